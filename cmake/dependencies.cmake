@@ -1,0 +1,35 @@
+# Every third-party library comes from Debian's packages (see scripts/bootstrap),
+# except ONNX Runtime, which bootstrap unpacks into third_party/onnxruntime.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost 1.81 EXACT REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xi xtst)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+
+# Boost.Asio: one translation unit per library should not pay for the deprecated
+# interfaces; coroutines and the concurrent channel are used as they are.
+add_library(orvane_asio INTERFACE)
+target_link_libraries(orvane_asio INTERFACE Boost::headers Threads::Threads)
+target_compile_definitions(orvane_asio INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_DISABLE_BOOST_COROUTINE)
+
+set(ORVANE_ORT_DIR ${CMAKE_SOURCE_DIR}/third_party/onnxruntime)
+if(NOT EXISTS ${ORVANE_ORT_DIR}/lib/libonnxruntime.so)
+  message(FATAL_ERROR "ONNX Runtime is missing from ${ORVANE_ORT_DIR}: run scripts/bootstrap")
+endif()
+add_library(onnxruntime SHARED IMPORTED GLOBAL)
+set_target_properties(onnxruntime PROPERTIES
+  IMPORTED_LOCATION ${ORVANE_ORT_DIR}/lib/libonnxruntime.so.1
+  IMPORTED_SONAME libonnxruntime.so.1
+  INTERFACE_INCLUDE_DIRECTORIES ${ORVANE_ORT_DIR}/include)

@@ -1,0 +1,28 @@
+# orvane_module(<name> [DEPS <targets>...])
+# Builds the static library orvane_<name> from every .cpp below the calling folder.
+# Headers are included by path from src/ ("core/result.h").
+function(orvane_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(orvane_${name} STATIC ${sources})
+  target_include_directories(orvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(orvane_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# orvane_test(<module> [DEPS <targets>...])
+# Builds orvane_<module>_tests from tests/<module>/*.cpp and registers it with CTest.
+function(orvane_test module)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target orvane_${module}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE orvane_${module} orvane_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  add_test(NAME ${module} COMMAND ${target})
+  set_tests_properties(${module} PROPERTIES
+    ENVIRONMENT "ORVANE_TEST_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    TIMEOUT 600)
+endfunction()
