@@ -4,6 +4,9 @@
 function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()  # a module whose first sources are still being written
+  endif()
   add_library(orvane_${name} STATIC ${sources})
   target_include_directories(orvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(orvane_${name} PUBLIC ${ARG_DEPS})
