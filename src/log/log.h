@@ -43,6 +43,10 @@ template <class... Args>
 void debug(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
   emit(Level::debug, target, format, std::forward<Args>(args)...);
 }
+template <class... Args>
+void trace(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+  emit(Level::trace, target, format, std::forward<Args>(args)...);
+}
 
 struct CapturedLine {
   Level level;

@@ -1,0 +1,19 @@
+#pragma once
+// Brings hotkey settings written by earlier versions to the current form: legacy
+// single-key names become combinations, unified-mode defaults and press actions
+// are filled in, and legacy key names that collide are corrected at start-up.
+#include <string_view>
+
+#include "config/hotkey/hotkey_config.h"
+
+namespace orvane::config {
+
+// One legacy Windows key name ("RightAlt", "CapsLock", "CtrlWin" and their
+// spellings) as a blocking combination; an unknown name gives LCtrl+LWin with
+// a warning.
+HotkeyCombo legacy_hotkey_keys(std::string_view name);
+
+// Never fails; what it changes is logged.
+HotkeyConfig migrate_hotkey_config(HotkeyConfig given);
+
+}  // namespace orvane::config

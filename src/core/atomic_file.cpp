@@ -1,0 +1,181 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "core/atomic_file_faults.h"
+#include "core/random.h"
+#include "core/system_error.h"
+
+namespace orvane::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxNameAttempts = 16;
+
+AtomicWriteError error_at(AtomicWriteStep step, int error_number) { return {step, system_error_text(error_number)}; }
+
+fs::path temp_path_for(const fs::path& target) {
+  return target.parent_path() / ("." + target.stem().string() + "." + random_alphanumeric(6) + ".tmp");
+}
+
+// Creates the temporary file exclusively, drawing a new name when one is taken.
+AtomicWriteResult<std::pair<int, fs::path>> create_temp_file(const fs::path& target) {
+  if (const int injected = injected_atomic_write_fault(AtomicWriteStep::create_temp))
+    return std::unexpected(error_at(AtomicWriteStep::create_temp, injected));
+  int last_errno = EEXIST;
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    fs::path path = temp_path_for(target);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::pair{fd, std::move(path)};
+    last_errno = errno;
+    if (last_errno != EEXIST) break;
+  }
+  return std::unexpected(error_at(AtomicWriteStep::create_temp, last_errno));
+}
+
+// Writes all of `bytes`, going on after short writes and interruptions.
+int write_all(int fd, std::string_view bytes) {
+  const int injected = injected_atomic_write_fault(AtomicWriteStep::write);
+  if (injected) bytes = bytes.substr(0, bytes.size() / 2);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return injected;
+}
+
+int sync_file(int fd) {
+  if (const int injected = injected_atomic_write_fault(AtomicWriteStep::sync)) return injected;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Renames without replacing; file systems without RENAME_NOREPLACE get the
+// same guarantee from link + unlink.
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// Makes the rename itself durable. A failure here changes nothing about the
+// outcome: the target already holds the new content.
+void sync_parent_dir(const fs::path& target) {
+  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+StagedFile::StagedFile(int fd, fs::path temp_path, fs::path target)
+    : fd_(fd), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), temp_path_(std::move(other.temp_path_)), target_(std::move(other.target_)) {
+  other.temp_path_.clear();
+}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = std::exchange(other.fd_, -1);
+    temp_path_ = std::move(other.temp_path_);
+    target_ = std::move(other.target_);
+    other.temp_path_.clear();
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+void StagedFile::discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temp_path_.empty()) {
+    ::unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+}
+
+void StagedFile::finish_commit() {
+  ::close(std::exchange(fd_, -1));
+  temp_path_.clear();
+  sync_parent_dir(target_);
+}
+
+AtomicWriteResult<void> StagedFile::commit_replace() && {
+  int failure = injected_atomic_write_fault(AtomicWriteStep::replace);
+  if (failure == 0 && ::rename(temp_path_.c_str(), target_.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    discard();
+    return std::unexpected(error_at(AtomicWriteStep::replace, failure));
+  }
+  finish_commit();
+  return {};
+}
+
+AtomicWriteResult<CreateOutcome> StagedFile::commit_no_replace() && {
+  int failure = injected_atomic_write_fault(AtomicWriteStep::replace);
+  if (failure == 0) failure = rename_no_replace(temp_path_, target_);
+  if (failure == EEXIST) {
+    discard();
+    return CreateOutcome::already_exists;
+  }
+  if (failure != 0) {
+    discard();
+    return std::unexpected(error_at(AtomicWriteStep::replace, failure));
+  }
+  finish_commit();
+  return CreateOutcome::created;
+}
+
+AtomicWriteResult<StagedFile> stage_file(const fs::path& target, std::string_view bytes) {
+  if (!target.has_filename()) return std::unexpected(AtomicWriteError{AtomicWriteStep::no_parent, {}});
+  auto created = create_temp_file(target);
+  if (!created) return std::unexpected(created.error());
+  StagedFile staged(created->first, std::move(created->second), target);
+  if (const int failure = write_all(staged.fd_, bytes))
+    return std::unexpected(error_at(AtomicWriteStep::write, failure));
+  if (const int failure = sync_file(staged.fd_)) return std::unexpected(error_at(AtomicWriteStep::sync, failure));
+  return staged;
+}
+
+std::string describe_atomic_write_error(const AtomicWriteError& error) {
+  switch (error.step) {
+    case AtomicWriteStep::no_parent:
+      return "Path has no parent directory";
+    case AtomicWriteStep::create_temp:
+      return "Failed to create temporary file: " + error.system_text;
+    case AtomicWriteStep::write:
+      return "Failed to write temporary file: " + error.system_text;
+    case AtomicWriteStep::sync:
+      return "Failed to sync temporary file: " + error.system_text;
+    case AtomicWriteStep::replace:
+      return "Failed to replace file atomically: " + error.system_text;
+  }
+  return error.system_text;
+}
+
+Result<void> write_file_atomically(const fs::path& target, std::string_view bytes) {
+  auto staged = stage_file(target, bytes);
+  if (!staged) return fail(describe_atomic_write_error(staged.error()));
+  if (auto committed = std::move(*staged).commit_replace(); !committed)
+    return fail(describe_atomic_write_error(committed.error()));
+  return {};
+}
+
+}  // namespace orvane::core

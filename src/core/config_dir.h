@@ -1,0 +1,36 @@
+#pragma once
+// The configuration directory: the root of every file the application keeps
+// for the user (config.json, backups, logs, memory, recordings, ...).
+//
+// On this platform it is "Orvane" under $XDG_CONFIG_HOME, or under
+// ~/.config when that variable is unset or not absolute. Any thread may call.
+#include <filesystem>
+#include <optional>
+
+#include "core/result.h"
+
+namespace orvane::core {
+
+inline constexpr const char* kConfigDirName = "Orvane";
+
+// The configuration directory, created (with missing parents) owner-only when
+// missing. Resolved anew on every call; nothing is cached.
+Result<std::filesystem::path> app_config_dir();
+
+// The same for an explicit base folder in place of the user's config folder.
+Result<std::filesystem::path> app_config_dir_in(const std::filesystem::path& base);
+
+// Points app_config_dir at `base` for the whole process while it lives, so
+// that tests of any module can keep their files in a temporary folder.
+class ScopedConfigBaseOverride {
+ public:
+  explicit ScopedConfigBaseOverride(std::filesystem::path base);
+  ~ScopedConfigBaseOverride();
+  ScopedConfigBaseOverride(const ScopedConfigBaseOverride&) = delete;
+  ScopedConfigBaseOverride& operator=(const ScopedConfigBaseOverride&) = delete;
+
+ private:
+  std::optional<std::filesystem::path> previous_;
+};
+
+}  // namespace orvane::core

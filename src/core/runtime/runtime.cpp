@@ -1,0 +1,116 @@
+#include "core/runtime/runtime.h"
+
+#include <boost/asio/post.hpp>
+
+#include "core/runtime/thread_name.h"
+
+namespace orvane::core::runtime {
+
+namespace {
+
+thread_local Runtime* current_runtime = nullptr;
+
+// Marks the calling thread as running `runtime`'s tasks for the scope.
+class CurrentRuntimeScope {
+ public:
+  explicit CurrentRuntimeScope(Runtime* runtime) : previous_(std::exchange(current_runtime, runtime)) {}
+  ~CurrentRuntimeScope() { current_runtime = previous_; }
+  CurrentRuntimeScope(const CurrentRuntimeScope&) = delete;
+  CurrentRuntimeScope& operator=(const CurrentRuntimeScope&) = delete;
+
+ private:
+  Runtime* previous_;
+};
+
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : worker_count_(options.worker_threads),
+      io_(static_cast<int>(std::max<std::size_t>(options.worker_threads, 1))),
+      keep_running_(asio::make_work_guard(io_)),
+      virtual_timers_(options.virtual_time ? std::make_unique<VirtualTimers>() : nullptr),
+      // An owner driving the runtime may be waiting in drive_until for a
+      // finished blocking job whose result nobody awaits any more: wake it.
+      blocking_pool_(options.max_blocking_threads, options.blocking_thread_name,
+                     options.worker_threads == 0 ? std::function<void()>([this] { asio::post(io_, [] {}); })
+                                                 : std::function<void()>()) {
+  workers_.reserve(worker_count_);
+  for (std::size_t i = 0; i < worker_count_; ++i) {
+    workers_.emplace_back([this, name = options.worker_thread_name] {
+      set_current_thread_name(name);
+      CurrentRuntimeScope scope(this);
+      io_.run();
+    });
+  }
+}
+
+Runtime::~Runtime() { shut_down(); }
+
+void Runtime::shut_down() {
+  for (;;) {
+    std::vector<std::shared_ptr<detail::TaskCore>> running;
+    {
+      std::lock_guard lock(tasks_mutex_);
+      shutting_down_ = true;
+      for (auto& [raw, task] : tasks_) {
+        if (auto alive = task.lock()) running.push_back(std::move(alive));
+      }
+      if (running.empty()) break;
+    }
+    for (auto& task : running) task->abort();
+    for (auto& task : running) task->wait();
+  }
+  blocking_pool_.shutdown();
+  // Let the last queued steps run out rather than dropping them.
+  keep_running_.reset();
+  if (owner_driven()) {
+    CurrentRuntimeScope scope(this);
+    io_.run();
+  }
+  for (auto& worker : workers_) worker.join();
+}
+
+bool Runtime::track(const std::shared_ptr<detail::TaskCore>& task) {
+  std::lock_guard lock(tasks_mutex_);
+  tasks_.emplace(task.get(), task);
+  return shutting_down_;
+}
+
+void Runtime::forget(detail::TaskCore* task) {
+  std::lock_guard lock(tasks_mutex_);
+  tasks_.erase(task);
+}
+
+void Runtime::run_until_idle() {
+  if (!owner_driven()) return;  // worker threads do it
+  CurrentRuntimeScope scope(this);
+  for (;;) {
+    while (io_.poll() > 0) {
+    }
+    if (blocking_pool_.in_flight() == 0) {
+      if (io_.poll() == 0) return;
+      continue;
+    }
+    io_.run_one();  // a blocking job reports back, or wakes us when it ends
+  }
+}
+
+void Runtime::drive_until(const std::function<bool()>& done) {
+  CurrentRuntimeScope scope(this);
+  while (!done()) {
+    if (io_.poll_one() == 0 && !done()) io_.run_one();
+  }
+}
+
+void Runtime::advance(std::chrono::nanoseconds by) {
+  if (!virtual_timers_) return;
+  virtual_timers_->advance(by, [this] {
+    if (owner_driven()) run_until_idle();
+  });
+}
+
+const Clock& Runtime::clock() const { return virtual_timers_ ? virtual_timers_->clock() : system_clock(); }
+
+Runtime* Runtime::current() { return current_runtime; }
+
+}  // namespace orvane::core::runtime

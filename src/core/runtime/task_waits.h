@@ -1,0 +1,73 @@
+#pragma once
+// Awaiting the thread-safe primitives from a task. Each wait is an abort
+// point: an aborted task unwinds there, and a value it was about to receive
+// stays in the channel.
+#include <boost/asio/awaitable.hpp>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "core/runtime/cancellation_token.h"
+#include "core/runtime/channel.h"
+#include "core/runtime/detail/async_wait.h"
+#include "core/runtime/oneshot.h"
+#include "core/runtime/task_handle.h"
+
+namespace orvane::core::runtime {
+
+namespace detail {
+struct TokenAccess {
+  static std::shared_ptr<CancellationToken::State> state(const CancellationToken& token) { return token.state_; }
+};
+}  // namespace detail
+
+template <class T>
+boost::asio::awaitable<std::expected<T, RecvError>> recv_async(const Receiver<T>& receiver) {
+  auto* state = detail::ChannelAccess::state(receiver);
+  if (!state) co_return std::unexpected(RecvError::disconnected);
+  for (;;) {
+    {
+      std::lock_guard lock(state->mutex);
+      auto received = state->try_pop();
+      if (received || received.error() != RecvError::empty) co_return received;
+    }
+    co_await detail::wait_on(state->mutex, state->receiving, [state] { return state->receiving_possible(); });
+  }
+}
+
+template <class T>
+boost::asio::awaitable<std::expected<T, RecvError>> recv_async(const OneshotReceiver<T>& receiver) {
+  return recv_async(receiver.channel());
+}
+
+// Waits for room.
+template <class T>
+boost::asio::awaitable<std::expected<void, SendError>> send_async(const Sender<T>& sender, T value) {
+  auto* state = detail::ChannelAccess::state(sender);
+  if (!state) co_return std::unexpected(SendError::disconnected);
+  for (;;) {
+    {
+      std::lock_guard lock(state->mutex);
+      auto sent = state->try_push(value);
+      if (sent || sent.error() != SendError::full) co_return sent;
+    }
+    co_await detail::wait_on(state->mutex, state->sending, [state] { return state->sending_possible(); });
+  }
+}
+
+template <class T>
+boost::asio::awaitable<JoinResult<T>> join_async(TaskHandle<T> handle) {
+  auto slot = detail::TaskAccess::take_slot(handle);
+  if (!slot) co_return std::unexpected(JoinError{JoinError::Kind::aborted, {}});
+  co_await detail::wait_on(slot->mutex(), slot->joiners(), [&slot] { return slot->finished_locked(); });
+  co_return slot->take();
+}
+
+// Resumes once `token` is cancelled.
+inline boost::asio::awaitable<void> wait_cancelled(const CancellationToken& token) {
+  auto state = detail::TokenAccess::state(token);
+  co_await detail::wait_on(state->mutex, state->waiting, [&state] { return state->cancelled.load(); });
+}
+
+}  // namespace orvane::core::runtime

@@ -1,0 +1,41 @@
+#pragma once
+// Timers on a clock that stands still until advance() moves it, so tests
+// can pass minutes of timers without waiting. The runtime owns one when it
+// is created with virtual time; its sleep() and timeout() then wait here.
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "core/clock.h"
+#include "core/runtime/detail/wait_list.h"
+
+namespace orvane::core::runtime {
+
+class VirtualTimers {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  // Both of its times move together under advance().
+  const Clock& clock() const { return clock_; }
+  TimePoint now() const { return clock_.now_monotonic(); }
+
+  // Resumes once the virtual clock reaches `deadline`.
+  boost::asio::awaitable<void> sleep_until(TimePoint deadline);
+
+  // Moves the clock forward by `by`, one due deadline at a time in order,
+  // waking the timers of each; `settle` runs before each step and at the
+  // end so that what a wake-up starts can set later timers in time. One
+  // caller at a time.
+  void advance(std::chrono::nanoseconds by, const std::function<void()>& settle);
+
+ private:
+  class Registry;
+
+  ManualClock clock_;
+  std::mutex mutex_;
+  std::multimap<TimePoint, detail::Waiter*> timers_;  // equal deadlines keep arrival order
+};
+
+}  // namespace orvane::core::runtime

@@ -1,0 +1,109 @@
+#include "core/text.h"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace orvane::core {
+
+namespace {
+
+struct DecodedChar {
+  char32_t value;    // U+FFFD for an ill-formed sequence
+  std::size_t next;  // byte offset just after the character
+  bool well_formed;
+};
+
+// Decodes the character at `pos`; an ill-formed sequence spans its maximal subpart.
+DecodedChar decode_at(std::string_view text, std::size_t pos) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  auto index = static_cast<std::int32_t>(pos);
+  UChar32 c = 0;
+  U8_NEXT(bytes, index, length, c);
+  if (c < 0) return {U'\uFFFD', static_cast<std::size_t>(index), false};
+  return {static_cast<char32_t>(c), static_cast<std::size_t>(index), true};
+}
+
+}  // namespace
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos = decode_at(text, pos).next) ++count;
+  return count;
+}
+
+std::string truncate_chars(std::string_view text, std::size_t max_chars) {
+  std::size_t pos = 0;
+  for (std::size_t taken = 0; taken < max_chars && pos < text.size(); ++taken) pos = decode_at(text, pos).next;
+  return std::string(text.substr(0, pos));
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const DecodedChar c = decode_at(text, begin);
+    if (!c.well_formed || !is_white_space(c.value)) break;
+    begin = c.next;
+  }
+  // Scan forward and remember where the last non-blank character ended, so
+  // that multi-byte blanks at the end never need backward decoding.
+  std::size_t end = begin;
+  for (std::size_t pos = begin; pos < text.size();) {
+    const DecodedChar c = decode_at(text, pos);
+    if (!c.well_formed || !is_white_space(c.value)) end = c.next;
+    pos = c.next;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::u32string decode_chars(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_at(text, pos);
+    out.push_back(c.value);
+    pos = c.next;
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  std::uint8_t buffer[U8_MAX_LENGTH];
+  std::int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
+  if (error) {
+    append_utf8(out, U'\uFFFD');
+    return;
+  }
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+Result<std::string> checked_utf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const DecodedChar c = decode_at(bytes, pos);
+    if (!c.well_formed) {
+      const auto lead = static_cast<std::uint8_t>(bytes[pos]);
+      // A valid lead byte whose sequence runs into the end of the input is
+      // merely cut short; anything else is a broken sequence.
+      if (c.next == bytes.size() && lead >= 0xC2 && lead <= 0xF4)
+        return fail(fmt::format("incomplete utf-8 byte sequence from index {}", pos));
+      return fail(fmt::format("invalid utf-8 sequence of {} bytes from index {}", c.next - pos, pos));
+    }
+    pos = c.next;
+  }
+  return std::string(bytes);
+}
+
+bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+bool is_alphanumeric(char32_t c) {
+  const auto code = static_cast<UChar32>(c);
+  if (u_isUAlphabetic(code)) return true;
+  const auto category = u_charType(code);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+}
+
+}  // namespace orvane::core

@@ -1,0 +1,40 @@
+#pragma once
+// UTF-8 text helpers. Every length limit and preview in the system counts
+// Unicode scalar values ("characters"), never bytes.
+//
+// Text is expected to be UTF-8. Where it is not, each ill-formed byte sequence
+// (its maximal subpart) counts as one character and is never split.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace orvane::core {
+
+// The number of characters in `text`.
+std::size_t count_chars(std::string_view text);
+
+// The first `max_chars` characters of `text` (all of it when shorter).
+std::string truncate_chars(std::string_view text, std::size_t max_chars);
+
+// `text` without leading and trailing characters of the Unicode White_Space
+// property (ASCII blanks, NEL, NBSP, the U+2000 block spaces, ideographic space, ...).
+std::string_view trim_white_space(std::string_view text);
+
+// The scalar values of `text`; an ill-formed sequence becomes U+FFFD.
+std::u32string decode_chars(std::string_view text);
+
+// Appends the UTF-8 form of one scalar value.
+void append_utf8(std::string& out, char32_t c);
+
+// `bytes` as text when they are well-formed UTF-8; otherwise an error such as
+// "invalid utf-8 sequence of 1 bytes from index 3" or
+// "incomplete utf-8 byte sequence from index 5".
+Result<std::string> checked_utf8(std::string_view bytes);
+
+// Unicode character properties.
+bool is_white_space(char32_t c);   // White_Space
+bool is_alphanumeric(char32_t c);  // Alphabetic, or a numeric category (Nd, Nl, No)
+
+}  // namespace orvane::core

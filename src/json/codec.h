@@ -1,0 +1,162 @@
+#pragma once
+// How each C++ type is read and written. Records, enums and tagged enums get
+// their codecs from their traits (record.h); a type with special rules may
+// specialise Codec<T> itself:
+//   template <> struct Codec<MyType> {
+//     static MyType read(Source& source);
+//     static void write(Sink& sink, const MyType& value);
+//   };
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "json/sink.h"
+#include "json/source.h"
+
+namespace orvane::json {
+
+template <class T>
+struct Codec;
+
+template <>
+struct Codec<std::string> {
+  static std::string read(Source& source) { return source.read_string("a string"); }
+  static void write(Sink& sink, const std::string& value) { sink.string(value); }
+};
+
+template <>
+struct Codec<bool> {
+  static bool read(Source& source) { return source.read_bool("a boolean"); }
+  static void write(Sink& sink, bool value) { sink.boolean(value); }
+};
+
+namespace detail {
+template <class I>
+constexpr std::string_view integer_name() {
+  constexpr bool is_signed = std::is_signed_v<I>;
+  switch (sizeof(I)) {
+    case 1:
+      return is_signed ? "i8" : "u8";
+    case 2:
+      return is_signed ? "i16" : "u16";
+    case 4:
+      return is_signed ? "i32" : "u32";
+    default:
+      return is_signed ? "i64" : "u64";
+  }
+}
+}  // namespace detail
+
+template <class I>
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
+  static I read(Source& source) {
+    constexpr std::string_view name = detail::integer_name<I>();
+    const Number n = source.read_number(name);
+    if (n.type == Number::Type::f64) {
+      source.fail("invalid type: " + describe_number(n) + ", expected " + std::string(name));
+    }
+    const bool fits = n.type == Number::Type::u64
+                          ? n.u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())
+                          : std::is_signed_v<I> && n.i >= static_cast<std::int64_t>(std::numeric_limits<I>::min());
+    if (!fits) source.fail("invalid value: " + describe_integer(n) + ", expected " + std::string(name));
+    return n.type == Number::Type::u64 ? static_cast<I>(n.u) : static_cast<I>(n.i);
+  }
+  static void write(Sink& sink, I value) {
+    if constexpr (std::is_signed_v<I>) {
+      sink.signed_number(value);
+    } else {
+      sink.unsigned_number(value);
+    }
+  }
+};
+
+namespace detail {
+inline double number_as_double(const Number& n) {
+  switch (n.type) {
+    case Number::Type::u64:
+      return static_cast<double>(n.u);
+    case Number::Type::i64:
+      return static_cast<double>(n.i);
+    case Number::Type::f64:
+      return n.f;
+  }
+  return n.f;
+}
+}  // namespace detail
+
+template <>
+struct Codec<double> {
+  static double read(Source& source) { return detail::number_as_double(source.read_number("f64")); }
+  static void write(Sink& sink, double value) { sink.double_number(value); }
+};
+
+template <>
+struct Codec<float> {
+  static float read(Source& source) { return static_cast<float>(detail::number_as_double(source.read_number("f32"))); }
+  static void write(Sink& sink, float value) { sink.float_number(value); }
+};
+
+template <>
+struct Codec<Value> {
+  static Value read(Source& source) { return source.read_value(); }
+  static void write(Sink& sink, const Value& value) { sink.value(value); }
+};
+
+// Optional: null (or, in a record, an absent key) is none.
+template <class T>
+struct Codec<std::optional<T>> {
+  static std::optional<T> read(Source& source) {
+    if (source.take_null()) return std::nullopt;
+    return Codec<T>::read(source);
+  }
+  static void write(Sink& sink, const std::optional<T>& value) {
+    if (value) {
+      Codec<T>::write(sink, *value);
+    } else {
+      sink.null();
+    }
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static std::vector<T> read(Source& source) {
+    if (source.peek() != Kind::array) source.invalid_type("a sequence");
+    std::vector<T> out;
+    source.begin_array();
+    while (source.next_element()) out.push_back(Codec<T>::read(source));
+    return out;
+  }
+  static void write(Sink& sink, const std::vector<T>& value) {
+    sink.begin_array();
+    for (const auto& item : value) Codec<T>::write(sink, item);
+    sink.end_array();
+  }
+};
+
+// Map from text to T; a key given twice keeps its last value.
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static std::map<std::string, T> read(Source& source) {
+    if (source.peek() != Kind::object) source.invalid_type("a map");
+    std::map<std::string, T> out;
+    source.begin_object();
+    std::string key;
+    while (source.next_key(key)) out.insert_or_assign(key, Codec<T>::read(source));
+    return out;
+  }
+  static void write(Sink& sink, const std::map<std::string, T>& value) {
+    sink.begin_object();
+    for (const auto& [key, item] : value) {
+      sink.key(key);
+      Codec<T>::write(sink, item);
+    }
+    sink.end_object();
+  }
+};
+
+}  // namespace orvane::json

@@ -1,0 +1,174 @@
+#include "json/internal/text_sink.h"
+
+#include <cmath>
+
+#include "json/internal/utf8.h"
+#include "json/number_format.h"
+
+namespace orvane::json {
+
+void TextSink::new_line() {
+  out_ += '\n';
+  out_.append(2 * empty_.size(), ' ');
+}
+
+void TextSink::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (empty_.empty()) return;
+  if (!empty_.back()) out_ += ',';
+  empty_.back() = false;
+  if (pretty_) new_line();
+}
+
+void TextSink::open(char bracket) {
+  before_value();
+  out_ += bracket;
+  empty_.push_back(true);
+}
+
+void TextSink::close(char bracket) {
+  const bool empty = empty_.back();
+  empty_.pop_back();
+  if (pretty_ && !empty) new_line();
+  out_ += bracket;
+}
+
+void TextSink::key(std::string_view key) {
+  if (!empty_.back()) out_ += ',';
+  empty_.back() = false;
+  if (pretty_) new_line();
+  append_string(key);
+  out_ += pretty_ ? ": " : ":";
+  after_key_ = true;
+}
+
+void TextSink::null() {
+  before_value();
+  out_ += "null";
+}
+
+void TextSink::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+
+void TextSink::unsigned_number(std::uint64_t value) {
+  before_value();
+  out_ += std::to_string(value);
+}
+
+void TextSink::signed_number(std::int64_t value) {
+  before_value();
+  out_ += std::to_string(value);
+}
+
+void TextSink::double_number(double value) {
+  before_value();
+  if (std::isfinite(value)) {
+    append_double(out_, value);
+  } else {
+    out_ += "null";
+  }
+}
+
+void TextSink::float_number(float value) {
+  before_value();
+  if (std::isfinite(value)) {
+    append_float(out_, value);
+  } else {
+    out_ += "null";
+  }
+}
+
+void TextSink::string(std::string_view value) {
+  before_value();
+  append_string(value);
+}
+
+void TextSink::append_string(std::string_view text) {
+  // Text that is not UTF-8 (a window title from the system, say) is written
+  // with replacement characters, so that every file written reads back.
+  if (!is_valid_utf8(text)) {
+    std::string repaired;
+    append_utf8_lossy(repaired, text);
+    return append_string(repaired);
+  }
+  static constexpr char hex[] = "0123456789abcdef";
+  out_ += '"';
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out_ += "\\u00";
+          out_ += hex[byte >> 4];
+          out_ += hex[byte & 0xF];
+        } else {
+          out_ += c;
+        }
+    }
+  }
+  out_ += '"';
+}
+
+void TextSink::value(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::boolean:
+      boolean(value.get<bool>());
+      break;
+    case Value::value_t::number_unsigned:
+      unsigned_number(value.get<std::uint64_t>());
+      break;
+    case Value::value_t::number_integer:
+      signed_number(value.get<std::int64_t>());
+      break;
+    case Value::value_t::number_float:
+      double_number(value.get<double>());
+      break;
+    case Value::value_t::string:
+      string(value.get_ref<const std::string&>());
+      break;
+    case Value::value_t::array:
+      begin_array();
+      for (const auto& item : value) this->value(item);
+      end_array();
+      break;
+    case Value::value_t::object:
+      begin_object();
+      for (const auto& [name, item] : value.items()) {
+        key(name);
+        this->value(item);
+      }
+      end_object();
+      break;
+    default:
+      null();
+      break;
+  }
+}
+
+}  // namespace orvane::json

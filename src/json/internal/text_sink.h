@@ -1,0 +1,43 @@
+#pragma once
+// Internal: the pretty and compact text writers.
+#include <string>
+#include <vector>
+
+#include "json/sink.h"
+
+namespace orvane::json {
+
+class TextSink final : public Sink {
+ public:
+  explicit TextSink(bool pretty) : pretty_(pretty) {}
+  std::string take() { return std::move(out_); }
+
+  void begin_object() override { open('{'); }
+  void key(std::string_view key) override;
+  void end_object() override { close('}'); }
+  void begin_array() override { open('['); }
+  void end_array() override { close(']'); }
+  void null() override;
+  void boolean(bool value) override;
+  void unsigned_number(std::uint64_t value) override;
+  void signed_number(std::int64_t value) override;
+  void double_number(double value) override;
+  void float_number(float value) override;
+  void string(std::string_view value) override;
+  void value(const Value& value) override;
+
+ private:
+  void open(char bracket);
+  void close(char bracket);
+  // Separator and indentation before an array element (nothing after a key).
+  void before_value();
+  void new_line();
+  void append_string(std::string_view text);
+
+  bool pretty_;
+  std::string out_;
+  std::vector<bool> empty_;  // per open container: nothing written into it yet
+  bool after_key_ = false;
+};
+
+}  // namespace orvane::json

@@ -1,0 +1,74 @@
+#pragma once
+// Internal: the strict reader over JSON text, in one pass. Failures carry
+// " at line L column C": the 1-based line and the byte column of the last
+// byte read.
+#include <array>
+#include <string_view>
+
+#include "json/internal/content.h"
+#include "json/source.h"
+
+namespace orvane::json {
+
+class TextSource final : public Source {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+
+  // After the value only whitespace may follow.
+  void finish();
+  // " at line L column C" for where the reader stands now.
+  std::string position_suffix() const { return position_at(index_); }
+
+  Kind peek() override;
+  bool take_null() override;
+  bool read_bool(std::string_view expecting) override;
+  Number read_number(std::string_view expecting) override;
+  std::string read_string(std::string_view expecting) override;
+  Value read_value() override;
+  void skip_value() override;
+  void begin_object() override;
+  bool next_key(std::string& key) override;
+  void begin_array() override;
+  bool next_element() override;
+  void end_record_array(std::size_t fields) override;
+  std::size_t read_variant(std::span<const std::string_view> names) override;
+  TaggedBody read_tagged(std::span<const std::string_view> tags, std::string_view expecting) override;
+  void stash(std::string key, UnclaimedEntries& into) override;
+  [[noreturn]] void invalid_type(std::string_view expecting) override;
+  [[noreturn]] void fail(std::string message) override;
+  [[noreturn]] void duplicate_field(std::string_view key) override;
+
+ private:
+  static constexpr int depth_budget = 128;
+
+  int peek_byte() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
+  int next_byte() { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_++]) : -1; }
+  void skip_whitespace();
+  // Skips whitespace (and a pending colon) and returns the next byte, or -1.
+  int peek_value_byte();
+  std::string position_at(std::size_t index) const;
+  [[noreturn]] void fail_at(std::size_t index, std::string message) const;
+  // Failure at the last byte read / including the byte looked at.
+  [[noreturn]] void fail_here(std::string message) const { fail_at(index_, std::move(message)); }
+  [[noreturn]] void fail_peek(std::string message) const;
+
+  void enter();
+  void leave();
+  void parse_ident(std::string_view rest);
+  Number parse_number();
+  // After the opening quote; appends the decoded text to `out` when given.
+  void parse_string(std::string* out);
+  void parse_escape(std::string* out);
+  std::uint16_t parse_hex4();
+  std::size_t parse_variant_name(std::span<const std::string_view> names);
+  Content parse_content();
+
+  std::string_view text_;
+  std::size_t index_ = 0;
+  int remaining_depth_ = depth_budget;
+  bool colon_pending_ = false;
+  int level_ = 0;
+  std::array<bool, depth_budget + 1> first_{};
+};
+
+}  // namespace orvane::json

@@ -1,0 +1,88 @@
+#include "json/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvane::json {
+namespace {
+
+// Lays out decimal digits d1d2...dn times 10^k. `positional_limit` is the
+// largest power of ten still written without an exponent (16 for doubles, 13
+// for floats); `small_limit` the smallest (negative) decimal-point position.
+void layout(std::string& out, std::string_view digits, int k, int positional_limit, int small_limit) {
+  const int length = static_cast<int>(digits.size());
+  const int point = length + k;  // position of the decimal point
+  if (k >= 0 && point <= positional_limit) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (point > 0 && point <= positional_limit) {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  } else if (point > small_limit && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(point - 1);
+  }
+}
+
+template <class F>
+void append_shortest(std::string& out, F value, int positional_limit, int small_limit) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  // text is "d[.ddd]e±XX"
+  const auto e = text.find('e');
+  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  std::string digits;
+  for (char c : text.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  const int k = exponent - static_cast<int>(digits.size()) + 1;
+  layout(out, digits, k, positional_limit, small_limit);
+}
+
+}  // namespace
+
+void append_double(std::string& out, double value) { append_shortest(out, value, 16, -5); }
+
+void append_float(std::string& out, float value) { append_shortest(out, value, 13, -6); }
+
+namespace {
+template <class F>
+void append_debug(std::string& out, F value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+  } else {
+    append_shortest(out, value, 16, -4);
+  }
+}
+}  // namespace
+
+void append_debug_double(std::string& out, double value) { append_debug(out, value); }
+
+void append_debug_float(std::string& out, float value) { append_debug(out, value); }
+
+std::string format_double(double value) {
+  std::string out;
+  append_double(out, value);
+  return out;
+}
+
+}  // namespace orvane::json

@@ -1,0 +1,46 @@
+#include "json/read_write.h"
+
+#include "json/internal/content.h"
+#include "json/internal/text_sink.h"
+#include "json/internal/text_source.h"
+#include "json/internal/tree_sink.h"
+#include "json/internal/tree_source.h"
+
+namespace orvane::json::detail {
+
+Result<void> read_text(std::string_view text, ReadFn read, void* out) {
+  TextSource source(text);
+  try {
+    read(source, out);
+    source.finish();
+  } catch (ReadError& error) {
+    // Failures found in buffered values surface where the text reader stands.
+    if (!error.positioned) error.message += source.position_suffix();
+    return fail(std::move(error.message));
+  }
+  return {};
+}
+
+Result<void> read_tree(const Value& value, ReadFn read, void* out) {
+  TreeSource source(content_from_value(value), parsed_rules);
+  try {
+    read(source, out);
+  } catch (ReadError& error) {
+    return fail(std::move(error.message));
+  }
+  return {};
+}
+
+std::string write_text(bool pretty, WriteFn write, const void* in) {
+  TextSink sink(pretty);
+  write(sink, in);
+  return sink.take();
+}
+
+Value write_tree(WriteFn write, const void* in) {
+  TreeSink sink;
+  write(sink, in);
+  return sink.take();
+}
+
+}  // namespace orvane::json::detail

@@ -1,0 +1,75 @@
+#pragma once
+// Entry points: read any codec type (record, list, map, enum, Value, scalar)
+// from JSON text or from a parsed Value, and write it as pretty text, compact
+// text or a Value tree. Nothing here throws; failures come back as the message.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/result.h"
+#include "json/codec.h"
+
+namespace orvane::json {
+
+namespace detail {
+using ReadFn = void (*)(Source&, void*);
+using WriteFn = void (*)(Sink&, const void*);
+Result<void> read_text(std::string_view text, ReadFn read, void* out);
+Result<void> read_tree(const Value& value, ReadFn read, void* out);
+std::string write_text(bool pretty, WriteFn write, const void* in);
+Value write_tree(WriteFn write, const void* in);
+
+template <class T>
+void read_into(Source& source, void* out) {
+  static_cast<std::optional<T>*>(out)->emplace(Codec<T>::read(source));
+}
+template <class T>
+void write_from(Sink& sink, const void* in) {
+  Codec<T>::write(sink, *static_cast<const T*>(in));
+}
+template <class T>
+Result<T> unwrap(Result<void> status, std::optional<T>& out) {
+  if (!status) return std::unexpected(std::move(status.error()));
+  return std::move(*out);
+}
+}  // namespace detail
+
+// Text holding exactly one JSON value (whitespace around it allowed). Messages
+// end with " at line L column C".
+template <class T>
+Result<T> read_text(std::string_view text) {
+  std::optional<T> out;
+  return detail::unwrap(detail::read_text(text, &detail::read_into<T>, &out), out);
+}
+
+// An already parsed value: members are met in ascending key order, a key is
+// never repeated, and messages carry no position. The value is left untouched.
+template <class T>
+Result<T> read_value(const Value& value) {
+  std::optional<T> out;
+  return detail::unwrap(detail::read_tree(value, &detail::read_into<T>, &out), out);
+}
+
+// Parses text into a free Value (last repeated key wins).
+inline Result<Value> parse(std::string_view text) { return read_text<Value>(text); }
+
+// Two-space indentation, ": " after keys, {} and [] when empty, no final newline.
+template <class T>
+std::string write_pretty(const T& value) {
+  return detail::write_text(true, &detail::write_from<T>, &value);
+}
+
+// No whitespace at all.
+template <class T>
+std::string write_compact(const T& value) {
+  return detail::write_text(false, &detail::write_from<T>, &value);
+}
+
+// The same keys as the text forms, held in a Value (so sorted by key).
+template <class T>
+Value write_value(const T& value) {
+  return detail::write_tree(&detail::write_from<T>, &value);
+}
+
+}  // namespace orvane::json

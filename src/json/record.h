@@ -1,0 +1,524 @@
+#pragma once
+// Records described once by a field table; the table drives reading (object
+// and positional form, from text, a parsed Value or a buffered object) and
+// writing (pretty, compact, Value).
+//
+//   struct Usage { std::uint32_t prompt_tokens = 0; std::optional<double> credits; };
+//   enum class Mode { push, hold };
+//   struct Entry {
+//     std::string id;                                   // required
+//     std::string status;                               // "success" when missing
+//     std::optional<std::string> note;                  // absent or null: none
+//     std::optional<Usage> usage;
+//     std::vector<std::string> tags;
+//     Mode mode = Mode::push;
+//   };
+//
+//   template <> struct json::RecordTraits<Usage> {
+//     static constexpr std::string_view name = "Usage";
+//     static constexpr auto fields = std::tuple{
+//         field("prompt_tokens", &Usage::prompt_tokens),
+//         field("credits", &Usage::credits, omit_when_absent)};
+//   };
+//   template <> struct json::EnumTraits<Mode> {
+//     static constexpr std::pair<Mode, std::string_view> variants[] = {
+//         {Mode::push, "push"}, {Mode::hold, "hold"}};
+//   };
+//   template <> struct json::RecordTraits<Entry> {
+//     static constexpr std::string_view name = "Entry";
+//     static constexpr auto fields = std::tuple{
+//         field("id", &Entry::id),                          // required (not optional)
+//         field("status", &Entry::status, defaulted("success")),
+//         field("note", &Entry::note, omit_when_absent),    // optional: member is std::optional
+//         field("usage", &Entry::usage),                    // none is written as null
+//         field("tags", &Entry::tags, defaulted, omit_when_empty),
+//         field("mode", &Entry::mode, defaulted(Mode::push))};
+//   };
+//
+//   Result<Entry> e = json::read_text<Entry>(text);   // or read_value<Entry>(value)
+//   std::string file = json::write_pretty(*e);         // write_compact, write_value
+//
+// A record with rules beyond its table specialises Codec<T> (codec.h) and
+// calls read_record<T>(source) / write_record(sink, value) around its own steps.
+//
+// Table entries, in declaration order (which is also the positional order and
+// the write order):
+//   field(key, &T::member, [presence], [write policy])
+//     presence: none given = required, or optional for a std::optional member
+//               (absent key or null gives none; the positional form still
+//               needs the element); `required`; `defaulted` (value-initialised)
+//               or `defaulted(v)` / `defaulted([] { return make(); })`: a
+//               missing key and a missing trailing element both give it.
+//               On a std::optional member, `defaulted` is "default: absent".
+//     write:    none given = always (none written as null; same as
+//               write_null_when_absent), omit_when_absent, omit_when_empty,
+//               never_write.
+//   flatten(&T::group, [never_write]): a record whose keys sit in this
+//     object; it is fed from the entries the own fields did not claim.
+//   extra_keys(&T::map): a std::map<std::string, X> taking every entry left.
+//   reserved(): a position of the positional form that is read and dropped.
+// A record with flatten or extra_keys has no positional form.
+//
+// Plain enums: EnumTraits<E>::variants as above (read by name or {"name": null}).
+// Internally tagged enums: a std::variant of records, tag member "type":
+//   using Block = std::variant<TextBlock, ImageBlock>;
+//   template <> struct json::TaggedTraits<Block> {
+//     static constexpr std::string_view name = "Block";
+//     static constexpr std::string_view tags[] = {"text", "image"};
+//   };
+//
+// Free JSON values are json::Value (value.h), read with parse() and written
+// with the same write_* calls; debug_text.h gives the debug forms of logs.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "json/codec.h"
+#include "json/read_write.h"
+
+namespace orvane::json {
+
+template <class T>
+struct RecordTraits;
+template <class E>
+struct EnumTraits;
+template <class V>
+struct TaggedTraits;
+
+enum class Write : std::uint8_t { always, omit_when_absent, omit_when_empty, never };
+inline constexpr Write write_always = Write::always;
+inline constexpr Write write_null_when_absent = Write::always;
+inline constexpr Write omit_when_absent = Write::omit_when_absent;
+inline constexpr Write omit_when_empty = Write::omit_when_empty;
+inline constexpr Write never_write = Write::never;
+
+struct Required {};
+inline constexpr Required required{};
+// The presence a field gets when none is given.
+struct Automatic {};
+template <class V>
+struct DefaultTo {
+  V value;
+};
+struct Defaulted {
+  template <class V>
+  constexpr DefaultTo<V> operator()(V value) const {
+    return {value};
+  }
+};
+inline constexpr Defaulted defaulted{};
+
+namespace detail {
+enum class EntryKind : std::uint8_t { field, flatten, extra, reserved };
+
+constexpr Automatic pick_presence() { return {}; }
+template <class First, class... Rest>
+constexpr auto pick_presence(const First& first, const Rest&... rest) {
+  if constexpr (std::is_same_v<First, Write>) {
+    return pick_presence(rest...);
+  } else {
+    return first;
+  }
+}
+
+template <class... Options>
+constexpr Write pick_write(const Options&... options) {
+  Write write = Write::always;
+  (
+      [&] {
+        if constexpr (std::is_same_v<Options, Write>) write = options;
+      }(),
+      ...);
+  return write;
+}
+
+template <class M>
+struct is_optional : std::false_type {};
+template <class U>
+struct is_optional<std::optional<U>> : std::true_type {};
+}  // namespace detail
+
+template <class T, class M, class P>
+struct Field {
+  static constexpr auto entry = detail::EntryKind::field;
+  using Member = M;
+  using Presence = P;
+  std::string_view key;
+  M T::*member;
+  P presence;
+  Write write;
+};
+
+template <class T, class M>
+struct Flatten {
+  static constexpr auto entry = detail::EntryKind::flatten;
+  using Member = M;
+  M T::*member;
+  Write write;
+};
+
+template <class T, class M>
+struct ExtraKeys {
+  static constexpr auto entry = detail::EntryKind::extra;
+  using Member = M;
+  M T::*member;
+  Write write;
+};
+
+struct Reserved {
+  static constexpr auto entry = detail::EntryKind::reserved;
+};
+
+template <class T, class M, class... Options>
+constexpr auto field(std::string_view key, M T::*member, Options... options) {
+  static_assert((0 + ... + !std::is_same_v<Options, Write>) <= 1, "a field takes at most one presence");
+  static_assert((0 + ... + std::is_same_v<Options, Write>) <= 1, "a field takes at most one write policy");
+  using P = decltype(detail::pick_presence(options...));
+  return Field<T, M, P>{key, member, detail::pick_presence(options...), detail::pick_write(options...)};
+}
+
+template <class T, class M, class... Options>
+constexpr auto flatten(M T::*member, Options... options) {
+  static_assert((std::is_same_v<Options, Write> && ...), "a flattened group takes only a write policy");
+  return Flatten<T, M>{member, detail::pick_write(options...)};
+}
+
+template <class T, class M, class... Options>
+constexpr auto extra_keys(M T::*member, Options... options) {
+  static_assert((std::is_same_v<Options, Write> && ...), "the catch-all map takes only a write policy");
+  return ExtraKeys<T, M>{member, detail::pick_write(options...)};
+}
+
+constexpr Reserved reserved() { return {}; }
+
+template <class T>
+concept Record = requires {
+  RecordTraits<T>::fields;
+};
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumTraits<E>::variants;
+};
+template <class V>
+concept TaggedEnum = requires {
+  TaggedTraits<V>::tags;
+};
+
+namespace detail {
+
+template <class T>
+constexpr const auto& fields_of = RecordTraits<T>::fields;
+
+template <class T, class F>
+constexpr void for_each_entry(F&& visit) {
+  std::apply([&](const auto&... entry) { (visit(entry), ...); }, fields_of<T>);
+}
+
+template <class T, class F>
+void for_each_indexed(F&& visit) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (visit(std::integral_constant<std::size_t, I>{}, std::get<I>(fields_of<T>)), ...);
+  }
+  (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(fields_of<T>)>>>{});
+}
+
+template <class E>
+constexpr bool is_entry(EntryKind kind) {
+  return std::remove_cvref_t<E>::entry == kind;
+}
+
+template <class T>
+constexpr std::size_t entry_count(EntryKind kind) {
+  std::size_t count = 0;
+  for_each_entry<T>([&](const auto& entry) {
+    if (is_entry<decltype(entry)>(kind)) ++count;
+  });
+  return count;
+}
+
+template <class T>
+constexpr std::size_t positional_count = entry_count<T>(EntryKind::field) + entry_count<T>(EntryKind::reserved);
+template <class T>
+constexpr bool collects_unclaimed = entry_count<T>(EntryKind::flatten) + entry_count<T>(EntryKind::extra) > 0;
+
+// Keys of a record's own fields, for handing it its flattened entries.
+template <class T>
+constexpr auto field_keys = [] {
+  std::array<std::string_view, entry_count<T>(EntryKind::field)> keys{};
+  std::size_t i = 0;
+  for_each_entry<T>([&](const auto& entry) {
+    if constexpr (is_entry<decltype(entry)>(EntryKind::field)) keys[i++] = entry.key;
+  });
+  return keys;
+}();
+
+template <class T>
+const std::string& struct_expecting() {
+  static const std::string text = "struct " + std::string(RecordTraits<T>::name);
+  return text;
+}
+
+template <class T>
+const std::string& positional_expecting() {
+  constexpr std::size_t n = positional_count<T>;
+  static const std::string text =
+      struct_expecting<T>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
+  return text;
+}
+
+template <class P>
+constexpr bool has_default = std::is_same_v<P, Defaulted> || requires(P p) {
+  p.value;
+};
+
+template <class M, class P>
+void apply_default(M& member, const P& presence) {
+  if constexpr (std::is_same_v<P, Defaulted>) {
+    member = M{};
+  } else if constexpr (std::is_invocable_v<decltype(presence.value)>) {
+    member = presence.value();
+  } else {
+    member = M(presence.value);
+  }
+}
+
+// Settles a field whose key never came (object form).
+template <class F>
+void settle_absent(Source& source, const F& field, typename F::Member& member) {
+  using P = typename F::Presence;
+  if constexpr (has_default<P>) {
+    apply_default(member, field.presence);
+  } else if constexpr (std::is_same_v<P, Automatic> && is_optional<typename F::Member>::value) {
+    member = std::nullopt;
+  } else {
+    source.fail("missing field `" + std::string(field.key) + "`");
+  }
+}
+
+template <class T>
+void read_object_form(Source& source, T& out);
+
+template <class T>
+void read_flattened(UnclaimedEntries& unclaimed, T& out) {
+  for_each_entry<T>([&](const auto& entry) {
+    using E = std::remove_cvref_t<decltype(entry)>;
+    if constexpr (E::entry == EntryKind::flatten) {
+      using G = typename E::Member;
+      const auto& keys = field_keys<G>;
+      auto group = unclaimed.take(std::span<const std::string_view>(keys.data(), keys.size()));
+      read_object_form(*group, out.*entry.member);
+    }
+  });
+  for_each_entry<T>([&](const auto& entry) {
+    using E = std::remove_cvref_t<decltype(entry)>;
+    if constexpr (E::entry == EntryKind::extra) {
+      auto rest = unclaimed.take_rest();
+      out.*entry.member = Codec<typename E::Member>::read(*rest);
+    }
+  });
+}
+
+template <class T>
+void read_object_form(Source& source, T& out) {
+  constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(fields_of<T>)>>;
+  std::array<bool, n> seen{};
+  std::optional<UnclaimedEntries> unclaimed;
+  if constexpr (collects_unclaimed<T>) unclaimed.emplace();
+  source.begin_object();
+  std::string key;
+  while (source.next_key(key)) {
+    bool matched = false;
+    for_each_indexed<T>([&](auto index, const auto& entry) {
+      if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
+        if (!matched && entry.key == key) {
+          matched = true;
+          if (seen[index]) source.duplicate_field(key);
+          seen[index] = true;
+          out.*entry.member = Codec<typename std::remove_cvref_t<decltype(entry)>::Member>::read(source);
+        }
+      }
+    });
+    if (matched) continue;
+    if constexpr (collects_unclaimed<T>) {
+      source.stash(std::move(key), *unclaimed);
+    } else {
+      source.skip_value();
+    }
+  }
+  for_each_indexed<T>([&](auto index, const auto& entry) {
+    if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
+      if (!seen[index]) settle_absent(source, entry, out.*entry.member);
+    }
+  });
+  if constexpr (collects_unclaimed<T>) read_flattened(*unclaimed, out);
+}
+
+template <class T>
+void read_positional_form(Source& source, T& out) {
+  source.begin_array();
+  bool ended = false;
+  std::size_t position = 0;
+  for_each_entry<T>([&](const auto& entry) {
+    using E = std::remove_cvref_t<decltype(entry)>;
+    if constexpr (E::entry == EntryKind::field || E::entry == EntryKind::reserved) {
+      if (!ended && source.next_element()) {
+        if constexpr (E::entry == EntryKind::field) {
+          out.*entry.member = Codec<typename E::Member>::read(source);
+        } else {
+          source.skip_value();
+        }
+      } else {
+        ended = true;
+        if constexpr (E::entry == EntryKind::field) {
+          if constexpr (has_default<typename E::Presence>) {
+            apply_default(out.*entry.member, entry.presence);
+          } else {
+            source.fail("invalid length " + std::to_string(position) + ", expected " + positional_expecting<T>());
+          }
+        }
+      }
+      ++position;
+    }
+  });
+  if (!ended) source.end_record_array(positional_count<T>);
+}
+
+template <class M>
+bool should_write(Write write, const M& member) {
+  switch (write) {
+    case Write::always:
+      return true;
+    case Write::never:
+      return false;
+    case Write::omit_when_absent:
+      if constexpr (is_optional<M>::value) return member.has_value();
+      return true;
+    case Write::omit_when_empty:
+      if constexpr (requires { member.empty(); }) return !member.empty();
+      return true;
+  }
+  return true;
+}
+
+template <class T>
+void write_fields(Sink& sink, const T& value) {
+  for_each_entry<T>([&](const auto& entry) {
+    using E = std::remove_cvref_t<decltype(entry)>;
+    if constexpr (E::entry == EntryKind::field) {
+      const auto& member = value.*entry.member;
+      if (!should_write(entry.write, member)) return;
+      sink.key(entry.key);
+      Codec<typename E::Member>::write(sink, member);
+    } else if constexpr (E::entry == EntryKind::flatten) {
+      if (entry.write != Write::never) write_fields(sink, value.*entry.member);
+    } else if constexpr (E::entry == EntryKind::extra) {
+      if (entry.write == Write::never) return;
+      for (const auto& [key, item] : value.*entry.member) {
+        sink.key(key);
+        Codec<typename E::Member::mapped_type>::write(sink, item);
+      }
+    }
+  });
+}
+
+}  // namespace detail
+
+// The table-driven reading and writing of a record. A record with rules of
+// its own specialises Codec<T> and calls these around its extra steps.
+template <class T>
+requires Record<T> T read_record(Source& source) {
+  T out{};
+  switch (source.peek()) {
+    case Kind::object:
+      detail::read_object_form(source, out);
+      return out;
+    case Kind::array:
+      if constexpr (!detail::collects_unclaimed<T>) {
+        detail::read_positional_form(source, out);
+        return out;
+      }
+      break;
+    default:
+      break;
+  }
+  source.invalid_type(detail::struct_expecting<T>());
+  std::unreachable();  // invalid_type always throws
+}
+
+template <class T>
+requires Record<T>
+void write_record(Sink& sink, const T& value) {
+  sink.begin_object();
+  detail::write_fields(sink, value);
+  sink.end_object();
+}
+
+template <class T>
+requires Record<T>
+struct Codec<T> {
+  static T read(Source& source) { return read_record<T>(source); }
+  static void write(Sink& sink, const T& value) { write_record(sink, value); }
+};
+
+template <class E>
+requires NamedEnum<E>
+struct Codec<E> {
+  static constexpr auto names = [] {
+    constexpr auto& variants = EnumTraits<E>::variants;
+    std::array<std::string_view, std::size(variants)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = variants[i].second;
+    return out;
+  }();
+  static E read(Source& source) {
+    return EnumTraits<E>::variants[source.read_variant(std::span<const std::string_view>(names))].first;
+  }
+  static void write(Sink& sink, E value) {
+    for (const auto& [variant, name] : EnumTraits<E>::variants) {
+      if (variant == value) return sink.string(name);
+    }
+    sink.null();
+  }
+};
+
+template <class V>
+requires TaggedEnum<V>
+struct Codec<V> {
+  static V read(Source& source) {
+    static const std::string expecting = "internally tagged enum " + std::string(TaggedTraits<V>::name);
+    TaggedBody body = source.read_tagged(std::span<const std::string_view>(TaggedTraits<V>::tags), expecting);
+    return read_variant(body.variant, *body.fields, std::make_index_sequence<std::variant_size_v<V>>{});
+  }
+  static void write(Sink& sink, const V& value) {
+    std::visit(
+        [&](const auto& alternative) {
+          sink.begin_object();
+          sink.key("type");
+          sink.string(TaggedTraits<V>::tags[value.index()]);
+          detail::write_fields(sink, alternative);
+          sink.end_object();
+        },
+        value);
+  }
+
+ private:
+  template <std::size_t... I>
+  static V read_variant(std::size_t index, Source& fields, std::index_sequence<I...>) {
+    std::optional<V> out;
+    (
+        [&] {
+          if (index == I) out.emplace(std::in_place_index<I>, Codec<std::variant_alternative_t<I, V>>::read(fields));
+        }(),
+        ...);
+    return std::move(*out);
+  }
+};
+
+}  // namespace orvane::json

@@ -1,0 +1,25 @@
+#pragma once
+// The free JSON value (request bodies, IPC arguments, event payloads) and the
+// small vocabulary the readers share.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace orvane::json {
+
+// Objects hold one member per key, in ascending byte order of the keys; numbers
+// keep their kind (unsigned, signed, floating point).
+using Value = nlohmann::json;
+
+enum class Kind : std::uint8_t { null, boolean, number, string, array, object };
+
+// A JSON number as read: non-negative integers are u64, negative ones i64, and
+// anything with a fraction, an exponent or beyond 64 bits is f64.
+struct Number {
+  enum class Type : std::uint8_t { u64, i64, f64 };
+  Type type = Type::u64;
+  std::uint64_t u = 0;
+  std::int64_t i = 0;
+  double f = 0;
+};
+
+}  // namespace orvane::json

@@ -1,0 +1,16 @@
+#pragma once
+// Build-time identity values of the desktop application.
+#include <string_view>
+
+namespace orvane::platform {
+
+// Reverse-domain identifier: names the per-application folders of the
+// desktop (window state, web view data) and the .desktop file.
+inline constexpr std::string_view kAppIdentifier = "com.orvane.voice-typing";
+// The URL scheme the system hands to the application (login callbacks:
+// "orvane://auth/callback?...").
+inline constexpr std::string_view kDeepLinkScheme = "orvane";
+// The single launch argument of the sign-in (autostart) entry.
+inline constexpr std::string_view kAutostartArgument = "--autostart";
+
+}  // namespace orvane::platform

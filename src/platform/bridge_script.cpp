@@ -1,0 +1,136 @@
+#include "platform/bridge_script.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+namespace orvane::platform {
+
+namespace {
+
+constexpr std::string_view kScript = R"JS((function () {
+  'use strict';
+  if (window.__ORVANE__) return;
+  var label = __LABEL__;
+  var nextCall = 1;
+  var nextListener = 1;
+  var calls = new Map();
+  var listeners = new Map();
+
+  function post(message) {
+    window.webkit.messageHandlers.orvane.postMessage(JSON.stringify(message));
+  }
+  function byteString(body) {
+    var bytes = body instanceof Uint8Array ? body
+      : ArrayBuffer.isView(body) ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength)
+      : new Uint8Array(body);
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return text;
+  }
+  function invoke(command, args, options) {
+    return new Promise(function (resolve, reject) {
+      var id = nextCall++;
+      var message = { id: id, cmd: String(command) };
+      if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+        message.body = byteString(args);
+        message.headers = (options && options.headers) || {};
+      } else {
+        message.args = args === undefined ? {} : args;
+      }
+      calls.set(id, { resolve: resolve, reject: reject });
+      try {
+        post(message);
+      } catch (error) {
+        calls.delete(id);
+        reject(String(error));
+      }
+    });
+  }
+  function normaliseTarget(target) {
+    if (target === undefined || target === null) return { kind: 'Any' };
+    if (typeof target === 'string') return { kind: 'AnyLabel', label: target };
+    return target;
+  }
+  function listen(event, handler, options) {
+    var id = nextListener++;
+    listeners.set(id, { event: String(event), handler: handler, target: normaliseTarget(options && options.target) });
+    return Promise.resolve(function () { listeners.delete(id); });
+  }
+  function once(event, handler, options) {
+    return listen(event, function (delivered) {
+      listeners.delete(delivered.id);
+      handler(delivered);
+    }, options);
+  }
+  function emit(event, payload) {
+    return invoke('plugin:event|emit', { event: String(event), payload: payload === undefined ? null : payload });
+  }
+  function emitTo(target, event, payload) {
+    return invoke('plugin:event|emit_to', {
+      target: normaliseTarget(target), event: String(event), payload: payload === undefined ? null : payload
+    });
+  }
+
+  Object.defineProperty(window, '__orvane_ipc_reply', {
+    value: function (id, ok, text) {
+      var call = calls.get(id);
+      if (!call) return;
+      calls.delete(id);
+      var value = JSON.parse(text);
+      if (ok) call.resolve(value); else call.reject(value);
+    }
+  });
+  Object.defineProperty(window, '__orvane_ipc_event', {
+    value: function (event, targetLabel, text) {
+      var payload = JSON.parse(text);
+      listeners.forEach(function (listener, id) {
+        if (listener.event !== event) return;
+        var target = listener.target;
+        if (target.kind !== 'Any' && targetLabel !== null && targetLabel !== target.label) return;
+        // A handler dropped by an earlier handler of this delivery does not run.
+        if (!listeners.has(id)) return;
+        try {
+          listener.handler({ event: event, id: id, payload: payload });
+        } catch (error) {
+          console.error(error);
+        }
+      });
+    }
+  });
+  Object.defineProperty(window, '__ORVANE__', {
+    value: Object.freeze({
+      invoke: invoke, listen: listen, once: once, emit: emit, emitTo: emitTo,
+      metadata: Object.freeze({ currentWindow: Object.freeze({ label: label }) })
+    })
+  });
+})();
+)JS";
+
+std::string js_string(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view window_label) {
+  std::string script(kScript);
+  script.replace(script.find("__LABEL__"), 9, js_string(window_label));
+  return script;
+}
+
+std::string bridge_reply_script(uint64_t id, bool ok, std::string_view json) {
+  return fmt::format("window.{}&&window.{}({},{},{});", kBridgeReplyFunction, kBridgeReplyFunction, id, ok,
+                     js_string(json));
+}
+
+std::string bridge_event_script(std::string_view event_name, std::string_view target_label,
+                                std::string_view payload_json) {
+  return fmt::format("window.{}&&window.{}({},{},{});", kBridgeEventFunction, kBridgeEventFunction,
+                     js_string(event_name), target_label.empty() ? "null" : js_string(target_label),
+                     js_string(payload_json));
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,30 @@
+#pragma once
+// The script run in every page before the page's own scripts. It publishes
+// the bridge global `window.__ORVANE__`:
+//   invoke(command, args | bytes, {headers}) -> Promise<result>  (rejects with the message text)
+//   listen(event, handler, {target}) -> Promise<unlisten>
+//   once(event, handler, {target}) -> Promise<unlisten>
+//   emit(event, payload), emitTo(target, event, payload)
+//   metadata.currentWindow.label
+// A handler receives {event, id, payload}. Calls travel to the native side as
+// JSON text through the "orvane" script-message handler; replies and events
+// come back through the two hidden functions named below.
+#include <string>
+#include <string_view>
+
+namespace orvane::platform {
+
+inline constexpr std::string_view kBridgeMessageHandler = "orvane";
+inline constexpr std::string_view kBridgeReplyFunction = "__orvane_ipc_reply";  // (id, ok, jsonText)
+inline constexpr std::string_view kBridgeEventFunction = "__orvane_ipc_event";  // (name, targetLabel|null, jsonText)
+
+std::string bridge_script(std::string_view window_label);
+
+// The script that resolves or rejects call `id` of a page.
+std::string bridge_reply_script(uint64_t id, bool ok, std::string_view json);
+// The script that hands one event to a page's listeners; `target_label`
+// empty for an event sent to every window.
+std::string bridge_event_script(std::string_view event_name, std::string_view target_label,
+                                std::string_view payload_json);
+
+}  // namespace orvane::platform

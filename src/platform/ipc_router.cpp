@@ -1,0 +1,88 @@
+#include "platform/ipc_router.h"
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+#include "platform/command_access.h"
+
+namespace orvane::platform {
+
+namespace {
+
+using nlohmann::json;
+
+// The page sends a raw body as a string of code points 0..255, one per byte.
+Result<std::string> bytes_from_code_points(const std::string& utf8) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if ((c & 0xE0) == 0xC0 && c <= 0xC3 && i + 1 < utf8.size()) {
+      bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      return fail("raw body holds a character above U+00FF");
+    }
+  }
+  return bytes;
+}
+
+IpcReply make_reply(uint64_t id, Result<json> result) {
+  // Replace invalid UTF-8 instead of failing: a command result must always reach the page.
+  if (result) return {id, true, result->dump(-1, ' ', false, json::error_handler_t::replace)};
+  return {id, false, json(result.error()).dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+}  // namespace
+
+IpcRouter::IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, PostToWorkers post_to_workers)
+    : application_(application), framework_(framework), post_to_workers_(std::move(post_to_workers)) {}
+
+void IpcRouter::handle_message(std::string_view window_label, bool local_page, std::string_view message,
+                               IpcRespond respond) {
+  const json parsed = json::parse(message, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("id") || !parsed["id"].is_number_unsigned() ||
+      !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    return;
+  }
+  const uint64_t id = parsed["id"].get<uint64_t>();
+  CommandRequest request;
+  request.window_label = std::string(window_label);
+  request.command = parsed["cmd"].get<std::string>();
+
+  if (auto body = parsed.find("body"); body != parsed.end()) {
+    auto bytes = body->is_string() ? bytes_from_code_points(body->get<std::string>()) : fail("raw body is not text");
+    if (!bytes) return respond(make_reply(id, fail(bytes.error())));
+    request.raw_body = std::move(*bytes);
+    if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object()) {
+      for (const auto& [name, value] : headers->items()) {
+        if (value.is_string()) request.headers.emplace_back(name, value.get<std::string>());
+      }
+    }
+  } else if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
+    if (!args->is_object()) return respond(make_reply(id, fail("invalid args: expected an object")));
+    request.args = *args;
+  }
+
+  if (auto access = check_command_access(request.command, window_label, local_page); !access) {
+    return respond(make_reply(id, fail(access.error())));
+  }
+
+  CommandDispatcher& target = request.command.starts_with("plugin:") ? framework_ : application_;
+  // A dispatcher that replies twice must not resolve a later call with the same id.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  CommandReply reply = [id, respond, answered](Result<json> result) {
+    if (!answered->exchange(true)) respond(make_reply(id, std::move(result)));
+  };
+  if (target.runs_on_main_thread(request.command)) {
+    target.dispatch(std::move(request), std::move(reply));
+    return;
+  }
+  post_to_workers_([&target, request = std::move(request), reply = std::move(reply)]() mutable {
+    target.dispatch(std::move(request), std::move(reply));
+  });
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,662 @@
+#include "platform/linux/gtk_window_system.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/bridge_script.h"
+
+namespace orvane::platform::linux_desktop {
+
+namespace {
+
+constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
+
+std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
+
+bool is_app_uri(const char* uri) {
+  return uri != nullptr && std::string_view(uri).starts_with(std::string(kAppScheme) + "://localhost/");
+}
+
+PhysicalRect to_physical(const GdkRectangle& rect, int scale) {
+  return {{rect.x * scale, rect.y * scale},
+          {static_cast<uint32_t>(std::max(0, rect.width * scale)), static_cast<uint32_t>(std::max(0, rect.height * scale))}};
+}
+
+Monitor describe(GdkMonitor* monitor) {
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  GdkRectangle geometry;
+  GdkRectangle work_area;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &work_area);
+  const char* model = gdk_monitor_get_model(monitor);
+  return Monitor{model != nullptr ? model : "", to_physical(geometry, scale), to_physical(work_area, scale),
+                 static_cast<double>(scale)};
+}
+
+std::vector<Monitor> all_monitors() {
+  std::vector<Monitor> monitors;
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    monitors.push_back(describe(gdk_display_get_monitor(display, i)));
+  }
+  return monitors;
+}
+
+// The monitor that shares most area with `rect`, else the nearest one.
+std::optional<Monitor> monitor_for_rect(const PhysicalRect& rect) {
+  std::optional<Monitor> best;
+  double best_overlap = 0;
+  double best_distance = INFINITY;
+  for (Monitor& monitor : all_monitors()) {
+    const auto& m = monitor.bounds;
+    const double left = std::max<double>(rect.position.x, m.position.x);
+    const double top = std::max<double>(rect.position.y, m.position.y);
+    const double right = std::min<double>(rect.position.x + double(rect.size.width), m.position.x + double(m.size.width));
+    const double bottom =
+        std::min<double>(rect.position.y + double(rect.size.height), m.position.y + double(m.size.height));
+    const double overlap = std::max(0.0, right - left) * std::max(0.0, bottom - top);
+    const double cx = rect.position.x + rect.size.width / 2.0;
+    const double cy = rect.position.y + rect.size.height / 2.0;
+    const double dx = std::max({m.position.x - cx, 0.0, cx - (m.position.x + double(m.size.width))});
+    const double dy = std::max({m.position.y - cy, 0.0, cy - (m.position.y + double(m.size.height))});
+    const double distance = std::hypot(dx, dy);
+    if (overlap > best_overlap || (best_overlap == 0 && overlap == 0 && distance < best_distance)) {
+      best_overlap = overlap;
+      best_distance = distance;
+      best = std::move(monitor);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+class GtkWindowHandle;
+
+struct GtkWindowSystem::Impl {
+  const EmbeddedAssetTable& assets;
+  GtkWindowSystemOptions options;
+  std::thread::id main_thread = std::this_thread::get_id();
+  WebKitWebContext* context = nullptr;
+  IpcRouter* router = nullptr;
+
+  std::mutex mutex;  // guards windows and handler
+  std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
+  WindowEventHandler handler;
+  GMainLoop* loop = nullptr;
+
+  Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
+
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+
+  // Runs `task` on the main thread and waits for its answer.
+  template <class T>
+  Result<T> on_main(std::function<Result<T>()> task) {
+    if (on_main_thread()) return task();
+    auto promise = std::make_shared<std::promise<Result<T>>>();
+    auto answer = promise->get_future();
+    post([promise, task = std::move(task)] { promise->set_value(task()); });
+    if (answer.wait_for(kMainThreadAnswerLimit) != std::future_status::ready) {
+      return fail("the window thread did not answer");
+    }
+    return answer.get();
+  }
+
+  static void post(std::function<void()> task) {
+    auto* boxed = new std::function<void()>(std::move(task));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void emit_window_event(WindowEvent& event);
+
+  std::shared_ptr<GtkWindowHandle> find(std::string_view label) {
+    std::lock_guard lock(mutex);
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second;
+  }
+
+  void evaluate(std::string_view label, const std::string& script);
+  void serve(WebKitURISchemeRequest* request);
+};
+
+// One window; every GTK call happens on the main thread.
+class GtkWindowHandle final : public Window, public std::enable_shared_from_this<GtkWindowHandle> {
+ public:
+  GtkWindowHandle(GtkWindowSystem::Impl& system, const WindowSpec& definition) : system_(system), label_(definition.label), spec_(definition) {}
+
+  const std::string& label() const override { return label_; }
+  GtkWidget* widget() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+
+  void build(IpcRouter& router);
+  void forget() { window_ = nullptr; view_ = nullptr; }
+
+  // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
+  Result<void> show() override { return act([this] { gtk_widget_show(window_); }); }
+  Result<void> hide() override { return act([this] { gtk_widget_hide(window_); }); }
+  Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
+  // Focusing never shows a hidden window; show() does that.
+  Result<void> set_focus() override {
+    return act([this] {
+      if (gtk_widget_get_visible(window_)) gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+    });
+  }
+  Result<bool> is_focused() override { return ask<bool>([this] { return bool(gtk_window_is_active(GTK_WINDOW(window_))); }); }
+  Result<void> minimize() override { return act([this] { gtk_window_iconify(GTK_WINDOW(window_)); }); }
+  Result<void> unminimize() override { return act([this] { gtk_window_deiconify(GTK_WINDOW(window_)); }); }
+  Result<bool> is_minimized() override {
+    return ask<bool>([this] {
+      GdkWindow* gdk = gtk_widget_get_window(window_);
+      return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    });
+  }
+  Result<void> maximize() override { return act([this] { gtk_window_maximize(GTK_WINDOW(window_)); }); }
+  Result<void> unmaximize() override { return act([this] { gtk_window_unmaximize(GTK_WINDOW(window_)); }); }
+  Result<bool> is_maximized() override {
+    return ask<bool>([this] { return bool(gtk_window_is_maximized(GTK_WINDOW(window_))); });
+  }
+  Result<void> center() override {
+    return act([this] {
+      const auto rect = frame_rect();
+      if (auto monitor = monitor_for_rect(rect)) {
+        const auto& work = monitor->work_area;
+        move_to({work.position.x + (static_cast<int32_t>(work.size.width) - static_cast<int32_t>(rect.size.width)) / 2,
+                 work.position.y + (static_cast<int32_t>(work.size.height) - static_cast<int32_t>(rect.size.height)) / 2});
+      }
+    });
+  }
+  Result<void> start_dragging() override {
+    return act([this] {
+      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+      int x = 0;
+      int y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+    });
+  }
+  Result<void> close() override;
+
+  Result<void> set_position(PhysicalPosition position) override {
+    return act([this, position] { move_to(position); });
+  }
+  Result<PhysicalPosition> outer_position() override {
+    return ask<PhysicalPosition>([this] { return frame_rect().position; });
+  }
+  Result<PhysicalPosition> inner_position() override { return outer_position(); }  // no decorations
+  Result<void> set_size(LogicalSize size) override {
+    return act([this, size] {
+      const int width = static_cast<int>(std::lround(size.width));
+      const int height = static_cast<int>(std::lround(size.height));
+      // A window that the user cannot resize takes its size from its content.
+      if (!spec_.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+      gtk_window_resize(GTK_WINDOW(window_), width, height);
+    });
+  }
+  Result<PhysicalSize> inner_size() override { return ask<PhysicalSize>([this] { return frame_rect().size; }); }
+  Result<PhysicalSize> outer_size() override { return inner_size(); }
+  Result<double> scale_factor() override {
+    return ask<double>([this] { return static_cast<double>(gtk_widget_get_scale_factor(window_)); });
+  }
+  Result<std::optional<Monitor>> current_monitor() override {
+    return ask<std::optional<Monitor>>([this] { return monitor_for_rect(frame_rect()); });
+  }
+  Result<void> set_always_on_top(bool on) override {
+    return act([this, on] { gtk_window_set_keep_above(GTK_WINDOW(window_), on); });
+  }
+  Result<void> set_ignore_cursor_events(bool ignore) override {
+    return act([this, ignore] {
+      if (ignore) {
+        cairo_region_t* nothing = cairo_region_create();
+        gtk_widget_input_shape_combine_region(window_, nothing);
+        cairo_region_destroy(nothing);
+      } else {
+        gtk_widget_input_shape_combine_region(window_, nullptr);
+      }
+    });
+  }
+
+ private:
+  // The task holds the handle, so a request that outlives its caller's wait stays safe.
+  template <class T>
+  Result<T> ask(std::function<T()> query) {
+    return system_.on_main<T>([self = shared_from_this(), query = std::move(query)]() -> Result<T> {
+      if (self->window_ == nullptr) return fail("window " + self->label_ + " is closed");
+      return query();
+    });
+  }
+  Result<void> act(std::function<void()> request) {
+    return system_.on_main<void>([self = shared_from_this(), request = std::move(request)]() -> Result<void> {
+      if (self->window_ == nullptr) return fail("window " + self->label_ + " is closed");
+      request();
+      // Send the request now rather than at the next loop iteration: the caller may act on it at once.
+      gdk_display_flush(gdk_display_get_default());
+      return {};
+    });
+  }
+
+  int scale() const { return gtk_widget_get_scale_factor(window_); }
+
+  PhysicalRect frame_rect() const {
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    const int s = scale();
+    return {{x * s, y * s}, {static_cast<uint32_t>(width * s), static_cast<uint32_t>(height * s)}};
+  }
+
+  void move_to(PhysicalPosition position) {
+    const int s = scale();
+    gtk_window_move(GTK_WINDOW(window_), position.x / s, position.y / s);
+  }
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+
+  GtkWindowSystem::Impl& system_;
+  std::string label_;
+  WindowSpec spec_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  IpcRouter* router_ = nullptr;
+  GdkRectangle last_geometry_{};
+};
+
+void GtkWindowHandle::build(IpcRouter& router) {
+  router_ = &router;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, std::string(spec_.title).c_str());
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_resizable(window, spec_.resizable);
+  gtk_window_set_default_size(window, static_cast<int>(spec_.size.width), static_cast<int>(spec_.size.height));
+  if (spec_.min_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(spec_.min_size->width);
+    hints.min_height = static_cast<int>(spec_.min_size->height);
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_keep_above(window, spec_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, spec_.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, spec_.skip_taskbar);
+  gtk_window_set_accept_focus(window, spec_.focusable);
+  gtk_window_set_focus_on_map(window, spec_.focusable);
+  if (spec_.skip_taskbar) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  if (spec_.transparent) {
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, rgba);
+    }
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  const std::string signal = "script-message-received::" + std::string(kBridgeMessageHandler);
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler(content, std::string(kBridgeMessageHandler).c_str());
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", system_.context, "user-content-manager",
+                                       content, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  }
+  GdkRGBA background{0, 0, 0, 0};
+  if (spec_.background) {
+    background = {spec_.background->red / 255.0, spec_.background->green / 255.0, spec_.background->blue / 255.0,
+                  spec_.background->alpha / 255.0};
+  }
+  if (spec_.transparent || spec_.background) webkit_web_view_set_background_color(view_, &background);
+  if (!spec_.resizable) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(spec_.size.width),
+                                static_cast<int>(spec_.size.height));
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // Windows whose file drops the window layer takes: the page never sees a dropped file.
+  if (spec_.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_));
+
+  // The web view's own context menu never opens.
+  g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                         WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+
+  gtk_widget_show(GTK_WIDGET(view_));
+  gtk_widget_realize(window_);
+  webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
+}
+
+Result<void> GtkWindowHandle::close() {
+  return act([this] {
+    WindowEvent event{label_, WindowEventKind::close_requested};
+    system_.emit_window_event(event);
+    if (!event.prevent_close) gtk_widget_destroy(window_);
+  });
+}
+
+gboolean GtkWindowHandle::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  WindowEvent event{handle->label_, WindowEventKind::close_requested};
+  handle->system_.emit_window_event(event);
+  return event.prevent_close;
+}
+
+void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  std::shared_ptr<GtkWindowHandle> keep;
+  {
+    std::lock_guard lock(handle->system_.mutex);
+    auto it = handle->system_.windows.find(handle->label_);
+    if (it != handle->system_.windows.end()) {
+      keep = it->second;
+      handle->system_.windows.erase(it);
+    }
+  }
+  handle->forget();
+}
+
+gboolean GtkWindowHandle::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  WindowEvent window_event{handle->label_, event->in ? WindowEventKind::focused : WindowEventKind::blurred};
+  handle->system_.emit_window_event(window_event);
+  handle->system_.evaluate(handle->label_,
+                           bridge_event_script(event->in ? "orvane://focus" : "orvane://blur", handle->label_, "null"));
+  return FALSE;
+}
+
+gboolean GtkWindowHandle::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  const GdkRectangle now{event->x, event->y, event->width, event->height};
+  const bool moved = now.x != handle->last_geometry_.x || now.y != handle->last_geometry_.y;
+  const bool resized = now.width != handle->last_geometry_.width || now.height != handle->last_geometry_.height;
+  handle->last_geometry_ = now;
+  if (moved) {
+    WindowEvent window_event{handle->label_, WindowEventKind::moved};
+    handle->system_.emit_window_event(window_event);
+  }
+  if (resized) {
+    WindowEvent window_event{handle->label_, WindowEventKind::resized};
+    handle->system_.emit_window_event(window_event);
+    const int s = handle->scale();
+    const std::string payload = nlohmann::json{{"width", now.width * s}, {"height", now.height * s}}.dump();
+    handle->system_.evaluate(handle->label_, bridge_event_script("orvane://resize", handle->label_, payload));
+  }
+  return FALSE;
+}
+
+gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) return FALSE;
+  // Pages never leave the application: outside links go to the system's opener.
+  webkit_policy_decision_ignore(decision);
+  if (uri != nullptr && webkit_navigation_action_is_user_gesture(action) && handle->system_.options.open_external) {
+    handle->system_.options.open_external(uri);
+  }
+  return TRUE;
+}
+
+void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  // Only the application's own pages may speak to the native side.
+  if (handle->view_ == nullptr || !is_app_uri(webkit_web_view_get_uri(handle->view_))) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  const std::string message = text;
+  g_free(text);
+  GtkWindowSystem::Impl& system = handle->system_;
+  const std::string label = handle->label_;
+  handle->router_->handle_message(label, true, message, [&system, label](IpcReply reply) {
+    system.evaluate(label, bridge_reply_script(reply.id, reply.ok, reply.json));
+  });
+}
+
+void GtkWindowSystem::Impl::emit_window_event(WindowEvent& event) {
+  WindowEventHandler current;
+  {
+    std::lock_guard lock(mutex);
+    current = handler;
+  }
+  if (current) {
+    current(event);
+  } else if (event.kind == WindowEventKind::close_requested && event.label == kMainWindow) {
+    // Without a handler the main window hides to the tray and the application keeps running.
+    event.prevent_close = true;
+    if (auto handle = find(event.label); handle && handle->widget()) gtk_widget_hide(handle->widget());
+  }
+}
+
+void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& script) {
+  auto run = [this, label = std::string(label), script] {
+    if (auto handle = find(label); handle && handle->view()) {
+      webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+    }
+  };
+  if (on_main_thread()) {
+    run();
+  } else {
+    post(std::move(run));
+  }
+}
+
+void GtkWindowSystem::Impl::serve(WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = resolve_asset(assets, path != nullptr ? path : "");
+  std::string body = asset ? std::move(asset->bytes) : std::string("Not Found");
+  const std::string content_type = asset ? asset->content_type : "text/plain";
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, asset ? 200 : 404, asset ? "OK" : "Not Found");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+namespace {
+// The scheme handler is registered once per process on the shared web context;
+// it serves from the window system that lives now.
+GtkWindowSystem::Impl* serving_system = nullptr;
+}  // namespace
+
+GtkWindowSystem::GtkWindowSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+GtkWindowSystem::~GtkWindowSystem() {
+  if (serving_system == impl_.get()) serving_system = nullptr;
+  std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
+  {
+    std::lock_guard lock(impl_->mutex);
+    windows = impl_->windows;
+  }
+  for (auto& [label, handle] : windows) {
+    if (handle->widget() != nullptr) gtk_widget_destroy(handle->widget());
+  }
+  if (impl_->loop != nullptr) g_main_loop_unref(impl_->loop);
+}
+
+Result<std::unique_ptr<GtkWindowSystem>> GtkWindowSystem::create(const EmbeddedAssetTable& assets,
+                                                                 GtkWindowSystemOptions options) {
+  // X11 (XWayland under a Wayland session): the shell places its windows itself, which
+  // Wayland does not allow.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  auto impl = std::make_unique<Impl>(assets, std::move(options));
+  impl->context = webkit_web_context_get_default();
+  // Page content runs in bubblewrap-confined web processes.
+  webkit_web_context_set_sandbox_enabled(impl->context, TRUE);
+  const std::string scheme(kAppScheme);
+  static std::once_flag registered;
+  serving_system = impl.get();
+  // A scheme can be registered once per process; later systems take it over.
+  std::call_once(registered, [&] {
+    webkit_web_context_register_uri_scheme(
+        impl->context, scheme.c_str(),
+        [](WebKitURISchemeRequest* request, gpointer) {
+          if (serving_system != nullptr) {
+            serving_system->serve(request);
+          } else {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not Found");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+          }
+        },
+        nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  });
+  impl->loop = g_main_loop_new(nullptr, FALSE);
+  return std::unique_ptr<GtkWindowSystem>(new GtkWindowSystem(std::move(impl)));
+}
+
+Result<void> GtkWindowSystem::create_windows(std::span<const WindowSpec> specs, IpcRouter& router) {
+  impl_->router = &router;
+  for (const WindowSpec& definition : specs) {
+    auto handle = std::make_shared<GtkWindowHandle>(*impl_, definition);
+    {
+      std::lock_guard lock(impl_->mutex);
+      if (impl_->windows.contains(definition.label)) return fail("a window labelled " + std::string(definition.label) + " exists");
+      impl_->windows.emplace(std::string(definition.label), handle);
+    }
+    handle->build(router);
+  }
+  return {};
+}
+
+void GtkWindowSystem::run() { g_main_loop_run(impl_->loop); }
+
+void GtkWindowSystem::quit() {
+  GMainLoop* loop = impl_->loop;
+  Impl::post([loop] { g_main_loop_quit(loop); });
+}
+
+bool GtkWindowSystem::run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::atomic<bool> expired = false;
+  const guint timer = g_timeout_add(
+      static_cast<guint>(timeout.count()),
+      [](gpointer flag) -> gboolean {
+        static_cast<std::atomic<bool>*>(flag)->store(true);
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!done() && !expired && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  if (!expired) g_source_remove(timer);
+  return done();
+}
+
+std::shared_ptr<Window> GtkWindowSystem::window(std::string_view label) { return impl_->find(label); }
+
+std::vector<std::string> GtkWindowSystem::window_labels() {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> labels;
+  for (const auto& [label, handle] : impl_->windows) labels.push_back(label);
+  return labels;
+}
+
+Result<PhysicalPosition> GtkWindowSystem::cursor_position() {
+  return impl_->on_main<PhysicalPosition>([]() -> Result<PhysicalPosition> {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    if (pointer == nullptr) return fail("no pointer device");
+    GdkScreen* screen = nullptr;
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, &screen, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+Result<std::optional<Monitor>> GtkWindowSystem::monitor_from_point(double x, double y) {
+  return impl_->on_main<std::optional<Monitor>>([x, y]() -> Result<std::optional<Monitor>> {
+    for (Monitor& monitor : all_monitors()) {
+      if (monitor.bounds.contains(x, y)) return std::optional<Monitor>(std::move(monitor));
+    }
+    return std::optional<Monitor>();
+  });
+}
+
+Result<std::optional<Monitor>> GtkWindowSystem::primary_monitor() {
+  return impl_->on_main<std::optional<Monitor>>([]() -> Result<std::optional<Monitor>> {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    // X servers without a designated primary output: the first monitor stands in.
+    if (primary == nullptr && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
+    if (primary == nullptr) return std::optional<Monitor>();
+    return std::optional<Monitor>(describe(primary));
+  });
+}
+
+Result<std::vector<Monitor>> GtkWindowSystem::available_monitors() {
+  return impl_->on_main<std::vector<Monitor>>([]() -> Result<std::vector<Monitor>> { return all_monitors(); });
+}
+
+Result<void> GtkWindowSystem::run_on_main(std::function<void()> task) {
+  Impl::post(std::move(task));
+  return {};
+}
+
+void GtkWindowSystem::set_window_event_handler(WindowEventHandler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handler = std::move(handler);
+}
+
+Result<void> GtkWindowSystem::deliver(const std::optional<std::string>& window_label, std::string_view event_name,
+                                      std::string_view payload_json) {
+  const bool to_all = !window_label || window_label->empty();
+  const std::string target = to_all ? std::string() : *window_label;
+  const std::string script = bridge_event_script(event_name, target, payload_json);
+  if (!to_all) {
+    impl_->evaluate(target, script);
+    return {};
+  }
+  for (const std::string& label : window_labels()) impl_->evaluate(label, script);
+  return {};
+}
+
+}  // namespace orvane::platform::linux_desktop

@@ -1,0 +1,64 @@
+#pragma once
+// The desktop window layer on GTK 3 + WebKitGTK 4.1 (X11). Create it on the
+// thread that will run the event loop (the main thread); the windows' pages
+// are served from the embedded asset table on the "orvane" scheme and talk
+// to the native side through the bridge script and an IpcRouter.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/result.h"
+#include "platform/embedded_asset_table.h"
+#include "platform/ipc_router.h"
+#include "platform/window_system.h"
+#include "platform/window_table.h"
+
+namespace orvane::platform::linux_desktop {
+
+// The web views' own scheme for the embedded pages ("orvane-app://localhost/index.html").
+inline constexpr std::string_view kAppScheme = "orvane-app";
+
+struct GtkWindowSystemOptions {
+  // Where links that would leave the application's pages go (the opener).
+  std::function<void(const std::string& url)> open_external;
+};
+
+class GtkWindowSystem final : public WindowSystem {
+ public:
+  // Opens the X display (DISPLAY; XWayland under Wayland) and registers the
+  // application's scheme. Fails when there is no X display.
+  static Result<std::unique_ptr<GtkWindowSystem>> create(const EmbeddedAssetTable& assets,
+                                                         GtkWindowSystemOptions options);
+  ~GtkWindowSystem() override;
+
+  // Creates every window of `specs`, hidden, each loading its page. `router`
+  // must outlive this object. Main thread.
+  Result<void> create_windows(std::span<const WindowSpec> specs, IpcRouter& router);
+
+  // Runs the event loop until quit(). Main thread.
+  void run();
+  void quit();
+  // Runs the event loop until `done` holds or `timeout` passes; true when it held. Main thread.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+  std::shared_ptr<Window> window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  Result<PhysicalPosition> cursor_position() override;
+  Result<std::optional<Monitor>> monitor_from_point(double x, double y) override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<void> run_on_main(std::function<void()> task) override;
+  void set_window_event_handler(WindowEventHandler handler) override;
+  Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
+                       std::string_view payload_json) override;
+
+  struct Impl;
+
+ private:
+  explicit GtkWindowSystem(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvane::platform::linux_desktop

@@ -1,0 +1,104 @@
+#include "platform/linux/secret_credential_store.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <string>
+
+namespace orvane::platform {
+namespace {
+
+// Items are found by their two attributes; the label is what keyring tools show.
+const SecretSchema* credential_schema() {
+  static const SecretSchema schema = {
+      "org.orvane.Credential",
+      SECRET_SCHEMA_NONE,
+      {
+          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+          {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
+          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+      },
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+struct SecretFree {
+  void operator()(gchar* secret) const { secret_password_free(secret); }  // wipes the memory
+};
+using SecretPtr = std::unique_ptr<gchar, SecretFree>;
+
+bool is_utf8_text(std::string_view text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
+         text.find('\0') == std::string_view::npos;
+}
+
+CredentialError from_gerror(const GError& error) {
+  const bool unreachable =
+      error.domain == G_DBUS_ERROR || error.domain == G_IO_ERROR || error.domain == G_SPAWN_ERROR;
+  return {unreachable ? CredentialErrorKind::unreachable : CredentialErrorKind::failure, error.code,
+          error.message ? error.message : "unknown Secret Service error"};
+}
+
+std::expected<void, CredentialError> check_names(std::string_view service, std::string_view entry) {
+  if (!is_utf8_text(service) || !is_utf8_text(entry) || service.empty() || entry.empty()) {
+    return std::unexpected(
+        CredentialError{CredentialErrorKind::invalid_entry, 0, "service and entry must be non-empty UTF-8 text"});
+  }
+  return {};
+}
+
+}  // namespace
+
+CredentialResult<void> SecretCredentialStore::set_secret(std::string_view service, std::string_view entry,
+                                                         std::string_view secret) {
+  if (auto names = check_names(service, entry); !names) return names;
+  if (!is_utf8_text(secret)) {
+    return std::unexpected(CredentialError{CredentialErrorKind::failure, 0, "secret is not UTF-8 text"});
+  }
+  const std::string service_text(service), entry_text(entry), secret_text(secret);
+  const std::string label = entry_text + "." + service_text;
+  GError* raw_error = nullptr;
+  const gboolean stored =
+      secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret_text.c_str(),
+                                 nullptr, &raw_error, "service", service_text.c_str(), "entry", entry_text.c_str(),
+                                 nullptr);
+  ErrorPtr error(raw_error);
+  if (error) return std::unexpected(from_gerror(*error));
+  if (!stored) return std::unexpected(CredentialError{CredentialErrorKind::failure, 0, "secret was not stored"});
+  return {};
+}
+
+CredentialResult<std::string> SecretCredentialStore::get_secret(std::string_view service, std::string_view entry) {
+  if (auto names = check_names(service, entry); !names) return std::unexpected(names.error());
+  const std::string service_text(service), entry_text(entry);
+  GError* raw_error = nullptr;
+  SecretPtr secret(secret_password_lookup_sync(credential_schema(), nullptr, &raw_error, "service",
+                                               service_text.c_str(), "entry", entry_text.c_str(), nullptr));
+  ErrorPtr error(raw_error);
+  if (error) return std::unexpected(from_gerror(*error));
+  if (!secret) return std::unexpected(CredentialError{CredentialErrorKind::not_found, 0, "no such entry"});
+  std::string value(secret.get());
+  if (!is_utf8_text(value)) {
+    return std::unexpected(CredentialError{CredentialErrorKind::failure, 0, "stored secret is not UTF-8 text"});
+  }
+  return value;
+}
+
+CredentialResult<void> SecretCredentialStore::delete_secret(std::string_view service, std::string_view entry) {
+  if (auto names = check_names(service, entry); !names) return names;
+  const std::string service_text(service), entry_text(entry);
+  GError* raw_error = nullptr;
+  const gboolean removed = secret_password_clear_sync(credential_schema(), nullptr, &raw_error, "service",
+                                                      service_text.c_str(), "entry", entry_text.c_str(), nullptr);
+  ErrorPtr error(raw_error);
+  if (error) return std::unexpected(from_gerror(*error));
+  if (!removed) return std::unexpected(CredentialError{CredentialErrorKind::not_found, 0, "no such entry"});
+  return {};
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,51 @@
+#include "platform/linux/url_scheme_registration.h"
+
+#include <glib.h>
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "core/version.h"
+#include "platform/app_identity.h"
+#include "platform/linux/xdg_autostart.h"
+
+namespace orvane::platform::linux_desktop {
+
+std::string url_handler_desktop_entry(const std::filesystem::path& executable, std::string_view scheme) {
+  return fmt::format(
+      "[Desktop Entry]\nType=Application\nName={}\nExec={} %u\nTerminal=false\nNoDisplay=true\n"
+      "MimeType=x-scheme-handler/{};\n",
+      kProductName, desktop_exec_quote(executable.string()), scheme);
+}
+
+Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
+  const std::string file_name = std::string(kAppIdentifier) + ".desktop";
+  std::error_code error;
+  std::filesystem::create_directories(registration.applications_dir, error);
+  if (error) return fail(fmt::format("cannot create {}: {}", registration.applications_dir.string(), error.message()));
+  const auto entry = registration.applications_dir / file_name;
+  {
+    std::ofstream out(entry, std::ios::trunc);
+    out << url_handler_desktop_entry(registration.executable, registration.scheme);
+    if (!out.flush()) return fail(fmt::format("cannot write {}", entry.string()));
+  }
+  const std::string mime_type = "x-scheme-handler/" + registration.scheme;
+  const char* argv[] = {registration.xdg_mime.c_str(), "default", file_name.c_str(), mime_type.c_str(), nullptr};
+  gint status = 0;
+  GError* spawn_error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                             G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, nullptr, &status, &spawn_error)) {
+    std::string message = spawn_error->message;
+    g_error_free(spawn_error);
+    return fail(fmt::format("cannot run {}: {}", registration.xdg_mime, message));
+  }
+  if (!g_spawn_check_wait_status(status, nullptr)) {
+    return fail(fmt::format("{} could not make {} the handler of {}", registration.xdg_mime, file_name, mime_type));
+  }
+  return {};
+}
+
+}  // namespace orvane::platform::linux_desktop

@@ -1,0 +1,96 @@
+#pragma once
+// The windows of the front end and the screen they live on. The desktop
+// implementation runs on GTK + WebKitGTK; the fake one keeps everything in
+// memory for tests without a display.
+//
+// Every request may be made from any thread: the implementation carries it
+// out on the main (event-loop) thread and, for the blocking forms, waits for
+// the answer. Positions are physical pixels, sizes given to set_size logical.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/event_delivery.h"
+#include "core/result.h"
+#include "platform/geometry.h"
+
+namespace orvane::platform {
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+
+  virtual Result<void> show() = 0;
+  virtual Result<void> hide() = 0;
+  virtual Result<bool> is_visible() = 0;
+  virtual Result<void> set_focus() = 0;
+  virtual Result<bool> is_focused() = 0;
+  virtual Result<void> minimize() = 0;
+  virtual Result<void> unminimize() = 0;
+  virtual Result<bool> is_minimized() = 0;
+  virtual Result<void> maximize() = 0;
+  virtual Result<void> unmaximize() = 0;
+  virtual Result<bool> is_maximized() = 0;
+  // Centres the window in the work area of its monitor.
+  virtual Result<void> center() = 0;
+  // Starts a user move of the window with the pointer (title-bar drag regions).
+  virtual Result<void> start_dragging() = 0;
+  // Asks the window to close, as the system's close button does; the window
+  // event handler may prevent it.
+  virtual Result<void> close() = 0;
+
+  virtual Result<void> set_position(PhysicalPosition position) = 0;  // top-left corner of the frame
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<PhysicalPosition> inner_position() = 0;
+  virtual Result<void> set_size(LogicalSize size) = 0;  // the content area
+  virtual Result<PhysicalSize> inner_size() = 0;
+  virtual Result<PhysicalSize> outer_size() = 0;
+  virtual Result<double> scale_factor() = 0;
+  // The monitor that holds most of the window; nothing when it is off every monitor.
+  virtual Result<std::optional<Monitor>> current_monitor() = 0;
+
+  virtual Result<void> set_always_on_top(bool on) = 0;
+  // true: clicks and hovering go to whatever lies below the window.
+  virtual Result<void> set_ignore_cursor_events(bool ignore) = 0;
+};
+
+// The window's page hears the same changes as events sent to that window only:
+// "orvane://focus", "orvane://blur" (no payload) and "orvane://resize"
+// ({width, height} in physical pixels).
+enum class WindowEventKind { close_requested, focused, blurred, moved, resized };
+
+struct WindowEvent {
+  std::string label;
+  WindowEventKind kind;
+  // For close_requested: set by the handler to keep the window.
+  bool prevent_close = false;
+};
+
+// Called on the main thread for every event of every window.
+using WindowEventHandler = std::function<void(WindowEvent& event)>;
+
+class WindowSystem : public core::EventDelivery {
+ public:
+  // Nothing when no window has that label (a window that was closed is gone).
+  virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+  virtual std::vector<std::string> window_labels() = 0;
+
+  virtual Result<PhysicalPosition> cursor_position() = 0;
+  virtual Result<std::optional<Monitor>> monitor_from_point(double x, double y) = 0;
+  virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+  virtual Result<std::vector<Monitor>> available_monitors() = 0;
+
+  // Runs `task` on the main thread: queued from other threads (never waiting
+  // for it), at once when called on the main thread outside a GTK callback.
+  virtual Result<void> run_on_main(std::function<void()> task) = 0;
+
+  // Replaces the window event handler. Without one, a close request closes
+  // every window but the main one, which is hidden instead.
+  virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+};
+
+}  // namespace orvane::platform

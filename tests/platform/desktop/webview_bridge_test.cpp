@@ -1,0 +1,250 @@
+// The real desktop layer under Xvfb: windows of the window table load their
+// pages from the embedded asset table, pages call native commands through
+// the bridge, native events reach them, and a small transparent window is
+// captured from the screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/worker_thread.h"
+#include "platform/framework_commands.h"
+#include "platform/ipc_router.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/linux/xdg_autostart.h"
+#include "platform/linux/xdg_opener.h"
+#include "platform/window_table.h"
+#include "platform/test_pages.h"
+#include "support/temp_dir.h"
+
+// Last: Xlib's macros (None, Bool, Status ...) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace orvane::platform {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Moves the pointer to (x, y) and asks the X server which top-level window holds it there;
+// input shapes count, as they do for clicks.
+unsigned long top_level_window_at(int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const ::Window root = DefaultRootWindow(display);
+  XWarpPointer(display, None, root, 0, 0, 0, 0, x, y);
+  XSync(display, False);
+  ::Window root_return = 0, child = 0;
+  int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, root, &root_return, &child, &root_x, &root_y, &window_x, &window_y, &mask);
+  XCloseDisplay(display);
+  return child;
+}
+
+// The application side of the test page: two plain commands, one that
+// always fails, one that echoes a raw body, and "report", through which the
+// page tells the test what it saw.
+class PageCommands final : public CommandDispatcher {
+ public:
+  bool runs_on_main_thread(std::string_view command) const override { return command == "report"; }
+
+  void dispatch(CommandRequest request, CommandReply reply) override {
+    if (request.command == "add") {
+      return reply(json(request.args.value("left", 0) + request.args.value("right", 0)));
+    }
+    if (request.command == "fail_always") return reply(fail("the command failed on purpose"));
+    if (request.command == "echo_body") {
+      json bytes = json::array();
+      for (unsigned char c : request.raw_body.value_or("")) bytes.push_back(c);
+      return reply(json{{"bytes", bytes}, {"headers", request.headers}});
+    }
+    if (request.command == "report") {
+      std::lock_guard lock(mutex_);
+      reports_[request.window_label][request.args.value("step", "")].push_back(request.args.value("value", json()));
+      return reply(json(nullptr));
+    }
+    reply(fail("unknown command " + request.command));
+  }
+
+  std::vector<json> reports(const std::string& label, const std::string& step) {
+    std::lock_guard lock(mutex_);
+    return reports_[label][step];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::map<std::string, std::vector<json>>> reports_;
+};
+
+std::string run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+  return output;
+}
+
+// One desktop for the whole run: GTK opens its display once per process.
+struct Desktop {
+  test::WorkerThread workers;
+  PageCommands commands;
+  linux_desktop::XdgOpener opener{"true"};
+  linux_desktop::XdgAutostart autostart{"/nonexistent/orvane.desktop", "/usr/bin/orvane"};
+  std::unique_ptr<linux_desktop::GtkWindowSystem> windows;
+  std::unique_ptr<FrameworkCommands> framework;
+  std::unique_ptr<IpcRouter> router;
+
+  bool wait_for(const std::string& label, const std::string& step, size_t count = 1) {
+    return windows->run_until([&] { return commands.reports(label, step).size() >= count; }, 30s);
+  }
+};
+
+Desktop& desktop() {
+  static Desktop* instance = [] {
+    auto* d = new Desktop();
+    auto created = linux_desktop::GtkWindowSystem::create(test_pages(), {});
+    if (!created) throw std::runtime_error(created.error());
+    d->windows = std::move(*created);
+    d->framework = std::make_unique<FrameworkCommands>(FrameworkServices{*d->windows, d->opener, d->autostart, {}, {}});
+    d->router = std::make_unique<IpcRouter>(d->commands, *d->framework, d->workers.poster());
+    if (auto made = d->windows->create_windows(window_table(), *d->router); !made) throw std::runtime_error(made.error());
+    return d;
+  }();
+  return *instance;
+}
+
+TEST(DesktopWindows, PageCallsNativeCommandsThroughTheBridge) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("main", "ready")) << "the main page never finished its bridge check";
+
+  EXPECT_EQ(d.commands.reports("main", "label"), std::vector<json>{"main"});
+  EXPECT_EQ(d.commands.reports("main", "add"), std::vector<json>{42});
+  EXPECT_EQ(d.commands.reports("main", "fail"), std::vector<json>{"the command failed on purpose"});
+  EXPECT_EQ(d.commands.reports("main", "acl"),
+            std::vector<json>{"Command plugin:window|set_focus not allowed by ACL"});
+  EXPECT_EQ(d.commands.reports("main", "version"), std::vector<json>{"0.7.8"});
+  const json raw = d.commands.reports("main", "raw").at(0);
+  EXPECT_EQ(raw["bytes"], json({0, 1, 2, 200, 255}));
+  EXPECT_EQ(raw["headers"], json::parse(R"([["x-orvane-upload-id","u1"]])"));
+  EXPECT_TRUE(d.commands.reports("main", "error").empty());
+}
+
+TEST(DesktopWindows, EveryWindowOfTheTableLoadsHiddenWithItsOwnLabel) {
+  Desktop& d = desktop();
+  // Pages missing from the test pages fall back to the main page, which reports its window's label.
+  for (const char* label : {"tray-menu", "notification", "agent-log"}) {
+    ASSERT_TRUE(d.wait_for(label, "ready")) << label;
+    EXPECT_EQ(d.commands.reports(label, "label"), std::vector<json>{label});
+  }
+  // The tray menu may focus itself; the same call from the main window was refused above.
+  EXPECT_EQ(d.commands.reports("tray-menu", "acl"), std::vector<json>{"resolved"});
+  for (const WindowSpec& definition : window_table()) {
+    auto window = d.windows->window(definition.label);
+    ASSERT_TRUE(window) << definition.label;
+    EXPECT_EQ(window->is_visible(), false) << definition.label;
+  }
+}
+
+TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("main", "ready"));
+  ASSERT_TRUE(d.wait_for("notification", "ready"));
+
+  ASSERT_TRUE(d.windows->deliver(std::nullopt, "native-ping", R"({"n":1})"));
+  ASSERT_TRUE(d.wait_for("main", "event", 1));
+  ASSERT_TRUE(d.wait_for("notification", "event", 1));
+  EXPECT_EQ(d.commands.reports("main", "event").at(0), json({{"n", 1}}));
+
+  // To one window only; a later event to the other window proves the first had time to arrive.
+  ASSERT_TRUE(d.windows->deliver("notification", "native-ping", "2"));
+  ASSERT_TRUE(d.wait_for("notification", "event", 2));
+  ASSERT_TRUE(d.windows->deliver("main", "native-ping", "3"));
+  ASSERT_TRUE(d.wait_for("main", "event", 2));
+  EXPECT_EQ(d.commands.reports("main", "event"), (std::vector<json>{json({{"n", 1}}), 3}));
+
+  // once: only the first delivery runs the handler.
+  ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("first")"));
+  ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("second")"));
+  ASSERT_TRUE(d.windows->deliver("main", "native-ping", "4"));
+  ASSERT_TRUE(d.wait_for("main", "event", 3));
+  EXPECT_EQ(d.commands.reports("main", "once"), std::vector<json>{"first"});
+  EXPECT_TRUE(d.commands.reports("main", "unlistened").empty());
+}
+
+TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {
+  Desktop& d = desktop();
+  auto overlay = d.windows->window("overlay");
+  ASSERT_TRUE(overlay);
+  ASSERT_TRUE(overlay->set_position({100, 120}));
+  ASSERT_TRUE(overlay->show());
+  ASSERT_TRUE(d.windows->run_until([&] { return overlay->is_visible().value_or(false); }, 10s));
+
+  // The X window as the server sees it: found by its title, captured with ImageMagick.
+  std::string id;
+  d.windows->run_until([&] {
+    id = run("xdotool search --onlyvisible --name '^Recording$' 2>/dev/null | head -n 1");
+    return !id.empty();
+  }, 10s);
+  ASSERT_FALSE(id.empty());
+  orvane::test::TempDir dir;
+  const auto shot = (dir / "overlay.png").string();
+  ASSERT_EQ(run("import -window " + id + " " + shot + " 2>&1; echo $?"), "0");
+  EXPECT_EQ(run("identify -format '%wx%h' " + shot), "160x70");
+  EXPECT_EQ(overlay->inner_size(), (PhysicalSize{160, 70}));
+  EXPECT_EQ(overlay->outer_position(), (PhysicalPosition{100, 120}));
+  // What the window asks of the window manager: no frame, above the others, out of the
+  // taskbar, never focused, not resizable.
+  const std::string properties = run("xprop -id " + id);
+  EXPECT_THAT(properties, testing::HasSubstr("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0"));
+  EXPECT_THAT(properties, testing::HasSubstr("_NET_WM_STATE_ABOVE"));
+  EXPECT_THAT(properties, testing::HasSubstr("_NET_WM_STATE_SKIP_TASKBAR"));
+  EXPECT_THAT(properties, testing::HasSubstr("Client accepts input or input focus: False"));
+  EXPECT_THAT(properties, testing::HasSubstr("program specified maximum size: 160 by 70"));
+
+  // Click-through: the pointer over the overlay is in the overlay only while it takes cursor events.
+  const unsigned long overlay_id = std::stoul(id);
+  EXPECT_EQ(top_level_window_at(150, 150), overlay_id);
+  ASSERT_TRUE(overlay->set_ignore_cursor_events(true));
+  EXPECT_NE(top_level_window_at(150, 150), overlay_id);
+  ASSERT_TRUE(overlay->set_ignore_cursor_events(false));
+  EXPECT_EQ(top_level_window_at(150, 150), overlay_id);
+
+  ASSERT_TRUE(overlay->hide());
+  EXPECT_EQ(overlay->is_visible(), false);
+}
+
+TEST(DesktopWindows, MainWindowKeepsItsMinimumSizeAndHidesWhenClosed) {
+  Desktop& d = desktop();
+  auto main = d.windows->window("main");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(main->set_size({800, 600}));
+  EXPECT_EQ(main->inner_size(), (PhysicalSize{1200, 780}));
+  ASSERT_TRUE(main->show());
+  ASSERT_TRUE(main->close());
+  EXPECT_EQ(main->is_visible(), false);
+  EXPECT_TRUE(d.windows->window("main"));
+}
+
+TEST(DesktopWindows, ScreenQueriesDescribeTheDisplay) {
+  Desktop& d = desktop();
+  auto primary = d.windows->primary_monitor();
+  ASSERT_TRUE(primary && *primary);
+  EXPECT_EQ((*primary)->bounds, (PhysicalRect{{0, 0}, {1280, 800}}));
+  EXPECT_EQ((*primary)->scale_factor, 1.0);
+  EXPECT_EQ(d.windows->monitor_from_point(640, 400).value(), *primary);
+  EXPECT_EQ(d.windows->monitor_from_point(5000, 5000).value(), std::nullopt);
+  ASSERT_EQ(run("xdotool mousemove 300 200; echo $?"), "0");
+  EXPECT_EQ(d.windows->cursor_position(), (PhysicalPosition{300, 200}));
+}
+
+}  // namespace
+}  // namespace orvane::platform
