@@ -14,6 +14,7 @@ endfunction()
 
 # orvane_test(<module> [DEPS <targets>...])
 # Builds orvane_<module>_tests from tests/<module>/*.cpp and registers it with CTest.
+# Fixtures under tests/fixtures are reached through support/files.h.
 function(orvane_test module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
@@ -25,7 +26,5 @@ function(orvane_test module)
   target_link_libraries(${target} PRIVATE orvane_${module} orvane_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
   add_test(NAME ${module} COMMAND ${target})
-  set_tests_properties(${module} PROPERTIES
-    ENVIRONMENT "ORVANE_TEST_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
-    TIMEOUT 600)
+  set_tests_properties(${module} PROPERTIES TIMEOUT 600)
 endfunction()

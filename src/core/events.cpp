@@ -13,41 +13,6 @@ namespace {
 
 bool is_event_name_char(char32_t c) { return is_alphanumeric(c) || c == U'-' || c == U'/' || c == U':' || c == U'_'; }
 
-// The name in double quotes with quotes, backslashes and control characters
-// escaped, so the error text shows exactly which name was refused.
-std::string quoted(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 Result<std::string> serialize_json(const nlohmann::json& value) {
   try {
     return value.dump();
@@ -65,7 +30,7 @@ PayloadSerializer text_payload(std::string_view text) {
 Result<void> check_event_name(std::string_view event_name) {
   const std::u32string chars = decode_chars(event_name);
   if (std::all_of(chars.begin(), chars.end(), is_event_name_char)) return {};
-  return fail("only alphanumeric, '-', '/', ':', '_' permitted for event names: " + quoted(event_name));
+  return fail("only alphanumeric, '-', '/', ':', '_' permitted for event names: " + debug_quoted(event_name));
 }
 
 EventBus::EventBus(std::shared_ptr<EventDelivery> delivery) : delivery_(std::move(delivery)) {}

@@ -33,6 +33,10 @@ void append_utf8(std::string& out, char32_t c);
 // "incomplete utf-8 byte sequence from index 5".
 Result<std::string> checked_utf8(std::string_view bytes);
 
+// `text` in double quotes with quotes, backslashes and control characters
+// escaped, as messages and debug log lines show a string value.
+std::string debug_quoted(std::string_view text);
+
 // Unicode character properties.
 bool is_white_space(char32_t c);   // White_Space
 bool is_alphanumeric(char32_t c);  // Alphabetic, or a numeric category (Nd, Nl, No)

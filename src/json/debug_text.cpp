@@ -4,8 +4,6 @@
 
 namespace orvane::json {
 
-std::string debug_quote(std::string_view text) { return quote_for_message(text); }
-
 std::string debug_value(const Value& value) {
   std::string out;
   switch (value.type()) {
@@ -22,7 +20,7 @@ std::string debug_value(const Value& value) {
       append_debug_double(out, value.get<double>());
       return out + ")";
     case Value::value_t::string:
-      return "String(" + debug_quote(value.get_ref<const std::string&>()) + ")";
+      return "String(" + core::debug_quoted(value.get_ref<const std::string&>()) + ")";
     case Value::value_t::array:
       out = "Array [";
       for (std::size_t i = 0; i < value.size(); ++i) out += (i ? ", " : "") + debug_value(value[i]);
@@ -31,7 +29,7 @@ std::string debug_value(const Value& value) {
       out = "Object {";
       bool first = true;
       for (const auto& [key, item] : value.items()) {
-        out += (first ? "" : ", ") + debug_quote(key) + ": " + debug_value(item);
+        out += (first ? "" : ", ") + core::debug_quoted(key) + ": " + debug_value(item);
         first = false;
       }
       return out + "}";

@@ -12,12 +12,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/text.h"
 #include "json/number_format.h"
 #include "json/record.h"
 
 namespace orvane::json {
 
-std::string debug_quote(std::string_view text);
 std::string debug_value(const Value& value);
 
 template <class T>
@@ -35,7 +35,7 @@ void append_debug(std::string& out, const T& value) {
   } else if constexpr (std::is_same_v<T, float>) {
     append_debug_float(out, value);
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-    out += debug_quote(value);
+    out += core::debug_quoted(value);
   } else if constexpr (std::is_same_v<T, Value>) {
     out += debug_value(value);
   } else if constexpr (is_optional<T>::value) {

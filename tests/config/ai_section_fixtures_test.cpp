@@ -1,32 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "config/ai/ai_config_json.h"
 #include "config/ai/ai_defaults.h"
 #include "log/log.h"
+#include "support/files.h"
 
 namespace orvane::config {
 namespace {
-
-std::string fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANE_TEST_FIXTURES");
-  std::ifstream in(std::string(root ? root : "tests/fixtures") + "/config/ai/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Every provider slot filled with every member, the user's providers, every
 // section and every member of it. Reading and writing it logs nothing, so no
 // API key of it can reach a log line.
 TEST(AiSectionFixture, FullSectionRoundTripsByteForByteWithoutLogging) {
   const log::Capture capture;
-  const std::string text = fixture("full_section.json");
+  const std::string text = test::read_fixture("config/ai/full_section.json");
   ASSERT_FALSE(text.empty());
   const auto from_text = json::read_text<AiConfig>(text);
   ASSERT_TRUE(from_text.has_value()) << from_text.error();
@@ -43,7 +33,7 @@ TEST(AiSectionFixture, FullSectionRoundTripsByteForByteWithoutLogging) {
 }
 
 TEST(AiSectionFixture, DefaultSectionMatchesItsGolden) {
-  const std::string golden = fixture("default_ai_section.json");
+  const std::string golden = test::read_fixture("config/ai/default_ai_section.json");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(json::write_pretty(default_ai_config()), golden);
   EXPECT_EQ(json::read_text<AiConfig>(golden), default_ai_config());

@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "config/asr/asr_config_json.h"
 #include "record_read_check.h"
+#include "support/files.h"
 
 namespace orvane::config {
 namespace {
 
 using testing::check_reads;
 using testing::ReadCase;
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(std::getenv("ORVANE_TEST_FIXTURES")) + "/config/asr/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 AsrConfig defaults_with(void (*change)(AsrConfig&)) {
   AsrConfig config = default_asr_config();
@@ -80,15 +70,15 @@ TEST(AsrSectionJson, SectionReads) {
 
 TEST(AsrSectionJson, DefaultSectionWritesTheGolden) {
   const AsrConfig config = default_asr_config();
-  EXPECT_EQ(json::write_pretty(config), fixture("default_asr_section.json"));
-  EXPECT_EQ(json::write_value(config), *json::parse(fixture("default_asr_section.json")));
+  EXPECT_EQ(json::write_pretty(config), test::read_fixture("config/asr/default_asr_section.json"));
+  EXPECT_EQ(json::write_value(config), *json::parse(test::read_fixture("config/asr/default_asr_section.json")));
   EXPECT_EQ(json::read_text<AsrConfig>(json::write_compact(config)), config);
 }
 
 // A hand-edited section: every service in object or array form, blanks and
 // empty texts, unknown keys, a missing service and two custom entries.
 TEST(AsrSectionJson, HandEditedSectionReadsAlikeAndWritesTheGolden) {
-  const std::string text = fixture("hand_edited_asr_section.json");
+  const std::string text = test::read_fixture("config/asr/hand_edited_asr_section.json");
   const Result<AsrConfig> from_text = json::read_text<AsrConfig>(text);
   ASSERT_TRUE(from_text.has_value()) << from_text.error();
   const Result<AsrConfig> from_value = json::read_value<AsrConfig>(*json::parse(text));
@@ -105,7 +95,7 @@ TEST(AsrSectionJson, HandEditedSectionReadsAlikeAndWritesTheGolden) {
   EXPECT_EQ(config.custom_providers[1].enabled, false);
 
   const std::string written = json::write_pretty(config);
-  EXPECT_EQ(written, fixture("hand_edited_asr_section.written.json"));
+  EXPECT_EQ(written, test::read_fixture("config/asr/hand_edited_asr_section.written.json"));
 
   // Written back, the unset switch is left out and so reads as its default.
   Result<AsrConfig> again = json::read_text<AsrConfig>(written);

@@ -252,6 +252,18 @@ TEST(RootReader, RefusalsAndTheirMessages) {
   }
 }
 
+TEST(RootReader, KeyNamesMatchExactly) {
+  for (std::string_view text : {"Esc", "lctrl", "LCTRL", " LCtrl", "Ctrl", "0"}) {
+    const std::string document = R"({"freemode_hotkey": {"keys": [")" + std::string(text) + R"("]}})";
+    BothWays both = read_both(document);
+    ASSERT_FALSE(both.text) << text;
+    EXPECT_TRUE(both.text.error().starts_with("unknown variant `" + std::string(text) + "`, expected one of `LCtrl`"))
+        << both.text.error();
+  }
+  const AppConfig second_names = read_agreeing(R"({"freemode_hotkey": {"keys": ["LControl", "ROption"]}})");
+  EXPECT_EQ(second_names.hotkeys.freemode_hotkey, (HotkeyCombo{{KeySpec::LControl, KeySpec::ROption}, true}));
+}
+
 // Text meets keys in document order and can hold a key twice; a parsed value
 // holds each key once, in byte order.
 TEST(RootReader, WhereTextAndValueDiffer) {

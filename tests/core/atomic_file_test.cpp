@@ -6,19 +6,15 @@
 #include <sstream>
 
 #include "core/atomic_file_faults.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvane::core {
 namespace {
 
-namespace fs = std::filesystem;
+using test::read_file;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;

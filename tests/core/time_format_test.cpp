@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include "support/scoped_time_zone.h"
 
 namespace orvane::core {
 namespace {
@@ -45,34 +44,14 @@ TEST(FormatUtcDate, IsTheUtcCalendarDate) {
   EXPECT_EQ(format_utc_date(sys_days(year(2026) / December / 17)), "2026-12-17");
 }
 
-// Sets the process time zone for one test and restores it afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* current = std::getenv("TZ")) saved_ = current;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(FormatLocalTimestamp, UsesTheLocalZoneWithMilliseconds) {
   {
-    ScopedTimeZone zone("UTC0");
+    test::ScopedTimeZone zone("UTC0");
     EXPECT_EQ(format_local_timestamp(at(milliseconds(42))), "2026-12-16 11:05:09.042");
     EXPECT_EQ(format_local_timestamp(at(nanoseconds(999'999'999))), "2026-12-16 11:05:09.999");
   }
   {
-    ScopedTimeZone zone("CST-8");  // UTC+8, as in China
+    test::ScopedTimeZone zone("CST-8");  // UTC+8, as in China
     EXPECT_EQ(format_local_timestamp(at(milliseconds(42)) + hours(13)), "2026-12-17 08:05:09.042");
   }
 }

@@ -5,20 +5,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvane::log {
 namespace {
 
+using test::read_file;
+
 namespace fs = std::filesystem;
 using namespace std::chrono;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 class DailyFileTest : public ::testing::Test {
  protected:

@@ -8,23 +8,19 @@
 #include <sstream>
 
 #include "log/installed_logger.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
-#include "time_zone.h"
+#include "support/scoped_time_zone.h"
 
 namespace orvane::log {
 namespace {
+
+using test::read_file;
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
 constexpr const char* kTarget = "orvane_desktop_lib::logging";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::string read_stream(std::FILE* stream) {
   std::fflush(stream);
@@ -54,7 +50,7 @@ class LoggingSetupTest : public ::testing::Test {
 
   void TearDown() override { std::fclose(console); }
 
-  ScopedTimeZone zone{"UTC0"};
+  test::ScopedTimeZone zone{"UTC0"};
   test::TempDir temp;
   core::ManualClock clock{sys_days(year(2026) / December / 16) + hours(23) + minutes(59) + seconds(59)};
   std::FILE* console = std::tmpfile();

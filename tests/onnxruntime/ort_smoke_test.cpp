@@ -6,12 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace {
 
@@ -20,12 +18,8 @@ constexpr int64_t kVocab = 16;
 constexpr int64_t kPromptFrames = 4;
 
 std::vector<char> read_model() {
-  const char* fixtures = std::getenv("ORVANE_TEST_FIXTURES");
-  if (fixtures == nullptr) {
-    return {};
-  }
-  std::ifstream in(std::filesystem::path(fixtures) / "onnx" / "tiny.onnx", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = orvane::test::read_fixture("onnx/tiny.onnx");
+  return {bytes.begin(), bytes.end()};
 }
 
 // One batch of model inputs; speech is [batch, rows, width], row-major.
@@ -56,7 +50,7 @@ class OrtSmokeTest : public testing::Test {
  protected:
   void SetUp() override {
     model_ = read_model();
-    ASSERT_FALSE(model_.empty()) << "tiny.onnx not found under ORVANE_TEST_FIXTURES";
+    ASSERT_FALSE(model_.empty()) << "tests/fixtures/onnx/tiny.onnx is missing";
     Ort::SessionOptions options;
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     options.SetInterOpNumThreads(1);

@@ -11,17 +11,15 @@
 
 #include "platform/embedded_asset_table.h"
 #include "platform/test_pages.h"
+#include "support/files.h"
 
 namespace orvane::platform {
 namespace {
 
-std::filesystem::path pages_folder() {
-  return std::filesystem::path(std::getenv("ORVANE_TEST_FIXTURES")) / "platform" / "pages";
-}
+using test::read_file;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::filesystem::path pages_folder() {
+  return test::fixture_path("platform/pages");
 }
 
 std::vector<unsigned char> brotli(std::string_view text) {

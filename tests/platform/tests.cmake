@@ -12,8 +12,7 @@ target_compile_definitions(orvane_platform_tests PRIVATE
   ORVANE_SECOND_LAUNCH="$<TARGET_FILE:orvane_platform_second_launch>")
 add_dependencies(orvane_platform_tests orvane_platform_second_launch)
 add_test(NAME platform COMMAND orvane_platform_tests)
-set_tests_properties(platform PROPERTIES
-  ENVIRONMENT "ORVANE_TEST_FIXTURES=${CMAKE_CURRENT_LIST_DIR}/../fixtures" TIMEOUT 600)
+set_tests_properties(platform PROPERTIES TIMEOUT 600)
 
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/desktop/*.cpp)
 add_executable(orvane_platform_desktop_tests ${desktop_sources})
@@ -21,5 +20,5 @@ target_link_libraries(orvane_platform_desktop_tests PRIVATE orvane_platform orva
 orvane_embed_assets(orvane_platform_desktop_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
 add_test(NAME platform_desktop COMMAND orvane_platform_desktop_tests)
 set_tests_properties(platform_desktop PROPERTIES
-  ENVIRONMENT "ORVANE_TEST_FIXTURES=${CMAKE_CURRENT_LIST_DIR}/../fixtures;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop/lsan.supp"
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop/lsan.supp"
   TIMEOUT 600)

@@ -12,15 +12,13 @@
 #include "platform/linux/url_scheme_registration.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_opener.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvane::platform::linux_desktop {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 void write_file(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 

@@ -32,10 +32,6 @@ struct ReadError {
   bool positioned = false;
 };
 
-// The text shown after "string " in messages: double-quoted, with quotes,
-// backslashes and control characters escaped.
-std::string quote_for_message(std::string_view text);
-
 // "expected `a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string unknown_variant_message(std::string_view name, std::span<const std::string_view> names);
 

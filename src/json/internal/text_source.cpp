@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "json/internal/text_source.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ void TextSource::invalid_type(std::string_view expecting) {
       ++index_;
       std::string text;
       parse_string(&text);
-      found = "string " + quote_for_message(text);
+      found = "string " + core::debug_quoted(text);
       break;
     }
     case '[':

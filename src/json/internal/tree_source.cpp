@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "json/internal/tree_source.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ std::string TreeSource::describe(const Content& value) const {
     case Kind::number:
       return describe_number(value.number);
     case Kind::string:
-      return "string " + quote_for_message(value.text);
+      return "string " + core::debug_quoted(value.text);
     case Kind::array:
       return "sequence";
     case Kind::object:

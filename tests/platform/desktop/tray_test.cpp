@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/linux/gtk_status_tray.h"
+#include "support/files.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -16,8 +17,8 @@ namespace orvane::platform::linux_desktop {
 namespace {
 
 std::vector<unsigned char> fixture_png() {
-  std::ifstream in(std::string(std::getenv("ORVANE_TEST_FIXTURES")) + "/platform/pages/logo.png", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string png = test::read_fixture("platform/pages/logo.png");
+  return {png.begin(), png.end()};
 }
 
 class TrayTest : public testing::Test {

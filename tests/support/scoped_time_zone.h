@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace orvane::log {
+namespace orvane::test {
 
 class ScopedTimeZone {
  public:
@@ -28,4 +28,4 @@ class ScopedTimeZone {
   std::optional<std::string> saved_;
 };
 
-}  // namespace orvane::log
+}  // namespace orvane::test

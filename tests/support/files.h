@@ -1,0 +1,15 @@
+#pragma once
+// Reading files in tests: whole files as bytes, and the committed fixtures.
+#include <filesystem>
+#include <string>
+
+namespace orvane::test {
+
+// The whole file as bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// `relative` below tests/fixtures of the source tree.
+std::filesystem::path fixture_path(const std::filesystem::path& relative);
+std::string read_fixture(const std::filesystem::path& relative);
+
+}  // namespace orvane::test
