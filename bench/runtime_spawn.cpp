@@ -2,8 +2,6 @@
 // task-to-task hand-off over a channel, and a thread-to-task round trip.
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "core/runtime/channel.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"

@@ -11,7 +11,7 @@ AppConfig default_app_config() {
   config.audio_device = "system";
   config.language = "zh";
   config.hotkeys = default_hotkey_config();
-  config.ai = default_ai_config();
+  config.ai = default_ai_section();
   config.legacy_ai_correction = default_legacy_ai_correction_settings();
   config.text_normalization_enabled = false;
   config.text_normalization_rules = std::string(DEFAULT_NORMALIZATION_RULES);

@@ -2,29 +2,40 @@
 
 #include <array>
 
+#include "config/mouse_trigger_json.h"
+
 namespace orvane::config {
 namespace {
 
 struct ButtonNames {
-  std::string_view stored;
   std::string_view display;
   std::string_view debug;
 };
 
-// Indexed by MouseButton, in declaration order.
+// Indexed by MouseButton, in declaration order; the stored names are the JSON variant table's.
 constexpr std::array<ButtonNames, 5> kButtonNames{{
-    {"left", "左键", "Left"},
-    {"right", "右键", "Right"},
-    {"middle", "中键", "Middle"},
-    {"button4", "侧键1", "Button4"},
-    {"button5", "侧键2", "Button5"},
+    {"左键", "Left"},
+    {"右键", "Right"},
+    {"中键", "Middle"},
+    {"侧键1", "Button4"},
+    {"侧键2", "Button5"},
 }};
+
+constexpr auto& kStoredNames = json::EnumTraits<MouseButton>::variants;
+static_assert(std::size(kStoredNames) == kButtonNames.size() && [] {
+  for (std::size_t i = 0; i < kButtonNames.size(); ++i) {
+    if (kStoredNames[i].first != static_cast<MouseButton>(i)) return false;
+  }
+  return true;
+}());
 
 const ButtonNames& names_of(MouseButton button) { return kButtonNames[static_cast<std::size_t>(button)]; }
 
 }  // namespace
 
-std::string_view mouse_button_name(MouseButton button) { return names_of(button).stored; }
+std::string_view mouse_button_name(MouseButton button) {
+  return kStoredNames[static_cast<std::size_t>(button)].second;
+}
 std::string_view mouse_button_display_name(MouseButton button) { return names_of(button).display; }
 std::string_view mouse_button_debug_name(MouseButton button) { return names_of(button).debug; }
 

@@ -11,8 +11,9 @@ class SystemClock final : public Clock {
 }  // namespace
 
 Clock& system_clock() {
-  static SystemClock clock;
-  return clock;
+  // Never destroyed: threads that log or wait may still read it during exit.
+  static SystemClock* const clock = new SystemClock;
+  return *clock;
 }
 
 ManualClock::ManualClock(std::chrono::system_clock::time_point start_utc) : utc_(start_utc) {}

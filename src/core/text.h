@@ -37,6 +37,9 @@ Result<std::string> checked_utf8(std::string_view bytes);
 // escaped, as messages and debug log lines show a string value.
 std::string debug_quoted(std::string_view text);
 
+// Full Unicode lower-casing, independent of the user's locale.
+std::string unicode_lower(std::string_view text);
+
 // Unicode character properties.
 bool is_white_space(char32_t c);   // White_Space
 bool is_alphanumeric(char32_t c);  // Alphabetic, or a numeric category (Nd, Nl, No)

@@ -4,7 +4,9 @@
 //   debug_text(std::optional<std::string>("mic"))  -> Some("mic")
 //   DebugStruct("MouseTriggerConfig").field("legacy_enabled", c.legacy_enabled).finish()
 // Records with a field table print their keys by default; use DebugStruct
-// where the log names fields differently from the stored keys.
+// where the log names fields differently from the stored keys. Enums print
+// their stored names, or EnumTraits<E>::debug_names (same order as the
+// variants) where the log names them otherwise ("middle" stored, Middle logged).
 #include <map>
 #include <optional>
 #include <string>
@@ -47,8 +49,14 @@ void append_debug(std::string& out, const T& value) {
     append_debug(out, *value);
     out += ')';
   } else if constexpr (NamedEnum<T>) {
-    for (const auto& [variant, name] : EnumTraits<T>::variants) {
-      if (variant == value) out += name;
+    constexpr auto& variants = EnumTraits<T>::variants;
+    for (std::size_t i = 0; i < std::size(variants); ++i) {
+      if (variants[i].first != value) continue;
+      if constexpr (requires { EnumTraits<T>::debug_names; }) {
+        out += EnumTraits<T>::debug_names[i];
+      } else {
+        out += variants[i].second;
+      }
     }
   } else if constexpr (Record<T>) {
     out += RecordTraits<T>::name;

@@ -70,8 +70,7 @@ bool init_logging(const LoggingSetup& setup) {
   auto logger = build_logger(setup);
   if (!logger) stop_process(logger.error());
   if (auto installed = install_logger(std::move(*logger)); !installed) stop_process(installed.error());
-  // At exit, the queued lines reach the file and the writer thread stops
-  // before the statics it uses (the system clock) are destroyed.
+  // At exit, the lines still queued reach the file before the process ends.
   std::atexit([] { installed_logger()->close_file(); });
   return setup.file_logging;
 }

@@ -12,6 +12,13 @@ constexpr std::string_view kScript = R"JS((function () {
   'use strict';
   if (window.__ORVANE__) return;
   var label = __LABEL__;
+  // Call ids restart with every page load; replies carry this load's token so
+  // that an answer to a call of the previous load cannot settle a new call.
+  var pageToken = (function () {
+    var words = new Uint32Array(4);
+    window.crypto.getRandomValues(words);
+    return Array.prototype.map.call(words, function (word) { return word.toString(16); }).join('-');
+  })();
   var nextCall = 1;
   var nextListener = 1;
   var calls = new Map();
@@ -33,7 +40,7 @@ constexpr std::string_view kScript = R"JS((function () {
   function invoke(command, args, options) {
     return new Promise(function (resolve, reject) {
       var id = nextCall++;
-      var message = { id: id, cmd: String(command) };
+      var message = { page: pageToken, id: id, cmd: String(command) };
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
         message.body = byteString(args);
         message.headers = (options && options.headers) || {};
@@ -75,7 +82,8 @@ constexpr std::string_view kScript = R"JS((function () {
   }
 
   Object.defineProperty(window, '__orvane_ipc_reply', {
-    value: function (id, ok, text) {
+    value: function (page, id, ok, text) {
+      if (page !== pageToken) return;
       var call = calls.get(id);
       if (!call) return;
       calls.delete(id);
@@ -121,9 +129,9 @@ std::string bridge_script(std::string_view window_label) {
   return script;
 }
 
-std::string bridge_reply_script(uint64_t id, bool ok, std::string_view json) {
-  return fmt::format("window.{}&&window.{}({},{},{});", kBridgeReplyFunction, kBridgeReplyFunction, id, ok,
-                     js_string(json));
+std::string bridge_reply_script(std::string_view page, uint64_t id, bool ok, std::string_view json) {
+  return fmt::format("window.{}&&window.{}({},{},{},{});", kBridgeReplyFunction, kBridgeReplyFunction,
+                     js_string(page), id, ok, js_string(json));
 }
 
 std::string bridge_event_script(std::string_view event_name, std::string_view target_label,

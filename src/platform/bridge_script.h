@@ -15,13 +15,14 @@
 namespace orvane::platform {
 
 inline constexpr std::string_view kBridgeMessageHandler = "orvane";
-inline constexpr std::string_view kBridgeReplyFunction = "__orvane_ipc_reply";  // (id, ok, jsonText)
+inline constexpr std::string_view kBridgeReplyFunction = "__orvane_ipc_reply";  // (page, id, ok, jsonText)
 inline constexpr std::string_view kBridgeEventFunction = "__orvane_ipc_event";  // (name, targetLabel|null, jsonText)
 
 std::string bridge_script(std::string_view window_label);
 
-// The script that resolves or rejects call `id` of a page.
-std::string bridge_reply_script(uint64_t id, bool ok, std::string_view json);
+// The script that resolves or rejects call `id` of the page load `page`
+// (the token the call came with; a page loaded since ignores the reply).
+std::string bridge_reply_script(std::string_view page, uint64_t id, bool ok, std::string_view json);
 // The script that hands one event to a page's listeners; `target_label`
 // empty for an event sent to every window.
 std::string bridge_event_script(std::string_view event_name, std::string_view target_label,

@@ -5,6 +5,7 @@
 #include "core/version.h"
 #include "platform/app_identity.h"
 #include "platform/command_access.h"
+#include "platform/window_table.h"
 
 namespace orvane::platform {
 
@@ -151,7 +152,13 @@ Result<json> FrameworkCommands::window_command(std::string_view command, const C
   if (command == "inner_position") return as_json(window->inner_position());
   if (command == "outer_position") return as_json(window->outer_position());
   if (command == "current_monitor") return as_json(window->current_monitor());
-  if (command == "title") return json(label);
+  if (command == "title") {
+    // Titles are fixed by the window table; no page may change them.
+    for (const WindowSpec& definition : window_table()) {
+      if (definition.label == label) return json(definition.title);
+    }
+    return json(label);
+  }
   if (command == "set_position") {
     // {"Physical": {x, y}} or {"Logical": {x, y}}, as the window handle sends positions.
     if (value.contains("Physical")) {

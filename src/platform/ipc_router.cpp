@@ -29,10 +29,16 @@ Result<std::string> bytes_from_code_points(const std::string& utf8) {
   return bytes;
 }
 
-IpcReply make_reply(uint64_t id, Result<json> result) {
+// Identifies one call: the page load it came from and its number there.
+struct CallId {
+  std::string page;
+  uint64_t id = 0;
+};
+
+IpcReply make_reply(const CallId& call, Result<json> result) {
   // Replace invalid UTF-8 instead of failing: a command result must always reach the page.
-  if (result) return {id, true, result->dump(-1, ' ', false, json::error_handler_t::replace)};
-  return {id, false, json(result.error()).dump(-1, ' ', false, json::error_handler_t::replace)};
+  if (result) return {call.page, call.id, true, result->dump(-1, ' ', false, json::error_handler_t::replace)};
+  return {call.page, call.id, false, json(result.error()).dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
 }  // namespace
@@ -44,17 +50,18 @@ void IpcRouter::handle_message(std::string_view window_label, bool local_page, s
                                IpcRespond respond) {
   const json parsed = json::parse(message, nullptr, false);
   if (!parsed.is_object() || !parsed.contains("id") || !parsed["id"].is_number_unsigned() ||
-      !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+      !parsed.contains("cmd") || !parsed["cmd"].is_string() ||
+      (parsed.contains("page") && !parsed["page"].is_string())) {
     return;
   }
-  const uint64_t id = parsed["id"].get<uint64_t>();
+  const CallId call{parsed.value("page", ""), parsed["id"].get<uint64_t>()};
   CommandRequest request;
   request.window_label = std::string(window_label);
   request.command = parsed["cmd"].get<std::string>();
 
   if (auto body = parsed.find("body"); body != parsed.end()) {
     auto bytes = body->is_string() ? bytes_from_code_points(body->get<std::string>()) : fail("raw body is not text");
-    if (!bytes) return respond(make_reply(id, fail(bytes.error())));
+    if (!bytes) return respond(make_reply(call, fail(bytes.error())));
     request.raw_body = std::move(*bytes);
     if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object()) {
       for (const auto& [name, value] : headers->items()) {
@@ -62,19 +69,19 @@ void IpcRouter::handle_message(std::string_view window_label, bool local_page, s
       }
     }
   } else if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
-    if (!args->is_object()) return respond(make_reply(id, fail("invalid args: expected an object")));
+    if (!args->is_object()) return respond(make_reply(call, fail("invalid args: expected an object")));
     request.args = *args;
   }
 
   if (auto access = check_command_access(request.command, window_label, local_page); !access) {
-    return respond(make_reply(id, fail(access.error())));
+    return respond(make_reply(call, fail(access.error())));
   }
 
   CommandDispatcher& target = request.command.starts_with("plugin:") ? framework_ : application_;
   // A dispatcher that replies twice must not resolve a later call with the same id.
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  CommandReply reply = [id, respond, answered](Result<json> result) {
-    if (!answered->exchange(true)) respond(make_reply(id, std::move(result)));
+  CommandReply reply = [call, respond, answered](Result<json> result) {
+    if (!answered->exchange(true)) respond(make_reply(call, std::move(result)));
   };
   if (target.runs_on_main_thread(request.command)) {
     target.dispatch(std::move(request), std::move(reply));

@@ -13,6 +13,7 @@
 namespace orvane::platform {
 
 struct IpcReply {
+  std::string page;  // the page load's token that came with the call
   uint64_t id = 0;
   bool ok = false;
   std::string json;  // the result, or the failure's message text as a JSON string

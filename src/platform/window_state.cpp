@@ -1,13 +1,11 @@
 #include "platform/window_state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "core/atomic_file.h"
 
 namespace orvane::platform {
 
@@ -66,16 +64,7 @@ Result<void> save_window_states(const std::filesystem::path& file, const WindowS
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return fail(fmt::format("cannot create {}: {}", file.parent_path().string(), error.message()));
-  const auto temporary = file.parent_path() / (file.filename().string() + ".tmp");
-  const std::string text = document.dump();
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(fmt::format("cannot write {}", temporary.string()));
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-  close(fd);
-  if (!written) return fail(fmt::format("cannot write {}", temporary.string()));
-  std::filesystem::rename(temporary, file, error);
-  if (error) return fail(fmt::format("cannot replace {}: {}", file.string(), error.message()));
-  return {};
+  return core::write_file_atomically(file, document.dump());
 }
 
 Result<WindowState> capture_window_state(Window& window, const WindowState* previous) {

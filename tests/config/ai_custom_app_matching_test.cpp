@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"location_itself", &App::install_location, "C:\\Apps\\Foo\\", {"", "", "C:\\Apps\\Foo"}, true},
         MatchCase{"location_sibling_with_longer_name", &App::install_location, "C:\\Apps\\Foo\\",
                   {"", "", "C:\\Apps\\Foobar\\foo.exe"}, false},
+        MatchCase{"location_against_blank_padded_path", &App::install_location, "C:\\Apps\\Foo",
+                  {"", "", "  C:\\Apps\\Foo\\foo.exe "}, true},
         MatchCase{"location_of_separators_only", &App::install_location, "\\\\", {"", "", "\\\\x.exe"}, false},
         MatchCase{"package_full_name_contained", &App::package_full_name, "Vendor.App_1.0_x64__abc",
                   {"", "", "C:\\WindowsApps\\vendor.app_1.0_x64__abc\\app.exe"}, true},

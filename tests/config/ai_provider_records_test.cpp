@@ -32,8 +32,8 @@ TEST(AiProviderConfigRecord, ReadsEveryFormAndWritesBack) {
        R"({"enabled":false,"endpoint":"e","api_key":"sk","ark_plan":{"access_method":"coding_plan","coding_plan_api_key":"k"},)"
        R"("model":"m","custom_models":["a","a"],"local_codex_profiles":[{"id":"p","model":"gpt-5.5","reasoning_effort":"low"}],)"
        R"("api_version":"v","service_tier":"fast","codex_auth_mode":"managed","openrouter_routes":{"m":{"mode":"only","provider_tag":"t"}}})"},
-      {"later_route_for_a_model_wins", R"({"openrouter_routes":{"m":{"mode":"only"},"m":{"mode":"order"}}})",
-       R"({"enabled":null,"endpoint":null,"api_key":null,"model":null,"openrouter_routes":{"m":{"mode":"order"}}})"},
+      {"later_route_for_a_model_wins", R"({"openrouter_routes":{"m":{"mode":"only"},"m":{"mode":"prefer"}}})",
+       R"({"enabled":null,"endpoint":null,"api_key":null,"model":null,"openrouter_routes":{"m":{"mode":"prefer"}}})"},
       {"twelve_nulls", "[null,null,null,null,null,null,null,null,null,null,null,null]", "error: trailing characters",
        "error: invalid length 12, expected fewer elements in array"},
       {"switch_as_text", R"({"enabled":"true"})", R"(error: invalid type: string "true", expected a boolean)"},

@@ -35,8 +35,8 @@ TEST(AiSectionFixture, FullSectionRoundTripsByteForByteWithoutLogging) {
 TEST(AiSectionFixture, DefaultSectionMatchesItsGolden) {
   const std::string golden = test::read_fixture("config/ai/default_ai_section.json");
   ASSERT_FALSE(golden.empty());
-  EXPECT_EQ(json::write_pretty(default_ai_config()), golden);
-  EXPECT_EQ(json::read_text<AiConfig>(golden), default_ai_config());
+  EXPECT_EQ(json::write_pretty(default_ai_section()), golden);
+  EXPECT_EQ(json::read_text<AiConfig>(golden), default_ai_section());
 }
 
 }  // namespace

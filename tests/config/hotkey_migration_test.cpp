@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config/hotkey/hotkey_migration.h"
 #include "log/log.h"
 
@@ -167,6 +169,36 @@ TEST(MigrateHotkeyConfig, ConflictingWindowsKeysAreCorrectedIntoValidSettings) {
                 {Level::info, "[Hotkey Conflict] Auto-corrected Windows freemode key to: CapsLock"},
                 {Level::info, "[Hotkey Conflict] Startup conflict detection completed, conflicts auto-corrected"},
             }));
+}
+
+// Whatever spelling the two equal names share, the corrected settings must pass
+// validation; a spelling that still means the right Alt key gets CapsLock.
+TEST(MigrateHotkeyConfig, EveryCorrectedConflictGivesDistinctCombinations) {
+  const struct {
+    std::string_view key, replacement;
+    std::vector<KeySpec> recording, freemode;
+  } cases[] = {
+      {"Alt", "CapsLock", {RAlt}, {CapsLock}},
+      {" RightAlt ", "CapsLock", {RAlt}, {CapsLock}},
+      {"CapsLock", "RightAlt", {CapsLock}, {RAlt}},
+      {"CtrlWin", "RightAlt", {LCtrl, LWin}, {RAlt}},
+      {"F13", "RightAlt", {LCtrl, LWin}, {RAlt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    HotkeyConfig given;
+    given.windows_recording_key = std::string(c.key);
+    given.windows_freemode_key = std::string(c.key);
+    log::Capture capture;
+    const HotkeyConfig result = migrate_hotkey_config(given);
+    EXPECT_EQ(result.windows_freemode_key, c.replacement);
+    EXPECT_EQ(result.recording_hotkey, combo(c.recording));
+    EXPECT_EQ(result.freemode_hotkey, combo(c.freemode));
+    EXPECT_EQ(hotkey_config_errors(result), std::nullopt);
+    const Line found{Level::info, "[Hotkey Conflict] Found alternative Windows key: " + std::string(c.replacement)};
+    const std::vector<Line> lines = captured(capture);
+    EXPECT_NE(std::ranges::find(lines, found), lines.end());
+  }
 }
 
 TEST(MigrateHotkeyConfig, ConflictCorrectionLeavesCombinationsThatDoNotCollide) {

@@ -300,10 +300,11 @@ TEST(RootReader, WhereTextAndValueDiffer) {
 
 TEST(RootReader, AcceptedOddities) {
   const AppConfig config = read_agreeing(
-      R"({"Theme": "dark", "unknown": 1, "corrector_kimi_model ": 5, "enable_ai_correction": null,
+      R"({"Theme": "dark", "Hotkey": null, "unknown": 1, "corrector_kimi_model ": 5, "enable_ai_correction": null,
           "text_normalization_enabled": false, "voice_input_organize_level": "RAW"})"
       "\n\n");
   EXPECT_EQ(config.theme, std::nullopt);
+  EXPECT_EQ(config.hotkeys.hotkey, "Alt+Space");  // a null `hotkey` would have been refused
   EXPECT_EQ(config.text_normalization_enabled, false);
   EXPECT_EQ(config.legacy_ai_correction, LegacyAiCorrectionKeys{});
   EXPECT_EQ(config.voice_input_organize_level, "RAW");

@@ -13,36 +13,42 @@ namespace {
 using OptionalText = std::optional<std::string>;
 
 struct RewriteCase {
+  void (*rule)(OptionalText&);
   OptionalText before;
   OptionalText after;
 };
 
-TEST(ModelIdMigrations, GrokRuleRewritesOnlyExactRetiredIds) {
+// Whole ids only, byte for byte; applying a rule twice changes nothing more.
+TEST(ModelIdMigrations, RulesRewriteOnlyExactRetiredIds) {
+  const auto grok = migrate_grok_model_id;
+  const auto qwen = migrate_qwen_model_id;
   const RewriteCase cases[] = {
-      {"grok-4.20-non-reasoning", "grok-4.5"}, {"grok-4.3", "grok-4.5"},   {"grok-4.5", "grok-4.5"},
-      {"Grok-4.3", "Grok-4.3"},                {"grok-4.3 ", "grok-4.3 "}, {" grok-4.3", " grok-4.3"},
-      {std::nullopt, std::nullopt},            {"qwen-plus", "qwen-plus"},
+      {grok, "grok-4.20-non-reasoning", "grok-4.5"},
+      {grok, "grok-4.3", "grok-4.5"},
+      {grok, "grok-4.5", "grok-4.5"},
+      {grok, "Grok-4.3", "Grok-4.3"},
+      {grok, "grok-4.3 ", "grok-4.3 "},
+      {grok, " grok-4.3", " grok-4.3"},
+      {grok, std::nullopt, std::nullopt},
+      {grok, "qwen-plus", "qwen-plus"},
+      {qwen, "qwen3.5-max", "qwen3.7-max"},
+      {qwen, "qwen-plus", "qwen3.6-flash"},
+      {qwen, "qwen-turbo", "qwen3.6-flash"},
+      {qwen, "qwen3.5-plus", "qwen3.6-flash"},
+      {qwen, "qwen3.5-flash", "qwen3.6-flash"},
+      {qwen, "qwen3.6-flash", "qwen3.6-flash"},
+      {qwen, "qwen3.7-max", "qwen3.7-max"},
+      {qwen, "QWEN-PLUS", "QWEN-PLUS"},
+      {qwen, "qwen-plus ", "qwen-plus "},
+      {qwen, std::nullopt, std::nullopt},
+      {qwen, "grok-4.3", "grok-4.3"},
   };
   for (const RewriteCase& c : cases) {
     OptionalText model = c.before;
-    migrate_grok_model_id(model);
+    c.rule(model);
     EXPECT_EQ(model, c.after) << c.before.value_or("<absent>");
-    migrate_grok_model_id(model);
+    c.rule(model);
     EXPECT_EQ(model, c.after) << "applied twice: " << c.before.value_or("<absent>");
-  }
-}
-
-TEST(ModelIdMigrations, QwenRuleRewritesOnlyExactRetiredIds) {
-  const RewriteCase cases[] = {
-      {"qwen3.5-max", "qwen3.7-max"},       {"qwen-plus", "qwen3.6-flash"},     {"qwen-turbo", "qwen3.6-flash"},
-      {"qwen3.5-plus", "qwen3.6-flash"},    {"qwen3.5-flash", "qwen3.6-flash"}, {"qwen3.6-flash", "qwen3.6-flash"},
-      {"qwen3.7-max", "qwen3.7-max"},       {"QWEN-PLUS", "QWEN-PLUS"},         {"qwen-plus ", "qwen-plus "},
-      {std::nullopt, std::nullopt},         {"grok-4.3", "grok-4.3"},
-  };
-  for (const RewriteCase& c : cases) {
-    OptionalText model = c.before;
-    migrate_qwen_model_id(model);
-    EXPECT_EQ(model, c.after) << c.before.value_or("<absent>");
   }
 }
 
@@ -75,9 +81,11 @@ TEST(ModelIdMigrations, UserModelIsAddedInFrontOnce) {
     log::Capture capture;
     EXPECT_EQ(add_user_model_to_provider(c.model, c.list, "default-model"), c.expected);
     if (c.logs) {
-      EXPECT_EQ(capture.messages(),
-                std::vector<std::string>{"[Config Migration] Adding user model '" + *c.model +
-                                         "' to custom_models (default: 'default-model')"});
+      const std::vector<log::CapturedLine> lines = capture.lines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].level, log::Level::info);
+      EXPECT_EQ(lines[0].message,
+                "[Config Migration] Adding user model '" + *c.model + "' to custom_models (default: 'default-model')");
     } else {
       EXPECT_TRUE(capture.messages().empty());
     }

@@ -63,7 +63,12 @@ TEST(NetworkProxyValidation, SettingsTurnIntoModeOrMessage) {
       {"manual socks5h with port", network("manual", "socks5h://127.0.0.1:1080"),
        manual("socks5h://127.0.0.1:1080"), ""},
       {"socks5 needs a port", network("manual", "socks5://127.0.0.1"), std::nullopt, "代理地址缺少端口"},
+      {"scheme letter case is folded", network("manual", "HTTP://127.0.0.1:8080"), manual("HTTP://127.0.0.1:8080"),
+       ""},
+      {"socks5 with an empty port", network("manual", "Socks5://127.0.0.1:"), std::nullopt, "代理地址缺少端口"},
       {"unsupported scheme", network("manual", "ftp://127.0.0.1:21"), std::nullopt, "不支持的代理协议: ftp"},
+      {"unsupported scheme is named in lower case", network("manual", "FTP://127.0.0.1:21"), std::nullopt,
+       "不支持的代理协议: ftp"},
       {"no host", network("manual", "http://:8080"), std::nullopt, "代理地址缺少主机"},
       {"not an address", network("manual", "http://exa mple.com"), std::nullopt, "代理地址格式无效"},
   };

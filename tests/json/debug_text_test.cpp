@@ -9,12 +9,25 @@
 
 namespace orvane::json {
 namespace {
+enum class Button { left, middle };
+}  // namespace
+
+template <>
+struct EnumTraits<Button> {
+  static constexpr std::pair<Button, std::string_view> variants[] = {{Button::left, "left"},
+                                                                      {Button::middle, "middle"}};
+  static constexpr std::string_view debug_names[] = {"Left", "Middle"};
+};
+
+namespace {
 
 TEST(DebugText, FormsOfValues) {
   EXPECT_EQ(debug_text(std::optional<std::string>()), "None");
   EXPECT_EQ(debug_text(std::optional<std::string>("mic \"1\"\n")), R"(Some("mic \"1\"\n"))");
   EXPECT_EQ(debug_text(std::optional<std::uint64_t>(1500)), "Some(1500)");
   EXPECT_EQ(debug_text(std::optional<test::Color>(test::Color::blue)), "Some(blue)");
+  EXPECT_EQ(debug_text(std::vector<Button>{Button::middle, Button::left}), "[Middle, Left]");
+  EXPECT_EQ(write_compact(Button::middle), "\"middle\"");
   EXPECT_EQ(debug_text(std::vector<double>{1.0, 0.1, 1e16, 1e-5, 0.0001, std::nan("")}),
             "[1.0, 0.1, 1e16, 1e-5, 0.0001, NaN]");
   EXPECT_EQ(debug_text(Value::parse(R"({"b":[1,-2,0.5],"a":null})")),

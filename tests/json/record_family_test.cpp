@@ -240,7 +240,7 @@ TEST(RecordFamily, FlattenedGroupFailuresSurfaceAtTheRootsEnd) {
   EXPECT_EQ(error_of<Root>(R"({"hotkey":null,"version":1})"),
             "invalid type: null, expected a string at line 1 column 27");
   EXPECT_EQ(error_of<Root>(R"({"version":1,"version":2})"), "duplicate field `version` at line 1 column 22");
-  EXPECT_EQ(error_of<Root>("[]"), "invalid type: sequence, expected struct Root at line 1 column 0");
+  EXPECT_EQ(error_of<Root>("[]"), "invalid type: sequence, expected struct Root at line 1 column 1");
   EXPECT_EQ(value_error_of<Root>(R"({"esc":"yes"})"), "invalid type: string \"yes\", expected a boolean");
   EXPECT_EQ(value_error_of<Root>("[]"), "invalid type: sequence, expected struct Root");
   // The root's own fields fail first, in the order the source gives them.

@@ -28,8 +28,8 @@ TEST_P(SyntaxErrors, ReportTextAndPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, SyntaxErrors,
     testing::Values(
-        Case{"empty", "", "EOF while parsing a value at line 1 column 0"},
-        Case{"only_whitespace", "  \n", "EOF while parsing a value at line 2 column 0"},
+        Case{"empty", "", "EOF while parsing a value at line 1 column 1"},
+        Case{"only_whitespace", "  \n", "EOF while parsing a value at line 1 column 3"},
         Case{"open_object", "{", "EOF while parsing an object at line 1 column 1"},
         Case{"open_list", "[", "EOF while parsing a list at line 1 column 1"},
         Case{"open_string", "\"abc", "EOF while parsing a string at line 1 column 4"},
@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"comma_at_end", "{\"a\":1,", "EOF while parsing a value at line 1 column 7"},
         Case{"members_without_comma", "{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
         Case{"number_key", "{1:2}", "key must be a string at line 1 column 2"},
+        Case{"number_key_after_comma", "{\"a\":1,2}", "key must be a string at line 1 column 8"},
+        Case{"object_cut_after_member", "{\"a\":1", "EOF while parsing an object at line 1 column 6"},
         Case{"comma_before_brace", "{\"a\":1,}", "trailing comma at line 1 column 8"},
         Case{"comma_before_bracket", "[1,]", "trailing comma at line 1 column 4"},
         Case{"elements_without_comma", "[1 2]", "expected `,` or `]` at line 1 column 4"},
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"raw_control_character", "\"a\x01\"",
              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
         Case{"raw_line_feed", "{\"a\":\"x\ny\"}",
-             "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+             "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 8"},
         Case{"bad_escape", "\"\\x\"", "invalid escape at line 1 column 3"},
         Case{"short_hex_escape", "\"\\u12\"", "EOF while parsing a string at line 1 column 6"},
         Case{"bad_hex_digits", "\"\\uZZZZ\"", "invalid escape at line 1 column 7"},
@@ -71,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"huge_number", "1e400", "number out of range at line 1 column 5"},
         Case{"nesting_128", std::string(128, '['), "recursion limit exceeded at line 1 column 128"},
         Case{"nesting_in_object", "{\"a\":" + std::string(127, '['), "recursion limit exceeded at line 1 column 132"},
-        Case{"later_line", "{\n  \"a\": tru\n}", "expected ident at line 3 column 0"}));
+        Case{"later_line", "{\n  \"a\": tru\n}", "expected ident at line 2 column 11"},
+        Case{"cut_after_line_feed", "{\n  \"a\": 1,\n", "EOF while parsing a value at line 2 column 10"},
+        Case{"second_line_value", "[1,\n x]", "expected value at line 2 column 2"}));
 
 TEST(TextReader, AcceptsTheEdgesOfTheGrammar) {
   EXPECT_TRUE(parse(std::string(127, '[') + std::string(127, ']')));
@@ -88,7 +92,8 @@ TEST(TextReader, KeepsNumberKinds) {
   EXPECT_EQ(parse("-9223372036854775808")->get<std::int64_t>(), INT64_MIN);
   EXPECT_TRUE(parse("-9223372036854775809")->is_number_float());
   EXPECT_TRUE(parse("1.0")->is_number_float());
-  EXPECT_TRUE(parse("-0")->is_number_float());
+  EXPECT_TRUE(parse("-0")->is_number_unsigned());  // no fraction, no exponent: the integer zero
+  EXPECT_TRUE(parse("-0.0")->is_number_float());
   EXPECT_EQ(parse("1e-400")->get<double>(), 0.0);
 }
 
@@ -105,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"duplicate_key", R"({"name":"a","name":"b"})", "duplicate field `name` at line 1 column 18"},
         Case{"duplicate_key_with_space", "{\"flag\":null,\"flag\" :true}",
-             "duplicate field `flag` at line 1 column 20"},
+             "duplicate field `flag` at line 1 column 19"},
         Case{"missing_required", R"({"count":1})", "missing field `name` at line 1 column 11"},
         Case{"misspelt_key_is_unknown", R"({"Name":"a"})", "missing field `name` at line 1 column 12"},
         Case{"malformed_unknown_value", R"({"x":[1,{"y":}],"name":"a"})", "expected value at line 1 column 14"},

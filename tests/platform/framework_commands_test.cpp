@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "log/log.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/fake_window_system.h"
 #include "platform/framework_commands.h"
@@ -58,10 +59,24 @@ TEST_F(FrameworkCommandsTest, WindowRequestsReachTheCallingOrNamedWindow) {
   ASSERT_TRUE(call("main", "plugin:window|internal_toggle_maximize"));
   EXPECT_EQ(call("main", "plugin:window|is_maximized"), json(true));
   EXPECT_EQ(call("main", "plugin:window|inner_size"), json({{"width", 1200}, {"height", 780}}));
+  EXPECT_EQ(call("overlay", "plugin:window|title"), json("Recording"));
 
   windows.fake_window("main")->fail("minimize", "no");
   EXPECT_EQ(call("main", "plugin:window|minimize"), Result<json>(fail("no")));
   EXPECT_FALSE(call("gone", "plugin:window|show"));
+}
+
+TEST_F(FrameworkCommandsTest, ClosingHidesTheMainWindowToTheTrayAndClosesTheOthers) {
+  log::Capture log;
+  ASSERT_TRUE(call("main", "plugin:window|show"));
+  ASSERT_TRUE(call("main", "plugin:window|close"));
+  ASSERT_TRUE(windows.window("main")) << "the main window outlives its close button";
+  EXPECT_FALSE(windows.fake_window("main")->visible());
+  EXPECT_THAT(log.messages(), testing::ElementsAre("Main window hidden to tray"));
+
+  ASSERT_TRUE(windows.window("notification")->close());
+  EXPECT_FALSE(windows.window("notification"));
+  EXPECT_THAT(log.messages(), testing::SizeIs(1));
 }
 
 TEST_F(FrameworkCommandsTest, OpenerAndShellRefuseTargetsOutsideTheirScope) {

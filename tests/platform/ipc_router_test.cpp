@@ -52,7 +52,7 @@ class IpcRouterTest : public testing::Test {
 };
 
 TEST_F(IpcRouterTest, CommandsRunOnTheWorkersUnlessMarkedMainThread) {
-  send("main", R"({"id":1,"cmd":"get_config","args":{"deviceId":"x"}})");
+  send("main", R"({"page":"load-1","id":1,"cmd":"get_config","args":{"deviceId":"x"}})");
   EXPECT_TRUE(application.requests.empty());
   ASSERT_EQ(queued.size(), 1u);
   run_workers();
@@ -61,6 +61,7 @@ TEST_F(IpcRouterTest, CommandsRunOnTheWorkersUnlessMarkedMainThread) {
   EXPECT_EQ(application.requests[0].args, json({{"deviceId", "x"}}));
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].id, 1u);
+  EXPECT_EQ(replies[0].page, "load-1") << "the reply names the page load the call came from";
   EXPECT_TRUE(replies[0].ok);
   EXPECT_EQ(json::parse(replies[0].json), json({{"echo", {{"deviceId", "x"}}}}));
 
@@ -81,9 +82,10 @@ TEST_F(IpcRouterTest, FailuresRejectWithTheMessageText) {
 }
 
 TEST_F(IpcRouterTest, FrameworkCommandsAreCheckedAgainstTheWindowGrants) {
-  send("overlay", R"({"id":3,"cmd":"plugin:window|hide","args":{}})");
+  send("overlay", R"({"page":"load-2","id":3,"cmd":"plugin:window|hide","args":{}})");
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_FALSE(replies[0].ok);
+  EXPECT_EQ(replies[0].page, "load-2");
   EXPECT_EQ(json::parse(replies[0].json), "Command plugin:window|hide not allowed by ACL");
   EXPECT_TRUE(queued.empty()) << "a refused call runs nothing";
 
@@ -114,7 +116,8 @@ TEST_F(IpcRouterTest, RawBodiesArriveAsBytesWithTheirHeaders) {
 }
 
 TEST_F(IpcRouterTest, UnreadableMessagesAreDroppedAndBadArgumentsRejected) {
-  for (const char* message : {"", "not json", "[]", R"({"cmd":"x"})", R"({"id":-1,"cmd":"x"})", R"({"id":1})"}) {
+  for (const char* message : {"", "not json", "[]", R"({"cmd":"x"})", R"({"id":-1,"cmd":"x"})", R"({"id":1})",
+                              R"({"page":7,"id":1,"cmd":"x"})"}) {
     send("main", message);
   }
   EXPECT_TRUE(replies.empty());

@@ -26,6 +26,6 @@ struct AiConfig {
 // The AI section of a new configuration: correction defaults, the preset
 // provider table, empty assistant and chat records, the memory-learning and
 // Codex network defaults and the personal preference switched on.
-AiConfig default_ai_config();
+AiConfig default_ai_section();
 
 }  // namespace orvane::config

@@ -86,7 +86,7 @@ template <>
 struct RecordTraits<config::MemoryLearningSettings> {
   using T = config::MemoryLearningSettings;
   static constexpr std::string_view name = "MemoryLearningSettings";
-  // Positions 6 to 9 of the array form belong to no member.
+  // The sixth to ninth elements of the array form belong to no member.
   static constexpr auto fields = std::tuple{
       field("total_recall_enabled", &T::total_recall_enabled, defaulted),
       field("total_recall_confirmed", &T::total_recall_confirmed, defaulted, omit_when_absent),
@@ -104,7 +104,7 @@ template <>
 struct RecordTraits<config::AiConfig> {
   using T = config::AiConfig;
   static constexpr std::string_view name = "AiConfig";
-  // Positions 8 and 9 of the array form belong to no member.
+  // The ninth and tenth elements of the array form belong to no member.
   static constexpr auto fields = std::tuple{
       field("correction", &T::correction, defaulted),
       field("providers", &T::providers, defaulted),

@@ -30,7 +30,7 @@ CodexNetworkSettings default_codex_network_settings() {
   };
 }
 
-AiConfig default_ai_config() {
+AiConfig default_ai_section() {
   return AiConfig{
       .correction = default_ai_correction_settings(),
       .providers = ai_provider_presets(),

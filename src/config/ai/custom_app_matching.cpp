@@ -1,8 +1,5 @@
 #include "config/ai/custom_app_matching.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <optional>
 #include <string>
 
@@ -13,19 +10,10 @@ namespace {
 
 constexpr std::string_view custom_entry_prefix = "custom:";
 
-// Full Unicode lower-casing, independent of the user's locale.
-std::string lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 // A member that takes part in matching: trimmed, lower-cased and not empty.
 std::optional<std::string> match_text(const std::optional<std::string>& member) {
   if (!member) return std::nullopt;
-  std::string text = lower(core::trim_white_space(*member));
+  std::string text = core::unicode_lower(core::trim_white_space(*member));
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -57,9 +45,9 @@ const MemoryLearningCustomApp* custom_app_for_entry(std::string_view enabled_app
 }
 
 bool custom_app_matches(const MemoryLearningCustomApp& app, const ForegroundApp& foreground) {
-  const std::string bundle = lower(foreground.bundle_id);
-  const std::string exe = lower(foreground.executable_path);
-  const std::string name = lower(foreground.name);
+  const std::string bundle = core::unicode_lower(foreground.bundle_id);
+  const std::string exe = core::unicode_lower(foreground.executable_path);
+  const std::string name = core::unicode_lower(foreground.name);
 
   if (!bundle.empty()) {
     if (const auto bundle_id = match_text(app.bundle_id); bundle_id && *bundle_id == bundle) return true;

@@ -1,11 +1,9 @@
 #include "config/hotkey/hotkey_migration.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "log/log.h"
@@ -20,16 +18,6 @@ std::string ascii_lower(std::string_view text) {
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return lower;
-}
-
-// Full Unicode lower-casing: a few non-ASCII letters (the Kelvin sign) fold
-// into ASCII and so may spell a known name.
-std::string unicode_lower(std::string_view text) {
-  std::string lower;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lower);
   return lower;
 }
 
@@ -53,7 +41,7 @@ std::optional<HotkeyCombo> migrated_combo(const std::optional<HotkeyCombo>& stor
 
 std::optional<std::string> normalize_windows_key_name(const std::optional<std::string>& name) {
   if (!name) return name;
-  std::string lower = unicode_lower(*name);
+  std::string lower = core::unicode_lower(*name);
   if (is_any_of(lower, {"ralt", "rightalt", "right_alt"})) return "RightAlt";
   if (is_any_of(lower, {"caps", "capslock", "caps_lock"})) return "CapsLock";
   if (is_any_of(lower, {"ctrlwin", "ctrl+win", "win+ctrl"})) return "CtrlWin";
@@ -70,8 +58,14 @@ std::string find_alternative_macos_key(std::string_view key) {
   return alternative;
 }
 
-std::string find_alternative_windows_key(std::string_view key) {
+// The first of RightAlt and CapsLock that differs from the key. When the
+// free-mode combination is to be made again from the alternative, `avoid` holds
+// the recording keys: a key spelt otherwise that still means the right Alt key
+// ("alt", " RightAlt ") would get RightAlt, the same combination, so it gets
+// CapsLock instead.
+std::string find_alternative_windows_key(std::string_view key, const std::vector<KeySpec>* avoid) {
   std::string alternative = key == "RightAlt" ? "CapsLock" : "RightAlt";
+  if (avoid && legacy_hotkey_keys(alternative).keys == *avoid) alternative = "CapsLock";
   log::info(kTarget, "[Hotkey Conflict] Found alternative Windows key: {}", alternative);
   return alternative;
 }
@@ -95,13 +89,13 @@ void correct_hotkey_conflicts(HotkeyConfig& config, bool freemode_from_windows_k
       *config.windows_recording_key == *config.windows_freemode_key) {
     log::warn(kTarget, "[Hotkey Conflict] Windows recording and freemode keys conflict: both set to '{}'",
               *config.windows_recording_key);
-    config.windows_freemode_key = find_alternative_windows_key(*config.windows_recording_key);
+    const bool rebuild_freemode = freemode_from_windows_key && config.recording_hotkey && config.freemode_hotkey &&
+                                  config.recording_hotkey->keys == config.freemode_hotkey->keys;
+    config.windows_freemode_key = find_alternative_windows_key(
+        *config.windows_recording_key, rebuild_freemode ? &config.recording_hotkey->keys : nullptr);
     log::info(kTarget, "[Hotkey Conflict] Auto-corrected Windows freemode key to: {}",
               *config.windows_freemode_key);
-    if (freemode_from_windows_key && config.recording_hotkey && config.freemode_hotkey &&
-        config.recording_hotkey->keys == config.freemode_hotkey->keys) {
-      config.freemode_hotkey = legacy_hotkey_keys(*config.windows_freemode_key);
-    }
+    if (rebuild_freemode) config.freemode_hotkey = legacy_hotkey_keys(*config.windows_freemode_key);
     corrected = true;
   }
   if (corrected) {

@@ -16,9 +16,11 @@
 // next timer fires. With worker threads, advance() still fires due timers
 // in order but does not wait for the tasks they wake.
 //
-// g++ 12 destroys twice a capturing lambda (or any brace-initialised
-// aggregate) created as a temporary inside a co_await expression. Name it
-// first: `auto job = [path] {...}; co_await spawn_blocking(std::move(job));`
+// g++ 12 destroys twice a lambda (or any brace-initialised aggregate)
+// created as a temporary inside a co_await expression. That is harmless only
+// while every capture is trivially destructible (pointers, references,
+// numbers); with a string, a shared_ptr or a channel end it is a double free.
+// Name it first: `auto job = [path] {...}; co_await spawn_blocking(std::move(job));`
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/bind_executor.hpp>

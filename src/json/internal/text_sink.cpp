@@ -98,9 +98,13 @@ void TextSink::append_string(std::string_view text) {
   }
   static constexpr char hex[] = "0123456789abcdef";
   out_ += '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  std::size_t plain_from = 0;  // start of the run of bytes written as they are
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out_.append(text.substr(plain_from, i - plain_from));
+    plain_from = i + 1;
+    switch (byte) {
       case '"':
         out_ += "\\\"";
         break;
@@ -123,15 +127,12 @@ void TextSink::append_string(std::string_view text) {
         out_ += "\\t";
         break;
       default:
-        if (byte < 0x20) {
-          out_ += "\\u00";
-          out_ += hex[byte >> 4];
-          out_ += hex[byte & 0xF];
-        } else {
-          out_ += c;
-        }
+        out_ += "\\u00";
+        out_ += hex[byte >> 4];
+        out_ += hex[byte & 0xF];
     }
   }
+  out_.append(text.substr(plain_from));
   out_ += '"';
 }
 

@@ -46,11 +46,14 @@ bool overflows(std::string_view text) {
 
 }  // namespace
 
-std::string TextSource::position_at(std::size_t index) const {
-  const std::string_view read = text_.substr(0, index);
-  const auto line = 1 + std::count(read.begin(), read.end(), '\n');
-  const auto last_newline = read.rfind('\n');
-  const auto column = last_newline == std::string_view::npos ? index : index - last_newline - 1;
+std::string TextSource::position_at(std::size_t consumed) const {
+  // The last byte read, 1-based; a line feed is the last byte of the line it
+  // ends. Before anything is read, the first byte of the text.
+  const std::size_t last = consumed == 0 ? 0 : consumed - 1;
+  const std::string_view before = text_.substr(0, last);
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const auto line_start = before.rfind('\n');
+  const auto column = line_start == std::string_view::npos ? last + 1 : last - line_start;
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
@@ -65,7 +68,6 @@ void TextSource::fail_peek(std::string message) const {
 void TextSource::fail(std::string message) { fail_here(std::move(message)); }
 
 void TextSource::duplicate_field(std::string_view key) {
-  skip_whitespace();
   fail_here("duplicate field `" + std::string(key) + "`");
 }
 
@@ -247,12 +249,12 @@ Number TextSource::parse_number() {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     if (error == std::errc()) {
       constexpr auto most_negative = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-      if (!negative) {
+      // A number without fraction or exponent is an integer, "-0" included (zero).
+      if (!negative || magnitude == 0) {
         out.u = magnitude;
         return out;
       }
-      // "-0" is the floating-point negative zero, as in the reference reader.
-      if (magnitude != 0 && magnitude <= most_negative) {
+      if (magnitude <= most_negative) {
         out.type = Number::Type::i64;
         out.i = static_cast<std::int64_t>(0 - magnitude);
         return out;
@@ -383,11 +385,11 @@ void TextSource::begin_object() {
   enter();
 }
 
-bool TextSource::next_key(std::string& key) {
+bool TextSource::next_entry(char close, const char* eof_message, const char* separator_message) {
   skip_whitespace();
-  int c = peek_byte();
-  if (c < 0) fail_peek("EOF while parsing an object");
-  if (c == '}') {
+  const int c = peek_byte();
+  if (c < 0) fail_peek(eof_message);
+  if (c == close) {
     ++index_;
     leave();
     return false;
@@ -395,16 +397,19 @@ bool TextSource::next_key(std::string& key) {
   bool& first = first_[static_cast<std::size_t>(level_)];
   if (first) {
     first = false;
-  } else if (c == ',') {
-    ++index_;
-    skip_whitespace();
-    c = peek_byte();
-    if (c < 0) fail_peek("EOF while parsing a value");
-  } else {
-    fail_peek("expected `,` or `}`");
+    return true;
   }
-  if (c == '}') fail_peek("trailing comma");
-  if (c != '"') fail_peek("key must be a string");
+  if (c != ',') fail_peek(separator_message);
+  ++index_;
+  skip_whitespace();
+  if (peek_byte() == close) fail_peek("trailing comma");
+  if (peek_byte() < 0) fail_peek("EOF while parsing a value");
+  return true;
+}
+
+bool TextSource::next_key(std::string& key) {
+  if (!next_entry('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
+  if (peek_byte() != '"') fail_peek("key must be a string");
   ++index_;
   key.clear();
   parse_string(&key);
@@ -417,27 +422,7 @@ void TextSource::begin_array() {
   enter();
 }
 
-bool TextSource::next_element() {
-  skip_whitespace();
-  const int c = peek_byte();
-  if (c < 0) fail_peek("EOF while parsing a list");
-  if (c == ']') {
-    ++index_;
-    leave();
-    return false;
-  }
-  bool& first = first_[static_cast<std::size_t>(level_)];
-  if (first) {
-    first = false;
-    return true;
-  }
-  if (c != ',') fail_peek("expected `,` or `]`");
-  ++index_;
-  skip_whitespace();
-  if (peek_byte() == ']') fail_peek("trailing comma");
-  if (peek_byte() < 0) fail_peek("EOF while parsing a value");
-  return true;
-}
+bool TextSource::next_element() { return next_entry(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 void TextSource::end_record_array(std::size_t) {
   skip_whitespace();

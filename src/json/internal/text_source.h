@@ -1,7 +1,7 @@
 #pragma once
 // Internal: the strict reader over JSON text, in one pass. Failures carry
-// " at line L column C": the 1-based line and the byte column of the last
-// byte read.
+// " at line L column C": the 1-based line and 1-based byte column of the last
+// byte read, a line feed counting as the last byte of the line it ends.
 #include <array>
 #include <string_view>
 
@@ -46,7 +46,7 @@ class TextSource final : public Source {
   void skip_whitespace();
   // Skips whitespace (and a pending colon) and returns the next byte, or -1.
   int peek_value_byte();
-  std::string position_at(std::size_t index) const;
+  std::string position_at(std::size_t consumed) const;
   [[noreturn]] void fail_at(std::size_t index, std::string message) const;
   // Failure at the last byte read / including the byte looked at.
   [[noreturn]] void fail_here(std::string message) const { fail_at(index_, std::move(message)); }
@@ -54,6 +54,9 @@ class TextSource final : public Source {
 
   void enter();
   void leave();
+  // Steps to the next entry of the open object or array, past its comma:
+  // false (the bracket consumed) when `close` ends the container.
+  bool next_entry(char close, const char* eof_message, const char* separator_message);
   void parse_ident(std::string_view rest);
   Number parse_number();
   // After the opening quote; appends the decoded text to `out` when given.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/default_close.h"
+
 namespace orvane::platform::fake {
 
 namespace {
@@ -270,10 +272,8 @@ WindowEvent FakeWindowSystem::raise(std::string_view label, WindowEventKind kind
   }
   if (handler) {
     handler(event);
-  } else if (kind == WindowEventKind::close_requested && label == kMainWindow) {
-    // Same default as the desktop: the main window hides instead of closing.
-    event.prevent_close = true;
-    if (auto main = fake_window(label)) (void)main->hide();
+  } else {
+    apply_default_close(event, fake_window(label).get());
   }
   if (kind == WindowEventKind::close_requested && !event.prevent_close) remove_window(label);
   return event;

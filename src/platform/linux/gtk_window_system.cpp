@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/bridge_script.h"
+#include "platform/default_close.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -444,7 +445,7 @@ void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascr
   GtkWindowSystem::Impl& system = handle->system_;
   const std::string label = handle->label_;
   handle->router_->handle_message(label, true, message, [&system, label](IpcReply reply) {
-    system.evaluate(label, bridge_reply_script(reply.id, reply.ok, reply.json));
+    system.evaluate(label, bridge_reply_script(reply.page, reply.id, reply.ok, reply.json));
   });
 }
 
@@ -456,10 +457,8 @@ void GtkWindowSystem::Impl::emit_window_event(WindowEvent& event) {
   }
   if (current) {
     current(event);
-  } else if (event.kind == WindowEventKind::close_requested && event.label == kMainWindow) {
-    // Without a handler the main window hides to the tray and the application keeps running.
-    event.prevent_close = true;
-    if (auto handle = find(event.label); handle && handle->widget()) gtk_widget_hide(handle->widget());
+  } else {
+    apply_default_close(event, find(event.label).get());
   }
 }
 

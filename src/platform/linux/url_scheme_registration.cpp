@@ -4,8 +4,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-
+#include "core/atomic_file.h"
 #include "core/version.h"
 #include "platform/app_identity.h"
 #include "platform/linux/xdg_autostart.h"
@@ -25,10 +24,10 @@ Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
   std::filesystem::create_directories(registration.applications_dir, error);
   if (error) return fail(fmt::format("cannot create {}: {}", registration.applications_dir.string(), error.message()));
   const auto entry = registration.applications_dir / file_name;
-  {
-    std::ofstream out(entry, std::ios::trunc);
-    out << url_handler_desktop_entry(registration.executable, registration.scheme);
-    if (!out.flush()) return fail(fmt::format("cannot write {}", entry.string()));
+  if (auto written = core::write_file_atomically(entry, url_handler_desktop_entry(registration.executable,
+                                                                                 registration.scheme));
+      !written) {
+    return fail(fmt::format("cannot write {}: {}", entry.string(), written.error()));
   }
   const std::string mime_type = "x-scheme-handler/" + registration.scheme;
   const char* argv[] = {registration.xdg_mime.c_str(), "default", file_name.c_str(), mime_type.c_str(), nullptr};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/atomic_file.h"
 #include "core/version.h"
 #include "platform/app_identity.h"
 #include "platform/linux/xdg_dirs.h"
@@ -115,14 +116,8 @@ Result<void> XdgAutostart::write_command_line(const std::string& command_line) {
        << "Exec=" << escape_desktop_value(command_line) << "\n"
        << "Terminal=false\n"
        << "X-GNOME-Autostart-enabled=true\n";
-  const auto temporary = entry_.parent_path() / (entry_.filename().string() + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << text.str();
-    if (!out.flush()) return fail(fmt::format("Failed to write autostart entry: {}", temporary.string()));
-  }
-  std::filesystem::rename(temporary, entry_, error);
-  if (error) return fail(fmt::format("Failed to write autostart entry: {}", error.message()));
+  auto written = core::write_file_atomically(entry_, text.str());
+  if (!written) return fail(fmt::format("Failed to write autostart entry: {}", written.error()));
   return {};
 }
 

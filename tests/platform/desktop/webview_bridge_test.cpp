@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log.h"
 #include "platform/desktop/worker_thread.h"
 #include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
@@ -47,9 +48,31 @@ unsigned long top_level_window_at(int x, int y) {
   return child;
 }
 
+// Counts the top-level windows that are on screen (menus and popups included).
+int viewable_top_levels() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return -1;
+  ::Window root_return = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  int viewable = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+        ++viewable;
+      }
+    }
+    XFree(children);
+  }
+  XCloseDisplay(display);
+  return viewable;
+}
+
 // The application side of the test page: two plain commands, one that
-// always fails, one that echoes a raw body, and "report", through which the
-// page tells the test what it saw.
+// always fails, one that echoes a raw body, "hold", whose replies wait until
+// the test sends them, and "report", through which the page tells the test
+// what it saw.
 class PageCommands final : public CommandDispatcher {
  public:
   bool runs_on_main_thread(std::string_view command) const override { return command == "report"; }
@@ -64,6 +87,11 @@ class PageCommands final : public CommandDispatcher {
       for (unsigned char c : request.raw_body.value_or("")) bytes.push_back(c);
       return reply(json{{"bytes", bytes}, {"headers", request.headers}});
     }
+    if (request.command == "hold") {
+      std::lock_guard lock(mutex_);
+      held_.push_back(std::move(reply));
+      return;
+    }
     if (request.command == "report") {
       std::lock_guard lock(mutex_);
       reports_[request.window_label][request.args.value("step", "")].push_back(request.args.value("value", json()));
@@ -77,8 +105,23 @@ class PageCommands final : public CommandDispatcher {
     return reports_[label][step];
   }
 
+  size_t held_count() {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+  // Answers the held call `index` (in arrival order) with `value`.
+  void answer_held(size_t index, json value) {
+    CommandReply reply;
+    {
+      std::lock_guard lock(mutex_);
+      reply = held_.at(index);
+    }
+    reply(std::move(value));
+  }
+
  private:
   std::mutex mutex_;
+  std::vector<CommandReply> held_;
   std::map<std::string, std::map<std::string, std::vector<json>>> reports_;
 };
 
@@ -102,6 +145,13 @@ struct Desktop {
   std::unique_ptr<linux_desktop::GtkWindowSystem> windows;
   std::unique_ptr<FrameworkCommands> framework;
   std::unique_ptr<IpcRouter> router;
+  std::mutex opened_mutex;
+  std::vector<std::string> opened;  // links the pages handed to the opener
+
+  std::vector<std::string> opened_links() {
+    std::lock_guard lock(opened_mutex);
+    return opened;
+  }
 
   bool wait_for(const std::string& label, const std::string& step, size_t count = 1) {
     return windows->run_until([&] { return commands.reports(label, step).size() >= count; }, 30s);
@@ -111,7 +161,12 @@ struct Desktop {
 Desktop& desktop() {
   static Desktop* instance = [] {
     auto* d = new Desktop();
-    auto created = linux_desktop::GtkWindowSystem::create(test_pages(), {});
+    linux_desktop::GtkWindowSystemOptions options;
+    options.open_external = [d](const std::string& url) {
+      std::lock_guard lock(d->opened_mutex);
+      d->opened.push_back(url);
+    };
+    auto created = linux_desktop::GtkWindowSystem::create(test_pages(), std::move(options));
     if (!created) throw std::runtime_error(created.error());
     d->windows = std::move(*created);
     d->framework = std::make_unique<FrameworkCommands>(FrameworkServices{*d->windows, d->opener, d->autostart, {}, {}});
@@ -229,8 +284,10 @@ TEST(DesktopWindows, MainWindowKeepsItsMinimumSizeAndHidesWhenClosed) {
   ASSERT_TRUE(main->set_size({800, 600}));
   EXPECT_EQ(main->inner_size(), (PhysicalSize{1200, 780}));
   ASSERT_TRUE(main->show());
+  log::Capture log;
   ASSERT_TRUE(main->close());
   EXPECT_EQ(main->is_visible(), false);
+  EXPECT_THAT(log.messages(), testing::ElementsAre("Main window hidden to tray"));
   EXPECT_TRUE(d.windows->window("main"));
 }
 
@@ -244,6 +301,46 @@ TEST(DesktopWindows, ScreenQueriesDescribeTheDisplay) {
   EXPECT_EQ(d.windows->monitor_from_point(5000, 5000).value(), std::nullopt);
   ASSERT_EQ(run("xdotool mousemove 300 200; echo $?"), "0");
   EXPECT_EQ(d.windows->cursor_position(), (PhysicalPosition{300, 200}));
+}
+
+TEST(DesktopWindows, AnswerToACallOfTheReloadedPageDoesNotSettleTheNewPagesCall) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("agent-log", "ready"));
+  ASSERT_TRUE(d.windows->deliver("agent-log", "navigate", R"("/reload-check.html")"));
+  ASSERT_TRUE(d.windows->run_until([&] { return d.commands.held_count() == 1; }, 30s));
+
+  // The new page load numbers its calls from the start again, so its call has the same id.
+  ASSERT_TRUE(d.windows->deliver("agent-log", "reload-page", "null"));
+  ASSERT_TRUE(d.windows->run_until([&] { return d.commands.held_count() == 2; }, 30s));
+  d.commands.answer_held(0, "answer to the old page");
+  d.commands.answer_held(1, "answer to the new page");
+  ASSERT_TRUE(d.wait_for("agent-log", "held"));
+  EXPECT_EQ(d.commands.reports("agent-log", "held"), std::vector<json>{"answer to the new page"});
+}
+
+TEST(DesktopWindows, LinksGoToTheOpenerAndNoContextMenuOpens) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("tray-menu", "ready"));
+  ASSERT_TRUE(d.windows->deliver("tray-menu", "navigate", R"("/links.html")"));
+  ASSERT_TRUE(d.wait_for("tray-menu", "links-ready"));
+  auto menu = d.windows->window("tray-menu");
+  ASSERT_TRUE(menu->set_position({400, 300}));
+  ASSERT_TRUE(menu->show());
+  ASSERT_TRUE(d.windows->run_until([&] { return menu->is_visible().value_or(false); }, 10s));
+  const int on_screen = viewable_top_levels();
+
+  ASSERT_EQ(run("xdotool mousemove 440 340 click 1; echo $?"), "0");
+  ASSERT_TRUE(d.windows->run_until([&] { return !d.opened_links().empty(); }, 30s));
+  EXPECT_THAT(d.opened_links(), testing::ElementsAre("https://example.com/help"));
+
+  // The web view asks for its menu right after the page has seen the right click, so
+  // once a later round trip through the page is back, a menu would be on screen.
+  ASSERT_EQ(run("xdotool click 3; echo $?"), "0");
+  ASSERT_TRUE(d.wait_for("tray-menu", "contextmenu")) << "the right click reached the page";
+  ASSERT_TRUE(d.windows->deliver("tray-menu", "ping", "null"));
+  ASSERT_TRUE(d.wait_for("tray-menu", "pong"));
+  EXPECT_EQ(viewable_top_levels(), on_screen) << "a context menu opened";
+  ASSERT_TRUE(menu->hide());
 }
 
 }  // namespace
