@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "json/read_write.h"
 #include "platform/command_access.h"
 
 namespace orvane::platform {
@@ -48,7 +49,10 @@ IpcRouter::IpcRouter(CommandDispatcher& application, CommandDispatcher& framewor
 
 void IpcRouter::handle_message(std::string_view window_label, bool local_page, std::string_view message,
                                IpcRespond respond) {
-  const json parsed = json::parse(message, nullptr, false);
+  // The strict reader bounds nesting, so a hostile page cannot exhaust the stack.
+  const Result<json> read = orvane::json::parse(message);
+  if (!read) return;
+  const json& parsed = *read;
   if (!parsed.is_object() || !parsed.contains("id") || !parsed["id"].is_number_unsigned() ||
       !parsed.contains("cmd") || !parsed["cmd"].is_string() ||
       (parsed.contains("page") && !parsed["page"].is_string())) {

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "core/atomic_file.h"
+#include "json/read_write.h"
 
 namespace orvane::platform {
 
@@ -48,10 +50,12 @@ bool window_state_tracked(std::string_view label) {
 
 WindowStates load_window_states(const std::filesystem::path& file) {
   WindowStates states;
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return states;
-  const json parsed = json::parse(in, nullptr, false);
-  if (!parsed.is_object()) return states;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const Result<json> read = orvane::json::parse(text);
+  if (!read || !read->is_object()) return states;
+  const json& parsed = *read;
   for (const auto& [label, record] : parsed.items()) {
     if (auto state = from_json(record)) states.emplace(label, *state);
   }

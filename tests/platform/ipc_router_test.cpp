@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ipc_router.h"
@@ -120,6 +121,8 @@ TEST_F(IpcRouterTest, UnreadableMessagesAreDroppedAndBadArgumentsRejected) {
                               R"({"page":7,"id":1,"cmd":"x"})"}) {
     send("main", message);
   }
+  // Nesting far beyond the reader's limit is refused instead of exhausting the stack.
+  send("main", R"({"id":3,"cmd":"x","args":)" + std::string(200000, '[') + std::string(200000, ']') + "}");
   EXPECT_TRUE(replies.empty());
   EXPECT_TRUE(queued.empty());
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "json/read_write.h"
 #include "platform/app_identity.h"
 
 namespace orvane::platform::linux_desktop {
@@ -82,7 +83,9 @@ std::string encode_launch(const InstanceLaunch& launch) {
 }
 
 Result<InstanceLaunch> decode_launch(std::string_view json_text) {
-  const auto parsed = nlohmann::json::parse(json_text, nullptr, false);
+  const Result<nlohmann::json> read = orvane::json::parse(json_text);
+  if (!read) return fail("malformed launch message");
+  const nlohmann::json& parsed = *read;
   if (!parsed.is_object() || !parsed.contains("args") || !parsed["args"].is_array() || !parsed.contains("cwd") ||
       !parsed["cwd"].is_string()) {
     return fail("malformed launch message");
