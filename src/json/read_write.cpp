@@ -4,7 +4,7 @@
 #include "json/internal/text_sink.h"
 #include "json/internal/text_source.h"
 #include "json/internal/tree_sink.h"
-#include "json/internal/tree_source.h"
+#include "json/internal/value_source.h"
 
 namespace orvane::json::detail {
 
@@ -22,7 +22,7 @@ Result<void> read_text(std::string_view text, ReadFn read, void* out) {
 }
 
 Result<void> read_tree(const Value& value, ReadFn read, void* out) {
-  TreeSource source(content_from_value(value), parsed_rules);
+  ValueSource source(value, parsed_rules);
   try {
     read(source, out);
   } catch (ReadError& error) {

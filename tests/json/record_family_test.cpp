@@ -60,6 +60,8 @@ using Block = std::variant<TextBlock, ImageBlock, StopBlock, GroupBlock>;
 struct GroupBlock {
   std::vector<Block> blocks;
 };
+// A tagged body that keeps whatever its fields leave.
+using Bag = std::variant<Loose>;
 
 }  // namespace
 
@@ -144,6 +146,11 @@ struct TaggedTraits<Block> {
   static constexpr std::string_view name = "Block";
   static constexpr std::string_view tags[] = {"text", "image", "stop", "group"};
 };
+template <>
+struct TaggedTraits<Bag> {
+  static constexpr std::string_view name = "Bag";
+  static constexpr std::string_view tags[] = {"bag"};
+};
 
 namespace {
 
@@ -157,6 +164,16 @@ template <class T>
 std::string value_error_of(std::string_view text) {
   const auto result = read_value<T>(Value::parse(text));
   return result ? "read without error" : result.error();
+}
+
+// Reading the parsed form of `text` gives the record reading the text gives.
+template <class T>
+void expect_value_reads_like_text(std::string_view text) {
+  const auto from_text = read_text<T>(text);
+  const auto from_value = read_value<T>(Value::parse(text));
+  ASSERT_TRUE(from_text) << from_text.error();
+  ASSERT_TRUE(from_value) << text << ": " << from_value.error();
+  EXPECT_EQ(write_compact(*from_value), write_compact(*from_text)) << text;
 }
 
 TEST(RecordFamily, FullRecordRoundTripsByteForByte) {
@@ -277,6 +294,20 @@ TEST(RecordFamily, TaggedEnumsReadTheTagAnywhere) {
   EXPECT_EQ(write_compact(*blocks),
             R"([{"type":"text","text":"hi"},{"type":"image","url":"u","width":3},{"type":"image","url":"v"},)"
             R"({"type":"stop"},{"type":"group","blocks":[{"type":"text","text":"in"},{"type":"image","url":"w"}]}])");
+}
+
+TEST(RecordFamily, ParsedValuesReadLikeText) {
+  // The tag sorts before, between and after the body's fields, a positional
+  // body follows its tag, and a nested body names its variant by index.
+  expect_value_reads_like_text<std::vector<Block>>(
+      R"([{"text":"hi","type":"text"},{"type":"image","url":"u","width":3},["image","v",null],{"type":"stop","x":1},)"
+      R"({"blocks":[{"type":"text","text":"in"},{"type":1,"url":"w"}],"type":"group"},{"type":"image","url":"","z":[]}])");
+  // The tag is not one of the entries the body leaves.
+  expect_value_reads_like_text<Bag>(R"({"a":1,"kind":"k","type":"bag","z":[2]})");
+  expect_value_reads_like_text<Root>(R"({"esc":false,"Theme":"x","enable_old":true,"version":3,"other":[{}]})");
+  expect_value_reads_like_text<Loose>(R"({"z":1,"kind":"k","a":{"y":[null]}})");
+  expect_value_reads_like_text<Family>(R"(["x","n",1,"s",["t"],[3,null],0.25,"old",{"dropped":[1]}])");
+  expect_value_reads_like_text<Family>(R"({"id":"x","inner":{"a":7,"b":"q"},"skipped":{"deep":[[{"x":null}]]}})");
 }
 
 TEST(RecordFamily, TaggedEnumFailuresPerSource) {

@@ -9,48 +9,73 @@
 
 namespace orvane::json {
 
-Content content_from_value(const Value& value) {
-  Content out;
+Kind kind_of(const Value& value) {
   switch (value.type()) {
     case Value::value_t::boolean:
-      out.kind = Kind::boolean;
-      out.boolean = value.get<bool>();
-      break;
+      return Kind::boolean;
     case Value::value_t::number_unsigned:
-      out.kind = Kind::number;
-      out.number.u = value.get<std::uint64_t>();
+    case Value::value_t::number_integer:
+    case Value::value_t::number_float:
+      return Kind::number;
+    case Value::value_t::string:
+      return Kind::string;
+    case Value::value_t::array:
+      return Kind::array;
+    case Value::value_t::object:
+      return Kind::object;
+    default:
+      return Kind::null;
+  }
+}
+
+Number number_of(const Value& value) {
+  Number out;
+  switch (value.type()) {
+    case Value::value_t::number_unsigned:
+      out.u = value.get<std::uint64_t>();
       break;
     case Value::value_t::number_integer: {
-      out.kind = Kind::number;
       const auto i = value.get<std::int64_t>();
       if (i >= 0) {
-        out.number.u = static_cast<std::uint64_t>(i);
+        out.u = static_cast<std::uint64_t>(i);
       } else {
-        out.number.type = Number::Type::i64;
-        out.number.i = i;
+        out.type = Number::Type::i64;
+        out.i = i;
       }
       break;
     }
     case Value::value_t::number_float:
-      out.kind = Kind::number;
-      out.number.type = Number::Type::f64;
-      out.number.f = value.get<double>();
+      out.type = Number::Type::f64;
+      out.f = value.get<double>();
       break;
-    case Value::value_t::string:
-      out.kind = Kind::string;
+    default:
+      break;
+  }
+  return out;
+}
+
+Content content_from_value(const Value& value) {
+  Content out;
+  out.kind = kind_of(value);
+  switch (out.kind) {
+    case Kind::null:
+      break;
+    case Kind::boolean:
+      out.boolean = value.get<bool>();
+      break;
+    case Kind::number:
+      out.number = number_of(value);
+      break;
+    case Kind::string:
       out.text = value.get_ref<const std::string&>();
       break;
-    case Value::value_t::array:
-      out.kind = Kind::array;
+    case Kind::array:
       out.items.reserve(value.size());
       for (const auto& item : value) out.items.push_back(content_from_value(item));
       break;
-    case Value::value_t::object:
-      out.kind = Kind::object;
+    case Kind::object:
       out.members.reserve(value.size());
       for (const auto& [key, item] : value.items()) out.members.emplace_back(key, content_from_value(item));
-      break;
-    default:
       break;
   }
   return out;

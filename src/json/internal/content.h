@@ -21,6 +21,11 @@ struct Content {
   std::vector<std::pair<std::string, Content>> members;
 };
 
+// The reader's kind of a parsed value.
+Kind kind_of(const Value& value);
+// The number a Value of kind number holds, in the reader's three kinds.
+Number number_of(const Value& value);
+
 Content content_from_value(const Value& value);
 Value value_from_content(Content&& content);
 

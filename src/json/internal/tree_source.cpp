@@ -1,4 +1,3 @@
-#include "core/text.h"
 #include "json/internal/tree_source.h"
 
 #include <algorithm>
@@ -6,6 +5,12 @@
 #include "json/internal/unclaimed_entries.h"
 
 namespace orvane::json {
+
+namespace {
+
+HeldView view(const Content& value) { return {value.kind, value.boolean, value.number, value.text}; }
+
+}  // namespace
 
 TreeSource::TreeSource(Content root, TreeRules rules) : root_(std::move(root)), rules_(rules), pending_(&root_) {}
 
@@ -20,23 +25,7 @@ Content TreeSource::take() {
   return out;
 }
 
-std::string TreeSource::describe(const Content& value) const {
-  switch (value.kind) {
-    case Kind::null:
-      return std::string(rules_.null_text);
-    case Kind::boolean:
-      return value.boolean ? "boolean `true`" : "boolean `false`";
-    case Kind::number:
-      return describe_number(value.number);
-    case Kind::string:
-      return "string " + core::debug_quoted(value.text);
-    case Kind::array:
-      return "sequence";
-    case Kind::object:
-      return "map";
-  }
-  return {};
-}
+std::string TreeSource::describe(const Content& value) const { return describe_held(view(value), rules_); }
 
 Kind TreeSource::peek() { return pending().kind; }
 
@@ -102,12 +91,7 @@ bool TreeSource::next_element() {
 void TreeSource::end_record_array(std::size_t fields) {
   const std::size_t length = frames_.back().container->items.size();
   frames_.pop_back();
-  if (length == fields) return;
-  if (rules_.buffered) {
-    fail("invalid length " + std::to_string(length) + ", expected " + std::to_string(fields) +
-         (fields == 1 ? " element in sequence" : " elements in sequence"));
-  }
-  fail("invalid length " + std::to_string(length) + ", expected fewer elements in array");
+  if (length != fields) fail_over_long_array(length, fields, rules_);
 }
 
 std::size_t TreeSource::read_variant(std::span<const std::string_view> names) {
@@ -131,23 +115,6 @@ std::size_t TreeSource::read_variant(std::span<const std::string_view> names) {
   return static_cast<std::size_t>(found - names.begin());
 }
 
-std::size_t TreeSource::find_tag(Content& tag, std::span<const std::string_view> tags) {
-  if (tag.kind == Kind::string) {
-    const auto found = std::find(tags.begin(), tags.end(), tag.text);
-    if (found == tags.end()) fail(unknown_variant_message(tag.text, tags));
-    return static_cast<std::size_t>(found - tags.begin());
-  }
-  // Only a buffered body may name its variant by position.
-  if (rules_.buffered && tag.kind == Kind::number && tag.number.type == Number::Type::u64) {
-    if (tag.number.u >= tags.size()) {
-      fail("invalid value: integer `" + std::to_string(tag.number.u) + "`, expected variant index 0 <= i < " +
-           std::to_string(tags.size()));
-    }
-    return static_cast<std::size_t>(tag.number.u);
-  }
-  fail("invalid type: " + describe(tag) + ", expected variant identifier");
-}
-
 TaggedBody TreeSource::read_tagged(std::span<const std::string_view> tags, std::string_view expecting) {
   Content& value = pending();
   Content body;
@@ -161,13 +128,13 @@ TaggedBody TreeSource::read_tagged(std::span<const std::string_view> tags, std::
         continue;
       }
       if (tagged) duplicate_field("type");
-      variant = find_tag(member, tags);
+      variant = find_tag(view(member), tags, rules_);
       tagged = true;
     }
     if (!tagged) fail("missing field `type`");
   } else if (value.kind == Kind::array) {
     if (value.items.empty()) fail("missing field `type`");
-    variant = find_tag(value.items[0], tags);
+    variant = find_tag(view(value.items[0]), tags, rules_);
     body.kind = Kind::array;
     std::move(value.items.begin() + 1, value.items.end(), std::back_inserter(body.items));
   } else {

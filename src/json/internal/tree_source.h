@@ -1,22 +1,14 @@
 #pragma once
-// Internal: a source over a held value (a parsed Value, a tagged enum's
-// buffered body, or a record's unclaimed entries).
+// Internal: a source that owns the value it reads (a tagged enum's buffered
+// body, or a record's unclaimed entries), moving out what it keeps.
 #include <string_view>
 #include <vector>
 
 #include "json/internal/content.h"
+#include "json/internal/held_rules.h"
 #include "json/source.h"
 
 namespace orvane::json {
-
-// What sets one kind of held value apart from another.
-struct TreeRules {
-  std::string_view null_text;  // how null describes itself
-  bool buffered;               // over-long arrays and integer tags follow the buffered rules
-};
-inline constexpr TreeRules parsed_rules{"null", false};
-inline constexpr TreeRules tagged_body_rules{"unit value", true};
-inline constexpr TreeRules unclaimed_rules{"null", true};
 
 class TreeSource final : public Source {
  public:
@@ -49,7 +41,6 @@ class TreeSource final : public Source {
   Content& pending();
   Content take();
   std::string describe(const Content& value) const;
-  std::size_t find_tag(Content& tag, std::span<const std::string_view> tags);
 
   Content root_;
   TreeRules rules_;
