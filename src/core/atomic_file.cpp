@@ -21,17 +21,18 @@ constexpr int kMaxNameAttempts = 16;
 
 AtomicWriteError error_at(AtomicWriteStep step, int error_number) { return {step, system_error_text(error_number)}; }
 
-fs::path temp_path_for(const fs::path& target) {
-  return target.parent_path() / ("." + target.stem().string() + "." + random_alphanumeric(6) + ".tmp");
+fs::path temp_path_for(const fs::path& target, std::string_view temp_stem) {
+  const std::string stem = temp_stem.empty() ? target.stem().string() : std::string(temp_stem);
+  return target.parent_path() / ("." + stem + "." + random_alphanumeric(6) + ".tmp");
 }
 
 // Creates the temporary file exclusively, drawing a new name when one is taken.
-AtomicWriteResult<std::pair<int, fs::path>> create_temp_file(const fs::path& target) {
+AtomicWriteResult<std::pair<int, fs::path>> create_temp_file(const fs::path& target, std::string_view temp_stem) {
   if (const int injected = injected_atomic_write_fault(AtomicWriteStep::create_temp))
     return std::unexpected(error_at(AtomicWriteStep::create_temp, injected));
   int last_errno = EEXIST;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    fs::path path = temp_path_for(target);
+    fs::path path = temp_path_for(target, temp_stem);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return std::pair{fd, std::move(path)};
     last_errno = errno;
@@ -143,9 +144,9 @@ AtomicWriteResult<CreateOutcome> StagedFile::commit_no_replace() && {
   return CreateOutcome::created;
 }
 
-AtomicWriteResult<StagedFile> stage_file(const fs::path& target, std::string_view bytes) {
+AtomicWriteResult<StagedFile> stage_file(const fs::path& target, std::string_view bytes, std::string_view temp_stem) {
   if (!target.has_filename()) return std::unexpected(AtomicWriteError{AtomicWriteStep::no_parent, {}});
-  auto created = create_temp_file(target);
+  auto created = create_temp_file(target, temp_stem);
   if (!created) return std::unexpected(created.error());
   StagedFile staged(created->first, std::move(created->second), target);
   if (const int failure = write_all(staged.fd_, bytes))

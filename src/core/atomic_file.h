@@ -50,7 +50,8 @@ class StagedFile {
   AtomicWriteResult<CreateOutcome> commit_no_replace() &&;
 
  private:
-  friend AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes);
+  friend AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
+                                                  std::string_view temp_stem);
   StagedFile(int fd, std::filesystem::path temp_path, std::filesystem::path target);
   void discard();
   void finish_commit();
@@ -63,7 +64,9 @@ class StagedFile {
 // Writes `bytes` into a new temporary file beside `target`, named
 // "." + the target's stem + "." + 6 random letters or digits + ".tmp"
 // (config.json -> .config.k3P9xQ.tmp), and syncs it. Does not touch `target`.
-AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes);
+// A non-empty `temp_stem` takes the place of the target's stem in that name.
+AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
+                                         std::string_view temp_stem = {});
 
 // Stage and replace in one call, with generic error texts
 // ("Failed to write temporary file: ...").

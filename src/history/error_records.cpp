@@ -1,0 +1,157 @@
+#include "history/error_records.h"
+
+#include "core/atomic_file.h"
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "core/text.h"
+#include "core/uuid.h"
+#include "history/history_events.h"
+#include "log/log.h"
+
+namespace orvane::history {
+
+namespace {
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+void put_u16(std::string& out, std::uint16_t value) {
+  out.push_back(static_cast<char>(value & 0xff));
+  out.push_back(static_cast<char>(value >> 8));
+}
+
+Result<TranscriptionStore> read_existing_store(const fs::path& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
+  return parse_transcription_store(path);
+}
+
+}  // namespace
+
+std::string encode_wav_mono_48k(const std::vector<std::int16_t>& samples) {
+  constexpr std::uint32_t kRate = 48000;
+  const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  std::string out;
+  out.reserve(44 + data_bytes);
+  out += "RIFF";
+  put_u32(out, 36 + data_bytes);
+  out += "WAVEfmt ";
+  put_u32(out, 16);
+  put_u16(out, 1);  // PCM
+  put_u16(out, 1);  // one channel
+  put_u32(out, kRate);
+  put_u32(out, kRate * 2);
+  put_u16(out, 2);
+  put_u16(out, 16);
+  out += "data";
+  put_u32(out, data_bytes);
+  for (const std::int16_t sample : samples) put_u16(out, static_cast<std::uint16_t>(sample));
+  return out;
+}
+
+Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& config_dir,
+                                                                const std::vector<std::int16_t>& samples,
+                                                                const std::string& error_message,
+                                                                const std::optional<FocusInfo>& focus_info) {
+  std::lock_guard hold(history_store_lock());
+  const fs::path recordings = config_dir / kRecordingsDir;
+  if (auto made = create_private_dirs(recordings); !made)
+    return fail("Failed to create recordings directory: " + made.error());
+  const std::string id = core::uuid_v4();
+  auto seconds = unix_seconds_now();
+  if (!seconds) return fail(seconds.error());
+  const std::string file_name = id + ".wav";
+  if (auto written = core::write_file_atomically(recordings / file_name, encode_wav_mono_48k(samples)); !written)
+    return fail("Failed to save audio file: " + written.error());
+  const fs::path store_path = transcriptions_path(config_dir);
+  auto store = parse_transcription_store(store_path);
+  if (!store) return fail(store.error());
+
+  TranscriptionRecord record;
+  record.id = id;
+  record.text = strip_transcription_failure_prefix(error_message);
+  record.timestamp = *seconds;
+  record.audio_file = std::string(kRecordingsDir) + "/" + file_name;
+  record.duration_ms = static_cast<std::uint32_t>(static_cast<std::uint64_t>(samples.size()) * 1000 / 48000);
+  record.status = "error";
+  record.error_message = error_message;
+  record.focus_info = focus_info;
+  record.record_type = std::string(kVoiceInput);
+  store->records.insert(store->records.begin(), record);
+  if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
+  log::info(kLogTarget, "[Transcription] Saved error record");
+  return record;
+}
+
+boost::asio::awaitable<Result<TranscriptionRecord>> save_error_transcription_task(std::vector<std::int16_t> samples,
+                                                                                  std::string error_message,
+                                                                                  std::optional<FocusInfo> focus_info) {
+  auto job = [samples = std::move(samples), error_message = std::move(error_message),
+              focus_info = std::move(focus_info)]() -> Result<TranscriptionRecord> {
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) return fail(config_dir.error());
+    return save_error_transcription_with_audio(*config_dir, samples, error_message, focus_info);
+  };
+  try {
+    co_return co_await core::runtime::spawn_blocking(std::move(job));
+  } catch (const std::exception& failure) {
+    co_return fail(std::string("Error transcription save task failed: ") + failure.what());
+  }
+}
+
+boost::asio::awaitable<void> save_asr_error_record(AsrErrorRecord failure) {
+  struct ReleaseClaim {
+    std::shared_ptr<ActivityClaim>& claim;
+    ~ReleaseClaim() {
+      if (claim) claim->release();
+      claim.reset();
+    }
+  } release{failure.activity_claim};
+  if (failure.protected_record_id) {
+    if (failure.finalize_protected)
+      co_await failure.finalize_protected(failure.error_message, *failure.protected_record_id);
+  } else if (failure.samples) {
+    auto saved = co_await save_error_transcription_task(std::move(*failure.samples), failure.error_message,
+                                                        failure.focus_info);
+    if (!saved) {
+      log::error(kLogTarget, "[VoiceInput] Failed to save ASR error record: {}", saved.error());
+    } else {
+      emit_record_event(failure.main_window_events, kTranscriptionAdded, *saved);
+    }
+  }
+}
+
+Result<TranscriptionRecord> update_transcription_record(const CommitUpdate& update, const std::string& id) {
+  std::lock_guard hold(history_store_lock());
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  const fs::path path = transcriptions_path(*config_dir);
+  auto store = read_existing_store(path);
+  if (!store) return fail(store.error());
+  TranscriptionRecord* record = nullptr;
+  for (auto& candidate : store->records) {
+    if (candidate.id == id) {
+      record = &candidate;
+      break;
+    }
+  }
+  if (!record) return fail("Record not found: " + id);
+  record->ai_duration_ms = update.ai_duration_ms;
+  record->asr_duration_ms = update.asr_duration_ms;
+  record->ai_token_usage = update.ai_token_usage;
+  record->text = update.text;
+  record->status = update.status;
+  record->original_text = update.original_text;
+  record->normalized_text = update.normalized_text;
+  record->ai_corrected_text = update.ai_corrected_text;
+  record->ai_model = update.ai_model;
+  record->asr_provider = update.asr_provider;
+  record->asr_model = update.asr_model;
+  record->error_message = update.error_message;
+  TranscriptionRecord copy = *record;
+  if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+  log::info(kLogTarget, "Updated transcription {}: {} characters", id, core::count_chars(copy.text));
+  return copy;
+}
+
+}  // namespace orvane::history

@@ -1,0 +1,64 @@
+#include "history/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "core/system_error.h"
+#include "history/fault_points.h"
+
+namespace orvane::history {
+
+Result<std::string> read_file_bytes(const fs::path& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+  if (!file) return fail(core::system_error_text(errno));
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  if (std::ferror(file.get())) return fail(core::system_error_text(errno ? errno : EIO));
+  return bytes;
+}
+
+std::string describe_write_failure(const core::AtomicWriteError& error, const AtomicWriteWording& wording) {
+  switch (error.step) {
+    case core::AtomicWriteStep::no_parent:
+      return std::string(wording.no_parent);
+    case core::AtomicWriteStep::create_temp:
+      return std::string(wording.create) + error.system_text;
+    case core::AtomicWriteStep::write:
+      return std::string(wording.write) + error.system_text;
+    case core::AtomicWriteStep::sync:
+      return std::string(wording.sync) + error.system_text;
+    case core::AtomicWriteStep::replace:
+      return std::string(wording.replace) + error.system_text;
+  }
+  return error.system_text;
+}
+
+Result<void> replace_file_atomically(const fs::path& target, std::string_view bytes, std::string_view temp_stem,
+                                     const AtomicWriteWording& wording, std::string_view fault_name) {
+  if (!target.has_parent_path()) return fail(std::string(wording.no_parent));
+  auto staged = core::stage_file(target, bytes, temp_stem);
+  if (!staged) return fail(describe_write_failure(staged.error(), wording));
+  if (!fault_name.empty()) fault_point(std::string(fault_name) + ".staged");
+  if (auto done = std::move(*staged).commit_replace(); !done) return fail(describe_write_failure(done.error(), wording));
+  return {};
+}
+
+bool is_real_directory(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::directory;
+}
+
+bool entry_exists(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+void remove_regular_file(const fs::path& path) {
+  std::error_code error;
+  if (fs::symlink_status(path, error).type() == fs::file_type::regular) fs::remove(path, error);
+}
+
+}  // namespace orvane::history

@@ -1,0 +1,231 @@
+#include "history/store.h"
+
+#include <chrono>
+
+#include "core/atomic_file.h"
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "core/system_error.h"
+#include "core/text.h"
+#include "core/uuid.h"
+#include "history/agent_run_files.h"
+#include "history/fault_points.h"
+#include "history/file_io.h"
+#include "history/path_ids.h"
+#include "log/log.h"
+
+namespace orvane::history {
+
+namespace {
+
+constexpr AtomicWriteWording kStoreWording{
+    .no_parent = "Transcriptions path has no parent directory",
+    .create = "Failed to create temporary transcriptions file: ",
+    .write = "Failed to write temporary transcriptions file: ",
+    .sync = "Failed to sync temporary transcriptions file: ",
+    .replace = "Failed to replace transcriptions file atomically: ",
+};
+
+template <class T>
+void replace_when_given(std::optional<T>& field, const std::optional<T>& value) {
+  if (value) field = value;
+}
+
+}  // namespace
+
+std::mutex& history_store_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+fs::path transcriptions_path(const fs::path& config_dir) { return config_dir / kTranscriptionsFile; }
+
+Result<TranscriptionStore> parse_transcription_store(const fs::path& path) {
+  std::error_code error;
+  (void)fs::status(path, error);
+  if (error) return TranscriptionStore{};
+  auto text = read_file_bytes(path);
+  if (!text) return fail("Failed to read transcriptions: " + text.error());
+  auto store = read_store(*text);
+  if (!store) return fail("Failed to parse transcriptions: " + store.error());
+  return store;
+}
+
+Result<TranscriptionStore> load_transcription_store() {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  auto store = parse_transcription_store(transcriptions_path(*config_dir));
+  if (!store) return store;
+  for (auto& record : store->records) {
+    if (record.screenshot_paths.empty())
+      record.screenshot_paths = collect_record_artifact_paths(*config_dir, record.screenshot_path, record.agent_run_id);
+  }
+  return store;
+}
+
+Result<void> write_transcriptions_atomic(const fs::path& path, const TranscriptionStore& store) {
+  return replace_file_atomically(path, write_store_pretty(store), path.stem().string(), kStoreWording,
+                                 "transcriptions");
+}
+
+Result<void> create_private_dirs(const fs::path& dir) {
+  std::error_code error;
+  if (fs::is_directory(dir, error)) return {};
+  fs::create_directories(dir, error);
+  if (error) return fail(core::system_error_text(error));
+  fs::permissions(dir, fs::perms::owner_all, error);
+  return {};
+}
+
+Result<std::int64_t> unix_seconds_now() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  if (since_epoch.count() < 0) return fail("Time error: second time provided was later than self");
+  return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+}
+
+std::uint32_t wav_duration_ms(std::size_t byte_count) {
+  if (byte_count < 45) return 0;
+  const std::uint64_t samples = (byte_count - 44) / 2;
+  return static_cast<std::uint32_t>(samples * 1000 / 48000);
+}
+
+Result<TranscriptionRecord> append_transcription_record(const fs::path& config_dir, TranscriptionSaveRequest request) {
+  if (request.agent_run_id) {
+    if (auto valid = check_path_id(*request.agent_run_id, "agent run"); !valid) return fail(valid.error());
+  }
+  std::lock_guard hold(history_store_lock());
+  const fs::path recordings = config_dir / kRecordingsDir;
+  if (auto made = create_private_dirs(recordings); !made)
+    return fail("Failed to create recordings directory: " + made.error());
+  auto seconds = unix_seconds_now();
+  if (!seconds) return fail(seconds.error());
+  const std::string id = core::uuid_v4();
+  const std::string file_name = std::to_string(*seconds) + "_" + id + ".wav";
+  const std::uint32_t duration_ms = wav_duration_ms(request.audio.size());
+  if (auto written = core::write_file_atomically(recordings / file_name, request.audio); !written)
+    return fail("Failed to save audio file: " + written.error());
+
+  const fs::path store_path = transcriptions_path(config_dir);
+  auto store = parse_transcription_store(store_path);
+  if (!store) return fail(store.error());
+
+  TranscriptionRecord record;
+  record.id = id;
+  record.text = std::move(request.text);
+  record.original_text = std::move(request.original_text);
+  record.normalized_text = std::move(request.normalized_text);
+  record.ai_corrected_text = std::move(request.ai_corrected_text);
+  record.ai_token_usage = request.ai_token_usage;
+  record.ai_duration_ms = request.ai_duration_ms;
+  record.ai_model = std::move(request.ai_model);
+  record.asr_provider = std::move(request.asr_provider);
+  record.asr_model = std::move(request.asr_model);
+  record.asr_duration_ms = request.asr_duration_ms;
+  record.timestamp = *seconds;
+  record.audio_file = std::string(kRecordingsDir) + "/" + file_name;
+  record.duration_ms = duration_ms;
+  record.status = "success";
+  record.focus_info = std::move(request.focus_info);
+  record.record_type = request.record_type ? std::move(*request.record_type) : default_record_type();
+  record.voice_instruction = std::move(request.voice_instruction);
+  record.screenshot_path = std::move(request.screenshot_path);
+  record.agent_run_id = std::move(request.agent_run_id);
+  record.screenshot_paths = collect_record_artifact_paths(config_dir, record.screenshot_path, record.agent_run_id);
+
+  store->records.insert(store->records.begin(), record);
+  if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
+  log::info(kLogTarget, "Saved transcription: {} characters, {} ms duration", core::count_chars(record.text),
+            record.duration_ms);
+  return record;
+}
+
+boost::asio::awaitable<Result<TranscriptionRecord>> save_transcription_task(TranscriptionSaveRequest request) {
+  auto job = [request = std::move(request)]() mutable {
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) return Result<TranscriptionRecord>(fail(config_dir.error()));
+    return append_transcription_record(*config_dir, std::move(request));
+  };
+  try {
+    co_return co_await core::runtime::spawn_blocking(std::move(job));
+  } catch (const std::exception& failure) {
+    co_return fail(std::string("Transcription save task failed: ") + failure.what());
+  }
+}
+
+std::vector<std::string> collect_record_artifact_paths(const fs::path& config_dir,
+                                                       const std::optional<std::string>& screenshot_path,
+                                                       const std::optional<std::string>& agent_run_id) {
+  std::vector<std::string> paths;
+  if (screenshot_path) push_unique_path(paths, *screenshot_path);
+  if (agent_run_id && is_valid_path_id(*agent_run_id)) {
+    if (auto run = read_agent_run_sidecar(config_dir, *agent_run_id)) {
+      for (const auto& images : run->message_images) {
+        for (const auto& image : images) push_unique_path(paths, image);
+      }
+    }
+  }
+  return paths;
+}
+
+void push_unique_path(std::vector<std::string>& list, std::string_view text) {
+  const std::string_view trimmed = core::trim_white_space(text);
+  if (trimmed.empty()) return;
+  for (const auto& existing : list) {
+    if (existing == trimmed) return;
+  }
+  list.emplace_back(trimmed);
+}
+
+std::string strip_transcription_failure_prefix(std::string_view text) {
+  static constexpr std::string_view prefixes[] = {"转写失败:", "转写失败：", "云端转写失败:", "云端转写失败："};
+  std::string_view trimmed = core::trim_white_space(text);
+  for (const auto prefix : prefixes) {
+    if (trimmed.starts_with(prefix)) {
+      trimmed = core::trim_white_space(trimmed.substr(prefix.size()));
+      break;
+    }
+  }
+  return std::string(trimmed);
+}
+
+std::string transcribing_placeholder_text() { return "正在转写..."; }
+
+void apply_voice_input_result(TranscriptionRecord& record, const CommitUpdate& update) {
+  record.text = update.text;
+  record.original_text = update.original_text;
+  record.normalized_text = update.normalized_text;
+  record.ai_corrected_text = update.ai_corrected_text;
+  record.ai_token_usage = update.ai_token_usage;
+  record.ai_duration_ms = update.ai_duration_ms;
+  record.ai_model = update.ai_model;
+  record.status = update.status;
+  record.error_message = update.error_message;
+  replace_when_given(record.asr_provider, update.asr_provider);
+  replace_when_given(record.asr_model, update.asr_model);
+  replace_when_given(record.asr_duration_ms, update.asr_duration_ms);
+}
+
+void apply_record_run_metadata(TranscriptionRecord& record, const std::optional<TokenUsage>& ai_token_usage,
+                               std::optional<std::uint64_t> ai_duration_ms, const std::optional<std::string>& ai_model,
+                               const std::optional<std::string>& asr_provider,
+                               const std::optional<std::string>& asr_model,
+                               std::optional<std::uint64_t> asr_duration_ms,
+                               const std::optional<std::string>& screenshot_path,
+                               const std::optional<std::string>& agent_run_id) {
+  replace_when_given(record.ai_token_usage, ai_token_usage);
+  replace_when_given(record.ai_duration_ms, ai_duration_ms);
+  replace_when_given(record.ai_model, ai_model);
+  replace_when_given(record.asr_provider, asr_provider);
+  replace_when_given(record.asr_model, asr_model);
+  replace_when_given(record.asr_duration_ms, asr_duration_ms);
+  replace_when_given(record.screenshot_path, screenshot_path);
+  replace_when_given(record.agent_run_id, agent_run_id);
+}
+
+Result<fs::path> ensure_recordings_dir(const fs::path& config_dir) {
+  if (auto made = create_private_dirs(config_dir / kRecordingsDir); !made)
+    return fail("Failed to create recordings directory: " + made.error());
+  return config_dir;
+}
+
+}  // namespace orvane::history

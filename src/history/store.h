@@ -1,0 +1,107 @@
+#pragma once
+// The file layer of the transcription history: transcriptions.json with its
+// lock, atomic rewrite, the append of a new record with its audio, and the
+// record update helpers that commits and finalisations share.
+//
+// Every read-modify-write of transcriptions.json and every deletion of history
+// files holds history_store_lock() from before the read until after the
+// rename. The lock is not re-entrant: operations that take it themselves are
+// never called by a holder.
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "history/records.h"
+
+namespace orvane::history {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kTranscriptionsFile = "transcriptions.json";
+inline constexpr std::string_view kRecordingsDir = "recordings";
+inline constexpr std::string_view kScreenshotsDir = "screenshots";
+inline constexpr std::string_view kLogTarget = "orvane_desktop_lib::transcription_storage";
+
+std::mutex& history_store_lock();
+
+// The values of a finished voice input that go into a stored record.
+struct CommitUpdate {
+  std::optional<std::uint64_t> ai_duration_ms;
+  std::optional<std::uint64_t> asr_duration_ms;
+  std::optional<TokenUsage> ai_token_usage;
+  std::string text;
+  std::string status;
+  std::optional<std::string> original_text;
+  std::optional<std::string> normalized_text;
+  std::optional<std::string> ai_corrected_text;
+  std::optional<std::string> ai_model;
+  std::optional<std::string> asr_provider;
+  std::optional<std::string> asr_model;
+  std::optional<std::string> error_message;
+};
+
+// One record to append, as the save command receives it.
+struct TranscriptionSaveRequest {
+  std::string text;
+  std::string audio;  // WAV bytes: 44-byte header, 16-bit mono samples at 48 kHz
+  std::optional<std::string> original_text;
+  std::optional<std::string> normalized_text;
+  std::optional<std::string> ai_corrected_text;
+  std::optional<TokenUsage> ai_token_usage;
+  std::optional<std::uint64_t> ai_duration_ms;
+  std::optional<std::string> ai_model;
+  std::optional<std::string> asr_provider;
+  std::optional<std::string> asr_model;
+  std::optional<std::uint64_t> asr_duration_ms;
+  std::optional<FocusInfo> focus_info;
+  std::optional<std::string> record_type;
+  std::optional<std::string> voice_instruction;
+  std::optional<std::string> screenshot_path;
+  std::optional<std::string> agent_run_id;
+};
+
+fs::path transcriptions_path(const fs::path& config_dir);
+
+// A missing file reads as the empty store. Callers hold the lock.
+Result<TranscriptionStore> parse_transcription_store(const fs::path& path);
+// For display: no lock; empty screenshot lists are filled in the copy returned.
+Result<TranscriptionStore> load_transcription_store();
+// Replaces the file whole (owner-only). Callers hold the lock.
+Result<void> write_transcriptions_atomic(const fs::path& path, const TranscriptionStore& store);
+
+// Takes the lock itself.
+Result<TranscriptionRecord> append_transcription_record(const fs::path& config_dir, TranscriptionSaveRequest request);
+// Runs the append on the blocking pool ("Transcription save" job).
+boost::asio::awaitable<Result<TranscriptionRecord>> save_transcription_task(TranscriptionSaveRequest request);
+
+std::vector<std::string> collect_record_artifact_paths(const fs::path& config_dir,
+                                                       const std::optional<std::string>& screenshot_path,
+                                                       const std::optional<std::string>& agent_run_id);
+void push_unique_path(std::vector<std::string>& list, std::string_view text);
+std::string strip_transcription_failure_prefix(std::string_view text);
+std::string transcribing_placeholder_text();
+
+void apply_voice_input_result(TranscriptionRecord& record, const CommitUpdate& update);
+void apply_record_run_metadata(TranscriptionRecord& record, const std::optional<TokenUsage>& ai_token_usage,
+                               std::optional<std::uint64_t> ai_duration_ms, const std::optional<std::string>& ai_model,
+                               const std::optional<std::string>& asr_provider,
+                               const std::optional<std::string>& asr_model,
+                               std::optional<std::uint64_t> asr_duration_ms,
+                               const std::optional<std::string>& screenshot_path,
+                               const std::optional<std::string>& agent_run_id);
+Result<fs::path> ensure_recordings_dir(const fs::path& config_dir);
+
+// Length in ms of a WAV of `byte_count` bytes (44-byte header, 16-bit mono, 48 kHz).
+std::uint32_t wav_duration_ms(std::size_t byte_count);
+// Whole seconds since the Unix epoch, or "Time error: ...".
+Result<std::int64_t> unix_seconds_now();
+// Creates a folder (with parents) owner-only.
+Result<void> create_private_dirs(const fs::path& dir);
+
+}  // namespace orvane::history
