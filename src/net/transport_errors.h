@@ -1,0 +1,34 @@
+#pragma once
+// What every HTTP caller says about a failed exchange: the user's message
+// for a status or a transport failure, whether a failure is worth a client
+// refresh and one retry, content-safety refusals, and URLs kept out of texts.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "net/http_types.h"
+
+namespace orvane::net {
+
+// The message for a non-success response: the body's own `message` (or
+// `error.message`) when it is a non-empty string, else one per status.
+std::string http_status_error_message(std::uint16_t status, std::string_view body);
+
+// The message for a request that produced no response.
+std::string describe_request_error(const HttpError& error);
+
+// Time-outs, connect failures and errors whose one-line description names
+// a transport problem.
+bool is_retryable_transport_error(const HttpError& error);
+// The same test for an error known only by its (outermost) message.
+bool is_retryable_error(std::string_view message);
+
+// Whether the provider refused the content (a content filter, a content or
+// usage policy, a safety block) rather than the caller or the account.
+bool is_content_safety_error(std::string_view message);
+
+// Removes the client's "for url (...)" notes and masks every web or
+// WebSocket URL with "***".
+std::string redact_error_urls(std::string_view text);
+
+}  // namespace orvane::net

@@ -1,0 +1,23 @@
+#pragma once
+// Runs one coroutine on a small runtime and waits for its result.
+#include <boost/asio/awaitable.hpp>
+
+#include <utility>
+
+#include "core/runtime/runtime.h"
+
+namespace orvane::net::testing {
+
+inline core::runtime::RuntimeOptions two_workers() {
+  core::runtime::RuntimeOptions options;
+  options.worker_threads = 2;
+  return options;
+}
+
+template <class F>
+auto run_task(core::runtime::Runtime& runtime, F make_task) {
+  auto joined = runtime.spawn(std::move(make_task)).join();
+  return std::move(joined).value();
+}
+
+}  // namespace orvane::net::testing
