@@ -1,0 +1,152 @@
+#include "history/commands.h"
+
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "history/agent_run_files.h"
+#include "history/deletion.h"
+#include "history/file_io.h"
+#include "history/owned_files.h"
+#include "history/records_json.h"
+#include "history/store.h"
+
+namespace orvane::json {
+template <>
+struct RecordTraits<history::SaveTranscriptionArgs> {
+  using T = history::SaveTranscriptionArgs;
+  static constexpr std::string_view name = "SaveTranscriptionArgs";
+  static constexpr auto fields = std::tuple{field("text", &T::text),
+                                            field("audioData", &T::audio_data),
+                                            field("originalText", &T::original_text, defaulted),
+                                            field("normalizedText", &T::normalized_text, defaulted),
+                                            field("aiCorrectedText", &T::ai_corrected_text, defaulted),
+                                            field("aiTokenUsage", &T::ai_token_usage, defaulted),
+                                            field("aiDurationMs", &T::ai_duration_ms, defaulted),
+                                            field("aiModel", &T::ai_model, defaulted),
+                                            field("asrProvider", &T::asr_provider, defaulted),
+                                            field("asrModel", &T::asr_model, defaulted),
+                                            field("asrDurationMs", &T::asr_duration_ms, defaulted),
+                                            field("focusInfo", &T::focus_info, defaulted),
+                                            field("recordType", &T::record_type, defaulted),
+                                            field("voiceInstruction", &T::voice_instruction, defaulted),
+                                            field("screenshotPath", &T::screenshot_path, defaulted),
+                                            field("agentRunId", &T::agent_run_id, defaulted)};
+};
+}  // namespace orvane::json
+
+namespace orvane::history {
+
+namespace {
+
+// Reads a file a record names, only from inside its own folder; any refused
+// path is answered like a missing file.
+Result<std::string> read_owned_file(const std::string& relative, std::string_view folder,
+                                    std::string_view not_found, std::string_view read_failed) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  const auto path = resolve_owned_file(*config_dir, relative, folder);
+  if (!path) return fail(std::string(not_found) + relative);
+  auto bytes = read_file_bytes(*path);
+  if (!bytes) return fail(std::string(read_failed) + bytes.error());
+  return bytes_as_json_array(*bytes);
+}
+
+}  // namespace
+
+Result<SaveTranscriptionArgs> read_save_transcription_args(std::string_view json_text) {
+  return json::read_text<SaveTranscriptionArgs>(json_text);
+}
+
+std::string bytes_as_json_array(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 4 + 2);
+  out.push_back('[');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out.push_back(',');
+    out += std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  out.push_back(']');
+  return out;
+}
+
+boost::asio::awaitable<Result<std::string>> get_transcriptions() {
+  auto job = [] { return load_transcription_store(); };
+  Result<TranscriptionStore> store = fail("");
+  try {
+    store = co_await core::runtime::spawn_blocking(std::move(job));
+  } catch (const std::exception& failure) {
+    co_return fail(std::string("Failed to join transcription load task: ") + failure.what());
+  }
+  if (!store) co_return fail(store.error());
+  co_return write_store_compact(*store);
+}
+
+boost::asio::awaitable<Result<std::string>> save_transcription(SaveTranscriptionArgs args) {
+  TranscriptionSaveRequest request;
+  request.text = std::move(args.text);
+  request.audio.assign(args.audio_data.begin(), args.audio_data.end());
+  request.original_text = std::move(args.original_text);
+  request.normalized_text = std::move(args.normalized_text);
+  request.ai_corrected_text = std::move(args.ai_corrected_text);
+  request.ai_token_usage = args.ai_token_usage;
+  request.ai_duration_ms = args.ai_duration_ms;
+  request.ai_model = std::move(args.ai_model);
+  request.asr_provider = std::move(args.asr_provider);
+  request.asr_model = std::move(args.asr_model);
+  request.asr_duration_ms = args.asr_duration_ms;
+  request.focus_info = std::move(args.focus_info);
+  request.record_type = std::move(args.record_type);
+  request.voice_instruction = std::move(args.voice_instruction);
+  request.screenshot_path = std::move(args.screenshot_path);
+  request.agent_run_id = std::move(args.agent_run_id);
+  auto record = co_await save_transcription_task(std::move(request));
+  if (!record) co_return fail(record.error());
+  co_return write_record_compact(*record);
+}
+
+Result<std::string> delete_transcription(const std::string& id) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  if (auto deleted = delete_transcription_record(*config_dir, id); !deleted) return fail(deleted.error());
+  return std::string("null");
+}
+
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(HistoryMaintenanceGate& gate) {
+  auto guard = gate.begin_history_maintenance();
+  if (!guard) {
+    co_return fail(guard.error() == MaintenanceRefusal::already_running ? "历史记录正在清理，请稍候"
+                                                                        : "录音或转写进行中，完成后再清理历史记录");
+  }
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) co_return fail(config_dir.error());  // the guard clears the flag
+  auto job = [dir = *config_dir, guard = std::move(*guard)]() mutable {
+    auto result = recordings_maintenance(dir);
+    guard.release();
+    return result;
+  };
+  Result<HistoryClearResult> cleared = fail("");
+  try {
+    cleared = co_await core::runtime::spawn_blocking(std::move(job));
+  } catch (const std::exception& failure) {
+    co_return fail(std::string("History cleanup task failed: ") + failure.what());
+  }
+  if (!cleared) co_return fail(cleared.error());
+  co_return write_clear_result(*cleared);
+}
+
+Result<std::string> get_recording_audio(const std::string& audio_file) {
+  return read_owned_file(audio_file, kRecordingsDir, "Audio file not found: ", "Failed to read audio file: ");
+}
+
+Result<std::string> get_screenshot_image(const std::string& screenshot_path) {
+  return read_owned_file(screenshot_path, kScreenshotsDir, "Screenshot not found: ", "Failed to read screenshot: ");
+}
+
+Result<std::string> get_agent_run(const std::string& run_id) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  auto run = read_agent_run_sidecar(*config_dir, run_id);
+  if (!run) return fail(run.error());
+  return serialize_agent_run_detail(*run);
+}
+
+}  // namespace orvane::history

@@ -1,0 +1,157 @@
+#include "history/deletion.h"
+
+#include <optional>
+
+#include "core/system_error.h"
+#include "history/agent_run_files.h"
+#include "history/fault_points.h"
+#include "history/file_io.h"
+#include "history/output/output_removal.h"
+#include "history/owned_files.h"
+#include "history/recovery_sidecar.h"
+#include "history/store.h"
+#include "json/record.h"
+#include "log/log.h"
+
+namespace orvane::json {
+template <>
+struct RecordTraits<history::HistoryClearResult> {
+  using T = history::HistoryClearResult;
+  static constexpr std::string_view name = "HistoryClearResult";
+  static constexpr auto fields =
+      std::tuple{field("partial_success", &T::partial_success), field("failed_scopes", &T::failed_scopes)};
+};
+}  // namespace orvane::json
+
+namespace orvane::history {
+
+namespace {
+
+constexpr std::string_view kMaintenanceTarget = "orvane_desktop_lib::recording_maintenance";
+
+std::optional<TranscriptionRecord> take_record(TranscriptionStore& store, std::string_view id) {
+  for (auto it = store.records.begin(); it != store.records.end(); ++it) {
+    if (it->id == id) {
+      TranscriptionRecord removed = std::move(*it);
+      store.records.erase(it);
+      return removed;
+    }
+  }
+  return std::nullopt;
+}
+
+// The checks that come before anything is changed: "recordings" must be a
+// real directory holding plain files only.
+Result<void> check_recordings_dir(const fs::path& recordings) {
+  std::error_code error;
+  if (fs::symlink_status(recordings, error).type() == fs::file_type::not_found) return {};
+  const auto status = fs::symlink_status(recordings, error);
+  if (error) return fail("Failed to inspect recordings directory: " + core::system_error_text(error));
+  if (status.type() != fs::file_type::directory) return fail("Recordings directory is not a real local directory");
+  fs::directory_iterator entries(recordings, error);
+  if (error) return fail("Failed to list recordings directory: " + core::system_error_text(error));
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) return fail("Failed to inspect recording entry: " + core::system_error_text(error));
+    const auto type = entries->symlink_status(error).type();
+    if (error) return fail("Failed to inspect recording file: " + core::system_error_text(error));
+    if (type == fs::file_type::directory || type == fs::file_type::symlink)
+      return fail("Recordings directory contains an unsupported non-file entry: " + entries->path().string());
+  }
+  if (error) return fail("Failed to inspect recording entry: " + core::system_error_text(error));
+  return {};
+}
+
+// Removes a scope folder; a link in its place is removed as a link.
+Result<void> remove_scope_dir(const fs::path& dir) {
+  std::error_code error;
+  if (fs::symlink_status(dir, error).type() == fs::file_type::not_found) return {};
+  fs::remove_all(dir, error);
+  if (error) return fail(core::system_error_text(error));
+  return {};
+}
+
+}  // namespace
+
+Result<void> delete_transcription_record(const fs::path& config_dir, std::string_view id) {
+  std::lock_guard hold(history_store_lock());
+  const fs::path store_path = transcriptions_path(config_dir);
+  auto store = parse_transcription_store(store_path);
+  if (!store) return fail(store.error());
+
+  std::optional<TranscriptionRecord> staged;
+  const auto sidecar = voice_input_recovery_path(config_dir, id);
+  if (sidecar && entry_exists(*sidecar)) {
+    auto envelope = read_voice_input_recovery(*sidecar);
+    if (!envelope) return fail(envelope.error());
+    if (envelope->record.id != id)
+      return fail("Voice-input recovery id mismatch: expected " + std::string(id) + ", got " + envelope->record.id);
+    staged = std::move(envelope->record);
+  }
+  std::optional<TranscriptionRecord> removed = take_record(*store, id);
+  if (staged) {
+    // The sidecar goes first: left behind, it would bring the record back at
+    // the next start.
+    std::error_code error;
+    if (!fs::remove(*sidecar, error) && error)
+      return fail("Failed to remove voice-input recovery: " + core::system_error_text(error));
+    fault_point("delete.sidecar_removed");
+  }
+  if (!staged && !removed) return {};
+
+  if (removed) {
+    // The record leaves the store before its files do, so a failed write
+    // never leaves a record whose audio is gone.
+    if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
+    fault_point("delete.store_written");
+  }
+  if (staged) remove_owned_file(config_dir, staged->audio_file, kRecordingsDir);
+  if (removed && (!staged || removed->audio_file != staged->audio_file))
+    remove_owned_file(config_dir, removed->audio_file, kRecordingsDir);
+  if (!removed) return {};
+  fault_point("delete.audio_removed");
+
+  std::vector<std::string> screenshots = removed->screenshot_paths;
+  if (removed->screenshot_path) push_unique_path(screenshots, *removed->screenshot_path);
+  for (const auto& path : screenshots) {
+    if (path.starts_with("screenshots/") && path.find("..") == std::string::npos)
+      remove_owned_file(config_dir, path, kScreenshotsDir);
+  }
+  if (removed->agent_run_id) delete_agent_run_sidecar(config_dir, *removed->agent_run_id);
+  return delete_output_history(config_dir, id);
+}
+
+Result<HistoryClearResult> recordings_maintenance(const fs::path& config_dir) {
+  std::lock_guard hold(history_store_lock());
+  const fs::path store_path = transcriptions_path(config_dir);
+  if (auto store = parse_transcription_store(store_path); !store) return fail(store.error());
+  const fs::path recordings = config_dir / kRecordingsDir;
+  if (auto checked = check_recordings_dir(recordings); !checked) return fail(checked.error());
+  if (auto written = write_transcriptions_atomic(store_path, TranscriptionStore{}); !written)
+    return fail(written.error());
+  fault_point("clear.store_emptied");
+
+  HistoryClearResult result;
+  if (auto removed = remove_scope_dir(recordings); !removed) {
+    log::warn(kMaintenanceTarget, "[RecordingMaintenance] Failed to delete recordings: {}", removed.error());
+    result.failed_scopes.emplace_back("recordings");
+  }
+  fault_point("clear.recordings_removed");
+  if (auto removed = remove_scope_dir(config_dir / kScreenshotsDir); !removed) {
+    log::warn(kMaintenanceTarget, "[RecordingMaintenance] Failed to delete screenshots: {}", removed.error());
+    result.failed_scopes.emplace_back("screenshots");
+  }
+  if (auto removed = remove_agent_runs_dir(config_dir); !removed) {
+    log::warn(kMaintenanceTarget, "[RecordingMaintenance] {}", removed.error());
+    result.failed_scopes.emplace_back("agent_runs");
+  }
+  if (auto removed = clear_output_history(config_dir); !removed) {
+    log::warn(kMaintenanceTarget, "[RecordingMaintenance] Failed to clear generated outputs: {}", removed.error());
+    result.failed_scopes.emplace_back("generated_outputs");
+  }
+  result.partial_success = !result.failed_scopes.empty();
+  return result;
+}
+
+std::string write_clear_result(const HistoryClearResult& result) { return json::write_compact(result); }
+
+}  // namespace orvane::history

@@ -1,0 +1,138 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/runtime/runtime.h"
+#include "history/commands.h"
+#include "history_fixture.h"
+
+namespace orvane::history {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::HistoryTest;
+
+template <class T>
+T run(boost::asio::awaitable<T> task) {
+  core::runtime::Runtime runtime;
+  auto joined = std::move(runtime.spawn(std::move(task))).join();
+  EXPECT_TRUE(joined);
+  return std::move(*joined);
+}
+
+// A gate whose answer the test sets; it records whether the flag is held.
+struct FakeGate : HistoryMaintenanceGate {
+  std::optional<MaintenanceRefusal> refusal;
+  bool flag_set = false;
+  std::expected<MaintenanceGuard, MaintenanceRefusal> begin_history_maintenance() override {
+    if (refusal) return std::unexpected(*refusal);
+    flag_set = true;
+    return MaintenanceGuard([this] { flag_set = false; });
+  }
+};
+
+class HistoryCommands : public HistoryTest {};
+
+TEST_F(HistoryCommands, ListSaveDeleteRoundTrip) {
+  EXPECT_EQ(run(get_transcriptions()).value(), R"({"version":"1.0","records":[]})");
+  auto args = read_save_transcription_args(
+      R"({"text":"hi","audioData":[82,73,70,70],"asrProvider":"sensevoice","focusInfo":{"app_name":"Code"},)"
+      R"("aiTokenUsage":{"prompt_tokens":1,"completion_tokens":2,"total_tokens":3}})");
+  ASSERT_TRUE(args) << args.error();
+  auto saved = run(save_transcription(std::move(*args)));
+  ASSERT_TRUE(saved) << saved.error();
+  auto record = read_record(*saved);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->asr_provider, "sensevoice");
+  EXPECT_EQ(record->focus_info->app_name, "Code");
+  EXPECT_EQ(get_recording_audio(record->audio_file).value(), "[82,73,70,70]");
+  EXPECT_THAT(run(get_transcriptions()).value(), HasSubstr(record->id));
+  EXPECT_EQ(delete_transcription(record->id).value(), "null");
+  EXPECT_EQ(delete_transcription(record->id).value(), "null");
+  EXPECT_EQ(get_recording_audio(record->audio_file).error(), "Audio file not found: " + record->audio_file);
+}
+
+TEST_F(HistoryCommands, SaveArgumentsAreChecked) {
+  EXPECT_FALSE(read_save_transcription_args(R"({"text":"hi"})"));
+  EXPECT_FALSE(read_save_transcription_args(R"({"text":"hi","audioData":[256]})"));
+  EXPECT_FALSE(read_save_transcription_args(R"({"text":1,"audioData":[]})"));
+}
+
+TEST_F(HistoryCommands, TraversalAttemptsAreRefused) {
+  test::TempDir outside;
+  write_text(config_dir() / "config.json", R"({"api_key":"sk-secret"})");
+  write_text(outside / "secret.wav", "outside");
+  write_text(config_dir() / "recordings" / "ok.wav", "RIFF");
+  write_text(config_dir() / "screenshots" / "ok.png", "PNG");
+  fs::create_symlink(outside / "secret.wav", config_dir() / "recordings" / "link.wav");
+  fs::create_symlink(outside.path(), config_dir() / "screenshots" / "linked");
+
+  struct Case {
+    const char* name;
+    std::function<Result<std::string>()> call;
+    std::string expected_error;
+  };
+  const Case cases[] = {
+      {"audio: config.json", [] { return get_recording_audio("config.json"); }, "Audio file not found: config.json"},
+      {"audio: dot-dot", [] { return get_recording_audio("recordings/../config.json"); },
+       "Audio file not found: recordings/../config.json"},
+      {"audio: backslash dot-dot", [] { return get_recording_audio("recordings\\..\\config.json"); },
+       "Audio file not found: recordings\\..\\config.json"},
+      {"audio: absolute", [&] { return get_recording_audio((config_dir() / "recordings/ok.wav").string()); },
+       "Audio file not found: " + (config_dir() / "recordings/ok.wav").string()},
+      {"audio: symbolic link", [] { return get_recording_audio("recordings/link.wav"); },
+       "Audio file not found: recordings/link.wav"},
+      {"audio: screenshot folder", [] { return get_recording_audio("screenshots/ok.png"); },
+       "Audio file not found: screenshots/ok.png"},
+      {"screenshot: config.json", [] { return get_screenshot_image("config.json"); },
+       "Screenshot not found: config.json"},
+      {"screenshot: linked folder", [] { return get_screenshot_image("screenshots/linked/secret.wav"); },
+       "Screenshot not found: screenshots/linked/secret.wav"},
+      {"agent run: dot-dot", [] { return get_agent_run("../config"); },
+       "无法读取 Agent 链路记录: No such file or directory (os error 2)"},
+      {"agent run: separator", [] { return get_agent_run("a/b"); },
+       "无法读取 Agent 链路记录: No such file or directory (os error 2)"},
+  };
+  for (const auto& c : cases) {
+    auto result = c.call();
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.expected_error) << c.name;
+  }
+  EXPECT_EQ(get_recording_audio("recordings/ok.wav").value(), "[82,73,70,70]");
+  EXPECT_EQ(get_screenshot_image("screenshots/ok.png").value(), "[80,78,71]");
+
+  // Saving with an agent run id that would leave its folder is refused.
+  SaveTranscriptionArgs args;
+  args.text = "x";
+  args.agent_run_id = "../config";
+  EXPECT_EQ(run(save_transcription(std::move(args))).error(), "Invalid agent run id");
+}
+
+TEST_F(HistoryCommands, EmptyFileIsAnEmptyArray) {
+  write_text(config_dir() / "recordings" / "empty.wav", "");
+  EXPECT_EQ(get_recording_audio("recordings/empty.wav").value(), "[]");
+}
+
+TEST_F(HistoryCommands, AgentRunIsReturnedAsStored) {
+  write_text(config_dir() / "agent_runs" / "run-1.json", R"({"id":"run-1","messages":[{"images":["a.png"]}]})");
+  EXPECT_EQ(get_agent_run("run-1").value(), R"({"id":"run-1","messages":[{"images":["a.png"]}]})");
+  write_text(config_dir() / "agent_runs" / "bad.json", "{");
+  EXPECT_THAT(get_agent_run("bad").error(), ::testing::StartsWith("Agent 链路记录格式错误: "));
+}
+
+TEST_F(HistoryCommands, ClearHonoursTheMaintenanceGate) {
+  write_store({"1.0", {record("a")}});
+  FakeGate gate;
+  gate.refusal = MaintenanceRefusal::busy;
+  EXPECT_EQ(run(clear_transcriptions(gate)).error(), "录音或转写进行中，完成后再清理历史记录");
+  gate.refusal = MaintenanceRefusal::already_running;
+  EXPECT_EQ(run(clear_transcriptions(gate)).error(), "历史记录正在清理，请稍候");
+  EXPECT_EQ(stored().records.size(), 1u);
+
+  gate.refusal.reset();
+  EXPECT_EQ(run(clear_transcriptions(gate)).value(), R"({"partial_success":false,"failed_scopes":[]})");
+  EXPECT_FALSE(gate.flag_set);
+  EXPECT_TRUE(stored().records.empty());
+}
+
+}  // namespace
+}  // namespace orvane::history
