@@ -19,6 +19,7 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xi xtst)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 
 # Boost.Asio: one translation unit per library should not pay for the deprecated
 # interfaces; coroutines and the concurrent channel are used as they are.
