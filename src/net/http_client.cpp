@@ -4,10 +4,12 @@
 
 #include <utility>
 
+#include "core/runtime/blocking.h"
 #include "core/runtime/task_waits.h"
 #include "net/detail/curl_driver.h"
 #include "net/detail/curl_transfer.h"
 #include "net/proxy_url.h"
+#include "net/system_proxy.h"
 
 namespace orvane::net {
 
@@ -62,11 +64,14 @@ const HttpClientOptions& HttpClient::options() const { return impl_->options; }
 
 asio::awaitable<std::expected<HttpBodyStream, HttpError>> HttpClient::send_streaming(HttpRequest request) {
   auto impl = impl_;  // the pool outlives this request even if the client is dropped meanwhile
-  std::optional<std::string> proxy;
-  if (std::holds_alternative<NoProxy>(impl->options.proxy)) {
+  std::string proxy;
+  if (impl->options.bypass_proxy_for_loopback && is_loopback_url(request.url)) {
     proxy = "";
   } else if (const auto* manual = std::get_if<ProxyUrl>(&impl->options.proxy)) {
     proxy = manual->url;
+  } else if (std::holds_alternative<ProxyDiscovery>(impl->options.proxy)) {
+    auto lookup = [url = request.url] { return resolve_system_proxy(url); };
+    proxy = co_await core::runtime::spawn_blocking(std::move(lookup));
   }
   auto transfer = std::make_shared<detail::Transfer>();
   if (auto error = transfer->prepare(request, impl->options, proxy)) co_return std::unexpected(std::move(*error));

@@ -40,6 +40,9 @@ struct HttpClientOptions {
   // Limit of every request without a time limit of its own.
   std::optional<std::chrono::milliseconds> timeout{};
   int max_redirects = 10;  // 0: redirects are returned, not followed
+  // Requests to this machine (localhost, 127.0.0.0/8, ::1) never go through
+  // a proxy: a local model server must not be sent to a remote proxy.
+  bool bypass_proxy_for_loopback = true;
   // Extra certificate authorities in PEM (tests); the system store stays on.
   std::optional<std::string> ca_file{};
   std::optional<std::string> proxy_ca_file{};

@@ -1,6 +1,9 @@
 #include "net/proxy_url.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+
+#include <cctype>
 
 #include <algorithm>
 #include <array>
@@ -36,6 +39,27 @@ Result<void> proxy_from_url(std::string_view url) {
   std::unique_ptr<char, TextDeleter> host(raw);
   if (!host || host.get()[0] == '\0') return fail("proxy URL without host");
   return {};
+}
+
+bool is_loopback_host(std::string_view host) {
+  std::string lower(host);
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.starts_with('[') && lower.ends_with(']')) lower = lower.substr(1, lower.size() - 2);
+  if (lower == "localhost" || lower.ends_with(".localhost") || lower == "::1") return true;
+  in_addr address{};
+  return inet_pton(AF_INET, lower.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool is_loopback_url(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  const std::string text(url);
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return false;
+  }
+  char* raw = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK || !raw) return false;
+  std::unique_ptr<char, TextDeleter> host(raw);
+  return is_loopback_host(host.get());
 }
 
 }  // namespace orvane::net

@@ -10,4 +10,10 @@ namespace orvane::net {
 // http, https, socks4, socks4a, socks5 or socks5h, and a host.
 Result<void> proxy_from_url(std::string_view url);
 
+// Whether the URL's host is this machine: localhost (and *.localhost),
+// 127.0.0.0/8 or ::1.
+bool is_loopback_url(std::string_view url);
+// The same test on a host name or address literal (IPv6 with or without brackets).
+bool is_loopback_host(std::string_view host);
+
 }  // namespace orvane::net

@@ -53,7 +53,7 @@ HttpBodyStream::Transfer::~Transfer() {
 }
 
 std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& request, const HttpClientOptions& options,
-                                                           const std::optional<std::string>& proxy) {
+                                                           const std::string& proxy) {
   safe_url = redact_url_secrets(request.url);
   if (!is_token(request.method)) return builder_error(safe_url, "invalid HTTP method");
   for (const auto& header : request.headers) {
@@ -150,8 +150,8 @@ std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& re
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, seconds);
   }
   if (options.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, options.ca_file->c_str());
-  if (proxy) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy->c_str());  // "" switches proxies off, environment included
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());  // "" switches proxies off, environment included
+  if (!proxy.empty()) {
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (options.proxy_ca_file) curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, options.proxy_ca_file->c_str());
   }

@@ -37,10 +37,10 @@ struct HttpBodyStream::Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Builds the easy handle for `request` under `options`. `proxy`: the
-  // proxy of this request ("" for none); unset leaves curl's own choice.
+  // Builds the easy handle for `request` under `options`, through `proxy`
+  // ("" for none; curl never reads the proxy environment itself).
   std::optional<HttpError> prepare(const HttpRequest& request, const HttpClientOptions& options,
-                                   const std::optional<std::string>& proxy);
+                                   const std::string& proxy);
 
   // Driver thread: the transfer ended with `code`.
   void complete(CURLcode code);

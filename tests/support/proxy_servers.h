@@ -1,0 +1,83 @@
+#pragma once
+// Proxies on 127.0.0.1 for tests of proxy routes.
+//
+// Real ones: SquidProxy (HTTP forward proxy and CONNECT, optional basic auth
+// through squid's own password helper) and DanteProxy (SOCKS5 without
+// authentication; dante checks SOCKS passwords against the system's user
+// database, which a test cannot set up without touching the machine).
+// Test-kit ones: TestProxy speaks HTTP CONNECT or SOCKS5 (with RFC 1929
+// user/password) itself, and can answer CONNECT with a fixed reply or never.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+struct ProxyCredentials {
+  std::string user{};
+  std::string password{};
+};
+
+class SquidProxy {
+ public:
+  explicit SquidProxy(std::optional<ProxyCredentials> credentials = {});
+  ~SquidProxy();
+  SquidProxy(const SquidProxy&) = delete;
+  SquidProxy& operator=(const SquidProxy&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  struct Files;
+  std::unique_ptr<Files> files_;
+  std::uint16_t port_ = 0;
+  int pid_ = -1;
+};
+
+class DanteProxy {
+ public:
+  DanteProxy();
+  ~DanteProxy();
+  DanteProxy(const DanteProxy&) = delete;
+  DanteProxy& operator=(const DanteProxy&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  struct Files;
+  std::unique_ptr<Files> files_;
+  std::uint16_t port_ = 0;
+  int pid_ = -1;
+};
+
+struct TestProxyOptions {
+  enum class Protocol { http_connect, socks5 };
+  Protocol protocol = Protocol::http_connect;
+  std::optional<ProxyCredentials> credentials{};
+  // HTTP CONNECT: this reply (headers and blank line included) instead of a tunnel.
+  std::optional<std::string> fixed_reply{};
+  // Accept connections and never answer.
+  bool silent = false;
+};
+
+class TestProxy {
+ public:
+  explicit TestProxy(TestProxyOptions options);
+  ~TestProxy();
+  TestProxy(const TestProxy&) = delete;
+  TestProxy& operator=(const TestProxy&) = delete;
+
+  std::uint16_t port() const;
+  // Targets asked for, as "host:port" (SOCKS5 domain names as sent).
+  std::vector<std::string> targets() const;
+  // Number of connections accepted.
+  int connections() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvane::test
