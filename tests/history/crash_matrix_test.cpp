@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "history/deletion.h"
-#include "history/voice_input_commit.h"
+#include "history/startup_passes.h"
+#include "log/log.h"
 #include "history_fixture.h"
 
 namespace orvane::history {
@@ -38,11 +38,10 @@ class CrashMatrix : public HistoryTest {
  protected:
   fs::path config_base() const { return config_dir().parent_path(); }
 
-  // The application's start-up passes, in their order.
   void start_up_again() {
-    EXPECT_TRUE(reconcile_stale_voice_assistant_records());
-    EXPECT_TRUE(recover_staged_voice_inputs());
-    EXPECT_TRUE(finalize_stale_voice_input_records());
+    log::Capture capture;
+    run_history_startup_passes();
+    for (const auto& line : capture.lines()) EXPECT_NE(line.level, log::Level::warn) << line.message;
   }
 
   TranscriptionStore store_after_recovery() {

@@ -2,6 +2,7 @@
 
 #include "core/system_error.h"
 #include "history/file_io.h"
+#include "history/output/manifest.h"
 #include "history/output/output_paths.h"
 
 namespace orvane::history {
@@ -28,7 +29,12 @@ Result<void> roll_back_output_history(const fs::path& config_dir, std::string_vi
 }
 
 Result<void> delete_output_history(const fs::path& config_dir, std::string_view record_id) {
-  return remove_record_dir(config_dir, record_id, "Failed to delete output history: ");
+  std::optional<StoredOutputManifest> manifest;
+  if (auto read = read_output_manifest(config_dir, record_id); read && *read) manifest = std::move(**read);
+  if (auto removed = remove_record_dir(config_dir, record_id, "Failed to delete output history: "); !removed)
+    return removed;
+  if (manifest) remove_generated_image_sources(config_dir, manifest->attachments);
+  return {};
 }
 
 Result<void> clear_output_history(const fs::path& config_dir) {

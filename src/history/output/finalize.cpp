@@ -1,0 +1,121 @@
+#include "history/output/finalize.h"
+
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "history/file_io.h"
+#include "history/output/output_removal.h"
+#include "history/path_ids.h"
+#include "history/store.h"
+#include "log/log.h"
+
+namespace orvane::history {
+
+namespace {
+
+using Finalized = Result<std::optional<TranscriptionRecord>>;
+
+void apply_run_metadata(TranscriptionRecord& record, const VoiceAssistantFinalization& input,
+                        const fs::path& config_dir) {
+  apply_record_run_metadata(record, input.ai_token_usage, input.ai_duration_ms, input.ai_model, input.asr_provider,
+                            input.asr_model, input.asr_duration_ms, input.screenshot_path, input.agent_run_id);
+  record.screenshot_paths = collect_record_artifact_paths(config_dir, record.screenshot_path, record.agent_run_id);
+}
+
+// Everything after staging, under the history store lock.
+Finalized finalize_record(const fs::path& config_dir, const VoiceAssistantFinalization& input,
+                          std::optional<StagedOutputHistory> staged,
+                          const std::optional<TranscriptionOutputSummary>& fallback) {
+  std::lock_guard hold(history_store_lock());
+  const fs::path path = transcriptions_path(config_dir);
+  std::error_code error;
+  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
+  auto text = read_file_bytes(path);
+  if (!text) return fail("Failed to read transcriptions: " + text.error());
+  auto store = read_store(*text);
+  if (!store) return fail("Failed to parse transcriptions: " + store.error());
+  TranscriptionRecord* record = nullptr;
+  for (auto& candidate : store->records) {
+    if (candidate.id == input.record_id) {
+      record = &candidate;
+      break;
+    }
+  }
+  if (!record) return fail("Record not found: " + input.record_id);
+
+  if (record->status != "processing") {
+    staged.reset();
+    if (record->status == "cancelled" && input.status == "success") {
+      apply_run_metadata(*record, input, config_dir);
+      TranscriptionRecord copy = *record;
+      if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+      log::info(kLogTarget, "[Transcription] Merged late voice assistant metadata into cancelled record {}",
+                input.record_id);
+      return std::optional(std::move(copy));
+    }
+    log::info(kLogTarget, "[Transcription] Voice assistant record {} already finalized as {}", input.record_id,
+              record->status);
+    return std::nullopt;
+  }
+
+  record->text = input.text;
+  record->status = input.status;
+  record->error_message = input.error_message;
+  bool published = false;
+  if (staged) {
+    if (auto done = publish_output_history(config_dir, input.record_id, *staged); done) {
+      published = true;
+      record->output_summary = staged->summary();
+    } else {
+      log::warn(kLogTarget, "[Transcription] Failed to publish multimodal output history: {}", done.error());
+      record->output_summary = fallback;
+    }
+  } else {
+    record->output_summary = fallback ? *fallback : summary_only_output_summary(record->text, record->status);
+  }
+  apply_run_metadata(*record, input, config_dir);
+  TranscriptionRecord copy = *record;
+  if (auto written = write_transcriptions_atomic(path, *store); !written) {
+    if (published) {
+      if (auto rolled_back = roll_back_output_history(config_dir, input.record_id); !rolled_back)
+        log::warn(kLogTarget, "[Transcription] Failed to roll back output history after record write failure: {}",
+                  rolled_back.error());
+    }
+    return fail(written.error());
+  }
+  log::info(kLogTarget, "[Transcription] Finalized voice assistant record {} as {}", input.record_id, copy.status);
+  return std::optional(std::move(copy));
+}
+
+}  // namespace
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for this coroutine; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+boost::asio::awaitable<Finalized> stage_output_history_task(VoiceAssistantFinalization input,
+                                                            KnowledgeInspector inspect_knowledge) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) co_return fail(config_dir.error());
+  std::optional<StagedOutputHistory> staged;
+  std::optional<TranscriptionOutputSummary> fallback;
+  if (input.output) {
+    fallback = new_output_history_entry(*input.output, "unavailable");
+    auto job = [dir = *config_dir, id = input.record_id, output = *input.output,
+                inspect = std::move(inspect_knowledge)] { return stage_output_history(dir, id, output, inspect); };
+    Result<StagedOutputHistory> staging = fail("");
+    try {
+      staging = co_await core::runtime::spawn_blocking(std::move(job));
+    } catch (const std::exception& failure) {
+      staging = fail(std::string("Failed to join output history task: ") + failure.what());
+    }
+    if (staging) {
+      staged.emplace(std::move(*staging));
+    } else {
+      log::warn(kLogTarget, "[Transcription] Failed to stage multimodal output history: {}", staging.error());
+    }
+  }
+  co_return finalize_record(*config_dir, input, std::move(staged), fallback);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::history
