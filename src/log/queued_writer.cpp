@@ -1,51 +1,85 @@
 #include "log/queued_writer.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 namespace orvane::log {
 
-QueuedWriter::QueuedWriter(std::unique_ptr<LineSink> sink, std::size_t capacity)
-    : sink_(std::move(sink)), capacity_(capacity), thread_([this] { run(); }) {}
+struct QueuedWriter::Shared {
+  Shared(std::unique_ptr<LineSink> line_sink, std::size_t line_capacity)
+      : sink(std::move(line_sink)), capacity(line_capacity) {}
+
+  std::unique_ptr<LineSink> sink;
+  const std::size_t capacity;
+  std::mutex mutex;
+  std::condition_variable queued;   // a line arrived, or stopping
+  std::condition_variable drained;  // the queue ran empty and the sink is idle, or the thread ended
+  std::deque<std::string> lines;
+  bool writing = false;
+  bool stopping = false;
+  bool finished = false;
+};
+
+QueuedWriter::QueuedWriter(std::unique_ptr<LineSink> sink, std::size_t capacity,
+                           std::chrono::milliseconds close_limit)
+    : shared_(std::make_shared<Shared>(std::move(sink), capacity)),
+      close_limit_(close_limit),
+      thread_([shared = shared_] { run(shared); }) {}
 
 QueuedWriter::~QueuedWriter() { close(); }
 
 void QueuedWriter::close() {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    stopping_ = true;
+  std::unique_lock lock(shared_->mutex);
+  if (shared_->stopping) return;
+  shared_->stopping = true;
+  shared_->queued.notify_one();
+  const bool ended = shared_->drained.wait_for(lock, close_limit_, [this] { return shared_->finished; });
+  if (!ended) {
+    shared_->lines.clear();
+    shared_->drained.notify_all();
+    lock.unlock();
+    thread_.detach();  // it owns its share of the state and ends after the stalled write
+    return;
   }
-  queued_.notify_one();
+  lock.unlock();
   thread_.join();
 }
 
 bool QueuedWriter::push(std::string line) {
   {
-    std::lock_guard lock(mutex_);
-    if (stopping_ || lines_.size() >= capacity_) return false;
-    lines_.push_back(std::move(line));
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping || shared_->lines.size() >= shared_->capacity) return false;
+    shared_->lines.push_back(std::move(line));
   }
-  queued_.notify_one();
+  shared_->queued.notify_one();
   return true;
 }
 
 void QueuedWriter::flush() {
-  std::unique_lock lock(mutex_);
-  drained_.wait(lock, [this] { return lines_.empty() && !writing_; });
+  std::unique_lock lock(shared_->mutex);
+  // After close, a write that is still stalled is not waited for.
+  shared_->drained.wait(lock, [this] {
+    return shared_->finished || (shared_->lines.empty() && (!shared_->writing || shared_->stopping));
+  });
 }
 
-void QueuedWriter::run() {
-  std::unique_lock lock(mutex_);
+void QueuedWriter::run(const std::shared_ptr<Shared>& shared) {
+  std::unique_lock lock(shared->mutex);
   while (true) {
-    queued_.wait(lock, [this] { return stopping_ || !lines_.empty(); });
-    if (lines_.empty()) return;  // stopping, and everything is written
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    writing_ = true;
+    shared->queued.wait(lock, [&] { return shared->stopping || !shared->lines.empty(); });
+    if (shared->lines.empty()) break;  // stopping, and everything is written
+    std::string line = std::move(shared->lines.front());
+    shared->lines.pop_front();
+    shared->writing = true;
     lock.unlock();
-    sink_->write_line(line);
+    shared->sink->write_line(line);
     lock.lock();
-    writing_ = false;
-    if (lines_.empty()) drained_.notify_all();
+    shared->writing = false;
+    if (shared->lines.empty()) shared->drained.notify_all();
   }
+  shared->finished = true;
+  shared->drained.notify_all();
 }
 
 }  // namespace orvane::log

@@ -2,11 +2,9 @@
 // Puts a bounded queue in front of a sink so that logging never waits for the
 // disk: one dedicated thread drains the queue into the sink, and a line that
 // finds the queue full is dropped. Any thread may push.
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,12 +13,15 @@
 namespace orvane::log {
 
 inline constexpr std::size_t kLogQueueCapacity = 128000;  // lines
+// How long closing waits for the queue to reach the sink (at process exit).
+inline constexpr std::chrono::milliseconds kLogCloseLimit{2000};
 
 class QueuedWriter {
  public:
   // Starts the writer thread; throws std::system_error when the system
   // refuses a new thread.
-  QueuedWriter(std::unique_ptr<LineSink> sink, std::size_t capacity = kLogQueueCapacity);
+  QueuedWriter(std::unique_ptr<LineSink> sink, std::size_t capacity = kLogQueueCapacity,
+               std::chrono::milliseconds close_limit = kLogCloseLimit);
   // Closes, see close().
   ~QueuedWriter();
   QueuedWriter(const QueuedWriter&) = delete;
@@ -31,19 +32,17 @@ class QueuedWriter {
   // Waits until every line pushed so far has reached the sink.
   void flush();
   // Writes what is still queued and stops the thread; later lines are dropped.
+  // When the sink does not take the lines within the close limit (a stalled
+  // disk), the rest is dropped and the thread is left to end on its own, so
+  // the process can still exit.
   void close();
 
  private:
-  void run();
+  struct Shared;
+  static void run(const std::shared_ptr<Shared>& shared);
 
-  std::unique_ptr<LineSink> sink_;
-  const std::size_t capacity_;
-  std::mutex mutex_;
-  std::condition_variable queued_;   // a line arrived, or stopping
-  std::condition_variable drained_;  // the queue ran empty and the sink is idle
-  std::deque<std::string> lines_;
-  bool writing_ = false;
-  bool stopping_ = false;
+  std::shared_ptr<Shared> shared_;  // also held by the writer thread
+  const std::chrono::milliseconds close_limit_;
   std::thread thread_;
 };
 

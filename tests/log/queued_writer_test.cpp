@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <chrono>
+#include <memory>
 #include <mutex>
 
 namespace orvane::log {
@@ -83,6 +85,57 @@ TEST(QueuedWriter, ClosingWritesWhatIsStillQueuedAndDropsLaterLines) {
   EXPECT_FALSE(writer.push("too late"));
   writer.flush();  // returns at once
   EXPECT_EQ(written.size(), 500u);
+}
+
+// A sink stuck in its first write until released, as on a stalled disk; it
+// tells when the writer thread has let go of it.
+struct StallState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stalled = false;
+  bool released = false;
+  bool destroyed = false;
+  std::vector<std::string> lines;
+};
+
+class StalledSink : public LineSink {
+ public:
+  explicit StalledSink(std::shared_ptr<StallState> state) : state_(std::move(state)) {}
+  ~StalledSink() override {
+    std::lock_guard lock(state_->mutex);
+    state_->destroyed = true;
+    state_->changed.notify_all();
+  }
+  void write_line(std::string_view line) override {
+    std::unique_lock lock(state_->mutex);
+    state_->lines.emplace_back(line);
+    state_->stalled = true;
+    state_->changed.notify_all();
+    state_->changed.wait(lock, [this] { return state_->released; });
+  }
+
+ private:
+  std::shared_ptr<StallState> state_;
+};
+
+TEST(QueuedWriter, ClosingGivesUpOnAStalledSinkAndDropsTheRest) {
+  auto state = std::make_shared<StallState>();
+  auto writer = std::make_unique<QueuedWriter>(std::make_unique<StalledSink>(state), 100, std::chrono::milliseconds(0));
+  ASSERT_TRUE(writer->push("first"));
+  {
+    std::unique_lock lock(state->mutex);
+    state->changed.wait(lock, [&] { return state->stalled; });
+  }
+  ASSERT_TRUE(writer->push("queued behind the stall"));
+  writer->close();  // returns although the sink never finishes its write
+  writer->flush();
+  writer.reset();
+
+  std::unique_lock lock(state->mutex);
+  state->released = true;
+  state->changed.notify_all();
+  state->changed.wait(lock, [&] { return state->destroyed; });
+  EXPECT_EQ(state->lines, std::vector<std::string>{"first"});
 }
 
 }  // namespace
