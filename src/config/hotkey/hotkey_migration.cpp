@@ -155,3 +155,19 @@ HotkeyConfig migrate_hotkey_config(HotkeyConfig given) {
 }
 
 }  // namespace orvane::config
+
+namespace orvane::config {
+
+std::optional<std::string> legacy_hotkey_key_names(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  std::string folded;
+  for (char c : *name) {
+    if (c == ' ' || c == '-' || c == '_' || c == '+') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (folded == "alt" || folded == "option" || folded == "rightalt" || folded == "optionalt") return "RightAlt";
+  if (folded == "caps" || folded == "capslock" || folded == "capslockkey") return "CapsLock";
+  return "CtrlWin";
+}
+
+}  // namespace orvane::config

@@ -1,0 +1,69 @@
+#include "config/ai/ai_defaults.h"
+#include "config/ai/provider_model_lookup.h"
+#include "config/ai/provider_presets.h"
+#include "config/migration/ai_normalization.h"
+#include "config/model_id_migrations.h"
+
+namespace orvane::config {
+
+namespace {
+
+void migrate_flash_lite_preview(std::optional<std::string>& model) {
+  if (model == "gemini-3.1-flash-lite-preview") model = "gemini-3.1-flash-lite";
+}
+
+void migrate_model_for_provider(const std::optional<std::string>& provider, std::optional<std::string>& model) {
+  if (provider == "gemini") migrate_flash_lite_preview(model);
+  else if (provider == "qwen") migrate_qwen_model_id(model);
+  else if (provider == "xai") migrate_grok_model_id(model);
+}
+
+// A managed local Codex runs through the Codex sign-in: its choices move to
+// `codex_oauth`, and the features that used it follow.
+void move_managed_local_codex(AiConfig& ai) {
+  AiProviderConfig& local = *ai.providers->local_codex;
+  if (local.codex_auth_mode != "managed") return;
+  AiProviderConfig& oauth = *ai.providers->codex_oauth;
+  if (local.enabled) oauth.enabled = local.enabled;
+  if (local.model) oauth.model = local.model;
+  if (local.custom_models) oauth.custom_models = local.custom_models;
+  if (local.local_codex_profiles) oauth.local_codex_profiles = local.local_codex_profiles;
+  if (local.service_tier) oauth.service_tier = local.service_tier;
+  local.enabled = false;
+  local.codex_auth_mode.reset();
+  if (ai.correction->provider == "local_codex") ai.correction->provider = "codex_oauth";
+  if (ai.input_assistant->provider == "local_codex") ai.input_assistant->provider = "codex_oauth";
+}
+
+}  // namespace
+
+AiConfig normalize_ai_config(AiConfig ai) {
+  if (!ai.correction) ai.correction = default_ai_correction_settings();
+  ai.correction = migrate_nested_correction_switches(std::move(*ai.correction));
+
+  if (!ai.providers) ai.providers = ai_provider_presets();
+  ai.providers = migrate_provider_endpoints(std::move(*ai.providers));
+
+  InputAssistantSettings& assistant = ai.input_assistant ? *ai.input_assistant : ai.input_assistant.emplace();
+  if (!assistant.use_dictionary) assistant.use_dictionary = true;
+  if (!assistant.use_memory) assistant.use_memory = assistant.use_dictionary;
+  ChatModelSettings& chat = ai.chat ? *ai.chat : ai.chat.emplace();
+
+  ai.memory_learning = normalize_memory_learning(ai.memory_learning.value_or(default_memory_learning_settings()));
+  ai.codex_network = normalize_codex_network(ai.codex_network.value_or(default_codex_network_settings()));
+
+  migrate_flash_lite_preview(ai.providers->gemini->model);
+  migrate_model_for_provider(assistant.provider, assistant.model);
+  migrate_model_for_provider(chat.provider, chat.model);
+
+  move_managed_local_codex(ai);
+
+  if (!assistant.provider && ai.correction->provider) {
+    assistant.provider = ai.correction->provider;
+    if (!assistant.model) assistant.model = provider_slot_model(*ai.providers, *assistant.provider);
+  }
+  if (!ai.personal_preference_enabled) ai.personal_preference_enabled = true;
+  return ai;
+}
+
+}  // namespace orvane::config

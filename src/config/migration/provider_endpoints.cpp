@@ -1,0 +1,112 @@
+#include <array>
+#include <utility>
+
+#include "config/ai/provider_presets.h"
+#include "config/config_utilities.h"
+#include "config/migration/ai_normalization.h"
+#include "config/model_id_migrations.h"
+#include "core/text.h"
+
+namespace orvane::config {
+
+// The same hosts as the provider presets.
+const std::string_view ark_coding_plan_url = "https://ark.cn-beijing.volces.com/api/coding/v3";
+const std::string_view ark_agent_plan_url = "https://ark.cn-beijing.volces.com/api/plan/v3";
+const std::string_view minimax_international_url = "https://api.minimax.io/v1";
+const std::string_view minimax_mainland_url = "https://api.minimaxi.com/v1";
+
+namespace {
+
+using SlotMember = std::optional<AiProviderConfig> AiProviders::*;
+
+// Slots merged with their preset, in processing order (`ark_coding` after its plan step).
+constexpr std::array<SlotMember, 22> kPresetSlots{
+    &AiProviders::minimax_token_plan, &AiProviders::qwen,       &AiProviders::xai,
+    &AiProviders::volcengine,         &AiProviders::openai,     &AiProviders::zhipu,
+    &AiProviders::deepseek,           &AiProviders::kimi,       &AiProviders::minimax,
+    &AiProviders::siliconflow,        &AiProviders::mimo,       &AiProviders::mimo_token_plan,
+    &AiProviders::ark_coding,         &AiProviders::stepfun,    &AiProviders::openai_compatible,
+    &AiProviders::openrouter,         &AiProviders::ollama,     &AiProviders::local_codex,
+    &AiProviders::codex_oauth,        &AiProviders::gemini,     &AiProviders::claude,
+    &AiProviders::lm_studio,
+};
+
+std::string_view without_trailing_slashes(std::string_view text) {
+  text = core::trim_white_space(text);
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
+bool is_blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
+
+template <class T>
+void take_if_absent(std::optional<T>& user, const std::optional<T>& preset) {
+  if (!user) user = preset;
+}
+
+void migrate_ark_coding_plan(std::optional<AiProviderConfig>& slot) {
+  if (!slot || slot->ark_plan || is_blank(slot->api_key)) return;
+  if (!slot->endpoint || without_trailing_slashes(*slot->endpoint) == ark_agent_plan_url)
+    slot->endpoint = std::string(ark_coding_plan_url);
+  slot->ark_plan = ArkPlanAccessConfig{"coding_plan", std::nullopt, slot->api_key};
+}
+
+}  // namespace
+
+AiProviderConfig merge_provider_preset(AiProviderConfig user, const AiProviderConfig& preset) {
+  take_if_absent(user.endpoint, preset.endpoint);
+  take_if_absent(user.model, preset.model);
+  take_if_absent(user.api_version, preset.api_version);
+  take_if_absent(user.service_tier, preset.service_tier);
+  take_if_absent(user.codex_auth_mode, preset.codex_auth_mode);
+  take_if_absent(user.ark_plan, preset.ark_plan);
+  take_if_absent(user.openrouter_routes, preset.openrouter_routes);
+  take_if_absent(user.enabled, preset.enabled);
+  if (user.custom_models) {
+    std::vector<std::string> unique;
+    for (std::string& model : *user.custom_models)
+      if (std::ranges::find(unique, model) == unique.end()) unique.push_back(std::move(model));
+    user.custom_models = std::move(unique);
+  }
+  if (user.local_codex_profiles) user.local_codex_profiles = dedup_local_codex_profiles(std::move(*user.local_codex_profiles));
+  return user;
+}
+
+AiProviders migrate_provider_endpoints(AiProviders providers) {
+  const AiProviders presets = ai_provider_presets();
+  migrate_ark_coding_plan(providers.ark_coding);
+  for (SlotMember member : kPresetSlots) {
+    const AiProviderConfig preset = (presets.*member).value_or(AiProviderConfig{});
+    providers.*member = merge_provider_preset((providers.*member).value_or(AiProviderConfig{}), preset);
+  }
+  auto& token_plan = providers.minimax_token_plan->endpoint;
+  if (token_plan && without_trailing_slashes(*token_plan) == minimax_international_url)
+    token_plan = std::string(minimax_mainland_url);
+  migrate_qwen_model_id(providers.qwen->model);
+  migrate_grok_model_id(providers.xai->model);
+  for (SlotMember member : {&AiProviders::azure_openai, &AiProviders::custom_api})
+    if (providers.*member) providers.*member = merge_provider_preset(std::move(*(providers.*member)), {});
+  return providers;
+}
+
+std::optional<std::string> ark_coding_api_key(const AiProviderConfig& slot) {
+  if (slot.ark_plan) {
+    const ArkPlanAccessConfig& plan = *slot.ark_plan;
+    const std::string method = plan.access_method.value_or("");
+    bool coding = method == "coding_plan";
+    if (method != "agent_plan" && method != "coding_plan")
+      coding = slot.endpoint && slot.endpoint->find("/api/coding/") != std::string::npos;
+    const std::optional<std::string>& chosen = coding ? plan.coding_plan_api_key : plan.agent_plan_api_key;
+    if (!is_blank(chosen)) return chosen;
+  }
+  if (!is_blank(slot.api_key)) return slot.api_key;
+  return std::nullopt;
+}
+
+std::optional<std::string> ark_plan_base_url(const AiProviderConfig& slot) {
+  if (slot.ark_plan && slot.ark_plan->access_method == "agent_plan") return std::string(ark_agent_plan_url);
+  if (slot.ark_plan && slot.ark_plan->access_method == "coding_plan") return std::string(ark_coding_plan_url);
+  return slot.endpoint;
+}
+
+}  // namespace orvane::config

@@ -1,0 +1,155 @@
+#pragma once
+// AppState: the one runtime state of the native side, built once at start-up
+// and shared by command handlers, background tasks and hook threads. Every
+// field is a shared pointer to a cell of its own, so a task can keep one field
+// alive after letting go of the state; the pointers never change after
+// construction, only the cells' contents do.
+//
+// Lock order: the process-wide configuration operation lock
+// (config/store/config_operation_lock.h) before `config`; `config` is held
+// only to copy out or swap in, never while config.json is written. Only
+// `recording_transition_lock` is held while other cells are tested and set.
+//
+// Values owned by later subsystems (the audio thread, the keyboard monitor,
+// the local-model manager, skills, focus and latency records) are held as
+// shared pointers to types those subsystems define.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/app_config.h"
+#include "config/dictionary/dictionary_entry.h"
+#include "config/state/shared_cells.h"
+#include "core/runtime/oneshot.h"
+#include "core/runtime/task_handle.h"
+
+namespace orvane::audio {
+class AudioThread;
+}
+namespace orvane::input {
+class KeyboardMonitor;
+struct FocusInfo;
+}  // namespace orvane::input
+namespace orvane::asr {
+class LocalModelManager;
+}
+namespace orvane::recording {
+class VoiceInputLatency;
+}
+namespace orvane::skills {
+struct SkillEntry;
+}
+
+namespace orvane::config {
+
+struct ModelDownloadCell;  // config/state/model_download_cell.h
+
+enum class RecordingMode { none, press_hold, toggle };
+// "None", "PressHold", "Toggle": the names the recording-mode query returns.
+std::string_view recording_mode_name(RecordingMode mode);
+
+// The message that tells the streaming recognition task to finish.
+struct StreamStopSignal {};
+
+using FocusInfoHandle = std::shared_ptr<const input::FocusInfo>;
+using SkillList = std::vector<std::shared_ptr<const skills::SkillEntry>>;
+using BackgroundTask = core::runtime::TaskHandle<void>;
+using MonotonicInstant = std::chrono::steady_clock::time_point;
+
+// A cancelled voice input kept during its undo window.
+struct UndoSnapshot {
+  AppConfig config;                    // the live configuration when it was cancelled
+  std::vector<std::int16_t> samples;   // as recorded
+  std::string trigger_source;          // a TriggerSource text
+  FocusInfoHandle focus;               // `recording_focus` at that moment, may be null
+};
+
+struct AppState {
+  std::shared_ptr<Slot<std::shared_ptr<audio::AudioThread>>> audio_thread;
+  std::shared_ptr<Locked<AppConfig>> config;
+  std::shared_ptr<Slot<std::string>> auth_token;
+  std::shared_ptr<Locked<std::vector<DictionaryEntry>>> dictionary;
+  std::shared_ptr<Locked<SkillList>> skills;
+  std::shared_ptr<Flag> is_recording;
+  std::shared_ptr<Flag> is_processing;
+  std::shared_ptr<Flag> recording_maintenance;
+  std::shared_ptr<Counter> history_jobs_in_flight;
+  std::shared_ptr<std::mutex> recording_transition_lock;
+  std::shared_ptr<Slot<BackgroundTask>> asr_task;
+  std::shared_ptr<Slot<std::shared_ptr<input::KeyboardMonitor>>> keyboard_monitor;  // dropping it stops the monitor
+  std::shared_ptr<asr::LocalModelManager> model_manager;
+  std::shared_ptr<ModelDownloadCell> model_download;
+  std::shared_ptr<Locked<RecordingMode>> recording_mode;
+  std::shared_ptr<Slot<MonotonicInstant>> recording_started_at;
+  std::shared_ptr<Slot<BackgroundTask>> recording_limit_task;  // the 300 s auto-stop
+  std::shared_ptr<Slot<BackgroundTask>> processing_timeout_task;
+  std::shared_ptr<Slot<std::shared_ptr<recording::VoiceInputLatency>>> voice_input_latency;
+  std::shared_ptr<Slot<FocusInfoHandle>> recording_focus;
+  std::shared_ptr<Slot<MonotonicInstant>> last_start_request;  // 300 ms debounce
+  std::shared_ptr<Slot<MonotonicInstant>> last_stop_request;   // 300 ms debounce
+  std::shared_ptr<Flag> mouse_monitor_running;
+  std::shared_ptr<Locked<std::string>> last_trigger_source;  // "unknown" before any recording
+  std::shared_ptr<Flag> injecting_text;                       // ESC is ignored while set
+  std::shared_ptr<Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal;
+  std::shared_ptr<Flag> is_streaming_asr;
+  std::shared_ptr<Flag> agent_cancel_flag;
+  std::shared_ptr<Flag> agent_running;
+  std::shared_ptr<Slot<std::string>> pending_assistant_record_id;
+  std::shared_ptr<Slot<std::string>> pending_voice_input_record_id;
+  std::shared_ptr<Slot<BackgroundTask>> screenshot_prefetch_task;
+  std::shared_ptr<Locked<std::set<std::string>>> active_learning_runs;
+  std::shared_ptr<Locked<std::vector<std::int16_t>>> captured_samples;
+  std::shared_ptr<Slot<std::string>> processing_trigger_source;
+  std::shared_ptr<Slot<UndoSnapshot>> undo_snapshot;
+  std::shared_ptr<Slot<BackgroundTask>> undo_window_task;
+};
+
+// What construction takes from subsystems built after this one; an unset
+// member leaves its field empty (tests, or a build without that subsystem).
+struct AppStateServices {
+  std::function<SkillList()> list_skills;
+  std::function<std::shared_ptr<asr::LocalModelManager>(std::shared_ptr<ModelDownloadCell>)> make_model_manager;
+};
+
+// Builds the state with the default configuration and the user dictionary
+// read from disk (an unreadable dictionary is logged and left empty).
+std::shared_ptr<AppState> new_app_state(const AppStateServices& services = {});
+
+// The registered state. Registration happens once, at start-up; code that may
+// run earlier uses try_app_state and treats null as "nothing to do".
+void manage_app_state(std::shared_ptr<AppState> state);
+std::shared_ptr<AppState> try_app_state();
+// Aborts with "state() called before manage() for ..." before registration.
+AppState& managed_app_state();
+
+// A deep copy of the live configuration, taken under its mutex.
+AppConfig current_app_config(const AppState& state);
+
+// History maintenance admission: while a guard lives, new recordings are
+// refused. Releasing the guard clears `recording_maintenance`.
+class RecordingMaintenanceGuard {
+ public:
+  explicit RecordingMaintenanceGuard(std::shared_ptr<Flag> flag) : flag_(std::move(flag)) {}
+  RecordingMaintenanceGuard(RecordingMaintenanceGuard&&) noexcept = default;
+  RecordingMaintenanceGuard& operator=(RecordingMaintenanceGuard&&) noexcept = delete;
+  ~RecordingMaintenanceGuard() {
+    if (flag_) flag_->store(false);
+  }
+
+ private:
+  std::shared_ptr<Flag> flag_;
+};
+
+enum class MaintenanceRefusal { already_active, busy };
+
+std::expected<RecordingMaintenanceGuard, MaintenanceRefusal> begin_recording_maintenance(const AppState& state);
+
+}  // namespace orvane::config

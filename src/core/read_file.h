@@ -1,0 +1,15 @@
+#pragma once
+// Whole-file reads whose error keeps its kind, so that callers can tell a
+// missing file (std::errc::no_such_file_or_directory) from any other failure.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace orvane::core {
+
+std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path);
+
+inline bool is_not_found(const std::error_code& error) { return error == std::errc::no_such_file_or_directory; }
+
+}  // namespace orvane::core

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/state/app_state.h"
+#include "config/state/model_download_cell.h"
+#include "core/config_dir.h"
+#include "log/log.h"
+#include "support/temp_dir.h"
+
+namespace orvane::config {
+namespace {
+
+class AppStateTest : public ::testing::Test {
+ protected:
+  void write_dictionary(const std::string& text) {
+    std::filesystem::create_directories(temp_ / "Orvane");
+    std::ofstream(temp_ / "Orvane" / "dictionary.json") << text;
+  }
+  test::TempDir temp_;
+  core::ScopedConfigBaseOverride base_{temp_.path()};
+};
+
+TEST_F(AppStateTest, StartsWithDefaultsAndIdleRecordingFields) {
+  log::Capture capture;
+  auto state = new_app_state();
+  EXPECT_EQ(current_app_config(*state), default_app_config());
+  EXPECT_TRUE(state->dictionary->get().empty());
+  EXPECT_EQ(state->last_trigger_source->get(), "unknown");
+  EXPECT_EQ(recording_mode_name(state->recording_mode->get()), "None");
+  EXPECT_EQ(state->model_download->state, ModelDownloadState{});
+  EXPECT_EQ(state->model_download->state.stage, "idle");
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_FALSE(state->undo_snapshot->has_value());
+  EXPECT_TRUE(capture.messages().empty());  // a missing dictionary is not worth a warning
+}
+
+TEST_F(AppStateTest, ReadsTheDictionaryAndSurvivesABrokenOne) {
+  write_dictionary(R"([{"id":"1","term":"Orvane"},{"id":"2","term":"欧文","replacement":"Orvane"}])");
+  auto state = new_app_state();
+  ASSERT_EQ(state->dictionary->get().size(), 2u);
+  EXPECT_EQ(state->dictionary->get()[1].replacement, "Orvane");
+
+  write_dictionary("{}");
+  log::Capture capture;
+  auto broken = new_app_state();
+  EXPECT_TRUE(broken->dictionary->get().empty());
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_TRUE(capture.messages()[0].starts_with("Failed to load dictionary from disk: Failed to parse dictionary file: "))
+      << capture.messages()[0];
+}
+
+TEST_F(AppStateTest, MaintenanceIsAdmittedOnlyWhileTheSessionIsIdle) {
+  auto state = new_app_state();
+  {
+    auto guard = begin_recording_maintenance(*state);
+    ASSERT_TRUE(guard.has_value());
+    EXPECT_TRUE(state->recording_maintenance->load());
+    EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::already_active);
+    EXPECT_TRUE(state->recording_maintenance->load());
+  }
+  EXPECT_FALSE(state->recording_maintenance->load());
+
+  state->history_jobs_in_flight->store(1);
+  EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::busy);
+  EXPECT_FALSE(state->recording_maintenance->load());
+  state->history_jobs_in_flight->store(0);
+
+  state->undo_snapshot->put(UndoSnapshot{default_app_config(), {1, 2}, "keyboard", nullptr});
+  EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::busy);
+  state->undo_snapshot->clear();
+  EXPECT_TRUE(begin_recording_maintenance(*state).has_value());
+}
+
+TEST_F(AppStateTest, RegistrationMakesTheStateReachable) {
+  manage_app_state(nullptr);
+  EXPECT_EQ(try_app_state(), nullptr);
+  EXPECT_DEATH(managed_app_state(), "state\\(\\) called before manage\\(\\) for ");
+  auto state = new_app_state();
+  manage_app_state(state);
+  EXPECT_EQ(&managed_app_state(), state.get());
+  manage_app_state(nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::config
