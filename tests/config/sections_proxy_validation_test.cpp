@@ -69,8 +69,16 @@ TEST(NetworkProxyValidation, SettingsTurnIntoModeOrMessage) {
       {"unsupported scheme", network("manual", "ftp://127.0.0.1:21"), std::nullopt, "不支持的代理协议: ftp"},
       {"unsupported scheme is named in lower case", network("manual", "FTP://127.0.0.1:21"), std::nullopt,
        "不支持的代理协议: ftp"},
-      {"no host", network("manual", "http://:8080"), std::nullopt, "代理地址缺少主机"},
+      {"an empty host is no web address", network("manual", "http://:8080"), std::nullopt, "代理地址格式无效"},
+      {"no host", network("manual", "socks5://:1080"), std::nullopt, "代理地址缺少主机"},
       {"not an address", network("manual", "http://exa mple.com"), std::nullopt, "代理地址格式无效"},
+      {"address without a scheme", network("manual", "127.0.0.1:7897"), std::nullopt, "代理地址格式无效"},
+      {"host name read as a scheme has no host", network("manual", "localhost:7897"), std::nullopt,
+       "代理地址缺少主机"},
+      {"the host is checked before the scheme", network("manual", "socks4:proxy"), std::nullopt,
+       "代理地址缺少主机"},
+      {"a special scheme takes the authority without slashes", network("manual", "ftp:x"), std::nullopt,
+       "不支持的代理协议: ftp"},
   };
   for (const ProxyCase& c : cases) {
     SCOPED_TRACE(c.name);

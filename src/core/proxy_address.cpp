@@ -1,4 +1,4 @@
-#include "net/proxy_address.h"
+#include "core/proxy_address.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 
-namespace orvane::net {
+namespace orvane::core {
 
 namespace {
 
@@ -103,4 +103,4 @@ Result<ProxyAddress> parse_proxy_address(std::string_view text) {
   return address;
 }
 
-}  // namespace orvane::net
+}  // namespace orvane::core

@@ -1,8 +1,8 @@
-#include "net/proxy_address.h"
+#include "core/proxy_address.h"
 
 #include <gtest/gtest.h>
 
-namespace orvane::net {
+namespace orvane::core {
 namespace {
 
 TEST(ProxyAddress, AcceptedAddresses) {
@@ -59,4 +59,4 @@ TEST(ProxyAddress, RefusedAddresses) {
 }
 
 }  // namespace
-}  // namespace orvane::net
+}  // namespace orvane::core

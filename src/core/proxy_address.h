@@ -1,5 +1,6 @@
 #pragma once
-// The manual proxy address the user types into the network settings.
+// The manual proxy address the user types into the network settings, read by
+// the settings check of the configuration and by the network layer.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,7 @@
 
 #include "core/result.h"
 
-namespace orvane::net {
+namespace orvane::core {
 
 struct ProxyAddress {
   std::string scheme{};    // "http", "https", "socks5" or "socks5h"
@@ -22,4 +23,4 @@ struct ProxyAddress {
 // "代理地址缺少端口", "不支持的代理协议: <scheme>".
 Result<ProxyAddress> parse_proxy_address(std::string_view text);
 
-}  // namespace orvane::net
+}  // namespace orvane::core
