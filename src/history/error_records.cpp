@@ -1,5 +1,6 @@
 #include "history/error_records.h"
 
+#include "audio/pcm/wav.h"
 #include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
@@ -12,14 +13,6 @@ namespace orvane::history {
 
 namespace {
 
-void put_u32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-void put_u16(std::string& out, std::uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xff));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
 Result<TranscriptionStore> read_existing_store(const fs::path& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return fail("Transcriptions file not found");
@@ -27,27 +20,6 @@ Result<TranscriptionStore> read_existing_store(const fs::path& path) {
 }
 
 }  // namespace
-
-std::string encode_wav_mono_48k(const std::vector<std::int16_t>& samples) {
-  constexpr std::uint32_t kRate = 48000;
-  const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::string out;
-  out.reserve(44 + data_bytes);
-  out += "RIFF";
-  put_u32(out, 36 + data_bytes);
-  out += "WAVEfmt ";
-  put_u32(out, 16);
-  put_u16(out, 1);  // PCM
-  put_u16(out, 1);  // one channel
-  put_u32(out, kRate);
-  put_u32(out, kRate * 2);
-  put_u16(out, 2);
-  put_u16(out, 16);
-  out += "data";
-  put_u32(out, data_bytes);
-  for (const std::int16_t sample : samples) put_u16(out, static_cast<std::uint16_t>(sample));
-  return out;
-}
 
 Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& config_dir,
                                                                 const std::vector<std::int16_t>& samples,
@@ -61,7 +33,7 @@ Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& 
   auto seconds = unix_seconds_now();
   if (!seconds) return fail(seconds.error());
   const std::string file_name = id + ".wav";
-  if (auto written = core::write_file_atomically(recordings / file_name, encode_wav_mono_48k(samples)); !written)
+  if (auto written = core::write_file_atomically(recordings / file_name, audio::write_wav_i16(samples, 48000)); !written)
     return fail("Failed to save audio file: " + written.error());
   const fs::path store_path = transcriptions_path(config_dir);
   auto store = parse_transcription_store(store_path);

@@ -48,7 +48,4 @@ boost::asio::awaitable<Result<TranscriptionRecord>> save_error_transcription_tas
 // it has no suspension point and does its file work on the calling thread.
 Result<TranscriptionRecord> update_transcription_record(const CommitUpdate& update, const std::string& id);
 
-// A canonical 44-byte-header PCM WAV: mono, 48 kHz, 16-bit little-endian.
-std::string encode_wav_mono_48k(const std::vector<std::int16_t>& samples);
-
 }  // namespace orvane::history
