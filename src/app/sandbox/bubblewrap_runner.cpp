@@ -1,0 +1,229 @@
+#include "app/sandbox/bubblewrap_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "core/random.h"
+#include "core/system_error.h"
+
+namespace orvane::app::sandbox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> find_bwrap(const SandboxHost& host) {
+  if (!host.bwrap.empty()) {
+    if (::access(host.bwrap.c_str(), X_OK) == 0) return host.bwrap;
+    return std::nullopt;
+  }
+  const char* path_env = std::getenv("PATH");
+  std::string search = path_env && *path_env ? path_env : "";
+  search += ":/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= search.size()) {
+    const size_t end = std::min(search.find(':', start), search.size());
+    const std::string dir = search.substr(start, end - start);
+    if (!dir.empty() && dir.front() == '/') {
+      const fs::path candidate = fs::path(dir) / "bwrap";
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+fs::path temp_root_of(const SandboxHost& host) {
+  if (!host.temp_root.empty()) return host.temp_root;
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir && *tmpdir == '/' ? fs::path(tmpdir) : fs::path("/tmp");
+}
+
+// Component-wise: "/a/b" lies inside "/a", not inside "/ab".
+bool path_within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+void write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// bubblewrap's own complaint, as one line without its "bwrap: " tags.
+std::string one_line(std::string text) {
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view part(text.data() + start, end - start);
+    if (part.starts_with("bwrap: ")) part.remove_prefix(7);
+    if (!part.empty()) {
+      if (!line.empty()) line += "; ";
+      line += part;
+    }
+    start = end + 1;
+  }
+  return line;
+}
+
+struct Pipe {
+  int read = -1, write = -1;
+  ~Pipe() {
+    if (read >= 0) ::close(read);
+    if (write >= 0) ::close(write);
+  }
+};
+
+Result<void> open_pipe(Pipe& pipe) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(core::system_error_text(errno));
+  pipe.read = fds[0];
+  pipe.write = fds[1];
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> bubblewrap_arguments(const fs::path& workspace, const fs::path& private_temp,
+                                              const fs::path& current_dir, const std::vector<std::string>& argv,
+                                              int status_fd) {
+  std::vector<std::string> args = {
+      // Read-only view of the whole system; fresh /dev, /proc and temp root.
+      "--ro-bind", "/", "/",
+      "--dev", "/dev",
+      "--proc", "/proc",
+      "--tmpfs", private_temp.parent_path().string(),
+      "--dir", private_temp.string(),
+      "--bind", workspace.string(), workspace.string(),
+      // No network, own PID namespace; the command and its children end with the runner.
+      "--unshare-all",
+      "--die-with-parent",
+      // No controlling terminal, so the command cannot push keystrokes into ours.
+      "--new-session",
+      "--chdir", current_dir.string(),
+      "--setenv", "TMPDIR", private_temp.string(),
+      "--setenv", "TMP", private_temp.string(),
+      "--setenv", "TEMP", private_temp.string(),
+      "--json-status-fd", std::to_string(status_fd),
+      "--",
+  };
+  args.insert(args.end(), argv.begin(), argv.end());
+  return args;
+}
+
+Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, const fs::path& current_dir,
+                                         const std::string& workspace, const SandboxHost& host) {
+  std::error_code ec;
+  if (!fs::is_directory(workspace, ec)) return fail(fmt::format("workspace is not an existing directory: {}", workspace));
+  const fs::path workspace_path = fs::canonical(workspace, ec);
+  if (ec) return fail(fmt::format("cannot canonicalize workspace ({}): {}", workspace, core::system_error_text(ec)));
+  const fs::path temp_input = temp_root_of(host);
+  const fs::path temp_root = fs::canonical(temp_input, ec);
+  if (ec) {
+    return fail(fmt::format("cannot canonicalize temp root ({}): {}", temp_input.string(), core::system_error_text(ec)));
+  }
+  // The temp root is replaced inside the sandbox; a workspace holding it would be writable system-wide.
+  if (path_within(temp_root, workspace_path)) {
+    return fail(fmt::format("workspace must not contain the temp root: workspace={}, temp={}",
+                            workspace_path.string(), temp_root.string()));
+  }
+  const auto bwrap = find_bwrap(host);
+  if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
+
+  const fs::path private_temp = temp_root / ("orvane-assistant-" + core::random_alphanumeric(6));
+  Pipe status, errors;
+  if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
+  if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());
+
+  std::vector<std::string> args = bubblewrap_arguments(workspace_path, private_temp, current_dir, argv, status.write);
+  args.insert(args.begin(), bwrap->string());
+  std::vector<char*> c_args;
+  for (auto& arg : args) c_args.push_back(arg.data());
+  c_args.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child < 0) return fail("cannot start bubblewrap: " + core::system_error_text(errno));
+  if (child == 0) {
+    // Only async-signal-safe calls from here on.
+    if (::fcntl(status.write, F_SETFD, 0) < 0 || ::dup2(errors.write, STDERR_FILENO) < 0) ::_exit(127);
+    ::execv(c_args[0], c_args.data());
+    ::_exit(127);
+  }
+  ::close(status.write);
+  status.write = -1;
+  ::close(errors.write);
+  errors.write = -1;
+
+  // bubblewrap's own messages are held back until it reports the command
+  // started; from then on the command's standard error passes straight through.
+  ::signal(SIGPIPE, SIG_IGN);
+  bool started = false;
+  std::string status_text, held_errors;
+  pollfd fds[2] = {{status.read, POLLIN, 0}, {errors.read, POLLIN, 0}};
+  int open_streams = 2;
+  char buffer[4096];
+  while (open_streams > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fds[i].fd = -1;
+        --open_streams;
+        continue;
+      }
+      const std::string_view chunk(buffer, static_cast<size_t>(n));
+      if (i == 0) {
+        status_text += chunk;
+        if (!started && status_text.find("\"child-pid\"") != std::string::npos) {
+          started = true;
+          write_all(STDERR_FILENO, held_errors);
+          held_errors.clear();
+        }
+      } else if (started) {
+        write_all(STDERR_FILENO, chunk);
+      } else {
+        held_errors += chunk;
+      }
+    }
+  }
+
+  int wait_status = 0;
+  while (::waitpid(child, &wait_status, 0) < 0) {
+    if (errno != EINTR) return fail("cannot wait for bubblewrap: " + core::system_error_text(errno));
+  }
+  if (!started) {
+    std::string reason = one_line(held_errors);
+    if (reason.empty()) reason = "bubblewrap could not be started";
+    return fail("cannot start the sandbox (user namespaces may be disabled): " + reason);
+  }
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return WEXITSTATUS(wait_status);
+}
+
+}  // namespace orvane::app::sandbox

@@ -1,0 +1,42 @@
+#pragma once
+// Small repairs and decisions of the start-up: the autostart entry must carry
+// "--autostart", two AI settings left over from older versions are reset,
+// the xAI model ids are compared before and after migration, and the mouse
+// monitor is started only when something needs it.
+#include <optional>
+#include <string>
+
+#include "config/app_config.h"
+#include "core/result.h"
+#include "platform/autostart.h"
+
+namespace orvane::app::startup {
+
+// Adds "--autostart" to an autostart entry that lacks it. Returns whether
+// it changed the entry; no entry is no error.
+Result<bool> fix_autostart_registry(platform::Autostart& autostart);
+
+// Switches the function call of the correction off when the custom prompt
+// it belonged to is off. Returns whether it changed something.
+bool fix_orphaned_function_call_flag(config::AppConfig& config);
+
+// Removes the untouched preset models of unused OpenRouter and Ollama slots.
+bool clear_unused_preset_models(config::AppConfig& config);
+
+// The xAI model ids that the load-time normalisation may rewrite.
+struct StartupModelSnapshot {
+  std::optional<std::string> xai_slot_model;
+  std::optional<std::string> input_assistant_xai_model;
+  std::optional<std::string> chat_xai_model;
+  bool operator==(const StartupModelSnapshot&) const = default;
+};
+StartupModelSnapshot startup_model_snapshot(const config::AppConfig& config);
+
+// Nothing: the mouse monitor is not needed.
+struct MouseMonitorSettings {
+  bool trigger_actions_enabled = false;  // false: only Total Recall observation needs it
+  std::optional<config::MouseTriggerConfig> mouse_trigger;
+};
+std::optional<MouseMonitorSettings> mouse_monitor_required(const config::AppConfig& config);
+
+}  // namespace orvane::app::startup

@@ -1,0 +1,134 @@
+#include "app/windows/notification_window.h"
+
+#include <array>
+#include <chrono>
+
+#include "app/log_target.h"
+#include "app/windows/overlay_window.h"
+#include "app/windows/placement.h"
+#include "core/runtime/time.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "platform/window_table.h"
+
+namespace orvane::app::windows {
+
+namespace {
+
+struct NotificationKind {
+  std::string_view kind;
+  NotificationEvent event;
+  double height;
+};
+
+constexpr double kCardWidth = 420;
+constexpr double kUnknownKindHeight = 200;
+
+constexpr std::array<NotificationKind, 14> kKinds = {{
+    {"ended", {"show-ended-notification", false}, 160},
+    {"warning", {"show-warning-notification", false}, 160},
+    {"task-busy", {"show-task-busy", false}, 136},
+    {"asr-error", {"show-asr-error-notification", true}, 200},
+    {"llm-error", {"show-llm-error-notification", true}, 200},
+    {"device-error", {"show-device-error-notification", false}, 200},
+    {"agent-notify", {"show-agent-notify-notification", true}, 200},
+    {"microphone-error", {"show-microphone-error-notification", true}, 200},
+    {"asr-not-configured", {"show-asr-not-configured-notification", false}, 310},
+    {"llm-not-configured", {"show-llm-not-configured-notification", false}, 310},
+    {"agent-notify-error", {"show-agent-notify-error-notification", true}, 200},
+    {"permission-required", {"show-permission-required-notification", false}, 200},
+    {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
+    {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
+}};
+
+const NotificationKind* find_kind(std::string_view kind) {
+  for (const auto& entry : kKinds) {
+    if (entry.kind == kind) return &entry;
+  }
+  return nullptr;
+}
+
+// Rust's Option debug form: None, or Some("text") with the text quoted.
+std::string optional_debug(const std::optional<std::string>& detail) {
+  return detail ? "Some(" + core::debug_quoted(*detail) + ")" : "None";
+}
+
+}  // namespace
+
+NotificationEvent notification_event_for_kind(std::string_view kind) {
+  const NotificationKind* entry = find_kind(kind);
+  return entry ? entry->event : find_kind("warning")->event;
+}
+
+platform::LogicalSize notification_size_for_kind(std::string_view kind) {
+  const NotificationKind* entry = find_kind(kind);
+  return {kCardWidth, entry ? entry->height : kUnknownKindHeight};
+}
+
+platform::PhysicalPosition notification_position(platform::PhysicalPosition overlay_position,
+                                                 const platform::Monitor& monitor, platform::LogicalSize size,
+                                                 bool* parked) {
+  const double s = monitor.scale_factor;
+  double ox = overlay_position.x;
+  double oy = overlay_position.y;
+  const bool offscreen = overlay_position.x < -5000 || overlay_position.y < -5000;
+  if (offscreen) {
+    const auto& work = monitor.work_area;
+    ox = work.position.x + (static_cast<double>(work.size.width) - kOverlaySize.width * s) * 0.5;
+    oy = work.position.y + static_cast<double>(work.size.height) - kOverlaySize.height * s;
+  }
+  if (parked) *parked = offscreen;
+  // Centred on the overlay; its bottom edge one logical pixel above the overlay's top.
+  const double x = ox + kOverlaySize.width * s * 0.5 - (size.width * s) * 0.5;
+  const double y = oy + 15 * s - size.height * s - 16 * s;
+  return {to_physical_coordinate(x), to_physical_coordinate(y)};
+}
+
+boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
+                                                          std::string kind, std::optional<std::string> detail) {
+  log::info(kLogTarget, "[Notification] Showing notification: {}, device: {}", kind, optional_debug(detail));
+  auto overlay = windows.window(platform::kOverlayWindow);
+  if (!overlay) co_return fail("Overlay window not found");
+  const auto overlay_position = overlay->outer_position();
+  if (!overlay_position) co_return fail("Failed to get overlay position: " + overlay_position.error());
+  const auto monitor = overlay->current_monitor();
+  if (!monitor) co_return fail("Failed to get monitor: " + monitor.error());
+  if (!*monitor) co_return fail("No monitor found");
+  auto card = windows.window(platform::kNotificationWindow);
+  if (!card) co_return fail("Notification window not found");
+
+  const platform::LogicalSize size = notification_size_for_kind(kind);
+  if (auto sized = card->set_size(size); !sized) co_return fail("Failed to set notification size: " + sized.error());
+  bool parked = false;
+  const platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
+  if (parked) log::warn(kLogTarget, "[Notification] Overlay is off-screen, computing from work_area");
+  const double s = (*monitor)->scale_factor;
+  log::info(kLogTarget, "[Notification] Calculated position: x={}, y={}, size={}x{}, scale_factor={}", position.x,
+            position.y, to_physical_coordinate(size.width * s), to_physical_coordinate(size.height * s), s);
+  if (auto moved = card->set_position(position); !moved) {
+    co_return fail("Failed to set notification position: " + moved.error());
+  }
+  if (auto shown = card->show(); !shown) co_return fail("Failed to show notification: " + shown.error());
+  (void)raise_window_topmost(*card);
+  log::info(kLogTarget, "[Notification] Window shown successfully");
+
+  co_await core::runtime::sleep(std::chrono::milliseconds(50));  // lets the page take its place first
+  const NotificationEvent event = notification_event_for_kind(kind);
+  if (event.carries_detail) {
+    (void)core::emit_event_to_window(events, platform::kNotificationWindow, event.name, detail.value_or(""));
+  } else {
+    (void)events.emit(std::string(platform::kNotificationWindow), event.name,
+                      [] { return Result<std::string>("null"); });
+  }
+  log::info(kLogTarget, "[Notification] Sent {} event", event.name);
+  co_return Result<void>{};
+}
+
+Result<void> hide_notification(platform::WindowSystem& windows) {
+  auto card = windows.window(platform::kNotificationWindow);
+  if (!card) return fail("Notification window not found");
+  if (auto hidden = card->hide(); !hidden) return fail("Failed to hide notification: " + hidden.error());
+  return {};
+}
+
+}  // namespace orvane::app::windows

@@ -1,0 +1,41 @@
+#pragma once
+// The notification card: a keep-above window placed just above the recording
+// overlay, sized for the kind of notification. The native side only places
+// and shows it; the page renders the card for the kind's event, which goes to
+// the window "notification" alone.
+#include <boost/asio/awaitable.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/events.h"
+#include "core/result.h"
+#include "platform/window_system.h"
+
+namespace orvane::app::windows {
+
+struct NotificationEvent {
+  std::string_view name;
+  bool carries_detail = false;  // the detail text is the payload (empty text when absent)
+};
+
+// Unrecognised kinds are treated as "warning" (but sized 420 x 200).
+NotificationEvent notification_event_for_kind(std::string_view kind);
+platform::LogicalSize notification_size_for_kind(std::string_view kind);
+
+// The card's top-left corner for an overlay at `overlay_position` on
+// `monitor`. An overlay parked off-screen counts as placed where it would go
+// on that monitor (`*parked` tells the caller so).
+platform::PhysicalPosition notification_position(platform::PhysicalPosition overlay_position,
+                                                 const platform::Monitor& monitor, platform::LogicalSize size,
+                                                 bool* parked = nullptr);
+
+// Sizes, places and shows the card, waits 50 ms for the page, then emits the
+// kind's event to the window "notification". Runs as a task on the runtime.
+boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
+                                                          std::string kind, std::optional<std::string> detail);
+
+// Hides the card (it is reused for the next one).
+Result<void> hide_notification(platform::WindowSystem& windows);
+
+}  // namespace orvane::app::windows

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "result_text.h"
+
+#include "app/windows/notification_window.h"
+#include "core/runtime/runtime.h"
+#include "log/log.h"
+#include "platform/fake/fake_window_system.h"
+
+namespace orvane::app::windows {
+namespace {
+
+using platform::fake::DeliveredEvent;
+
+struct NotificationFixture : ::testing::Test {
+  NotificationFixture() {
+    windows->create_windows();
+    (void)windows->fake_window("overlay")->set_position({880, 970});
+  }
+  Result<void> present(std::string kind, std::optional<std::string> detail) {
+    auto task = runtime.spawn(present_notification(*windows, events, std::move(kind), std::move(detail)));
+    runtime.run_until_idle();
+    EXPECT_TRUE(windows->delivered().empty());  // the event waits 50 ms for the page
+    runtime.advance(std::chrono::milliseconds(50));
+    runtime.run_until_idle();
+    return std::move(task).join().value();
+  }
+
+  std::shared_ptr<platform::fake::FakeWindowSystem> windows = std::make_shared<platform::fake::FakeWindowSystem>();
+  core::EventBus events{windows};
+  core::runtime::Runtime runtime{{.worker_threads = 0, .virtual_time = true}};
+};
+
+TEST_F(NotificationFixture, SizesPlacesShowsAndTellsOnlyTheCard) {
+  int main_listener_calls = 0;
+  events.listen("show-asr-error-notification", [&](std::string_view) { ++main_listener_calls; });
+  ASSERT_TRUE(present("asr-error", "网络错误"));
+  auto card = windows->fake_window("notification");
+  EXPECT_TRUE(card->visible());
+  EXPECT_TRUE(card->always_on_top());
+  EXPECT_EQ(card->position(), (platform::PhysicalPosition{750, 769}));
+  EXPECT_EQ(card->logical_size(), (platform::LogicalSize{420, 200}));
+  EXPECT_EQ(windows->delivered(),
+            (std::vector<DeliveredEvent>{{"notification", "show-asr-error-notification", "\"网络错误\""}}));
+  EXPECT_EQ(main_listener_calls, 0);
+}
+
+TEST_F(NotificationFixture, KindsWithoutDetailSendNoPayload) {
+  ASSERT_TRUE(present("device-error", "USB Mic"));
+  EXPECT_EQ(windows->delivered(),
+            (std::vector<DeliveredEvent>{{"notification", "show-device-error-notification", "null"}}));
+}
+
+TEST_F(NotificationFixture, FailuresNameTheMissingPiece) {
+  windows->fake_window("notification")->fail("set_size", "size refused");
+  auto task = runtime.spawn(present_notification(*windows, events, "warning", std::nullopt));
+  runtime.run_until_idle();
+  EXPECT_EQ(test::error_of(std::move(task).join().value()), "Failed to set notification size: size refused");
+
+  windows->remove_window("overlay");
+  auto missing = runtime.spawn(present_notification(*windows, events, "warning", std::nullopt));
+  runtime.run_until_idle();
+  EXPECT_EQ(test::error_of(std::move(missing).join().value()), "Overlay window not found");
+  EXPECT_TRUE(windows->delivered().empty());
+
+  ASSERT_TRUE(hide_notification(*windows));
+  windows->remove_window("notification");
+  EXPECT_EQ(test::error_of(hide_notification(*windows)), "Notification window not found");
+}
+
+}  // namespace
+}  // namespace orvane::app::windows
