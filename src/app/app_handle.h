@@ -1,0 +1,34 @@
+#pragma once
+// The application handle: what commands, tasks and the shell reach the
+// running application through. Built once by the start-up; everything it
+// refers to outlives the event loop. Any thread.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/managed_states.h"
+#include "core/events.h"
+#include "core/runtime/runtime.h"
+#include "platform/autostart.h"
+#include "platform/deep_links.h"
+#include "platform/opener.h"
+#include "platform/window_system.h"
+
+namespace orvane::app {
+
+struct AppHandle {
+  platform::WindowSystem& windows;
+  core::EventBus& events;
+  core::runtime::Runtime& runtime;
+  ManagedStates& states;
+  platform::Opener& opener;
+  platform::Autostart& autostart;
+  platform::DeepLinks& deep_links;
+  std::vector<std::string> launch_args;  // this process's arguments, program path first
+  std::filesystem::path window_state_file;  // the remembered geometry of the main window
+  // Ends the event loop; the process then exits with `code`.
+  std::function<void(int code)> request_exit;
+};
+
+}  // namespace orvane::app

@@ -1,0 +1,221 @@
+#include "app/ipc/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/ipc/shell_commands.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+constexpr CommandKind sync = CommandKind::sync;
+constexpr CommandKind async = CommandKind::async;
+constexpr CommandKind async_no_args = CommandKind::async_no_args;
+
+// Grouped by the area of the front end that calls them: name, kind, then the
+// sync or async body once the owning subsystem provides it.
+constexpr auto kDeclared = std::to_array<CommandEntry>({
+    // Recording and dictation
+    {"start_recording", async},
+    {"toggle_recording", async},
+    {"stop_recording", async},
+    {"finish_recording", async},
+    {"cancel_recording", async},
+    {"cancel_agent", async},
+    {"undo_cancel_task", async},
+    {"start_test_recording", async},
+    {"toggle_test_recording", async},
+    {"get_recording_status", async},
+    {"get_current_recording_mode", async},
+    {"get_last_trigger_source", sync},
+    {"test_text_normalization", async},
+    {"retry_transcription", async},
+    // Audio devices and volume
+    {"list_audio_devices", async_no_args},
+    {"set_audio_device", async},
+    {"start_device_monitoring", sync},
+    {"stop_device_monitoring", sync},
+    {"start_volume_monitoring", async},
+    {"stop_volume_monitoring", async},
+    // Keyboard, hotkeys and mouse
+    {"init_keyboard_monitor", async},
+    {"restart_keyboard_monitor", async},
+    {"pause_global_hotkeys", async},
+    {"resume_global_hotkeys", async},
+    {"start_hotkey_recording", async_no_args},
+    {"stop_hotkey_recording", async_no_args},
+    {"init_mouse_monitor", async},
+    {"update_mouse_config", async},
+    {"stop_mouse_monitor", async},
+    // Windows, shell and platform
+    {"quit_app", async, nullptr, quit_app},
+    {"show_main_window", async, nullptr, show_main_window},
+    {"show_notification_window", async, nullptr, show_notification_window},
+    {"hide_notification_window", async, nullptr, hide_notification_window},
+    {"hide_agent_log_window", async, nullptr, hide_agent_log_window},
+    {"set_app_theme", async},
+    {"set_window_chrome_dim", async, nullptr, set_window_chrome_dim},
+    {"set_dock_visibility", async, nullptr, set_dock_visibility},
+    {"is_autostart", sync, is_autostart},
+    {"get_edition_info", sync, get_edition_info},
+    {"check_accessibility_permission", async_no_args, nullptr, answer_true},
+    {"request_accessibility_permission", async_no_args, nullptr, answer_true},
+    {"open_accessibility_settings", async_no_args, nullptr, answer_null},
+    {"get_microphone_permission_status", async_no_args, nullptr, get_microphone_permission_status},
+    {"request_microphone_permission", async_no_args, nullptr, answer_true},
+    {"open_microphone_settings", async_no_args, nullptr, answer_null},
+    {"check_screen_recording_permission", async_no_args, nullptr, answer_true},
+    {"request_screen_recording_permission", async_no_args, nullptr, answer_null},
+    {"trigger_screenshot_permission_request", async_no_args, nullptr, answer_true},
+    // Folders
+    {"open_log_dir", async, nullptr, open_log_dir},
+    {"open_recordings_dir", async, nullptr, open_recordings_dir},
+    {"open_recordings_parent_dir", async, nullptr, open_recordings_parent_dir},
+    {"open_screenshots_dir", async, nullptr, open_screenshots_dir},
+    {"open_memory_dir", async},
+    {"open_skills_dir", async},
+    {"open_total_recall_dir", async},
+    {"open_model_directory", async},
+    // Configuration and network
+    {"get_config", async},
+    {"get_bootstrap_config", async},
+    {"save_config", async},
+    {"repair_config", sync},
+    {"log_frontend_config_event", async},
+    {"validate_hotkey_config", async},
+    {"check_ai_correction_status", async},
+    {"refresh_http_client", sync},
+    // Local speech model
+    {"check_model_status", async},
+    {"get_model_download_state", async},
+    {"recheck_model_files", async},
+    {"start_model_download", async},
+    {"pause_model_download", async},
+    {"cancel_model_download", async},
+    {"delete_model", async},
+    {"unload_models", async},
+    {"warmup_model", async},
+    {"check_language_model_status", async},
+    {"get_model_directory", sync},
+    {"get_model_for_language", sync},
+    {"get_available_recognition_languages", sync},
+    // Providers and tests
+    {"get_available_asr_providers", sync},
+    {"get_available_ai_providers", sync},
+    {"get_test_audio", sync},
+    {"test_asr_performance", async},
+    {"test_ai_correction", async},
+    {"test_ai_chat", async},
+    {"list_openrouter_model_endpoints", async},
+    // History
+    {"get_transcriptions", async_no_args},
+    {"save_transcription", async},
+    {"delete_transcription", async},
+    {"clear_transcriptions", async},
+    {"get_recording_audio", async},
+    {"get_screenshot_image", async},
+    {"get_transcription_output_detail", async},
+    {"get_transcription_output_asset", async},
+    {"reveal_transcription_output_asset", async},
+    // Updates
+    {"check_for_update", async},
+    {"download_and_install_update", async},
+    // Memory and knowledge
+    {"get_core_memory", async},
+    {"save_core_memory_content", async},
+    {"get_user_dictionary", async},
+    {"save_user_dictionary", async},
+    {"list_notes", async_no_args},
+    {"get_note", async},
+    {"create_note", async},
+    {"save_note_content", async},
+    {"save_note_with_metadata", async},
+    {"save_knowledge_note_snapshot", async},
+    {"delete_note", async},
+    {"begin_knowledge_asset_upload", async},
+    {"append_knowledge_asset_upload_chunk", async},
+    {"commit_knowledge_asset_upload", async},
+    {"abort_knowledge_asset_upload", async},
+    {"get_knowledge_asset_preview_data_url", async},
+    {"knowledge_asset_exists", async},
+    {"list_memory_learning_history", async},
+    // Skills
+    {"get_skills", async},
+    {"save_skill", async},
+    {"delete_skill", async},
+    {"toggle_skill", async},
+    // Chat and agent
+    {"send_chat_message", async},
+    {"stop_chat_message", sync},
+    {"load_chat_session", sync},
+    {"clear_chat_session", sync},
+    {"resolve_chat_approval", sync},
+    {"capture_screenshot_for_chat", async},
+    {"get_agent_run", async},
+    // Local Codex
+    {"check_local_codex_runtime", async},
+    {"start_local_codex_runtime_probe", async},
+    {"test_local_codex_model", async},
+    {"get_local_codex_account", async},
+    {"start_local_codex_login", async},
+    {"logout_local_codex", async},
+    {"get_local_codex_rate_limits", async},
+    // Total Recall
+    {"list_total_recall_events", sync},
+    {"get_total_recall_image", sync},
+    {"get_total_recall_stats", sync},
+    {"clear_total_recall_events", sync},
+    {"delete_total_recall_segment", sync},
+    {"list_total_recall_episodes", sync},
+    {"get_total_recall_episode", sync},
+    {"delete_total_recall_episode", sync},
+    {"get_total_recall_learning_detail", sync},
+    {"get_total_recall_episode_learning_detail", sync},
+    {"run_total_recall_learning", async},
+    {"run_total_recall_episode_learning", async},
+    {"list_total_recall_installed_apps", async_no_args},
+    {"get_total_recall_app_icon_data_url", async},
+    {"get_total_recall_app_icon_data_url_from_sources", async},
+    // Account and telemetry
+    {"wechat_get_authorize_url", async_no_args},
+    {"wechat_poll_login", async},
+    {"login_with_wechat_code", async},
+    {"google_get_authorize_url", async},
+    {"google_poll_login", async},
+    {"login_with_supabase_auth_code", async},
+    {"login_with_supabase_callback", async},
+    {"fetch_user_profile", async},
+    {"logout", async},
+    {"get_user_id", async_no_args},
+    {"submit_onboarding_role", async},
+    {"send_analytics_event", async},
+    {"get_current_deep_link_urls", sync, get_current_deep_link_urls},
+});
+
+constexpr auto sorted_by_name(std::array<CommandEntry, kDeclared.size()> entries) {
+  std::sort(entries.begin(), entries.end(), [](const CommandEntry& a, const CommandEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+constexpr auto kCommands = sorted_by_name(kDeclared);
+
+constexpr bool names_unique() {
+  for (size_t i = 1; i < kCommands.size(); ++i) {
+    if (kCommands[i - 1].name == kCommands[i].name) return false;
+  }
+  return true;
+}
+static_assert(names_unique(), "a command name is declared twice");
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() { return kCommands; }
+
+const CommandEntry* find_command(std::string_view name) {
+  auto it = std::lower_bound(kCommands.begin(), kCommands.end(), name,
+                             [](const CommandEntry& entry, std::string_view key) { return entry.name < key; });
+  return it != kCommands.end() && it->name == name ? &*it : nullptr;
+}
+
+}  // namespace orvane::app::ipc

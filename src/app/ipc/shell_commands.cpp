@@ -1,0 +1,143 @@
+#include "app/ipc/shell_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/log_target.h"
+#include "app/shell/edition_info.h"
+#include "app/shell/main_window.h"
+#include "app/windows/agent_log_window.h"
+#include "app/windows/notification_window.h"
+#include "core/config_dir.h"
+#include "core/system_error.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "platform/app_identity.h"
+#include "platform/window_table.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+Result<json> null_or_error(const Result<void>& result) {
+  if (!result) return fail(result.error());
+  return json(nullptr);
+}
+
+struct FolderTexts {
+  const char* folder;
+  const char* opening;
+  const char* create_failed;
+  const char* open_failed;
+};
+
+// Opens a folder of the configuration directory, creating it first when missing.
+Result<json> open_config_folder(AppHandle& app, const FolderTexts& texts) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  const fs::path folder = *config_dir / texts.folder;
+  log::info(kLogTarget, "{}{}", texts.opening, core::debug_quoted(folder.string()));
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) return fail(texts.create_failed + core::system_error_text(ec));
+  }
+  if (auto opened = app.opener.open_path(folder); !opened) return fail(texts.open_failed + opened.error());
+  return json(nullptr);
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<json>> quit_app(CommandCall call) {
+  call.app().request_exit(0);
+  co_return json(nullptr);
+}
+
+boost::asio::awaitable<Result<json>> show_main_window(CommandCall call) {
+  AppHandle& app = call.app();
+  auto main = app.windows.window(platform::kMainWindow);
+  if (!main) co_return fail("Main window not found");
+  shell::restore_main_window(app, main);
+  for (auto request : {&platform::Window::show, &platform::Window::unminimize, &platform::Window::set_focus}) {
+    if (auto done = ((*main).*request)(); !done) co_return fail(done.error());
+  }
+  co_return json(nullptr);
+}
+
+boost::asio::awaitable<Result<json>> show_notification_window(CommandCall call) {
+  auto kind = call.arg<std::string>("notificationType");
+  if (!kind) co_return fail(kind.error());
+  auto device = call.optional_arg<std::string>("deviceName");
+  if (!device) co_return fail(device.error());
+  AppHandle& app = call.app();
+  co_return null_or_error(co_await windows::present_notification(app.windows, app.events, std::move(*kind),
+                                                                 std::move(*device)));
+}
+
+boost::asio::awaitable<Result<json>> hide_notification_window(CommandCall call) {
+  co_return null_or_error(windows::hide_notification(call.app().windows));
+}
+
+boost::asio::awaitable<Result<json>> hide_agent_log_window(CommandCall call) {
+  co_return null_or_error(windows::hide_agent_log(call.app().windows));
+}
+
+boost::asio::awaitable<Result<json>> set_window_chrome_dim(CommandCall call) {
+  if (auto dim = call.arg<bool>("dim"); !dim) co_return fail(dim.error());
+  co_return json(nullptr);
+}
+
+boost::asio::awaitable<Result<json>> set_dock_visibility(CommandCall call) {
+  if (auto show = call.arg<bool>("show"); !show) co_return fail(show.error());
+  co_return json(nullptr);
+}
+
+boost::asio::awaitable<Result<json>> answer_true(CommandCall) { co_return json(true); }
+boost::asio::awaitable<Result<json>> answer_null(CommandCall) { co_return json(nullptr); }
+boost::asio::awaitable<Result<json>> get_microphone_permission_status(CommandCall) { co_return json("authorized"); }
+
+boost::asio::awaitable<Result<json>> open_log_dir(CommandCall call) {
+  co_return open_config_folder(call.app(), {"logs", "Opening log directory: ", "Failed to create log directory: ",
+                                            "Failed to open log directory: "});
+}
+
+boost::asio::awaitable<Result<json>> open_recordings_dir(CommandCall call) {
+  co_return open_config_folder(call.app(),
+                               {"recordings", "Opening recordings directory: ",
+                                "Failed to create recordings directory: ", "Failed to open recordings directory: "});
+}
+
+boost::asio::awaitable<Result<json>> open_screenshots_dir(CommandCall call) {
+  co_return open_config_folder(call.app(),
+                               {"screenshots", "Opening screenshots directory: ",
+                                "Failed to create screenshots directory: ", "Failed to open screenshots directory: "});
+}
+
+boost::asio::awaitable<Result<json>> open_recordings_parent_dir(CommandCall call) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) co_return fail(config_dir.error());
+  std::error_code ec;
+  fs::create_directories(*config_dir / "recordings", ec);
+  if (ec) co_return fail("Failed to create recordings directory: " + core::system_error_text(ec));
+  log::info(kLogTarget, "Opening recordings parent directory: {}", core::debug_quoted(config_dir->string()));
+  if (auto opened = call.app().opener.open_path(*config_dir); !opened) {
+    co_return fail("Failed to open recordings parent directory: " + opened.error());
+  }
+  co_return json(nullptr);
+}
+
+Result<json> is_autostart(CommandCall& call) {
+  for (const std::string& arg : call.app().launch_args) {
+    if (arg == platform::kAutostartArgument) return json(true);
+  }
+  return json(false);
+}
+
+Result<json> get_edition_info(CommandCall&) { return json(shell::edition_info()); }
+
+Result<json> get_current_deep_link_urls(CommandCall& call) { return json(call.app().deep_links.current()); }
+
+}  // namespace orvane::app::ipc

@@ -1,0 +1,45 @@
+#include "app/shell/main_window.h"
+
+#include <chrono>
+
+#include "app/log_target.h"
+#include "core/runtime/time.h"
+#include "log/log.h"
+#include "platform/window_state.h"
+#include "platform/window_table.h"
+
+namespace orvane::app::shell {
+
+void restore_main_window(AppHandle& app, const std::shared_ptr<platform::Window>& main) {
+  const platform::WindowStates states = platform::load_window_states(app.window_state_file);
+  if (auto saved = states.find(platform::kMainWindow); saved != states.end()) {
+    (void)platform::restore_size_and_position(*main, saved->second);
+  }
+  app.runtime.spawn(main_window_size_guard(main));
+}
+
+boost::asio::awaitable<void> main_window_size_guard(std::shared_ptr<platform::Window> main) {
+  for (int sample = 1; sample <= 10; ++sample) {
+    co_await core::runtime::sleep(std::chrono::milliseconds(50));
+    const auto size = main->inner_size();
+    if (!size) continue;
+    const auto scale = main->scale_factor();
+    const double s = scale ? *scale : 1.0;
+    const double width = size->width / s;
+    const double height = size->height / s;
+    if (width < kMainWindowMinimum.width || height < kMainWindowMinimum.height) {
+      log::warn(kLogTarget, "[Window] Sample {} {}x{} ({}x{}) below minimum, resetting", sample, size->width,
+                size->height, width, height);
+      (void)main->set_size(kMainWindowMinimum);
+      co_return;
+    }
+  }
+}
+
+void bring_main_window_forward(platform::Window& main) {
+  (void)main.show();
+  (void)main.unminimize();
+  (void)main.set_focus();
+}
+
+}  // namespace orvane::app::shell

@@ -1,0 +1,35 @@
+#pragma once
+// An application handle over fakes: in-memory windows (all five, hidden),
+// an owner-driven runtime on virtual time, and recording desktop services.
+#include <memory>
+
+#include "app/app_handle.h"
+#include "platform/fake/fake_desktop_services.h"
+#include "platform/fake/fake_window_system.h"
+
+namespace orvane::test {
+
+struct FakeApp {
+  FakeApp() { windows->create_windows(); }
+
+  std::shared_ptr<platform::fake::FakeWindowSystem> windows = std::make_shared<platform::fake::FakeWindowSystem>();
+  core::EventBus events{windows};
+  core::runtime::Runtime runtime{{.worker_threads = 0, .virtual_time = true}};
+  app::ManagedStates states;
+  platform::fake::FakeOpener opener;
+  platform::fake::FakeAutostart autostart;
+  platform::DeepLinks deep_links{*windows, {"orvane"}};
+  int exit_code = -1;
+  app::AppHandle handle{.windows = *windows,
+                        .events = events,
+                        .runtime = runtime,
+                        .states = states,
+                        .opener = opener,
+                        .autostart = autostart,
+                        .deep_links = deep_links,
+                        .launch_args = {"/usr/bin/orvane"},
+                        .window_state_file = {},
+                        .request_exit = [this](int code) { exit_code = code; }};
+};
+
+}  // namespace orvane::test
