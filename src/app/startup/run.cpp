@@ -1,0 +1,194 @@
+#include "app/startup/run.h"
+
+#include <glib-unix.h>
+#include <csignal>
+#include <pthread.h>
+
+#include <boost/asio/awaitable.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/context/application_context.h"
+#include "app/ipc/invoke_handler.h"
+#include "app/log_target.h"
+#include "app/shell/second_instance.h"
+#include "app/shell/window_events.h"
+#include "app/startup/setup_app.h"
+#include "config/app_config_reader.h"
+#include "core/config_dir.h"
+#include "log/log.h"
+#include "log/logging_setup.h"
+#include "platform/framework_commands.h"
+#include "platform/ipc_router.h"
+#include "platform/linux/gtk_status_tray.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/linux/unix_socket_single_instance.h"
+#include "platform/linux/xdg_autostart.h"
+#include "platform/linux/xdg_dirs.h"
+#include "platform/linux/xdg_opener.h"
+#include "platform/window_state.h"
+#include "platform/window_table.h"
+
+namespace orvane::app::startup {
+
+namespace {
+
+namespace asio = boost::asio;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  log::flush_logging();
+  std::exit(1);
+}
+
+// The context is built on a thread with an 8 MiB stack.
+ApplicationContext build_context_on_large_stack() {
+  struct Job {
+    std::optional<ApplicationContext> context;
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+  pthread_t thread;
+  const int created = pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        auto* job = static_cast<Job*>(raw);
+        job->context = build_application_context(platform::front_end_assets());
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (created != 0) fatal("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated application context failed during creation\n");
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+// Remembers the main window's geometry for the next start.
+void save_main_window_state(platform::Window& main, const std::filesystem::path& file) {
+  platform::WindowStates states = platform::load_window_states(file);
+  const auto previous = states.find(platform::kMainWindow);
+  auto state = platform::capture_window_state(main, previous == states.end() ? nullptr : &previous->second);
+  if (!state) return;
+  states[std::string(platform::kMainWindow)] = *state;
+  (void)platform::save_window_states(file, states);
+}
+
+}  // namespace
+
+bool file_logging_switch() {
+  auto dir = core::app_config_dir();
+  if (!dir) return true;
+  std::FILE* file = std::fopen((*dir / "config.json").c_str(), "rb");
+  if (!file) return true;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  auto config = config::parse_app_config(text);
+  return !config || config->enable_logging.value_or(true);
+}
+
+int run(const std::vector<std::string>& args) {
+  const bool to_file = log::init_logging(file_logging_switch());
+  if (to_file) {
+    log::info(kLogTarget, "[Logging] File logging enabled");
+  } else {
+    log::info(kLogTarget, "[Logging] Console-only logging enabled");
+  }
+
+  platform::linux_desktop::XdgOpener opener;
+  platform::linux_desktop::XdgAutostart autostart = platform::linux_desktop::XdgAutostart::for_current_user();
+  const ApplicationContext context = build_context_on_large_stack();
+
+  auto created = platform::linux_desktop::GtkWindowSystem::create(
+      *context.assets, {.open_external = [&opener](const std::string& url) { (void)opener.open_url(url); }});
+  if (!created) fatal("error while building the application: " + created.error());
+  std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
+
+  int exit_code = 0;
+  auto runtime_owner = std::make_unique<core::runtime::Runtime>();
+  core::runtime::Runtime& runtime = *runtime_owner;
+  core::EventBus events(windows);
+  ManagedStates states;
+  platform::DeepLinks deep_links(*windows, context.deep_link_schemes);
+  AppHandle app{.windows = *windows,
+                .events = events,
+                .runtime = runtime,
+                .states = states,
+                .opener = opener,
+                .autostart = autostart,
+                .deep_links = deep_links,
+                .launch_args = args,
+                .window_state_file = platform::linux_desktop::default_window_state_file(),
+                .request_exit = [&exit_code, &windows](int code) {
+                  exit_code = code;
+                  windows->quit();
+                }};
+
+  ipc::InvokeHandler invoke(app);
+  platform::FrameworkCommands framework({.windows = *windows,
+                                         .opener = opener,
+                                         .autostart = autostart,
+                                         .restart = [&app] { app.request_exit(0); },
+                                         .exit = [&app](int code) { app.request_exit(code); }});
+  platform::IpcRouter router(invoke, framework, [&runtime](std::function<void()> task) {
+    runtime.spawn([task = std::move(task)]() -> asio::awaitable<void> {
+      task();
+      co_return;
+    });
+  });
+  windows->set_window_event_handler([&app](platform::WindowEvent& event) { shell::on_window_event(app, event); });
+  if (auto made = windows->create_windows(context.windows, router); !made) {
+    fatal("error while building the application: " + made.error());
+  }
+
+  // Nothing until the configuration store provides the live configuration.
+  const shell::SilentStartReader silent_start = [] { return std::optional<bool>(); };
+  auto socket = platform::linux_desktop::UnixSocketSingleInstance::default_socket_path();
+  if (!socket) fatal("error while building the application: " + socket.error());
+  platform::linux_desktop::UnixSocketSingleInstance single_instance(*socket);
+  platform::linux_desktop::GtkStatusTray tray;
+  auto setup = setup_app(app, {.single_instance = single_instance,
+                               .tray = tray,
+                               .on_second_instance = [&app, silent_start](platform::InstanceLaunch launch) {
+                                 (void)app.windows.run_on_main([&app, silent_start, args = std::move(launch.args)] {
+                                   shell::on_second_instance(app, args, silent_start);
+                                 });
+                               }});
+  if (!setup) fatal("error while building the application: " + setup.error());
+  if (*setup == SetupOutcome::forwarded) {
+    log::flush_logging();
+    return 0;
+  }
+
+  // The session's SIGTERM and Ctrl+C end the application like quit_app.
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(
+        signal_number,
+        [](gpointer handle) -> gboolean {
+          static_cast<AppHandle*>(handle)->request_exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        &app);
+  }
+  (void)windows->run_on_main([&app, silent_start] { shell::on_ready(app, silent_start); });
+  windows->run();
+
+  // Tasks end before the application they refer to.
+  runtime_owner.reset();
+  if (auto main = windows->window(platform::kMainWindow)) save_main_window_state(*main, app.window_state_file);
+  tray.remove();
+  log::info(kLogTarget, "[App] Exiting with code {}", exit_code);
+  log::flush_logging();
+  return exit_code;
+}
+
+}  // namespace orvane::app::startup

@@ -1,0 +1,135 @@
+#include "app/startup/setup_app.h"
+
+#include <atomic>
+#include <cstdio>
+#include <chrono>
+#include <cstdlib>
+
+#include "app/log_target.h"
+#include "app/shell/tray_events.h"
+#include "app/shell/tray_icon_png.h"
+#include "app/startup/managed_startup_states.h"
+#include "app/startup/startup_repairs.h"
+#include "app/windows/overlay_window.h"
+#include "config/app_config.h"
+#include "core/runtime/time.h"
+#include "core/version.h"
+#include "log/log.h"
+#include "platform/window_table.h"
+
+namespace orvane::app::startup {
+
+namespace {
+
+std::atomic<AppHandle*> g_app_handle = nullptr;
+
+// Start-up steps whose subsystem is not part of this build yet, in start-up order.
+constexpr const char* kAbsentSteps[] = {
+    "start-up clean-ups of history and learning runs",
+    "Total Recall observer and auto-learning",
+    "skills and knowledge-asset migrations",
+    "configuration store (config.json is neither read nor written; defaults are used)",
+    "login session restore",
+    "proxy settings",
+    "install attribution",
+    "knowledge-folder watcher",
+    "memory maintenance",
+    "device-topology watcher",
+};
+
+boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {
+  co_await core::runtime::sleep(std::chrono::milliseconds(500));
+  (void)core::emit_event_str(*events, "recording-status-changed", "idle");
+}
+
+void place_overlay(AppHandle& app) {
+  auto overlay = app.windows.window(platform::kOverlayWindow);
+  if (!overlay) return;
+  if (auto placed = windows::position_overlay_at_cursor_monitor(app.windows); !placed) {
+    log::error(kLogTarget, "Failed to position overlay on current monitor: {}", placed.error());
+  }
+  (void)overlay->set_always_on_top(true);
+  if (auto scheduled = windows::schedule_overlay_tool_window_style(app.windows, overlay); !scheduled) {
+    log::warn(kLogTarget, "[Overlay] Failed to prepare Windows tool-window style: {}", scheduled.error());
+  }
+  (void)overlay->show();
+  if (auto scheduled = windows::schedule_overlay_tool_window_style(app.windows, overlay); !scheduled) {
+    log::warn(kLogTarget, "[Overlay] Failed to restore Windows tool-window style after show: {}", scheduled.error());
+  }
+  app.runtime.spawn(emit_idle_status_after_overlay(&app.events));
+  windows::move_overlay_offscreen(*overlay);
+}
+
+// A desktop without a notification area (stock GNOME) still gets the
+// application: the main window is reachable through a second launch.
+void create_tray_icon(AppHandle& app, platform::Tray& tray) {
+  platform::TrayIconSpec icon{.id = "main",
+                              .png = {shell::kTrayIconPng.begin(), shell::kTrayIconPng.end()},
+                              .tooltip = kProductName};
+  auto created = tray.create(icon, [&app](const platform::TrayEvent& event) {
+    shell::on_tray_menu_event(app.windows, event);
+  });
+  if (!created) {
+    log::warn(kLogTarget, "[Setup] Tray icon unavailable ({}); the main window opens on a second launch",
+              created.error());
+  }
+}
+
+}  // namespace
+
+AppHandle* global_app_handle() { return g_app_handle.load(); }
+
+std::string start_banner(const config::AppConfig& config) {
+  std::string ai = "none";
+  if (config.ai && config.ai->correction && config.ai->correction->provider) ai = *config.ai->correction->provider;
+  return fmt::format("[App] {} v{} | windows x86_64 | asr={} | ai={} | mic={}", kProductName, kAppVersion,
+                     config.asr.provider, ai, config.audio_device.value_or("system"));
+}
+
+Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
+  // 1. Single instance.
+  auto role = services.single_instance.acquire({app.launch_args, ""}, std::move(services.on_second_instance));
+  if (!role) return fail(role.error());
+  if (*role == platform::InstanceRole::forwarded) return SetupOutcome::forwarded;
+
+  // 2. Global application handle.
+  AppHandle* expected = nullptr;
+  if (!g_app_handle.compare_exchange_strong(expected, &app)) {
+    std::fprintf(stderr, "Failed to set app handle\n");
+    std::abort();
+  }
+  for (const char* step : kAbsentSteps) log::info(kLogTarget, "[Setup] Not part of this build yet: {}", step);
+
+  // 10-13. The live configuration stays the default until the store loads config.json.
+  const config::AppConfig live_config = config::default_app_config();
+  if (auto fixed = fix_autostart_registry(app.autostart); !fixed) {
+    log::warn(kLogTarget, "[Setup] Failed to fix autostart registry: {}", fixed.error());
+  } else if (*fixed) {
+    log::info(kLogTarget, "[Setup] Fixed autostart registry args");
+  } else {
+    log::debug(kLogTarget, "[Setup] Autostart registry args OK or not enabled");
+  }
+  log::info(kLogTarget, "{}", start_banner(live_config));
+
+  // 14-17. Readiness.
+  const bool config_ready = false;
+  log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
+  app.states.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
+  app.states.manage(std::make_shared<PendingUpdate>());
+  if (auto emitted = core::emit_event_unit(app.events, "backend-ready"); !emitted) {
+    log::warn(kLogTarget, "[Setup] Failed to emit backend-ready: {}", emitted.error());
+  } else {
+    log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
+  }
+
+  // 24-30. Overlay, monitors, tray, warm-up.
+  place_overlay(app);
+  log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");
+  log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
+  create_tray_icon(app, services.tray);
+  log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
+  log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");
+  return SetupOutcome::running;
+}
+
+}  // namespace orvane::app::startup

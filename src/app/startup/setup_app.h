@@ -1,0 +1,35 @@
+#pragma once
+// The start-up sequence, run once on the main thread after the windows exist
+// and before the event loop: single instance, global handle, configuration,
+// managed states, "backend-ready", the overlay, the monitors and the tray.
+// Services of subsystems that are not part of this build are logged as
+// absent and skipped; nothing reports a success that did not happen.
+#include "app/app_handle.h"
+#include "config/app_config.h"
+#include "core/result.h"
+#include "platform/single_instance.h"
+#include "platform/tray.h"
+
+namespace orvane::app::startup {
+
+struct SetupServices {
+  platform::SingleInstance& single_instance;
+  platform::Tray& tray;
+  // Runs the second-instance callback (from the listener thread).
+  platform::SecondInstanceHandler on_second_instance;
+};
+
+enum class SetupOutcome {
+  running,    // this process is the application
+  forwarded,  // another instance runs and has this launch: exit now
+};
+
+Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services);
+
+// The process-wide application handle, published once by setup; null before.
+AppHandle* global_app_handle();
+
+// "[App] Orvane v0.7.8 | windows x86_64 | asr=... | ai=... | mic=..."
+std::string start_banner(const config::AppConfig& config);
+
+}  // namespace orvane::app::startup

@@ -1,0 +1,73 @@
+// Starts the real executable on a private Xvfb display with its own home.
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "running_child.h"
+#include "support/temp_dir.h"
+#include "xvfb_display.h"
+
+namespace orvane::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct DesktopStartup : ::testing::Test {
+  static void SetUpTestSuite() { xvfb = new test::XvfbDisplay(); }
+  static void TearDownTestSuite() { delete xvfb; }
+
+  std::vector<std::string> environment() const {
+    return {"DISPLAY=" + xvfb->display(),
+            "HOME=" + home.path().string(),
+            "XDG_CONFIG_HOME=" + (home / "config").string(),
+            "XDG_DATA_HOME=" + (home / "data").string(),
+            "XDG_CACHE_HOME=" + (home / "cache").string(),
+            "XDG_RUNTIME_DIR=" + (home / "run").string(),
+            "PATH=/usr/bin:/bin",
+            "ORVANE_LOG=debug",
+            "NO_COLOR=1",
+            "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+  }
+  std::filesystem::path config_dir() const { return home / "config" / "Orvane"; }
+
+  static test::XvfbDisplay* xvfb;
+  test::TempDir home;
+};
+test::XvfbDisplay* DesktopStartup::xvfb = nullptr;
+
+TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsCleanly) {
+  ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+  std::filesystem::create_directories(home / "run");
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(config_dir());
+  const std::string invalid = "{ \"config_version\": 3, \"enable_logging\": false, ";
+  std::ofstream(config_dir() / "config.json", std::ios::binary) << invalid;
+
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_TRUE(app.wait_for_output("[Setup] Emitted backend-ready after managed state registration", 60s))
+      << app.output();
+  EXPECT_NE(app.output().find("[Logging] File logging enabled"), std::string::npos);  // invalid file: on
+  EXPECT_NE(app.output().find("[App] Orvane v0.7.8 | windows x86_64 | asr=local"), std::string::npos);
+
+  const auto second = test::run_child({ORVANE_EXECUTABLE}, {}, environment(), 60s);
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_TRUE(app.wait_for_output("[Single Instance] Main window focused", 30s)) << app.output();
+
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+  EXPECT_NE(app.output().find("[App] Exiting with code 0"), std::string::npos);
+  EXPECT_EQ(read_file(config_dir() / "config.json"), invalid);
+}
+
+}  // namespace
+}  // namespace orvane::app

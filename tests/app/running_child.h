@@ -1,0 +1,34 @@
+#pragma once
+// A started program whose merged standard output and error the test reads
+// while it runs.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+class RunningChild {
+ public:
+  // `argv`: program first; `env`: "NAME=value" entries, the whole environment.
+  RunningChild(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  ~RunningChild();  // kills it when still running
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+
+  // Reads output until it holds `text` or `limit` passes; true when it does.
+  bool wait_for_output(const std::string& text, std::chrono::milliseconds limit);
+  // Sends `signal_number` and waits for the end; the exit code (128 + signal when killed).
+  int stop(int signal_number, std::chrono::milliseconds limit);
+  const std::string& output() const { return output_; }
+
+ private:
+  bool read_some(std::chrono::milliseconds limit);
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string output_;
+};
+
+}  // namespace orvane::test
