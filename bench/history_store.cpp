@@ -76,3 +76,33 @@ void BM_AppendToTenThousandRecords(benchmark::State& state) {
 BENCHMARK(BM_AppendToTenThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
+
+namespace {
+
+void BM_ParseTenThousandRecords(benchmark::State& state) {
+  History history;
+  for (auto _ : state) {
+    auto store = history::parse_transcription_store(history::transcriptions_path(history.config_dir));
+    benchmark::DoNotOptimize(store);
+  }
+}
+BENCHMARK(BM_ParseTenThousandRecords)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTenThousandRecords(benchmark::State& state) {
+  History history;
+  auto store = *history::parse_transcription_store(history::transcriptions_path(history.config_dir));
+  for (auto _ : state) {
+    auto written = history::write_transcriptions_atomic(history::transcriptions_path(history.config_dir), store);
+    benchmark::DoNotOptimize(written);
+  }
+}
+BENCHMARK(BM_WriteTenThousandRecords)->Unit(benchmark::kMillisecond);
+
+void BM_SerializeTenThousandRecords(benchmark::State& state) {
+  History history;
+  auto store = *history::parse_transcription_store(history::transcriptions_path(history.config_dir));
+  for (auto _ : state) benchmark::DoNotOptimize(history::write_store_pretty(store));
+}
+BENCHMARK(BM_SerializeTenThousandRecords)->Unit(benchmark::kMillisecond);
+
+}  // namespace

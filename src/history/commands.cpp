@@ -110,19 +110,16 @@ Result<std::string> delete_transcription(const std::string& id) {
   return std::string("null");
 }
 
-boost::asio::awaitable<Result<std::string>> clear_transcriptions(HistoryMaintenanceGate& gate) {
-  auto guard = gate.begin_history_maintenance();
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(const config::AppState& state) {
+  auto guard = config::begin_recording_maintenance(state);
   if (!guard) {
-    co_return fail(guard.error() == MaintenanceRefusal::already_running ? "历史记录正在清理，请稍候"
-                                                                        : "录音或转写进行中，完成后再清理历史记录");
+    co_return fail(guard.error() == config::MaintenanceRefusal::already_active ? "历史记录正在清理，请稍候"
+                                                                              : "录音或转写进行中，完成后再清理历史记录");
   }
   auto config_dir = core::app_config_dir();
   if (!config_dir) co_return fail(config_dir.error());  // the guard clears the flag
-  auto job = [dir = *config_dir, guard = std::move(*guard)]() mutable {
-    auto result = recordings_maintenance(dir);
-    guard.release();
-    return result;
-  };
+  // The guard travels with the job and clears the flag when the job ends.
+  auto job = [dir = *config_dir, guard = std::move(*guard)] { return recordings_maintenance(dir); };
   Result<HistoryClearResult> cleared = fail("");
   try {
     cleared = co_await core::runtime::spawn_blocking(std::move(job));

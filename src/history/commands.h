@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "config/state/app_state.h"
 #include "core/result.h"
-#include "history/maintenance_gate.h"
 #include "history/records.h"
 
 namespace orvane::history {
@@ -39,7 +39,9 @@ Result<SaveTranscriptionArgs> read_save_transcription_args(std::string_view json
 boost::asio::awaitable<Result<std::string>> get_transcriptions();
 boost::asio::awaitable<Result<std::string>> save_transcription(SaveTranscriptionArgs args);
 Result<std::string> delete_transcription(const std::string& id);
-boost::asio::awaitable<Result<std::string>> clear_transcriptions(HistoryMaintenanceGate& gate);
+// Refused while a recording, its processing or a history job is under way;
+// new recordings are held off while it runs.
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(const config::AppState& state);
 Result<std::string> get_recording_audio(const std::string& audio_file);
 Result<std::string> get_screenshot_image(const std::string& screenshot_path);
 Result<std::string> get_agent_run(const std::string& run_id);

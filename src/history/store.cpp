@@ -1,5 +1,8 @@
 #include "history/store.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include "core/atomic_file.h"
@@ -69,11 +72,17 @@ Result<void> write_transcriptions_atomic(const fs::path& path, const Transcripti
 }
 
 Result<void> create_private_dirs(const fs::path& dir) {
+  // Every folder created here is owner-only, parents included.
+  std::vector<fs::path> missing;
   std::error_code error;
-  if (fs::is_directory(dir, error)) return {};
-  fs::create_directories(dir, error);
-  if (error) return fail(core::system_error_text(error));
-  fs::permissions(dir, fs::perms::owner_all, error);
+  for (fs::path at = dir; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return fail(core::system_error_text(errno));
+  }
+  if (!fs::is_directory(dir, error)) return fail(core::system_error_text(ENOTDIR));
   return {};
 }
 

@@ -19,17 +19,6 @@ T run(boost::asio::awaitable<T> task) {
   return std::move(*joined);
 }
 
-// A gate whose answer the test sets; it records whether the flag is held.
-struct FakeGate : HistoryMaintenanceGate {
-  std::optional<MaintenanceRefusal> refusal;
-  bool flag_set = false;
-  std::expected<MaintenanceGuard, MaintenanceRefusal> begin_history_maintenance() override {
-    if (refusal) return std::unexpected(*refusal);
-    flag_set = true;
-    return MaintenanceGuard([this] { flag_set = false; });
-  }
-};
-
 class HistoryCommands : public HistoryTest {};
 
 TEST_F(HistoryCommands, ListSaveDeleteRoundTrip) {
@@ -119,18 +108,19 @@ TEST_F(HistoryCommands, AgentRunIsReturnedAsStored) {
   EXPECT_THAT(get_agent_run("bad").error(), ::testing::StartsWith("Agent 链路记录格式错误: "));
 }
 
-TEST_F(HistoryCommands, ClearHonoursTheMaintenanceGate) {
+TEST_F(HistoryCommands, ClearIsAdmittedOnlyWhenNothingRuns) {
   write_store({"1.0", {record("a")}});
-  FakeGate gate;
-  gate.refusal = MaintenanceRefusal::busy;
-  EXPECT_EQ(run(clear_transcriptions(gate)).error(), "录音或转写进行中，完成后再清理历史记录");
-  gate.refusal = MaintenanceRefusal::already_running;
-  EXPECT_EQ(run(clear_transcriptions(gate)).error(), "历史记录正在清理，请稍候");
+  auto state = config::new_app_state();
+  state->history_jobs_in_flight->store(1);  // a dictation is being committed
+  EXPECT_EQ(run(clear_transcriptions(*state)).error(), "录音或转写进行中，完成后再清理历史记录");
+  state->history_jobs_in_flight->store(0);
+  state->recording_maintenance->store(true);  // another clear holds the flag
+  EXPECT_EQ(run(clear_transcriptions(*state)).error(), "历史记录正在清理，请稍候");
   EXPECT_EQ(stored().records.size(), 1u);
 
-  gate.refusal.reset();
-  EXPECT_EQ(run(clear_transcriptions(gate)).value(), R"({"partial_success":false,"failed_scopes":[]})");
-  EXPECT_FALSE(gate.flag_set);
+  state->recording_maintenance->store(false);
+  EXPECT_EQ(run(clear_transcriptions(*state)).value(), R"({"partial_success":false,"failed_scopes":[]})");
+  EXPECT_FALSE(state->recording_maintenance->load());
   EXPECT_TRUE(stored().records.empty());
 }
 

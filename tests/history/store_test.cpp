@@ -4,6 +4,8 @@
 
 #include "core/atomic_file_faults.h"
 #include "core/runtime/runtime.h"
+#include "history/output/manifest.h"
+#include "history/output/output_paths.h"
 #include "history/store.h"
 #include "history_fixture.h"
 
@@ -161,6 +163,35 @@ TEST(HistoryStoreHelpers, ApplyVoiceInputResultKeepsSpeechFieldsWhenAbsent) {
   update.asr_provider = "cloud";
   apply_voice_input_result(r, update);
   EXPECT_EQ(r.asr_provider, "cloud");
+}
+
+}  // namespace
+}  // namespace orvane::history
+
+namespace orvane::history {
+namespace {
+
+TEST_F(HistoryStore, EveryHistoryFileAndFolderIsOwnerOnly) {
+  TranscriptionSaveRequest request;
+  request.text = "x";
+  request.audio = testing::wav_of(4);
+  auto saved = append_transcription_record(config_dir(), request);
+  ASSERT_TRUE(saved);
+  auto staged = stage_voice_input_audio(testing::staging_of(testing::wav_of(4)));
+  ASSERT_TRUE(staged);
+  const fs::path image = generated_image_dir(config_dir()) / "g.png";
+  write_text(image, "png");
+  fs::permissions(image, fs::perms::all);
+  OutputHistoryInput output;
+  output.attachments.push_back({"g", "image/png", "image", 3, GeneratedImageSource{image}});
+  auto output_staged = stage_output_history(config_dir(), "rec", output, {});
+  ASSERT_TRUE(output_staged && publish_output_history(config_dir(), "rec", *output_staged));
+  fs::remove_all(config_dir() / "tmp");
+  for (const auto& entry : fs::recursive_directory_iterator(config_dir())) {
+    struct stat info{};
+    ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u) << entry.path();
+  }
 }
 
 }  // namespace

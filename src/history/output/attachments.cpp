@@ -82,6 +82,7 @@ StoredOutputStorage import_generated(const fs::path& config_dir, const fs::path&
     fs::remove(copy, error);
     return MetadataOnly{"copy_failed"};
   }
+  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
   const auto copied_size = fs::file_size(copy, error);
   if ((error ? 0 : copied_size) != input.size_bytes) {
     fs::remove(copy, error);

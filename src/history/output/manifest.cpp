@@ -1,5 +1,6 @@
 #include "history/output/manifest.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +35,13 @@ Result<void> remove_root_entry(const fs::path& path, fs::file_type type) {
 }
 
 Result<void> write_manifest_file(const fs::path& path, std::string_view bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wbe");
-  if (!file) return fail("Failed to create output history manifest: " + core::system_error_text(errno));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    const int open_errno = errno;
+    if (fd >= 0) ::close(fd);
+    return fail("Failed to create output history manifest: " + core::system_error_text(open_errno));
+  }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int write_errno = errno;
   if (!written) {
@@ -141,9 +147,8 @@ Result<StagedOutputHistory> stage_output_history(const fs::path& config_dir, std
   if (auto made = create_private_dirs(staging_root); !made)
     return fail("Failed to create output history directory: " + made.error());
   const fs::path dir = staging_root / core::uuid_v4();
-  std::error_code error;
-  if (!fs::create_directory(dir, error) || error)
-    return fail("Failed to create output history directory: " + core::system_error_text(error));
+  if (auto made = create_private_dirs(dir); !made)
+    return fail("Failed to create output history directory: " + made.error());
   StagedOutputHistory staged(dir, new_output_history_entry(input, "available"));
 
   StoredOutputManifest manifest;
