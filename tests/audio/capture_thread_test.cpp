@@ -1,6 +1,7 @@
 // The capture thread on the fake host: recording, streaming, failures, device switches and stream errors.
 #include <gtest/gtest.h>
 
+#include "audio/capture/input_stream.h"
 #include "capture_fixture.h"
 
 namespace orvane::audio {
@@ -208,6 +209,50 @@ TEST_F(CaptureFixture, VolumeMonitoringEmitsAtMostEvery50ms) {
   ASSERT_TRUE(thread->stop_volume_monitoring());
   ASSERT_TRUE(thread->stop_streaming());
   EXPECT_EQ(host->playing_streams("usb"), 0);
+}
+
+}  // namespace
+}  // namespace orvane::audio
+
+namespace orvane::audio {
+namespace {
+
+struct CallbackCase : ::testing::Test {
+  CallbackCase() {
+    shared->binding = std::make_shared<ThreadBinding>();
+    shared->audio_sender.store(std::make_shared<const AudioSender>(channel.first));
+    shared->capturing = true;
+  }
+  void feed_mono(std::size_t samples) {
+    const std::vector<std::int16_t> buffer(samples, 7);
+    callbacks.on_data(InputBuffer{SampleFormat::I16, buffer.data(), buffer.size()});
+  }
+
+  std::shared_ptr<CaptureShared> shared = std::make_shared<CaptureShared>();
+  std::pair<AudioSender, AudioReceiver> channel = core::runtime::bounded_channel<AudioChunk>(2);
+  CaptureCallbacks callbacks{shared, StreamFormat{1, 48000, false}};
+};
+
+TEST_F(CallbackCase, RecordingStopsGrowingAtThe300sCap) {
+  shared->recording_buffer.assign(14'399'000, 0);
+  feed_mono(1000);
+  EXPECT_EQ(shared->recording_buffer.size(), 14'399'000u) << "a buffer that reaches the cap is dropped whole";
+  feed_mono(999);
+  EXPECT_EQ(shared->recording_buffer.size(), 14'399'999u);
+}
+
+TEST_F(CallbackCase, StreamingQueuesWholeChunksAndDropsThoseThatDoNotFit) {
+  shared->streaming = true;
+  shared->recording_buffer.assign(4900, 0);
+  feed_mono(4800);  // 9,700 samples: two chunks out, 100 kept
+  EXPECT_EQ(shared->recording_buffer.size(), 100u);
+  EXPECT_EQ(channel.second.try_recv().value().size(), 4800u);
+  EXPECT_EQ(channel.second.try_recv().value().back(), 7);
+  feed_mono(14'400);  // three chunks into a channel with room for two
+  EXPECT_EQ(shared->recording_buffer.size(), 100u);
+  EXPECT_TRUE(channel.second.try_recv());
+  EXPECT_TRUE(channel.second.try_recv());
+  EXPECT_FALSE(channel.second.try_recv()) << "the third chunk was dropped, never waited for";
 }
 
 }  // namespace

@@ -138,6 +138,25 @@ TEST_F(PulseServer, ASecondVirtualSourceMovesTheAutomaticChoiceWhileItExists) {
   EXPECT_EQ(input_topology_hash(*host), first->topology_hash);
 }
 
+TEST_F(PulseServer, AVanishingSourceEndsTheRecordingAndKeepsItsAudio) {
+  const std::string module = run("pactl load-module module-virtual-source source_name=mic3 master=spk.monitor");
+  auto app = std::make_shared<test::FakeAudioApp>();
+  CaptureContext context{host, std::make_shared<DeviceCache>(), app, &core::system_clock(), {}};
+  auto thread = spawn_audio_thread(context, std::string("Virtual Source mic3 on Monitor of Null Output"));
+  ASSERT_TRUE(thread) << thread.error();
+  ASSERT_TRUE((*thread)->start_recording());
+  auto receiver = (*thread)->audio_receiver();
+  run("paplay -d spk '" + speech_file().string() + "'");
+  run("pactl unload-module " + module);
+  ASSERT_TRUE(test::eventually([&] { return !app->events_named("audio-device-disconnected").empty(); }));
+  EXPECT_EQ(app->stop_requests.load(), 1);
+  EXPECT_TRUE((*thread)->needs_rebind());
+  ASSERT_TRUE((*thread)->stop_recording());
+  auto recording = receiver->recv_timeout(std::chrono::seconds(5));
+  ASSERT_TRUE(recording);
+  EXPECT_GT(recording->size(), 48000u) << "what was recorded before the loss is handed over";
+}
+
 TEST_F(PulseServer, OutputMuteAndRestoreShowInPactl) {
   SystemMute mute(host);
   for (const bool muted_before : {false, true}) {
