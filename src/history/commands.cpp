@@ -6,32 +6,7 @@
 #include "history/deletion.h"
 #include "history/file_io.h"
 #include "history/owned_files.h"
-#include "history/records_json.h"
 #include "history/store.h"
-
-namespace orvane::json {
-template <>
-struct RecordTraits<history::SaveTranscriptionArgs> {
-  using T = history::SaveTranscriptionArgs;
-  static constexpr std::string_view name = "SaveTranscriptionArgs";
-  static constexpr auto fields = std::tuple{field("text", &T::text),
-                                            field("audioData", &T::audio_data),
-                                            field("originalText", &T::original_text, defaulted),
-                                            field("normalizedText", &T::normalized_text, defaulted),
-                                            field("aiCorrectedText", &T::ai_corrected_text, defaulted),
-                                            field("aiTokenUsage", &T::ai_token_usage, defaulted),
-                                            field("aiDurationMs", &T::ai_duration_ms, defaulted),
-                                            field("aiModel", &T::ai_model, defaulted),
-                                            field("asrProvider", &T::asr_provider, defaulted),
-                                            field("asrModel", &T::asr_model, defaulted),
-                                            field("asrDurationMs", &T::asr_duration_ms, defaulted),
-                                            field("focusInfo", &T::focus_info, defaulted),
-                                            field("recordType", &T::record_type, defaulted),
-                                            field("voiceInstruction", &T::voice_instruction, defaulted),
-                                            field("screenshotPath", &T::screenshot_path, defaulted),
-                                            field("agentRunId", &T::agent_run_id, defaulted)};
-};
-}  // namespace orvane::json
 
 namespace orvane::history {
 
@@ -51,10 +26,6 @@ Result<std::string> read_owned_file(const std::string& relative, std::string_vie
 }
 
 }  // namespace
-
-Result<SaveTranscriptionArgs> read_save_transcription_args(std::string_view json_text) {
-  return json::read_text<SaveTranscriptionArgs>(json_text);
-}
 
 std::string bytes_as_json_array(std::string_view bytes) {
   std::string out;

@@ -13,7 +13,7 @@
 
 namespace orvane::history {
 
-// Arguments of save_transcription (camelCase keys; see commands.cpp).
+// Arguments of save_transcription (camelCase keys over IPC).
 struct SaveTranscriptionArgs {
   std::string text;
   std::vector<std::uint8_t> audio_data;
@@ -32,9 +32,6 @@ struct SaveTranscriptionArgs {
   std::optional<std::string> screenshot_path;
   std::optional<std::string> agent_run_id;
 };
-
-// Decodes the argument object of save_transcription.
-Result<SaveTranscriptionArgs> read_save_transcription_args(std::string_view json_text);
 
 boost::asio::awaitable<Result<std::string>> get_transcriptions();
 boost::asio::awaitable<Result<std::string>> save_transcription(SaveTranscriptionArgs args);

@@ -23,11 +23,12 @@ class HistoryCommands : public HistoryTest {};
 
 TEST_F(HistoryCommands, ListSaveDeleteRoundTrip) {
   EXPECT_EQ(run(get_transcriptions()).value(), R"({"version":"1.0","records":[]})");
-  auto args = read_save_transcription_args(
-      R"({"text":"hi","audioData":[82,73,70,70],"asrProvider":"sensevoice","focusInfo":{"app_name":"Code"},)"
-      R"("aiTokenUsage":{"prompt_tokens":1,"completion_tokens":2,"total_tokens":3}})");
-  ASSERT_TRUE(args) << args.error();
-  auto saved = run(save_transcription(std::move(*args)));
+  SaveTranscriptionArgs args;
+  args.text = "hi";
+  args.audio_data = {82, 73, 70, 70};
+  args.asr_provider = "sensevoice";
+  args.focus_info = testing::focus_of("Code");
+  auto saved = run(save_transcription(std::move(args)));
   ASSERT_TRUE(saved) << saved.error();
   auto record = read_record(*saved);
   ASSERT_TRUE(record);
@@ -38,12 +39,6 @@ TEST_F(HistoryCommands, ListSaveDeleteRoundTrip) {
   EXPECT_EQ(delete_transcription(record->id).value(), "null");
   EXPECT_EQ(delete_transcription(record->id).value(), "null");
   EXPECT_EQ(get_recording_audio(record->audio_file).error(), "Audio file not found: " + record->audio_file);
-}
-
-TEST_F(HistoryCommands, SaveArgumentsAreChecked) {
-  EXPECT_FALSE(read_save_transcription_args(R"({"text":"hi"})"));
-  EXPECT_FALSE(read_save_transcription_args(R"({"text":"hi","audioData":[256]})"));
-  EXPECT_FALSE(read_save_transcription_args(R"({"text":1,"audioData":[]})"));
 }
 
 TEST_F(HistoryCommands, TraversalAttemptsAreRefused) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ipc/history_commands.h"
 #include "app/ipc/shell_commands.h"
 
 namespace orvane::app::ipc {
@@ -109,15 +110,15 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"test_ai_chat", async},
     {"list_openrouter_model_endpoints", async},
     // History
-    {"get_transcriptions", async_no_args},
-    {"save_transcription", async},
-    {"delete_transcription", async},
-    {"clear_transcriptions", async},
-    {"get_recording_audio", async},
-    {"get_screenshot_image", async},
-    {"get_transcription_output_detail", async},
-    {"get_transcription_output_asset", async},
-    {"reveal_transcription_output_asset", async},
+    {"get_transcriptions", async_no_args, nullptr, get_transcriptions},
+    {"save_transcription", async, nullptr, save_transcription},
+    {"delete_transcription", async, nullptr, delete_transcription},
+    {"clear_transcriptions", async, nullptr, clear_transcriptions},
+    {"get_recording_audio", async, nullptr, get_recording_audio},
+    {"get_screenshot_image", async, nullptr, get_screenshot_image},
+    {"get_transcription_output_detail", async, nullptr, get_transcription_output_detail},
+    {"get_transcription_output_asset", async, nullptr, get_transcription_output_asset},
+    {"reveal_transcription_output_asset", async, nullptr, reveal_transcription_output_asset},
     // Updates
     {"check_for_update", async},
     {"download_and_install_update", async},
@@ -152,7 +153,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"clear_chat_session", sync},
     {"resolve_chat_approval", sync},
     {"capture_screenshot_for_chat", async},
-    {"get_agent_run", async},
+    {"get_agent_run", async, nullptr, get_agent_run},
     // Local Codex
     {"check_local_codex_runtime", async},
     {"start_local_codex_runtime_probe", async},

@@ -12,6 +12,8 @@
 #include "app/startup/startup_repairs.h"
 #include "app/windows/overlay_window.h"
 #include "config/app_config.h"
+#include "core/config_dir.h"
+#include "history/startup_passes.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
 #include "log/log.h"
@@ -25,7 +27,7 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 
 // Start-up steps whose subsystem is not part of this build yet, in start-up order.
 constexpr const char* kAbsentSteps[] = {
-    "start-up clean-ups of history and learning runs",
+    "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
     "skills and knowledge-asset migrations",
     "configuration store (config.json is neither read nor written; defaults are used)",
@@ -99,6 +101,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     std::abort();
   }
   for (const char* step : kAbsentSteps) log::info(kLogTarget, "[Setup] Not part of this build yet: {}", step);
+
+  // 3. History repairs, before anything can record or read the history.
+  if (core::app_config_dir()) history::run_history_startup_passes();
 
   // 10-13. The live configuration stays the default until the store loads config.json.
   const config::AppConfig live_config = config::default_app_config();

@@ -1,0 +1,136 @@
+#include "app/ipc/history_commands.h"
+
+#include "config/state/app_state.h"
+#include "history/commands.h"
+#include "history/output/output_commands.h"
+#include "history/records_json.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The history answers with its own JSON text; the dispatcher sends a value.
+Result<json> as_json(Result<std::string> text) {
+  if (!text) return fail(text.error());
+  return json::parse(*text);
+}
+
+// Reads an optional argument into `out`; false (with `error` set) when it is malformed.
+template <class T>
+bool read_optional(const CommandCall& call, std::string_view key, std::optional<T>& out, std::string& error) {
+  auto value = call.optional_arg<T>(key);
+  if (!value) {
+    error = value.error();
+    return false;
+  }
+  out = std::move(*value);
+  return true;
+}
+
+Result<history::SaveTranscriptionArgs> save_args(const CommandCall& call) {
+  history::SaveTranscriptionArgs args;
+  auto text = call.arg<std::string>("text");
+  if (!text) return fail(text.error());
+  auto audio = call.arg<std::vector<std::uint8_t>>("audioData");
+  if (!audio) return fail(audio.error());
+  args.text = std::move(*text);
+  args.audio_data = std::move(*audio);
+  std::string error;
+  const bool ok = read_optional(call, "originalText", args.original_text, error) &&
+                  read_optional(call, "normalizedText", args.normalized_text, error) &&
+                  read_optional(call, "aiCorrectedText", args.ai_corrected_text, error) &&
+                  read_optional(call, "aiTokenUsage", args.ai_token_usage, error) &&
+                  read_optional(call, "aiDurationMs", args.ai_duration_ms, error) &&
+                  read_optional(call, "aiModel", args.ai_model, error) &&
+                  read_optional(call, "asrProvider", args.asr_provider, error) &&
+                  read_optional(call, "asrModel", args.asr_model, error) &&
+                  read_optional(call, "asrDurationMs", args.asr_duration_ms, error) &&
+                  read_optional(call, "focusInfo", args.focus_info, error) &&
+                  read_optional(call, "recordType", args.record_type, error) &&
+                  read_optional(call, "voiceInstruction", args.voice_instruction, error) &&
+                  read_optional(call, "screenshotPath", args.screenshot_path, error) &&
+                  read_optional(call, "agentRunId", args.agent_run_id, error);
+  if (!ok) return fail(error);
+  return args;
+}
+
+}  // namespace
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for these coroutines; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+boost::asio::awaitable<Result<json>> get_transcriptions(CommandCall) {
+  co_return as_json(co_await history::get_transcriptions());
+}
+
+boost::asio::awaitable<Result<json>> save_transcription(CommandCall call) {
+  auto args = save_args(call);
+  if (!args) co_return fail(args.error());
+  co_return as_json(co_await history::save_transcription(std::move(*args)));
+}
+
+boost::asio::awaitable<Result<json>> delete_transcription(CommandCall call) {
+  auto id = call.arg<std::string>("id");
+  if (!id) co_return fail(id.error());
+  co_return as_json(history::delete_transcription(*id));
+}
+
+boost::asio::awaitable<Result<json>> clear_transcriptions(CommandCall call) {
+  auto state = call.managed<config::AppState>("state");
+  if (!state) co_return fail(state.error());
+  co_return as_json(co_await history::clear_transcriptions(**state));
+}
+
+boost::asio::awaitable<Result<json>> get_recording_audio(CommandCall call) {
+  auto audio_file = call.arg<std::string>("audioFile");
+  if (!audio_file) co_return fail(audio_file.error());
+  co_return as_json(history::get_recording_audio(*audio_file));
+}
+
+boost::asio::awaitable<Result<json>> get_screenshot_image(CommandCall call) {
+  auto path = call.arg<std::string>("screenshotPath");
+  if (!path) co_return fail(path.error());
+  co_return as_json(history::get_screenshot_image(*path));
+}
+
+boost::asio::awaitable<Result<json>> get_agent_run(CommandCall call) {
+  auto run_id = call.arg<std::string>("runId");
+  if (!run_id) co_return fail(run_id.error());
+  co_return as_json(history::get_agent_run(*run_id));
+}
+
+// Knowledge references are inspected once the knowledge store is part of the
+// build; until then none can be found.
+boost::asio::awaitable<Result<json>> get_transcription_output_detail(CommandCall call) {
+  auto record_id = call.arg<std::string>("recordId");
+  if (!record_id) co_return fail(record_id.error());
+  co_return as_json(co_await history::get_transcription_output_detail(std::move(*record_id), {}));
+}
+
+boost::asio::awaitable<Result<json>> get_transcription_output_asset(CommandCall call) {
+  auto record_id = call.arg<std::string>("recordId");
+  if (!record_id) co_return fail(record_id.error());
+  auto asset_id = call.arg<std::string>("assetId");
+  if (!asset_id) co_return fail(asset_id.error());
+  auto variant = call.arg<std::string>("variant");
+  if (!variant) co_return fail(variant.error());
+  co_return as_json(co_await history::get_transcription_output_asset(std::move(*record_id), std::move(*asset_id),
+                                                                     std::move(*variant), {}));
+}
+
+boost::asio::awaitable<Result<json>> reveal_transcription_output_asset(CommandCall call) {
+  auto record_id = call.arg<std::string>("recordId");
+  if (!record_id) co_return fail(record_id.error());
+  auto asset_id = call.arg<std::string>("assetId");
+  if (!asset_id) co_return fail(asset_id.error());
+  co_return as_json(co_await history::reveal_transcription_output_asset(std::move(*record_id), std::move(*asset_id),
+                                                                        call.app().opener, {}));
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::app::ipc

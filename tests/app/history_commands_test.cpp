@@ -1,0 +1,71 @@
+// The history commands as the front end reaches them: camelCase arguments
+// decoded by the dispatcher, answers as JSON values.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/ipc/invoke_handler.h"
+#include "app_fixture.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "support/temp_dir.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using nlohmann::json;
+
+struct HistoryDispatch : ::testing::Test {
+  Result<json> call(std::string command, json args = json::object()) {
+    std::optional<Result<json>> answer;
+    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+                                     .raw_body = {}, .headers = {}};
+    handler.dispatch(std::move(request), [&](Result<json> result) { answer = std::move(result); });
+    // The bodies' file work runs on the blocking pool, which the driven
+    // runtime does not wait for; keep driving until the answer is in.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answer && std::chrono::steady_clock::now() < give_up) {
+      app.runtime.run_until_idle();
+      std::this_thread::yield();
+    }
+    return answer.value_or(fail("no answer"));
+  }
+
+  test::TempDir base;
+  core::ScopedConfigBaseOverride override_{base.path()};
+  test::FakeApp app;
+  InvokeHandler handler{app.handle};
+};
+
+TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
+  auto saved = call("save_transcription", {{"text", "hello"},
+                                           {"audioData", {82, 73, 70, 70}},
+                                           {"asrProvider", "sensevoice"},
+                                           {"focusInfo", {{"app_name", "Code"}}},
+                                           {"aiDurationMs", nullptr}});
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ((*saved)["status"], "success");
+  EXPECT_EQ((*saved)["focus_info"]["app_name"], "Code");
+  const std::string id = (*saved)["id"];
+  const std::string audio = (*saved)["audio_file"];
+
+  EXPECT_EQ(call("get_transcriptions").value()["records"][0]["id"], id);
+  EXPECT_EQ(call("get_recording_audio", {{"audioFile", audio}}).value(), json({82, 73, 70, 70}));
+  EXPECT_EQ(call("get_recording_audio", {{"audioFile", "config.json"}}).error(), "Audio file not found: config.json");
+  EXPECT_EQ(call("save_transcription", {{"text", "x"}}).error(),
+            "invalid args `audioData` for command `save_transcription`: command save_transcription missing required "
+            "key audioData");
+  EXPECT_EQ(call("delete_transcription", {{"id", id}}).value(), json(nullptr));
+  EXPECT_TRUE(call("get_transcriptions").value()["records"].empty());
+
+  EXPECT_EQ(call("clear_transcriptions").error(),
+            "state not managed for field `state` on command `clear_transcriptions`. You must call `.manage()` before "
+            "using this command");
+  app.states.manage(config::new_app_state());
+  EXPECT_EQ(call("clear_transcriptions").value(), json({{"partial_success", false}, {"failed_scopes", json::array()}}));
+  EXPECT_EQ(call("get_transcription_output_detail", {{"recordId", "a.b"}}).error(), "Invalid record id");
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
