@@ -24,8 +24,9 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 struct DesktopStartup : ::testing::Test {
-  static void SetUpTestSuite() { xvfb = new test::XvfbDisplay(); }
-  static void TearDownTestSuite() { delete xvfb; }
+  // A display per test: the accessibility bus one run announces on the display
+  // would outlive that run's runtime folder.
+  std::unique_ptr<test::XvfbDisplay> xvfb = std::make_unique<test::XvfbDisplay>();
 
   std::vector<std::string> environment() const {
     return {"DISPLAY=" + xvfb->display(),
@@ -41,10 +42,8 @@ struct DesktopStartup : ::testing::Test {
   }
   std::filesystem::path config_dir() const { return home / "config" / "Orvane"; }
 
-  static test::XvfbDisplay* xvfb;
   test::TempDir home;
 };
-test::XvfbDisplay* DesktopStartup::xvfb = nullptr;
 
 TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsCleanly) {
   ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
@@ -67,6 +66,31 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   EXPECT_NE(app.output().find("[App] Exiting with code 0"), std::string::npos);
   EXPECT_EQ(read_file(config_dir() / "config.json"), invalid);
+}
+
+TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigrated) {
+  ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+  std::filesystem::create_directories(home / "run");
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(config_dir());
+  const std::string version_one = R"({"silent_start": true, "audio_device": "USB Mic"})";
+  std::ofstream(config_dir() / "config.json", std::ios::binary) << version_one;
+
+  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
+  ASSERT_TRUE(app.wait_for_output("[Setup] Emitted backend-ready after managed state registration", 60s))
+      << app.output();
+  EXPECT_NE(app.output().find("[Config] Loaded config from disk, version: v1 (no version field)"), std::string::npos);
+  EXPECT_NE(app.output().find("[Config] Migrating config from v1 to v3, persisting changes"), std::string::npos);
+  EXPECT_NE(app.output().find("| mic=USB Mic"), std::string::npos);
+  EXPECT_TRUE(app.wait_for_output("Autostart with silent_start enabled: window hidden", 30s)) << app.output();
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+
+  std::vector<std::filesystem::path> backups;
+  for (const auto& entry : std::filesystem::directory_iterator(config_dir() / ".backups")) backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(backups[0].filename().string().starts_with("config.v1.")) << backups[0];
+  EXPECT_EQ(read_file(backups[0]), version_one);
+  EXPECT_NE(read_file(config_dir() / "config.json").find("\"config_version\": 3"), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/app_handle.h"
+#include "config/state/app_state.h"
 #include "core/result.h"
 #include "json/read_write.h"
 #include "platform/command_dispatcher.h"
@@ -38,9 +39,13 @@ class CommandCall {
   template <class T>
   Result<std::shared_ptr<T>> managed(std::string_view key) const {
     if (auto value = app_->states.try_get<T>()) return value;
-    return fail(fmt::format("state not managed for field `{}` on command `{}`. You must call `.manage()` before "
-                            "using this command",
-                            key, request_.command));
+    return not_managed(key);
+  }
+
+  // The injected AppState (key "state").
+  Result<std::shared_ptr<config::AppState>> app_state() const {
+    if (auto state = config::try_app_state()) return state;
+    return not_managed("state");
   }
 
   template <class T>
@@ -63,6 +68,12 @@ class CommandCall {
   }
 
  private:
+  std::unexpected<std::string> not_managed(std::string_view key) const {
+    return fail(fmt::format("state not managed for field `{}` on command `{}`. You must call `.manage()` before "
+                            "using this command",
+                            key, request_.command));
+  }
+
   // The key's value, nothing when it is missing, or the bytes-payload error.
   Result<const nlohmann::json*> lookup(std::string_view key) const {
     if (request_.raw_body) {

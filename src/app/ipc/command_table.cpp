@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ipc/config_commands.h"
 #include "app/ipc/history_commands.h"
 #include "app/ipc/shell_commands.h"
 
@@ -29,7 +30,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"toggle_test_recording", async},
     {"get_recording_status", async},
     {"get_current_recording_mode", async},
-    {"get_last_trigger_source", sync},
+    {"get_last_trigger_source", sync, get_last_trigger_source},
     {"test_text_normalization", async},
     {"retry_transcription", async},
     // Audio devices and volume
@@ -79,13 +80,13 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"open_total_recall_dir", async},
     {"open_model_directory", async},
     // Configuration and network
-    {"get_config", async},
-    {"get_bootstrap_config", async},
+    {"get_config", async, nullptr, get_config},
+    {"get_bootstrap_config", async, nullptr, get_bootstrap_config},
     {"save_config", async},
     {"repair_config", sync},
-    {"log_frontend_config_event", async},
+    {"log_frontend_config_event", async, nullptr, log_frontend_config_event},
     {"validate_hotkey_config", async},
-    {"check_ai_correction_status", async},
+    {"check_ai_correction_status", async, nullptr, check_ai_correction_status},
     {"refresh_http_client", sync},
     // Local speech model
     {"check_model_status", async},

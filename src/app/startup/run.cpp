@@ -17,6 +17,7 @@
 #include "app/shell/window_events.h"
 #include "app/startup/setup_app.h"
 #include "config/app_config_reader.h"
+#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "log/logging_setup.h"
@@ -150,8 +151,23 @@ int run(const std::vector<std::string>& args) {
     fatal("error while building the application: " + made.error());
   }
 
-  // Nothing until the configuration store provides the live configuration.
-  const shell::SilentStartReader silent_start = [] { return std::optional<bool>(); };
+  // Nothing while the state is not registered yet.
+  const shell::SilentStartReader silent_start = []() -> std::optional<bool> {
+    auto state = config::try_app_state();
+    if (!state) return std::nullopt;
+    return state->config->with([](const config::AppConfig& config) { return config.silent_start.value_or(false); });
+  };
+  // The session's SIGTERM and Ctrl+C end the application like quit_app, also when
+  // they arrive during setup (handled once the event loop runs).
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(
+        signal_number,
+        [](gpointer handle) -> gboolean {
+          static_cast<AppHandle*>(handle)->request_exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        &app);
+  }
   auto socket = platform::linux_desktop::UnixSocketSingleInstance::default_socket_path();
   if (!socket) fatal("error while building the application: " + socket.error());
   platform::linux_desktop::UnixSocketSingleInstance single_instance(*socket);
@@ -169,16 +185,6 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
 
-  // The session's SIGTERM and Ctrl+C end the application like quit_app.
-  for (int signal_number : {SIGTERM, SIGINT}) {
-    g_unix_signal_add(
-        signal_number,
-        [](gpointer handle) -> gboolean {
-          static_cast<AppHandle*>(handle)->request_exit(0);
-          return G_SOURCE_CONTINUE;
-        },
-        &app);
-  }
   (void)windows->run_on_main([&app, silent_start] { shell::on_ready(app, silent_start); });
   windows->run();
 

@@ -1,21 +1,24 @@
 #include "app/startup/setup_app.h"
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
 #include "app/shell/tray_icon_png.h"
 #include "app/startup/managed_startup_states.h"
+#include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
 #include "app/windows/overlay_window.h"
 #include "config/app_config.h"
+#include "config/state/app_state.h"
+#include "config/store/config_file_state.h"
 #include "core/config_dir.h"
-#include "history/startup_passes.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
+#include "history/startup_passes.h"
 #include "log/log.h"
 #include "platform/window_table.h"
 
@@ -30,7 +33,6 @@ constexpr const char* kAbsentSteps[] = {
     "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
     "skills and knowledge-asset migrations",
-    "configuration store (config.json is neither read nor written; defaults are used)",
     "login session restore",
     "proxy settings",
     "install attribution",
@@ -105,8 +107,13 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // 3. History repairs, before anything can record or read the history.
   if (core::app_config_dir()) history::run_history_startup_passes();
 
-  // 10-13. The live configuration stays the default until the store loads config.json.
-  const config::AppConfig live_config = config::default_app_config();
+  // 9-13. The state, with the configuration loaded into it.
+  std::shared_ptr<config::AppState> state = config::new_app_state();
+  if (!state) {
+    std::fprintf(stderr, "Failed to initialize app state\n");
+    std::abort();
+  }
+  load_startup_config(*state);
   if (auto fixed = fix_autostart_registry(app.autostart); !fixed) {
     log::warn(kLogTarget, "[Setup] Failed to fix autostart registry: {}", fixed.error());
   } else if (*fixed) {
@@ -114,11 +121,14 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   } else {
     log::debug(kLogTarget, "[Setup] Autostart registry args OK or not enabled");
   }
-  log::info(kLogTarget, "{}", start_banner(live_config));
+  log::info(kLogTarget, "{}", start_banner(config::current_app_config(*state)));
 
   // 14-17. Readiness.
-  const bool config_ready = false;
-  log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
+  const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
+  if (!config_ready) {
+    log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
+  }
+  config::manage_app_state(state);
   app.states.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
   app.states.manage(std::make_shared<PendingUpdate>());
   if (auto emitted = core::emit_event_unit(app.events, "backend-ready"); !emitted) {
@@ -129,11 +139,24 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 24-30. Overlay, monitors, tray, warm-up.
   place_overlay(app);
-  log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");
-  log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
+  if (config_ready) {
+    log::info(kLogTarget, "[Setup] Not part of this build yet: keyboard monitor");
+    if (const auto mouse = mouse_monitor_required(config::current_app_config(*state)); !mouse) {
+      log::info(kLogTarget, "[Setup] Mouse trigger and Total Recall observation are not enabled");
+    } else {
+      log::info(kLogTarget, "[Setup] Not part of this build yet: mouse monitor");
+    }
+  } else {
+    log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");
+    log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
+  }
   create_tray_icon(app, services.tray);
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
-  log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");
+  if (config_ready) {
+    log::info(kLogTarget, "[Setup] Not part of this build yet: local model warm-up");
+  } else {
+    log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");
+  }
   return SetupOutcome::running;
 }
 

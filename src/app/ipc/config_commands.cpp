@@ -1,0 +1,57 @@
+#include "app/ipc/config_commands.h"
+
+#include "app/startup/managed_startup_states.h"
+#include "config/config_writer.h"
+#include "config/store/config_commands.h"
+#include "core/runtime/blocking.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+using nlohmann::json;
+
+}  // namespace
+
+boost::asio::awaitable<Result<json>> get_config(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto read = [state = *state] { return config::get_config(*state); };
+  auto config = co_await core::runtime::spawn_blocking(std::move(read));
+  if (!config) co_return fail(config.error());
+  co_return config::serialize_app_config_value(*config);
+}
+
+boost::asio::awaitable<Result<json>> get_bootstrap_config(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto startup = call.managed<startup::StartupConfigReady>("startup");
+  if (!startup) co_return fail(startup.error());
+  auto read = [state = *state, ready = (*startup)->value] { return config::get_bootstrap_config(*state, ready); };
+  auto bootstrap = co_await core::runtime::spawn_blocking(std::move(read));
+  if (!bootstrap) co_return fail(bootstrap.error());
+  co_return config::bootstrap_config_value(*bootstrap);
+}
+
+boost::asio::awaitable<Result<json>> log_frontend_config_event(CommandCall call) {
+  auto source = call.arg<std::string>("source");
+  if (!source) co_return fail(source.error());
+  auto event = call.arg<std::string>("event");
+  if (!event) co_return fail(event.error());
+  config::log_frontend_config_event(*source, *event);
+  co_return json(nullptr);
+}
+
+boost::asio::awaitable<Result<json>> check_ai_correction_status(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  co_return json(config::check_ai_correction_status(**state));
+}
+
+Result<json> get_last_trigger_source(CommandCall& call) {
+  auto state = call.app_state();
+  if (!state) return fail(state.error());
+  return json((*state)->last_trigger_source->get());
+}
+
+}  // namespace orvane::app::ipc

@@ -1,0 +1,13 @@
+#pragma once
+// Command entries of the configuration store and the application state.
+#include "app/ipc/command_table.h"
+
+namespace orvane::app::ipc {
+
+boost::asio::awaitable<Result<nlohmann::json>> get_config(CommandCall call);
+boost::asio::awaitable<Result<nlohmann::json>> get_bootstrap_config(CommandCall call);
+boost::asio::awaitable<Result<nlohmann::json>> log_frontend_config_event(CommandCall call);
+boost::asio::awaitable<Result<nlohmann::json>> check_ai_correction_status(CommandCall call);
+Result<nlohmann::json> get_last_trigger_source(CommandCall& call);
+
+}  // namespace orvane::app::ipc
