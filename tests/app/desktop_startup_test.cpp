@@ -68,12 +68,13 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
   EXPECT_EQ(read_file(config_dir() / "config.json"), invalid);
 }
 
-TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigrated) {
+TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset) {
   ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
   std::filesystem::create_directories(home / "run");
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   std::filesystem::create_directories(config_dir());
-  const std::string version_one = R"({"silent_start": true, "audio_device": "USB Mic"})";
+  const std::string version_one =
+      R"({"silent_start": true, "audio_device": "USB Mic", "network": {"proxy_mode": "manual", "proxy_url": "localhost:7897"}})";
   std::ofstream(config_dir() / "config.json", std::ios::binary) << version_one;
 
   test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
@@ -82,6 +83,7 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigrated) {
   EXPECT_NE(app.output().find("[Config] Loaded config from disk, version: v1 (no version field)"), std::string::npos);
   EXPECT_NE(app.output().find("[Config] Migrating config from v1 to v3, persisting changes"), std::string::npos);
   EXPECT_NE(app.output().find("| mic=USB Mic"), std::string::npos);
+  EXPECT_NE(app.output().find("[HTTP] Invalid startup proxy config; reset to auto mode: "), std::string::npos);
   EXPECT_TRUE(app.wait_for_output("Autostart with silent_start enabled: window hidden", 30s)) << app.output();
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 
@@ -90,7 +92,9 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigrated) {
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_TRUE(backups[0].filename().string().starts_with("config.v1.")) << backups[0];
   EXPECT_EQ(read_file(backups[0]), version_one);
-  EXPECT_NE(read_file(config_dir() / "config.json").find("\"config_version\": 3"), std::string::npos);
+  const std::string migrated = read_file(config_dir() / "config.json");
+  EXPECT_NE(migrated.find("\"config_version\": 3"), std::string::npos);
+  EXPECT_EQ(migrated.find("\"network\""), std::string::npos);  // the rejected proxy is gone
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"log_frontend_config_event", async, nullptr, log_frontend_config_event},
     {"validate_hotkey_config", async},
     {"check_ai_correction_status", async, nullptr, check_ai_correction_status},
-    {"refresh_http_client", sync},
+    {"refresh_http_client", sync, refresh_http_client},
     // Local speech model
     {"check_model_status", async},
     {"get_model_download_state", async},

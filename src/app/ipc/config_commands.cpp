@@ -4,6 +4,7 @@
 #include "config/config_writer.h"
 #include "config/store/config_commands.h"
 #include "core/runtime/blocking.h"
+#include "net/http_client_set.h"
 
 namespace orvane::app::ipc {
 
@@ -53,5 +54,7 @@ Result<json> get_last_trigger_source(CommandCall& call) {
   if (!state) return fail(state.error());
   return json((*state)->last_trigger_source->get());
 }
+
+Result<json> refresh_http_client(CommandCall&) { return json(net::refresh_http_client()); }
 
 }  // namespace orvane::app::ipc

@@ -9,5 +9,6 @@ boost::asio::awaitable<Result<nlohmann::json>> get_bootstrap_config(CommandCall 
 boost::asio::awaitable<Result<nlohmann::json>> log_frontend_config_event(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> check_ai_correction_status(CommandCall call);
 Result<nlohmann::json> get_last_trigger_source(CommandCall& call);
+Result<nlohmann::json> refresh_http_client(CommandCall& call);
 
 }  // namespace orvane::app::ipc

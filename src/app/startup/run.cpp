@@ -23,7 +23,7 @@
 #include "log/logging_setup.h"
 #include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/gtk_status_tray.h"
+#include "platform/linux/status_notifier_tray.h"
 #include "platform/linux/gtk_window_system.h"
 #include "platform/linux/unix_socket_single_instance.h"
 #include "platform/linux/xdg_autostart.h"
@@ -171,7 +171,7 @@ int run(const std::vector<std::string>& args) {
   auto socket = platform::linux_desktop::UnixSocketSingleInstance::default_socket_path();
   if (!socket) fatal("error while building the application: " + socket.error());
   platform::linux_desktop::UnixSocketSingleInstance single_instance(*socket);
-  platform::linux_desktop::GtkStatusTray tray;
+  platform::linux_desktop::LinuxTray tray;
   auto setup = setup_app(app, {.single_instance = single_instance,
                                .tray = tray,
                                .on_second_instance = [&app, silent_start](platform::InstanceLaunch launch) {

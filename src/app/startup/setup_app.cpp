@@ -15,10 +15,12 @@
 #include "config/app_config.h"
 #include "config/state/app_state.h"
 #include "config/store/config_file_state.h"
+#include "config/store/config_guard.h"
 #include "core/config_dir.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
 #include "history/startup_passes.h"
+#include "net/http_client_set.h"
 #include "log/log.h"
 #include "platform/window_table.h"
 
@@ -34,7 +36,6 @@ constexpr const char* kAbsentSteps[] = {
     "Total Recall observer and auto-learning",
     "skills and knowledge-asset migrations",
     "login session restore",
-    "proxy settings",
     "install attribution",
     "knowledge-folder watcher",
     "memory maintenance",
@@ -76,6 +77,23 @@ void create_tray_icon(AppHandle& app, platform::Tray& tray) {
   if (!created) {
     log::warn(kLogTarget, "[Setup] Tray icon unavailable ({}); the main window opens on a second launch",
               created.error());
+  }
+}
+
+// Settings the HTTP clients refuse are reset to the defaults ("auto") for
+// this run, and saved that way when the configuration may be written.
+void apply_startup_proxy_settings(config::AppState& state) {
+  const auto network = state.config->with([](const config::AppConfig& config) { return config.network; });
+  auto applied = net::apply_proxy_settings(network);
+  if (applied) return;
+  log::warn(kLogTarget, "[HTTP] Invalid startup proxy config; reset to auto mode: {}", applied.error());
+  auto [previous, repaired] = state.config->with([](config::AppConfig& config) {
+    config::AppConfig before = config::clone_app_config(config);
+    config.network.reset();
+    return std::pair{std::move(before), config::clone_app_config(config)};
+  });
+  if (auto saved = config::guard_config_overwrite("startup.repair_proxy", &previous, repaired); !saved) {
+    log::warn(kLogTarget, "[HTTP] Failed to save repaired proxy config: {}", saved.error());
   }
 }
 
@@ -128,6 +146,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   if (!config_ready) {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }
+  apply_startup_proxy_settings(*state);
   config::manage_app_state(state);
   app.states.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
   app.states.manage(std::make_shared<PendingUpdate>());
