@@ -1,6 +1,7 @@
 // Starts the real executable on a private Xvfb display with its own home.
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +30,7 @@ struct DesktopStartup : ::testing::Test {
   std::unique_ptr<test::XvfbDisplay> xvfb = std::make_unique<test::XvfbDisplay>();
 
   std::vector<std::string> environment() const {
-    return {"DISPLAY=" + xvfb->display(),
+    std::vector<std::string> env = {"DISPLAY=" + xvfb->display(),
             "HOME=" + home.path().string(),
             "XDG_CONFIG_HOME=" + (home / "config").string(),
             "XDG_DATA_HOME=" + (home / "data").string(),
@@ -39,6 +40,10 @@ struct DesktopStartup : ::testing::Test {
             "ORVANE_LOG=debug",
             "NO_COLOR=1",
             "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+    // The test run's session bus (scripts/test provides one); without it the
+    // desktop libraries would autolaunch a bus that outlives the test.
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+    return env;
   }
   std::filesystem::path config_dir() const { return home / "config" / "Orvane"; }
 
