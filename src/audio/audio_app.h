@@ -6,6 +6,7 @@
 // calls are skipped. Every member may be called from any thread.
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +29,15 @@ class AudioApp {
   // The live configuration's `audio_device`.
   virtual std::optional<std::string> audio_device() const = 0;
   // Under the configuration-save lock: `audio_device` := the selection, saved
-  // with `label`, then the live configuration replaced.
+  // with `label`, then the live configuration replaced. Blocks on the disk.
   virtual Result<void> save_selected_audio_device(std::string_view label,
                                                   const std::optional<std::string>& selection) = 0;
-  // As above with "system", but only while `audio_device` still equals
-  // `expected_name`; otherwise the error "audio_device_changed" and no save.
+  // `audio_device` := "system" as above, but saved off the calling thread (the
+  // capture thread must not wait for the disk); `done` gets the outcome.
+  virtual void post_audio_device_auto_revert(std::string_view label, std::function<void(Result<void>)> done) = 0;
+  // As the first, with "system", but only while `audio_device` still equals
+  // `expected_name` (then logging the revert); otherwise the error
+  // "audio_device_changed" and no save. Blocks on the disk.
   virtual Result<void> revert_fixed_device_to_auto(std::string_view label, std::string_view expected_name) = 0;
 };
 

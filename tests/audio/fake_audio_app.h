@@ -42,6 +42,10 @@ class FakeAudioApp : public AudioApp {
     saves_.emplace_back(std::string(label), selection);
     return {};
   }
+  // Saves at once, on the calling thread.
+  void post_audio_device_auto_revert(std::string_view label, std::function<void(Result<void>)> done) override {
+    done(save_selected_audio_device(label, "system"));
+  }
   Result<void> revert_fixed_device_to_auto(std::string_view label, std::string_view expected_name) override {
     {
       std::lock_guard lock(mutex_);

@@ -14,11 +14,10 @@ using test::eventually;
 
 struct WatcherFixture : test::CaptureFixture {
   void bind(std::optional<std::string> selection) {
-    std::lock_guard lock(slot->mutex);
-    slot->thread = spawn(std::move(selection));
-    ASSERT_TRUE(slot->thread->stop_streaming());  // the thread has bound its device
+    slot->put(spawn(std::move(selection)));
+    ASSERT_TRUE(thread().stop_streaming());  // the thread has bound its device
   }
-  AudioThread& thread() { return *slot->thread; }
+  AudioThread& thread() { return **slot->get(); }
 
   std::shared_ptr<AudioThreadSlot> slot = std::make_shared<AudioThreadSlot>();
   TopologyWatcher watcher{host, app, slot};
@@ -91,6 +90,7 @@ TEST_F(WatcherFixture, AChangedSettingOrAMissingApplicationChangesNothing) {
 }
 
 struct CommandFixture : test::CaptureFixture {
+  AudioThread& thread() { return **services.audio_thread->get(); }
   AudioServices services{context, std::make_shared<AudioThreadSlot>()};
 };
 
@@ -105,7 +105,7 @@ TEST_F(CommandFixture, SetAudioDeviceStoresTheSelection) {
     EXPECT_EQ(app->audio_device(), c.stored) << c.device_id;
     EXPECT_EQ(app->saves().back().first, "audio.device_select");
   }
-  EXPECT_FALSE(services.audio_thread->thread) << "no thread is started here";
+  EXPECT_FALSE(services.audio_thread->has_value()) << "no thread is started here";
 
   app->save_error = "Configuration file is invalid";
   EXPECT_EQ(set_audio_device(services, "Internal Mic").error(), "Configuration file is invalid");
@@ -117,37 +117,34 @@ TEST_F(CommandFixture, SetAudioDeviceSwitchesALiveThreadAndClearsADeadOne) {
   ASSERT_TRUE(eventually([&] { return host->playing_streams("hda") == 1; }));
 
   host->fail_build("usb", "busy");
-  {
-    std::lock_guard lock(services.audio_thread->mutex);
-    services.audio_thread->thread = spawn("USB Mic");
-    ASSERT_TRUE(eventually([&] { return services.audio_thread->thread->is_finished(); }));
-  }
+  services.audio_thread->put(spawn("USB Mic"));
+  ASSERT_TRUE(eventually([&] { return thread().is_finished(); }));
   ASSERT_TRUE(set_audio_device(services, "system"));
-  EXPECT_FALSE(services.audio_thread->thread);
+  EXPECT_FALSE(services.audio_thread->has_value());
 }
 
 TEST_F(CommandFixture, VolumeMonitoringCreatesTheThreadAndFollowsTheSavedChoice) {
   app->set_audio_device("Internal Mic");
   ASSERT_TRUE(start_volume_monitoring(services, "default"));
-  EXPECT_EQ(services.audio_thread->thread->device_selection(), "Internal Mic");
+  EXPECT_EQ(thread().device_selection(), "Internal Mic");
   EXPECT_TRUE(eventually([&] { return host->playing_streams("hda") == 1; }));
 
   app->recording = true;
   ASSERT_TRUE(start_volume_monitoring(services, "system"));
-  ASSERT_TRUE(services.audio_thread->thread->stop_streaming());
-  EXPECT_EQ(services.audio_thread->thread->device_selection(), "Internal Mic") << "a recording keeps its device";
+  ASSERT_TRUE(thread().stop_streaming());
+  EXPECT_EQ(thread().device_selection(), "Internal Mic") << "a recording keeps its device";
   app->recording = false;
 
   ASSERT_TRUE(stop_volume_monitoring(services));
-  ASSERT_TRUE(services.audio_thread->thread->stop_streaming());
+  ASSERT_TRUE(thread().stop_streaming());
   EXPECT_EQ(host->playing_streams("hda"), 0);
 
-  services.audio_thread->thread.reset();
+  services.audio_thread->clear();
   ASSERT_TRUE(stop_volume_monitoring(services)) << "no thread: still a success";
   context.host = std::make_shared<FakeAudioHost>();
   services.capture = context;
   EXPECT_EQ(start_volume_monitoring(services, "system").error(), "Failed to create AudioThread: No input device available");
-  EXPECT_FALSE(services.audio_thread->thread);
+  EXPECT_FALSE(services.audio_thread->has_value());
 }
 
 TEST_F(CommandFixture, ListAudioDevicesReportsEnumerationFailures) {

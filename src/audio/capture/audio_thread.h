@@ -15,6 +15,7 @@
 #include "audio/capture/capture_state.h"
 #include "audio/capture/duration_watchdog.h"
 #include "audio/devices/auto_select.h"
+#include "config/state/shared_cells.h"
 #include "core/result.h"
 #include "core/runtime/oneshot.h"
 
@@ -100,10 +101,7 @@ class AudioThread {
 // as a finished thread.
 Result<std::unique_ptr<AudioThread>> spawn_audio_thread(CaptureContext context, std::optional<std::string> selection);
 
-// The application state's `audio_thread`.
-struct AudioThreadSlot {
-  std::mutex mutex;
-  std::unique_ptr<AudioThread> thread;  // guarded by mutex
-};
+// The application state's `audio_thread`. The last reference to a thread shuts it down.
+using AudioThreadSlot = config::Slot<std::shared_ptr<AudioThread>>;
 
 }  // namespace orvane::audio

@@ -22,16 +22,17 @@ Result<void> set_audio_device(AudioServices& services, const std::string& device
   log::info(kTarget, "[SetDevice] Setting device: {}", device_id);
   std::optional<std::string> selection;
   if (!device_id.empty() && device_id != "system") selection = device_id;
-  {
-    std::unique_lock lock(services.audio_thread->mutex);
-    auto& thread = services.audio_thread->thread;
-    if (thread && !thread->is_finished()) {
-      if (auto sent = thread->switch_device(selection); !sent) return sent;
-    } else if (thread) {
-      log::warn(kTarget, "[SetDevice] AudioThread dead, clearing");
-      thread.reset();
-    }
-  }
+  std::shared_ptr<AudioThread> dead;  // shut down outside the slot's lock
+  auto sent = services.audio_thread->with([&](std::optional<std::shared_ptr<AudioThread>>& thread) -> Result<void> {
+    if (!thread) return {};
+    if (!(*thread)->is_finished()) return (*thread)->switch_device(selection);
+    log::warn(kTarget, "[SetDevice] AudioThread dead, clearing");
+    dead = std::move(*thread);
+    thread.reset();
+    return {};
+  });
+  dead.reset();
+  if (!sent) return sent;
   if (!services.capture.app) return {};
   return services.capture.app->save_selected_audio_device("audio.device_select", selection);
 }
@@ -55,35 +56,34 @@ Result<void> start_volume_monitoring(AudioServices& services, const std::string&
   }
   log::debug(kTarget, "[VolumeMonitoring] Resolved device: {}", device_text);
 
-  std::lock_guard lock(services.audio_thread->mutex);
-  auto& thread = services.audio_thread->thread;
-  if (thread && thread->is_finished()) {
-    log::warn(kTarget, "[VolumeMonitoring] AudioThread dead, will recreate");
-    thread.reset();
-  }
-  if (!thread) {
-    auto spawned = spawn_audio_thread(services.capture, selection);
-    if (!spawned) return fail("Failed to create AudioThread: " + spawned.error());
-    thread = std::move(*spawned);
-  }
-  const bool recording = services.capture.app && services.capture.app->is_recording();
-  if (!recording && (!same_device_selection(selection, thread->device_selection()) || thread->needs_rebind())) {
-    if (auto sent = thread->switch_device(selection); !sent) return fail("Failed to set device: " + sent.error());
-  }
-  if (auto sent = thread->start_volume_monitoring(services.capture.app, device_text); !sent) {
-    return fail("Failed to start monitoring: " + sent.error());
-  }
-  log::debug(kTarget, "[VolumeMonitoring] Started successfully");
-  return {};
+  // The slot stays locked from the liveness check to the last send: no other path replaces the thread meanwhile.
+  return services.audio_thread->with([&](std::optional<std::shared_ptr<AudioThread>>& slot) -> Result<void> {
+    if (slot && (*slot)->is_finished()) {
+      log::warn(kTarget, "[VolumeMonitoring] AudioThread dead, will recreate");
+      slot.reset();
+    }
+    if (!slot) {
+      auto spawned = spawn_audio_thread(services.capture, selection);
+      if (!spawned) return fail("Failed to create AudioThread: " + spawned.error());
+      slot = std::shared_ptr<AudioThread>(std::move(*spawned));
+    }
+    AudioThread& thread = **slot;
+    const bool recording = services.capture.app && services.capture.app->is_recording();
+    if (!recording && (!same_device_selection(selection, thread.device_selection()) || thread.needs_rebind())) {
+      if (auto sent = thread.switch_device(selection); !sent) return fail("Failed to set device: " + sent.error());
+    }
+    if (auto sent = thread.start_volume_monitoring(services.capture.app, device_text); !sent) {
+      return fail("Failed to start monitoring: " + sent.error());
+    }
+    log::debug(kTarget, "[VolumeMonitoring] Started successfully");
+    return {};
+  });
 }
 
 Result<void> stop_volume_monitoring(AudioServices& services) {
   log::debug(kTarget, "[VolumeMonitoring] Stopping");
-  {
-    std::lock_guard lock(services.audio_thread->mutex);
-    if (auto& thread = services.audio_thread->thread) {
-      if (auto sent = thread->stop_volume_monitoring(); !sent) return fail("Failed to stop monitoring: " + sent.error());
-    }
+  if (auto thread = services.audio_thread->get()) {
+    if (auto sent = (*thread)->stop_volume_monitoring(); !sent) return fail("Failed to stop monitoring: " + sent.error());
   }
   log::debug(kTarget, "[VolumeMonitoring] Stopped successfully");
   return {};

@@ -44,10 +44,10 @@ Result<Chosen> fall_back_from_fixed(const DeviceEnvironment& env, const std::str
   log::warn(kTarget, "[Audio] Device '{}' not found, falling back to auto select", wanted);
   if (env.app) {
     (void)env.app->emit("audio-device-fallback", "system");
-    if (auto saved = env.app->save_selected_audio_device("audio.device_auto_revert", "system"); !saved) {
-      log::warn(kTarget, "[Audio] Failed to persist auto-revert: {}", saved.error());
-    }
-    (void)env.app->emit("audio-device-auto-reverted", wanted);
+    env.app->post_audio_device_auto_revert("audio.device_auto_revert", [app = env.app, wanted](Result<void> saved) {
+      if (!saved) log::warn(kTarget, "[Audio] Failed to persist auto-revert: {}", saved.error());
+      (void)app->emit("audio-device-auto-reverted", wanted);
+    });
   }
   if (auto selected = auto_select_input_device(env.host, env.cache)) {
     return Chosen{std::move(selected->device), selected->name, selected->display_name, 0, 0, "fixed, fallback", true};

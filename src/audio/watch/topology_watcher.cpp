@@ -22,18 +22,14 @@ TopologyWatcher::TopologyWatcher(std::shared_ptr<AudioHost> host, std::shared_pt
     : host_(std::move(host)), app_(std::move(app)), slot_(std::move(slot)) {}
 
 void TopologyWatcher::send_to_thread(const std::function<void(AudioThread&)>& send) {
-  std::lock_guard lock(slot_->mutex);
-  if (slot_->thread) send(*slot_->thread);
+  if (auto thread = slot_->get()) send(**thread);
 }
 
 void TopologyWatcher::check_once() {
   if (!app_) return;
-  std::shared_ptr<ThreadBinding> binding;
-  {
-    std::lock_guard lock(slot_->mutex);
-    if (!slot_->thread) return;
-    binding = slot_->thread->binding();
-  }
+  auto thread = slot_->get();
+  if (!thread) return;
+  auto binding = (*thread)->binding();
   if (binding->needs_rebind) return;
   switch (selection_mode(binding->selection())) {
     case DeviceSelectionMode::Automatic: return check_automatic(*binding);
