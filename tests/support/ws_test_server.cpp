@@ -1,0 +1,135 @@
+#include "support/ws_test_server.h"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "support/loopback_listener.h"
+#include "support/temp_dir.h"
+
+namespace orvane::test {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using asio::ip::tcp;
+
+struct TestCertificates::Impl {
+  TempDir dir;
+};
+
+TestCertificates::TestCertificates() : impl_(std::make_unique<Impl>()) {
+  const std::string d = impl_->dir.path().string();
+  const std::string script =
+      "cd '" + d + "' && "
+      "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj '/CN=Orvane Test CA' "
+      ">/dev/null 2>&1 && "
+      "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' >/dev/null 2>&1 && "
+      "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > ext.cnf && "
+      "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
+      "-extfile ext.cnf >/dev/null 2>&1";
+  if (std::system(script.c_str()) != 0) throw std::runtime_error("openssl could not make test certificates");
+}
+TestCertificates::~TestCertificates() = default;
+std::filesystem::path TestCertificates::ca_file() const { return impl_->dir / "ca.pem"; }
+std::filesystem::path TestCertificates::cert_file() const { return impl_->dir / "server.pem"; }
+std::filesystem::path TestCertificates::key_file() const { return impl_->dir / "server.key"; }
+
+struct WsTestServer::Impl {
+  explicit Impl(std::optional<ssl::context> tls_context)
+      : tls(std::move(tls_context)), listener([this](tcp::socket socket) { return serve(std::move(socket)); }) {}
+
+  asio::awaitable<void> serve(tcp::socket socket) {
+    if (tls) {
+      ssl::stream<tcp::socket> stream(std::move(socket), *tls);
+      co_await stream.async_handshake(ssl::stream_base::server, asio::use_awaitable);
+      co_await serve_websocket(std::move(stream));
+    } else {
+      co_await serve_websocket(std::move(socket));
+    }
+  }
+
+  template <class Stream>
+  asio::awaitable<void> serve_websocket(Stream stream) {
+    beast::flat_buffer buffer;
+    http::request<http::string_body> request;
+    co_await http::async_read(stream, buffer, request, asio::use_awaitable);
+    HttpHeaders headers;
+    for (const auto& field : request) headers.push_back({std::string(field.name_string()), std::string(field.value())});
+    {
+      std::lock_guard lock(mutex);
+      handshake_log.push_back(std::move(headers));
+    }
+    if (request.target() == "/reject") {
+      http::response<http::string_body> refusal{http::status::unauthorized, 11};
+      refusal.set("X-Tt-Logid", "20261217-test");
+      refusal.body() = "denied";
+      refusal.prepare_payload();
+      co_await http::async_write(stream, refusal, asio::use_awaitable);
+      co_return;
+    }
+    websocket::stream<Stream> ws(std::move(stream));
+    co_await ws.async_accept(request, asio::use_awaitable);
+    for (;;) {
+      buffer.consume(buffer.size());
+      co_await ws.async_read(buffer, asio::use_awaitable);
+      const std::string text = beast::buffers_to_string(buffer.data());
+      if (ws.got_text() && text == "ping-me") {
+        co_await ws.async_ping(websocket::ping_data("srv"), asio::use_awaitable);
+      } else if (ws.got_text() && text == "bye") {
+        co_await ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(4001), "done"),
+                                asio::use_awaitable);
+        co_return;
+      } else if (ws.got_text() && text == "cut") {
+        const std::string partial = std::string("\x81\x64", 2) + "0123456789";
+        co_await asio::async_write(ws.next_layer(), asio::buffer(partial), asio::use_awaitable);
+        beast::get_lowest_layer(ws).close();
+        co_return;
+      } else {
+        ws.text(ws.got_text());
+        co_await ws.async_write(buffer.data(), asio::use_awaitable);
+      }
+    }
+  }
+
+  std::optional<ssl::context> tls;
+  mutable std::mutex mutex;
+  std::vector<HttpHeaders> handshake_log;
+  LoopbackListener listener;
+};
+
+WsTestServer::WsTestServer() : impl_(std::make_unique<Impl>(std::nullopt)) {}
+
+WsTestServer::WsTestServer(const TestCertificates& certificates) {
+  ssl::context context(ssl::context::tls_server);
+  context.use_certificate_chain_file(certificates.cert_file().string());
+  context.use_private_key_file(certificates.key_file().string(), ssl::context::pem);
+  impl_ = std::make_unique<Impl>(std::move(context));
+}
+
+WsTestServer::~WsTestServer() = default;
+
+std::uint16_t WsTestServer::port() const { return impl_->listener.port(); }
+
+std::string WsTestServer::url(std::string_view path) const {
+  return (impl_->tls ? "wss://localhost:" : "ws://127.0.0.1:") + std::to_string(port()) + std::string(path);
+}
+
+std::vector<HttpHeaders> WsTestServer::handshakes() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->handshake_log;
+}
+
+}  // namespace orvane::test
