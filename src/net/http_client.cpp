@@ -63,6 +63,10 @@ HttpClient::~HttpClient() = default;
 const HttpClientOptions& HttpClient::options() const { return impl_->options; }
 
 asio::awaitable<std::expected<HttpBodyStream, HttpError>> HttpClient::send_streaming(HttpRequest request) {
+  co_return co_await start(std::move(request), false);
+}
+
+asio::awaitable<std::expected<HttpBodyStream, HttpError>> HttpClient::start(HttpRequest request, bool buffer_body) {
   auto impl = impl_;  // the pool outlives this request even if the client is dropped meanwhile
   std::string proxy;
   if (impl->options.bypass_proxy_for_loopback && is_loopback_url(request.url)) {
@@ -74,6 +78,7 @@ asio::awaitable<std::expected<HttpBodyStream, HttpError>> HttpClient::send_strea
     proxy = co_await core::runtime::spawn_blocking(std::move(lookup));
   }
   auto transfer = std::make_shared<detail::Transfer>();
+  transfer->buffer_body = buffer_body;
   if (auto error = transfer->prepare(request, impl->options, proxy)) co_return std::unexpected(std::move(*error));
   impl->driver->submit(transfer);
   CancelUnlessTaken guard(impl->driver, transfer);
@@ -86,12 +91,10 @@ asio::awaitable<std::expected<HttpBodyStream, HttpError>> HttpClient::send_strea
 }
 
 asio::awaitable<std::expected<HttpResponse, HttpError>> HttpClient::send(HttpRequest request) {
-  auto stream = co_await send_streaming(std::move(request));
+  auto stream = co_await start(std::move(request), true);
   if (!stream) co_return std::unexpected(std::move(stream.error()));
-  auto body = co_await stream->read_all();
-  if (!body) co_return std::unexpected(std::move(body.error()));
   const auto& head = stream->head();
-  co_return HttpResponse{head.status, head.headers, std::move(*body), head.url};
+  co_return HttpResponse{head.status, head.headers, stream->take_buffered_body(), head.url};
 }
 
 HttpBodyStream::HttpBodyStream(std::shared_ptr<detail::CurlDriver> driver, std::shared_ptr<Transfer> transfer)
@@ -134,6 +137,11 @@ asio::awaitable<std::expected<std::optional<std::string>, HttpError>> HttpBodySt
   }
   transfer->ended = true;
   co_return std::unexpected(std::move(event->error));
+}
+
+std::string HttpBodyStream::take_buffered_body() {
+  transfer_->ended = true;
+  return std::move(transfer_->buffered_body);
 }
 
 asio::awaitable<std::expected<std::string, HttpError>> HttpBodyStream::read_all() {

@@ -72,6 +72,7 @@ class HttpClient {
 
  private:
   explicit HttpClient(std::shared_ptr<Impl> impl);
+  boost::asio::awaitable<std::expected<HttpBodyStream, HttpError>> start(HttpRequest request, bool buffer_body);
   std::shared_ptr<Impl> impl_{};
 };
 
@@ -90,6 +91,8 @@ class HttpBodyStream {
   boost::asio::awaitable<std::expected<std::optional<std::string>, HttpError>> next_chunk();
   // The rest of the body in one string.
   boost::asio::awaitable<std::expected<std::string, HttpError>> read_all();
+  // The body gathered by the client for a whole-body request.
+  std::string take_buffered_body();
 
  private:
   void cancel();

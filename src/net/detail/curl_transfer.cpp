@@ -175,7 +175,7 @@ std::size_t HttpBodyStream::Transfer::on_header(char* data, std::size_t size, st
     const bool interim = status >= 100 && status < 200;
     const bool redirected = transfer.follows_redirects && is_redirect(status) &&
                             find_header(transfer.pending_head.headers, "Location").has_value();
-    if (!interim && !redirected) transfer.send_head();
+    if (!interim && !redirected && !transfer.buffer_body) transfer.send_head();
     return length;
   }
   const auto colon = line.find(':');
@@ -189,6 +189,10 @@ std::size_t HttpBodyStream::Transfer::on_header(char* data, std::size_t size, st
 std::size_t HttpBodyStream::Transfer::on_write(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
   const std::size_t length = size * count;
+  if (transfer.buffer_body) {
+    transfer.buffered_body.append(data, length);
+    return length;
+  }
   if (!transfer.head_sent) transfer.send_head();
   // Flag first, then look at the queue: a reader that takes a piece after
   // this point sees the flag and resumes the transfer.
@@ -217,9 +221,11 @@ void HttpBodyStream::Transfer::send_head() {
 void HttpBodyStream::Transfer::complete(CURLcode code) {
   if (code == CURLE_OK) {
     if (!head_sent) {
-      long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      pending_head.status = static_cast<std::uint16_t>(status);
+      if (pending_head.status == 0) {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        pending_head.status = static_cast<std::uint16_t>(status);
+      }
       send_head();
     }
     (void)body_sender.try_send(detail::BodyEvent{detail::BodyEvent::Kind::end, {}, {}});
@@ -243,7 +249,8 @@ HttpError HttpBodyStream::Transfer::error_for(CURLcode code) const {
   std::string detail = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
   long connect_code = 0;
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
-  HttpErrorKind kind = head_sent ? HttpErrorKind::body : HttpErrorKind::request;
+  // A head seen (even one gathered for a whole-body request) means the body failed.
+  HttpErrorKind kind = head_sent || pending_head.status != 0 ? HttpErrorKind::body : HttpErrorKind::request;
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
       kind = HttpErrorKind::timeout;

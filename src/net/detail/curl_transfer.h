@@ -56,6 +56,10 @@ struct HttpBodyStream::Transfer {
   std::string request_body;
   HttpResponseHead pending_head;
   bool head_sent = false;
+  // Whole-body requests: the body is gathered here and handed over with the
+  // head when the transfer ends, one wake-up of the awaiting task in all.
+  bool buffer_body = false;
+  std::string buffered_body;
   bool follows_redirects = false;
   std::optional<core::runtime::OneshotSender<detail::HeadOutcome>> head_sender;
   core::runtime::Sender<detail::BodyEvent> body_sender;

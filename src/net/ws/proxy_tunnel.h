@@ -10,12 +10,13 @@
 #include <expected>
 #include <string>
 
-#include "net/proxy_address.h"
+#include "core/proxy_address.h"
 #include "net/ws/ws_types.h"
 
 namespace orvane::net::detail {
 
 using Tcp = boost::asio::ip::tcp;
+using core::ProxyAddress;
 
 // What the log lines of one proxy attempt carry.
 struct ProxyAttempt {

@@ -11,7 +11,7 @@
 #include "core/runtime/time.h"
 #include "log/log.h"
 #include "net/http_client_set.h"
-#include "net/proxy_address.h"
+#include "core/proxy_address.h"
 #include "net/proxy_url.h"
 #include "net/system_proxy.h"
 #include "net/transport_errors.h"
@@ -23,6 +23,7 @@ namespace orvane::net {
 namespace asio = boost::asio;
 namespace ssl = asio::ssl;
 using asio::awaitable;
+using core::parse_proxy_address;
 using detail::Tcp;
 using std::chrono::steady_clock;
 
