@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ipc/audio_commands.h"
 #include "app/ipc/config_commands.h"
 #include "app/ipc/history_commands.h"
 #include "app/ipc/shell_commands.h"
@@ -34,12 +35,12 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"test_text_normalization", async},
     {"retry_transcription", async},
     // Audio devices and volume
-    {"list_audio_devices", async_no_args},
-    {"set_audio_device", async},
-    {"start_device_monitoring", sync},
-    {"stop_device_monitoring", sync},
-    {"start_volume_monitoring", async},
-    {"stop_volume_monitoring", async},
+    {"list_audio_devices", async_no_args, nullptr, list_audio_devices},
+    {"set_audio_device", async, nullptr, set_audio_device},
+    {"start_device_monitoring", sync, start_device_monitoring},
+    {"stop_device_monitoring", sync, stop_device_monitoring},
+    {"start_volume_monitoring", async, nullptr, start_volume_monitoring},
+    {"stop_volume_monitoring", async, nullptr, stop_volume_monitoring},
     // Keyboard, hotkeys and mouse
     {"init_keyboard_monitor", async},
     {"restart_keyboard_monitor", async},

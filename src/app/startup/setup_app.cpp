@@ -8,6 +8,7 @@
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
 #include "app/shell/tray_icon_png.h"
+#include "app/startup/audio_startup.h"
 #include "app/startup/managed_startup_states.h"
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
@@ -39,7 +40,6 @@ constexpr const char* kAbsentSteps[] = {
     "install attribution",
     "knowledge-folder watcher",
     "memory maintenance",
-    "device-topology watcher",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {
@@ -156,8 +156,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
   }
 
-  // 24-30. Overlay, monitors, tray, warm-up.
+  // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
+  start_audio(app, state);
   if (config_ready) {
     log::info(kLogTarget, "[Setup] Not part of this build yet: keyboard monitor");
     if (const auto mouse = mouse_monitor_required(config::current_app_config(*state)); !mouse) {

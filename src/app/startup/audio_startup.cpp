@@ -1,0 +1,66 @@
+#include "app/startup/audio_startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/log_target.h"
+#include "audio/app_link/state_audio_app.h"
+#include "audio/devices/resolution.h"
+#include "audio/host/pulse_audio_host.h"
+#include "audio/watch/topology_watcher.h"
+#include "config/state/app_state.h"
+#include "core/runtime/thread_name.h"
+#include "log/log.h"
+
+namespace orvane::app {
+namespace {
+
+constexpr auto kPrewarmWait = std::chrono::milliseconds(300);
+
+// The cache warm-up runs on "audio-device-prewarm"; start-up waits for it only briefly.
+void prewarm_devices(const audio::CaptureContext& capture) {
+  log::debug(kLogTarget, "[DeviceCache] Dispatching pre-warm (auto mic, non-macOS)");
+  auto [done, finished] = core::runtime::oneshot<bool>();
+  try {
+    std::thread([host = capture.host, cache = capture.cache, done = std::move(done)]() mutable {
+      core::runtime::set_current_thread_name("audio-device-prewarm");
+      audio::prewarm_device_cache(*host, *cache, std::move(done));
+    }).detach();
+  } catch (const std::system_error&) {
+    log::warn(kLogTarget, "[DeviceCache] Pre-warm thread exited unexpectedly, continuing startup");
+    return;
+  }
+  auto signal = finished.recv_timeout(kPrewarmWait);
+  if (signal) {
+    log::info(kLogTarget, "[DeviceCache] Pre-warm completed before keyboard monitor");
+  } else if (signal.error() == core::runtime::RecvError::timed_out) {
+    log::info(kLogTarget, "[DeviceCache] Pre-warm timeout (>300ms), continuing startup");
+  } else {
+    log::warn(kLogTarget, "[DeviceCache] Pre-warm thread exited unexpectedly, continuing startup");
+  }
+}
+
+}  // namespace
+
+void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state) {
+  auto host = audio::make_pulse_audio_host();
+  auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool());
+  auto system = std::make_shared<AudioSystem>();
+  system->services = std::make_shared<audio::AudioServices>(audio::AudioServices{
+      audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), audio_app, &core::system_clock(), {}},
+      state->audio_thread});
+  system->system_mute = std::make_shared<audio::SystemMute>(host);
+
+  auto watcher = audio::spawn_topology_watcher(audio::TopologyWatcher(host, audio_app, state->audio_thread));
+  if (!watcher) {
+    std::fprintf(stderr, "%s\n", watcher.error().c_str());
+    std::abort();
+  }
+  system->topology_watcher = std::move(*watcher);
+  if (audio::is_auto_device_selection(config::current_app_config(*state).audio_device)) {
+    prewarm_devices(system->services->capture);
+  }
+  app.states.manage(std::move(system));
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,31 @@
+#pragma once
+// The audio side of the running application: the capture services reached by
+// the device commands, the device monitor's switch, the output mute and the
+// topology watcher thread. Registered as a managed state during setup.
+#include <memory>
+#include <thread>
+
+#include "app/app_handle.h"
+#include "audio/commands/device_commands.h"
+#include "audio/system_mute.h"
+#include "audio/watch/device_monitor.h"
+
+namespace orvane::config {
+struct AppState;
+}
+
+namespace orvane::app {
+
+struct AudioSystem {
+  std::shared_ptr<audio::AudioServices> services;
+  std::shared_ptr<audio::DeviceMonitor> device_monitor = std::make_shared<audio::DeviceMonitor>();
+  std::shared_ptr<audio::SystemMute> system_mute;
+  std::jthread topology_watcher;  // "auto-topology-watcher", for the life of the application
+};
+
+// Registers the AudioSystem with the PulseAudio layer, pre-warms the device
+// cache (waiting at most 300 ms) when the choice is automatic, and starts the
+// topology watcher. Call after AppState is registered.
+void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state);
+
+}  // namespace orvane::app
