@@ -5,7 +5,6 @@
 // a failed write leaves the old file and no temporary file. No lock is taken.
 #include <filesystem>
 #include <string>
-#include <variant>
 
 #include "config/app_config.h"
 #include "core/atomic_file.h"
