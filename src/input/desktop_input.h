@@ -1,0 +1,100 @@
+#pragma once
+// The desktop's global input, as the trigger state machines need it: a
+// keyboard and a mouse hook that report every event on their own thread and
+// take a swallow decision back, the asynchronous key state, the foreground
+// window and one-shot timers. x11/ implements them for the X desktop, fake/
+// with scripted events for tests.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "config/mouse_trigger.h"
+#include "core/result.h"
+#include "input/focus_info.h"
+
+namespace orvane::input {
+
+enum class KeyAction : std::uint8_t { down, up, other };
+
+struct KeyEvent {
+  std::uint32_t vk;  // Windows virtual-key code (the backend maps its keys in one table)
+  KeyAction action;
+  bool extended = false;  // generic Shift/Control/Alt codes: the right-hand key
+  bool already_down = false;  // a KeyDown of a key that was held before it (auto-repeat)
+  bool injected = false;  // synthetic input from any program
+  bool own = false;       // synthetic input this process sent itself
+};
+
+enum class MouseAction : std::uint8_t { down, up, wheel, other };
+
+struct MouseEvent {
+  MouseAction action;
+  std::optional<config::MouseButton> button;  // none for wheel turns and other buttons
+};
+
+// Called on the hook thread for every event; returns true to swallow it.
+// Must decide quickly and never wait for a lock.
+using KeyEventHandler = std::function<bool(const KeyEvent&)>;
+using MouseEventHandler = std::function<bool(const MouseEvent&)>;
+
+// One global hook. install() and pump() run on the hook thread; remove() and
+// wake() may be called from any thread.
+template <class Handler>
+class GlobalHook {
+ public:
+  virtual ~GlobalHook() = default;
+  // Registers the hook for the calling thread; the handler runs there.
+  virtual Result<void> install(Handler handler) = 0;
+  // Waits for events and hands them to the handler; false once wake() was
+  // called or the connection failed.
+  virtual bool pump() = 0;
+  // Stops calling the handler; events pass on untouched from now on.
+  virtual void remove() = 0;
+  // Makes a waiting or the next pump() return false.
+  virtual void wake() = 0;
+};
+
+class KeyboardHook : public GlobalHook<KeyEventHandler> {
+ public:
+  // Keys whose events the hook may swallow (virtual-key codes); set before install().
+  virtual void set_swallowable_keys(std::span<const std::uint32_t> vks) = 0;
+};
+
+class MouseHook : public GlobalHook<MouseEventHandler> {
+ public:
+  // Buttons whose events the hook may swallow; set before install().
+  virtual void set_swallowable_buttons(std::span<const config::MouseButton> buttons) = 0;
+};
+
+using KeyboardHookFactory = std::function<std::unique_ptr<KeyboardHook>()>;
+using MouseHookFactory = std::function<std::unique_ptr<MouseHook>()>;
+
+// The physical key state, whatever the hooks saw. Any thread.
+class KeyStateReader {
+ public:
+  virtual ~KeyStateReader() = default;
+  virtual bool is_down(std::uint32_t vk) = 0;
+};
+
+// The window with the keyboard focus and its process. Any thread.
+class ForegroundWindow {
+ public:
+  virtual ~ForegroundWindow() = default;
+  virtual std::optional<FocusInfo> capture() = 0;
+};
+
+// Runs `fire` once after `delay`, on a thread of its own (real time) or when a
+// test moves its clock.
+class OneShotTimers {
+ public:
+  virtual ~OneShotTimers() = default;
+  virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+};
+
+// Timers on detached threads that sleep.
+OneShotTimers& thread_timers();
+
+}  // namespace orvane::input

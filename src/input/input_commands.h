@@ -1,0 +1,57 @@
+#pragma once
+// Bodies of the keyboard, hotkey and mouse monitor commands. The
+// application keeps one InputTriggers beside its state; the command table
+// passes it with the application's RecordingTriggers.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "config/app_config.h"
+#include "core/result.h"
+#include "input/keyboard_monitor.h"
+#include "input/mouse_triggers.h"
+
+namespace orvane::input {
+
+struct InputTriggers {
+  InputTriggers(KeyboardTriggers& keyboard_triggers, MouseTriggers& mouse_triggers, KeyboardHookFactory hooks)
+      : keyboard(keyboard_triggers), mouse(mouse_triggers), keyboard_hooks(std::move(hooks)) {}
+
+  KeyboardTriggers& keyboard;
+  MouseTriggers& mouse;
+  KeyboardHookFactory keyboard_hooks;
+  // The current keyboard monitor, empty before the first start and after a
+  // restart took it out. Held for the whole of a start.
+  std::mutex keyboard_monitor_mutex;
+  std::shared_ptr<KeyboardMonitor> keyboard_monitor;
+};
+
+// Starts the held monitor (placing a new one when there is none) with the
+// live hotkey settings; a running monitor is left alone.
+Result<void> start_keyboard_monitoring(InputTriggers& input, std::shared_ptr<RecordingTriggers> app);
+// Stops a held monitor (it stays held), e.g. when the application quits.
+void stop_held_keyboard_monitor(InputTriggers& input);
+
+Result<void> init_keyboard_monitor(InputTriggers& input, std::shared_ptr<RecordingTriggers> app);
+// Stops and takes out the monitor, waits 100 ms, starts a new one.
+boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers& input,
+                                                              std::shared_ptr<RecordingTriggers> app);
+Result<void> pause_global_hotkeys(InputTriggers& input);
+Result<void> resume_global_hotkeys(InputTriggers& input, std::shared_ptr<RecordingTriggers> app);
+Result<void> start_hotkey_recording(InputTriggers& input);
+Result<void> stop_hotkey_recording(InputTriggers& input);
+Result<void> stop_mouse_monitor(InputTriggers& input);
+
+// `live_config` is a copy of the live configuration.
+Result<void> init_mouse_monitor(InputTriggers& input, std::shared_ptr<RecordingTriggers> app,
+                                const config::AppConfig& live_config);
+// Saves the trigger switch through `save` (the configuration transaction,
+// which stores the middle-button setting or removes it and returns the saved
+// configuration), then stops the mouse monitor and starts it again when needed.
+using SaveMouseTrigger = std::function<Result<config::AppConfig>(bool enabled)>;
+Result<void> update_mouse_config(InputTriggers& input, std::shared_ptr<RecordingTriggers> app, bool enabled,
+                                 const SaveMouseTrigger& save);
+
+}  // namespace orvane::input

@@ -1,0 +1,36 @@
+#pragma once
+// The X desktop's global input: XInput2 raw events observe every key and
+// button, synchronous passive grabs let the triggers swallow the configured
+// ones (each grabbed press waits for the decision, then is replayed to its
+// window or kept), XTest inserts synthetic keys, and EWMH with /proc names
+// the focused window. X types stay in the .cpp files.
+#include <memory>
+
+#include "core/result.h"
+#include "input/desktop_input.h"
+#include "input/synthetic_keys.h"
+
+namespace orvane::input::x11 {
+
+class X11Input {
+ public:
+  // Fails when there is no X display (for example Wayland without XWayland):
+  // then there are no global hooks at all.
+  static Result<std::unique_ptr<X11Input>> open();
+  ~X11Input();
+
+  // Each hook opens its own display connection on its hook thread.
+  KeyboardHookFactory keyboard_hook_factory();
+  MouseHookFactory mouse_hook_factory();
+  KeyStateReader& key_state();
+  SyntheticKeyboard& synthetic_keyboard();
+  ForegroundWindow& foreground_window();
+
+  struct Parts;
+
+ private:
+  explicit X11Input(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace orvane::input::x11

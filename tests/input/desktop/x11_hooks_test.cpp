@@ -1,0 +1,198 @@
+// The X hooks on a real display: xdotool's keys reach the hook and drive
+// recordings, swallowed combinations never reach the focused window, focus
+// capture names that window and its process, restarts leave no threads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/clock.h"
+#include "input/keyboard_monitor.h"
+#include "input/x11/x11_input.h"
+#include "recording_fake.h"
+
+// After the project headers: X's macros (None ...) clash with their names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace orvane::input::test {
+namespace {
+
+using K = HotkeyKey;
+
+// Waits for something another process makes happen (X events, xdotool).
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+void xdotool(const std::string& arguments) {
+  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+int thread_count() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A focused top-level window of this process that records the keys it gets.
+class TestWindow {
+ public:
+  TestWindow() : display_(XOpenDisplay(nullptr)) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 300, 200, 0, 0, 0xFFFFFF);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    XStoreName(display_, window_, "Orvane input test");
+    XClassHint hint{const_cast<char*>("orvane-test"), const_cast<char*>("OrvaneTest")};
+    XSetClassHint(display_, window_, &hint);
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~TestWindow() {
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  Window id() const { return window_; }
+
+  // Key presses received so far, as keysym names.
+  std::vector<std::string> pressed() {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == KeyPress) {
+        const KeySym keysym = XLookupKeysym(&event.xkey, 0);
+        const char* name = XKeysymToString(keysym);
+        pressed_.push_back(name != nullptr ? name : "NoSymbol");
+      }
+    }
+    return pressed_;
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+  std::vector<std::string> pressed_;
+};
+
+class X11Hooks : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = x11::X11Input::open();
+    ASSERT_TRUE(opened) << opened.error();
+    x11_ = std::move(*opened);
+    triggers_ = std::make_unique<KeyboardTriggers>(InputServices{&x11_->key_state(), &x11_->synthetic_keyboard(),
+                                                                 &x11_->foreground_window(), &thread_timers(),
+                                                                 &core::system_clock()});
+    app_->hotkeys = config::HotkeyConfig{};
+    app_->hotkeys.unified_hotkey_mode = config::HotkeyPressMode::ShortPressRecord;
+    app_->hotkeys.unified_hotkey = config::HotkeyCombo{{K::LAlt, K::Space}, true};
+  }
+  void TearDown() override { monitor_.reset(); }
+
+  void start_monitor() {
+    monitor_ = std::make_unique<KeyboardMonitor>();
+    start_keyboard_monitor(*triggers_, *monitor_, app_, x11_->keyboard_hook_factory());
+    ASSERT_TRUE(triggers_->snapshot().hook_installed);
+  }
+
+  // The window manager may not manage a new window yet: ask until it is focused.
+  void focus(const TestWindow& window) {
+    const std::string activate = "xdotool windowactivate " + std::to_string(window.id()) + " 2>/dev/null";
+    ASSERT_TRUE(eventually([&] {
+      auto focus = x11_->foreground_window().capture();
+      if (focus && focus->window_id == static_cast<std::uint32_t>(window.id())) return true;
+      (void)std::system(activate.c_str());
+      return false;
+    }));
+  }
+
+  std::unique_ptr<x11::X11Input> x11_;
+  std::unique_ptr<KeyboardTriggers> triggers_;
+  std::shared_ptr<RecordingFake> app_ = std::make_shared<RecordingFake>();
+  std::unique_ptr<KeyboardMonitor> monitor_;
+};
+
+TEST_F(X11Hooks, XdotoolHotkeyStartsAndStopsARecording) {
+  TestWindow window;
+  focus(window);
+  start_monitor();
+  xdotool("key alt+space");
+  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 1; }));
+  EXPECT_EQ(app_->calls()[0], "start Toggle Hook keyboard_toggle");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the too-soon window of a toggle stop
+  xdotool("key alt+space");
+  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 2; }));
+  EXPECT_EQ(app_->calls()[1], "stop Hook");
+  EXPECT_FALSE(app_->is_recording());
+}
+
+TEST_F(X11Hooks, SwallowedCombinationNeverReachesTheFocusedWindow) {
+  TestWindow window;
+  focus(window);
+  start_monitor();
+  xdotool("key a");
+  ASSERT_TRUE(eventually([&] { return window.pressed() == std::vector<std::string>{"a"}; }));
+  xdotool("key alt+space");
+  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 1; }));
+  xdotool("key b");
+  ASSERT_TRUE(eventually([&] { return window.pressed().size() >= 3; })) << testing::PrintToString(window.pressed());
+  // Alt passes (it is not yet the whole hotkey), Space is swallowed.
+  EXPECT_EQ(window.pressed(), (std::vector<std::string>{"a", "Alt_L", "b"}));
+}
+
+TEST_F(X11Hooks, FocusCaptureNamesTheFocusedWindowAndItsProcess) {
+  TestWindow window;
+  focus(window);
+  const auto focus = x11_->foreground_window().capture();
+  ASSERT_TRUE(focus);
+  EXPECT_EQ(focus->window_title, "Orvane input test");
+  EXPECT_EQ(focus->window_class, "OrvaneTest");
+  EXPECT_EQ(focus->app_pid, static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(focus->app_executable, std::filesystem::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(focus->app_name, "orvane_input_desktop_tests");
+}
+
+TEST_F(X11Hooks, RestartCyclesLeaveExactlyOneHookThread) {
+  // Long-press timer threads of earlier tests end within their 300 ms.
+  int before = thread_count();
+  eventually([&] { return (before = thread_count()) == 1; });
+  start_monitor();
+  const int running = thread_count();
+  EXPECT_EQ(running, before + 2);  // the hook thread and the poll thread
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    stop_keyboard_monitor(*monitor_);
+    EXPECT_EQ(thread_count(), before);
+    start_keyboard_monitor(*triggers_, *monitor_, app_, x11_->keyboard_hook_factory());
+    EXPECT_EQ(thread_count(), running);
+  }
+  // The last monitor still hears the keyboard.
+  xdotool("key alt+space");
+  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 1; }));
+}
+
+TEST_F(X11Hooks, OwnSyntheticKeysPassThroughWithoutTriggering) {
+  TestWindow window;
+  focus(window);
+  start_monitor();
+  ASSERT_TRUE(send_hotkey_combo(x11_->synthetic_keyboard(), "alt+space"));
+  xdotool("key a");
+  // Had the hook logic run, Space would have been swallowed as the hotkey.
+  ASSERT_TRUE(eventually([&] { return window.pressed().size() >= 3; }));
+  EXPECT_EQ(window.pressed(), (std::vector<std::string>{"Alt_L", "space", "a"}));
+  EXPECT_TRUE(app_->calls().empty());
+}
+
+}  // namespace
+}  // namespace orvane::input::test
