@@ -45,7 +45,7 @@ struct HookState {
   bool long_press_fired = false;
   config::HotkeyPressAction short_press_action = config::HotkeyPressAction::VoiceInput;
   config::HotkeyPressAction long_press_action = config::HotkeyPressAction::VoiceAssistant;
-  RecordingMode active_mode = RecordingMode::None;
+  RecordingMode active_mode = RecordingMode::none;
 };
 
 struct FastKeyEvent {

@@ -9,16 +9,22 @@
 namespace orvane::input {
 
 Result<void> start_keyboard_monitoring(InputTriggers& input, std::shared_ptr<RecordingTriggers> app) {
-  std::lock_guard lock(input.keyboard_monitor_mutex);
-  if (!input.keyboard_monitor) input.keyboard_monitor = std::make_shared<KeyboardMonitor>();
-  start_keyboard_monitor(input.keyboard, *input.keyboard_monitor, std::move(app), input.keyboard_hooks);
+  input.keyboard_monitor->with([&](std::optional<std::shared_ptr<KeyboardMonitor>>& held) {
+    if (!held) held = std::make_shared<KeyboardMonitor>();
+    start_keyboard_monitor(input.keyboard, **held, std::move(app), input.keyboard_hooks);
+  });
   return {};
 }
 
-void stop_held_keyboard_monitor(InputTriggers& input) {
-  std::lock_guard lock(input.keyboard_monitor_mutex);
-  if (input.keyboard_monitor) stop_keyboard_monitor(*input.keyboard_monitor);
+// True when a monitor was held.
+static bool stop_held(InputTriggers& input) {
+  return input.keyboard_monitor->with([](std::optional<std::shared_ptr<KeyboardMonitor>>& held) {
+    if (held) stop_keyboard_monitor(**held);
+    return held.has_value();
+  });
 }
+
+void stop_held_keyboard_monitor(InputTriggers& input) { stop_held(input); }
 
 Result<void> init_keyboard_monitor(InputTriggers& input, std::shared_ptr<RecordingTriggers> app) {
   return start_keyboard_monitoring(input, std::move(app));
@@ -26,13 +32,7 @@ Result<void> init_keyboard_monitor(InputTriggers& input, std::shared_ptr<Recordi
 
 boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers& input,
                                                               std::shared_ptr<RecordingTriggers> app) {
-  std::shared_ptr<KeyboardMonitor> previous;
-  {
-    std::lock_guard lock(input.keyboard_monitor_mutex);
-    previous = std::move(input.keyboard_monitor);
-    if (previous) stop_keyboard_monitor(*previous);
-  }
-  previous.reset();
+  if (auto previous = input.keyboard_monitor->take()) stop_keyboard_monitor(**previous);
   co_await core::runtime::sleep(std::chrono::milliseconds(100));
   if (auto started = start_keyboard_monitoring(input, std::move(app)); !started)
     co_return fail("Failed to restart keyboard monitor: " + started.error());
@@ -41,9 +41,7 @@ boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers& inp
 }
 
 Result<void> pause_global_hotkeys(InputTriggers& input) {
-  std::lock_guard lock(input.keyboard_monitor_mutex);
-  if (input.keyboard_monitor) {
-    stop_keyboard_monitor(*input.keyboard_monitor);
+  if (stop_held(input)) {
     log::info(kLogTarget, "[Keyboard] Global hotkeys paused for configuration");
   } else {
     log::warn(kLogTarget, "[Keyboard] No keyboard monitor to pause");

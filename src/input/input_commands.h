@@ -4,28 +4,27 @@
 // passes it with the application's RecordingTriggers.
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "config/app_config.h"
+#include "config/state/shared_cells.h"
 #include "core/result.h"
 #include "input/keyboard_monitor.h"
 #include "input/mouse_triggers.h"
 
 namespace orvane::input {
 
-struct InputTriggers {
-  InputTriggers(KeyboardTriggers& keyboard_triggers, MouseTriggers& mouse_triggers, KeyboardHookFactory hooks)
-      : keyboard(keyboard_triggers), mouse(mouse_triggers), keyboard_hooks(std::move(hooks)) {}
+using KeyboardMonitorSlot = config::Slot<std::shared_ptr<KeyboardMonitor>>;
 
+struct InputTriggers {
   KeyboardTriggers& keyboard;
   MouseTriggers& mouse;
   KeyboardHookFactory keyboard_hooks;
-  // The current keyboard monitor, empty before the first start and after a
-  // restart took it out. Held for the whole of a start.
-  std::mutex keyboard_monitor_mutex;
-  std::shared_ptr<KeyboardMonitor> keyboard_monitor;
+  // The current keyboard monitor (AppState's `keyboard_monitor`), empty
+  // before the first start and after a restart took it out; its mutex is
+  // held for the whole of a start.
+  std::shared_ptr<KeyboardMonitorSlot> keyboard_monitor;
 };
 
 // Starts the held monitor (placing a new one when there is none) with the

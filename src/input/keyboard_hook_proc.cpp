@@ -104,7 +104,7 @@ void KeyboardTriggers::key_down(HotkeyKey key, Decision& decision) {
     s.combo_started_at = at;
     s.combo_consumed = false;
     s.press_started_at.reset();
-    if (s.active_mode != RecordingMode::PressHold) s.long_press_fired = false;
+    if (s.active_mode != RecordingMode::press_hold) s.long_press_fired = false;
   }
   if (s.pressed_keys.empty()) {
     s.combo_started_at = at;
@@ -142,7 +142,7 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
-    if (recording && mode == RecordingMode::Toggle) {
+    if (recording && mode == RecordingMode::toggle) {
       if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) <= 499) {
         log::debug(kLogTarget, "[Unified-Hotkey] Toggle stop ignored: too soon after start");
         s.combo_consumed = true;
@@ -154,7 +154,7 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
         }
         s.recording_active = false;
         s.combo_consumed = true;
-        s.active_mode = RecordingMode::None;
+        s.active_mode = RecordingMode::none;
         s.pressed_keys.clear();
         s.passed_keys.clear();
         s.toggle_started_at.reset();
@@ -201,8 +201,8 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
         }
         s.recording_active = true;
         s.combo_consumed = true;
-        s.active_mode = RecordingMode::PressHold;
-        decision.start = RecordingMode::PressHold;
+        s.active_mode = RecordingMode::press_hold;
+        decision.start = RecordingMode::press_hold;
         start_decided = true;
       }
     }
@@ -219,7 +219,7 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
-    if (recording && mode == RecordingMode::Toggle) {
+    if (recording && mode == RecordingMode::toggle) {
       if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) <= 499) {
         log::debug(kLogTarget, "[Custom-Hotkey] Toggle stop ignored: too soon after start (freemode)");
         s.combo_consumed = true;
@@ -231,7 +231,7 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
         }
         s.recording_active = false;
         s.combo_consumed = true;
-        s.active_mode = RecordingMode::None;
+        s.active_mode = RecordingMode::none;
         s.pressed_keys.clear();
         s.passed_keys.clear();
         s.toggle_started_at.reset();
@@ -267,7 +267,7 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
     decision.app = s.app_handle;
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
-    if (recording && mode == RecordingMode::PressHold) {
+    if (recording && mode == RecordingMode::press_hold) {
       bool stop = false;
       if (!s.unified_keys.empty() && contains_key(s.unified_keys, key)) {
         const std::string source = s.app_handle->last_trigger_source();
@@ -280,7 +280,7 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
       if (stop) {
         log::info(kLogTarget, "[Custom-Hotkey] Recording key released (AnyKey) → Stopping PressHold");
         s.recording_active = false;
-        s.active_mode = RecordingMode::None;
+        s.active_mode = RecordingMode::none;
         s.pressed_keys.clear();
         s.passed_keys.clear();
         s.combo_started_at.reset();
@@ -302,11 +302,11 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
       auto start_toggle = [&](std::string_view source) {
         s.app_handle->set_last_trigger_source(source);
         s.recording_active = true;
-        s.active_mode = RecordingMode::Toggle;
+        s.active_mode = RecordingMode::toggle;
         s.toggle_started_at = at;
         s.combo_consumed = true;
         s.long_press_fired = false;
-        decision.start = RecordingMode::Toggle;
+        decision.start = RecordingMode::toggle;
       };
       if (unified_press && short_press && s.short_press_action != HotkeyPressAction::None) {
         const std::string_view source = toggle_source(s.short_press_action);

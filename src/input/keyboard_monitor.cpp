@@ -271,7 +271,7 @@ void stop_keyboard_monitor(KeyboardMonitor& monitor) {
     s.unified_keys.clear();
     s.recording_active = false;
     s.combo_consumed = false;
-    s.active_mode = RecordingMode::None;
+    s.active_mode = RecordingMode::none;
     s.trigger_focus.reset();
     s.unified_block_keys = false;
     s.capture_mode = false;

@@ -15,7 +15,7 @@ using config::HotkeyPressAction;
 struct KeyboardTriggers::PollActions {
   std::shared_ptr<RecordingTriggers> esc;
   std::shared_ptr<RecordingTriggers> start;
-  RecordingMode start_mode = RecordingMode::None;
+  RecordingMode start_mode = RecordingMode::none;
   std::shared_ptr<RecordingTriggers> stop;
 };
 
@@ -155,7 +155,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
   };
   auto clear_recording = [&] {
     s.recording_active = false;
-    s.active_mode = RecordingMode::None;
+    s.active_mode = RecordingMode::none;
     s.pressed_keys.clear();
     s.passed_keys.clear();
     s.combo_started_at.reset();
@@ -164,7 +164,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
     s.toggle_started_at.reset();
   };
 
-  if (recording && mode == RecordingMode::Toggle && rising) {
+  if (recording && mode == RecordingMode::toggle && rising) {
     if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) < 500) {
       log::debug(kLogTarget, "[Keyboard-Poll] Toggle stop ignored: too soon after start (unified)");
       s.combo_consumed = true;
@@ -175,7 +175,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
       s.combo_consumed = true;
       actions.stop = s.app_handle;
     }
-  } else if (recording && mode == RecordingMode::PressHold && falling) {
+  } else if (recording && mode == RecordingMode::press_hold && falling) {
     log::info(kLogTarget, "[Keyboard-Poll] Unified hotkey released → Stopping PressHold recording");
     clear_recording();
     actions.stop = s.app_handle;
@@ -205,11 +205,11 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
                 std::chrono::duration_cast<std::chrono::milliseconds>(held).count(), source);
       s.app_handle->set_last_trigger_source(source);
       s.recording_active = true;
-      s.active_mode = RecordingMode::Toggle;
+      s.active_mode = RecordingMode::toggle;
       s.toggle_started_at = at;
       s.combo_consumed = true;
       actions.start = s.app_handle;
-      actions.start_mode = RecordingMode::Toggle;
+      actions.start_mode = RecordingMode::toggle;
     }
     s.long_press_fired = false;
   }
@@ -226,14 +226,14 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
       if (rec_down && !poll.prev_recording_down && !recording && !s.capture_mode) {
         log::info(kLogTarget, "[Keyboard-Poll] Recording hotkey pressed → Starting PressHold recording");
         s.recording_active = true;
-        s.active_mode = RecordingMode::PressHold;
+        s.active_mode = RecordingMode::press_hold;
         for (HotkeyKey key : s.recording_keys) s.pressed_keys.insert(key);
         actions.start = s.app_handle;
-        actions.start_mode = RecordingMode::PressHold;
-      } else if (!rec_down && recording && poll.prev_recording_down && mode == RecordingMode::PressHold) {
+        actions.start_mode = RecordingMode::press_hold;
+      } else if (!rec_down && recording && poll.prev_recording_down && mode == RecordingMode::press_hold) {
         log::info(kLogTarget, "[Keyboard-Poll] Recording hotkey released → Stopping PressHold recording");
         s.recording_active = false;
-        s.active_mode = RecordingMode::None;
+        s.active_mode = RecordingMode::none;
         s.pressed_keys.clear();
         s.passed_keys.clear();
         s.combo_started_at.reset();
@@ -249,7 +249,7 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
-    if (recording && mode == RecordingMode::Toggle) {
+    if (recording && mode == RecordingMode::toggle) {
       if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) < 500) {
         log::debug(kLogTarget, "[Keyboard-Poll] Toggle stop ignored: too soon after start (freemode)");
         s.combo_consumed = true;
@@ -260,7 +260,7 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
           log::info(kLogTarget, "[Keyboard-Poll] Injected vkE8 to prevent system menu (Freemode Toggle stop)");
         }
         s.recording_active = false;
-        s.active_mode = RecordingMode::None;
+        s.active_mode = RecordingMode::none;
         s.pressed_keys.clear();
         s.passed_keys.clear();
         s.combo_started_at.reset();
@@ -270,12 +270,12 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
     } else {
       log::info(kLogTarget, "[Keyboard-Poll] Freemode hotkey pressed → Starting Toggle recording");
       s.recording_active = true;
-      s.active_mode = RecordingMode::Toggle;
+      s.active_mode = RecordingMode::toggle;
       s.toggle_started_at = at;
       s.combo_consumed = true;
       for (HotkeyKey key : s.freemode_keys) s.pressed_keys.insert(key);
       actions.start = s.app_handle;
-      actions.start_mode = RecordingMode::Toggle;
+      actions.start_mode = RecordingMode::toggle;
     }
   }
   poll.prev_hotkey_down = fm_down;

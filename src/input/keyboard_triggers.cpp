@@ -18,7 +18,7 @@ HookState KeyboardTriggers::snapshot() {
 
 bool KeyboardTriggers::start_recording_from_keyboard(const std::shared_ptr<RecordingTriggers>& app,
                                                      RecordingMode mode, RecordingRequestSource source) {
-  if (mode == RecordingMode::PressHold) app->set_last_trigger_source(trigger_source::kKeyboardPressHold);
+  if (mode == RecordingMode::press_hold) app->set_last_trigger_source(trigger_source::kKeyboardPressHold);
   const bool accepted = app->request_start_recording(mode, source);
   if (!accepted) {
     std::lock_guard lock(mutex_);
@@ -26,7 +26,7 @@ bool KeyboardTriggers::start_recording_from_keyboard(const std::shared_ptr<Recor
     state_.recording_active = false;
     state_.combo_consumed = false;
     state_.long_press_fired = false;
-    state_.active_mode = RecordingMode::None;
+    state_.active_mode = RecordingMode::none;
     state_.toggle_started_at.reset();
     state_.press_started_at.reset();
   }
@@ -43,7 +43,7 @@ void KeyboardTriggers::reset_hook_state_on_cancel() {
   s.recording_active = false;
   s.combo_consumed = false;
   s.long_press_fired = false;
-  s.active_mode = RecordingMode::None;
+  s.active_mode = RecordingMode::none;
   s.pressed_keys.clear();
   s.passed_keys.clear();
   s.combo_started_at.reset();
@@ -159,9 +159,9 @@ void KeyboardTriggers::fire_long_press_timer(LongPressTimerKind kind, const Long
       break;
   }
   const auto from = kind == LongPressTimerKind::poll ? RecordingRequestSource::Poll : RecordingRequestSource::Hook;
-  if (request.app->request_start_recording(RecordingMode::PressHold, from)) {
+  if (request.app->request_start_recording(RecordingMode::press_hold, from)) {
     s.recording_active = true;
-    s.active_mode = RecordingMode::PressHold;
+    s.active_mode = RecordingMode::press_hold;
     s.long_press_fired = true;
   }
 }

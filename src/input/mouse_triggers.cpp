@@ -48,8 +48,12 @@ std::string describe_mouse_trigger_buttons(const config::MouseTriggerConfig& con
   return out.empty() ? "未配置鼠标按键" : out;
 }
 
-MouseTriggers::MouseTriggers(InputServices services, KeyboardTriggers& keyboard, MouseHookFactory make_hook)
-    : services_(services), keyboard_(keyboard), make_hook_(std::move(make_hook)) {}
+MouseTriggers::MouseTriggers(InputServices services, KeyboardTriggers& keyboard, MouseHookFactory make_hook,
+                             std::shared_ptr<std::atomic<bool>> mouse_monitor_running)
+    : services_(services),
+      keyboard_(keyboard),
+      make_hook_(std::move(make_hook)),
+      mouse_monitor_running_(std::move(mouse_monitor_running)) {}
 
 MouseTriggers::~MouseTriggers() {
   std::lock_guard lifecycle(lifecycle_mutex_);
@@ -108,12 +112,12 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
     }
     swallow = true;
   } else if (is_recording_button) {
-    const bool press_hold_running = app.is_recording() && app.recording_mode() == RecordingMode::PressHold;
+    const bool press_hold_running = app.is_recording() && app.recording_mode() == RecordingMode::press_hold;
     if (down && !app.is_recording()) {
       log::info(kLogTarget, "[Mouse-Windows] Starting press-hold recording via {}",
                 config::mouse_button_display_name(button));
       app.set_last_trigger_source(trigger_source::kMousePressHold);
-      app.request_start_recording(RecordingMode::PressHold, RecordingRequestSource::Hook);
+      app.request_start_recording(RecordingMode::press_hold, RecordingRequestSource::Hook);
     } else if (!down && press_hold_running) {
       log::info(kLogTarget, "[Mouse-Windows] Stopping press-hold recording");
       app.request_stop_recording(RecordingRequestSource::Hook);
@@ -125,18 +129,18 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
     } else {
       if (s.press_started_at && now() - *s.press_started_at < std::chrono::milliseconds(500)) {
         const std::string_view name = config::mouse_button_display_name(button);
-        if (app.is_recording() && app.recording_mode() == RecordingMode::Toggle) {
+        if (app.is_recording() && app.recording_mode() == RecordingMode::toggle) {
           log::info(kLogTarget, "[Mouse-Windows] Stopping freemode via {}", name);
           app.request_stop_recording(RecordingRequestSource::Hook);
         } else {
           app.set_last_trigger_source(trigger_source::kMouse);
           log::info(kLogTarget, "[Mouse-Windows] Starting freemode via {}", name);
-          app.request_start_recording(RecordingMode::Toggle, RecordingRequestSource::Hook);
+          app.request_start_recording(RecordingMode::toggle, RecordingRequestSource::Hook);
         }
       }
       s.press_started_at.reset();
     }
-    swallow = app.is_recording() && app.recording_mode() == RecordingMode::Toggle;
+    swallow = app.is_recording() && app.recording_mode() == RecordingMode::toggle;
   }
 
   if (!swallowable(button) || !swallow) return false;
@@ -146,7 +150,7 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
 
 bool MouseTriggers::dual_mode_up(RecordingTriggers& app) {
   MouseTriggerState& s = state_;
-  if (app.is_recording() && app.recording_mode() == RecordingMode::PressHold) {
+  if (app.is_recording() && app.recording_mode() == RecordingMode::press_hold) {
     log::info(kLogTarget, "[Mouse-Windows] Dual mode: stopping press-hold recording (global state check)");
     app.request_stop_recording(RecordingRequestSource::Hook);
   } else if (s.press_started_at && now() - *s.press_started_at < s.long_press_threshold) {
@@ -154,7 +158,7 @@ bool MouseTriggers::dual_mode_up(RecordingTriggers& app) {
     if (action != HotkeyPressAction::None) {
       log::info(kLogTarget, "[Mouse-Windows] Dual mode: short click detected ({}ms), toggling freemode",
                 whole_ms(*s.press_started_at, now()));
-      if (app.is_recording() && app.recording_mode() == RecordingMode::Toggle) {
+      if (app.is_recording() && app.recording_mode() == RecordingMode::toggle) {
         app.request_stop_recording(RecordingRequestSource::Hook);
       } else {
         const std::string_view source = action == HotkeyPressAction::VoiceAssistant
@@ -162,7 +166,7 @@ bool MouseTriggers::dual_mode_up(RecordingTriggers& app) {
                                             : trigger_source::kMouseToggle;
         app.set_last_trigger_source(source);
         log::debug(kLogTarget, "[Mouse-Windows] Dual mode: short press, trigger_source={}", source);
-        app.request_start_recording(RecordingMode::Toggle, RecordingRequestSource::Hook);
+        app.request_start_recording(RecordingMode::toggle, RecordingRequestSource::Hook);
       }
     }
   }
@@ -187,7 +191,7 @@ void MouseTriggers::mouse_dual_mode_timer(const std::shared_ptr<RecordingTrigger
   app->set_last_trigger_source(source);
   keyboard_.set_focus_info(services_.foreground->capture());
   log::info(kLogTarget, "[Mouse-Windows] Dual mode: long press detected after timer, trigger_source={}", source);
-  if (app->request_start_recording(RecordingMode::PressHold, RecordingRequestSource::Hook)) s.long_press_fired = true;
+  if (app->request_start_recording(RecordingMode::press_hold, RecordingRequestSource::Hook)) s.long_press_fired = true;
 }
 
 void MouseTriggers::reset_mouse_trigger_state() {
@@ -322,7 +326,7 @@ void MouseTriggers::stop_mouse_monitor_task() {
 Result<void> MouseTriggers::apply_mouse_monitor_config(std::shared_ptr<RecordingTriggers> app,
                                                        const std::optional<MouseMonitorSettings>& settings) {
   stop_mouse_monitor_task();
-  mouse_monitor_running_.store(false);
+  mouse_monitor_running_->store(false);
   if (!settings) {
     log::info(kLogTarget, "[Mouse] Mouse monitor stopped; no trigger or Total Recall observation needed");
     return {};
@@ -330,7 +334,7 @@ Result<void> MouseTriggers::apply_mouse_monitor_config(std::shared_ptr<Recording
   const auto mode =
       settings->trigger_actions_enabled ? MouseMonitorMode::TriggerAndObserve : MouseMonitorMode::ObserveOnly;
   if (auto started = start_mouse_monitor(std::move(app), settings->mouse_trigger, mode); !started) return started;
-  mouse_monitor_running_.store(true);
+  mouse_monitor_running_->store(true);
   log::info(kLogTarget, "[Mouse] Mouse monitor running flag set to true (trigger_actions_enabled={})",
             settings->trigger_actions_enabled);
   return {};
@@ -338,9 +342,9 @@ Result<void> MouseTriggers::apply_mouse_monitor_config(std::shared_ptr<Recording
 
 void MouseTriggers::setup_mouse_monitor(std::shared_ptr<RecordingTriggers> app,
                                         const std::optional<MouseMonitorSettings>& settings) {
-  if (mouse_monitor_running_.load()) {
+  if (mouse_monitor_running_->load()) {
     stop_mouse_monitor_task();
-    mouse_monitor_running_.store(false);
+    mouse_monitor_running_->store(false);
   }
   Result<void> outcome;
   if (!settings) {
@@ -350,7 +354,7 @@ void MouseTriggers::setup_mouse_monitor(std::shared_ptr<RecordingTriggers> app,
         settings->trigger_actions_enabled ? MouseMonitorMode::TriggerAndObserve : MouseMonitorMode::ObserveOnly;
     outcome = start_mouse_monitor(std::move(app), settings->mouse_trigger, mode);
     if (outcome) {
-      mouse_monitor_running_.store(true);
+      mouse_monitor_running_->store(true);
       log::info(kLogTarget, "[Mouse] Mouse monitor running flag set to true (trigger_actions_enabled={})",
                 settings->trigger_actions_enabled);
     }

@@ -4,11 +4,6 @@
 
 namespace orvane::input {
 
-std::string_view recording_mode_name(RecordingMode mode) {
-  static constexpr std::array<std::string_view, 3> kNames{"None", "PressHold", "Toggle"};
-  return kNames[static_cast<std::size_t>(mode)];
-}
-
 std::string_view request_source_name(RecordingRequestSource source) {
   static constexpr std::array<std::string_view, 5> kNames{"Hook", "Poll", "UI", "Timeout", "System"};
   return kNames[static_cast<std::size_t>(source)];

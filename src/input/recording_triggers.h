@@ -9,17 +9,17 @@
 #include <string_view>
 
 #include "config/hotkey/hotkey_config.h"
+#include "config/state/app_state.h"
 #include "core/result.h"
 
 namespace orvane::input {
 
 // How a started recording ends: by releasing the trigger or by pressing it again.
-enum class RecordingMode : std::uint8_t { None, PressHold, Toggle };
+using config::RecordingMode;
 // Who asks the gateway; the hook procedures and their timers say Hook, the
 // keyboard poll thread Poll.
 enum class RecordingRequestSource : std::uint8_t { Hook, Poll, UI, Timeout, System };
 
-std::string_view recording_mode_name(RecordingMode mode);
 std::string_view request_source_name(RecordingRequestSource source);
 
 // `TriggerSource` texts written before a start.

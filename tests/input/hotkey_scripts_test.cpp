@@ -160,13 +160,13 @@ TEST(HotkeyScript, RefusedStartResetsTheKeyboardRecording) {
   EXPECT_EQ(scenario.app->calls(), std::vector<std::string>{"start Toggle Hook keyboard_toggle"});
   const HookState state = scenario.triggers.snapshot();
   EXPECT_FALSE(state.recording_active);
-  EXPECT_EQ(state.active_mode, RecordingMode::None);
+  EXPECT_EQ(state.active_mode, RecordingMode::none);
   EXPECT_FALSE(state.toggle_started_at);
 }
 
 TEST(HotkeyScript, MouseStartedPressHoldIsNotStoppedByReleasingTheUnifiedHotkey) {
   TriggerScenario scenario(alt_space);
-  scenario.app->begin(RecordingMode::PressHold, "mouse_presshold");
+  scenario.app->begin(RecordingMode::press_hold, "mouse_presshold");
   scenario.run({{0, kLAlt, kDown}, {50, kSpace, kDown}, {100, kSpace, kUp}, {110, kLAlt, kUp}}, 200);
   EXPECT_TRUE(scenario.app->calls().empty());
   EXPECT_TRUE(scenario.app->is_recording());

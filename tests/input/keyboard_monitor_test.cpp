@@ -23,11 +23,16 @@ struct MonitorScenario {
                       keyboard.triggers,
                       [hooks = mouse_hooks] { return std::make_unique<fake::FakeMouseHook>(hooks); }};
   InputTriggers input{keyboard.triggers, mouse,
-                      [hooks = hooks] { return std::make_unique<fake::FakeKeyboardHook>(hooks); }};
+                      [hooks = hooks] { return std::make_unique<fake::FakeKeyboardHook>(hooks); },
+                      std::make_shared<KeyboardMonitorSlot>()};
   std::shared_ptr<RecordingFake> app = keyboard.app;
 
   ~MonitorScenario() { stop_held_keyboard_monitor(input); }
 };
+
+std::shared_ptr<KeyboardMonitor> held_monitor(MonitorScenario& scenario) {
+  return scenario.input.keyboard_monitor->get().value_or(nullptr);
+}
 
 std::vector<std::string> lines_starting(const log::Capture& capture, std::string_view prefix) {
   std::vector<std::string> found;
@@ -69,7 +74,7 @@ TEST(KeyboardMonitor, InstallFailureLeavesThePollThreadInCharge) {
   ASSERT_TRUE(init_keyboard_monitor(scenario.input, scenario.app));
   EXPECT_EQ(lines_starting(capture, "[Keyboard-Windows] Continuing"),
             std::vector<std::string>{"[Keyboard-Windows] Continuing without low-level hook fast path: no display"});
-  EXPECT_TRUE(scenario.input.keyboard_monitor->running());
+  EXPECT_TRUE(held_monitor(scenario)->running());
   EXPECT_FALSE(scenario.keyboard.triggers.snapshot().hook_installed);
 }
 
@@ -118,7 +123,7 @@ TEST(KeyboardMonitor, PauseWithoutMonitorOnlyWarns) {
   ASSERT_TRUE(pause_global_hotkeys(scenario.input));
   EXPECT_EQ(capture.messages(), std::vector<std::string>{"[Keyboard] No keyboard monitor to pause"});
   ASSERT_TRUE(resume_global_hotkeys(scenario.input, scenario.app));
-  EXPECT_TRUE(scenario.input.keyboard_monitor->running());
+  EXPECT_TRUE(held_monitor(scenario)->running());
 }
 
 TEST(KeyboardMonitor, CaptureCommandsWrapTheLockFailure) {

@@ -161,7 +161,7 @@ TEST(KeyboardTriggers, EscapeRouting) {
   };
   for (const Case& c : cases) {
     TriggerScenario scenario(unified({K::LAlt, K::Space}));
-    if (c.recording) scenario.app->begin(RecordingMode::Toggle, "keyboard_toggle");
+    if (c.recording) scenario.app->begin(RecordingMode::toggle, "keyboard_toggle");
     scenario.app->agent_active = c.agent;
     scenario.app->injecting_keys = c.injecting;
     scenario.app->esc_cancel_enabled = c.esc_enabled;

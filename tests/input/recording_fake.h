@@ -27,7 +27,7 @@ class RecordingFake final : public RecordingTriggers {
     calls_.push_back(fmt::format("stop {}", request_source_name(source)));
     if (!recording_) return false;
     recording_ = false;
-    mode_ = RecordingMode::None;
+    mode_ = RecordingMode::none;
     return true;
   }
   bool handle_esc_cancel() override {
@@ -36,7 +36,7 @@ class RecordingFake final : public RecordingTriggers {
     calls_.push_back("esc-cancel");
     recording_ = false;
     processing = false;
-    mode_ = RecordingMode::None;
+    mode_ = RecordingMode::none;
     return true;
   }
   bool is_recording() const override {
@@ -103,7 +103,7 @@ class RecordingFake final : public RecordingTriggers {
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
   bool recording_ = false;
-  RecordingMode mode_ = RecordingMode::None;
+  RecordingMode mode_ = RecordingMode::none;
   std::string trigger_ = "unknown";
 };
 
