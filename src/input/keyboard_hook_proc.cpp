@@ -371,9 +371,10 @@ void KeyboardTriggers::start_timer(LongPressTimerKind kind, std::vector<HotkeyKe
                                    config::HotkeyPressAction action) {
   ++state_.timer_generation;
   LongPressTimerRequest request{state_.app_handle, std::move(keys), state_.timer_generation, action};
-  services_.timers->start(std::chrono::milliseconds(300), [this, kind, request = std::move(request)] {
-    fire_long_press_timer(kind, request);
-  });
+  services_.timers->start(std::chrono::milliseconds(300),
+                          timers_guard_.guard([this, kind, request = std::move(request)] {
+                            fire_long_press_timer(kind, request);
+                          }));
 }
 
 }  // namespace orvane::input

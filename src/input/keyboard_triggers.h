@@ -13,6 +13,7 @@
 #include "core/result.h"
 #include "input/desktop_input.h"
 #include "input/hook_state.h"
+#include "input/owner_guard.h"
 #include "input/synthetic_keys.h"
 
 namespace orvane::input {
@@ -114,6 +115,7 @@ class KeyboardTriggers {
   std::mutex mutex_;
   HookState state_;
   FastAltPath fast_;
+  OwnerGuard timers_guard_;  // declared last: closed first, before the state goes
 };
 
 // ORV_HOOK_CONTENTION_TEST_MS as a number of milliseconds: "+"? digits, no overflow.

@@ -56,6 +56,7 @@ MouseTriggers::MouseTriggers(InputServices services, KeyboardTriggers& keyboard,
       mouse_monitor_running_(std::move(mouse_monitor_running)) {}
 
 MouseTriggers::~MouseTriggers() {
+  timers_guard_.close();
   std::lock_guard lifecycle(lifecycle_mutex_);
   {
     std::lock_guard lock(mutex_);
@@ -104,9 +105,9 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
       s.press_started_at = now();
       s.long_press_fired = false;
       log::debug(kLogTarget, "[Mouse-Windows] Dual mode: button pressed, waiting for duration check");
-      services_.timers->start(std::chrono::milliseconds(300), [this, app = s.app_handle, button] {
-        mouse_dual_mode_timer(app, button);
-      });
+      services_.timers->start(std::chrono::milliseconds(300), timers_guard_.guard([this, app = s.app_handle, button] {
+                                mouse_dual_mode_timer(app, button);
+                              }));
     } else {
       dual_mode_up(app);
     }

@@ -16,6 +16,7 @@
 #include "config/mouse_trigger.h"
 #include "input/desktop_input.h"
 #include "input/keyboard_triggers.h"
+#include "input/owner_guard.h"
 
 namespace orvane::input {
 
@@ -98,6 +99,7 @@ class MouseTriggers {
   std::thread hook_thread_;          // guarded by lifecycle_mutex_
   std::atomic<std::shared_ptr<RecordingTriggers>> observer_;  // recent input, read without the mutex
   std::shared_ptr<std::atomic<bool>> mouse_monitor_running_;
+  OwnerGuard timers_guard_;  // declared last: closed first
 };
 
 }  // namespace orvane::input

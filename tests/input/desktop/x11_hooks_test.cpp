@@ -68,22 +68,33 @@ class TestWindow {
 
   // Key presses received so far, as keysym names.
   std::vector<std::string> pressed() {
+    read_events();
+    return pressed_;
+  }
+  // The X input focus itself, not just the window manager's note of it.
+  bool focused() {
+    read_events();
+    return focused_;
+  }
+
+ private:
+  void read_events() {
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
+      if (event.type == FocusIn || event.type == FocusOut) focused_ = event.type == FocusIn;
       if (event.type == KeyPress) {
         const KeySym keysym = XLookupKeysym(&event.xkey, 0);
         const char* name = XKeysymToString(keysym);
         pressed_.push_back(name != nullptr ? name : "NoSymbol");
       }
     }
-    return pressed_;
   }
 
- private:
   Display* display_;
   Window window_;
   std::vector<std::string> pressed_;
+  bool focused_ = false;
 };
 
 class X11Hooks : public testing::Test {
@@ -108,11 +119,11 @@ class X11Hooks : public testing::Test {
   }
 
   // The window manager may not manage a new window yet: ask until it is focused.
-  void focus(const TestWindow& window) {
+  void focus(TestWindow& window) {
     const std::string activate = "xdotool windowactivate " + std::to_string(window.id()) + " 2>/dev/null";
     ASSERT_TRUE(eventually([&] {
       auto focus = x11_->foreground_window().capture();
-      if (focus && focus->window_id == static_cast<std::uint32_t>(window.id())) return true;
+      if (focus && focus->window_id == static_cast<std::uint32_t>(window.id()) && window.focused()) return true;
       (void)std::system(activate.c_str());
       return false;
     }));
@@ -133,7 +144,7 @@ TEST_F(X11Hooks, XdotoolHotkeyStartsAndStopsARecording) {
   EXPECT_EQ(app_->calls()[0], "start Toggle Hook keyboard_toggle");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the too-soon window of a toggle stop
   xdotool("key alt+space");
-  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 2; })) << testing::PrintToString(app_->calls());
   EXPECT_EQ(app_->calls()[1], "stop Hook");
   EXPECT_FALSE(app_->is_recording());
 }
@@ -173,9 +184,10 @@ TEST_F(X11Hooks, RestartCyclesLeaveExactlyOneHookThread) {
   EXPECT_EQ(running, before + 2);  // the hook thread and the poll thread
   for (int cycle = 0; cycle < 5; ++cycle) {
     stop_keyboard_monitor(*monitor_);
-    EXPECT_EQ(thread_count(), before);
+    // A stopped monitor leaves no thread behind (a timer thread of the load may linger briefly).
+    EXPECT_TRUE(eventually([&] { return thread_count() == before; })) << thread_count();
     start_keyboard_monitor(*triggers_, *monitor_, app_, x11_->keyboard_hook_factory());
-    EXPECT_EQ(thread_count(), running);
+    EXPECT_TRUE(eventually([&] { return thread_count() == running; })) << thread_count();
   }
   // The last monitor still hears the keyboard.
   xdotool("key alt+space");
@@ -189,7 +201,8 @@ TEST_F(X11Hooks, OwnSyntheticKeysPassThroughWithoutTriggering) {
   ASSERT_TRUE(send_hotkey_combo(x11_->synthetic_keyboard(), "alt+space"));
   xdotool("key a");
   // Had the hook logic run, Space would have been swallowed as the hotkey.
-  ASSERT_TRUE(eventually([&] { return window.pressed().size() >= 3; }));
+  ASSERT_TRUE(eventually([&] { return window.pressed().size() >= 3; }))
+      << testing::PrintToString(window.pressed()) << testing::PrintToString(app_->calls());
   EXPECT_EQ(window.pressed(), (std::vector<std::string>{"Alt_L", "space", "a"}));
   EXPECT_TRUE(app_->calls().empty());
 }
