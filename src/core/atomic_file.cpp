@@ -149,8 +149,11 @@ AtomicWriteResult<StagedFile> stage_file(const fs::path& target, std::string_vie
   auto created = create_temp_file(target, temp_stem);
   if (!created) return std::unexpected(created.error());
   StagedFile staged(created->first, std::move(created->second), target);
-  if (const int failure = write_all(staged.fd_, bytes))
-    return std::unexpected(error_at(AtomicWriteStep::write, failure));
+  if (const int failure = write_all(staged.fd_, bytes)) {
+    AtomicWriteError error = error_at(AtomicWriteStep::write, failure);
+    error.temp_path = staged.temp_path();
+    return std::unexpected(std::move(error));
+  }
   if (const int failure = sync_file(staged.fd_)) return std::unexpected(error_at(AtomicWriteStep::sync, failure));
   return staged;
 }

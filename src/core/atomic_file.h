@@ -23,6 +23,7 @@ enum class AtomicWriteStep { no_parent, create_temp, write, sync, replace };
 struct AtomicWriteError {
   AtomicWriteStep step;
   std::string system_text;  // e.g. "No space left on device (os error 28)"
+  std::filesystem::path temp_path = {};  // the temporary file a failed write step had created
 };
 
 template <class T>

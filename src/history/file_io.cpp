@@ -27,6 +27,8 @@ std::string describe_write_failure(const core::AtomicWriteError& error, const At
     case core::AtomicWriteStep::create_temp:
       return std::string(wording.create) + error.system_text;
     case core::AtomicWriteStep::write:
+      if (wording.write_names_temp)
+        return std::string(wording.write) + error.system_text + " at path \"" + error.temp_path.string() + "\"";
       return std::string(wording.write) + error.system_text;
     case core::AtomicWriteStep::sync:
       return std::string(wording.sync) + error.system_text;
@@ -46,19 +48,9 @@ Result<void> replace_file_atomically(const fs::path& target, std::string_view by
   return {};
 }
 
-bool is_real_directory(const fs::path& path) {
-  std::error_code error;
-  return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
 bool entry_exists(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
-}
-
-void remove_regular_file(const fs::path& path) {
-  std::error_code error;
-  if (fs::symlink_status(path, error).type() == fs::file_type::regular) fs::remove(path, error);
 }
 
 }  // namespace orvane::history

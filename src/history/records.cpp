@@ -34,7 +34,6 @@ Result<TranscriptionStore> read_store(std::string_view text) { return json::read
 Result<TranscriptionRecord> read_record(std::string_view text) { return json::read_text<TranscriptionRecord>(text); }
 std::string write_store_pretty(const TranscriptionStore& store) { return json::write_pretty(store); }
 std::string write_store_compact(const TranscriptionStore& store) { return json::write_compact(store); }
-std::string write_record_pretty(const TranscriptionRecord& record) { return json::write_pretty(record); }
 std::string write_record_compact(const TranscriptionRecord& record) { return json::write_compact(record); }
 
 std::optional<std::size_t> transcription_record_field_from_name(std::string_view key) {

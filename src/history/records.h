@@ -94,7 +94,6 @@ Result<TranscriptionStore> read_store(std::string_view text);
 Result<TranscriptionRecord> read_record(std::string_view text);
 std::string write_store_pretty(const TranscriptionStore& store);
 std::string write_store_compact(const TranscriptionStore& store);
-std::string write_record_pretty(const TranscriptionRecord& record);
 std::string write_record_compact(const TranscriptionRecord& record);
 
 // Key recognition of the record reader: the field index in declaration order

@@ -27,6 +27,7 @@ constexpr AtomicWriteWording kStoreWording{
     .write = "Failed to write temporary transcriptions file: ",
     .sync = "Failed to sync temporary transcriptions file: ",
     .replace = "Failed to replace transcriptions file atomically: ",
+    .write_names_temp = true,
 };
 
 template <class T>
@@ -229,12 +230,6 @@ void apply_record_run_metadata(TranscriptionRecord& record, const std::optional<
   replace_when_given(record.asr_duration_ms, asr_duration_ms);
   replace_when_given(record.screenshot_path, screenshot_path);
   replace_when_given(record.agent_run_id, agent_run_id);
-}
-
-Result<fs::path> ensure_recordings_dir(const fs::path& config_dir) {
-  if (auto made = create_private_dirs(config_dir / kRecordingsDir); !made)
-    return fail("Failed to create recordings directory: " + made.error());
-  return config_dir;
 }
 
 }  // namespace orvane::history

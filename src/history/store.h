@@ -95,7 +95,6 @@ void apply_record_run_metadata(TranscriptionRecord& record, const std::optional<
                                std::optional<std::uint64_t> asr_duration_ms,
                                const std::optional<std::string>& screenshot_path,
                                const std::optional<std::string>& agent_run_id);
-Result<fs::path> ensure_recordings_dir(const fs::path& config_dir);
 
 // Length in ms of a WAV of `byte_count` bytes (44-byte header, 16-bit mono, 48 kHz).
 std::uint32_t wav_duration_ms(std::size_t byte_count);

@@ -73,6 +73,12 @@ TEST_F(HistoryStore, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(test::read_file(store_path()), before);
     EXPECT_THAT(names_in(config_dir()), ElementsAre("transcriptions.json"));
   }
+  {
+    core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::write);
+    const std::string error = write_transcriptions_atomic(store_path(), {}).error();
+    EXPECT_THAT(error, StartsWith("Failed to write temporary transcriptions file: No space left on device"));
+    EXPECT_THAT(error, ::testing::MatchesRegex(".* at path \".*/\\.transcriptions\\.[A-Za-z0-9]{6}\\.tmp\""));
+  }
   core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::replace);
   EXPECT_THAT(write_transcriptions_atomic(store_path(), {}).error(),
               StartsWith("Failed to replace transcriptions file atomically: "));
