@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "input/keyboard_monitor.h"
+#include "input/mouse_triggers.h"
 #include "input/x11/x11_input.h"
 #include "recording_fake.h"
 
@@ -50,7 +51,7 @@ class TestWindow {
  public:
   TestWindow() : display_(XOpenDisplay(nullptr)) {
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 300, 200, 0, 0, 0xFFFFFF);
-    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | FocusChangeMask | ButtonPressMask);
     XStoreName(display_, window_, "Orvane input test");
     XClassHint hint{const_cast<char*>("orvane-test"), const_cast<char*>("OrvaneTest")};
     XSetClassHint(display_, window_, &hint);
@@ -71,6 +72,11 @@ class TestWindow {
     read_events();
     return pressed_;
   }
+  // Button presses received so far.
+  std::vector<unsigned> clicked() {
+    read_events();
+    return clicked_;
+  }
   // The X input focus itself, not just the window manager's note of it.
   bool focused() {
     read_events();
@@ -83,6 +89,7 @@ class TestWindow {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == FocusIn || event.type == FocusOut) focused_ = event.type == FocusIn;
+      if (event.type == ButtonPress) clicked_.push_back(event.xbutton.button);
       if (event.type == KeyPress) {
         const KeySym keysym = XLookupKeysym(&event.xkey, 0);
         const char* name = XKeysymToString(keysym);
@@ -94,6 +101,7 @@ class TestWindow {
   Display* display_;
   Window window_;
   std::vector<std::string> pressed_;
+  std::vector<unsigned> clicked_;
   bool focused_ = false;
 };
 
@@ -205,6 +213,25 @@ TEST_F(X11Hooks, OwnSyntheticKeysPassThroughWithoutTriggering) {
       << testing::PrintToString(window.pressed()) << testing::PrintToString(app_->calls());
   EXPECT_EQ(window.pressed(), (std::vector<std::string>{"Alt_L", "space", "a"}));
   EXPECT_TRUE(app_->calls().empty());
+}
+
+TEST_F(X11Hooks, MiddleButtonDualModeClickTogglesAndNeverReachesTheWindow) {
+  TestWindow window;
+  focus(window);
+  MouseTriggers mouse({&x11_->key_state(), &x11_->synthetic_keyboard(), &x11_->foreground_window(), &thread_timers(),
+                       &core::system_clock()},
+                      *triggers_, x11_->mouse_hook_factory());
+  ASSERT_TRUE(mouse.apply_mouse_monitor_config(app_, MouseMonitorSettings{true, config::default_mouse_trigger_config()}));
+  xdotool("mousemove --window " + std::to_string(window.id()) + " 50 50");
+  // The hook thread installs its grab on its own.
+  ASSERT_TRUE(eventually([&] { return mouse.snapshot().hook_installed; }));
+  xdotool("click 1 click 2");
+  ASSERT_TRUE(eventually([&] { return !app_->calls().empty(); }));
+  EXPECT_EQ(app_->calls()[0], "start Toggle Hook mouse_toggle");
+  // The left clicks reach the window, the middle ones never do.
+  ASSERT_TRUE(eventually([&] { return !window.clicked().empty(); }));
+  for (unsigned button : window.clicked()) EXPECT_EQ(button, 1u);
+  mouse.stop_mouse_monitor_task();
 }
 
 }  // namespace
