@@ -10,6 +10,7 @@
 #include "net/transport_errors.h"
 #include "support/http_test_server.h"
 #include "support/proxy_servers.h"
+#include "support/ws_test_server.h"
 
 namespace orvane::net {
 namespace {
@@ -85,6 +86,26 @@ TEST(HttpProxy, WrongProxyPasswordsAreRefused) {
   EXPECT_EQ(socks_refusal.error().kind, HttpErrorKind::connect);
   EXPECT_EQ(describe_request_error(socks_refusal.error()), "无法连接服务器，请检查网络");
   EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpProxy, AnHttpsProxyIsReachedOverTls) {
+  HttpTestServer server;
+  server.on("GET", "/hello", HttpReply::text("hi"));
+  test::TestCertificates certificates;
+  test::TestProxy proxy({.tls_cert_file = certificates.cert_file().string(), .tls_key_file = certificates.key_file().string()});
+  HttpClientOptions options;
+  options.proxy = ProxyUrl{proxy_url("https", proxy.port())};
+  options.bypass_proxy_for_loopback = false;
+  options.proxy_ca_file = certificates.ca_file().string();
+  auto response = get(HttpClient::build(options).value(), server.url("/hello"));
+  ASSERT_TRUE(response) << response.error().message();
+  EXPECT_EQ(response->body, "hi");
+  EXPECT_EQ(proxy.targets().size(), 1u);
+
+  options.proxy_ca_file.reset();  // a proxy whose certificate is not trusted is not used
+  auto untrusted = get(HttpClient::build(options).value(), server.url("/hello"));
+  ASSERT_FALSE(untrusted);
+  EXPECT_EQ(untrusted.error().kind, HttpErrorKind::connect);
 }
 
 TEST(HttpProxy, LoopbackTargetsBypassAManualProxy) {

@@ -332,6 +332,35 @@ TEST(WsConnector, SystemModeTakesTheDesktopsProxy) {
   EXPECT_THAT(unreachable.error->message, StartsWith("WebSocket 系统代理连接失败: 连接代理失败: "));
 }
 
+TEST(WsConnector, AnHttpsProxyCarriesTheConnectionOverTls) {
+  test::TestCertificates certificates;
+  test::WsTestServer server;
+  test::TestProxy proxy({.tls_cert_file = certificates.cert_file().string(), .tls_key_file = certificates.key_file().string()});
+  Mode manual("manual", proxy_url("https", proxy.port()));
+  log::Capture capture;
+  auto result = run_exchange({.uri = server.url("/")}, manual.through_proxy(certificates.ca_file().string()),
+                             texts({"inside tls"}), 1);
+  ASSERT_FALSE(result.error) << result.error->message;
+  EXPECT_EQ(result.received.at(0).data, "inside tls");
+  const std::string target = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_THAT(capture.messages(), Contains("[WSProxy] route=http_client_ws mode=manual target=" + target));
+  EXPECT_THAT(capture.messages(), Contains(HasSubstr("[WSProxy] http_client_ws_response mode=manual target=" + target +
+                                                     " status=101 Switching Protocols")));
+
+  // A refusal on this route keeps status and headers, not the body.
+  auto refused = run_exchange({.uri = server.url("/reject")}, manual.through_proxy(certificates.ca_file().string()));
+  ASSERT_TRUE(refused.error && refused.error->refusal);
+  EXPECT_EQ(refused.error->refusal->status, 401);
+  EXPECT_EQ(find_header(refused.error->refusal->headers, "X-Tt-Logid"), "20261217-test");
+  EXPECT_EQ(refused.error->refusal->body, "");
+  EXPECT_THAT(capture.messages(), Contains(HasSubstr("[WSProxy] http_client_ws_handshake_rejected mode=manual target=" +
+                                                     target + " status=401 Unauthorized")));
+
+  auto untrusted = run_exchange({.uri = server.url("/")}, manual.through_proxy());
+  ASSERT_TRUE(untrusted.error);
+  EXPECT_THAT(untrusted.error->message, StartsWith("WebSocket 自定义代理连接失败: TLS error: "));
+}
+
 TEST(WsConnector, AbortingTheTaskStopsAConnectAndARead) {
   test::WsTestServer server;
   test::TestProxy silent({.silent = true});

@@ -12,6 +12,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -159,8 +161,18 @@ DanteProxy::~DanteProxy() { stop_daemon(pid_); }
 // ---------------------------------------------------------------------------
 
 struct TestProxy::Impl {
-  explicit Impl(TestProxyOptions options)
-      : options(std::move(options)), listener([this](tcp::socket socket) { return serve(std::move(socket)); }) {}
+  explicit Impl(TestProxyOptions given)
+      : options(std::move(given)),
+        tls(make_tls(options)),
+        listener([this](tcp::socket socket) { return serve(std::move(socket)); }) {}
+
+  static std::optional<asio::ssl::context> make_tls(const TestProxyOptions& options) {
+    if (options.tls_cert_file.empty()) return std::nullopt;
+    asio::ssl::context context(asio::ssl::context::tls_server);
+    context.use_certificate_chain_file(options.tls_cert_file);
+    context.use_private_key_file(options.tls_key_file, asio::ssl::context::pem);
+    return context;
+  }
 
   asio::awaitable<void> serve(tcp::socket client) {
     ++connection_count;
@@ -168,20 +180,30 @@ struct TestProxy::Impl {
       std::array<char, 256> sink{};
       for (;;) co_await client.async_read_some(asio::buffer(sink), asio::use_awaitable);
     }
-    if (options.protocol == TestProxyOptions::Protocol::http_connect) {
-      co_await serve_connect(std::move(client));
+    if (tls) {
+      auto secure = std::make_shared<asio::ssl::stream<tcp::socket>>(std::move(client), *tls);
+      co_await secure->async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+      co_await serve_connect(std::move(secure));
+    } else if (options.protocol == TestProxyOptions::Protocol::http_connect) {
+      co_await serve_connect(std::make_shared<tcp::socket>(std::move(client)));
     } else {
       co_await serve_socks5(std::move(client));
     }
   }
 
-  asio::awaitable<void> serve_connect(tcp::socket client) {
+  template <class Stream>
+  asio::awaitable<void> serve_connect(std::shared_ptr<Stream> shared_client) {
+    Stream& client = *shared_client;
     asio::streambuf buffer;
     const std::size_t header_end = co_await asio::async_read_until(client, buffer, "\r\n\r\n", asio::use_awaitable);
     std::string head(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(header_end));
     buffer.consume(header_end);
     const auto first_space = head.find(' ');
-    const std::string target = head.substr(first_space + 1, head.find(' ', first_space + 1) - first_space - 1);
+    std::string target = head.substr(first_space + 1, head.find(' ', first_space + 1) - first_space - 1);
+    if (!head.starts_with("CONNECT ")) {
+      co_await forward(shared_client, head, first_space, target);
+      co_return;
+    }
     record(target);
     if (options.fixed_reply) {
       co_await asio::async_write(client, asio::buffer(*options.fixed_reply), asio::use_awaitable);
@@ -200,7 +222,28 @@ struct TestProxy::Impl {
     tcp::socket upstream = co_await open(target.substr(0, colon), static_cast<std::uint16_t>(std::stoi(target.substr(colon + 1))));
     const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
     co_await asio::async_write(client, asio::buffer(established), asio::use_awaitable);
-    co_await relay(std::move(client), std::move(upstream));
+    auto shared_upstream = std::make_shared<tcp::socket>(std::move(upstream));
+    asio::co_spawn(listener.context(), pump(shared_upstream, shared_client), asio::detached);
+    co_await pump(shared_client, shared_upstream);
+  }
+
+  // A plain request (without body) to an http:// URL, as a forward proxy takes it: sent on
+  // to the server in origin form, the answer relayed back.
+  template <class Stream>
+  asio::awaitable<void> forward(std::shared_ptr<Stream> client, const std::string& head, std::size_t first_space,
+                                const std::string& url) {
+    const auto authority_start = url.find("://") + 3;
+    const auto path_start = url.find('/', authority_start);
+    const std::string authority = url.substr(authority_start, path_start - authority_start);
+    record(authority);
+    const auto colon = authority.rfind(':');
+    tcp::socket upstream = co_await open(authority.substr(0, colon), static_cast<std::uint16_t>(std::stoi(authority.substr(colon + 1))));
+    const std::string origin_form = head.substr(0, first_space + 1) + url.substr(path_start) +
+                                    head.substr(first_space + 1 + url.size());
+    co_await asio::async_write(upstream, asio::buffer(origin_form), asio::use_awaitable);
+    auto shared_upstream = std::make_shared<tcp::socket>(std::move(upstream));
+    asio::co_spawn(listener.context(), pump(shared_upstream, client), asio::detached);
+    co_await pump(client, shared_upstream);
   }
 
   asio::awaitable<void> serve_socks5(tcp::socket client) {
@@ -271,7 +314,11 @@ struct TestProxy::Impl {
     co_await pump(shared_client, shared_upstream);
   }
 
-  static asio::awaitable<void> pump(std::shared_ptr<tcp::socket> from, std::shared_ptr<tcp::socket> to) {
+  static tcp::socket& lowest(tcp::socket& socket) { return socket; }
+  static tcp::socket& lowest(asio::ssl::stream<tcp::socket>& stream) { return stream.next_layer(); }
+
+  template <class From, class To>
+  static asio::awaitable<void> pump(std::shared_ptr<From> from, std::shared_ptr<To> to) {
     std::array<char, 16 * 1024> data{};
     try {
       for (;;) {
@@ -280,8 +327,8 @@ struct TestProxy::Impl {
       }
     } catch (const std::exception&) {
       boost::system::error_code ignored;
-      to->shutdown(tcp::socket::shutdown_send, ignored);
-      from->close(ignored);
+      lowest(*to).shutdown(tcp::socket::shutdown_send, ignored);
+      lowest(*from).close(ignored);
     }
   }
 
@@ -291,6 +338,7 @@ struct TestProxy::Impl {
   }
 
   TestProxyOptions options;
+  std::optional<asio::ssl::context> tls;
   mutable std::mutex mutex;
   std::vector<std::string> target_log;
   std::atomic<int> connection_count{0};

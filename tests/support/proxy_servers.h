@@ -6,7 +6,8 @@
 // authentication; dante checks SOCKS passwords against the system's user
 // database, which a test cannot set up without touching the machine).
 // Test-kit ones: TestProxy speaks HTTP CONNECT or SOCKS5 (with RFC 1929
-// user/password) itself, and can answer CONNECT with a fixed reply or never.
+// user/password) itself, over TLS as an https:// proxy too, and can answer
+// CONNECT with a fixed reply or never.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,9 @@ struct TestProxyOptions {
   std::optional<std::string> fixed_reply{};
   // Accept connections and never answer.
   bool silent = false;
+  // HTTP CONNECT over TLS (an https:// proxy) with this certificate and key.
+  std::string tls_cert_file{};
+  std::string tls_key_file{};
 };
 
 class TestProxy {
