@@ -11,11 +11,15 @@ namespace {
 std::mutex connections_mutex;
 std::vector<Display*> connections;
 XErrorHandler previous_handler = nullptr;
+thread_local int errors_on_this_thread = 0;
 
 int ignore_our_errors(Display* display, XErrorEvent* error) {
   {
     std::lock_guard lock(connections_mutex);
-    if (std::ranges::find(connections, display) != connections.end()) return 0;
+    if (std::ranges::find(connections, display) != connections.end()) {
+      ++errors_on_this_thread;
+      return 0;
+    }
   }
   return previous_handler != nullptr ? previous_handler(display, error) : 0;
 }
@@ -37,6 +41,8 @@ Result<DisplayPtr> open_display() {
   connections.push_back(display.get());
   return display;
 }
+
+int our_errors_on_this_thread() { return errors_on_this_thread; }
 
 void DisplayCloser::operator()(Display* display) const {
   if (display == nullptr) return;

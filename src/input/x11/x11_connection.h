@@ -23,6 +23,11 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 // handler they had.
 Result<DisplayPtr> open_display();
 
+// Counts the protocol errors our connections met on the calling thread, so
+// that a caller can XSync and see whether its requests (a grab another
+// program already holds) were refused.
+int our_errors_on_this_thread();
+
 // Key strokes this process inserted and has not yet seen come back through
 // its hook, so that the hook can tell them from other programs' XTest input.
 class OwnInjections {

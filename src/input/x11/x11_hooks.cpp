@@ -22,7 +22,9 @@
 
 #include <fmt/format.h>
 
+#include "input/log_target.h"
 #include "input/x11/x11_keys.h"
+#include "log/log.h"
 
 namespace orvane::input::x11 {
 namespace {
@@ -155,6 +157,7 @@ class X11KeyboardHook final : public KeyboardHook {
     keys_ = load_key_map(base_.display());
     tracked_->hook_started();
     tracking_ = true;
+    const int errors_before = our_errors_on_this_thread();
     for (std::uint32_t vk : swallowable_) {
       for (KeyCode keycode : keys_.keycodes_by_vk[vk & 0xFF]) {
         XGrabKey(base_.display(), keycode, AnyModifier, base_.root(), False, GrabModeAsync, GrabModeSync);
@@ -162,6 +165,9 @@ class X11KeyboardHook final : public KeyboardHook {
       }
     }
     XSync(base_.display(), False);
+    // The hotkey still works from the raw events; only swallowing is lost.
+    if (our_errors_on_this_thread() != errors_before)
+      log::warn(kLogTarget, "[Keyboard-X11] Another program holds part of the hotkey; its keys cannot be swallowed");
     return {};
   }
 
