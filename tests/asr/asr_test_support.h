@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <memory>
 #include <utility>
 
 #include "asr/local/model_manager.h"
+#include "event_recorder.h"
 #include "core/runtime/runtime.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -29,13 +32,23 @@ inline void install_standin_model(const std::filesystem::path& folder) {
                         std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
 }
 
-// A models folder in a temporary directory with a fresh download state.
+// A models folder in a temporary directory with a fresh download state and
+// an event hub whose events are recorded.
 struct ModelsFixture {
   test::TempDir dir;
   std::shared_ptr<DownloadStateCell> download_state = std::make_shared<DownloadStateCell>();
   std::shared_ptr<LocalModelState> state = model_manager_new(download_state, dir / "models");
+  std::shared_ptr<core::EventBus> bus = std::make_shared<core::EventBus>();
+  EventRecorder events{*bus};
+
+  ModelsFixture() { state->manager->attach_event_bus(bus); }
   ModelManager& manager() { return *state->manager; }
   std::filesystem::path models() const { return state->manager->models_dir; }
 };
+
+inline void write_file(const std::filesystem::path& path, std::string_view content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
 
 }  // namespace orvane::asr::local::testing

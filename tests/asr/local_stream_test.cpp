@@ -45,7 +45,8 @@ class LocalStreamTest : public ::testing::Test {
       auto sent = co_await stream.send_audio(samples);
       EXPECT_TRUE(sent);
       co_await stream.finish_audio();
-      co_return final_text(co_await stream.receive_final_text());
+      const AsrOutcome outcome = co_await stream.receive_final_text();
+      co_return final_text(outcome);
     });
   }
 
@@ -108,7 +109,8 @@ TEST_F(LocalStreamTest, StreamsOfOneModelShareTheSessionAcrossThreads) {
       std::string texts;
       for (int round = 0; round < 3; ++round) {
         co_await target->send_audio(audio);
-        texts += final_text(co_await target->receive_final_text()) + "|";
+        const AsrOutcome outcome = co_await target->receive_final_text();
+        texts += final_text(outcome) + "|";
       }
       co_return texts;
     }));

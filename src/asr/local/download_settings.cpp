@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "asr/local/model_manager.h"
+#include "asr/local/net_download_transport.h"
 
 #ifndef ORVANE_MODEL_DOWNLOAD_SERVER
 #define ORVANE_MODEL_DOWNLOAD_SERVER ""
@@ -24,7 +25,12 @@ std::optional<std::uint64_t> free_space_for_user(const std::filesystem::path& fo
 }  // namespace
 
 ModelDownloadSettings build_download_settings() {
-  return {ORVANE_MODEL_DOWNLOAD_SERVER, ORVANE_MODEL_DOWNLOAD_KEY, free_space_for_user};
+  ModelDownloadSettings settings;
+  settings.server = ORVANE_MODEL_DOWNLOAD_SERVER;
+  settings.signing_key = ORVANE_MODEL_DOWNLOAD_KEY;
+  settings.free_space = free_space_for_user;
+  settings.transport = make_download_transport(settings.server);
+  return settings;
 }
 
 }  // namespace orvane::asr::local

@@ -21,6 +21,7 @@ double shortest_double(float value) { return std::stod(fmt::format("{}", value))
 
 }  // namespace
 
+SessionHandle::SessionHandle() = default;
 SessionHandle::~SessionHandle() = default;
 
 void ModelManager::attach_event_bus(std::shared_ptr<core::EventBus> bus) {
@@ -74,6 +75,16 @@ boost::asio::awaitable<void> emit_model_download_status(ModelManager& manager, s
 boost::asio::awaitable<ModelDownloadState> copy_download_state(DownloadStateCell& cell) {
   auto guard = co_await cell.lock.lock();
   co_return cell.state;
+}
+
+boost::asio::awaitable<bool> download_in_progress(DownloadStateCell& cell) {
+  auto guard = co_await cell.lock.lock();
+  co_return cell.state.in_progress;
+}
+
+boost::asio::awaitable<float> download_progress(DownloadStateCell& cell) {
+  auto guard = co_await cell.lock.lock();
+  co_return cell.state.progress;
 }
 
 std::filesystem::path temporary_model_dir(const std::filesystem::path& models_dir, const std::string& model_type) {

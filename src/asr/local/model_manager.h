@@ -3,6 +3,7 @@
 // lock that keeps two downloads apart and the pause/cancel byte; and
 // LocalModelState, which the application state holds for the local recogniser.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "core/runtime/async_mutex.h"
 
 namespace orvane::core {
+class Clock;
 class EventBus;
 }
 
@@ -51,6 +53,15 @@ struct ModelStatus {
   std::optional<float> partial_progress;
 };
 
+class DownloadTransport;
+
+// Retry pacing and the minimum speed of a download.
+struct DownloadTuning {
+  std::chrono::milliseconds retry_step{1200};  // wait before attempt n+1: n steps
+  std::chrono::seconds speed_window{30};
+  std::uint64_t min_bytes_per_second = 10240;
+};
+
 // Where the model comes from. The server and the signing key are settings of
 // the build (never in the source); the free-space query is the platform's.
 struct ModelDownloadSettings {
@@ -58,6 +69,9 @@ struct ModelDownloadSettings {
   std::string signing_key;  // never logged
   // Bytes free to the user on the volume of a folder; none when unknown.
   std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> free_space;
+  std::shared_ptr<DownloadTransport> transport;  // null: this build cannot download
+  const core::Clock* clock = nullptr;            // for the signature's expiry; null: the system clock
+  DownloadTuning tuning;
 };
 
 ModelDownloadSettings build_download_settings();
@@ -86,6 +100,7 @@ struct ModelManager {
 struct SessionHandle {
   core::runtime::AsyncMutex run_lock;
   std::unique_ptr<SenseVoiceSession> session;
+  SessionHandle();
   ~SessionHandle();
 };
 
@@ -118,6 +133,9 @@ boost::asio::awaitable<void> emit_model_download_status(ModelManager& manager, s
                                                         std::optional<std::string> error);
 
 boost::asio::awaitable<ModelDownloadState> copy_download_state(DownloadStateCell& cell);
+// Single fields, read under the lock.
+boost::asio::awaitable<bool> download_in_progress(DownloadStateCell& cell);
+boost::asio::awaitable<float> download_progress(DownloadStateCell& cell);
 
 // "<models>/<type>.downloading": the temporary folder of a download.
 std::filesystem::path temporary_model_dir(const std::filesystem::path& models_dir, const std::string& model_type);
