@@ -41,7 +41,7 @@ struct ModelsFixture {
   std::shared_ptr<core::EventBus> bus = std::make_shared<core::EventBus>();
   EventRecorder events{*bus};
 
-  ModelsFixture() { state->manager->attach_event_bus(bus); }
+  ModelsFixture() { state->manager->attach_event_bus(bus.get()); }
   ModelManager& manager() { return *state->manager; }
   std::filesystem::path models() const { return state->manager->models_dir; }
 };

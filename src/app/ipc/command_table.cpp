@@ -6,6 +6,7 @@
 #include "app/ipc/audio_commands.h"
 #include "app/ipc/config_commands.h"
 #include "app/ipc/history_commands.h"
+#include "app/ipc/local_model_commands.h"
 #include "app/ipc/shell_commands.h"
 
 namespace orvane::app::ipc {
@@ -79,7 +80,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"open_memory_dir", async},
     {"open_skills_dir", async},
     {"open_total_recall_dir", async},
-    {"open_model_directory", async},
+    {"open_model_directory", async, nullptr, open_model_directory},
     // Configuration and network
     {"get_config", async, nullptr, get_config},
     {"get_bootstrap_config", async, nullptr, get_bootstrap_config},
@@ -90,22 +91,22 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"check_ai_correction_status", async, nullptr, check_ai_correction_status},
     {"refresh_http_client", sync, refresh_http_client},
     // Local speech model
-    {"check_model_status", async},
-    {"get_model_download_state", async},
-    {"recheck_model_files", async},
-    {"start_model_download", async},
-    {"pause_model_download", async},
-    {"cancel_model_download", async},
-    {"delete_model", async},
-    {"unload_models", async},
-    {"warmup_model", async},
-    {"check_language_model_status", async},
-    {"get_model_directory", sync},
-    {"get_model_for_language", sync},
-    {"get_available_recognition_languages", sync},
+    {"check_model_status", async, nullptr, check_model_status},
+    {"get_model_download_state", async, nullptr, get_model_download_state},
+    {"recheck_model_files", async, nullptr, recheck_model_files},
+    {"start_model_download", async, nullptr, start_model_download},
+    {"pause_model_download", async, nullptr, pause_model_download},
+    {"cancel_model_download", async, nullptr, cancel_model_download},
+    {"delete_model", async, nullptr, delete_model},
+    {"unload_models", async, nullptr, unload_models},
+    {"warmup_model", async, nullptr, warmup_model},
+    {"check_language_model_status", async, nullptr, check_language_model_status},
+    {"get_model_directory", sync, get_model_directory},
+    {"get_model_for_language", sync, get_model_for_language},
+    {"get_available_recognition_languages", sync, get_available_recognition_languages},
     // Providers and tests
-    {"get_available_asr_providers", sync},
-    {"get_available_ai_providers", sync},
+    {"get_available_asr_providers", sync, get_available_asr_providers},
+    {"get_available_ai_providers", sync, get_available_ai_providers},
     {"get_test_audio", sync},
     {"test_asr_performance", async},
     {"test_ai_correction", async},

@@ -13,6 +13,8 @@
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
 #include "app/windows/overlay_window.h"
+#include "asr/local/model_manager.h"
+#include "asr/local/warmup.h"
 #include "config/app_config.h"
 #include "config/state/app_state.h"
 #include "config/store/config_file_state.h"
@@ -126,7 +128,13 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   if (core::app_config_dir()) history::run_history_startup_passes();
 
   // 9-13. The state, with the configuration loaded into it.
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  config::AppStateServices state_services;
+  state_services.make_model_manager = [&app](std::shared_ptr<config::ModelDownloadCell> download) {
+    auto local = asr::local::model_manager_new(std::move(download));
+    local->manager->attach_event_bus(&app.events);
+    return local;
+  };
+  std::shared_ptr<config::AppState> state = config::new_app_state(state_services);
   if (!state) {
     std::fprintf(stderr, "Failed to initialize app state\n");
     std::abort();
@@ -173,7 +181,12 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   create_tray_icon(app, services.tray);
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
   if (config_ready) {
-    log::info(kLogTarget, "[Setup] Not part of this build yet: local model warm-up");
+    auto live_config = []() -> std::optional<config::AppConfig> {
+      if (auto registered = config::try_app_state()) return config::current_app_config(*registered);
+      return std::nullopt;
+    };
+    app.runtime.spawn(asr::local::warm_up_local_model(state->model_manager, config::current_app_config(*state),
+                                                      std::move(live_config)));
   } else {
     log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");
   }

@@ -76,7 +76,7 @@ boost::asio::awaitable<Result<void>> start_model_download(LocalModelState& state
   if (!type) co_return std::unexpected(type.error());
   ModelManager& manager = *state.manager;
   {
-    auto guard = co_await manager.download_state->lock.lock();
+    auto guard = co_await manager.download_state->mutex.lock();
     ModelDownloadState& record = manager.download_state->state;
     if (record.in_progress && force != true) co_return fail("模型下载已在进行中");
     record.in_progress = true;

@@ -24,16 +24,6 @@ double shortest_double(float value) { return std::stod(fmt::format("{}", value))
 SessionHandle::SessionHandle() = default;
 SessionHandle::~SessionHandle() = default;
 
-void ModelManager::attach_event_bus(std::shared_ptr<core::EventBus> bus) {
-  std::lock_guard lock(bus_mutex_);
-  bus_ = std::move(bus);
-}
-
-std::shared_ptr<core::EventBus> ModelManager::event_bus() const {
-  std::lock_guard lock(bus_mutex_);
-  return bus_;
-}
-
 std::shared_ptr<LocalModelState> model_manager_new(std::shared_ptr<DownloadStateCell> download_state) {
   return model_manager_new(std::move(download_state), models_root_dir());
 }
@@ -51,7 +41,7 @@ std::shared_ptr<LocalModelState> model_manager_new(std::shared_ptr<DownloadState
 }
 
 void send_model_event(const ModelManager& manager, std::string_view event_name, const nlohmann::json& payload) {
-  if (auto bus = manager.event_bus()) (void)core::emit_event_json(*bus, event_name, payload);
+  if (core::EventBus* bus = manager.event_bus()) (void)core::emit_event_json(*bus, event_name, payload);
 }
 
 boost::asio::awaitable<void> emit_model_download_status(ModelManager& manager, std::string model_type,
@@ -59,7 +49,7 @@ boost::asio::awaitable<void> emit_model_download_status(ModelManager& manager, s
                                                         std::optional<std::string> message,
                                                         std::optional<std::string> error) {
   {
-    auto guard = co_await manager.download_state->lock.lock();
+    auto guard = co_await manager.download_state->mutex.lock();
     ModelDownloadState& state = manager.download_state->state;
     state.in_progress = in_progress;
     state.model_type = model_type;
@@ -73,17 +63,17 @@ boost::asio::awaitable<void> emit_model_download_status(ModelManager& manager, s
 }
 
 boost::asio::awaitable<ModelDownloadState> copy_download_state(DownloadStateCell& cell) {
-  auto guard = co_await cell.lock.lock();
+  auto guard = co_await cell.mutex.lock();
   co_return cell.state;
 }
 
 boost::asio::awaitable<bool> download_in_progress(DownloadStateCell& cell) {
-  auto guard = co_await cell.lock.lock();
+  auto guard = co_await cell.mutex.lock();
   co_return cell.state.in_progress;
 }
 
 boost::asio::awaitable<float> download_progress(DownloadStateCell& cell) {
-  auto guard = co_await cell.lock.lock();
+  auto guard = co_await cell.mutex.lock();
   co_return cell.state.progress;
 }
 

@@ -16,6 +16,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "config/state/model_download_cell.h"
 #include "core/runtime/async_mutex.h"
 
 namespace orvane::core {
@@ -30,20 +31,10 @@ class TokenTable;
 
 enum class DownloadControl : std::uint8_t { Run = 0, Pause = 1, Cancel = 2 };
 
-struct ModelDownloadState {
-  std::string stage = "idle";
-  std::optional<std::string> model_type;
-  std::optional<std::string> message;
-  std::optional<std::string> last_error;
-  float progress = 0.0f;
-  bool in_progress = false;
-};
-
-// The download state under its lock; the application state shares it.
-struct DownloadStateCell {
-  core::runtime::AsyncMutex lock;
-  ModelDownloadState state;
-};
+// The one download state of the process, under its lock; the application
+// state holds it beside the manager.
+using ModelDownloadState = config::ModelDownloadState;
+using DownloadStateCell = config::ModelDownloadCell;
 
 struct ModelStatus {
   bool downloaded = false;
@@ -84,16 +75,16 @@ struct ModelManager {
   ModelDownloadSettings download_settings = build_download_settings();
 
   // Stands in for the process-wide application handle: events are sent
-  // through it once set-up has attached it, and skipped before.
-  void attach_event_bus(std::shared_ptr<core::EventBus> bus);
-  std::shared_ptr<core::EventBus> event_bus() const;
+  // through it once set-up has attached it, and skipped before. The hub
+  // outlives every task (it belongs to the application handle).
+  void attach_event_bus(core::EventBus* bus) { bus_.store(bus); }
+  core::EventBus* event_bus() const { return bus_.load(); }
 
   DownloadControl control() const { return static_cast<DownloadControl>(download_control.load()); }
   void set_control(DownloadControl value) { download_control.exchange(static_cast<std::uint8_t>(value)); }
 
  private:
-  mutable std::mutex bus_mutex_;
-  std::shared_ptr<core::EventBus> bus_;
+  std::atomic<core::EventBus*> bus_{nullptr};
 };
 
 // One ONNX Runtime session, its runs serialised by its own mutex.

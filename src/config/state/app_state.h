@@ -38,8 +38,8 @@ namespace orvane::input {
 class KeyboardMonitor;
 struct FocusInfo;
 }  // namespace orvane::input
-namespace orvane::asr {
-class LocalModelManager;
+namespace orvane::asr::local {
+struct LocalModelState;
 }
 namespace orvane::recording {
 class VoiceInputLatency;
@@ -85,7 +85,7 @@ struct AppState {
   std::shared_ptr<std::mutex> recording_transition_lock;
   std::shared_ptr<Slot<BackgroundTask>> asr_task;
   std::shared_ptr<Slot<std::shared_ptr<input::KeyboardMonitor>>> keyboard_monitor;  // dropping it stops the monitor
-  std::shared_ptr<asr::LocalModelManager> model_manager;
+  std::shared_ptr<asr::local::LocalModelState> model_manager;  // the local recogniser's models and caches
   std::shared_ptr<ModelDownloadCell> model_download;
   std::shared_ptr<Locked<RecordingMode>> recording_mode;
   std::shared_ptr<Slot<MonotonicInstant>> recording_started_at;
@@ -116,7 +116,7 @@ struct AppState {
 // member leaves its field empty (tests, or a build without that subsystem).
 struct AppStateServices {
   std::function<SkillList()> list_skills;
-  std::function<std::shared_ptr<asr::LocalModelManager>(std::shared_ptr<ModelDownloadCell>)> make_model_manager;
+  std::function<std::shared_ptr<asr::local::LocalModelState>(std::shared_ptr<ModelDownloadCell>)> make_model_manager;
 };
 
 // Builds the state with the default configuration and the user dictionary

@@ -12,7 +12,7 @@ struct ModelDownloadState {
   std::optional<std::string> model_type;
   std::optional<std::string> message;
   std::optional<std::string> last_error;
-  std::uint32_t progress = 0;  // percent
+  float progress = 0.0f;  // percent, 0 to 100
   bool in_progress = false;
 
   bool operator==(const ModelDownloadState&) const = default;
