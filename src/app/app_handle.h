@@ -11,6 +11,7 @@
 #include "core/events.h"
 #include "core/runtime/runtime.h"
 #include "platform/autostart.h"
+#include "platform/credential_store.h"
 #include "platform/deep_links.h"
 #include "platform/opener.h"
 #include "platform/window_system.h"
@@ -24,6 +25,7 @@ struct AppHandle {
   ManagedStates& states;
   platform::Opener& opener;
   platform::Autostart& autostart;
+  platform::CredentialStore& credentials;  // the login token
   platform::DeepLinks& deep_links;
   std::vector<std::string> launch_args;  // this process's arguments, program path first
   std::filesystem::path window_state_file;  // the remembered geometry of the main window

@@ -6,6 +6,7 @@
 #include "app/app_handle.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/fake_window_system.h"
+#include "platform/fake/memory_credential_store.h"
 
 namespace orvane::test {
 
@@ -18,6 +19,7 @@ struct FakeApp {
   app::ManagedStates states;
   platform::fake::FakeOpener opener;
   platform::fake::FakeAutostart autostart;
+  platform::MemoryCredentialStore credentials;
   platform::DeepLinks deep_links{*windows, {"orvane"}};
   int exit_code = -1;
   app::AppHandle handle{.windows = *windows,
@@ -26,6 +28,7 @@ struct FakeApp {
                         .states = states,
                         .opener = opener,
                         .autostart = autostart,
+                        .credentials = credentials,
                         .deep_links = deep_links,
                         .launch_args = {"/usr/bin/orvane"},
                         .window_state_file = {},

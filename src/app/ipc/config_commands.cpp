@@ -2,8 +2,11 @@
 
 #include "app/startup/managed_startup_states.h"
 #include "config/config_writer.h"
+#include "config/secure_storage/token_store.h"
+#include "config/store/config_backups.h"
 #include "config/store/config_commands.h"
 #include "core/runtime/blocking.h"
+#include "log/log.h"
 #include "net/http_client_set.h"
 
 namespace orvane::app::ipc {
@@ -53,6 +56,19 @@ Result<json> get_last_trigger_source(CommandCall& call) {
   auto state = call.app_state();
   if (!state) return fail(state.error());
   return json((*state)->last_trigger_source->get());
+}
+
+Result<json> repair_config(CommandCall& call) {
+  auto state = call.app_state();
+  if (!state) return fail(state.error());
+  auto outcome = config::repair_config_file();
+  if (!outcome) return fail(outcome.error());
+  if (*outcome != config::ConfigRepairOutcome::already_valid) {
+    (*state)->auth_token->clear();
+    config::delete_auth_token(call.app().credentials);
+    log::info("orvane_desktop_lib::auth", "[Auth] Cleared session after user-requested config repair");
+  }
+  return json(std::string(config::config_repair_outcome_name(*outcome)));
 }
 
 Result<json> refresh_http_client(CommandCall&) { return json(net::refresh_http_client()); }

@@ -10,5 +10,7 @@ boost::asio::awaitable<Result<nlohmann::json>> log_frontend_config_event(Command
 boost::asio::awaitable<Result<nlohmann::json>> check_ai_correction_status(CommandCall call);
 Result<nlohmann::json> get_last_trigger_source(CommandCall& call);
 Result<nlohmann::json> refresh_http_client(CommandCall& call);
+// Repairs a damaged config.json; a replaced file also ends the login session.
+Result<nlohmann::json> repair_config(CommandCall& call);
 
 }  // namespace orvane::app::ipc

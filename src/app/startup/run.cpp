@@ -25,6 +25,7 @@
 #include "platform/ipc_router.h"
 #include "platform/linux/status_notifier_tray.h"
 #include "platform/linux/gtk_window_system.h"
+#include "platform/linux/secret_credential_store.h"
 #include "platform/linux/unix_socket_single_instance.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_dirs.h"
@@ -107,6 +108,7 @@ int run(const std::vector<std::string>& args) {
 
   platform::linux_desktop::XdgOpener opener;
   platform::linux_desktop::XdgAutostart autostart = platform::linux_desktop::XdgAutostart::for_current_user();
+  platform::SecretCredentialStore credentials;
   const ApplicationContext context = build_context_on_large_stack();
 
   auto created = platform::linux_desktop::GtkWindowSystem::create(
@@ -126,6 +128,7 @@ int run(const std::vector<std::string>& args) {
                 .states = states,
                 .opener = opener,
                 .autostart = autostart,
+                .credentials = credentials,
                 .deep_links = deep_links,
                 .launch_args = args,
                 .window_state_file = platform::linux_desktop::default_window_state_file(),

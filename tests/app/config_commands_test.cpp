@@ -1,0 +1,55 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/ipc/invoke_handler.h"
+#include "app_fixture.h"
+#include "config/secure_storage/token_store.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "support/temp_dir.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using nlohmann::json;
+
+Result<json> dispatch(test::FakeApp& app, std::string command) {
+  InvokeHandler handler(app.handle);
+  std::optional<Result<json>> answer;
+  handler.dispatch({.window_label = "main", .command = std::move(command), .args = json::object(), .raw_body = {},
+                    .headers = {}},
+                   [&](Result<json> result) { answer = std::move(result); });
+  app.runtime.run_until_idle();
+  return answer.value_or(fail("no answer"));
+}
+
+TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
+  test::TempDir base;
+  core::ScopedConfigBaseOverride config_base(base.path());
+  test::FakeApp app;
+  config::manage_app_state(nullptr);
+  EXPECT_EQ(dispatch(app, "repair_config").error(),
+            "state not managed for field `state` on command `repair_config`. You must call `.manage()` before using "
+            "this command");
+
+  const auto dir = core::app_config_dir().value();
+  std::ofstream(dir / "config.json") << "{ damaged";
+  auto state = config::new_app_state();
+  state->auth_token->put("token-1");
+  config::manage_app_state(state);
+  ASSERT_TRUE(config::store_auth_token(app.credentials, "token-1"));
+
+  EXPECT_EQ(dispatch(app, "repair_config"), json("reset_default"));
+  EXPECT_FALSE(state->auth_token->has_value());
+  EXPECT_EQ(config::load_auth_token(app.credentials), std::nullopt);
+
+  // A valid file is left alone, and so is the session.
+  state->auth_token->put("token-2");
+  EXPECT_EQ(dispatch(app, "repair_config"), json("already_valid"));
+  EXPECT_TRUE(state->auth_token->has_value());
+  config::manage_app_state(nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
