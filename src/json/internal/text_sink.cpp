@@ -1,7 +1,9 @@
 #include "json/internal/text_sink.h"
 
+#include <charconv>
 #include <cmath>
 
+#include "json/internal/plain_run.h"
 #include "json/internal/utf8.h"
 #include "json/number_format.h"
 
@@ -57,12 +59,18 @@ void TextSink::boolean(bool value) {
 
 void TextSink::unsigned_number(std::uint64_t value) {
   before_value();
-  out_ += std::to_string(value);
+  append_integer(value);
 }
 
 void TextSink::signed_number(std::int64_t value) {
   before_value();
-  out_ += std::to_string(value);
+  append_integer(value);
+}
+
+void TextSink::append_integer(std::integral auto value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out_.append(digits, end);
 }
 
 void TextSink::double_number(double value) {
@@ -97,13 +105,17 @@ void TextSink::append_string(std::string_view text) {
     return append_string(repaired);
   }
   static constexpr char hex[] = "0123456789abcdef";
+  out_.reserve(out_.size() + text.size() + 2);
   out_ += '"';
-  std::size_t plain_from = 0;  // start of the run of bytes written as they are
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-    out_.append(text.substr(plain_from, i - plain_from));
-    plain_from = i + 1;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool non_ascii = false;  // already known to be well formed
+  while (true) {
+    const std::size_t plain = plain_run_length(p, end, non_ascii);
+    out_.append(p, plain);
+    p += plain;
+    if (p == end) break;
+    const auto byte = static_cast<unsigned char>(*p++);
     switch (byte) {
       case '"':
         out_ += "\\\"";
@@ -132,7 +144,6 @@ void TextSink::append_string(std::string_view text) {
         out_ += hex[byte & 0xF];
     }
   }
-  out_.append(text.substr(plain_from));
   out_ += '"';
 }
 

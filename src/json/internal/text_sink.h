@@ -1,5 +1,6 @@
 #pragma once
 // Internal: the pretty and compact text writers.
+#include <concepts>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class TextSink final : public Sink {
   void before_value();
   void new_line();
   void append_string(std::string_view text);
+  void append_integer(std::integral auto value);
 
   bool pretty_;
   std::string out_;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "json/internal/plain_run.h"
 #include "json/internal/tree_source.h"
 #include "json/internal/unclaimed_entries.h"
 #include "json/internal/utf8.h"
@@ -344,27 +345,20 @@ void TextSource::parse_escape(std::string* out) {
 }
 
 void TextSource::parse_string(std::string* out) {
+  bool non_ascii = false;  // only runs with such bytes need a UTF-8 check
   bool valid = true;
-  std::size_t segment = index_;
-  auto flush = [&] {
-    const std::string_view raw = text_.substr(segment, index_ - segment);
-    valid = valid && is_valid_utf8(raw);
-    if (out) out->append(raw);
-  };
   while (true) {
-    while (index_ < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++index_;
-    }
+    const std::size_t segment = index_;
+    index_ += plain_run_length(text_.data() + index_, text_.data() + text_.size(), non_ascii);
     if (index_ == text_.size()) fail_here("EOF while parsing a string");
-    const char c = text_[index_];
-    flush();
-    ++index_;
+    const std::string_view raw = text_.substr(segment, index_ - segment);
+    if (non_ascii) valid = valid && is_valid_utf8(raw);
+    non_ascii = false;
+    if (out) out->append(raw);
+    const char c = text_[index_++];
     if (c == '"') break;
     if (c != '\\') fail_here("control character (\\u0000-\\u001F) found while parsing a string");
     parse_escape(out);
-    segment = index_;
   }
   if (!valid) fail_here("invalid unicode code point");
 }

@@ -1,5 +1,9 @@
 #include "json/internal/utf8.h"
 
+#include <simdjson.h>
+
+#include <cstring>
+
 namespace orvane::json {
 namespace {
 
@@ -34,14 +38,18 @@ std::size_t sequence_length(const unsigned char* p, const unsigned char* end) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const std::size_t length = sequence_length(p, end);
-    if (length == 0) return false;
-    p += length;
+  // Most text is short and ASCII (keys, identifiers): settle that inline and
+  // hand the rest, from its first non-ASCII byte, to the vectorised validator.
+  const char* p = text.data();
+  const char* end = p + text.size();
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & highs) != 0) break;
   }
-  return true;
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return p == end || simdjson::validate_utf8(p, static_cast<std::size_t>(end - p));
 }
 
 void append_utf8_lossy(std::string& out, std::string_view text) {
