@@ -14,10 +14,10 @@ namespace {
 
 using nlohmann::json;
 
-Result<json> dispatch(test::FakeApp& app, std::string command) {
+Result<json> dispatch(test::FakeApp& app, std::string command, json args = json::object()) {
   InvokeHandler handler(app.handle);
   std::optional<Result<json>> answer;
-  handler.dispatch({.window_label = "main", .command = std::move(command), .args = json::object(), .raw_body = {},
+  handler.dispatch({.window_label = "main", .command = std::move(command), .args = std::move(args), .raw_body = {},
                     .headers = {}},
                    [&](Result<json> result) { answer = std::move(result); });
   app.runtime.run_until_idle();
@@ -48,6 +48,31 @@ TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
   state->auth_token->put("token-2");
   EXPECT_EQ(dispatch(app, "repair_config"), json("already_valid"));
   EXPECT_TRUE(state->auth_token->has_value());
+  config::manage_app_state(nullptr);
+}
+
+TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) {
+  test::TempDir base;
+  core::ScopedConfigBaseOverride config_base(base.path());
+  test::FakeApp app;
+  auto state = config::new_app_state();
+  config::manage_app_state(state);
+
+  auto loaded = dispatch(app, "get_config");
+  ASSERT_TRUE(loaded) << loaded.error();
+  json edited = *loaded;
+  edited["remove_trailing_period"] = false;
+  ASSERT_EQ(dispatch(app, "save_config", {{"config", edited}, {"source", "settings.page"}}), json(nullptr));
+
+  const auto dir = core::app_config_dir().value();
+  std::ifstream file(dir / "config.json");
+  const json on_disk = json::parse(file);
+  EXPECT_EQ(on_disk["remove_trailing_period"], false);
+  EXPECT_EQ(config::current_app_config(*state).remove_trailing_period, false);
+
+  auto refused = dispatch(app, "save_config", {{"config", json::array({1})}});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("invalid args `config` for command `save_config`: ")) << refused.error();
   config::manage_app_state(nullptr);
 }
 

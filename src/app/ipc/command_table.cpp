@@ -84,7 +84,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     // Configuration and network
     {"get_config", async, nullptr, get_config},
     {"get_bootstrap_config", async, nullptr, get_bootstrap_config},
-    {"save_config", async},
+    {"save_config", async, nullptr, save_config},
     {"repair_config", sync, repair_config},
     {"log_frontend_config_event", async, nullptr, log_frontend_config_event},
     {"validate_hotkey_config", async},

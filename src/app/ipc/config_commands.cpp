@@ -1,6 +1,7 @@
 #include "app/ipc/config_commands.h"
 
 #include "app/startup/managed_startup_states.h"
+#include "config/app_config_reader.h"
 #include "config/config_writer.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_backups.h"
@@ -36,6 +37,36 @@ boost::asio::awaitable<Result<json>> get_bootstrap_config(CommandCall call) {
   if (!bootstrap) co_return fail(bootstrap.error());
   co_return config::bootstrap_config_value(*bootstrap);
 }
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for this coroutine; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+boost::asio::awaitable<Result<json>> save_config(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto value = call.arg<json>("config");
+  if (!value) co_return fail(value.error());
+  auto incoming = config::read_app_config_value(*value);
+  if (!incoming) co_return fail(fmt::format("invalid args `config` for command `save_config`: {}", incoming.error()));
+  auto source = call.optional_arg<std::string>("source");
+  if (!source) co_return fail(source.error());
+
+  auto save = [state = *state, incoming = std::move(*incoming),
+               label = source->value_or("frontend.save_config")]() mutable {
+    return config::merge_incoming_config(std::move(incoming), label, *state, net::check_proxy_client_build);
+  };
+  auto merged = co_await core::runtime::spawn_blocking(std::move(save));
+  if (!merged) co_return fail(merged.error());
+  if (merged->previous.network != merged->merged.network) {
+    if (auto applied = net::apply_proxy_settings(merged->merged.network); !applied) {
+      log::warn("orvane_desktop_lib::config", "[Config] Saved proxy settings could not be applied: {}",
+                applied.error());
+    }
+  }
+  co_return json(nullptr);
+}
+#pragma GCC diagnostic pop
 
 boost::asio::awaitable<Result<json>> log_frontend_config_event(CommandCall call) {
   auto source = call.arg<std::string>("source");

@@ -6,6 +6,9 @@ namespace orvane::app::ipc {
 
 boost::asio::awaitable<Result<nlohmann::json>> get_config(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> get_bootstrap_config(CommandCall call);
+// Saves the front end's configuration through the guarded save, then applies a
+// changed proxy setting.
+boost::asio::awaitable<Result<nlohmann::json>> save_config(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> log_frontend_config_event(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> check_ai_correction_status(CommandCall call);
 Result<nlohmann::json> get_last_trigger_source(CommandCall& call);
