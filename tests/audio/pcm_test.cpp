@@ -90,7 +90,7 @@ TEST(Wav, WrittenRecordingReadsBack) {
   const auto audio = read_wav_i16(bytes);
   ASSERT_TRUE(audio) << audio.error();
   EXPECT_EQ(audio->samples, samples);
-  EXPECT_EQ(audio->spec, (WavSpec{1, 48000, 16, false}));
+  EXPECT_EQ(audio->wav_format, (WavFormat{1, 48000, 16, false}));
 }
 
 std::string with_u32(std::string bytes, std::size_t at, std::uint32_t value) {
@@ -141,8 +141,8 @@ TEST(Wav, StereoAndOddChunksAreReadAsStored) {
   const auto audio = read_wav_i16(bytes);
   ASSERT_TRUE(audio) << audio.error();
   EXPECT_EQ(audio->samples, (std::vector<std::int16_t>{10, -10, 20, -20}));
-  EXPECT_EQ(audio->spec.channels, 2);
-  EXPECT_EQ(audio->spec.sample_rate, 44100u);
+  EXPECT_EQ(audio->wav_format.channels, 2);
+  EXPECT_EQ(audio->wav_format.sample_rate, 44100u);
 }
 
 }  // namespace

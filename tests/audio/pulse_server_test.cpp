@@ -93,7 +93,7 @@ TEST_F(PulseServer, SpeechPlayedIntoTheVirtualMicrophoneIsCapturedAt48k) {
   }();
   const auto speech = read_wav_i16(speech_bytes);
   ASSERT_TRUE(speech) << speech.error();
-  const double speech_seconds = double(speech->samples.size()) / speech->spec.sample_rate;
+  const double speech_seconds = double(speech->samples.size()) / speech->wav_format.sample_rate;
   ASSERT_GT(speech_seconds, 1.0);
 
   auto config = host->default_input_config(*host->default_input());

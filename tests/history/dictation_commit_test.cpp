@@ -143,7 +143,7 @@ TEST_F(DictationCommit, FailedRecognitionWithoutProtectedRecordSavesErrorRecordW
   auto wav = audio::read_wav_i16(test::read_file(config_dir() / r.audio_file));
   ASSERT_TRUE(wav);
   EXPECT_EQ(wav->samples.size(), 96000u);
-  EXPECT_EQ(wav->spec.sample_rate, 48000u);
+  EXPECT_EQ(wav->wav_format.sample_rate, 48000u);
   EXPECT_THAT(received_, ElementsAre("added " + write_record_compact(r)));
   EXPECT_EQ(activity_, 0u);
 }

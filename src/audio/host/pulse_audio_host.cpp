@@ -169,18 +169,18 @@ class PulseInputStream : public InputStream {
 
   // With the loop locked.
   Result<void> connect(const std::string& source, const InputConfig& config) {
-    pa_sample_spec spec{};
-    spec.format = format_ == SampleFormat::I16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
-    spec.channels = static_cast<std::uint8_t>(config.channels);
-    spec.rate = config.sample_rate;
-    stream_ = pa_stream_new(connection_->context(), "Orvane capture", &spec, nullptr);
+    pa_sample_spec sample_format{};
+    sample_format.format = format_ == SampleFormat::I16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
+    sample_format.channels = static_cast<std::uint8_t>(config.channels);
+    sample_format.rate = config.sample_rate;
+    stream_ = pa_stream_new(connection_->context(), "Orvane capture", &sample_format, nullptr);
     if (!stream_) return fail(connection_->last_error());
     pa_stream_set_state_callback(stream_, &PulseInputStream::on_state, this);
     pa_stream_set_read_callback(stream_, &PulseInputStream::on_read, this);
     pa_stream_set_overflow_callback(stream_, &PulseInputStream::on_overflow, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &spec));  // 10 ms buffers
+    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &sample_format));  // 10 ms buffers
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                                                       PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, source.c_str(), &attributes, flags) < 0) return fail(connection_->last_error());

@@ -30,19 +30,19 @@ void put_u32(std::string& out, std::uint32_t value) {
   put_u16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
-Result<WavSpec> parse_format_chunk(std::string_view chunk) {
+Result<WavFormat> parse_format_chunk(std::string_view chunk) {
   if (chunk.size() < 16) return fail(fmt::format("Invalid WAV file: fmt chunk of {} bytes is too short", chunk.size()));
   std::uint16_t tag = read_u16(chunk, 0);
   if (tag == kFormatExtensible && chunk.size() >= 26) tag = read_u16(chunk, 24);  // the sub-format's first field
   if (tag != kFormatPcm && tag != kFormatFloat) return fail(fmt::format("Unsupported WAV format tag {}", tag));
-  WavSpec spec;
-  spec.channels = read_u16(chunk, 2);
-  spec.sample_rate = read_u32(chunk, 4);
-  spec.bits_per_sample = read_u16(chunk, 14);
-  spec.is_float = tag == kFormatFloat;
-  if (spec.channels == 0) return fail("Invalid WAV file: channel count is 0");
-  if (spec.sample_rate == 0) return fail("Invalid WAV file: sample rate is 0");
-  return spec;
+  WavFormat wav_format;
+  wav_format.channels = read_u16(chunk, 2);
+  wav_format.sample_rate = read_u32(chunk, 4);
+  wav_format.bits_per_sample = read_u16(chunk, 14);
+  wav_format.is_float = tag == kFormatFloat;
+  if (wav_format.channels == 0) return fail("Invalid WAV file: channel count is 0");
+  if (wav_format.sample_rate == 0) return fail("Invalid WAV file: sample rate is 0");
+  return wav_format;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ Result<WavAudio> read_wav_i16(std::string_view bytes) {
   if (bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
     return fail("Invalid WAV file: missing RIFF/WAVE header");
   }
-  std::optional<WavSpec> spec;
+  std::optional<WavFormat> wav_format;
   std::optional<std::string_view> data;
   std::size_t at = 12;
   while (!data && at + 8 <= bytes.size()) {
@@ -67,19 +67,19 @@ Result<WavAudio> read_wav_i16(std::string_view bytes) {
     if (id == "fmt ") {
       auto parsed = parse_format_chunk(body);
       if (!parsed) return std::unexpected(parsed.error());
-      spec = *parsed;
+      wav_format = *parsed;
     } else if (id == "data") {
-      if (!spec) return fail("Invalid WAV file: data chunk before fmt chunk");
+      if (!wav_format) return fail("Invalid WAV file: data chunk before fmt chunk");
       data = body;
     }
     at += size + (size & 1);  // chunks are padded to even sizes
   }
-  if (!spec) return fail("Invalid WAV file: missing fmt chunk");
+  if (!wav_format) return fail("Invalid WAV file: missing fmt chunk");
   if (!data) return fail("Invalid WAV file: missing data chunk");
-  if (spec->bits_per_sample != 16) return fail(fmt::format("Expected 16-bit audio, got {}-bit", spec->bits_per_sample));
-  if (spec->is_float) return fail("Unsupported WAV format tag 3");
+  if (wav_format->bits_per_sample != 16) return fail(fmt::format("Expected 16-bit audio, got {}-bit", wav_format->bits_per_sample));
+  if (wav_format->is_float) return fail("Unsupported WAV format tag 3");
 
-  WavAudio audio{{}, *spec};
+  WavAudio audio{{}, *wav_format};
   audio.samples.reserve(data->size() / 2);
   for (std::size_t i = 0; i + 1 < data->size(); i += 2) {  // an odd last byte is not a sample
     audio.samples.push_back(static_cast<std::int16_t>(read_u16(*data, i)));

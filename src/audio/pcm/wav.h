@@ -11,18 +11,18 @@
 
 namespace orvane::audio {
 
-struct WavSpec {
+struct WavFormat {
   std::uint16_t channels = 1;
   std::uint32_t sample_rate = 48000;  // Hz
   std::uint16_t bits_per_sample = 16;
   bool is_float = false;  // IEEE float samples rather than integers
 
-  bool operator==(const WavSpec&) const = default;
+  bool operator==(const WavFormat&) const = default;
 };
 
 struct WavAudio {
   std::vector<std::int16_t> samples;  // interleaved as stored
-  WavSpec spec;
+  WavFormat wav_format;
 };
 
 // The header must be whole and consistent (non-zero rate and channels, a data

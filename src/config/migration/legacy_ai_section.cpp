@@ -99,26 +99,26 @@ AiProviders build_providers_from_legacy(const AppConfig& config, std::optional<E
   migrate_qwen_model_id(qwen_model);
 
   AiProviders providers;
-  const auto build_legacy = [&](const LegacySlot& spec) {
+  const auto build_legacy = [&](const LegacySlot& entry) {
     AiProviderConfig slot;
-    slot.endpoint = legacy.*spec.endpoint;
-    slot.model = spec.slot == &AiProviders::qwen ? qwen_model : legacy.*spec.model;
-    if (spec.api_key) slot.api_key = legacy.*spec.api_key;
-    if (spec.slot == &AiProviders::volcengine && !slot.api_key) slot.api_key = legacy.corrector_api_key;
-    slot.custom_models = add_user_model_to_provider(slot.model, legacy.*spec.custom_models, spec.default_model);
-    slot.enabled = map_switch(map, spec.id);
-    providers.*spec.slot = std::move(slot);
+    slot.endpoint = legacy.*entry.endpoint;
+    slot.model = entry.slot == &AiProviders::qwen ? qwen_model : legacy.*entry.model;
+    if (entry.api_key) slot.api_key = legacy.*entry.api_key;
+    if (entry.slot == &AiProviders::volcengine && !slot.api_key) slot.api_key = legacy.corrector_api_key;
+    slot.custom_models = add_user_model_to_provider(slot.model, legacy.*entry.custom_models, entry.default_model);
+    slot.enabled = map_switch(map, entry.id);
+    providers.*entry.slot = std::move(slot);
   };
-  const auto build_fixed = [&](const FixedSlot& spec) {
-    const AiProviderConfig& preset = *(presets.*spec.slot);
+  const auto build_fixed = [&](const FixedSlot& entry) {
+    const AiProviderConfig& preset = *(presets.*entry.slot);
     AiProviderConfig slot;
     slot.endpoint = preset.endpoint;
     slot.model = preset.model;
-    if (spec.slot == &AiProviders::openrouter) slot.model = "openai/gpt-4o-mini";
-    if (spec.off_by_default) slot.service_tier = "priority";
-    if (spec.from_map) slot.enabled = map_switch(map, spec.id);
-    if (spec.off_by_default && !slot.enabled) slot.enabled = false;
-    providers.*spec.slot = std::move(slot);
+    if (entry.slot == &AiProviders::openrouter) slot.model = "openai/gpt-4o-mini";
+    if (entry.off_by_default) slot.service_tier = "priority";
+    if (entry.from_map) slot.enabled = map_switch(map, entry.id);
+    if (entry.off_by_default && !slot.enabled) slot.enabled = false;
+    providers.*entry.slot = std::move(slot);
   };
   // Slot order matters only for the order of the user-model log lines.
   build_legacy(kLegacySlots[0]);  // volcengine
@@ -186,13 +186,13 @@ LegacyAiCorrectionKeys derive_legacy_ai_fields(const AiConfig& ai) {
   if (ai.input_assistant) legacy.ai_chat_use_dictionary = ai.input_assistant->use_dictionary;
   if (!ai.providers) return legacy;
   const AiProviders& providers = *ai.providers;
-  for (const LegacySlot& spec : kLegacySlots) {
-    const auto& slot = providers.*spec.slot;
+  for (const LegacySlot& entry : kLegacySlots) {
+    const auto& slot = providers.*entry.slot;
     if (!slot) continue;
-    legacy.*spec.endpoint = slot->endpoint;
-    legacy.*spec.model = slot->model;
-    if (spec.api_key) legacy.*spec.api_key = slot->api_key;
-    legacy.*spec.custom_models = slot->custom_models;
+    legacy.*entry.endpoint = slot->endpoint;
+    legacy.*entry.model = slot->model;
+    if (entry.api_key) legacy.*entry.api_key = slot->api_key;
+    legacy.*entry.custom_models = slot->custom_models;
   }
   if (providers.orvane) legacy.corrector_orvane_api_key = providers.orvane->api_key;
 
