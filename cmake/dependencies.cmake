@@ -23,6 +23,7 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(OPENCC REQUIRED IMPORTED_TARGET opencc)
 
 # Boost.Asio: one translation unit per library should not pay for the deprecated
 # interfaces; coroutines and the concurrent channel are used as they are.

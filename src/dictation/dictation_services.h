@@ -1,0 +1,89 @@
+#pragma once
+// What the dictation tasks reach outside their module: the application
+// state, events, the windows, text output and the correction hand-off. The
+// application builds one DictationServices at start-up; tests build theirs
+// from fakes. Every member outlives the tasks that use it.
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+#include "core/events.h"
+#include "core/result.h"
+#include "history/records.h"
+
+namespace orvane::config {
+struct AppConfig;
+struct AppState;
+}  // namespace orvane::config
+
+namespace orvane::dictation {
+
+class TextOutput;
+class SpeechRecognizers;
+
+// The small windows of the shell, as the dictation uses them.
+class DictationWindows {
+ public:
+  virtual ~DictationWindows() = default;
+  // Emits a text event to the "overlay" window; nothing when it does not exist.
+  virtual void emit_to_overlay(std::string_view event_name, std::string_view text) = 0;
+  // Parks the overlay off-screen (when it exists); failures are logged inside.
+  virtual void move_overlay_offscreen() = 0;
+  // Places the overlay on the monitor under the cursor; failures are ignored.
+  virtual void position_overlay_at_cursor_monitor() = 0;
+  // Shows the notification card of `kind` ("asr-error", "microphone-error" ...) with its detail.
+  virtual boost::asio::awaitable<Result<void>> present_notification(std::string kind,
+                                                                    std::optional<std::string> message) = 0;
+  // The bus that reaches the "main" window; null while it does not exist.
+  virtual core::EventBus* main_window_events() = 0;
+};
+
+// What a correction call gave back. `text` is the model's answer before
+// output shaping; on failure it is the text that was sent.
+struct CorrectionAnswer {
+  bool succeeded = false;
+  std::string text;
+  std::optional<history::TokenUsage> token_usage;
+  std::optional<std::uint64_t> duration_ms;  // the call itself
+  std::string model;
+  // The account provider's organise route: its duration is the call's own.
+  bool organise_route = false;
+};
+
+// The language-model correction of dictated text. The dictation decides
+// with `runs_for` whether a separate correction pass runs, then calls
+// `correct` with the working text; a failed answer falls back to it.
+class DictationCorrector {
+ public:
+  virtual ~DictationCorrector() = default;
+  virtual bool runs_for(const config::AppConfig& config, std::string_view trigger_source) = 0;
+  virtual boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
+                                                           std::optional<std::string> asr_session_id) = 0;
+};
+
+// Until a correction provider is built in: correction is switched on as the
+// settings say, and every call reports that it is unavailable, so the
+// working text is pasted as on any failed correction.
+class UnavailableCorrector final : public DictationCorrector {
+ public:
+  bool runs_for(const config::AppConfig& config, std::string_view trigger_source) override;
+  boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
+                                                   std::optional<std::string> asr_session_id) override;
+};
+
+struct DictationServices {
+  std::shared_ptr<config::AppState> state;  // null: the state is not reachable (tolerated everywhere)
+  core::EventBus& events;                   // events to every window
+  DictationWindows& windows;
+  TextOutput& output;
+  DictationCorrector& corrector;
+  SpeechRecognizers& recognizers;
+  const core::Clock& clock = core::system_clock();
+};
+
+}  // namespace orvane::dictation

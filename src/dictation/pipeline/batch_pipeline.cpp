@@ -1,0 +1,220 @@
+#include "dictation/pipeline/batch_pipeline.h"
+
+#include <algorithm>
+
+#include "config/state/app_state.h"
+#include "core/runtime/time.h"
+#include "core/text.h"
+#include "dictation/log_target.h"
+#include "dictation/pipeline/error_redaction.h"
+#include "dictation/pipeline/local_chunks.h"
+#include "dictation/pipeline/recognizers.h"
+#include "dictation/result/protected_records.h"
+#include "dictation/result/result_handler.h"
+#include "dictation/result/session_state.h"
+#include "history/error_records.h"
+#include "history/history_events.h"
+#include "log/log.h"
+
+namespace orvane::dictation {
+
+namespace {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+bool non_blank(const std::optional<std::string>& value) {
+  return value && !core::trim_white_space(*value).empty();
+}
+
+bool has_login_token(const config::AppState* state) {
+  if (!state) return false;
+  auto token = state->auth_token->get();
+  return token && !token->empty();
+}
+
+bool volcengine_credentials_ok(const config::VolcengineAsrConfig& section) {
+  return non_blank(section.api_key) || non_blank(section.agent_plan_api_key) ||
+         (non_blank(section.app_id) && non_blank(section.access_token));
+}
+
+bool mimo_key_present(const config::MimoAsrConfig& section) {
+  const std::string method = section.access_method.value_or("");
+  if (method == "api") return non_blank(section.api_key);
+  if (method == "token_plan") return non_blank(section.token_plan_api_key);
+  return non_blank(section.api_key) || non_blank(section.token_plan_api_key);
+}
+
+bool is_custom_provider_id(std::string_view id) { return id.size() >= 20 && id.starts_with("custom_asr_provider_"); }
+
+// Whether the provider runs in the cloud, and then whether it has what it needs.
+enum class Route { local, cloud, missing_credentials };
+
+Route route_for(const config::AppConfig& config, const config::AppState* state) {
+  const config::AsrConfig& asr = config.asr;
+  const std::string& id = asr.provider;
+  auto keyed = [](const auto& section) { return non_blank(section.api_key) ? Route::cloud : Route::missing_credentials; };
+  if (id == "volcengine") return volcengine_credentials_ok(asr.volcengine) ? Route::cloud : Route::missing_credentials;
+  // Aliyun's key is taken as it is written, spaces included.
+  if (id == "aliyun_qwen") return asr.aliyun.api_key && !asr.aliyun.api_key->empty() ? Route::cloud : Route::missing_credentials;
+  if (id == "stepfun") return keyed(asr.stepfun);
+  if (id == "soniox") return keyed(asr.soniox);
+  if (id == "elevenlabs") return keyed(asr.elevenlabs);
+  if (id == "openai_realtime") return keyed(asr.openai_realtime);
+  if (id == "mimo") return mimo_key_present(asr.mimo) ? Route::cloud : Route::missing_credentials;
+  if (id == "orvane_member") return has_login_token(state) ? Route::cloud : Route::missing_credentials;
+  if (is_custom_provider_id(id)) {
+    for (const auto& entry : asr.custom_providers) {
+      if (entry.id != id) continue;
+      const bool has_model = non_blank(entry.model) || std::any_of(entry.models.begin(), entry.models.end(),
+                                                                   [](const std::string& m) { return !core::trim_white_space(m).empty(); });
+      const bool usable = entry.enabled.value_or(true) && non_blank(entry.api_key) && non_blank(entry.endpoint) && has_model;
+      return usable ? Route::cloud : Route::missing_credentials;
+    }
+    return Route::missing_credentials;
+  }
+  return Route::local;
+}
+
+double seconds_since(Instant start, const core::Clock& clock) {
+  return std::chrono::duration<double>(clock.now_monotonic() - start).count();
+}
+
+// A failed recognition: the pending protected record, or a new error record
+// with the audio, keeps it for a retry; the interface returns to idle.
+boost::asio::awaitable<void> record_failure(DictationServices& services, const BatchRecognition& input,
+                                            std::string message) {
+  auto [provider, model] = current_asr_model_name(input.config);
+  auto as_error = error_finalization(message, provider, model);
+  const bool finalized = co_await finalize_protected_voice_record(services, std::move(as_error));
+  if (!finalized) {
+    auto saved = co_await history::save_error_transcription_task(input.samples, message,
+                                                                 recording_focus_info(services.state.get()));
+    if (saved) history::emit_record_event(services.windows.main_window_events(), history::kTranscriptionAdded, *saved);
+  }
+  if (is_dictation_session_idle(services.state.get())) {
+    if (services.state) services.state->is_processing->store(false);
+    return_interface_to_idle(services);
+  }
+}
+
+AsrResult hand_off(const BatchRecognition& input, asr::AsrOutcome outcome, Instant reference_instant) {
+  AsrResult result;
+  result.outcome = std::move(outcome);
+  result.reference_instant = reference_instant;
+  result.samples = input.samples;
+  result.trigger_source = input.trigger_source;
+  result.latency = input.latency;
+  return result;
+}
+
+boost::asio::awaitable<void> run_cloud(DictationServices& services, const BatchRecognition& input,
+                                       std::uint32_t audio_secs) {
+  const std::string provider = input.config.asr.provider;
+  const Instant reference_instant = services.clock.now_monotonic();
+  Result<CloudTranscript> transcript = fail("需要登录");
+  if (provider == "orvane_member" && !has_login_token(services.state.get())) {
+    (void)core::emit_event_unit(services.events, "auth-expired");
+  } else {
+    transcript = co_await services.recognizers.transcribe_cloud(input.config, provider, input.samples, 48000,
+                                                                input.dictionary);
+  }
+  if (transcript) {
+    log::info(kLogTarget, "[CloudASR] Transcription took {:.2f}s for {}s audio (provider: {})",
+              seconds_since(reference_instant, services.clock), audio_secs, provider);
+    AsrResult result = hand_off(input, asr::AsrFinal{transcript->text}, reference_instant);
+    result.model_ms = transcript->model_ms;
+    result.stream_correction = transcript->correction;
+    result.asr_session_id = transcript->session_id;
+    co_await handle_asr_result(services, std::move(result));
+    co_return;
+  }
+  const std::string failure = redact_provider_error(transcript.error());
+  log::error(kLogTarget, "[CloudASR] Transcription failed: {}", failure);
+  const std::string message = "云端转写失败: " + std::string(core::trim_white_space(failure));
+  if (provider == "orvane_member" && failure.starts_with("AUTH_EXPIRED:")) {
+    (void)core::emit_event_unit(services.events, "auth-expired");
+    auto [asr_provider, asr_model] = current_asr_model_name(input.config);
+    auto as_error = error_finalization(message, asr_provider, asr_model);
+    co_await finalize_protected_voice_record(services, std::move(as_error));
+    if (is_dictation_session_idle(services.state.get())) {
+      if (services.state) services.state->is_processing->store(false);
+      return_interface_to_idle(services);
+    }
+    co_return;
+  }
+  co_await record_failure(services, input, message);
+}
+
+boost::asio::awaitable<Result<void>> run_local_single_pass(DictationServices& services, const BatchRecognition& input,
+                                                          std::uint32_t audio_secs) {
+  const Instant reference_instant = services.clock.now_monotonic();
+  auto stream = co_await services.recognizers.open_local(
+      asr::local::new_local_asr_request(input.config.language, asr::local::kDefaultModelType));
+  if (!stream) co_return fail(stream.error());
+  if (auto sent = co_await (*stream)->send_audio(input.samples); !sent) co_return fail(sent.error());
+
+  const auto limit = std::chrono::seconds(std::max<std::uint32_t>(60, 2 * audio_secs));
+  auto outcome = co_await core::runtime::timeout(limit, (*stream)->receive_final_text());
+  if (!outcome) {
+    log::error(kLogTarget, "ASR transcription timed out");
+    co_await record_failure(services, input, "转写超时，请重试");
+  } else if (const auto* error = std::get_if<asr::AsrError>(&*outcome)) {
+    log::error(kLogTarget, "ASR transcription failed: {}", error->message);
+    co_await record_failure(services, input, error->message);
+  } else {
+    log::info(kLogTarget, "Single audio transcription took {:.2f}s for {}s audio",
+              seconds_since(reference_instant, services.clock), audio_secs);
+    AsrResult result = hand_off(input, std::move(*outcome), reference_instant);
+    co_await handle_asr_result(services, std::move(result));
+  }
+  if (auto closed = co_await (*stream)->close(); !closed) co_return fail(closed.error());
+  co_return Result<void>{};
+}
+
+}  // namespace
+
+bool is_hardware_silent(std::span<const std::int16_t> samples) {
+  return samples.size() >= 48000 && std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
+}
+
+boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, BatchRecognition input) {
+  if (input.latency) input.latency->mark("asr_pipeline_started", services.clock.now_monotonic());
+  log::info(kLogTarget, "[ASR] Transcribing...");
+  const auto audio_secs = static_cast<std::uint32_t>(input.samples.size() / 48000);
+
+  if (is_hardware_silent(input.samples)) {
+    log::info(kLogTarget,
+              "[ASR] Hardware-silent input detected before provider request (samples={}, duration_secs={:.1f}); "
+              "skipping ASR",
+              input.samples.size(), static_cast<double>(input.samples.size()) / 48000.0);
+    AsrResult silent = hand_off(input, asr::AsrFinal{}, services.clock.now_monotonic());
+    co_await handle_asr_result(services, std::move(silent));
+    co_return Result<void>{};
+  }
+
+  const Route route = route_for(input.config, services.state.get());
+  if (route == Route::missing_credentials) {
+    log::error(kLogTarget, "[CloudASR] Missing credentials for {}", input.config.asr.provider);
+    auto [provider, model] = current_asr_model_name(input.config);
+    auto as_error = error_finalization("语音识别服务未配置或凭证无效，请检查设置。", provider, model);
+    co_await finalize_protected_voice_record(services, std::move(as_error));
+    if (!is_dictation_session_idle(services.state.get())) co_return Result<void>{};
+    if (services.state) services.state->is_processing->store(false);
+    (void)co_await services.windows.present_notification("asr-error", std::nullopt);
+    return_interface_to_idle(services);
+    co_return Result<void>{};
+  }
+  if (route == Route::cloud) {
+    co_await run_cloud(services, input, audio_secs);
+    co_return Result<void>{};
+  }
+  if (audio_secs <= 60) co_return co_await run_local_single_pass(services, input, audio_secs);
+
+  LocalChunksInput chunks{input.config, input.samples, audio_secs};
+  auto joined = co_await recognize_local_chunks(services, std::move(chunks));
+  AsrResult result = hand_off(input, asr::AsrFinal{std::move(joined.text)}, joined.started);
+  co_await handle_asr_result(services, std::move(result));
+  co_return Result<void>{};
+}
+
+}  // namespace orvane::dictation

@@ -1,0 +1,65 @@
+#pragma once
+// The speech recognisers the pipelines and the retry open: the local model,
+// and the batch transcribers of the cloud speech services. The application
+// gives the local model's caches; tests give scripted streams.
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "asr/asr_stream.h"
+#include "asr/local/local_asr_request.h"
+#include "config/dictionary/dictionary_entry.h"
+#include "core/result.h"
+
+namespace orvane::asr::local {
+struct LocalModelState;
+}
+namespace orvane::config {
+struct AppConfig;
+}
+
+namespace orvane::dictation {
+
+// One cloud transcription's answer.
+struct CloudTranscript {
+  std::string text;
+  std::optional<std::uint64_t> model_ms;
+  std::optional<asr::AsrCorrection> correction;
+  std::optional<std::string> session_id;
+};
+
+class SpeechRecognizers {
+ public:
+  virtual ~SpeechRecognizers() = default;
+  // A stream over the local model; an error when its files are missing.
+  virtual boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_local(
+      asr::local::LocalAsrRequest request) = 0;
+  // The provider's batch transcription of the recording (`sample_rate` Hz,
+  // mono); the transcriber applies its own time limits.
+  virtual boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(
+      const config::AppConfig& config, std::string provider_id, std::span<const std::int16_t> samples,
+      std::uint32_t sample_rate, std::vector<config::DictionaryEntry> dictionary) = 0;
+};
+
+// The local model from its caches; no cloud speech service is built in yet,
+// so a cloud transcription fails with a message that says so.
+class LocalSpeechRecognizers final : public SpeechRecognizers {
+ public:
+  explicit LocalSpeechRecognizers(std::shared_ptr<asr::local::LocalModelState> models) : models_(std::move(models)) {}
+  boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_local(
+      asr::local::LocalAsrRequest request) override;
+  boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(const config::AppConfig& config,
+                                                                   std::string provider_id,
+                                                                   std::span<const std::int16_t> samples,
+                                                                   std::uint32_t sample_rate,
+                                                                   std::vector<config::DictionaryEntry> dictionary) override;
+
+ private:
+  std::shared_ptr<asr::local::LocalModelState> models_;
+};
+
+}  // namespace orvane::dictation

@@ -1,0 +1,87 @@
+#include "dictation/result/session_state.h"
+
+#include "config/state/app_state.h"
+#include "core/text.h"
+#include "input/focus_info.h"
+
+namespace orvane::dictation {
+
+bool is_dictation_session_idle(const config::AppState* state) {
+  return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
+}
+
+void reset_capture_buffers(config::AppState& state) {
+  state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
+}
+
+void return_interface_to_idle(DictationServices& services) {
+  (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
+  services.windows.move_overlay_offscreen();
+}
+
+void finish_processing_ui(DictationServices& services, history::VoiceInputLatencySink* latency) {
+  const auto started = services.clock.now_monotonic();
+  config::AppState* state = services.state.get();
+  if (is_dictation_session_idle(state)) {
+    if (state) {
+      state->is_processing->store(false);
+      reset_capture_buffers(*state);
+    }
+    return_interface_to_idle(services);
+  }
+  if (latency) latency->phase("processing_ui_finished", started);
+}
+
+std::optional<std::string> take_pending_protected_record_id(config::AppState* state) {
+  if (!state) return std::nullopt;
+  return state->pending_voice_input_record_id->take();
+}
+
+std::pair<std::string, std::optional<std::string>> current_asr_model_name(const config::AppConfig& config) {
+  const config::AsrConfig& asr = config.asr;
+  const std::string& provider = asr.provider;
+  auto configured = [](const std::string& model) {
+    return core::trim_white_space(model).empty() ? std::nullopt : std::optional<std::string>(model);
+  };
+  std::optional<std::string> model;
+  if (provider == "local") {
+    model = "sensevoice";
+  } else if (provider == "aliyun_qwen") {
+    model = configured(asr.aliyun.model);
+  } else if (provider == "volcengine") {
+    model = configured(asr.volcengine.model);
+  } else if (provider == "stepfun") {
+    model = configured(asr.stepfun.model);
+  } else if (provider == "mimo") {
+    model = configured(asr.mimo.model);
+  } else if (provider == "soniox") {
+    model = configured(asr.soniox.model);
+  } else if (provider == "elevenlabs") {
+    model = configured(asr.elevenlabs.model);
+  } else if (provider == "openai_realtime") {
+    model = configured(asr.openai_realtime.model);
+  } else if (provider == "orvane_member") {
+    model = asr.orvane_member.model;
+  } else {
+    for (const auto& custom : asr.custom_providers)
+      if (custom.id == provider && custom.model) model = configured(*custom.model);
+  }
+  return {provider, model};
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const config::AppState* state) {
+  if (!state) return {};
+  auto [provider, model] = state->config->with([](const config::AppConfig& config) { return current_asr_model_name(config); });
+  return {std::move(provider), std::move(model)};
+}
+
+std::optional<history::FocusInfo> recording_focus_info(const config::AppState* state) {
+  if (!state) return std::nullopt;
+  auto focus = state->recording_focus->get();
+  if (!focus || !*focus) return std::nullopt;
+  const input::FocusInfo& info = **focus;
+  return history::FocusInfo{info.app_name,  info.app_bundle_id, info.app_executable, info.app_pid,
+                            info.window_id, info.window_class,  info.window_title};
+}
+
+}  // namespace orvane::dictation

@@ -1,0 +1,26 @@
+#include "config/app_config.h"
+#include "core/text.h"
+#include "dictation/dictation_services.h"
+#include "dictation/log_target.h"
+#include "log/log.h"
+
+namespace orvane::dictation {
+
+bool UnavailableCorrector::runs_for(const config::AppConfig& config, std::string_view) {
+  const auto* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
+  const bool switched_on = correction && correction->enabled ? *correction->enabled
+                                                             : config.legacy_ai_correction.enable_ai_correction.value_or(true);
+  if (!switched_on || !correction || !correction->provider) return false;
+  const std::string_view provider = core::trim_white_space(*correction->provider);
+  return !provider.empty() && provider != "none" && provider != "orvane_member";
+}
+
+boost::asio::awaitable<CorrectionAnswer> UnavailableCorrector::correct(std::string working_text, config::AppConfig,
+                                                                       std::optional<std::string>) {
+  log::warn(kLogTarget, "[AI] Failed: {}", "no language-model provider is available in this build");
+  CorrectionAnswer answer;
+  answer.text = std::move(working_text);
+  co_return answer;
+}
+
+}  // namespace orvane::dictation

@@ -1,0 +1,149 @@
+#pragma once
+// A dictation on fakes: an owner-driven runtime on virtual time, the
+// application state, a journal of events and clipboard writes in the order
+// they happened, scripted recognisers and a history in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "asr/asr_stream.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "core/event_delivery.h"
+#include "core/events.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+#include "dictation/dictation_services.h"
+#include "dictation/output/text_output.h"
+#include "dictation/pipeline/recognizers.h"
+#include "history/recovery_sidecar.h"
+#include "history/store.h"
+#include "input/fake/scripted_desktop.h"
+#include "platform/fake/fake_clipboard.h"
+#include "support/temp_dir.h"
+
+namespace orvane::dictation::test {
+
+// What happened, in order: "event <name> <payload>", "window <label> <event> <payload>",
+// "clipboard <write>", "<window call>".
+class Journal {
+ public:
+  void add(std::string entry) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
+  }
+  std::vector<std::string> entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+  }
+  // Position of the first entry that starts with `prefix`; -1 when none.
+  int find(std::string_view prefix) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].starts_with(prefix)) return static_cast<int>(i);
+    return -1;
+  }
+  bool has(std::string_view prefix) const { return find(prefix) >= 0; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+class JournalDelivery final : public core::EventDelivery {
+ public:
+  explicit JournalDelivery(Journal& journal) : journal_(journal) {}
+  Result<void> deliver(const std::optional<std::string>& window, std::string_view event,
+                       std::string_view payload) override {
+    journal_.add(window ? "window " + *window + " " + std::string(event) + " " + std::string(payload)
+                        : "event " + std::string(event) + " " + std::string(payload));
+    return {};
+  }
+
+ private:
+  Journal& journal_;
+};
+
+class FakeWindows final : public DictationWindows {
+ public:
+  FakeWindows(Journal& journal, core::EventBus& events) : journal_(journal), events_(events) {}
+  void emit_to_overlay(std::string_view event, std::string_view text) override {
+    journal_.add("overlay " + std::string(event) + " " + std::string(text));
+  }
+  void move_overlay_offscreen() override { journal_.add("overlay off-screen"); }
+  void position_overlay_at_cursor_monitor() override { journal_.add("overlay at cursor"); }
+  boost::asio::awaitable<Result<void>> present_notification(std::string kind,
+                                                            std::optional<std::string> message) override {
+    journal_.add("notification " + kind + " " + message.value_or("-"));
+    co_return Result<void>{};
+  }
+  core::EventBus* main_window_events() override { return &events_; }
+
+ private:
+  Journal& journal_;
+  core::EventBus& events_;
+};
+
+// A recogniser stream that answers after `delay` of virtual time.
+struct StreamScript {
+  std::function<asr::AsrOutcome(std::size_t samples)> answer = [](std::size_t) { return asr::AsrFinal{"text"}; };
+  std::chrono::seconds delay{1};
+};
+
+class FakeRecognizers final : public SpeechRecognizers {
+ public:
+  StreamScript script;
+  Result<CloudTranscript> cloud_answer = CloudTranscript{"cloud text", {}, {}, {}};
+  std::atomic<int> opened{0}, open_now{0}, max_open{0}, cloud_calls{0};
+  std::vector<std::size_t> chunk_sizes;  // samples per opened stream, in send order
+
+  boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_local(asr::local::LocalAsrRequest) override;
+  boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(const config::AppConfig&, std::string,
+                                                                   std::span<const std::int16_t>, std::uint32_t,
+                                                                   std::vector<config::DictionaryEntry>) override {
+    ++cloud_calls;
+    co_return cloud_answer;
+  }
+};
+
+class DictationTest : public ::testing::Test {
+ protected:
+  DictationTest();
+
+  // Runs the task and everything it spawns to the end, moving virtual time as timers need.
+  void run(boost::asio::awaitable<void> task);
+  template <class T>
+  T run_for(boost::asio::awaitable<T> task) {
+    std::optional<T> value;
+    run([](boost::asio::awaitable<T> inner, std::optional<T>& out) -> boost::asio::awaitable<void> {
+      out.emplace(co_await std::move(inner));
+    }(std::move(task), value));
+    return std::move(*value);
+  }
+
+  void set_config(const std::function<void(config::AppConfig&)>& change);
+  // A protected record as the stop writes it, pending in the state.
+  std::string stage_protected_record();
+  std::vector<history::TranscriptionRecord> records() const;
+
+  orvane::test::TempDir dir;
+  core::ScopedConfigBaseOverride config_base{dir.path()};
+  core::runtime::Runtime runtime{{.worker_threads = 0, .virtual_time = true}};
+  std::shared_ptr<config::AppState> state = config::new_app_state();
+  Journal journal;
+  core::EventBus events{std::make_shared<JournalDelivery>(journal)};
+  FakeWindows windows{journal, events};
+  platform::fake::FakeClipboard clipboard;
+  input::fake::ScriptedDesktop keys;
+  platform::fake::FakeUnicodeKeyboard typing;
+  TextOutput output{{clipboard, keys, typing, runtime.clock(), [](std::chrono::milliseconds) {}}};
+  UnavailableCorrector corrector;
+  FakeRecognizers recognizers;
+  DictationServices services{state, events, windows, output, corrector, recognizers, runtime.clock()};
+};
+
+}  // namespace orvane::dictation::test
