@@ -53,7 +53,7 @@ std::optional<ResolvedAsset> resolve_asset(const EmbeddedAssetTable& table, std:
 // Content type by file extension ("text/html", "text/javascript", ...).
 std::string content_type_for(std::string_view path);
 
-// The table of the front end's build output (web/dist), linked into the application.
+// The table of the front end's build output (web/, built into the build tree), linked into the application.
 const EmbeddedAssetTable& front_end_assets();
 
 }  // namespace orvane::platform

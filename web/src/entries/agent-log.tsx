@@ -1,0 +1,4 @@
+import { AgentLogWindow } from '../windows/agent-log/AgentLogWindow';
+import { mount } from './mount';
+
+mount(<AgentLogWindow />);

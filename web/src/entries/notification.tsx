@@ -1,0 +1,4 @@
+import { NotificationWindow } from '../windows/notification/NotificationWindow';
+import { mount } from './mount';
+
+mount(<NotificationWindow />);

@@ -1,0 +1,4 @@
+import { OverlayWindow } from '../windows/overlay/OverlayWindow';
+import { mount } from './mount';
+
+mount(<OverlayWindow />);

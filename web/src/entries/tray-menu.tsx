@@ -1,0 +1,4 @@
+import { TrayMenuWindow } from '../windows/tray-menu/TrayMenuWindow';
+import { mount } from './mount';
+
+mount(<TrayMenuWindow />);

@@ -1,0 +1,164 @@
+import { useEffect, useRef } from 'react';
+import { invoke } from '../bridge/bridge';
+import { t } from '../i18n/translate';
+import logo from '../assets/logo.png';
+import type { AppConfig } from './config';
+import { MAKER_LINKS } from './links';
+import type { PageId } from './navigation';
+
+export interface PendingUpdate {
+  version: string;
+}
+export type UpdateStatus = 'idle' | 'checking' | 'up-to-date' | 'error';
+
+const NAV_ENTRIES: { page: PageId; label: string; icon: string }[] = [
+  { page: 'home', label: 'nav.home', icon: 'M2 7l5-4 5 4v5H2z' },
+  { page: 'chat', label: 'nav.chat', icon: 'M2 3h10v7H6l-3 2v-2H2z' },
+  { page: 'library', label: 'nav.library', icon: 'M2 2h4v10H2zM8 2h4v10H8z' },
+  { page: 'model', label: 'nav.model', icon: 'M7 1l5 3v6l-5 3-5-3V4z' },
+];
+
+function openOutside(url: string): void {
+  invoke('plugin:shell|open', { path: url }).catch((error: unknown) => console.error('[App] Failed to open link:', error));
+}
+
+const UPDATE_TEXT: Record<UpdateStatus, string> = {
+  idle: 'about.checkUpdate',
+  checking: 'about.checking',
+  'up-to-date': 'about.upToDate',
+  error: 'about.checkFailed',
+};
+
+function UpdateMenuItem({ status, onCheck }: { status: UpdateStatus; onCheck: () => void }) {
+  return (
+    <button type="button" className={`user-menu-item update-${status}`} onClick={onCheck} disabled={status === 'checking'}>
+      <span aria-live="polite">{t(UPDATE_TEXT[status])}</span>
+    </button>
+  );
+}
+
+interface SidebarProps {
+  currentPage: PageId;
+  onNavigate: (page: PageId) => void;
+  config: AppConfig;
+  mobileDismissed: boolean;
+  onDismissMobile: () => void;
+  menuOpen: boolean;
+  onMenuOpenChange: (open: boolean) => void;
+  onOpenSettings: () => void;
+  onOpenLogin: () => void;
+  onOpenContact: () => void;
+  onSignOut: () => void;
+  updateStatus: UpdateStatus;
+  onCheckUpdate: () => void;
+}
+
+export function Sidebar(props: SidebarProps) {
+  const { currentPage, onNavigate, config, menuOpen, onMenuOpenChange } = props;
+  const user = config.auth?.user ?? null;
+  const menuRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!menuOpen) return undefined;
+    const onPress = (event: MouseEvent) => {
+      if (menuRef.current && !menuRef.current.contains(event.target as Node)) onMenuOpenChange(false);
+    };
+    document.addEventListener('mousedown', onPress);
+    return () => document.removeEventListener('mousedown', onPress);
+  }, [menuOpen, onMenuOpenChange]);
+
+  const choose = (action: () => void) => () => {
+    onMenuOpenChange(false);
+    action();
+  };
+
+  return (
+    <nav className="sidebar">
+      <ul className="sidebar-nav">
+        {NAV_ENTRIES.map((entry) => (
+          <li key={entry.page}>
+            <button type="button" className={entry.page === currentPage ? 'nav-entry active' : 'nav-entry'}
+              onClick={() => onNavigate(entry.page)}>
+              <svg width="14" height="14" viewBox="0 0 14 14">
+                <path d={entry.icon} fill="none" stroke="currentColor" strokeWidth={entry.page === currentPage ? 2.1 : 1.85} />
+              </svg>
+              {t(entry.label)}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <div className="sidebar-scroll" />
+      <div className="sidebar-footer">
+        {!props.mobileDismissed && (
+          <div className="mobile-download">
+            <button type="button" className="mobile-download-link" aria-label={t('sidebar.mobileDownloadAria')}
+              title={t('sidebar.mobileDownloadAria')} onClick={() => openOutside(MAKER_LINKS.mobileDownload)}>
+              {t('sidebar.mobileDownloadTitle')}
+            </button>
+            <button type="button" className="mobile-download-dismiss" aria-label={t('sidebar.mobileDownloadDismiss')}
+              title={t('sidebar.mobileDownloadDismiss')} onClick={props.onDismissMobile}>
+              ×
+            </button>
+          </div>
+        )}
+        <div className="user-center" ref={menuRef}>
+          <button type="button" className="user-center-trigger" onClick={() => onMenuOpenChange(!menuOpen)}>
+            {user ? (
+              <>
+                <img className="user-avatar" src={user.avatarUrl?.trim() || logo} alt={t('common.avatar')}
+                  onError={(event) => (event.currentTarget.src = logo)} />
+                {user.displayName}
+              </>
+            ) : (
+              t('nav.userCenter')
+            )}
+          </button>
+          {menuOpen && (
+            <div className="user-menu" role="menu">
+              {user ? (
+                <div className="user-menu-card">{user.displayName}</div>
+              ) : (
+                <button type="button" className="user-menu-item" onClick={choose(props.onOpenLogin)}>
+                  {t('membership.loginRegister')}
+                </button>
+              )}
+              <hr />
+              <button type="button" className="user-menu-item" onClick={choose(props.onOpenSettings)}>
+                {t('nav.settings')}
+              </button>
+              <div className="user-menu-group">
+                <span className="user-menu-item">{t('nav.helpFeedback')}</span>
+                <div className="user-submenu">
+                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.helpCenter))}>
+                    {t('help.helpCenter')}
+                  </button>
+                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.feedback))}>
+                    {t('help.feedback')}
+                  </button>
+                  <button type="button" className="user-menu-item" onClick={choose(props.onOpenContact)}>
+                    {t('help.joinGroup')}
+                  </button>
+                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.changelog))}>
+                    {t('help.changelog')}
+                  </button>
+                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.cantInput))}>
+                    {t('help.cantInput')}
+                  </button>
+                </div>
+              </div>
+              <UpdateMenuItem status={props.updateStatus} onCheck={props.onCheckUpdate} />
+              {user && (
+                <>
+                  <hr />
+                  <button type="button" className="user-menu-item" onClick={choose(props.onSignOut)}>
+                    {t('membership.logout')}
+                  </button>
+                </>
+              )}
+            </div>
+          )}
+        </div>
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,43 @@
+// The cooldown of the update checks: at most one check an hour, five minutes
+// after a failed one. The last check is remembered in local storage.
+
+export const UPDATE_METADATA_KEY = 'updateCheckMetadata';
+export const CHECK_INTERVAL_MS = 3_600_000;
+export const ERROR_RETRY_INTERVAL_MS = 300_000;
+
+export type UpdateCheckResult = 'success' | 'no-update' | 'error';
+
+interface UpdateCheckMetadata {
+  lastUpdateCheckTime: string;
+  lastCheckResult: UpdateCheckResult;
+  lastAvailableVersion?: string;
+}
+
+export function shouldCheckForUpdate(now: number = Date.now()): boolean {
+  let metadata: UpdateCheckMetadata;
+  try {
+    const stored = localStorage.getItem(UPDATE_METADATA_KEY);
+    if (stored === null) return true;
+    metadata = JSON.parse(stored) as UpdateCheckMetadata;
+  } catch (error) {
+    console.warn('Failed to parse update check metadata:', error);
+    return true;
+  }
+  const last = Date.parse(metadata?.lastUpdateCheckTime);
+  if (Number.isNaN(last) || last > now) return true;
+  const interval = metadata.lastCheckResult === 'error' ? ERROR_RETRY_INTERVAL_MS : CHECK_INTERVAL_MS;
+  return now - last >= interval;
+}
+
+export function recordUpdateCheck(result: UpdateCheckResult, version?: string, now: number = Date.now()): void {
+  const metadata: UpdateCheckMetadata = {
+    lastUpdateCheckTime: new Date(now).toISOString(),
+    lastCheckResult: result,
+    lastAvailableVersion: version,
+  };
+  try {
+    localStorage.setItem(UPDATE_METADATA_KEY, JSON.stringify(metadata));
+  } catch (error) {
+    console.warn('Failed to record update check time:', error);
+  }
+}

@@ -1,0 +1,161 @@
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { invoke, subscribeWhileOpen } from '../../bridge/bridge';
+import { useBridgeEvent } from '../../bridge/use-bridge-event';
+import { t } from '../../i18n/translate';
+import { processingBackground, processingProgress } from './processing-progress';
+import './overlay.css';
+
+type RecordingStatus = 'idle' | 'recording' | 'processing' | 'cancelled';
+
+const VOICE_THRESHOLD = 0.0001;
+const VOICE_HOLD_MS = 400;
+
+interface ActiveFunction {
+  function?: 'input' | 'assistant';
+  aiEnabled?: boolean;
+}
+
+// The recording capsule. The native side places and shows the window; the
+// page only draws what the recording status says.
+export function OverlayWindow() {
+  const [status, setStatus] = useState<RecordingStatus>('idle');
+  const [activeFunction, setActiveFunction] = useState<'input' | 'assistant'>('input');
+  const [aiEnabled, setAiEnabled] = useState(false);
+  const [voiceActive, setVoiceActive] = useState(false);
+  const [progress, setProgress] = useState(0);
+  const monitoringStarted = useRef(false);
+
+  useEffect(() => {
+    document.body.classList.add('overlay-window');
+    invoke<RecordingStatus>('get_recording_status').then(
+      (current) => setStatus(current),
+      (error: unknown) => console.error('[Overlay] Failed to get recording status:', error),
+    );
+    return () => document.body.classList.remove('overlay-window');
+  }, []);
+
+  useBridgeEvent<RecordingStatus>('recording-status-changed', (next) => {
+    setStatus(next);
+    if (next !== 'processing') setProgress(0);
+  });
+  useBridgeEvent<ActiveFunction>('active-function-changed', (payload) => {
+    setActiveFunction(payload?.function === 'assistant' ? 'assistant' : 'input');
+    setAiEnabled(Boolean(payload?.aiEnabled));
+  });
+  useBridgeEvent('recording-warning', () => {
+    invoke('show_notification_window', { notificationType: 'warning' }).catch((error: unknown) =>
+      console.error('[Overlay] Failed to show warning notification:', error),
+    );
+  });
+  useBridgeEvent('recording-limit-reached', () => {
+    invoke('show_notification_window', { notificationType: 'ended' }).then(
+      () => invoke('finish_recording').catch((error: unknown) => console.error('[Overlay] Failed to finish recording:', error)),
+      (error: unknown) => console.error('[Overlay] Failed to show ended notification:', error),
+    );
+  });
+
+  // Volume monitoring and the sound bars, for the length of one status.
+  useEffect(() => {
+    if (status !== 'recording') {
+      if (monitoringStarted.current) {
+        invoke('stop_volume_monitoring').then(
+          () => (monitoringStarted.current = false),
+          (error: unknown) => console.error('[Overlay] Failed to stop volume monitoring:', error),
+        );
+      }
+      return undefined;
+    }
+    let closed = false;
+    let holdTimer: ReturnType<typeof setTimeout> | undefined;
+    if (!monitoringStarted.current) {
+      invoke('start_volume_monitoring', { deviceId: 'default' }).then(
+        () => (monitoringStarted.current = true),
+        (error: unknown) => console.error('[Overlay] Failed to start volume monitoring:', error),
+      );
+    }
+    const remove = subscribeWhileOpen<{ rms_level?: number }>(
+      'real-time-volume',
+      (payload) => {
+        if ((payload?.rms_level ?? 0) <= VOICE_THRESHOLD) return;
+        setVoiceActive(true);
+        clearTimeout(holdTimer);
+        holdTimer = setTimeout(() => setVoiceActive(false), VOICE_HOLD_MS);
+      },
+      () => closed,
+    );
+    return () => {
+      closed = true;
+      remove();
+      clearTimeout(holdTimer);
+      setVoiceActive(false);
+    };
+  }, [status]);
+
+  // The processing fill, restarted from 0 each time processing begins.
+  useEffect(() => {
+    if (status !== 'processing') return undefined;
+    setProgress(0);
+    const start = performance.now();
+    let frame = requestAnimationFrame(function step(now) {
+      setProgress(processingProgress(now - start));
+      frame = requestAnimationFrame(step);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [status]);
+
+  const undo = () => {
+    invoke('undo_cancel_task').catch((error: unknown) => console.warn('[Overlay] Failed to undo cancel:', error));
+  };
+
+  const processing = status === 'processing';
+  const borderClass = [
+    'overlay-border-wrap',
+    activeFunction === 'assistant' ? 'overlay-border-wrap-assistant' : 'overlay-border-wrap-input',
+    processing ? 'overlay-border-wrap-processing' : '',
+  ].join(' ');
+  const capsuleClass = [
+    'overlay-capsule',
+    processing ? 'overlay-capsule-processing' : '',
+    status === 'cancelled' ? 'overlay-capsule-cancelled' : '',
+  ].join(' ');
+  const capsuleStyle = processing
+    ? ({ '--overlay-processing-background': processingBackground(progress) } as CSSProperties)
+    : undefined;
+
+  return (
+    <div className={status === 'idle' ? 'overlay-container' : 'overlay-container overlay-visible'} data-status={status}>
+      {status !== 'idle' && (
+        <div className={borderClass}>
+          <div className={capsuleClass} style={capsuleStyle}>
+            {status === 'recording' && (
+              <>
+                <span className="overlay-mode-label">
+                  {activeFunction === 'assistant' ? t('overlay.voiceAssistant') : t('overlay.voiceInput')}
+                </span>
+                <span className="overlay-divider" />
+                <span className={voiceActive ? 'overlay-bars active' : 'overlay-bars'}>
+                  <i />
+                  <i />
+                  <i />
+                  <i />
+                </span>
+              </>
+            )}
+            {processing && (
+              <span className="overlay-processing-text">
+                {activeFunction === 'assistant' || aiEnabled ? t('overlay.thinking') : t('overlay.transcribing')}
+              </span>
+            )}
+            {status === 'cancelled' && (
+              <>
+                <span className="overlay-cancel-text">{t('overlay.cancelTask')}</span>
+                <button type="button" className="overlay-undo" onClick={undo}>{t('overlay.undo')}</button>
+                <span className="overlay-countdown"><span /></span>
+              </>
+            )}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+import { resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+import { contentSecurityPolicyPlugin } from './build/content-security-policy';
+
+// One page per window; the entry names become the asset names ("main-<tag>.js").
+const pages = {
+  main: 'index.html',
+  overlay: 'overlay.html',
+  'tray-menu': 'tray-menu.html',
+  notification: 'notification.html',
+  'agent-log': 'agent-log.html',
+};
+
+export default defineConfig({
+  plugins: [react(), contentSecurityPolicyPlugin()],
+  build: {
+    target: 'es2022',
+    // Pages never load remote content; the build writes only what the asset table embeds.
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: Object.fromEntries(Object.entries(pages).map(([name, file]) => [name, resolve(__dirname, file)])),
+    },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['tests/unit/**/*.test.{ts,tsx}'],
+    restoreMocks: true,
+  },
+});
