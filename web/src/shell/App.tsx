@@ -7,6 +7,7 @@ import { getCurrentWindow } from '../bridge/window';
 import { installChromeDimObserver } from './chrome-dim-observer';
 import type { AppConfig, ConfigSetter } from './config';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
+import { LoadingScreen } from './LoadingScreen';
 import { loadWithRetry } from './load-with-retry';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
 import { Sidebar, type PendingUpdate, type UpdateStatus } from './Sidebar';
@@ -302,6 +303,8 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   return (
     <div className="app-window" data-app-status={appStatus}>
       <TitleBar />
+      {/* The onboarding flow loads here; until it is part of the build its placeholder stays. */}
+      {appStatus !== 'ready' && <LoadingScreen />}
       {appStatus === 'ready' && (
         <div className="app-frame">
           <Sidebar
