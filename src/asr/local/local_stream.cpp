@@ -29,15 +29,21 @@ class LocalOnnxStream final : public AsrStream {
 
   boost::asio::awaitable<Result<void>> finish_audio() override { co_return Result<void>{}; }
 
-  // Nothing changes before the final step, so an abandoned call loses nothing.
+  // Nothing changes before the final step, so an abandoned call loses
+  // nothing. The front end and the model run on the blocking pool; each job
+  // owns what it reads, so it may outlive an abandoned call and its stream.
   boost::asio::awaitable<AsrOutcome> receive_final_text() override {
     if (samples_.empty()) co_return AsrFinal{};
-    auto features = sensevoice_features(samples_, request_.input_rate);
+    auto compute = [samples = samples_, rate = request_.input_rate] { return sensevoice_features(samples, rate); };
+    auto features = co_await core::runtime::spawn_blocking(std::move(compute));
     if (!features) co_return AsrError{features.error()};
     Result<std::string> text;
     {
       auto guard = co_await session_->run_lock.lock();
-      text = session_->session->recognise(*features, request_, *tokens_);
+      auto run = [session = session_, tokens = tokens_, request = request_, features = std::move(*features)] {
+        return session->session->recognise(features, request, *tokens);
+      };
+      text = co_await core::runtime::spawn_blocking(std::move(run));
     }
     if (!text) co_return AsrError{text.error()};
     samples_.clear();  // keeps the storage for the next recording
@@ -71,7 +77,9 @@ boost::asio::awaitable<Result<std::shared_ptr<SessionHandle>>> cached_session(Se
                                                                              const LocalAsrRequest& request) {
   auto guard = co_await cache.lock.lock();
   if (auto found = cache.sessions.find(model_id); found != cache.sessions.end()) co_return found->second;
-  auto session = SenseVoiceSession::create(model_file, request);
+  // Creation reads the whole model file and builds the graph: blocking-pool work.
+  auto create = [model_file, request] { return SenseVoiceSession::create(model_file, request); };
+  auto session = co_await core::runtime::spawn_blocking(std::move(create));
   if (!session) co_return std::unexpected(session.error());
   auto handle = std::make_shared<SessionHandle>();
   handle->session = std::move(*session);

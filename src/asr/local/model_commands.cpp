@@ -6,6 +6,7 @@
 #include "asr/local/local_stream.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_preparation.h"
+#include "core/runtime/blocking.h"
 #include "core/runtime/runtime.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -51,13 +52,13 @@ boost::asio::awaitable<Result<bool>> recheck_model_files(LocalModelState& state,
   auto type = checked_model_type(model_type);
   if (!type) co_return std::unexpected(type.error());
   ModelManager& manager = *state.manager;
-  const std::filesystem::path folder = manager.models_dir / *type;
-  if (!all_files_exist_in_dir(folder, kModelFiles)) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    if (*type == kDefaultModelType) write_bundled_model_files(folder);
-    if (!all_files_exist_in_dir(folder, kModelFiles)) co_return false;
-  }
+  auto complete = [models_dir = manager.models_dir, type = *type] {
+    const std::filesystem::path folder = models_dir / type;
+    if (all_files_exist_in_dir(folder, kModelFiles)) return true;
+    complete_model_folder(models_dir, type);
+    return all_files_exist_in_dir(folder, kModelFiles);
+  };
+  if (!co_await core::runtime::spawn_blocking(std::move(complete))) co_return false;
   // A running download keeps its own state, so pause and cancel still reach it.
   const bool running = co_await download_in_progress(*manager.download_state);
   if (!running) {

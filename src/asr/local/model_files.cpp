@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/config_dir.h"
+#include "core/runtime/blocking.h"
 #include "core/text.h"
 #include "log/log.h"
 
@@ -27,6 +28,22 @@ void write_bundled(const std::filesystem::path& folder, std::string_view name,
 std::optional<float> progress_of_running_download(const ModelDownloadState& state, const std::string& model_type) {
   if (state.in_progress && state.model_type == model_type) return state.progress;
   return std::nullopt;
+}
+
+// The file part of the status; blocks on file I/O.
+ModelStatus model_files_status(const std::filesystem::path& models_dir, const std::string& model_type) {
+  ModelStatus status;
+  if (const auto model_file = local_model_file_path(models_dir, model_type)) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*model_file, error);
+    status.downloaded = true;
+    status.size_bytes = error ? 0 : size;
+    status.path = path_text(*model_file);
+    return status;
+  }
+  complete_model_folder(models_dir, model_type);
+  status.partial_progress = partial_download_progress(models_dir, model_type);
+  return status;
 }
 
 }  // namespace
@@ -57,26 +74,19 @@ void write_bundled_model_files(const std::filesystem::path& model_folder, const 
   write_bundled(model_folder, "config.yaml", files.config_yaml);
 }
 
+void complete_model_folder(const std::filesystem::path& models_dir, const std::string& model_type) {
+  const std::filesystem::path folder = models_dir / model_type;
+  std::error_code ignored;  // a missing folder shows in the file checks that follow
+  std::filesystem::create_directories(folder, ignored);
+  if (model_type == kDefaultModelType) write_bundled_model_files(folder);
+}
+
 boost::asio::awaitable<ModelStatus> local_model_status(ModelManager& manager, std::optional<std::string> model_type) {
   const std::string type = model_type.value_or(kDefaultModelType);
-  ModelStatus status;
-  if (const auto model_file = local_model_file_path(manager.models_dir, type)) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(*model_file, error);
-    const ModelDownloadState state = co_await copy_download_state(*manager.download_state);
-    status.downloaded = true;
-    status.size_bytes = error ? 0 : size;
-    status.path = path_text(*model_file);
-    status.download_progress = progress_of_running_download(state, type);
-    co_return status;
-  }
-  const std::filesystem::path folder = manager.models_dir / type;
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  if (type == kDefaultModelType) write_bundled_model_files(folder);
+  auto inspect = [models_dir = manager.models_dir, type] { return model_files_status(models_dir, type); };
+  ModelStatus status = co_await core::runtime::spawn_blocking(std::move(inspect));
   const ModelDownloadState state = co_await copy_download_state(*manager.download_state);
   status.download_progress = progress_of_running_download(state, type);
-  status.partial_progress = partial_download_progress(manager, type);
   co_return status;
 }
 

@@ -42,6 +42,10 @@ const BundledModelFiles& bundled_model_files();
 void write_bundled_model_files(const std::filesystem::path& model_folder,
                                const BundledModelFiles& files = bundled_model_files());
 
+// Creates the model's folder and, for the default model, writes the built-in
+// files that are missing. Blocks on file I/O: tasks run it on the blocking pool.
+void complete_model_folder(const std::filesystem::path& models_dir, const std::string& model_type);
+
 // The status check behind the model page (folder and small files created when missing).
 boost::asio::awaitable<ModelStatus> local_model_status(ModelManager& manager, std::optional<std::string> model_type);
 

@@ -82,9 +82,9 @@ std::filesystem::path temporary_model_dir(const std::filesystem::path& models_di
   return folder.replace_extension("downloading");
 }
 
-std::optional<float> partial_download_progress(const ModelManager& manager, const std::string& model_type) {
+std::optional<float> partial_download_progress(const std::filesystem::path& models_dir, const std::string& model_type) {
   std::error_code error;
-  std::filesystem::directory_iterator entries(temporary_model_dir(manager.models_dir, model_type), error);
+  std::filesystem::directory_iterator entries(temporary_model_dir(models_dir, model_type), error);
   if (error) return std::nullopt;
   std::uint64_t total = 0;
   for (const auto& entry : entries) {

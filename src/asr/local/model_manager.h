@@ -132,7 +132,7 @@ boost::asio::awaitable<float> download_progress(DownloadStateCell& cell);
 std::filesystem::path temporary_model_dir(const std::filesystem::path& models_dir, const std::string& model_type);
 
 // Percent of an interrupted download found on disk (1..99); none when no bytes.
-std::optional<float> partial_download_progress(const ModelManager& manager, const std::string& model_type);
+std::optional<float> partial_download_progress(const std::filesystem::path& models_dir, const std::string& model_type);
 
 // The JSON forms: the state as get_model_download_state answers it, the event
 // payload, and the model status.

@@ -134,7 +134,10 @@ boost::asio::awaitable<DownloadResult<void>> download_into_place(ModelManager& m
     bytes_done = saturating_add(bytes_done, *size);
   }
 
-  if (model_type == kDefaultModelType) write_bundled_model_files(temporary);
+  if (model_type == kDefaultModelType) {
+    auto write_bundled = [temporary] { write_bundled_model_files(temporary); };
+    co_await core::runtime::spawn_blocking(std::move(write_bundled));
+  }
   if (std::filesystem::exists(model_folder, error)) {
     if (const std::error_code failed = co_await remove_folder(model_folder)) {
       co_return std::unexpected(

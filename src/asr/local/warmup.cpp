@@ -1,11 +1,11 @@
 #include "asr/local/warmup.h"
 
 #include <chrono>
-#include <system_error>
 #include <vector>
 
 #include "asr/local/local_stream.h"
 #include "asr/local/model_files.h"
+#include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "log/log.h"
 
@@ -82,10 +82,8 @@ boost::asio::awaitable<void> warm_up_local_model(std::shared_ptr<LocalModelState
   ModelManager& manager = *state->manager;
   const std::string model_id = kDefaultModelType;
   if (!local_model_file_path(manager.models_dir, model_id)) {
-    const std::filesystem::path folder = manager.models_dir / model_id;
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    write_bundled_model_files(folder);
+    auto complete = [models_dir = manager.models_dir, model_id] { complete_model_folder(models_dir, model_id); };
+    co_await core::runtime::spawn_blocking(std::move(complete));
     (void)co_await copy_download_state(*manager.download_state);  // waits out a holder of the state lock
     log::debug(kLogTarget, "[Warmup] Local model '{}' not downloaded yet, skipping warmup", model_id);
     co_return;
