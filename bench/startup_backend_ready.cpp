@@ -106,4 +106,18 @@ void StartupToBackendReady(benchmark::State& state) {
 }
 BENCHMARK(StartupToBackendReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The floor under the start-up: loading the executable and its libraries,
+// measured by the sandbox-runner mode, which exits before doing anything.
+void ExecutableLoadOnly(benchmark::State& state) {
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);  // the runner's usage line
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawn({orvane_executable().string(), "--orvane-assistant-sandbox-runner"}, {}, quiet);
+    waitpid(pid, nullptr, 0);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  close(quiet);
+}
+BENCHMARK(ExecutableLoadOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace

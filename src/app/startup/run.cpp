@@ -150,9 +150,6 @@ int run(const std::vector<std::string>& args) {
     });
   });
   windows->set_window_event_handler([&app](platform::WindowEvent& event) { shell::on_window_event(app, event); });
-  if (auto made = windows->create_windows(context.windows, router); !made) {
-    fatal("error while building the application: " + made.error());
-  }
 
   // Nothing while the state is not registered yet.
   const shell::SilentStartReader silent_start = []() -> std::optional<bool> {
@@ -181,6 +178,9 @@ int run(const std::vector<std::string>& args) {
                                  (void)app.windows.run_on_main([&app, silent_start, args = std::move(launch.args)] {
                                    shell::on_second_instance(app, args, silent_start);
                                  });
+                               },
+                               .create_windows = [&windows, &context, &router] {
+                                 return windows->create_windows(context.windows, router);
                                }});
   if (!setup) fatal("error while building the application: " + setup.error());
   if (*setup == SetupOutcome::forwarded) {
@@ -188,7 +188,11 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
 
-  (void)windows->run_on_main([&app, silent_start] { shell::on_ready(app, silent_start); });
+  // The pages load once the event loop runs: starting their web processes takes a while.
+  (void)windows->run_on_main([&windows, &app, silent_start] {
+    windows->load_pages();
+    shell::on_ready(app, silent_start);
+  });
   windows->run();
 
   // Tasks end before the application they refer to.

@@ -164,6 +164,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
   }
 
+  // The windows, hidden (see setup_app.h for why they come this late).
+  if (auto created = services.create_windows(); !created) return fail(created.error());
+
   // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
   start_audio(app, state);

@@ -1,9 +1,15 @@
 #pragma once
-// The start-up sequence, run once on the main thread after the windows exist
-// and before the event loop: single instance, global handle, configuration,
-// managed states, "backend-ready", the overlay, the monitors and the tray.
+// The start-up sequence, run once on the main thread before the event loop:
+// single instance, global handle, configuration, managed states,
+// "backend-ready", then the windows, the overlay, the monitors and the tray.
+// The windows come after readiness because opening the display and the web
+// views costs most of a start; nothing before readiness needs them, and no
+// page could hear the announcement earlier anyway (pages ask for the state
+// they need once loaded).
 // Services of subsystems that are not part of this build are logged as
 // absent and skipped; nothing reports a success that did not happen.
+#include <functional>
+
 #include "app/app_handle.h"
 #include "config/app_config.h"
 #include "core/result.h"
@@ -17,6 +23,8 @@ struct SetupServices {
   platform::Tray& tray;
   // Runs the second-instance callback (from the listener thread).
   platform::SecondInstanceHandler on_second_instance;
+  // Creates the windows of the application context, hidden; an error stops start-up.
+  std::function<Result<void>()> create_windows;
 };
 
 enum class SetupOutcome {

@@ -92,6 +92,7 @@ struct GtkWindowSystem::Impl {
 
   std::mutex mutex;  // guards windows and handler
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
+  std::vector<std::string> creation_order;  // pages load in this order
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
 
@@ -102,6 +103,7 @@ struct GtkWindowSystem::Impl {
   // Runs `task` on the main thread and waits for its answer.
   template <class T>
   Result<T> on_main(std::function<Result<T>()> task) {
+    if (!display_open) return fail("the display is not open yet");
     if (on_main_thread()) return task();
     auto promise = std::make_shared<std::promise<Result<T>>>();
     auto answer = promise->get_future();
@@ -122,6 +124,10 @@ struct GtkWindowSystem::Impl {
         },
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
+
+  // Opens the X display and prepares the web views' context, once. Main thread.
+  Result<void> open_display();
+  std::atomic<bool> display_open = false;
 
   void emit_window_event(WindowEvent& event);
 
@@ -144,7 +150,10 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkWidget* widget() const { return window_; }
   WebKitWebView* view() const { return view_; }
 
+  // The window and its web view, hidden, still without the page.
   void build(IpcRouter& router);
+  // Loads the window's page, once.
+  void load_page();
   void forget() { window_ = nullptr; view_ = nullptr; }
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
@@ -354,7 +363,12 @@ void GtkWindowHandle::build(IpcRouter& router) {
 
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_widget_realize(window_);
-  webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
+}
+
+void GtkWindowHandle::load_page() {
+  if (view_ != nullptr && webkit_web_view_get_uri(view_) == nullptr) {
+    webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
+  }
 }
 
 Result<void> GtkWindowHandle::close() {
@@ -464,7 +478,10 @@ void GtkWindowSystem::Impl::emit_window_event(WindowEvent& event) {
 
 void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& script) {
   auto run = [this, label = std::string(label), script] {
-    if (auto handle = find(label); handle && handle->view()) {
+    // A window whose page is not loading yet has nobody listening; asking its
+    // view would start a web process just for this.
+    auto handle = find(label);
+    if (handle && handle->view() && webkit_web_view_get_uri(handle->view()) != nullptr) {
       webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                           nullptr);
     }
@@ -517,21 +534,27 @@ GtkWindowSystem::~GtkWindowSystem() {
 
 Result<std::unique_ptr<GtkWindowSystem>> GtkWindowSystem::create(const EmbeddedAssetTable& assets,
                                                                  GtkWindowSystemOptions options) {
+  auto impl = std::make_unique<Impl>(assets, std::move(options));
+  impl->loop = g_main_loop_new(nullptr, FALSE);
+  return std::unique_ptr<GtkWindowSystem>(new GtkWindowSystem(std::move(impl)));
+}
+
+Result<void> GtkWindowSystem::Impl::open_display() {
+  if (display_open) return {};
   // X11 (XWayland under a Wayland session): the shell places its windows itself, which
   // Wayland does not allow.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  auto impl = std::make_unique<Impl>(assets, std::move(options));
-  impl->context = webkit_web_context_get_default();
+  context = webkit_web_context_get_default();
   // Page content runs in bubblewrap-confined web processes.
-  webkit_web_context_set_sandbox_enabled(impl->context, TRUE);
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   const std::string scheme(kAppScheme);
   static std::once_flag registered;
-  serving_system = impl.get();
+  serving_system = this;
   // A scheme can be registered once per process; later systems take it over.
   std::call_once(registered, [&] {
     webkit_web_context_register_uri_scheme(
-        impl->context, scheme.c_str(),
+        context, scheme.c_str(),
         [](WebKitURISchemeRequest* request, gpointer) {
           if (serving_system != nullptr) {
             serving_system->serve(request);
@@ -542,26 +565,38 @@ Result<std::unique_ptr<GtkWindowSystem>> GtkWindowSystem::create(const EmbeddedA
           }
         },
         nullptr, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   });
-  impl->loop = g_main_loop_new(nullptr, FALSE);
-  return std::unique_ptr<GtkWindowSystem>(new GtkWindowSystem(std::move(impl)));
+  display_open = true;
+  return {};
 }
 
 Result<void> GtkWindowSystem::create_windows(std::span<const WindowSpec> specs, IpcRouter& router) {
-  impl_->router = &router;
+  if (auto opened = impl_->open_display(); !opened) return opened;
   for (const WindowSpec& definition : specs) {
     auto handle = std::make_shared<GtkWindowHandle>(*impl_, definition);
     {
       std::lock_guard lock(impl_->mutex);
       if (impl_->windows.contains(definition.label)) return fail("a window labelled " + std::string(definition.label) + " exists");
       impl_->windows.emplace(std::string(definition.label), handle);
+      impl_->creation_order.emplace_back(definition.label);
     }
     handle->build(router);
   }
   return {};
+}
+
+void GtkWindowSystem::load_pages() {
+  std::vector<std::shared_ptr<GtkWindowHandle>> in_order;
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (const std::string& label : impl_->creation_order) {
+      if (auto it = impl_->windows.find(label); it != impl_->windows.end()) in_order.push_back(it->second);
+    }
+  }
+  for (auto& handle : in_order) handle->load_page();
 }
 
 void GtkWindowSystem::run() { g_main_loop_run(impl_->loop); }

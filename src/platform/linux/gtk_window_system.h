@@ -27,15 +27,22 @@ struct GtkWindowSystemOptions {
 
 class GtkWindowSystem final : public WindowSystem {
  public:
-  // Opens the X display (DISPLAY; XWayland under Wayland) and registers the
-  // application's scheme. Fails when there is no X display.
+  // Opening the display waits for the first window: until then the system
+  // has no windows, delivers events to nobody and answers screen queries
+  // with an error.
   static Result<std::unique_ptr<GtkWindowSystem>> create(const EmbeddedAssetTable& assets,
                                                          GtkWindowSystemOptions options);
   ~GtkWindowSystem() override;
 
-  // Creates every window of `specs`, hidden, each loading its page. `router`
-  // must outlive this object. Main thread.
+  // Opens the X display (DISPLAY; XWayland under Wayland) and registers the
+  // application's scheme when not done yet (fails when there is no X
+  // display), then creates every window of `specs`, hidden, with its web view
+  // but not yet its page. `router` must outlive this object. Main thread.
   Result<void> create_windows(std::span<const WindowSpec> specs, IpcRouter& router);
+  // Loads every window's page, in creation order. Starting the pages' web
+  // processes is what makes windows slow to open (seconds on a busy machine),
+  // so the application does it once the native side is ready. Main thread.
+  void load_pages();
 
   // Runs the event loop until quit(). Main thread.
   void run();

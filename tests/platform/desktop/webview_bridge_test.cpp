@@ -172,6 +172,7 @@ Desktop& desktop() {
     d->framework = std::make_unique<FrameworkCommands>(FrameworkServices{*d->windows, d->opener, d->autostart, {}, {}});
     d->router = std::make_unique<IpcRouter>(d->commands, *d->framework, d->workers.poster());
     if (auto made = d->windows->create_windows(window_table(), *d->router); !made) throw std::runtime_error(made.error());
+    d->windows->load_pages();
     return d;
   }();
   return *instance;
