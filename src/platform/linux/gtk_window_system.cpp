@@ -114,15 +114,22 @@ struct GtkWindowSystem::Impl {
     return answer.get();
   }
 
-  static void post(std::function<void()> task) {
+  // Queues `task` for the main loop; on the main thread outside a GTK
+  // callback it runs at once. Another thread always queues: invoking there
+  // would run the task on that thread while no loop owns the main context
+  // (before the loop starts).
+  void post(std::function<void()> task) {
     auto* boxed = new std::function<void()>(std::move(task));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    const GSourceFunc run = [](gpointer data) -> gboolean {
+      (*static_cast<std::function<void()>*>(data))();
+      return G_SOURCE_REMOVE;
+    };
+    const GDestroyNotify destroy = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
+    if (on_main_thread()) {
+      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run, boxed, destroy);
+    } else {
+      g_idle_add_full(G_PRIORITY_DEFAULT, run, boxed, destroy);
+    }
   }
 
   // Opens the X display and prepares the web views' context, once. Main thread.
@@ -603,7 +610,7 @@ void GtkWindowSystem::run() { g_main_loop_run(impl_->loop); }
 
 void GtkWindowSystem::quit() {
   GMainLoop* loop = impl_->loop;
-  Impl::post([loop] { g_main_loop_quit(loop); });
+  impl_->post([loop] { g_main_loop_quit(loop); });
 }
 
 bool GtkWindowSystem::run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -671,7 +678,7 @@ Result<std::vector<Monitor>> GtkWindowSystem::available_monitors() {
 }
 
 Result<void> GtkWindowSystem::run_on_main(std::function<void()> task) {
-  Impl::post(std::move(task));
+  impl_->post(std::move(task));
   return {};
 }
 
