@@ -1,0 +1,158 @@
+// The end-to-end host: the real command dispatcher, start-up and subsystems
+// over the platform fakes, with the embedded pages and the loopback bridge on
+// 127.0.0.1 so that a browser drives the real back end. Prints
+// "listening on http://127.0.0.1:<port>" once ready and runs until its
+// standard input closes.
+//
+//   orvane_e2e_host --config-base <folder>
+//
+// Test controls (HTTP on the same port):
+//   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
+//   GET  /__test/windows        every fake window: visible, focused, position, size, requests
+//   GET  /__test/state          restart and exit requests, calls made to the host
+#include <atomic>
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <mutex>
+
+#include <boost/asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/ipc/invoke_handler.h"
+#include "app/shell/window_events.h"
+#include "app/startup/setup_app.h"
+#include "core/config_dir.h"
+#include "e2e/loopback_server.h"
+#include "e2e/relay_window_system.h"
+#include "log/logging_setup.h"
+#include "platform/embedded_asset_table.h"
+#include "platform/fake/fake_desktop_services.h"
+#include "platform/fake/memory_credential_store.h"
+#include "platform/framework_commands.h"
+#include "platform/ipc_router.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace orvane;
+
+json window_state(platform::fake::FakeWindow& window) {
+  return {{"visible", window.visible()},
+          {"focused", window.focused()},
+          {"position", {window.position().x, window.position().y}},
+          {"size", {window.logical_size().width, window.logical_size().height}},
+          {"requests", window.requests()}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string config_base;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) == "--config-base") config_base = argv[i + 1];
+  }
+  if (config_base.empty()) {
+    std::fprintf(stderr, "usage: orvane_e2e_host --config-base <folder>\n");
+    return 2;
+  }
+  core::ScopedConfigBaseOverride config_override(config_base);
+  log::init_logging(false);
+
+  e2e::LoopbackServer* server = nullptr;
+  auto fake_windows = std::make_shared<platform::fake::FakeWindowSystem>();
+  fake_windows->create_windows();
+  auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
+
+  core::runtime::Runtime runtime;
+  core::EventBus events(windows);
+  app::ManagedStates states;
+  platform::fake::FakeOpener opener;
+  platform::fake::FakeAutostart autostart;
+  platform::MemoryCredentialStore credentials;
+  platform::DeepLinks deep_links(*windows, {"orvane"});
+  std::atomic<int> restarts = 0;
+  std::atomic<int> exits = 0;
+  app::AppHandle app{.windows = *windows,
+                     .events = events,
+                     .runtime = runtime,
+                     .states = states,
+                     .opener = opener,
+                     .autostart = autostart,
+                     .credentials = credentials,
+                     .deep_links = deep_links,
+                     .launch_args = {"/usr/bin/orvane"},
+                     .window_state_file = std::filesystem::path(config_base) / ".window-state.json",
+                     .request_exit = [&exits](int) { ++exits; }};
+
+  app::ipc::InvokeHandler invoke(app);
+  platform::FrameworkCommands framework({.windows = *windows,
+                                         .opener = opener,
+                                         .autostart = autostart,
+                                         .restart = [&restarts] { ++restarts; },
+                                         .exit = [&exits](int) { ++exits; }});
+  platform::IpcRouter router(invoke, framework, [&runtime](std::function<void()> task) {
+    runtime.spawn([task = std::move(task)]() -> boost::asio::awaitable<void> {
+      task();
+      co_return;
+    });
+  });
+  windows->set_window_event_handler([&app](platform::WindowEvent& event) { app::shell::on_window_event(app, event); });
+
+  std::mutex calls_mutex;
+  json calls = json::array();
+  auto answer_call = [&](const std::string& window, const std::string& command, const std::string& args_json) {
+    {
+      std::lock_guard lock(calls_mutex);
+      calls.push_back({{"window", window}, {"command", command}});
+    }
+    json args = json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
+    if (args.is_discarded()) args = json::object();
+    const json message = {{"page", "loopback"}, {"id", 1}, {"cmd", command}, {"args", args}};
+    auto replied = std::make_shared<std::promise<platform::IpcReply>>();
+    auto reply = replied->get_future();
+    router.handle_message(window, true, message.dump(), [replied](platform::IpcReply answer) {
+      replied->set_value(std::move(answer));
+    });
+    const platform::IpcReply result = reply.get();
+    return json{{"ok", result.ok}, {"value", json::parse(result.json)}}.dump();
+  };
+  auto control = [&](const e2e::LoopbackRequest& request) -> e2e::LoopbackResponse {
+    if (request.path == "/__test/emit") {
+      const std::string window = request.query("window");
+      const std::string payload = request.body.empty() ? "null" : request.body;
+      const auto delivered =
+          windows->deliver(window.empty() ? std::nullopt : std::optional(window), request.query("event"), payload);
+      return {delivered ? 200 : 500, "application/json", delivered ? "{}" : json(delivered.error()).dump()};
+    }
+    if (request.path == "/__test/windows") {
+      json state = json::object();
+      for (const auto& label : fake_windows->window_labels()) state[label] = window_state(*fake_windows->fake_window(label));
+      return {200, "application/json", state.dump()};
+    }
+    if (request.path == "/__test/state") {
+      std::lock_guard lock(calls_mutex);
+      return {200, "application/json", json{{"restarts", restarts.load()}, {"exits", exits.load()}, {"calls", calls}}.dump()};
+    }
+    return {404, "text/plain", "unknown control"};
+  };
+
+  e2e::LoopbackServer loopback(platform::front_end_assets(), answer_call, control);
+  server = &loopback;
+
+  platform::fake::FakeSingleInstance single_instance;
+  platform::fake::FakeTray tray;
+  auto setup = app::startup::setup_app(app, {.single_instance = single_instance, .tray = tray, .on_second_instance = nullptr});
+  if (!setup) {
+    std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
+    return 1;
+  }
+  std::cout << "listening on http://127.0.0.1:" << loopback.port() << std::endl;
+
+  // Runs until the test closes standard input.
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  log::flush_logging();
+  std::quick_exit(0);
+}

@@ -1,0 +1,110 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+
+// One end-to-end host process with its own configuration folder.
+export class Host {
+  private constructor(
+    private readonly process: ChildProcess,
+    private readonly configBase: string,
+    readonly origin: string,
+  ) {}
+
+  // `configJson`: the text of config.json before start-up (none: first run).
+  static async start(configJson?: string): Promise<Host> {
+    const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
+    if (configJson !== undefined) {
+      mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
+      writeFileSync(join(configBase, 'Orvane', 'config.json'), configJson, { mode: 0o600 });
+    }
+    return Host.launch(configBase);
+  }
+
+  private static async launch(configBase: string): Promise<Host> {
+    const executable = process.env.ORVANE_E2E_HOST;
+    if (!executable) throw new Error('ORVANE_E2E_HOST names the end-to-end host executable');
+    const child = spawn(executable, ['--config-base', configBase], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const origin = await new Promise<string>((resolve, reject) => {
+      const lines = createInterface({ input: child.stdout as NodeJS.ReadableStream });
+      lines.on('line', (line) => {
+        const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
+        if (match) resolve(match[1] as string);
+      });
+      child.on('exit', (code) => reject(new Error(`the host exited with ${code}`)));
+    });
+    return new Host(child, configBase, origin);
+  }
+
+  // The application restarted: a new process on the same configuration folder.
+  async restart(): Promise<Host> {
+    await this.exit();
+    return Host.launch(this.configBase);
+  }
+
+  async emit(event: string, payload?: unknown, window?: string): Promise<void> {
+    const query = new URLSearchParams({ event, ...(window ? { window } : {}) });
+    const response = await fetch(`${this.origin}/__test/emit?${query}`, {
+      method: 'POST',
+      body: payload === undefined ? '' : JSON.stringify(payload),
+    });
+    if (!response.ok) throw new Error(`emit ${event} failed: ${await response.text()}`);
+  }
+
+  async state(): Promise<{ restarts: number; exits: number; calls: { window: string; command: string }[] }> {
+    return (await fetch(`${this.origin}/__test/state`)).json();
+  }
+
+  async windows(): Promise<Record<string, { visible: boolean; requests: string[] }>> {
+    return (await fetch(`${this.origin}/__test/windows`)).json();
+  }
+
+  private async exit(): Promise<void> {
+    if (this.process.exitCode !== null) return;
+    const exited = new Promise((resolve) => this.process.once('exit', resolve));
+    this.process.stdin?.end();
+    await exited;
+  }
+
+  async stop(): Promise<void> {
+    await this.exit();
+    rmSync(this.configBase, { recursive: true, force: true });
+  }
+}
+
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-background-networking', '--disable-dev-shm-usage'],
+  });
+}
+
+// Window sizes of the five pages.
+const WINDOW_SIZES: Record<string, { width: number; height: number }> = {
+  'index.html': { width: 1200, height: 780 },
+  'overlay.html': { width: 160, height: 70 },
+  'tray-menu.html': { width: 160, height: 88 },
+  'notification.html': { width: 420, height: 200 },
+  'agent-log.html': { width: 360, height: 320 },
+};
+
+// Opens a page of the host and waits until its bridge listens for events.
+export async function openPage(context: BrowserContext, host: Host, file: string, height?: number): Promise<Page> {
+  const page = await context.newPage();
+  const size = WINDOW_SIZES[file] ?? { width: 800, height: 600 };
+  await page.setViewportSize({ width: size.width, height: height ?? size.height });
+  const events = page.waitForResponse((response) => response.url().includes('/__orvane/events'));
+  await page.goto(`${host.origin}/${file}`);
+  await events;
+  return page;
+}
+
+export const ARTEFACTS = join(__dirname, '../../test-results');
+
+export async function screenshot(page: Page, name: string): Promise<void> {
+  mkdirSync(ARTEFACTS, { recursive: true });
+  await page.screenshot({ path: join(ARTEFACTS, `${name}.png`), omitBackground: true, animations: 'disabled' });
+}

@@ -1,0 +1,174 @@
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { Host, launchBrowser, openPage, screenshot } from './harness';
+
+let browser: Browser;
+let host: Host;
+let context: BrowserContext;
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser.close();
+});
+
+async function startWith(configJson?: string, onboarded = true): Promise<void> {
+  host = await Host.start(configJson);
+  context = await browser.newContext();
+  if (onboarded) await context.addInitScript(() => localStorage.setItem('hasCompletedOnboarding', 'true'));
+}
+
+afterEach(async () => {
+  await context?.close();
+  await host?.stop();
+});
+
+// A call made from inside a page over its own loopback bridge.
+function invokeFrom(page: Page, window: string, command: string, args: unknown = {}) {
+  return page.evaluate(
+    async ([window, command, args]) => {
+      const query = new URLSearchParams({ window: window as string, cmd: command as string });
+      const response = await fetch(`/__orvane/invoke?${query}`, { method: 'POST', body: JSON.stringify(args) });
+      return (await response.json()) as { ok: boolean; value: unknown };
+    },
+    [window, command, args] as const,
+  );
+}
+
+describe('main window', () => {
+  it('a normal start reaches the main frame', async () => {
+    await startWith();
+    const page = await openPage(context, host, 'index.html');
+    await page.getByRole('button', { name: '首页' }).waitFor();
+    await expect(page.title()).resolves.toBe('Orvane');
+    expect(await page.locator('.app-frame .nav-entry.active').textContent()).toBe('首页');
+    await screenshot(page, 'main-frame');
+  });
+
+  it('a corrupt config.json shows the repair screen, and repair restores it and restarts', async () => {
+    await startWith('{"config_version": 3, "theme": ');
+    const page = await openPage(context, host, 'index.html');
+    await page.getByText('配置文件无法加载').waitFor();
+    await screenshot(page, 'main-repair-screen');
+    await page.getByRole('button', { name: '修复并重启' }).click();
+    await expect.poll(async () => (await host.state()).restarts).toBe(1);
+    // The restarted application finds the repaired configuration.
+    host = await host.restart();
+    await page.goto(`${host.origin}/index.html`);
+    await page.getByRole('button', { name: '首页' }).waitFor();
+  });
+});
+
+describe('overlay', () => {
+  it('follows a recording: capsule with moving level bars, then processing, then idle', async () => {
+    await startWith();
+    const page = await openPage(context, host, 'overlay.html');
+    const container = page.locator('.overlay-container');
+    await expect.poll(() => container.getAttribute('data-status')).toBe('idle');
+
+    await host.emit('active-function-changed', { function: 'input', aiEnabled: false });
+    await host.emit('recording-status-changed', 'recording');
+    await page.getByText('直接说').waitFor();
+    await host.emit('real-time-volume', { device_id: 'default', rms_level: 0.2 });
+    await page.locator('.overlay-bars.active').waitFor();
+    await screenshot(page, 'overlay-recording');
+
+    await host.emit('recording-status-changed', 'processing');
+    await page.getByText('转写中').waitFor();
+    await expect.poll(() => page.locator('.overlay-capsule').getAttribute('style')).toContain('--overlay-processing-background');
+    await screenshot(page, 'overlay-processing');
+
+    await host.emit('recording-status-changed', 'idle');
+    await expect.poll(() => container.getAttribute('class')).toBe('overlay-container');
+    // Monitoring was started while recording and stopped after it (both may fail without a microphone).
+    const commands = (await host.state()).calls.filter((call) => call.window === 'overlay').map((call) => call.command);
+    expect(commands).toContain('start_volume_monitoring');
+  });
+
+  it('is refused a framework command it has no grant for, with the access-control text', async () => {
+    await startWith();
+    const page = await openPage(context, host, 'overlay.html');
+    await expect(invokeFrom(page, 'overlay', 'plugin:window|hide')).resolves.toEqual({
+      ok: false,
+      value: 'Command plugin:window|hide not allowed by ACL',
+    });
+    // The application's own commands stay open to every window.
+    await expect(invokeFrom(page, 'overlay', 'get_config')).resolves.toMatchObject({ ok: true });
+  });
+});
+
+describe('notification window', () => {
+  const kinds: [string, unknown, string, number][] = [
+    ['show-warning-notification', undefined, '录音将在1分钟内结束', 160],
+    ['show-ended-notification', undefined, '转录会话结束', 160],
+    ['show-microphone-error-notification', 'USB Mic', '未检测到麦克风声音', 200],
+    ['show-device-error-notification', undefined, '未检测到音频输入设备', 200],
+    ['show-asr-error-notification', '', '语音识别失败', 200],
+    ['show-asr-not-configured-notification', undefined, '未配置语音识别模型', 310],
+    ['show-llm-not-configured-notification', undefined, '未配置大模型', 310],
+    ['show-llm-error-notification', 'quota exceeded', 'AI 助手调用失败', 200],
+    ['show-agent-notify-notification', '已发送', '操作完成', 310],
+    ['show-agent-notify-warning-notification', '', '操作未完成', 310],
+    ['show-agent-notify-error-notification', '', '操作失败', 310],
+    ['show-task-busy', undefined, '正在处理你刚才的任务', 136],
+  ];
+
+  beforeEach(async () => {
+    await startWith();
+  });
+
+  it('shows a card of each kind, and its close button hides the window', async () => {
+    const page = await openPage(context, host, 'notification.html');
+    for (const [event, payload, title, height] of kinds) {
+      await page.setViewportSize({ width: 420, height });
+      await host.emit(event, payload, 'notification');
+      await page.getByText(title, { exact: true }).waitFor();
+      await screenshot(page, `notification-${event.replace(/^show-|-notification$/g, '')}`);
+      await page.getByRole('button', { name: '关闭', exact: true }).first().click();
+      await page.locator('.notification-root').waitFor({ state: 'detached' });
+    }
+    const hides = (await host.windows()).notification?.requests.filter((request) => request === 'hide');
+    expect(hides).toHaveLength(kinds.length);
+  });
+
+  it('retries a failed transcription and shows the result', async () => {
+    const page = await openPage(context, host, 'notification.html');
+    await host.emit('show-asr-error-notification', JSON.stringify({ recordId: 'rec-1', errorMessage: '网络超时' }), 'notification');
+    await page.getByText('网络超时').waitFor();
+    await page.getByRole('button', { name: '重新转写' }).click();
+    // The history has no such record, so the native retry fails and says why.
+    await expect.poll(async () => (await page.locator('.notification-message').textContent()) !== '网络超时').toBe(true);
+    await page.getByRole('button', { name: '重新转写' }).click();
+    await host.emit('transcription-updated', { id: 'rec-1', status: 'success', text: '你好，世界' });
+    await page.getByText('转写成功').waitFor();
+    await page.getByText('你好，世界').waitFor();
+    await screenshot(page, 'notification-retry-success');
+    const retries = (await host.state()).calls.filter((call) => call.command === 'retry_transcription');
+    expect(retries.length).toBe(2);
+  });
+});
+
+describe('theme', () => {
+  it('a theme change in the main window reaches the tray menu', async () => {
+    await startWith();
+    const main = await openPage(context, host, 'index.html');
+    await main.getByRole('button', { name: '首页' }).waitFor();
+    const tray = await openPage(context, host, 'tray-menu.html');
+    await expect.poll(() => tray.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
+
+    const config = await invokeFrom(main, 'main', 'get_config');
+    const saved = await invokeFrom(main, 'main', 'save_config', {
+      config: { ...(config.value as object), theme: 'dark' },
+      source: 'frontend.save_config',
+    });
+    expect(saved.ok).toBe(true);
+    await main.evaluate(() => window.dispatchEvent(new Event('reload-config')));
+
+    await expect.poll(() => main.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+    await expect.poll(() => tray.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+    await expect.poll(() => tray.evaluate(() => localStorage.getItem('orvane-theme'))).toBe('dark');
+    await screenshot(main, 'main-frame-dark');
+    await screenshot(tray, 'tray-menu-dark');
+  });
+});
