@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
 
   e2e::LoopbackServer* server = nullptr;
   auto fake_windows = std::make_shared<platform::fake::FakeWindowSystem>();
-  fake_windows->create_windows();
   auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
 
   core::runtime::Runtime runtime;
@@ -142,7 +141,13 @@ int main(int argc, char** argv) {
 
   platform::fake::FakeSingleInstance single_instance;
   platform::fake::FakeTray tray;
-  auto setup = app::startup::setup_app(app, {.single_instance = single_instance, .tray = tray, .on_second_instance = nullptr});
+  auto setup = app::startup::setup_app(app, {.single_instance = single_instance,
+                                             .tray = tray,
+                                             .on_second_instance = nullptr,
+                                             .create_windows = [&fake_windows]() -> Result<void> {
+                                               fake_windows->create_windows();
+                                               return {};
+                                             }});
   if (!setup) {
     std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
     return 1;
