@@ -8,12 +8,11 @@
 #include "config/app_config.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "recording/log_target.h"
 #include "recording/user_regex.h"
 
 namespace orvane::recording {
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::recording";
 
 // "\n", "\r", "\t", "\s" and "\\" stand for what trimming or one line cannot
 // hold; any other backslash is kept as written.

@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "recording/log_target.h"
+
 namespace orvane::recording {
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::recording";
 
 std::int64_t elapsed_ms(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
   if (to <= from) return 0;

@@ -68,6 +68,7 @@ std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   state->processing_timeout_task = cell<Slot<BackgroundTask>>();
   state->voice_input_latency = cell<Slot<std::shared_ptr<recording::VoiceInputLatency>>>();
   state->recording_focus = cell<Slot<FocusInfoHandle>>();
+  state->voice_input_session = cell<Slot<std::shared_ptr<recording::VoiceInputSession>>>();
   state->last_start_request = cell<Slot<MonotonicInstant>>();
   state->last_stop_request = cell<Slot<MonotonicInstant>>();
   state->mouse_monitor_running = cell<Flag>(false);

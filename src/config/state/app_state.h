@@ -43,7 +43,8 @@ struct LocalModelState;
 }
 namespace orvane::recording {
 class VoiceInputLatency;
-}
+struct VoiceInputSession;
+}  // namespace orvane::recording
 namespace orvane::skills {
 struct SkillEntry;
 }
@@ -56,8 +57,13 @@ enum class RecordingMode { none, press_hold, toggle };
 // "None", "PressHold", "Toggle": the names the recording-mode query returns.
 std::string_view recording_mode_name(RecordingMode mode);
 
-// The message that tells the streaming recognition task to finish.
-struct StreamStopSignal {};
+// The message that tells the streaming recognition task to finish: the
+// stopped recording's trigger source, "cancel" or "error_cleanup", and the
+// stop's latency tracker (none for assistant sources and cancels).
+struct StreamStopSignal {
+  std::string reason;
+  std::shared_ptr<recording::VoiceInputLatency> latency;
+};
 
 using FocusInfoHandle = std::shared_ptr<const input::FocusInfo>;
 using SkillList = std::vector<std::shared_ptr<const skills::SkillEntry>>;
@@ -93,6 +99,7 @@ struct AppState {
   std::shared_ptr<Slot<BackgroundTask>> processing_timeout_task;
   std::shared_ptr<Slot<std::shared_ptr<recording::VoiceInputLatency>>> voice_input_latency;
   std::shared_ptr<Slot<FocusInfoHandle>> recording_focus;
+  std::shared_ptr<Slot<std::shared_ptr<recording::VoiceInputSession>>> voice_input_session;  // the running recording
   std::shared_ptr<Slot<MonotonicInstant>> last_start_request;  // 300 ms debounce
   std::shared_ptr<Slot<MonotonicInstant>> last_stop_request;   // 300 ms debounce
   std::shared_ptr<Flag> mouse_monitor_running;

@@ -1,0 +1,21 @@
+#pragma once
+// Notification cards for refusals the user must fix. Each is launched as a
+// detached task; the gateway never waits for one.
+#include <string_view>
+
+#include "recording/recording_app.h"
+
+namespace orvane::recording {
+
+// `park_overlay`: the gateway's form, which afterwards moves the overlay
+// off-screen unless a recording has started meanwhile; the start task's form
+// leaves the overlay to its caller.
+void show_device_error_notification(RecordingApp& app, bool park_overlay);
+void show_asr_error_notification(RecordingApp& app, std::string_view kind);
+void show_llm_not_configured_notification(RecordingApp& app);
+void show_task_busy_card(RecordingApp& app);
+
+// Tells the front end the initial status: "idle" half a second after start-up.
+void emit_initial_idle_status(RecordingApp& app);
+
+}  // namespace orvane::recording

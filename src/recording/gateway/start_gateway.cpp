@@ -1,0 +1,235 @@
+#include "recording/gateway/start_gateway.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/uuid.h"
+#include "log/log.h"
+#include "recording/gateway/gateway_cards.h"
+#include "recording/gateway/speech_credentials.h"
+#include "recording/gateway/start_task.h"
+#include "recording/log_target.h"
+#include "recording/session/session_helpers.h"
+
+namespace orvane::recording {
+
+namespace {
+
+constexpr std::uint64_t kDebounceMs = 300;
+
+std::string_view device_path_label(const std::optional<std::string>& audio_device) {
+  if (!audio_device) return "auto";
+  if (*audio_device == "system") return "system";
+  if (*audio_device == "follow_system") return "follow_system";
+  return "fixed";
+}
+
+// "assistant" or "input": what the hotkey settings make of this mode.
+std::string_view function_label(const config::HotkeyConfig& hotkeys, RecordingMode mode) {
+  using config::HotkeyPressAction;
+  using config::HotkeyPressMode;
+  const bool long_press_records = hotkeys.unified_hotkey_mode == HotkeyPressMode::LongPressRecord;
+  switch (mode) {
+    case RecordingMode::press_hold:
+      if (hotkeys.long_press_action) {
+        return *hotkeys.long_press_action == HotkeyPressAction::VoiceAssistant ? "assistant" : "input";
+      }
+      return long_press_records ? "input" : "assistant";
+    case RecordingMode::toggle:
+      if (hotkeys.short_press_action) {
+        return *hotkeys.short_press_action == HotkeyPressAction::VoiceAssistant ? "assistant" : "input";
+      }
+      return long_press_records ? "assistant" : "input";
+    case RecordingMode::none:
+      break;
+  }
+  return "input";
+}
+
+void emit_active_function(RecordingApp& app, std::string_view function, bool ai_enabled) {
+  nlohmann::ordered_json payload{{"function", function}, {"aiEnabled", ai_enabled}};
+  (void)app.events.emit(std::nullopt, "active-function-changed",
+                        [&]() -> Result<std::string> { return payload.dump(); });
+}
+
+// Places the overlay for a refusal card; a failure does not matter here.
+void place_overlay_for_card(RecordingApp& app) { (void)app.ui.position_overlay_at_cursor_monitor(); }
+
+// Step 3: true when the request falls inside the window; otherwise the
+// request becomes the last attempt.
+bool debounced(RecordingApp& app, RecordingRequestSource source) {
+  const MonotonicInstant now = app.clock().now_monotonic();
+  std::optional<std::uint64_t> since_last;
+  app.state->last_start_request->with([&](std::optional<MonotonicInstant>& last) {
+    if (last && elapsed_ms(*last, now) < kDebounceMs) {
+      since_last = elapsed_ms(*last, now);
+      return;
+    }
+    last = now;
+  });
+  if (!since_last) return false;
+  log::warn(kLogTarget, "[RecordingGateway] Start request debounced - only {}ms since last attempt (source: {})",
+            *since_last, request_source_name(source));
+  return true;
+}
+
+}  // namespace
+
+StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source) {
+  config::AppState& state = *app.state;
+  const core::Clock& clock = app.clock();
+  const MonotonicInstant t0 = clock.now_monotonic();
+  const std::string_view source_name = request_source_name(source);
+  auto total_ms = [&] { return elapsed_ms(t0, clock.now_monotonic()); };
+
+  if (mode == RecordingMode::toggle && state.is_recording->load() &&
+      state.recording_mode->get() == RecordingMode::toggle) {
+    log::info(kLogTarget, "[RecordingGateway] Toggle mode switch detected - stopping recording (source: {})",
+              source_name);
+    return request_stop_recording(app, source) ? StartDecision::toggle_stopped : StartDecision::refused;
+  }
+
+  if (state.recording_maintenance->load()) {
+    log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - recording maintenance is active (source: {})",
+              source_name);
+    emit_recording_status(app, "idle");
+    return StartDecision::refused;
+  }
+
+  if (debounced(app, source)) return StartDecision::refused;
+
+  if (state.is_processing->load()) {
+    log::warn(kLogTarget,
+              "[RecordingGateway] Recording start rejected - previous transcription still processing (source: {})",
+              source_name);
+    emit_recording_status(app, "processing");
+    auto processed_source = state.processing_trigger_source->get();
+    if (processed_source && !is_assistant_trigger_source(*processed_source)) show_task_busy_card(app);
+    return StartDecision::refused;
+  }
+
+  MonotonicInstant step = clock.now_monotonic();
+  std::shared_ptr<audio::AudioHost> host = app.capture.host;
+  log::info(kLogTarget, "[Timing] audio host: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
+            total_ms());
+  step = clock.now_monotonic();
+  config::AppConfig config = config::current_app_config(state);
+  log::info(kLogTarget, "[Timing] config.lock().clone: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
+            total_ms());
+
+  // The system's default capture device decides; a configured device does not help without one.
+  step = clock.now_monotonic();
+  const bool has_input_device = host && host->default_input().has_value();
+  log::info(kLogTarget, "[Timing] device check (path={}): {}ms (total: {}ms)", device_path_label(config.audio_device),
+            elapsed_ms(step, clock.now_monotonic()), total_ms());
+  if (!has_input_device) {
+    log::error(kLogTarget, "[RecordingGateway] No audio input device available, rejecting recording start");
+    (void)core::emit_event_str(app.events, "recording-error", kNoInputDeviceMessage);
+    place_overlay_for_card(app);
+    show_device_error_notification(app, /*park_overlay=*/true);
+    emit_recording_status(app, "idle");
+    return StartDecision::refused;
+  }
+
+  config = config::current_app_config(state);
+  if (!speech_credentials_present(app.neighbours, config, app.neighbours.local_model_present())) {
+    log::error(kLogTarget, "[RecordingGateway] Cloud ASR credentials missing for {}, rejecting recording start",
+               config.asr.provider);
+    place_overlay_for_card(app);
+    show_asr_error_notification(app, "asr-not-configured");
+    emit_recording_status(app, "idle");
+    return StartDecision::refused;
+  }
+
+  {
+    std::unique_lock transition(*state.recording_transition_lock);
+    if (state.recording_maintenance->load()) {
+      log::warn(kLogTarget, "[RecordingGateway] Recording start yielded to recording maintenance (source: {})",
+                source_name);
+      emit_recording_status(app, "idle");
+      return StartDecision::refused;
+    }
+    bool expected = false;
+    if (!state.is_recording->compare_exchange_strong(expected, true)) {
+      transition.unlock();
+      log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: {})",
+                source_name);
+      return StartDecision::refused;
+    }
+  }
+  log::info(kLogTarget, "[Timing] prechecks (device+creds+CAS) done: {}ms", total_ms());
+
+  // Configuration, then trigger source: the lock order of the state.
+  std::string trigger_source =
+      state.config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+  if (is_assistant_trigger_source(trigger_source) && !app.neighbours.input_assistant_available(config)) {
+    log::warn(kLogTarget, "[RecordingGateway] Assistant mode but no LLM configured, rejecting");
+    place_overlay_for_card(app);
+    show_llm_not_configured_notification(app);
+    state.is_recording->store(false);
+    emit_recording_status(app, "idle");
+    return StartDecision::refused;
+  }
+
+  std::optional<input::FocusInfo> focus = app.neighbours.capture_focus();
+  trigger_source = state.last_trigger_source->get();
+  const bool use_screenshot = !(config.ai && config.ai->input_assistant && config.ai->input_assistant->use_screenshot &&
+                                !*config.ai->input_assistant->use_screenshot);
+  app.neighbours.start_screenshot_prefetch(trigger_source, use_screenshot, focus);
+
+  auto session = std::make_shared<VoiceInputSession>();
+  session->started_at = clock.now_monotonic();
+  session->session_id = core::uuid_v4();
+  session->mode = mode;
+  session->start_source = source;
+  session->focus = std::move(focus);
+  session->events.push_back(SessionEvent{session->started_at, 0, SessionEventKind::Start, source});
+  const std::string session_id = session->session_id;
+  state.voice_input_session->put(std::move(session));
+  state.recording_mode->set(mode);
+  log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
+            session_id, source_name, config::recording_mode_name(mode), config.asr.provider);
+
+  config = config::current_app_config(state);
+  const bool ai_enabled = ai_correction_ready(app.neighbours, config);
+  if (ai_enabled) app.neighbours.start_ai_connection_warmup(config);
+
+  (void)core::emit_event_str(app.events, "recording-mode-changed", recording_mode_event_text(mode));
+  const std::string_view function =
+      state.config->with([&](const config::AppConfig& live) { return function_label(live.hotkeys, mode); });
+  emit_active_function(app, function, ai_enabled);
+
+  log::info(kLogTarget, "[Timing] session created, pre-overlay: {}ms", total_ms());
+  if (auto hidden = app.ui.hide_notification(); !hidden) {
+    log::debug(kLogTarget, "[Notification] Failed to hide before start: {}", hidden.error());
+  }
+  step = clock.now_monotonic();
+  if (auto placed = app.ui.position_overlay_at_cursor_monitor(); !placed) {
+    log::warn(kLogTarget, "[RecordingGateway] Failed to position overlay early: {}", placed.error());
+  }
+  log::info(kLogTarget, "[Timing] position_overlay: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
+            total_ms());
+  if (app.ui.has_overlay()) {
+    if (auto set = app.ui.set_overlay_mouse_passthrough(mode == RecordingMode::press_hold); !set) {
+      log::error(kLogTarget, "[RecordingGateway] Failed to set mouse events: {}", set.error());
+    }
+    app.ui.raise_overlay_topmost();
+  }
+  if (auto emitted = core::emit_event_str(app.events, "recording-status-changed", "recording"); !emitted) {
+    log::error(kLogTarget, "[RecordingGateway] Failed to emit recording status: {}", emitted.error());
+  }
+  log::info(kLogTarget, "[Timing] request_start_recording total sync: {}ms", total_ms());
+  return StartDecision::started;
+}
+
+bool request_start_recording(RecordingApp& app, RecordingMode mode, RecordingRequestSource source) {
+  const StartDecision decision = admit_recording_start(app, mode, source);
+  if (decision == StartDecision::started) launch_gateway_start_task(app);
+  return decision != StartDecision::refused;
+}
+
+}  // namespace orvane::recording

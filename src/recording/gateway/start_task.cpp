@@ -1,0 +1,83 @@
+#include "recording/gateway/start_task.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/runtime/blocking.h"
+#include "log/log.h"
+#include "recording/gateway/gateway_cards.h"
+#include "recording/log_target.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+#include "recording/session/session_start.h"
+
+namespace orvane::recording {
+
+namespace {
+
+using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
+
+boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::string& error) {
+  config::AppState& state = *app.state;
+  log::error(kLogTarget, "[RecordingGateway] Failed to start recording: {}", error);
+  const bool was_streaming = state.is_streaming_asr->load();
+  state.is_recording->exchange(false);
+  state.is_processing->exchange(false);
+  state.is_streaming_asr->exchange(false);
+  state.recording_mode->set(config::RecordingMode::none);
+
+  config::AppState* state_ptr = &state;
+  auto stop_capture = [state_ptr, was_streaming] {
+    state_ptr->audio_thread->with([&](ThreadSlot& slot) {
+      if (!slot || !*slot) return;
+      if (was_streaming) {
+        (void)(*slot)->stop_streaming();
+      } else {
+        (void)(*slot)->stop_recording();
+      }
+    });
+  };
+  co_await core::runtime::spawn_blocking(std::move(stop_capture));
+  release_audio_thread_for_bluetooth(state);
+  if (auto stop_signal = state.streaming_stop_signal->take()) {
+    (void)std::move(*stop_signal).send(config::StreamStopSignal{"error_cleanup", nullptr});
+  }
+  if (auto task = state.asr_task->take()) {
+    std::string interrupted(kAssistantInterruptedText);
+    co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
+    AsrFacts no_facts;
+    co_await finalize_pending_protected_record(app, std::move(no_facts));
+    task->abort();
+  }
+  if (app.system_mute) app.system_mute->restore_system_mute();
+  abort_recording_timer_tasks(state);
+  state.voice_input_session->clear();
+  (void)app.ui.position_overlay_at_cursor_monitor();
+  show_device_error_notification(app, /*park_overlay=*/false);
+  (void)core::emit_event_str(app.events, "recording-error", fmt::format("录音启动失败: {}", error));
+  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+  emit_recording_status(app, "idle");
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<void>> gateway_start_recording(RecordingApp& app, bool test_mode) {
+  Result<void> started = co_await start_recording_session(app, test_mode);
+  if (!started) co_await undo_failed_start(app, started.error());
+  co_return started;
+}
+
+namespace {
+
+boost::asio::awaitable<void> detached_start(RecordingApp& app) {
+  co_await gateway_start_recording(app, /*test_mode=*/false);
+}
+
+}  // namespace
+
+void launch_gateway_start_task(RecordingApp& app) { app.runtime.spawn(detached_start(app)); }
+
+}  // namespace orvane::recording

@@ -1,0 +1,165 @@
+#pragma once
+// The running application as the recording session sees it: the shared
+// state, events, the runtime, audio capture, and three narrow interfaces to
+// what other parts of the application provide (windows, neighbouring
+// subsystems, and the recognition pipeline that takes a stopped recording).
+// Built once at start-up; it outlives every task the runtime runs for it.
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/capture/audio_thread.h"
+#include "audio/system_mute.h"
+#include "config/app_config.h"
+#include "config/state/app_state.h"
+#include "core/events.h"
+#include "core/result.h"
+#include "core/runtime/oneshot.h"
+#include "core/runtime/runtime.h"
+#include "input/focus_info.h"
+
+namespace orvane::recording {
+
+class VoiceInputLatency;
+
+// The windows a recording touches. Any thread; the implementation queues
+// window work on the main thread where it must.
+class RecordingUi {
+ public:
+  virtual ~RecordingUi() = default;
+  // Places the overlay on the monitor under the cursor (neither shows nor raises it).
+  virtual Result<void> position_overlay_at_cursor_monitor() = 0;
+  virtual bool has_overlay() = 0;
+  // Parks the overlay off-screen when it exists; its own failure is logged.
+  virtual void move_overlay_offscreen() = 0;
+  // true: clicks go through the overlay. Fails when there is no overlay.
+  virtual Result<void> set_overlay_mouse_passthrough(bool passthrough) = 0;
+  // Keeps the overlay above other windows without moving or activating it.
+  virtual void raise_overlay_topmost() = 0;
+  virtual Result<void> hide_notification() = 0;
+  // Shows the notification card of `kind` ("device-error", "asr-not-configured" ...).
+  virtual boost::asio::awaitable<Result<void>> present_notification(std::string kind) = 0;
+  virtual bool has_main_window() = 0;
+  virtual Result<void> hide_agent_log() = 0;
+};
+
+// The correction context that goes with the account's speech service.
+struct CorrectionContext {
+  bool enabled = true;
+  std::string voice_input_revision = "1.4";
+  std::string organize_level = "light";  // "raw", "light" or "strong"
+  std::optional<std::string> dictionary;
+  std::optional<std::string> personal_preference;
+  std::optional<std::string> personal_memory;
+  std::optional<std::string> skills;
+};
+
+// What other subsystems answer for a recording. Each default is what the
+// application does while that subsystem is not part of the build: no focus,
+// no correction provider, no assistant model, nothing to prefetch or cancel.
+class RecordingNeighbours {
+ public:
+  virtual ~RecordingNeighbours() = default;
+
+  // Input triggers: the focused window, and the trigger state reset after a
+  // stop or cancel that did not come from a hook (keyboard, then mouse).
+  virtual std::optional<input::FocusInfo> capture_focus() { return std::nullopt; }
+  virtual void reset_trigger_state() {}
+
+  // Local recognition: the three files of "sensevoice-small" are present.
+  virtual bool local_model_present() { return false; }
+
+  // Cloud speech credentials of the services whose rules live with their clients.
+  virtual bool mimo_credentials_present(const config::AppConfig&) { return false; }
+  virtual bool volcengine_credentials_ok(const config::AppConfig&) { return false; }
+
+  // AI correction: the enabled correction provider's id, whether an input
+  // assistant model is enabled, and the connection warm-up (which itself
+  // checks that provider and endpoint resolve and skips the account provider).
+  virtual std::optional<std::string> enabled_correction_provider(const config::AppConfig&) { return std::nullopt; }
+  virtual bool input_assistant_available(const config::AppConfig&) { return false; }
+  virtual void start_ai_connection_warmup(const config::AppConfig&) {}
+  // The context for the account's speech service; none unless it applies.
+  virtual std::optional<CorrectionContext> build_correction_context(const config::AppConfig&,
+                                                                    std::string_view /*trigger_source*/) {
+    return std::nullopt;
+  }
+  // The terms of the user's dictionary document; empty on any error.
+  virtual std::vector<std::string> dictionary_hotwords() { return {}; }
+
+  // Voice assistant: the screenshot prefetch of an assistant start, and the agent cancel.
+  virtual void start_screenshot_prefetch(std::string /*trigger_source*/, bool /*use_screenshot*/,
+                                         std::optional<input::FocusInfo> /*focus*/) {}
+  virtual void abort_screenshot_prefetch() {}
+  virtual void request_agent_cancel(std::string_view /*reason*/) {}
+  virtual void emit_agent_cancelled_event() {}
+};
+
+// The record handed to the streaming recognition task.
+struct StreamingAsrConfig {
+  std::string provider;
+  // The chosen service's settings; the others hold no key and their built-in model.
+  config::AliyunAsrConfig aliyun;
+  config::SonioxAsrConfig soniox;
+  config::ElevenLabsAsrConfig elevenlabs;
+  config::OpenAiRealtimeAsrConfig openai_realtime;
+  std::string volcengine_resource;                       // "bigmodel_nostream"; empty for "orvane_member"
+  std::optional<config::VolcengineAsrConfig> volcengine;  // "volcengine" with working credentials
+  std::vector<std::string> dictionary_terms;             // "aliyun_qwen", "soniox"
+  std::optional<std::string> hotwords;                   // "volcengine", "orvane_member"
+  std::optional<std::string> language;
+  std::optional<std::string> auth_token;                 // "orvane_member"
+  std::string member_model;                              // "orvane_member"
+  std::optional<CorrectionContext> correction_context;   // "orvane_member"
+  std::string trigger_source;
+};
+
+// A recording for the batch pipeline: a stopped one, or an undone cancel.
+struct BatchAsrInput {
+  config::AppConfig config;  // the session's copy, or the undo snapshot's
+  std::vector<std::int16_t> samples;  // mono, 48 kHz
+  std::vector<config::DictionaryEntry> dictionary;
+  std::string trigger_source;
+  std::shared_ptr<VoiceInputLatency> latency;  // none for an undone cancel
+};
+
+struct StreamingAsrInput {
+  StreamingAsrConfig config;
+  audio::AudioReceiver chunks;  // 4800-sample chunks of this recording
+  core::runtime::OneshotReceiver<config::StreamStopSignal> stop;
+};
+
+// The recognition side of a dictation.
+class ProcessingPipeline {
+ public:
+  virtual ~ProcessingPipeline() = default;
+  // Recognises, corrects, delivers and commits a batch recording; on success
+  // it has ended the processing phase itself. An error text otherwise.
+  virtual boost::asio::awaitable<Result<void>> run_asr_pipeline(BatchAsrInput input) = 0;
+  // Runs a streaming recognition from the first chunk to the delivered text.
+  virtual boost::asio::awaitable<void> run_streaming_asr_task(StreamingAsrInput input) = 0;
+};
+
+struct RecordingApp {
+  std::shared_ptr<config::AppState> state;
+  core::EventBus& events;
+  core::runtime::Runtime& runtime;
+  audio::CaptureContext capture;                   // for new capture threads
+  std::shared_ptr<audio::SystemMute> system_mute;  // null: the output is never muted
+  RecordingUi& ui;
+  RecordingNeighbours& neighbours;
+  ProcessingPipeline& pipeline;
+
+  const core::Clock& clock() const { return runtime.clock(); }
+  core::EventBus* main_window_events() { return ui.has_main_window() ? &events : nullptr; }
+};
+
+// Status events, to every window; a failed emission is dropped.
+void emit_recording_status(RecordingApp& app, std::string_view status);
+
+}  // namespace orvane::recording

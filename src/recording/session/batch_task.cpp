@@ -1,0 +1,36 @@
+#include "recording/session/batch_task.h"
+
+#include <utility>
+
+#include "log/log.h"
+#include "recording/log_target.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+
+namespace orvane::recording {
+
+boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput input, BatchTaskKind kind) {
+  config::AppState& state = *app.state;
+  Result<void> processed = co_await app.pipeline.run_asr_pipeline(std::move(input));
+  if (!processed) {
+    if (kind == BatchTaskKind::undone_cancel) {
+      log::error(kLogTarget, "[undo_cancel_task] Failed to reprocess audio: {}", processed.error());
+    } else {
+      log::error(kLogTarget, "Failed to process audio: {}", processed.error());
+    }
+    AsrFacts no_facts;
+    co_await finalize_pending_protected_record(app, std::move(no_facts));
+    // A newer recording or an open undo window owns the status.
+    if (!state.is_recording->load() && !state.undo_snapshot->has_value()) {
+      state.is_processing->store(false);
+      if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
+      emit_recording_status(app, "idle");
+      if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+    }
+  }
+  if (state.is_recording->load()) co_return;
+  if (kind == BatchTaskKind::stopped_recording) state.recording_mode->set(config::RecordingMode::none);
+  if (!state.undo_snapshot->has_value()) reset_capture_buffers(state);
+}
+
+}  // namespace orvane::recording

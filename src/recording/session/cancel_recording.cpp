@@ -1,0 +1,172 @@
+#include "recording/session/cancel_recording.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/runtime/blocking.h"
+#include "log/log.h"
+#include "recording/log_target.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+#include "recording/session/undo_window.h"
+#include "recording/session_types.h"
+
+namespace orvane::recording {
+
+namespace {
+
+using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
+using Samples = std::vector<std::int16_t>;
+
+constexpr auto kCancelledAudioLimit = std::chrono::seconds(10);
+
+// Stops capture and gathers what it recorded. Blocks up to 5 s for a
+// streaming stop and 10 s for the batch samples; runs on the blocking pool.
+Samples stop_capture_for_cancel(config::AppState& state, bool streaming) {
+  std::optional<audio::AudioReceiver> receiver;
+  state.audio_thread->with([&](ThreadSlot& slot) {
+    if (!slot || !*slot) return;
+    receiver = (*slot)->audio_receiver();
+    Result<void> stopped = streaming ? (*slot)->stop_streaming() : (*slot)->stop_recording();
+    if (!stopped) {
+      log::warn(kLogTarget, "[cancel_recording] Failed to stop audio recording: {}", stopped.error());
+    } else {
+      log::info(kLogTarget, "[cancel_recording] Audio recording stopped successfully (streaming={})", streaming);
+    }
+  });
+  Samples snapshot;
+  if (streaming) {
+    snapshot = state.captured_samples->get();
+    if (receiver) {
+      while (auto chunk = receiver->try_recv()) snapshot.insert(snapshot.end(), chunk->begin(), chunk->end());
+    }
+  } else if (receiver) {
+    auto recording = receiver->recv_timeout(kCancelledAudioLimit);
+    if (recording) {
+      snapshot = std::move(*recording);
+    } else {
+      log::warn(kLogTarget, "[cancel_recording] Failed to receive cancelled audio data: {}",
+                core::runtime::describe(recording.error()));
+    }
+  }
+  return snapshot;
+}
+
+void send_cancel_signal(config::AppState& state, bool log_sent) {
+  auto stop_signal = state.streaming_stop_signal->take();
+  if (!stop_signal) return;
+  (void)std::move(*stop_signal).send(config::StreamStopSignal{"cancel", nullptr});
+  if (log_sent) log::info(kLogTarget, "[cancel_recording] Sent streaming ASR stop signal");
+}
+
+// Takes the recognition task, closes a pending assistant record, then stops the task.
+boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_view aborted_line) {
+  auto task = app.state->asr_task->take();
+  co_await cancel_pending_voice_assistant_record(app);
+  if (task) {
+    task->abort();
+    log::info(kLogTarget, "{}", aborted_line);
+  }
+}
+
+boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
+  config::AppState& state = *app.state;
+  log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
+  abort_recording_timer_tasks(state);
+  state.recording_mode->set(config::RecordingMode::none);
+  if (auto session = state.voice_input_session->take()) {
+    const auto& focus = (*session)->focus;
+    state.recording_focus->put(focus ? std::make_shared<const input::FocusInfo>(*focus) : nullptr);
+  }
+  log::info(kLogTarget, "[cancel_recording] Recording session cleared");
+  std::string trigger_source = state.last_trigger_source->exchange(std::string());
+  if (trigger_source.empty()) trigger_source = "keyboard_toggle";
+  const bool streaming = state.is_streaming_asr->exchange(false);
+
+  config::AppState* state_ptr = &state;
+  auto stop_capture = [state_ptr, streaming] { return stop_capture_for_cancel(*state_ptr, streaming); };
+  Samples snapshot = co_await core::runtime::spawn_blocking(std::move(stop_capture));
+
+  co_await stop_recognition(app, "[cancel_recording] ASR task aborted");
+  send_cancel_signal(state, /*log_sent=*/false);
+  release_audio_thread_for_bluetooth(state);
+  if (app.system_mute) app.system_mute->restore_system_mute();
+  app.neighbours.reset_trigger_state();
+
+  if (cancel_with_undo_window(app, std::move(snapshot), std::move(trigger_source))) {
+    reset_capture_buffers(state);
+    app.neighbours.emit_agent_cancelled_event();
+    co_return;
+  }
+  AsrFacts no_facts;
+  co_await finalize_pending_protected_record(app, std::move(no_facts));
+  reset_capture_buffers(state);
+  emit_recording_status(app, "idle");
+  log::info(kLogTarget, "[cancel_recording] Emitted idle status");
+  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+  log::info(kLogTarget, "[cancel_recording] Recording cancelled and all states cleaned up");
+  app.neighbours.emit_agent_cancelled_event();
+}
+
+boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
+  config::AppState& state = *app.state;
+  const bool streaming = state.is_streaming_asr->load();
+  log::info(kLogTarget,
+            "[cancel_recording] Not recording but in processing/streaming state, cleaning up. "
+            "won_processing_cancel={}, is_streaming_asr={}",
+            true, streaming);
+  state.is_streaming_asr->store(false);
+  state.recording_mode->set(config::RecordingMode::none);
+  if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
+  std::string trigger_source = state.processing_trigger_source->take().value_or("");
+  Samples snapshot = state.captured_samples->exchange(Samples{});
+  const bool voice = !is_assistant_trigger_source(trigger_source);
+
+  co_await stop_recognition(app, "[cancel_recording] ASR task aborted in processing cleanup");
+  send_cancel_signal(state, /*log_sent=*/true);
+  if (app.system_mute) app.system_mute->restore_system_mute();
+  if (auto hidden = app.ui.hide_notification(); !hidden) {
+    log::debug(kLogTarget, "[cancel_recording] Notification window hide skipped: {}", hidden.error());
+  }
+  if (voice) {
+    if (cancel_with_undo_window(app, std::move(snapshot), std::move(trigger_source))) {
+      app.neighbours.emit_agent_cancelled_event();
+      co_return;
+    }
+    log::warn(kLogTarget, "[cancel_recording] Undoable cancel but audio tap empty, plain cancel fallback");
+  }
+  AsrFacts no_facts;
+  co_await finalize_pending_protected_record(app, std::move(no_facts));
+  emit_recording_status(app, "idle");
+  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+  log::info(kLogTarget, "[cancel_recording] Processing state cleaned up");
+  app.neighbours.emit_agent_cancelled_event();
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
+  config::AppState& state = *app.state;
+  log::info(kLogTarget, "[cancel_recording] User cancelled recording");
+  app.neighbours.abort_screenshot_prefetch();
+  bool recording = true;
+  if (state.is_recording->compare_exchange_strong(recording, false)) {
+    co_await cancel_while_recording(app);
+    co_return;
+  }
+  bool processing = true;
+  if (state.is_processing->compare_exchange_strong(processing, false)) {
+    co_await cancel_while_processing(app);
+    co_return;
+  }
+  log::info(kLogTarget,
+            "[cancel_recording] Already idle or processing cancel already claimed, nothing to cancel. "
+            "is_streaming_asr={}",
+            state.is_streaming_asr->load());
+}
+
+}  // namespace orvane::recording

@@ -1,0 +1,147 @@
+#include "recording/session/session_helpers.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "audio/capture/audio_thread.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "recording/log_target.h"
+#include "recording/session/processing_timeout.h"
+
+namespace orvane::recording {
+
+bool has_text(const std::optional<std::string>& value) {
+  return value && !core::trim_white_space(*value).empty();
+}
+
+std::optional<std::string> current_auth_token_opt(const config::AppState& state) { return state.auth_token->get(); }
+
+bool has_login_token(const config::AppState& state) {
+  auto token = state.auth_token->get();
+  return token && !token->empty();
+}
+
+bool ai_correction_switched_on(const config::AppConfig& config) {
+  if (config.ai && config.ai->correction && config.ai->correction->enabled) return *config.ai->correction->enabled;
+  return config.legacy_ai_correction.enable_ai_correction.value_or(true);
+}
+
+bool ai_correction_ready(RecordingNeighbours& neighbours, const config::AppConfig& config) {
+  return ai_correction_switched_on(config) && neighbours.enabled_correction_provider(config).has_value();
+}
+
+std::string ai_correction_provider_label(RecordingNeighbours& neighbours, const config::AppConfig& config) {
+  if (!ai_correction_switched_on(config)) return "disabled";
+  return neighbours.enabled_correction_provider(config).value_or("disabled");
+}
+
+const config::CustomAsrProviderConfig* find_custom_asr_provider(const config::AsrConfig& asr, std::string_view id) {
+  auto it = std::find_if(asr.custom_providers.begin(), asr.custom_providers.end(),
+                         [&](const config::CustomAsrProviderConfig& entry) { return entry.id == id; });
+  return it == asr.custom_providers.end() ? nullptr : &*it;
+}
+
+namespace {
+
+std::optional<std::string> custom_provider_model(const config::CustomAsrProviderConfig& entry) {
+  if (has_text(entry.model)) return std::string(core::trim_white_space(*entry.model));
+  for (const std::string& model : entry.models) {
+    std::string_view trimmed = core::trim_white_space(model);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+AsrModelName current_asr_model_name(const config::AppConfig& config) {
+  const config::AsrConfig& asr = config.asr;
+  const std::string& provider = asr.provider;
+  AsrModelName name{provider, std::nullopt};
+  if (provider == "local") {
+    name.model = "sensevoice";
+  } else if (provider == "mimo") {
+    name.model = asr.mimo.model;
+  } else if (provider == "soniox") {
+    name.model = asr.soniox.model;
+  } else if (provider == "stepfun") {
+    name.model = asr.stepfun.model;
+  } else if (provider == "elevenlabs") {
+    name.model = asr.elevenlabs.model;
+  } else if (provider == "volcengine") {
+    name.model = asr.volcengine.model;
+  } else if (provider == "aliyun_qwen") {
+    name.model = asr.aliyun.model;
+  } else if (provider == "openai_realtime") {
+    name.model = asr.openai_realtime.model;
+  } else if (provider == "orvane_member") {
+    name.model = asr.orvane_member.model.value_or("orvane-asr");
+  } else if (provider.starts_with("custom_asr_provider_")) {
+    if (const auto* entry = find_custom_asr_provider(asr, provider)) name.model = custom_provider_model(*entry);
+  }
+  return name;
+}
+
+bool is_elevenlabs_realtime_model(std::string_view model) {
+  std::string_view trimmed = core::trim_white_space(model);
+  return trimmed.empty() || trimmed == "scribe_v2_realtime";
+}
+
+std::string asr_provider_or_default(const std::optional<std::string>& provider) {
+  return provider.value_or("aliyun_qwen");
+}
+
+std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds) {
+  const std::uint64_t doubled = audio_seconds > UINT64_MAX / 2 ? UINT64_MAX / 2 : audio_seconds * 2;
+  return std::max<std::uint64_t>(doubled, 30) + 30;
+}
+
+void abort_recording_timer_tasks(config::AppState& state) {
+  if (auto task = state.recording_limit_task->take()) task->abort();
+  if (auto task = state.processing_timeout_task->take()) task->abort();
+  state.recording_started_at->clear();
+}
+
+void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds) {
+  config::AppState& state = *app.state;
+  if (auto previous = state.processing_timeout_task->take()) previous->abort();
+  auto task = app.runtime.spawn(processing_timeout_task(app, seconds));
+  // A handle stored meanwhile is released without stopping its task.
+  state.processing_timeout_task->put(std::move(task));
+}
+
+void reset_capture_buffers(config::AppState& state) {
+  state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
+  state.processing_trigger_source->clear();
+}
+
+void release_audio_thread_for_bluetooth(config::AppState& state) {
+  std::shared_ptr<audio::AudioThread> released = state.audio_thread->with(
+      [](std::optional<std::shared_ptr<audio::AudioThread>>& slot) -> std::shared_ptr<audio::AudioThread> {
+        if (!slot || !*slot || !(*slot)->is_bluetooth()) return nullptr;
+        log::info(kLogTarget, "[Audio] Bluetooth: releasing AudioThread for HFP→A2DP switch");
+        auto thread = std::move(*slot);
+        slot.reset();
+        return thread;
+      });
+  released.reset();  // shuts the thread down, outside the slot's lock
+}
+
+bool idle_guard_cleanup(config::AppState& state, std::string_view reason) {
+  std::lock_guard transition(*state.recording_transition_lock);
+  if (state.is_recording->load() || state.undo_snapshot->has_value()) {
+    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
+    return false;
+  }
+  state.is_processing->store(false);
+  state.is_streaming_asr->store(false);
+  state.recording_mode->set(config::RecordingMode::none);
+  state.streaming_stop_signal->clear();
+  if (auto task = state.processing_timeout_task->take()) task->abort();
+  reset_capture_buffers(state);
+  return true;
+}
+
+}  // namespace orvane::recording

@@ -1,0 +1,58 @@
+#pragma once
+// Small operations shared by the gateway, the session start and stop, the
+// processing timeout, the cancel and the recognition pipeline: configuration
+// facts, the login token, and the resets that end or clean up a session.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/app_config.h"
+#include "config/state/app_state.h"
+#include "recording/recording_app.h"
+
+namespace orvane::recording {
+
+// Set and not blank (White_Space trimmed at both ends).
+bool has_text(const std::optional<std::string>& value);
+
+std::optional<std::string> current_auth_token_opt(const config::AppState& state);
+bool has_login_token(const config::AppState& state);
+
+// `ai.correction.enabled` when the AI section and the switch are there, else
+// the legacy `enable_ai_correction`; on when neither is set.
+bool ai_correction_switched_on(const config::AppConfig& config);
+// Switched on and an enabled correction provider resolves.
+bool ai_correction_ready(RecordingNeighbours& neighbours, const config::AppConfig& config);
+// The enabled correction provider's id, or "disabled".
+std::string ai_correction_provider_label(RecordingNeighbours& neighbours, const config::AppConfig& config);
+
+struct AsrModelName {
+  std::string provider;
+  std::optional<std::string> model;
+};
+AsrModelName current_asr_model_name(const config::AppConfig& config);
+
+const config::CustomAsrProviderConfig* find_custom_asr_provider(const config::AsrConfig& asr, std::string_view id);
+// Trimmed empty or "scribe_v2_realtime".
+bool is_elevenlabs_realtime_model(std::string_view model);
+// The id, or "aliyun_qwen" when none is given.
+std::string asr_provider_or_default(const std::optional<std::string>& provider);
+
+// max(2 × seconds, 30) + 30: how long processing may take for that much audio.
+std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds);
+
+// Aborts the auto-stop and the processing timeout, then forgets the start instant.
+void abort_recording_timer_tasks(config::AppState& state);
+// Replaces the processing timeout with one of `seconds`.
+void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
+// Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
+void reset_capture_buffers(config::AppState& state);
+// Ends a capture thread bound to a Bluetooth device so the headset can return
+// to its high-quality profile; the next start creates a new thread.
+void release_audio_thread_for_bluetooth(config::AppState& state);
+// Returns a stale streaming session to idle unless a recording or an undo
+// window owns the overlay; true when it reset.
+bool idle_guard_cleanup(config::AppState& state, std::string_view reason);
+
+}  // namespace orvane::recording

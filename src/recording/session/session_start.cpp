@@ -1,0 +1,234 @@
+#include "recording/session/session_start.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "audio/capture/hotwords.h"
+#include "audio/devices/resolution.h"
+#include "core/runtime/blocking.h"
+#include "core/runtime/time.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "recording/gateway/start_gateway.h"
+#include "recording/log_target.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+#include "recording/session/undo_window.h"
+
+namespace orvane::recording {
+
+namespace {
+
+using audio::AudioThread;
+using ThreadSlot = std::optional<std::shared_ptr<AudioThread>>;
+
+// None, or Some("name"): how the logs show a device selection.
+std::string debug_selection(const std::optional<std::string>& selection) {
+  return selection ? fmt::format("Some({})", core::debug_quoted(*selection)) : "None";
+}
+
+bool aliyun_model_supports_streaming(std::string_view model) {
+  std::string_view trimmed = core::trim_white_space(model);
+  return trimmed != "fun-asr-flash-2026-06-15" && !trimmed.starts_with("fun-asr-flash-");
+}
+
+Result<void> start_capture(AudioThread& thread, bool use_streaming) {
+  return use_streaming ? thread.start_streaming() : thread.start_recording();
+}
+
+// Steps run under the `audio_thread` lock: a live thread on the configured
+// device, capture started (one retry on a fresh thread when it hangs).
+// Blocks for up to two 5 s replies; runs on the blocking pool.
+Result<void> bind_and_start_capture(RecordingApp& app, ThreadSlot& slot, const std::optional<std::string>& selection,
+                                    bool use_streaming, MonotonicInstant session_start) {
+  const core::Clock& clock = app.clock();
+  if (slot && *slot) {
+    AudioThread& thread = **slot;
+    if (thread.is_finished()) {
+      log::warn(kLogTarget, "[Recording] AudioThread dead, clearing for recreation");
+      slot.reset();
+    } else if (!audio::same_device_selection(selection, thread.device_selection()) || thread.needs_rebind()) {
+      log::debug(kLogTarget, "[Recording] Switching AudioThread device: {} -> {}",
+                 debug_selection(thread.device_selection()), debug_selection(selection));
+      if (auto sent = thread.switch_device(selection); !sent) return fail(sent.error());
+    }
+  }
+  auto spawn = [&]() -> Result<void> {
+    auto spawned = audio::spawn_audio_thread(app.capture, selection);
+    if (!spawned) return fail(spawned.error());
+    slot = std::shared_ptr<AudioThread>(std::move(*spawned));
+    return {};
+  };
+  if (!slot || !*slot) {
+    log::debug(kLogTarget, "[Recording] Creating new AudioThread with device: {}", debug_selection(selection));
+    if (auto spawned = spawn(); !spawned) return spawned;
+  }
+
+  const MonotonicInstant step = clock.now_monotonic();
+  Result<void> started = start_capture(**slot, use_streaming);
+  log::info(kLogTarget, "[Timing] at.start_streaming/recording: {}ms (total: {}ms)",
+            elapsed_ms(step, clock.now_monotonic()), elapsed_ms(session_start, clock.now_monotonic()));
+  if (started) {
+    log::debug(kLogTarget, "[Recording] Started in {} mode", use_streaming ? "streaming" : "batch");
+    return {};
+  }
+  if (started.error().find("unresponsive") == std::string::npos) return started;
+  log::warn(kLogTarget, "[Recording] AudioThread unresponsive, recreating");
+  slot.reset();
+  if (auto spawned = spawn(); !spawned) return spawned;
+  started = start_capture(**slot, use_streaming);
+  if (!started) return started;
+  log::debug(kLogTarget, "[Recording] Recreated AudioThread and started recording");
+  return {};
+}
+
+// Closes what the previous dictation left: its task and pending records, the
+// undo window and its snapshot, the capture buffers.
+boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
+  config::AppState& state = *app.state;
+  if (auto previous = state.asr_task->take()) {
+    std::string interrupted(kAssistantInterruptedText);
+    co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
+    AsrFacts no_facts;
+    co_await finalize_pending_protected_record(app, std::move(no_facts));
+    previous->abort();
+    log::info(kLogTarget, "Aborted previous ASR task before starting new recording");
+    state.is_processing->store(false);
+    state.is_streaming_asr->store(false);
+  }
+  if (auto expiry = state.undo_window_task->take()) expiry->abort();
+  if (auto snapshot = state.undo_snapshot->take()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
+  reset_capture_buffers(state);
+}
+
+Result<void> hand_over_to_streaming(RecordingApp& app, const config::AppConfig& config) {
+  config::AppState& state = *app.state;
+  auto chunks = state.audio_thread->with([](ThreadSlot& slot) -> std::optional<audio::AudioReceiver> {
+    if (!slot || !*slot) return std::nullopt;
+    return (*slot)->audio_receiver();
+  });
+  if (!chunks) return fail("No active recording session");
+
+  std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
+  log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
+  std::string trigger_source =
+      state.config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+  StreamingAsrConfig streaming = build_streaming_asr_config(app.neighbours, config, std::move(terms),
+                                                            current_auth_token_opt(state), std::move(trigger_source));
+
+  auto [stop_sender, stop_receiver] = core::runtime::oneshot<config::StreamStopSignal>();
+  state.streaming_stop_signal->put(std::move(stop_sender));
+  StreamingAsrInput input{std::move(streaming), std::move(*chunks), std::move(stop_receiver)};
+  state.asr_task->put(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
+  log::debug(kLogTarget, "[Recording] Cloud ASR streaming task started");
+  return {};
+}
+
+}  // namespace
+
+bool uses_streaming_asr(RecordingNeighbours& neighbours, const config::AppConfig& config, bool has_login_token) {
+  const config::AsrConfig& asr = config.asr;
+  const std::string& provider = asr.provider;
+  if (provider == "soniox") return has_text(asr.soniox.api_key);
+  if (provider == "openai_realtime") return has_text(asr.openai_realtime.api_key);
+  if (provider == "elevenlabs") return has_text(asr.elevenlabs.api_key) && is_elevenlabs_realtime_model(asr.elevenlabs.model);
+  if (provider == "aliyun_qwen") {
+    return asr.aliyun.api_key && !asr.aliyun.api_key->empty() && aliyun_model_supports_streaming(asr.aliyun.model);
+  }
+  if (provider == "volcengine") return neighbours.volcengine_credentials_ok(config);
+  if (provider == "orvane_member") return has_login_token;
+  return false;
+}
+
+StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, const config::AppConfig& config,
+                                              std::vector<std::string> dictionary_terms,
+                                              std::optional<std::string> auth_token, std::string trigger_source) {
+  const config::AsrConfig& asr = config.asr;
+  const std::string& provider = asr.provider;
+  StreamingAsrConfig streaming;
+  streaming.provider = provider;
+  streaming.aliyun.model = "qwen3-asr-flash";
+  streaming.soniox.model = "stt-rt-v5";
+  streaming.elevenlabs.model = "scribe_v2_realtime";
+  streaming.openai_realtime.model = "gpt-realtime-whisper";
+  streaming.volcengine_resource = provider == "orvane_member" ? "" : "bigmodel_nostream";
+  if (provider == "aliyun_qwen") streaming.aliyun = asr.aliyun;
+  if (provider == "soniox") streaming.soniox = asr.soniox;
+  if (provider == "elevenlabs") streaming.elevenlabs = asr.elevenlabs;
+  if (provider == "openai_realtime") streaming.openai_realtime = asr.openai_realtime;
+  if (provider == "volcengine" && neighbours.volcengine_credentials_ok(config)) streaming.volcengine = asr.volcengine;
+  if (provider == "aliyun_qwen" || provider == "soniox") streaming.dictionary_terms = dictionary_terms;
+  if (provider == "volcengine" || provider == "orvane_member") {
+    streaming.hotwords = audio::build_hotword_list(dictionary_terms);
+  }
+  streaming.language = config.language;
+  if (provider == "orvane_member") {
+    streaming.auth_token = std::move(auth_token);
+    streaming.member_model = asr.orvane_member.model.value_or("orvane-asr");
+    streaming.correction_context = neighbours.build_correction_context(config, trigger_source);
+  }
+  streaming.trigger_source = std::move(trigger_source);
+  return streaming;
+}
+
+boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode) {
+  config::AppState& state = *app.state;
+  const core::Clock& clock = app.clock();
+  log::debug(kLogTarget, "Starting recording (test mode: {})", test_mode);
+  const MonotonicInstant session_start = clock.now_monotonic();
+  state.recording_focus->clear();
+  co_await close_leftovers(app);
+
+  const config::AppConfig config = config::current_app_config(state);
+  const bool use_streaming = uses_streaming_asr(app.neighbours, config, has_login_token(state));
+
+  RecordingApp* app_ptr = &app;
+  const std::optional<std::string> selection = config.audio_device;
+  auto bind_and_start = [app_ptr, selection, use_streaming, session_start]() -> Result<void> {
+    const core::Clock& clock = app_ptr->clock();
+    const MonotonicInstant step = clock.now_monotonic();
+    return app_ptr->state->audio_thread->with([&](ThreadSlot& slot) {
+      log::info(kLogTarget, "[Timing] audio_thread.lock(): {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
+                elapsed_ms(session_start, clock.now_monotonic()));
+      return bind_and_start_capture(*app_ptr, slot, selection, use_streaming, session_start);
+    });
+  };
+  Result<void> started = co_await core::runtime::spawn_blocking(std::move(bind_and_start));
+  if (!started) co_return started;
+  state.is_streaming_asr->store(use_streaming);
+
+  if (config.mute_while_recording.value_or(false) && app.system_mute) {
+    const MonotonicInstant step = clock.now_monotonic();
+    app.system_mute->apply_system_mute();
+    log::info(kLogTarget, "[Timing] system_mute::apply_mute: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
+              elapsed_ms(session_start, clock.now_monotonic()));
+  }
+
+  if (use_streaming && !test_mode) {
+    if (auto handed = hand_over_to_streaming(app, config); !handed) co_return handed;
+  }
+
+  state.recording_started_at->put(clock.now_monotonic());
+  if (auto previous = state.recording_limit_task->take()) previous->abort();
+  state.recording_limit_task->put(app.runtime.spawn(recording_limit_task(app)));
+  co_return Result<void>{};
+}
+
+boost::asio::awaitable<void> recording_limit_task(RecordingApp& app) {
+  co_await core::runtime::sleep(std::chrono::seconds(300));
+  if (!app.state->is_recording->load()) co_return;
+  log::info(kLogTarget, "[Timeout] 5 minutes reached, auto-stopping recording");
+  (void)core::emit_event_unit(app.events, "recording-limit-reached");
+  if (request_stop_recording(app, RecordingRequestSource::Timeout)) {
+    log::info(kLogTarget, "[Timeout] Stop request accepted");
+  } else {
+    log::warn(kLogTarget, "[Timeout] Stop request rejected (not recording)");
+  }
+}
+
+}  // namespace orvane::recording

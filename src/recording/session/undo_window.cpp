@@ -1,0 +1,163 @@
+#include "recording/session/undo_window.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "audio/pcm/wav.h"
+#include "core/runtime/time.h"
+#include "history/history_events.h"
+#include "history/recovery_sidecar.h"
+#include "log/log.h"
+#include "recording/log_target.h"
+#include "recording/session/batch_task.h"
+#include "recording/session/focus_records.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+#include "recording/session/session_stop.h"
+#include "recording/session_types.h"
+
+namespace orvane::recording {
+
+namespace {
+
+constexpr auto kUndoWindow = std::chrono::seconds(3);
+
+// Counts a history write in flight while it lives, so maintenance waits for it.
+class HistoryWriteInFlight {
+ public:
+  explicit HistoryWriteInFlight(config::Counter& counter) : counter_(counter) { ++counter_; }
+  ~HistoryWriteInFlight() { --counter_; }
+  HistoryWriteInFlight(const HistoryWriteInFlight&) = delete;
+  HistoryWriteInFlight& operator=(const HistoryWriteInFlight&) = delete;
+
+ private:
+  config::Counter& counter_;
+};
+
+// A new protected record holding the snapshot's audio; its id becomes pending.
+boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const config::UndoSnapshot& snapshot,
+                                                   const AsrModelName& asr) {
+  std::optional<history::FocusInfo> focus;
+  if (snapshot.focus) focus = history_focus(*snapshot.focus);
+  history::VoiceInputStaging staging{audio::write_wav_i16(snapshot.samples, kSampleRate), asr.provider, asr.model,
+                                     std::move(focus), nullptr};
+  auto created = co_await history::voice_input_recovery_task(std::move(staging));
+  if (!created) {
+    log::error(kLogTarget, "[VoiceInput] Failed to create cancelled undo record: {}", created.error());
+    co_return;
+  }
+  app.state->pending_voice_input_record_id->put(created->id);
+  history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
+}
+
+boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, config::UndoSnapshot snapshot,
+                                                 std::string_view message) {
+  co_await create_cancelled_undo_record(app, std::move(snapshot));
+  co_return fail(std::string(message));
+}
+
+}  // namespace
+
+bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> samples, std::string trigger_source) {
+  config::AppState& state = *app.state;
+  if (is_assistant_trigger_source(trigger_source)) return false;
+  if (samples.empty()) {
+    log::warn(kLogTarget, "[cancel_recording] Voice input cancel has no audio snapshot for undo");
+    return false;
+  }
+  config::UndoSnapshot snapshot{config::current_app_config(state), std::move(samples), std::move(trigger_source),
+                                state.recording_focus->get().value_or(nullptr)};
+  const std::size_t retained = snapshot.samples.size();
+  {
+    std::lock_guard transition(*state.recording_transition_lock);
+    if (state.recording_maintenance->load()) {
+      log::warn(kLogTarget, "[cancel_recording] History cleanup won admission; skipping undo window");
+      return false;
+    }
+    state.undo_snapshot->put(std::move(snapshot));
+  }
+  emit_recording_status(app, "cancelled");
+  if (app.ui.has_overlay()) {
+    if (auto clickable = app.ui.set_overlay_mouse_passthrough(false); !clickable) {
+      log::warn(kLogTarget, "[cancel_recording] Failed to enable overlay cursor events: {}, retrying", clickable.error());
+      if (auto retried = app.ui.set_overlay_mouse_passthrough(false); !retried) {
+        log::warn(kLogTarget, "[cancel_recording] Retry failed, undo button may be unclickable: {}", retried.error());
+      }
+    }
+  }
+  if (auto previous = state.undo_window_task->take()) previous->abort();
+  state.undo_window_task->put(app.runtime.spawn(undo_window_expiry_task(app)));
+  log::info(kLogTarget, "[cancel_recording] Voice input cancelled with undo window ({} samples retained)", retained);
+  return true;
+}
+
+boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, config::UndoSnapshot snapshot) {
+  config::AppState& state = *app.state;
+  if (state.recording_maintenance->load()) {
+    log::info(kLogTarget, "[VoiceInput] Dropping pending undo snapshot during history cleanup");
+    co_return;
+  }
+  HistoryWriteInFlight in_flight(*state.history_jobs_in_flight);
+  if (state.recording_maintenance->load()) {
+    log::info(kLogTarget, "[VoiceInput] History cleanup won admission before undo persistence");
+    co_return;
+  }
+  AsrModelName asr = current_asr_model_name(snapshot.config);
+  if (!state.pending_voice_input_record_id->has_value()) co_await store_cancelled_audio(app, snapshot, asr);
+  auto id = state.pending_voice_input_record_id->take();
+  if (!id) co_return;
+  AsrFacts facts{std::nullopt, std::move(asr.provider), std::move(asr.model)};
+  co_await finalize_protected_record_as_cancelled(app, std::move(*id), std::move(facts));
+}
+
+boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
+  co_await core::runtime::sleep(kUndoWindow);
+  config::AppState& state = *app.state;
+  auto snapshot = state.undo_snapshot->take();
+  if (!snapshot) co_return;
+  co_await create_cancelled_undo_record(app, std::move(*snapshot));
+  if (state.is_recording->load() || state.is_processing->load()) co_return;
+  emit_recording_status(app, "idle");
+  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+}
+
+boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
+  config::AppState& state = *app.state;
+  if (auto expiry = state.undo_window_task->take()) expiry->abort();
+  auto snapshot = state.undo_snapshot->take();
+  if (!snapshot) {
+    log::warn(kLogTarget, "[undo_cancel_task] Undo window expired or invalidated");
+    co_return fail(std::string(kUndoExpiredText));
+  }
+  if (state.is_recording->load() || state.is_processing->load() || state.recording_maintenance->load()) {
+    log::warn(kLogTarget, "[undo_cancel_task] New recording/processing active, dropping undo snapshot");
+    co_return co_await refuse_undo(app, std::move(*snapshot), kUndoExpiredText);
+  }
+  log::info(kLogTarget, "[undo_cancel_task] Resuming cancelled task ({} samples)", snapshot->samples.size());
+  bool expected = false;
+  if (!state.is_processing->compare_exchange_strong(expected, true)) {
+    co_return co_await refuse_undo(app, std::move(*snapshot), kUndoExpiredText);
+  }
+  if (state.recording_maintenance->load()) {
+    state.is_processing->store(false);
+    co_return co_await refuse_undo(app, std::move(*snapshot), kUndoAfterCleanupText);
+  }
+  state.recording_focus->put(snapshot->focus);
+  state.processing_trigger_source->put(snapshot->trigger_source);
+  emit_recording_status(app, "processing");
+  if (app.ui.has_overlay()) {
+    if (auto passthrough = app.ui.set_overlay_mouse_passthrough(true); !passthrough) {
+      log::warn(kLogTarget, "[undo_cancel_task] Failed to restore overlay cursor events: {}", passthrough.error());
+    }
+  }
+  arm_processing_timeout(app, processing_timeout_secs(snapshot->samples.size() / kSampleRate));
+  BatchAsrInput input{std::move(snapshot->config), std::move(snapshot->samples), state.dictionary->get(),
+                      std::move(snapshot->trigger_source), nullptr};
+  // A handle stored meanwhile is released without stopping its task.
+  state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::undone_cancel)));
+  co_return Result<void>{};
+}
+
+}  // namespace orvane::recording

@@ -1,0 +1,193 @@
+#include <atomic>
+#include <barrier>
+#include <functional>
+#include <thread>
+
+#include "recording/gateway/start_gateway.h"
+#include "recording_fixture.h"
+
+namespace orvane::recording::test {
+namespace {
+
+using Source = RecordingRequestSource;
+
+TEST_F(RecordingFixture, StartDebounceCountsWholeMillisecondsFromTheLastPassingAttempt) {
+  struct Case {
+    std::chrono::milliseconds gap;
+    std::string_view expected_line;
+  };
+  const Case cases[] = {
+      {299ms, "Start request debounced - only 299ms since last attempt (source: Hook)"},
+      {300ms, "Recording start rejected - already recording (source: Hook)"},
+  };
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::press_hold, Source::Hook));
+  runtime.run_until_idle();
+  for (const auto& c : cases) {
+    const auto before = statuses().size();
+    runtime.advance(c.gap);
+    EXPECT_FALSE(request_start_recording(app, RecordingMode::press_hold, Source::Hook));
+    EXPECT_TRUE(logged(c.expected_line)) << c.gap.count();
+    EXPECT_EQ(statuses().size(), before) << "neither refusal emits a status";
+  }
+  // 299 ms did not move the window: 300 ms after the first request is 1 ms after the debounced one.
+}
+
+TEST_F(RecordingFixture, StopDebounceThenNotRecording) {
+  record(48000, 1000ms);
+  runtime.advance(299ms);
+  EXPECT_FALSE(request_stop_recording(app, Source::UI));
+  EXPECT_TRUE(logged("Stop request debounced - only 299ms since last attempt (source: UI)"));
+  runtime.advance(1ms);
+  EXPECT_FALSE(request_stop_recording(app, Source::UI));
+  EXPECT_TRUE(logged("Recording stop rejected - not recording (source: UI)"));
+}
+
+TEST_F(RecordingFixture, AnAcceptedStopClearsTheStartDebounce) {
+  pipeline.result = Result<void>{};
+  record(48000, 1000ms);
+  state->is_processing->store(false);  // the pipeline has ended its run
+  runtime.advance(10ms);
+  EXPECT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+}
+
+TEST_F(RecordingFixture, ConcurrentStartsHaveExactlyOneWinner) {
+  constexpr int kThreads = 8;
+  std::atomic<int> winners = 0;
+  std::barrier ready(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      ready.arrive_and_wait();
+      if (request_start_recording(app, RecordingMode::press_hold, Source::Hook)) ++winners;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  runtime.run_until_idle();
+  EXPECT_EQ(winners.load(), 1);
+  EXPECT_TRUE(state->is_recording->load());
+}
+
+TEST_F(RecordingFixture, ConcurrentStartsPastTheDebounceStillHaveOneWinner) {
+  constexpr int kThreads = 8;
+  std::atomic<int> winners = 0;
+  std::barrier ready(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      ready.arrive_and_wait();
+      // Each thread clears the debounce first, so the claim itself decides.
+      state->last_start_request->clear();
+      if (admit_recording_start(app, RecordingMode::press_hold, Source::Poll) == StartDecision::started) ++winners;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(winners.load(), 1);
+}
+
+TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
+  struct Case {
+    std::string name;
+    std::function<void(RecordingHarness&)> arrange;
+    std::string_view line;
+    std::string status;
+    std::vector<std::string> cards;
+  };
+  const Case cases[] = {
+      {"maintenance", [](RecordingHarness& f) { f.state->recording_maintenance->store(true); },
+       "Recording start rejected - recording maintenance is active (source: Hook)", "\"idle\"", {}},
+      {"dictation still processing",
+       [](RecordingHarness& f) {
+         f.state->is_processing->store(true);
+         f.state->processing_trigger_source->put("keyboard_toggle");
+       },
+       "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
+      {"assistant still processing",
+       [](RecordingHarness& f) {
+         f.state->is_processing->store(true);
+         f.state->processing_trigger_source->put("keyboard_toggle_assistant");
+       },
+       "previous transcription still processing (source: Hook)", "\"processing\"", {}},
+      {"no default input even with a fixed device",
+       [](RecordingHarness& f) {
+         f.host->set_default_input(std::nullopt);
+         f.state->config->with([](config::AppConfig& c) { c.audio_device = "Desk Mic"; });
+       },
+       "No audio input device available, rejecting recording start", "\"idle\"", {"device-error"}},
+      {"local provider without its model", [](RecordingHarness& f) { f.neighbours.local_model = false; },
+       "Cloud ASR credentials missing for local, rejecting recording start", "\"idle\"", {"asr-not-configured"}},
+      {"custom provider with only blank models",
+       [](RecordingHarness& f) {
+         f.state->config->with([](config::AppConfig& c) {
+           c.asr.provider = "custom_asr_provider_x";
+           c.asr.custom_providers.push_back({"custom_asr_provider_x", "X", true, "http://127.0.0.1:1", "k", " ", {"", " "}});
+         });
+       },
+       "Cloud ASR credentials missing for custom_asr_provider_x", "\"idle\"", {"asr-not-configured"}},
+      {"assistant without a language model",
+       [](RecordingHarness& f) { f.state->last_trigger_source->set("keyboard_presshold_assistant"); },
+       "Assistant mode but no LLM configured, rejecting", "\"idle\"", {"llm-not-configured"}},
+  };
+  for (const auto& c : cases) {
+    RecordingHarness f;
+    c.arrange(f);
+    EXPECT_FALSE(request_start_recording(f.app, RecordingMode::press_hold, Source::Hook)) << c.name;
+    f.runtime.run_until_idle();
+    EXPECT_TRUE(f.logged(c.line)) << c.name;
+    EXPECT_EQ(f.last_status(), c.status) << c.name;
+    EXPECT_EQ(f.ui.shown_cards(), c.cards) << c.name;
+    EXPECT_FALSE(f.state->is_recording->load()) << c.name;
+  }
+}
+
+TEST_F(RecordingFixture, AnAcceptedStartEmitsModeFunctionAndStatusThenCaptures) {
+  state->config->with([](config::AppConfig& c) {
+    c.hotkeys.unified_hotkey_mode = config::HotkeyPressMode::ShortPressRecord;
+    c.hotkeys.short_press_action.reset();
+    c.hotkeys.long_press_action.reset();
+  });
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::press_hold, Source::Hook));
+  EXPECT_EQ(payloads_of("recording-mode-changed"), std::vector<std::string>{"\"press-hold\""});
+  EXPECT_EQ(payloads_of("active-function-changed"),
+            std::vector<std::string>{R"({"function":"assistant","aiEnabled":false})"});
+  EXPECT_EQ(statuses(), std::vector<std::string>{"\"recording\""});
+  EXPECT_EQ(ui.passthrough_settings, std::vector<bool>{true}) << "press-hold lets clicks through";
+  runtime.run_until_idle();
+  EXPECT_EQ(host->playing_streams("mic"), 1);
+  EXPECT_TRUE(state->recording_limit_task->has_value());
+}
+
+TEST_F(RecordingFixture, AToggleRequestDuringAToggleRecordingStopsIt) {
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  runtime.run_until_idle();
+  runtime.advance(100ms);  // inside the start debounce: the switch comes first
+  EXPECT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  EXPECT_TRUE(logged("Toggle mode switch detected - stopping recording (source: Hook)"));
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_EQ(last_status(), "\"processing\"");
+}
+
+TEST_F(RecordingFixture, StopsFromElsewhereResetTheTriggersAndNoteTheMismatch) {
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  runtime.run_until_idle();
+  ASSERT_TRUE(request_stop_recording(app, Source::UI));
+  EXPECT_EQ(neighbours.trigger_resets, 1);
+  EXPECT_TRUE(logged("Stop source (UI) differs from start source (Hook)"));
+  EXPECT_EQ(state->last_trigger_source->get(), "");
+  EXPECT_TRUE(state->is_processing->load());
+}
+
+TEST_F(RecordingFixture, EscCancelActsOnlyWhenEnabledAndBusy) {
+  EXPECT_FALSE(handle_esc_cancel(app)) << "idle";
+  state->is_processing->store(true);
+  state->config->with([](config::AppConfig& c) { c.hotkeys.esc_cancel_enabled = false; });
+  EXPECT_FALSE(handle_esc_cancel(app)) << "switched off";
+  state->config->with([](config::AppConfig& c) { c.hotkeys.esc_cancel_enabled.reset(); });
+  EXPECT_TRUE(handle_esc_cancel(app));
+  EXPECT_EQ(neighbours.agent_cancels, std::vector<std::string>{"esc_recording_cancel"});
+  runtime.run_until_idle();
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_EQ(last_status(), "\"idle\"");
+}
+
+}  // namespace
+}  // namespace orvane::recording::test
