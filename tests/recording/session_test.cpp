@@ -1,0 +1,195 @@
+#include "history/store.h"
+#include "recording/session/session_helpers.h"
+#include "recording/session/session_start.h"
+#include "recording/session_types.h"
+#include "recording_fixture.h"
+
+namespace orvane::recording::test {
+namespace {
+
+using Source = RecordingRequestSource;
+
+std::vector<history::TranscriptionRecord> stored_records() {
+  auto store = history::load_transcription_store();
+  return store ? store->records : std::vector<history::TranscriptionRecord>{};
+}
+
+TEST(ProcessingTimeout, GrowsWithTheAudioBeyondFifteenSeconds) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {{0, 60}, {15, 60}, {16, 62}, {100, 230}, {300, 630}};
+  for (auto [seconds, timeout] : cases) EXPECT_EQ(processing_timeout_secs(seconds), timeout) << seconds;
+}
+
+TEST(ShortRecordings, UnderHalfASecondAreDroppedWithoutRecognition) {
+  struct Case {
+    std::size_t samples;
+    std::chrono::milliseconds held;
+    bool kept;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {23999, 1000ms, false, "Discarding short recording: session=1000ms, samples=499ms"},
+      {24000, 1000ms, true, ""},
+      {48000, 400ms, false, "Discarding short recording: session=400ms, samples=1000ms"},
+  };
+  for (const auto& c : cases) {
+    RecordingHarness f;
+    f.record(c.samples, c.held);
+    EXPECT_EQ(f.pipeline.batch_runs.size(), c.kept ? 1u : 0u) << c.samples;
+    EXPECT_EQ(f.last_status(), c.kept ? "\"processing\"" : "\"idle\"") << c.samples;
+    EXPECT_EQ(f.state->is_processing->load(), c.kept) << c.samples;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(f.logged(c.line)) << c.samples;
+    }
+    if (c.kept) {
+      EXPECT_EQ(f.pipeline.batch_runs.front(), c.samples);
+    }
+  }
+}
+
+TEST(ProtectedRecord, WrittenFromFiveSecondsOfDictation) {
+  struct Case {
+    std::size_t samples;
+    std::string trigger_source;
+    bool protected_record;
+  };
+  const Case cases[] = {
+      {239'999, "keyboard_toggle", false},
+      {240'000, "keyboard_toggle", true},
+      {240'000, "keyboard_toggle_assistant", false},
+  };
+  for (const auto& c : cases) {
+    RecordingHarness f;
+    f.neighbours.assistant_model = true;
+    f.pipeline.hang = true;
+    f.record(c.samples, 6000ms, c.trigger_source);
+    EXPECT_EQ(f.payloads_of("transcription-added").size(), c.protected_record ? 1u : 0u) << c.samples;
+    EXPECT_EQ(f.state->pending_voice_input_record_id->has_value(), c.protected_record) << c.samples;
+    EXPECT_EQ(f.state->captured_samples->get().size(), is_assistant_trigger_source(c.trigger_source) ? 0u : c.samples)
+        << "dictations keep their audio for a timeout or a cancel";
+  }
+}
+
+TEST_F(RecordingFixture, AHungShortDictationTimesOutIntoANewErrorRecord) {
+  pipeline.hang = true;
+  record(3 * 48000, 3000ms);
+  runtime.advance(59s);
+  EXPECT_TRUE(state->is_processing->load());
+  runtime.advance(1s);
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_EQ(payloads_of("asr-error"), std::vector<std::string>{"\"转写处理超时，录音已保存，可重试\""});
+  EXPECT_EQ(last_status(), "\"idle\"");
+  auto records = stored_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, "error");
+  EXPECT_EQ(payloads_of("transcription-added").size(), 1u);
+}
+
+TEST_F(RecordingFixture, AHungLongDictationTurnsItsProtectedRecordIntoAnError) {
+  pipeline.hang = true;
+  record(10 * 48000, 10000ms);
+  runtime.advance(60s);
+  EXPECT_FALSE(state->is_processing->load());
+  auto records = stored_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, "error");
+  EXPECT_EQ(records[0].text, "转写处理超时，录音已保存，可重试") << "the history's prefix rule: no failure prefix";
+  EXPECT_EQ(records[0].error_message, "转写处理超时，录音已保存，可重试");
+  EXPECT_EQ(payloads_of("transcription-updated").size(), 1u);
+}
+
+TEST_F(RecordingFixture, ARecordingStillRunningAfterFiveMinutesIsStopped) {
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  runtime.run_until_idle();
+  feed(48000);
+  runtime.advance(299s);
+  EXPECT_TRUE(state->is_recording->load());
+  EXPECT_TRUE(payloads_of("recording-limit-reached").empty());
+  runtime.advance(1s);
+  runtime.run_until_idle();
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_EQ(payloads_of("recording-limit-reached").size(), 1u);
+  EXPECT_TRUE(logged("[Timeout] Stop request accepted"));
+  EXPECT_EQ(pipeline.batch_runs.size(), 1u);
+}
+
+TEST_F(RecordingFixture, AFailedCaptureStartUndoesTheSessionAndTellsTheUser) {
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  host->set_default_input(std::nullopt);  // gone between the gateway's check and the capture start
+  runtime.run_until_idle();
+  EXPECT_EQ(payloads_of("recording-error"), std::vector<std::string>{"\"录音启动失败: No input device available\""});
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_EQ(state->recording_mode->get(), RecordingMode::none);
+  EXPECT_FALSE(state->voice_input_session->has_value());
+  EXPECT_EQ(last_status(), "\"idle\"");
+  EXPECT_EQ(ui.shown_cards(), std::vector<std::string>{"device-error"});
+}
+
+TEST_F(RecordingFixture, AStreamingStopSignalsTheRecognitionTaskWithItsTriggerSource) {
+  state->config->with([](config::AppConfig& c) {
+    c.asr.provider = "soniox";
+    c.asr.soniox.api_key = "key";
+  });
+  state->last_trigger_source->set("mouse_toggle");
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  runtime.run_until_idle();
+  EXPECT_TRUE(state->is_streaming_asr->load());
+  EXPECT_EQ(pipeline.streaming_provider, "soniox");
+  runtime.advance(16001ms);
+  ASSERT_TRUE(request_stop_recording(app, Source::Hook));
+  runtime.run_until_idle();
+  EXPECT_EQ(pipeline.stop_reason, "mouse_toggle");
+  EXPECT_TRUE(logged("Streaming processing timeout set to 64s for session Some(16001)ms / 0 samples"));
+  EXPECT_EQ(last_status(), "\"processing\"");
+}
+
+TEST(StreamingRule, OnlyServicesWithCredentialsAndARealtimeModelStream) {
+  struct Case {
+    std::string name;
+    std::function<void(config::AppConfig&)> configure;
+    bool streams;
+  };
+  const Case cases[] = {
+      {"soniox without key", [](config::AppConfig& c) { c.asr.provider = "soniox"; }, false},
+      {"elevenlabs realtime", [](config::AppConfig& c) {
+         c.asr.provider = "elevenlabs";
+         c.asr.elevenlabs.api_key = "k";
+         c.asr.elevenlabs.model = " ";
+       }, true},
+      {"elevenlabs batch model", [](config::AppConfig& c) {
+         c.asr.provider = "elevenlabs";
+         c.asr.elevenlabs.api_key = "k";
+         c.asr.elevenlabs.model = "scribe_v2";
+       }, false},
+      {"aliyun key of spaces", [](config::AppConfig& c) {
+         c.asr.provider = "aliyun_qwen";
+         c.asr.aliyun.api_key = "  ";
+         c.asr.aliyun.model = "qwen3-asr-flash";
+       }, true},
+      {"aliyun fun-asr flash", [](config::AppConfig& c) {
+         c.asr.provider = "aliyun_qwen";
+         c.asr.aliyun.api_key = "k";
+         c.asr.aliyun.model = "fun-asr-flash-2099-01-01";
+       }, false},
+      {"local", [](config::AppConfig& c) { c.asr.provider = "local"; }, false},
+  };
+  RecordingNeighbours neighbours;
+  for (const auto& c : cases) {
+    config::AppConfig config;
+    c.configure(config);
+    EXPECT_EQ(uses_streaming_asr(neighbours, config, false), c.streams) << c.name;
+  }
+}
+
+TEST(AsrModelName, FollowsTheProvider) {
+  config::AppConfig config;
+  config.asr.provider = "custom_asr_provider_a";
+  config.asr.custom_providers.push_back({"custom_asr_provider_a", "A", true, "e", "k", " ", {"", " x "}});
+  EXPECT_EQ(current_asr_model_name(config).model, "x");
+  config.asr.provider = "orvane_member";
+  EXPECT_EQ(current_asr_model_name(config).model, "orvane-asr");
+  config.asr.provider = "local";
+  EXPECT_EQ(current_asr_model_name(config).model, "sensevoice");
+}
+
+}  // namespace
+}  // namespace orvane::recording::test
