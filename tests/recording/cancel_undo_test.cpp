@@ -1,0 +1,210 @@
+#include <algorithm>
+
+#include "history/store.h"
+#include "recording/recording_commands.h"
+#include "recording/session/cancel_recording.h"
+#include "recording/session/undo_window.h"
+#include "recording_fixture.h"
+
+namespace orvane::recording::test {
+namespace {
+
+using Source = RecordingRequestSource;
+
+std::vector<history::TranscriptionRecord> stored_records() {
+  auto store = history::load_transcription_store();
+  return store ? store->records : std::vector<history::TranscriptionRecord>{};
+}
+
+struct CancelFixture : RecordingFixture {
+  // Runs a task of the recording session to its end on the test thread.
+  template <class T>
+  T finish(boost::asio::awaitable<T> task) {
+    auto handle = runtime.spawn(std::move(task));
+    runtime.run_until_idle();
+    auto joined = std::move(handle).join();
+    EXPECT_TRUE(joined);
+    if constexpr (!std::is_void_v<T>) return std::move(*joined);
+  }
+
+  void start_dictation(std::size_t samples, std::string_view trigger_source = "keyboard_toggle") {
+    state->last_trigger_source->set(std::string(trigger_source));
+    ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+    runtime.run_until_idle();
+    feed(samples);
+    runtime.advance(1000ms);
+  }
+};
+
+TEST_F(CancelFixture, CancelWhileRecordingOpensTheUndoWindowThenStoresACancelledRecord) {
+  start_dictation(48000);
+  finish(cancel_recording_internal(app));
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_EQ(last_status(), "\"cancelled\"");
+  ASSERT_TRUE(state->undo_snapshot->has_value());
+  EXPECT_EQ(state->undo_snapshot->get()->samples.size(), 48000u);
+  EXPECT_EQ(ui.passthrough_settings.back(), false) << "the undo button takes clicks";
+
+  runtime.advance(2999ms);
+  EXPECT_TRUE(stored_records().empty());
+  runtime.advance(1ms);
+  runtime.run_until_idle();
+  auto records = stored_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, "cancelled");
+  EXPECT_EQ(records[0].text, "已取消");
+  EXPECT_EQ(payloads_of("transcription-added").size(), 1u);
+  EXPECT_EQ(payloads_of("transcription-updated").size(), 1u);
+  EXPECT_EQ(last_status(), "\"idle\"");
+}
+
+TEST_F(CancelFixture, UndoInsideTheWindowResumesRecognitionAndWritesNoCancelledRecord) {
+  start_dictation(48000);
+  finish(cancel_recording_internal(app));
+  runtime.advance(2999ms);
+  Result<void> undone = finish(undo_cancel_task(app));
+  ASSERT_TRUE(undone) << undone.error();
+  EXPECT_EQ(pipeline.batch_runs, std::vector<std::size_t>{48000});
+  EXPECT_EQ(pipeline.last_trigger_source, "keyboard_toggle");
+  runtime.advance(10s);
+  runtime.run_until_idle();
+  EXPECT_TRUE(stored_records().empty());
+  EXPECT_TRUE(payloads_of("transcription-added").empty());
+  const auto sent = statuses();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "\"processing\""), sent.end());
+}
+
+TEST_F(CancelFixture, UndoAfterTheWindowOrTwiceIsRefused) {
+  start_dictation(48000);
+  finish(cancel_recording_internal(app));
+  runtime.advance(3s);
+  runtime.run_until_idle();
+  Result<void> late = finish(undo_cancel_task(app));
+  EXPECT_EQ(late, fail("撤回已失效"));
+  EXPECT_EQ(stored_records().size(), 1u) << "the expiry has stored the cancelled input";
+}
+
+TEST_F(CancelFixture, UndoWhileANewRecordingRunsStoresTheSnapshotInstead) {
+  start_dictation(48000);
+  finish(cancel_recording_internal(app));
+  state->is_recording->store(true);
+  EXPECT_EQ(finish(undo_cancel_task(app)), fail("撤回已失效"));
+  EXPECT_EQ(stored_records().size(), 1u);
+  EXPECT_FALSE(state->undo_snapshot->has_value());
+}
+
+TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce) {
+  start_dictation(48000);
+  finish(cancel_recording_internal(app));
+  runtime.advance(400ms);
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  runtime.run_until_idle();
+  EXPECT_EQ(stored_records().size(), 1u);
+  auto idle_count = [&] {
+    const auto sent = statuses();
+    return std::count(sent.begin(), sent.end(), "\"idle\"");
+  };
+  const auto idle_before = idle_count();
+  runtime.advance(3s);
+  runtime.run_until_idle();
+  EXPECT_EQ(idle_count(), idle_before)
+      << "the expiry task never ran its body";
+}
+
+TEST_F(CancelFixture, CancelWhileProcessingKeepsTheAudioForUndo) {
+  pipeline.hang = true;
+  record(48000, 1000ms);
+  ASSERT_TRUE(state->is_processing->load());
+  finish(cancel_recording_internal(app));
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_EQ(last_status(), "\"cancelled\"");
+  EXPECT_FALSE(state->processing_timeout_task->has_value());
+  runtime.advance(3s);
+  runtime.run_until_idle();
+  auto records = stored_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, "cancelled");
+}
+
+TEST_F(CancelFixture, CancelWhileProcessingALongDictationCancelsItsProtectedRecord) {
+  pipeline.hang = true;
+  record(6 * 48000, 6000ms);
+  ASSERT_EQ(payloads_of("transcription-added").size(), 1u);
+  finish(cancel_recording_internal(app));
+  runtime.advance(3s);
+  runtime.run_until_idle();
+  EXPECT_EQ(payloads_of("transcription-added").size(), 1u) << "no second record";
+  auto records = stored_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, "cancelled");
+}
+
+TEST_F(CancelFixture, AssistantCancelsArePlainAndASecondCancelFindsNothing) {
+  neighbours.assistant_model = true;
+  start_dictation(48000, "keyboard_toggle_assistant");
+  finish(cancel_recording_internal(app));
+  EXPECT_EQ(last_status(), "\"idle\"");
+  EXPECT_FALSE(state->undo_snapshot->has_value());
+  finish(cancel_recording_internal(app));
+  EXPECT_TRUE(logged("Already idle or processing cancel already claimed, nothing to cancel. is_streaming_asr=false"));
+}
+
+TEST_F(CancelFixture, ACancelWithoutAudioIsPlain) {
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  runtime.run_until_idle();
+  finish(cancel_recording_internal(app));
+  EXPECT_TRUE(logged("Voice input cancel has no audio snapshot for undo"));
+  EXPECT_EQ(last_status(), "\"idle\"");
+}
+
+TEST_F(CancelFixture, AUiStartedRecordingIsStoppedByStopAndByToggle) {
+  struct Case {
+    std::string name;
+    std::function<void(CancelFixture&)> stop;
+  };
+  const Case cases[] = {
+      {"stop_recording", [](CancelFixture& f) { stop_recording_from_ui(f.app); }},
+      {"toggle_recording", [](CancelFixture& f) { ASSERT_TRUE(f.finish(toggle_recording_from_ui(f.app, false))); }},
+  };
+  for (const auto& c : cases) {
+    state->last_stop_request->clear();
+    state->is_processing->store(false);
+    runtime.advance(1s);
+    ASSERT_TRUE(finish(start_recording_from_ui(app, false))) << c.name;
+    ASSERT_TRUE(state->is_recording->load()) << c.name;
+    EXPECT_EQ(host->playing_streams("mic"), 1) << c.name;
+    feed(48000);
+    runtime.advance(1s);
+    c.stop(*this);
+    runtime.run_until_idle();
+    EXPECT_FALSE(state->is_recording->load()) << c.name;
+    EXPECT_TRUE(logged("[stop_recording] Stop request accepted via gateway")) << c.name;
+  }
+  EXPECT_EQ(pipeline.batch_runs.size(), 2u);
+}
+
+TEST_F(CancelFixture, AUiStartIsRefusedDuringMaintenance) {
+  state->recording_maintenance->store(true);
+  EXPECT_TRUE(finish(start_recording_from_ui(app, false)));
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_TRUE(logged("Recording start rejected - recording maintenance is active (source: UI)"));
+}
+
+TEST(TextNormalizationCommand, ValidatesThenAppliesTheRulesInOrder) {
+  struct Case {
+    std::string test_text;
+    std::string rules;
+    Result<std::string> expected;
+  };
+  const Case cases[] = {
+      {" \t\u3000", "", fail("测试文本不能为空")},
+      {"a", " \n ", fail("替换规则不能为空")},
+      {"a", "# only a comment\n\n", fail("没有找到有效的替换规则")},
+      {"a", "a => b\nb => c", std::string("c")},
+      {"x12y", "(\\d+) => <$1>", std::string("x<12>y")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test_text_normalization(c.test_text, c.rules), c.expected) << c.rules;
+}
+
+}  // namespace
+}  // namespace orvane::recording::test
