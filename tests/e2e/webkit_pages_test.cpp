@@ -1,0 +1,141 @@
+// The application's pages in the real desktop layer under Xvfb: every window
+// of the window table loads its page from the embedded asset table, and each
+// page calls real commands through the WebKitGTK bridge, some of them only
+// after an earlier answer or a native event reached the page.
+#include <gtest/gtest.h>
+
+#include <boost/asio/awaitable.hpp>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "app/ipc/invoke_handler.h"
+#include "app/startup/setup_app.h"
+#include "app/xvfb_display.h"
+#include "core/config_dir.h"
+#include "platform/embedded_asset_table.h"
+#include "platform/fake/fake_desktop_services.h"
+#include "platform/fake/memory_credential_store.h"
+#include "platform/framework_commands.h"
+#include "platform/ipc_router.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/window_table.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Passes every call on and remembers "<window> <command>".
+class RecordingDispatcher final : public platform::CommandDispatcher {
+ public:
+  explicit RecordingDispatcher(platform::CommandDispatcher& inner) : inner_(inner) {}
+  bool runs_on_main_thread(std::string_view command) const override { return inner_.runs_on_main_thread(command); }
+  void dispatch(platform::CommandRequest request, platform::CommandReply reply) override {
+    {
+      std::lock_guard lock(mutex_);
+      calls_.insert(request.window_label + " " + request.command);
+    }
+    inner_.dispatch(std::move(request), std::move(reply));
+  }
+  bool called(const std::string& window_and_command) {
+    std::lock_guard lock(mutex_);
+    return calls_.contains(window_and_command);
+  }
+
+ private:
+  platform::CommandDispatcher& inner_;
+  std::mutex mutex_;
+  std::set<std::string> calls_;
+};
+
+TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
+  test::XvfbDisplay xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  test::TempDir home;
+  core::ScopedConfigBaseOverride config_base(home.path());
+
+  auto created = platform::linux_desktop::GtkWindowSystem::create(platform::front_end_assets(), {});
+  ASSERT_TRUE(created) << created.error();
+  std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
+
+  core::runtime::Runtime runtime;
+  core::EventBus events(windows);
+  app::ManagedStates states;
+  platform::fake::FakeOpener opener;
+  platform::fake::FakeAutostart autostart;
+  platform::MemoryCredentialStore credentials;
+  platform::DeepLinks deep_links(*windows, {"orvane"});
+  app::AppHandle app{.windows = *windows,
+                     .events = events,
+                     .runtime = runtime,
+                     .states = states,
+                     .opener = opener,
+                     .autostart = autostart,
+                     .credentials = credentials,
+                     .deep_links = deep_links,
+                     .launch_args = {"/usr/bin/orvane"},
+                     .window_state_file = home / ".window-state.json",
+                     .request_exit = [](int) {}};
+  app::ipc::InvokeHandler invoke(app);
+  platform::FrameworkCommands framework(
+      {.windows = *windows, .opener = opener, .autostart = autostart, .restart = nullptr, .exit = nullptr});
+  RecordingDispatcher application_calls(invoke);
+  RecordingDispatcher framework_calls(framework);
+  platform::IpcRouter router(application_calls, framework_calls, [&runtime](std::function<void()> task) {
+    runtime.spawn([task = std::move(task)]() -> boost::asio::awaitable<void> {
+      task();
+      co_return;
+    });
+  });
+
+  platform::fake::FakeSingleInstance single_instance;
+  platform::fake::FakeTray tray;
+  auto setup = app::startup::setup_app(
+      app, {.single_instance = single_instance,
+            .tray = tray,
+            .on_second_instance = nullptr,
+            .create_windows = [&] { return windows->create_windows(platform::window_table(), router); }});
+  ASSERT_TRUE(setup) << setup.error();
+  windows->load_pages();
+
+  // The main page asks for the analytics identity only once the configuration's
+  // answer came back through the bridge; the overlay asks for the status at mount.
+  EXPECT_TRUE(windows->run_until(
+      [&] { return application_calls.called("main get_user_id") && application_calls.called("overlay get_recording_status"); },
+      30s));
+  EXPECT_TRUE(application_calls.called("main get_bootstrap_config"));
+
+  // The small windows answer native events; an event reaches only a page that
+  // has loaded, so it is sent again, every two seconds, until the page has answered.
+  const auto answered = [&](const std::function<void()>& send, const std::function<bool()>& done) {
+    auto next_send = std::chrono::steady_clock::now();
+    return windows->run_until(
+        [&] {
+          if (done()) return true;
+          if (std::chrono::steady_clock::now() >= next_send) {
+            send();
+            next_send = std::chrono::steady_clock::now() + 2s;
+          }
+          return false;
+        },
+        30s);
+  };
+  EXPECT_TRUE(answered(
+      [&] {
+        (void)windows->deliver("notification", "show-task-busy", "null");
+        (void)windows->deliver(std::nullopt, "recording-status-changed", "\"idle\"");
+      },
+      [&] { return application_calls.called("notification hide_notification_window"); }));
+  EXPECT_TRUE(answered(
+      [&] { (void)windows->deliver(std::nullopt, "agent-event", R"({"type":"status_change","status":"cancelled"})"); },
+      [&] { return application_calls.called("agent-log hide_agent_log_window"); }));
+  EXPECT_TRUE(answered([&] { (void)windows->deliver("tray-menu", "orvane://blur", "null"); },
+                       [&] { return framework_calls.called("tray-menu plugin:window|hide"); }));
+}
+
+}  // namespace
+}  // namespace orvane
