@@ -7,6 +7,7 @@
 #include "app/ipc/config_commands.h"
 #include "app/ipc/history_commands.h"
 #include "app/ipc/local_model_commands.h"
+#include "app/ipc/recording_commands.h"
 #include "app/ipc/shell_commands.h"
 
 namespace orvane::app::ipc {
@@ -21,19 +22,19 @@ constexpr CommandKind async_no_args = CommandKind::async_no_args;
 // sync or async body once the owning subsystem provides it.
 constexpr auto kDeclared = std::to_array<CommandEntry>({
     // Recording and dictation
-    {"start_recording", async},
-    {"toggle_recording", async},
-    {"stop_recording", async},
-    {"finish_recording", async},
-    {"cancel_recording", async},
-    {"cancel_agent", async},
-    {"undo_cancel_task", async},
-    {"start_test_recording", async},
-    {"toggle_test_recording", async},
-    {"get_recording_status", async},
-    {"get_current_recording_mode", async},
+    {"start_recording", async, nullptr, start_recording},
+    {"toggle_recording", async, nullptr, toggle_recording},
+    {"stop_recording", async, nullptr, stop_recording},
+    {"finish_recording", async, nullptr, finish_recording},
+    {"cancel_recording", async, nullptr, cancel_recording},
+    {"cancel_agent", async, nullptr, cancel_agent},
+    {"undo_cancel_task", async, nullptr, undo_cancel_task},
+    {"start_test_recording", async, nullptr, start_test_recording},
+    {"toggle_test_recording", async, nullptr, toggle_test_recording},
+    {"get_recording_status", async, nullptr, get_recording_status},
+    {"get_current_recording_mode", async, nullptr, get_current_recording_mode},
     {"get_last_trigger_source", sync, get_last_trigger_source},
-    {"test_text_normalization", async},
+    {"test_text_normalization", async, nullptr, test_text_normalization},
     {"retry_transcription", async},
     // Audio devices and volume
     {"list_audio_devices", async_no_args, nullptr, list_audio_devices},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/log_target.h"
+#include "app/startup/recording_startup.h"
 #include "audio/app_link/state_audio_app.h"
 #include "audio/devices/resolution.h"
 #include "audio/host/pulse_audio_host.h"
@@ -44,7 +45,8 @@ void prewarm_devices(const audio::CaptureContext& capture) {
 
 void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state) {
   auto host = audio::make_pulse_audio_host();
-  auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool());
+  auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool(),
+                                                          [&app] { request_stop_from_capture(app); });
   auto system = std::make_shared<AudioSystem>();
   system->services = std::make_shared<audio::AudioServices>(audio::AudioServices{
       audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), audio_app, &core::system_clock(), {}},

@@ -10,6 +10,7 @@
 #include "app/shell/tray_icon_png.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/managed_startup_states.h"
+#include "app/startup/recording_startup.h"
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
 #include "app/windows/overlay_window.h"
@@ -170,6 +171,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
   start_audio(app, state);
+  start_recording_system(app, state);
   if (config_ready) {
     log::info(kLogTarget, "[Setup] Not part of this build yet: keyboard monitor");
     if (const auto mouse = mouse_monitor_required(config::current_app_config(*state)); !mouse) {

@@ -1,9 +1,7 @@
 #include "recording/gateway/gateway_cards.h"
 
-#include <chrono>
 #include <string>
 
-#include "core/runtime/time.h"
 #include "log/log.h"
 #include "recording/log_target.h"
 
@@ -46,16 +44,5 @@ void show_llm_not_configured_notification(RecordingApp& app) {
 void show_task_busy_card(RecordingApp& app) {
   launch(app, {"task-busy", "[RecordingGateway] Failed to show task-busy card: {}", log::Level::warn, false});
 }
-
-namespace {
-
-boost::asio::awaitable<void> initial_idle_status(RecordingApp& app) {
-  co_await core::runtime::sleep(std::chrono::milliseconds(500));
-  emit_recording_status(app, "idle");
-}
-
-}  // namespace
-
-void emit_initial_idle_status(RecordingApp& app) { app.runtime.spawn(initial_idle_status(app)); }
 
 }  // namespace orvane::recording

@@ -15,7 +15,4 @@ void show_asr_error_notification(RecordingApp& app, std::string_view kind);
 void show_llm_not_configured_notification(RecordingApp& app);
 void show_task_busy_card(RecordingApp& app);
 
-// Tells the front end the initial status: "idle" half a second after start-up.
-void emit_initial_idle_status(RecordingApp& app);
-
 }  // namespace orvane::recording

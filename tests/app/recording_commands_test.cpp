@@ -1,0 +1,64 @@
+// The recording commands as the front end reaches them through the dispatcher.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/ipc/invoke_handler.h"
+#include "app/startup/recording_startup.h"
+#include "app_fixture.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "support/temp_dir.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using nlohmann::json;
+
+struct RecordingDispatch : ::testing::Test {
+  RecordingDispatch() { config::manage_app_state(state); }
+  ~RecordingDispatch() override { config::manage_app_state(nullptr); }
+
+  Result<json> call(std::string command, json args = json::object()) {
+    std::optional<Result<json>> answer;
+    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+                                     .raw_body = {}, .headers = {}};
+    handler.dispatch(std::move(request), [&](Result<json> result) { answer = std::move(result); });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answer && std::chrono::steady_clock::now() < give_up) {
+      app.runtime.run_until_idle();
+      std::this_thread::yield();
+    }
+    return answer.value_or(fail("no answer"));
+  }
+
+  test::TempDir base;
+  core::ScopedConfigBaseOverride override_{base.path()};
+  std::shared_ptr<config::AppState> state = config::new_app_state();
+  test::FakeApp app;
+  InvokeHandler handler{app.handle};
+};
+
+TEST_F(RecordingDispatch, QueriesStartsAndTheRuleTester) {
+  EXPECT_EQ(call("get_recording_status").value(), "idle");
+  EXPECT_EQ(call("get_current_recording_mode").value(), "None");
+  EXPECT_EQ(call("test_text_normalization", {{"testText", "a"}, {"rulesText", "a => b\nb => c"}}).value(), "c");
+  EXPECT_EQ(call("test_text_normalization", {{"testText", "\u3000"}, {"rulesText", ""}}).error(), "测试文本不能为空");
+  EXPECT_EQ(call("stop_recording").error(),
+            "state not managed for field `state` on command `stop_recording`. You must call `.manage()` before using "
+            "this command");
+
+  // Without an audio layer there is no input device: the gateway refuses the
+  // front end's start as it refuses a hotkey's, and the command still answers null.
+  start_recording_system(app.handle, state);
+  EXPECT_EQ(call("start_recording").value(), json(nullptr));
+  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_EQ(call("toggle_recording").value(), json(nullptr));
+  EXPECT_EQ(call("stop_recording").value(), json(nullptr));
+  EXPECT_EQ(call("cancel_recording").value(), json(nullptr));
+  EXPECT_EQ(call("undo_cancel_task").error(), "撤回已失效");
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
