@@ -107,7 +107,8 @@ export function AgentLogWindow() {
 
   useEffect(() => () => clearTimeout(closeTimer.current), []);
   useEffect(() => {
-    listRef.current?.scrollTo({ top: listRef.current.scrollHeight });
+    const list = listRef.current;
+    if (list) list.scrollTop = list.scrollHeight;
   }, [log.entries]);
 
   useBridgeEvent<AgentEvent>('agent-event', (event) => {

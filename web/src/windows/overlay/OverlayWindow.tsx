@@ -24,17 +24,22 @@ export function OverlayWindow() {
   const [voiceActive, setVoiceActive] = useState(false);
   const [progress, setProgress] = useState(0);
   const monitoringStarted = useRef(false);
+  // A status event is newer than the answer to the query made at mount.
+  const statusEventSeen = useRef(false);
 
   useEffect(() => {
     document.body.classList.add('overlay-window');
     invoke<RecordingStatus>('get_recording_status').then(
-      (current) => setStatus(current),
+      (current) => {
+        if (!statusEventSeen.current) setStatus(current);
+      },
       (error: unknown) => console.error('[Overlay] Failed to get recording status:', error),
     );
     return () => document.body.classList.remove('overlay-window');
   }, []);
 
   useBridgeEvent<RecordingStatus>('recording-status-changed', (next) => {
+    statusEventSeen.current = true;
     setStatus(next);
     if (next !== 'processing') setProgress(0);
   });

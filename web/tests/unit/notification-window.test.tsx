@@ -1,0 +1,104 @@
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { NotificationWindow } from '../../src/windows/notification/NotificationWindow';
+import { FakeNative, settle } from './fake-transport';
+
+let native: FakeNative;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+  native = new FakeNative('notification')
+    .on('hide_notification_window', () => null)
+    .on('cancel_recording', () => null)
+    .on('get_config', () => ({ unified_hotkey: { keys: ['LCtrl', 'LWin'] } }));
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function mount() {
+  render(<NotificationWindow />);
+  await act(() => settle());
+}
+
+async function send(event: string, payload?: unknown) {
+  await act(async () => {
+    native.send(event, payload);
+    await settle();
+  });
+}
+
+const hides = () => native.callsOf('hide_notification_window').length;
+
+describe('notification window', () => {
+  it('a busy hint never covers another card, and restarts its own countdown', async () => {
+    await mount();
+    await send('show-asr-error-notification', 'rec-1');
+    await send('show-task-busy');
+    expect(screen.getByText('语音识别失败')).toBeTruthy();
+
+    await send('show-warning-notification');
+    await send('show-task-busy');
+    expect(screen.getByText('录音将在1分钟内结束')).toBeTruthy();
+  });
+
+  it('a busy card closes when the task ends, not while it is processing, and after 4 s by itself', async () => {
+    await mount();
+    await send('show-task-busy');
+    await send('recording-status-changed', 'processing');
+    expect(hides()).toBe(0);
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    await send('show-task-busy');
+    await act(() => vi.advanceTimersByTimeAsync(3999));
+    expect(hides()).toBe(0);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(hides()).toBe(1);
+
+    await send('show-task-busy');
+    await send('recording-status-changed', 'cancelled');
+    expect(hides()).toBe(2);
+  });
+
+  it('a speech failure with a record stays for its retry; one without closes after 5 s', async () => {
+    await mount();
+    await send('show-asr-error-notification', 'rec-1');
+    expect(screen.getByText('请检查网络连接，或前往设置确认云端服务配置')).toBeTruthy();
+    expect(screen.getByRole('button', { name: '重新转写' })).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(hides()).toBe(0);
+
+    await send('show-asr-error-notification', '');
+    expect(screen.queryByRole('button', { name: '重新转写' })).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(hides()).toBe(1);
+    expect(screen.queryByText('语音识别失败')).toBeNull();
+  });
+
+  it('a failed hide keeps the card so that a later close tries again', async () => {
+    native.on('hide_notification_window', () => {
+      throw 'window gone';
+    });
+    await mount();
+    await send('show-ended-notification');
+    await act(async () => screen.getByRole('button', { name: '关闭' }).click());
+    await act(() => settle());
+    expect(screen.getByText('转录会话结束')).toBeTruthy();
+  });
+
+  it('before onboarding the missing model shows the short-press hint with the configured keys', async () => {
+    await mount();
+    await send('show-llm-not-configured-notification');
+    expect(screen.getByText('短按快捷键，开始直接说')).toBeTruthy();
+    expect(screen.getByText('短按 左 Ctrl + 左 Win 开始直接说，再按一下结束，文字即刻填入输入框。')).toBeTruthy();
+
+    localStorage.setItem('hasCompletedOnboarding', 'true');
+    await send('show-llm-not-configured-notification');
+    expect(screen.getByText('未配置大模型')).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(hides()).toBe(0);
+  });
+});
