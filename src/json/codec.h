@@ -122,13 +122,29 @@ struct Codec<std::optional<T>> {
   }
 };
 
+namespace detail {
+// Converts to the value read from `source`. emplace_back builds an element
+// straight from it, so a record is not moved once more after it was read.
+template <class T>
+struct ReadValue {
+  Source& source;
+  operator T() const { return Codec<T>::read(source); }
+};
+}  // namespace detail
+
 template <class T>
 struct Codec<std::vector<T>> {
   static std::vector<T> read(Source& source) {
     if (source.peek() != Kind::array) source.invalid_type("a sequence");
     std::vector<T> out;
     source.begin_array();
-    while (source.next_element()) out.push_back(Codec<T>::read(source));
+    while (source.next_element()) {
+      if constexpr (std::is_aggregate_v<T>) {
+        out.emplace_back(detail::ReadValue<T>{source});
+      } else {
+        out.push_back(Codec<T>::read(source));
+      }
+    }
     return out;
   }
   static void write(Sink& sink, const std::vector<T>& value) {
@@ -145,8 +161,11 @@ struct Codec<std::map<std::string, T>> {
     if (source.peek() != Kind::object) source.invalid_type("a map");
     std::map<std::string, T> out;
     source.begin_object();
-    std::string key;
-    while (source.next_key(key)) out.insert_or_assign(key, Codec<T>::read(source));
+    std::string_view key;
+    while (source.next_key(key)) {
+      std::string owned(key);  // before the value is read, which ends the key's view
+      out.insert_or_assign(std::move(owned), Codec<T>::read(source));
+    }
     return out;
   }
   static void write(Sink& sink, const std::map<std::string, T>& value) {

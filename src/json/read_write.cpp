@@ -31,10 +31,17 @@ Result<void> read_tree(const Value& value, ReadFn read, void* out) {
   return {};
 }
 
-std::string write_text(bool pretty, WriteFn write, const void* in) {
+std::string write_text(bool pretty, WriteFn write, const void* in, std::atomic<std::size_t>& last_size) {
   TextSink sink(pretty);
+  const std::size_t expected = last_size.load(std::memory_order_relaxed);
+  sink.reserve(expected + expected / 8);  // room to grow by a record or two
   write(sink, in);
-  return sink.take();
+  std::string out = sink.take();
+  last_size.store(out.size(), std::memory_order_relaxed);
+  // A much shorter text than the last one (a Value type written at many
+  // sizes) is not left holding the larger buffer.
+  if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();
+  return out;
 }
 
 Value write_tree(WriteFn write, const void* in) {

@@ -2,6 +2,8 @@
 // Entry points: read any codec type (record, list, map, enum, Value, scalar)
 // from JSON text or from a parsed Value, and write it as pretty text, compact
 // text or a Value tree. Nothing here throws; failures come back as the message.
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +19,9 @@ using ReadFn = void (*)(Source&, void*);
 using WriteFn = void (*)(Sink&, const void*);
 Result<void> read_text(std::string_view text, ReadFn read, void* out);
 Result<void> read_tree(const Value& value, ReadFn read, void* out);
-std::string write_text(bool pretty, WriteFn write, const void* in);
+// `last_size`: the length of the previous text written of this type and form,
+// to size the output once (files are mostly rewritten at about the same size).
+std::string write_text(bool pretty, WriteFn write, const void* in, std::atomic<std::size_t>& last_size);
 Value write_tree(WriteFn write, const void* in);
 
 template <class T>
@@ -57,13 +61,15 @@ inline Result<Value> parse(std::string_view text) { return read_text<Value>(text
 // Two-space indentation, ": " after keys, {} and [] when empty, no final newline.
 template <class T>
 std::string write_pretty(const T& value) {
-  return detail::write_text(true, &detail::write_from<T>, &value);
+  static constinit std::atomic<std::size_t> last_size{0};
+  return detail::write_text(true, &detail::write_from<T>, &value, last_size);
 }
 
 // No whitespace at all.
 template <class T>
 std::string write_compact(const T& value) {
-  return detail::write_text(false, &detail::write_from<T>, &value);
+  static constinit std::atomic<std::size_t> last_size{0};
+  return detail::write_text(false, &detail::write_from<T>, &value, last_size);
 }
 
 // The same keys as the text forms, held in a Value (so sorted by key).

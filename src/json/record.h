@@ -139,29 +139,67 @@ void read_flattened(UnclaimedEntries& unclaimed, T& out) {
   });
 }
 
+template <class T, std::size_t I>
+void read_entry(Source& source, T& out) {
+  const auto& entry = std::get<I>(fields_of<T>);
+  if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
+    out.*entry.member = Codec<typename std::remove_cvref_t<decltype(entry)>::Member>::read(source);
+  }
+}
+
+// Per table entry: its key (fields only) and the reader of its member.
+template <class T>
+struct EntryReader {
+  std::string_view key;
+  bool is_field = false;
+  void (*read)(Source&, T&) = nullptr;
+};
+
+template <class T>
+constexpr auto entry_readers = [] {
+  std::array<EntryReader<T>, total_entries<T>> readers{};
+  for_each_indexed<T>([&](auto index, const auto& entry) {
+    if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
+      readers[index] = {entry.key, true, &read_entry<T, decltype(index)::value>};
+    }
+  });
+  return readers;
+}();
+
+// The entry whose key is `key`, or the entry count. Keys mostly come in
+// table order, so the search starts at the entry after the last one met.
+template <class T>
+std::size_t find_field(std::string_view key, std::size_t start) {
+  constexpr auto& readers = entry_readers<T>;
+  for (std::size_t i = start; i < readers.size(); ++i) {
+    if (readers[i].is_field && readers[i].key == key) return i;
+  }
+  for (std::size_t i = 0; i < start; ++i) {
+    if (readers[i].is_field && readers[i].key == key) return i;
+  }
+  return readers.size();
+}
+
 template <class T>
 void read_object_form(Source& source, T& out) {
-  constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(fields_of<T>)>>;
+  constexpr std::size_t n = total_entries<T>;
   std::array<bool, n> seen{};
   std::optional<UnclaimedEntries> unclaimed;
   if constexpr (collects_unclaimed<T>) unclaimed.emplace();
   source.begin_object();
-  std::string key;
+  std::string_view key;
+  std::size_t expected = 0;
   while (source.next_key(key)) {
-    bool matched = false;
-    for_each_indexed<T>([&](auto index, const auto& entry) {
-      if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
-        if (!matched && entry.key == key) {
-          matched = true;
-          if (seen[index]) source.duplicate_field(key);
-          seen[index] = true;
-          out.*entry.member = Codec<typename std::remove_cvref_t<decltype(entry)>::Member>::read(source);
-        }
-      }
-    });
-    if (matched) continue;
+    const std::size_t index = find_field<T>(key, expected);
+    if (index < n) {
+      if (seen[index]) source.duplicate_field(key);
+      seen[index] = true;
+      entry_readers<T>[index].read(source, out);
+      expected = index + 1;
+      continue;
+    }
     if constexpr (collects_unclaimed<T>) {
-      source.stash(std::move(key), *unclaimed);
+      source.stash(std::string(key), *unclaimed);
     } else {
       source.skip_value();
     }

@@ -160,12 +160,15 @@ constexpr void for_each_entry(F&& visit) {
   std::apply([&](const auto&... entry) { (visit(entry), ...); }, fields_of<T>);
 }
 
+template <class T>
+constexpr std::size_t total_entries = std::tuple_size_v<std::remove_cvref_t<decltype(fields_of<T>)>>;
+
 template <class T, class F>
-void for_each_indexed(F&& visit) {
+constexpr void for_each_indexed(F&& visit) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (visit(std::integral_constant<std::size_t, I>{}, std::get<I>(fields_of<T>)), ...);
   }
-  (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(fields_of<T>)>>>{});
+  (std::make_index_sequence<total_entries<T>>{});
 }
 
 template <class E>

@@ -69,10 +69,11 @@ class Source {
 
   // Objects: after begin_object, next_key gives each key and leaves its value
   // pending (which must then be read or skipped); false at the end of the
-  // object. begin_object on anything but an object fails expecting "a map",
+  // object. The key's text stays valid until the next call on the source.
+  // begin_object on anything but an object fails expecting "a map",
   // begin_array on anything but an array expecting "a sequence".
   virtual void begin_object() = 0;
-  virtual bool next_key(std::string& key) = 0;
+  virtual bool next_key(std::string_view& key) = 0;
   // Arrays: after begin_array, next_element is true while an element is pending.
   virtual void begin_array() = 0;
   virtual bool next_element() = 0;

@@ -1,6 +1,6 @@
 // The reference side of bench/json_vs_serde: the 10,000-record history file of
 // bench/json_history.cpp, built the same way, read into the same record shapes
-// and pretty-written. Prints one line per measurement: "<name> <ms per run>".
+// and written pretty and compact. Prints one line per measurement: "<name> <ms per run>".
 use serde::{Deserialize, Serialize};
 use std::time::{Duration, Instant};
 
@@ -140,10 +140,14 @@ fn main() {
         let store: Store = serde_json::from_str(&text).unwrap();
         seen += store.records.len();
     });
-    let write = measure(|| {
+    let write_pretty = measure(|| {
         seen += serde_json::to_string_pretty(&store).unwrap().len();
     });
+    let write_compact = measure(|| {
+        seen += serde_json::to_string(&store).unwrap().len();
+    });
     println!("read_pretty_text {read:.3}");
-    println!("write_pretty {write:.3}");
+    println!("write_pretty {write_pretty:.3}");
+    println!("write_compact {write_compact:.3}");
     eprintln!("checksum {seen}");
 }

@@ -1,5 +1,6 @@
 #include "json/internal/text_sink.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -10,8 +11,20 @@
 namespace orvane::json {
 
 void TextSink::new_line() {
-  out_ += '\n';
-  out_.append(2 * empty_.size(), ' ');
+  // A line feed and the indentation in one copy, for all but the deepest nesting.
+  static constexpr auto indented = [] {
+    std::array<char, 129> text{};
+    text.fill(' ');
+    text[0] = '\n';
+    return text;
+  }();
+  const std::size_t width = 1 + 2 * depth_;
+  if (width <= indented.size()) {
+    out_.append(indented.data(), width);
+  } else {
+    out_ += '\n';
+    out_.append(width - 1, ' ');
+  }
 }
 
 void TextSink::before_value() {
@@ -19,28 +32,29 @@ void TextSink::before_value() {
     after_key_ = false;
     return;
   }
-  if (empty_.empty()) return;
-  if (!empty_.back()) out_ += ',';
-  empty_.back() = false;
+  if (depth_ == 0) return;
+  if (!empty_) out_ += ',';
+  empty_ = false;
   if (pretty_) new_line();
 }
 
 void TextSink::open(char bracket) {
   before_value();
   out_ += bracket;
-  empty_.push_back(true);
+  ++depth_;
+  empty_ = true;
 }
 
 void TextSink::close(char bracket) {
-  const bool empty = empty_.back();
-  empty_.pop_back();
-  if (pretty_ && !empty) new_line();
+  --depth_;
+  if (pretty_ && !empty_) new_line();
   out_ += bracket;
+  empty_ = false;
 }
 
 void TextSink::key(std::string_view key) {
-  if (!empty_.back()) out_ += ',';
-  empty_.back() = false;
+  if (!empty_) out_ += ',';
+  empty_ = false;
   if (pretty_) new_line();
   append_string(key);
   out_ += pretty_ ? ": " : ":";
@@ -97,21 +111,28 @@ void TextSink::string(std::string_view value) {
 }
 
 void TextSink::append_string(std::string_view text) {
+  if (append_valid_string(text)) return;
   // Text that is not UTF-8 (a window title from the system, say) is written
   // with replacement characters, so that every file written reads back.
-  if (!is_valid_utf8(text)) {
-    std::string repaired;
-    append_utf8_lossy(repaired, text);
-    return append_string(repaired);
-  }
+  std::string repaired;
+  append_utf8_lossy(repaired, text);
+  append_valid_string(repaired);
+}
+
+bool TextSink::append_valid_string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  out_.reserve(out_.size() + text.size() + 2);
+  const std::size_t start = out_.size();
   out_ += '"';
   const char* p = text.data();
   const char* end = p + text.size();
-  bool non_ascii = false;  // already known to be well formed
   while (true) {
+    bool non_ascii = false;
     const std::size_t plain = plain_run_length(p, end, non_ascii);
+    // Runs split only at ASCII bytes, so checking each run checks the whole text.
+    if (non_ascii && !is_valid_utf8({p, plain})) {
+      out_.resize(start);
+      return false;
+    }
     out_.append(p, plain);
     p += plain;
     if (p == end) break;
@@ -145,6 +166,7 @@ void TextSink::append_string(std::string_view text) {
     }
   }
   out_ += '"';
+  return true;
 }
 
 void TextSink::value(const Value& value) {

@@ -1,8 +1,8 @@
 #pragma once
 // Internal: the pretty and compact text writers.
 #include <concepts>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "json/sink.h"
 
@@ -11,6 +11,7 @@ namespace orvane::json {
 class TextSink final : public Sink {
  public:
   explicit TextSink(bool pretty) : pretty_(pretty) {}
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   std::string take() { return std::move(out_); }
 
   void begin_object() override { open('{'); }
@@ -34,11 +35,16 @@ class TextSink final : public Sink {
   void before_value();
   void new_line();
   void append_string(std::string_view text);
+  // False (with nothing appended) when `text` is not well-formed UTF-8.
+  bool append_valid_string(std::string_view text);
   void append_integer(std::integral auto value);
 
   bool pretty_;
   std::string out_;
-  std::vector<bool> empty_;  // per open container: nothing written into it yet
+  std::size_t depth_ = 0;  // open containers
+  // Nothing written yet into the innermost open container; the enclosing ones
+  // each hold at least that container, so no stack is needed.
+  bool empty_ = true;
   bool after_key_ = false;
 };
 

@@ -72,14 +72,6 @@ void TextSource::duplicate_field(std::string_view key) {
   fail_here("duplicate field `" + std::string(key) + "`");
 }
 
-void TextSource::skip_whitespace() {
-  while (index_ < text_.size()) {
-    const char c = text_[index_];
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
-    ++index_;
-  }
-}
-
 int TextSource::peek_value_byte() {
   if (colon_pending_) {
     colon_pending_ = false;
@@ -169,9 +161,7 @@ Number TextSource::read_number(std::string_view expecting) {
 std::string TextSource::read_string(std::string_view expecting) {
   if (peek_value_byte() != '"') invalid_type(expecting);
   ++index_;
-  std::string out;
-  parse_string(&out);
-  return out;
+  return std::string(parse_string_view());
 }
 
 void TextSource::invalid_type(std::string_view expecting) {
@@ -192,13 +182,10 @@ void TextSource::invalid_type(std::string_view expecting) {
       parse_ident("alse");
       found = "boolean `false`";
       break;
-    case '"': {
+    case '"':
       ++index_;
-      std::string text;
-      parse_string(&text);
-      found = "string " + core::debug_quoted(text);
+      found = "string " + core::debug_quoted(parse_string_view());
       break;
-    }
     case '[':
       found = "sequence";
       break;
@@ -220,10 +207,13 @@ Number TextSource::parse_number() {
   if (negative) ++index_;
   const int first = next_byte();
   if (first < 0) fail_here("EOF while parsing a value");
+  // The integer part's value, exact while it has at most 19 digits.
+  std::uint64_t magnitude = 0;
   if (first == '0') {
     if (is_digit(peek_byte())) fail_peek("invalid number");  // only one leading zero
   } else if (is_digit(first)) {
-    while (is_digit(peek_byte())) ++index_;
+    magnitude = static_cast<std::uint64_t>(first - '0');
+    while (is_digit(peek_byte())) magnitude = magnitude * 10 + static_cast<std::uint64_t>(text_[index_++] - '0');
   } else {
     fail_here("invalid number");
   }
@@ -246,8 +236,10 @@ Number TextSource::parse_number() {
   const std::string_view digits = text_.substr(start + (negative ? 1 : 0), index_ - start - (negative ? 1 : 0));
   Number out;
   if (!fractional) {
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    constexpr std::size_t exact_digits = 19;
+    const auto error = digits.size() <= exact_digits
+                           ? std::errc()
+                           : std::from_chars(digits.data(), digits.data() + digits.size(), magnitude).ec;
     if (error == std::errc()) {
       constexpr auto most_negative = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
       // A number without fraction or exponent is an integer, "-0" included (zero).
@@ -363,15 +355,30 @@ void TextSource::parse_string(std::string* out) {
   if (!valid) fail_here("invalid unicode code point");
 }
 
+std::string_view TextSource::parse_string_view() {
+  const std::size_t start = index_;
+  bool non_ascii = false;
+  const std::size_t end = start + plain_run_length(text_.data() + start, text_.data() + text_.size(), non_ascii);
+  if (end < text_.size() && text_[end] == '"') {
+    index_ = end + 1;
+    const std::string_view text = text_.substr(start, end - start);
+    if (non_ascii && !is_valid_utf8(text)) fail_here("invalid unicode code point");
+    return text;
+  }
+  scratch_.clear();
+  parse_string(&scratch_);
+  return scratch_;
+}
+
 void TextSource::enter() {
   if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
   ++index_;
-  first_[static_cast<std::size_t>(++level_)] = true;
+  first_entry_ = true;
 }
 
 void TextSource::leave() {
   ++remaining_depth_;
-  --level_;
+  first_entry_ = false;
 }
 
 void TextSource::begin_object() {
@@ -388,9 +395,8 @@ bool TextSource::next_entry(char close, const char* eof_message, const char* sep
     leave();
     return false;
   }
-  bool& first = first_[static_cast<std::size_t>(level_)];
-  if (first) {
-    first = false;
+  if (first_entry_) {
+    first_entry_ = false;
     return true;
   }
   if (c != ',') fail_peek(separator_message);
@@ -401,12 +407,11 @@ bool TextSource::next_entry(char close, const char* eof_message, const char* sep
   return true;
 }
 
-bool TextSource::next_key(std::string& key) {
+bool TextSource::next_key(std::string_view& key) {
   if (!next_entry('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
   if (peek_byte() != '"') fail_peek("key must be a string");
   ++index_;
-  key.clear();
-  parse_string(&key);
+  key = parse_string_view();
   colon_pending_ = true;
   return true;
 }
@@ -437,8 +442,7 @@ void TextSource::end_record_array(std::size_t) {
 
 std::size_t TextSource::parse_variant_name(std::span<const std::string_view> names) {
   ++index_;  // the opening quote
-  std::string name;
-  parse_string(&name);
+  const std::string_view name = parse_string_view();
   const auto found = std::find(names.begin(), names.end(), name);
   if (found == names.end()) fail_here(unknown_variant_message(name, names));
   return static_cast<std::size_t>(found - names.begin());
@@ -480,10 +484,10 @@ TaggedBody TextSource::read_tagged(std::span<const std::string_view> tags, std::
   if (kind == Kind::object) {
     begin_object();
     bool tagged = false;
-    std::string key;
+    std::string_view key;
     while (next_key(key)) {
       if (key != "type") {
-        body.members.emplace_back(key, parse_content());
+        add_member(body, key);
         continue;
       }
       if (tagged) duplicate_field("type");
@@ -522,12 +526,17 @@ Content TextSource::parse_content() {
       break;
     case Kind::object: {
       begin_object();
-      std::string key;
-      while (next_key(key)) out.members.emplace_back(key, parse_content());
+      std::string_view key;
+      while (next_key(key)) add_member(out, key);
       break;
     }
   }
   return out;
+}
+
+void TextSource::add_member(Content& object, std::string_view key) {
+  std::string owned(key);  // reading the value may reuse the key's buffer
+  object.members.emplace_back(std::move(owned), parse_content());
 }
 
 Value TextSource::read_value() { return value_from_content(parse_content()); }
@@ -553,7 +562,7 @@ void TextSource::skip_value() {
       break;
     case Kind::object: {
       begin_object();
-      std::string key;
+      std::string_view key;
       while (next_key(key)) skip_value();
       break;
     }

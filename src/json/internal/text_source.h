@@ -2,7 +2,7 @@
 // Internal: the strict reader over JSON text, in one pass. Failures carry
 // " at line L column C": the 1-based line and 1-based byte column of the last
 // byte read, a line feed counting as the last byte of the line it ends.
-#include <array>
+#include <string>
 #include <string_view>
 
 #include "json/internal/content.h"
@@ -27,7 +27,7 @@ class TextSource final : public Source {
   Value read_value() override;
   void skip_value() override;
   void begin_object() override;
-  bool next_key(std::string& key) override;
+  bool next_key(std::string_view& key) override;
   void begin_array() override;
   bool next_element() override;
   void end_record_array(std::size_t fields) override;
@@ -43,7 +43,14 @@ class TextSource final : public Source {
 
   int peek_byte() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
   int next_byte() { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_++]) : -1; }
-  void skip_whitespace();
+  void skip_whitespace() {
+    constexpr std::uint64_t blanks = 1ULL << ' ' | 1ULL << '\n' | 1ULL << '\t' | 1ULL << '\r';
+    while (index_ < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[index_]);
+      if (c > ' ' || ((blanks >> c) & 1) == 0) return;
+      ++index_;
+    }
+  }
   // Skips whitespace (and a pending colon) and returns the next byte, or -1.
   int peek_value_byte();
   std::string position_at(std::size_t consumed) const;
@@ -61,17 +68,24 @@ class TextSource final : public Source {
   Number parse_number();
   // After the opening quote; appends the decoded text to `out` when given.
   void parse_string(std::string* out);
+  // After the opening quote: the decoded text, in place when it has no
+  // escapes (most keys and values), else in a scratch buffer. Valid until the
+  // next string is read.
+  std::string_view parse_string_view();
   void parse_escape(std::string* out);
   std::uint16_t parse_hex4();
   std::size_t parse_variant_name(std::span<const std::string_view> names);
   Content parse_content();
+  void add_member(Content& object, std::string_view key);
 
   std::string_view text_;
   std::size_t index_ = 0;
   int remaining_depth_ = depth_budget;
   bool colon_pending_ = false;
-  int level_ = 0;
-  std::array<bool, depth_budget + 1> first_{};
+  // Whether the innermost open container has had no entry yet; the enclosing
+  // ones have had one each (the container itself), so no stack is needed.
+  bool first_entry_ = false;
+  std::string scratch_;
 };
 
 }  // namespace orvane::json

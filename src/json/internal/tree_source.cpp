@@ -60,7 +60,7 @@ void TreeSource::begin_object() {
   pending_ = nullptr;
 }
 
-bool TreeSource::next_key(std::string& key) {
+bool TreeSource::next_key(std::string_view& key) {
   Frame& frame = frames_.back();
   if (frame.next == frame.container->members.size()) {
     frames_.pop_back();

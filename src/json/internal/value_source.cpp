@@ -85,7 +85,7 @@ void ValueSource::begin(Value::value_t type, std::string_view expecting) {
 
 void ValueSource::begin_object() { begin(Value::value_t::object, "a map"); }
 
-bool ValueSource::next_key(std::string& key) {
+bool ValueSource::next_key(std::string_view& key) {
   Frame& frame = frames_.back();
   if (frame.skip_tag && frame.next != frame.end && frame.next.key() == tag_key) ++frame.next;
   if (frame.next == frame.end) {

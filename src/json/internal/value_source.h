@@ -27,7 +27,7 @@ class ValueSource final : public Source {
   Value read_value() override;
   void skip_value() override;
   void begin_object() override;
-  bool next_key(std::string& key) override;
+  bool next_key(std::string_view& key) override;
   void begin_array() override;
   bool next_element() override;
   void end_record_array(std::size_t fields) override;
