@@ -19,11 +19,14 @@ std::string plain(std::size_t length) { return std::string(length, 'a'); }
 TEST(StringScan, RunEndsAtTheFirstQuoteBackslashOrControlByte) {
   for (const char stop : {'"', '\\', '\0', '\n', '\x1f'}) {
     for (const std::size_t at : edges) {
-      // Non-ASCII after the stop byte must not end or lengthen the run.
-      const std::string text = plain(at) + stop + "\xC3\xA9" + plain(20);
-      bool non_ascii = false;
-      EXPECT_EQ(plain_run_length(text.data(), text.data() + text.size(), non_ascii), at)
-          << "stop byte " << int(stop) << " at " << at;
+      // Non-ASCII after the stop byte must not end or lengthen the run; a
+      // stop byte may also be the text's last.
+      for (const std::string& after : {"\xC3\xA9" + plain(20), std::string()}) {
+        const std::string text = plain(at) + stop + after;
+        bool non_ascii = false;
+        EXPECT_EQ(plain_run_length(text.data(), text.data() + text.size(), non_ascii), at)
+            << "stop byte " << int(stop) << " at " << at << " of " << text.size();
+      }
     }
   }
 }

@@ -117,7 +117,7 @@ fn make_store(count: i64) -> Store {
 
 // Mean time per run over at least `budget`, after one warm-up run.
 fn measure(mut run: impl FnMut()) -> f64 {
-    let budget = Duration::from_secs(2);
+    let budget = Duration::from_secs(1);
     run();
     let start = Instant::now();
     let mut runs = 0u32;

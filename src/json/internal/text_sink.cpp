@@ -3,12 +3,45 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json/internal/plain_run.h"
 #include "json/internal/utf8.h"
 #include "json/number_format.h"
 
 namespace orvane::json {
+namespace {
+
+// The escape of a quote, a backslash or a control byte.
+std::string_view escape_of(unsigned char byte) {
+  switch (byte) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
+  }
+  static constexpr auto unicode_escapes = [] {
+    constexpr char hex[] = "0123456789abcdef";
+    std::array<std::array<char, 6>, 0x20> escapes{};
+    for (std::size_t c = 0; c < escapes.size(); ++c) escapes[c] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+    return escapes;
+  }();
+  return {unicode_escapes[byte].data(), unicode_escapes[byte].size()};
+}
+
+}  // namespace
 
 void TextSink::new_line() {
   // A line feed and the indentation in one copy, for all but the deepest nesting.
@@ -20,10 +53,11 @@ void TextSink::new_line() {
   }();
   const std::size_t width = 1 + 2 * depth_;
   if (width <= indented.size()) {
-    out_.append(indented.data(), width);
+    out_.put(indented.data(), width);
   } else {
-    out_ += '\n';
-    out_.append(width - 1, ' ');
+    out_.put('\n');
+    std::memset(out_.room(width - 1), ' ', width - 1);
+    out_.commit(width - 1);
   }
 }
 
@@ -33,14 +67,14 @@ void TextSink::before_value() {
     return;
   }
   if (depth_ == 0) return;
-  if (!empty_) out_ += ',';
+  if (!empty_) out_.put(',');
   empty_ = false;
   if (pretty_) new_line();
 }
 
 void TextSink::open(char bracket) {
   before_value();
-  out_ += bracket;
+  out_.put(bracket);
   ++depth_;
   empty_ = true;
 }
@@ -48,27 +82,27 @@ void TextSink::open(char bracket) {
 void TextSink::close(char bracket) {
   --depth_;
   if (pretty_ && !empty_) new_line();
-  out_ += bracket;
+  out_.put(bracket);
   empty_ = false;
 }
 
 void TextSink::key(std::string_view key) {
-  if (!empty_) out_ += ',';
+  if (!empty_) out_.put(',');
   empty_ = false;
   if (pretty_) new_line();
   append_string(key);
-  out_ += pretty_ ? ": " : ":";
+  out_.put(pretty_ ? std::string_view(": ") : std::string_view(":"));
   after_key_ = true;
 }
 
 void TextSink::null() {
   before_value();
-  out_ += "null";
+  out_.put("null");
 }
 
 void TextSink::boolean(bool value) {
   before_value();
-  out_ += value ? "true" : "false";
+  out_.put(value ? std::string_view("true") : std::string_view("false"));
 }
 
 void TextSink::unsigned_number(std::uint64_t value) {
@@ -82,26 +116,30 @@ void TextSink::signed_number(std::int64_t value) {
 }
 
 void TextSink::append_integer(std::integral auto value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out_.append(digits, end);
+  constexpr std::size_t longest = 20;  // "-9223372036854775808"
+  char* digits = out_.room(longest);
+  out_.commit(static_cast<std::size_t>(std::to_chars(digits, digits + longest, value).ptr - digits));
 }
 
 void TextSink::double_number(double value) {
   before_value();
   if (std::isfinite(value)) {
-    append_double(out_, value);
+    number_.clear();
+    append_double(number_, value);
+    out_.put(number_);
   } else {
-    out_ += "null";
+    out_.put("null");
   }
 }
 
 void TextSink::float_number(float value) {
   before_value();
   if (std::isfinite(value)) {
-    append_float(out_, value);
+    number_.clear();
+    append_float(number_, value);
+    out_.put(number_);
   } else {
-    out_ += "null";
+    out_.put("null");
   }
 }
 
@@ -120,9 +158,8 @@ void TextSink::append_string(std::string_view text) {
 }
 
 bool TextSink::append_valid_string(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   const std::size_t start = out_.size();
-  out_ += '"';
+  out_.put('"');
   const char* p = text.data();
   const char* end = p + text.size();
   while (true) {
@@ -130,42 +167,15 @@ bool TextSink::append_valid_string(std::string_view text) {
     const std::size_t plain = plain_run_length(p, end, non_ascii);
     // Runs split only at ASCII bytes, so checking each run checks the whole text.
     if (non_ascii && !is_valid_utf8({p, plain})) {
-      out_.resize(start);
+      out_.truncate(start);
       return false;
     }
-    out_.append(p, plain);
+    out_.put(p, plain);
     p += plain;
     if (p == end) break;
-    const auto byte = static_cast<unsigned char>(*p++);
-    switch (byte) {
-      case '"':
-        out_ += "\\\"";
-        break;
-      case '\\':
-        out_ += "\\\\";
-        break;
-      case '\b':
-        out_ += "\\b";
-        break;
-      case '\f':
-        out_ += "\\f";
-        break;
-      case '\n':
-        out_ += "\\n";
-        break;
-      case '\r':
-        out_ += "\\r";
-        break;
-      case '\t':
-        out_ += "\\t";
-        break;
-      default:
-        out_ += "\\u00";
-        out_ += hex[byte >> 4];
-        out_ += hex[byte & 0xF];
-    }
+    out_.put(escape_of(static_cast<unsigned char>(*p++)));
   }
-  out_ += '"';
+  out_.put('"');
   return true;
 }
 

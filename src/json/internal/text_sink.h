@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "json/internal/output_buffer.h"
 #include "json/sink.h"
 
 namespace orvane::json {
@@ -12,7 +13,7 @@ class TextSink final : public Sink {
  public:
   explicit TextSink(bool pretty) : pretty_(pretty) {}
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
-  std::string take() { return std::move(out_); }
+  std::string take() { return out_.take(); }
 
   void begin_object() override { open('{'); }
   void key(std::string_view key) override;
@@ -40,7 +41,8 @@ class TextSink final : public Sink {
   void append_integer(std::integral auto value);
 
   bool pretty_;
-  std::string out_;
+  OutputBuffer out_;
+  std::string number_;  // a double's or float's text, before it is copied out
   std::size_t depth_ = 0;  // open containers
   // Nothing written yet into the innermost open container; the enclosing ones
   // each hold at least that container, so no stack is needed.

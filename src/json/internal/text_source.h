@@ -43,14 +43,7 @@ class TextSource final : public Source {
 
   int peek_byte() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
   int next_byte() { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_++]) : -1; }
-  void skip_whitespace() {
-    constexpr std::uint64_t blanks = 1ULL << ' ' | 1ULL << '\n' | 1ULL << '\t' | 1ULL << '\r';
-    while (index_ < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[index_]);
-      if (c > ' ' || ((blanks >> c) & 1) == 0) return;
-      ++index_;
-    }
-  }
+  void skip_whitespace();
   // Skips whitespace (and a pending colon) and returns the next byte, or -1.
   int peek_value_byte();
   std::string position_at(std::size_t consumed) const;
