@@ -1,0 +1,102 @@
+#include "history/store.h"
+#include "recording/session/processing_timeout.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+#include "recording/voice_input_latency.h"
+#include "recording_fixture.h"
+
+namespace orvane::recording::test {
+namespace {
+
+struct FinalizationFixture : RecordingFixture {
+  void drive(boost::asio::awaitable<void> task) {
+    runtime.spawn(std::move(task));
+    runtime.run_until_idle();
+  }
+};
+
+TEST_F(FinalizationFixture, FinishingProcessingLeavesAnOpenUndoWindowAlone) {
+  state->is_processing->store(true);
+  state->undo_snapshot->put(config::UndoSnapshot{{}, {1, 2, 3}, "keyboard_toggle", nullptr});
+  auto latency = std::make_shared<VoiceInputLatency>("s-1", runtime.clock().now_monotonic(), runtime.clock());
+  drive(finish_processing_ui(app, latency));
+  EXPECT_TRUE(state->is_processing->load());
+  EXPECT_TRUE(statuses().empty());
+  EXPECT_TRUE(logged("[VoiceInputLatency] session_id=s-1 phase=processing_ui_finished"));
+
+  state->undo_snapshot->clear();
+  drive(finish_processing_ui(app, nullptr));
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_EQ(statuses(), std::vector<std::string>{"\"idle\""});
+  EXPECT_EQ(ui.overlay_parked, 1);
+}
+
+TEST_F(FinalizationFixture, TheTimeoutDoesNothingOnceProcessingHasEnded) {
+  arm_processing_timeout(app, 60);
+  runtime.advance(59s);
+  EXPECT_TRUE(statuses().empty());
+  runtime.advance(1s);
+  EXPECT_TRUE(statuses().empty()) << "is_processing was never set";
+  EXPECT_TRUE(payloads_of("asr-error").empty());
+}
+
+TEST_F(FinalizationFixture, ATimeoutDuringANewRecordingKeepsItsStreamingFlagAndMode) {
+  state->is_processing->store(true);
+  state->is_recording->store(true);
+  state->is_streaming_asr->store(true);
+  state->recording_mode->set(RecordingMode::toggle);
+  state->processing_trigger_source->put("keyboard_toggle_assistant");
+  state->pending_assistant_record_id->put("no-such-record");
+  arm_processing_timeout(app, 60);
+  runtime.advance(60s);
+  runtime.run_until_idle();
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_TRUE(state->is_streaming_asr->load());
+  EXPECT_EQ(state->recording_mode->get(), RecordingMode::toggle);
+  EXPECT_EQ(last_status(), "\"idle\"");
+  EXPECT_EQ(payloads_of("asr-error"), std::vector<std::string>{"\"zov处理超时，请重试\""});
+  EXPECT_TRUE(logged("[AI Chat] Failed to finalize voice assistant record no-such-record as error"));
+  EXPECT_TRUE(history::load_transcription_store().value_or(history::TranscriptionStore{}).records.empty())
+      << "an assistant run writes no voice-input record";
+}
+
+TEST_F(FinalizationFixture, WithNothingPendingTheFinalisationsReportFalse) {
+  bool finalized = true;
+  auto check = [&]() -> boost::asio::awaitable<void> {
+    AsrFacts none;
+    finalized = co_await finalize_pending_protected_record(app, std::move(none));
+  };
+  drive(check());
+  EXPECT_FALSE(finalized);
+  EXPECT_TRUE(payloads_of("transcription-updated").empty());
+}
+
+TEST_F(FinalizationFixture, TheIdleGuardSkipsWhileAnUndoWindowIsOpen) {
+  state->is_processing->store(true);
+  state->undo_snapshot->put(config::UndoSnapshot{{}, {1}, "keyboard_toggle", nullptr});
+  EXPECT_FALSE(idle_guard_cleanup(*state, "silent capture error"));
+  EXPECT_TRUE(state->is_processing->load());
+  EXPECT_TRUE(logged("[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup (silent capture error)"));
+  state->undo_snapshot->clear();
+  EXPECT_TRUE(idle_guard_cleanup(*state, "silent capture error"));
+  EXPECT_FALSE(state->is_processing->load());
+}
+
+TEST_F(FinalizationFixture, AStreamingStopWhoseTaskHasEndedRecoversToIdle) {
+  state->config->with([](config::AppConfig& c) {
+    c.asr.provider = "soniox";
+    c.asr.soniox.api_key = "key";
+  });
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
+  runtime.run_until_idle();
+  state->streaming_stop_signal->clear();  // the streaming task is gone
+  runtime.advance(1s);
+  ASSERT_TRUE(request_stop_recording(app, RecordingRequestSource::Hook));
+  runtime.run_until_idle();
+  EXPECT_TRUE(logged("Streaming stop signal failed or no stop_tx, forcing idle recovery"));
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_EQ(last_status(), "\"idle\"");
+}
+
+}  // namespace
+}  // namespace orvane::recording::test
