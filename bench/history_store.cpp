@@ -30,7 +30,7 @@ history::TranscriptionRecord sample_record(int i) {
   r.timestamp = 1765950000 + i;
   r.audio_file = "recordings/" + std::to_string(r.timestamp) + "_" + r.id + ".wav";
   r.duration_ms = 3200;
-  history::FocusInfo focus;
+  input::FocusInfo focus;
   focus.app_name = "Code";
   focus.app_executable = "/usr/bin/code";
   focus.app_pid = 4242;

@@ -51,24 +51,7 @@ boost::asio::awaitable<Result<std::string>> get_transcriptions() {
   co_return write_store_compact(*store);
 }
 
-boost::asio::awaitable<Result<std::string>> save_transcription(SaveTranscriptionArgs args) {
-  TranscriptionSaveRequest request;
-  request.text = std::move(args.text);
-  request.audio.assign(args.audio_data.begin(), args.audio_data.end());
-  request.original_text = std::move(args.original_text);
-  request.normalized_text = std::move(args.normalized_text);
-  request.ai_corrected_text = std::move(args.ai_corrected_text);
-  request.ai_token_usage = args.ai_token_usage;
-  request.ai_duration_ms = args.ai_duration_ms;
-  request.ai_model = std::move(args.ai_model);
-  request.asr_provider = std::move(args.asr_provider);
-  request.asr_model = std::move(args.asr_model);
-  request.asr_duration_ms = args.asr_duration_ms;
-  request.focus_info = std::move(args.focus_info);
-  request.record_type = std::move(args.record_type);
-  request.voice_instruction = std::move(args.voice_instruction);
-  request.screenshot_path = std::move(args.screenshot_path);
-  request.agent_run_id = std::move(args.agent_run_id);
+boost::asio::awaitable<Result<std::string>> save_transcription(TranscriptionSaveRequest request) {
   auto record = co_await save_transcription_task(std::move(request));
   if (!record) co_return fail(record.error());
   co_return write_record_compact(*record);

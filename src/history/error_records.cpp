@@ -24,7 +24,7 @@ Result<TranscriptionStore> read_existing_store(const fs::path& path) {
 Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& config_dir,
                                                                 const std::vector<std::int16_t>& samples,
                                                                 const std::string& error_message,
-                                                                const std::optional<FocusInfo>& focus_info) {
+                                                                const std::optional<input::FocusInfo>& focus_info) {
   std::lock_guard hold(history_store_lock());
   const fs::path recordings = config_dir / kRecordingsDir;
   if (auto made = create_private_dirs(recordings); !made)
@@ -57,7 +57,7 @@ Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& 
 
 boost::asio::awaitable<Result<TranscriptionRecord>> save_error_transcription_task(std::vector<std::int16_t> samples,
                                                                                   std::string error_message,
-                                                                                  std::optional<FocusInfo> focus_info) {
+                                                                                  std::optional<input::FocusInfo> focus_info) {
   auto job = [samples = std::move(samples), error_message = std::move(error_message),
               focus_info = std::move(focus_info)]() -> Result<TranscriptionRecord> {
     auto config_dir = core::app_config_dir();

@@ -28,7 +28,7 @@ struct AsrErrorRecord {
   std::string error_message;
   std::optional<std::string> protected_record_id;
   std::optional<std::vector<std::int16_t>> samples;  // mono, 48 kHz
-  std::optional<FocusInfo> focus_info;
+  std::optional<input::FocusInfo> focus_info;
   ProtectedRecordErrorFinalizer finalize_protected;
 };
 
@@ -38,10 +38,10 @@ boost::asio::awaitable<void> save_asr_error_record(AsrErrorRecord failure);
 Result<TranscriptionRecord> save_error_transcription_with_audio(const std::filesystem::path& config_dir,
                                                                 const std::vector<std::int16_t>& samples,
                                                                 const std::string& error_message,
-                                                                const std::optional<FocusInfo>& focus_info);
+                                                                const std::optional<input::FocusInfo>& focus_info);
 boost::asio::awaitable<Result<TranscriptionRecord>> save_error_transcription_task(std::vector<std::int16_t> samples,
                                                                                   std::string error_message,
-                                                                                  std::optional<FocusInfo> focus_info);
+                                                                                  std::optional<input::FocusInfo> focus_info);
 
 // Replaces all twelve commit fields of a stored record, absent values
 // included. The retry of a stored dictation calls it directly from its task:

@@ -43,17 +43,10 @@ boost::asio::awaitable<void> commit_voice_input_history(VoiceInputHistoryCommit 
   CommitEnd end{commit};
   if (commit.protected_record_id) {
     CommitUpdate update;
-    update.ai_duration_ms = commit.ai_duration_ms;
-    update.asr_duration_ms = commit.asr_duration_ms;
-    update.ai_token_usage = commit.ai_token_usage;
+    static_cast<TextVersions&>(update) = commit;
+    static_cast<RunMetadata&>(update) = commit;
     update.text = commit.text;
     update.status = "success";
-    update.original_text = commit.original_text;
-    update.normalized_text = commit.normalized_text;
-    update.ai_corrected_text = commit.ai_corrected_text;
-    update.ai_model = commit.ai_model;
-    update.asr_provider = commit.asr_provider;
-    update.asr_model = commit.asr_model;
     const std::string id = *commit.protected_record_id;
     auto committed = co_await commit_voice_input_history_task(std::move(update), id);
     if (!committed) {
@@ -63,17 +56,10 @@ boost::asio::awaitable<void> commit_voice_input_history(VoiceInputHistoryCommit 
     }
   } else if (commit.wav_audio) {
     TranscriptionSaveRequest request;
+    static_cast<TextVersions&>(request) = commit;
+    static_cast<RunMetadata&>(request) = commit;
     request.text = commit.text;
     request.audio = std::move(*commit.wav_audio);
-    request.original_text = commit.original_text;
-    request.normalized_text = commit.normalized_text;
-    request.ai_corrected_text = commit.ai_corrected_text;
-    request.ai_token_usage = commit.ai_token_usage;
-    request.ai_duration_ms = commit.ai_duration_ms;
-    request.ai_model = commit.ai_model;
-    request.asr_provider = commit.asr_provider;
-    request.asr_model = commit.asr_model;
-    request.asr_duration_ms = commit.asr_duration_ms;
     request.focus_info = commit.focus_info;
     request.record_type = std::string(kVoiceInput);
     auto saved = co_await save_transcription_task(std::move(request));

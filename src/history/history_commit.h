@@ -19,24 +19,17 @@
 
 namespace orvane::history {
 
-struct VoiceInputHistoryCommit {
+// The dictation's values go into the record as they are (`asr_duration_ms`
+// is always set by the result handler).
+struct VoiceInputHistoryCommit : TextVersions, RunMetadata {
   std::shared_ptr<ActivityClaim> activity_claim;
-  std::optional<std::uint64_t> ai_duration_ms;
-  std::optional<TokenUsage> ai_token_usage;
   core::EventBus* main_window_events = nullptr;  // null: no main window
   std::string text;
   std::optional<std::string> protected_record_id;
-  std::optional<std::string> original_text;
-  std::optional<std::string> normalized_text;
-  std::optional<std::string> ai_corrected_text;
-  std::optional<std::string> ai_model;
-  std::optional<std::string> asr_provider;
-  std::optional<std::string> asr_model;
   std::optional<std::string> wav_audio;  // only when no protected record exists
-  std::optional<FocusInfo> focus_info;
+  std::optional<input::FocusInfo> focus_info;
   std::chrono::steady_clock::time_point history_step_start;
   std::shared_ptr<VoiceInputLatencySink> latency;
-  std::uint64_t asr_duration_ms = 0;
 };
 
 boost::asio::awaitable<void> commit_voice_input_history(VoiceInputHistoryCommit commit);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "input/focus_info.h"
 
 namespace orvane::history {
 
@@ -25,16 +26,27 @@ struct TokenUsage {
   bool operator==(const TokenUsage&) const = default;
 };
 
-// The focused window when a recording started.
-struct FocusInfo {
-  std::string app_name;
-  std::optional<std::string> app_bundle_id;
-  std::optional<std::string> app_executable;
-  std::optional<std::uint32_t> app_pid;
-  std::optional<std::uint32_t> window_id;
-  std::optional<std::string> window_class;
-  std::optional<std::string> window_title;
-  bool operator==(const FocusInfo&) const = default;
+// The field groups a record shares with every request that fills one. A
+// record and each request inherit them, so the fields keep their names and
+// one assignment of the group copies all of them.
+//
+// The dictated text before rules and correction changed it.
+struct TextVersions {
+  std::optional<std::string> original_text;
+  std::optional<std::string> normalized_text;
+  std::optional<std::string> ai_corrected_text;
+  bool operator==(const TextVersions&) const = default;
+};
+
+// What recognition and correction used and how long they took.
+struct RunMetadata {
+  std::optional<TokenUsage> ai_token_usage;
+  std::optional<std::uint64_t> ai_duration_ms;
+  std::optional<std::string> ai_model;
+  std::optional<std::string> asr_provider;
+  std::optional<std::string> asr_model;
+  std::optional<std::uint64_t> asr_duration_ms;
+  bool operator==(const RunMetadata&) const = default;
 };
 
 struct TranscriptionOutputSummary {
@@ -47,24 +59,16 @@ struct TranscriptionOutputSummary {
   bool operator==(const TranscriptionOutputSummary&) const = default;
 };
 
-struct TranscriptionRecord {
+// Written in the field order of records_json.h: id, text, the two groups, then the rest.
+struct TranscriptionRecord : TextVersions, RunMetadata {
   std::string id;
   std::string text;
-  std::optional<std::string> original_text;
-  std::optional<std::string> normalized_text;
-  std::optional<std::string> ai_corrected_text;
-  std::optional<TokenUsage> ai_token_usage;
-  std::optional<std::uint64_t> ai_duration_ms;
-  std::optional<std::string> ai_model;
-  std::optional<std::string> asr_provider;
-  std::optional<std::string> asr_model;
-  std::optional<std::uint64_t> asr_duration_ms;
   std::int64_t timestamp = 0;  // Unix time, whole seconds
   std::string audio_file;      // "recordings/<name>.wav", relative to the configuration directory
   std::uint32_t duration_ms = 0;
   std::string status = "success";  // "success", "processing", "empty", "error", "cancelled"
   std::optional<std::string> error_message;
-  std::optional<FocusInfo> focus_info;
+  std::optional<input::FocusInfo> focus_info;
   std::string record_type = std::string(kVoiceInput);
   std::optional<std::string> voice_instruction;
   std::optional<std::string> screenshot_path;
@@ -81,7 +85,7 @@ struct TranscriptionStore {
   bool operator==(const TranscriptionStore&) const = default;
 };
 
-// The text of a new FocusInfo's record type when none is given.
+// The record type of a new record when none is given.
 std::string default_record_type();
 
 // The summary of a record without multimodal output.

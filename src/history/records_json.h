@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "history/records.h"
+#include "input/focus_info_json.h"
 #include "json/record.h"
 
 namespace orvane::json {
@@ -15,19 +16,6 @@ struct RecordTraits<history::TokenUsage> {
   static constexpr auto fields =
       std::tuple{field("prompt_tokens", &T::prompt_tokens), field("completion_tokens", &T::completion_tokens),
                  field("total_tokens", &T::total_tokens), field("credits", &T::credits, defaulted, omit_when_absent)};
-};
-
-template <>
-struct RecordTraits<history::FocusInfo> {
-  using T = history::FocusInfo;
-  static constexpr std::string_view name = "FocusInfo";
-  static constexpr auto fields = std::tuple{field("app_name", &T::app_name),
-                                            field("app_bundle_id", &T::app_bundle_id, omit_when_absent),
-                                            field("app_executable", &T::app_executable, omit_when_absent),
-                                            field("app_pid", &T::app_pid, omit_when_absent),
-                                            field("window_id", &T::window_id, omit_when_absent),
-                                            field("window_class", &T::window_class, omit_when_absent),
-                                            field("window_title", &T::window_title, omit_when_absent)};
 };
 
 template <>

@@ -34,7 +34,7 @@ struct VoiceInputStaging {
   std::string wav;
   std::optional<std::string> asr_provider;
   std::optional<std::string> asr_model;
-  std::optional<FocusInfo> focus_info;
+  std::optional<input::FocusInfo> focus_info;
   std::shared_ptr<VoiceInputLatencySink> latency;  // none: no phases recorded
 };
 

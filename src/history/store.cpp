@@ -120,17 +120,10 @@ Result<TranscriptionRecord> append_transcription_record(const fs::path& config_d
   if (!store) return fail(store.error());
 
   TranscriptionRecord record;
+  static_cast<TextVersions&>(record) = std::move(static_cast<TextVersions&>(request));
+  static_cast<RunMetadata&>(record) = std::move(static_cast<RunMetadata&>(request));
   record.id = id;
   record.text = std::move(request.text);
-  record.original_text = std::move(request.original_text);
-  record.normalized_text = std::move(request.normalized_text);
-  record.ai_corrected_text = std::move(request.ai_corrected_text);
-  record.ai_token_usage = request.ai_token_usage;
-  record.ai_duration_ms = request.ai_duration_ms;
-  record.ai_model = std::move(request.ai_model);
-  record.asr_provider = std::move(request.asr_provider);
-  record.asr_model = std::move(request.asr_model);
-  record.asr_duration_ms = request.asr_duration_ms;
   record.timestamp = *seconds;
   record.audio_file = std::string(kRecordingsDir) + "/" + file_name;
   record.duration_ms = duration_ms;
@@ -202,9 +195,7 @@ std::string transcribing_placeholder_text() { return "正在转写..."; }
 
 void apply_voice_input_result(TranscriptionRecord& record, const CommitUpdate& update) {
   record.text = update.text;
-  record.original_text = update.original_text;
-  record.normalized_text = update.normalized_text;
-  record.ai_corrected_text = update.ai_corrected_text;
+  static_cast<TextVersions&>(record) = update;
   record.ai_token_usage = update.ai_token_usage;
   record.ai_duration_ms = update.ai_duration_ms;
   record.ai_model = update.ai_model;
@@ -215,19 +206,15 @@ void apply_voice_input_result(TranscriptionRecord& record, const CommitUpdate& u
   replace_when_given(record.asr_duration_ms, update.asr_duration_ms);
 }
 
-void apply_record_run_metadata(TranscriptionRecord& record, const std::optional<TokenUsage>& ai_token_usage,
-                               std::optional<std::uint64_t> ai_duration_ms, const std::optional<std::string>& ai_model,
-                               const std::optional<std::string>& asr_provider,
-                               const std::optional<std::string>& asr_model,
-                               std::optional<std::uint64_t> asr_duration_ms,
+void apply_record_run_metadata(TranscriptionRecord& record, const RunMetadata& run,
                                const std::optional<std::string>& screenshot_path,
                                const std::optional<std::string>& agent_run_id) {
-  replace_when_given(record.ai_token_usage, ai_token_usage);
-  replace_when_given(record.ai_duration_ms, ai_duration_ms);
-  replace_when_given(record.ai_model, ai_model);
-  replace_when_given(record.asr_provider, asr_provider);
-  replace_when_given(record.asr_model, asr_model);
-  replace_when_given(record.asr_duration_ms, asr_duration_ms);
+  replace_when_given(record.ai_token_usage, run.ai_token_usage);
+  replace_when_given(record.ai_duration_ms, run.ai_duration_ms);
+  replace_when_given(record.ai_model, run.ai_model);
+  replace_when_given(record.asr_provider, run.asr_provider);
+  replace_when_given(record.asr_model, run.asr_model);
+  replace_when_given(record.asr_duration_ms, run.asr_duration_ms);
   replace_when_given(record.screenshot_path, screenshot_path);
   replace_when_given(record.agent_run_id, agent_run_id);
 }

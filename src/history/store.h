@@ -31,35 +31,17 @@ inline constexpr std::string_view kLogTarget = "orvane_desktop_lib::transcriptio
 std::mutex& history_store_lock();
 
 // The values of a finished voice input that go into a stored record.
-struct CommitUpdate {
-  std::optional<std::uint64_t> ai_duration_ms;
-  std::optional<std::uint64_t> asr_duration_ms;
-  std::optional<TokenUsage> ai_token_usage;
+struct CommitUpdate : TextVersions, RunMetadata {
   std::string text;
   std::string status;
-  std::optional<std::string> original_text;
-  std::optional<std::string> normalized_text;
-  std::optional<std::string> ai_corrected_text;
-  std::optional<std::string> ai_model;
-  std::optional<std::string> asr_provider;
-  std::optional<std::string> asr_model;
   std::optional<std::string> error_message;
 };
 
 // One record to append, as the save command receives it.
-struct TranscriptionSaveRequest {
+struct TranscriptionSaveRequest : TextVersions, RunMetadata {
   std::string text;
   std::string audio;  // WAV bytes: 44-byte header, 16-bit mono samples at 48 kHz
-  std::optional<std::string> original_text;
-  std::optional<std::string> normalized_text;
-  std::optional<std::string> ai_corrected_text;
-  std::optional<TokenUsage> ai_token_usage;
-  std::optional<std::uint64_t> ai_duration_ms;
-  std::optional<std::string> ai_model;
-  std::optional<std::string> asr_provider;
-  std::optional<std::string> asr_model;
-  std::optional<std::uint64_t> asr_duration_ms;
-  std::optional<FocusInfo> focus_info;
+  std::optional<input::FocusInfo> focus_info;
   std::optional<std::string> record_type;
   std::optional<std::string> voice_instruction;
   std::optional<std::string> screenshot_path;
@@ -88,11 +70,8 @@ std::string strip_transcription_failure_prefix(std::string_view text);
 std::string transcribing_placeholder_text();
 
 void apply_voice_input_result(TranscriptionRecord& record, const CommitUpdate& update);
-void apply_record_run_metadata(TranscriptionRecord& record, const std::optional<TokenUsage>& ai_token_usage,
-                               std::optional<std::uint64_t> ai_duration_ms, const std::optional<std::string>& ai_model,
-                               const std::optional<std::string>& asr_provider,
-                               const std::optional<std::string>& asr_model,
-                               std::optional<std::uint64_t> asr_duration_ms,
+// Replaces only the given values: the run metadata, the screenshot path and the agent run id.
+void apply_record_run_metadata(TranscriptionRecord& record, const RunMetadata& run,
                                const std::optional<std::string>& screenshot_path,
                                const std::optional<std::string>& agent_run_id);
 

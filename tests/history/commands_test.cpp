@@ -23,9 +23,9 @@ class HistoryCommands : public HistoryTest {};
 
 TEST_F(HistoryCommands, ListSaveDeleteRoundTrip) {
   EXPECT_EQ(run(get_transcriptions()).value(), R"({"version":"1.0","records":[]})");
-  SaveTranscriptionArgs args;
+  TranscriptionSaveRequest args;
   args.text = "hi";
-  args.audio_data = {82, 73, 70, 70};
+  args.audio = "RIFF";
   args.asr_provider = "sensevoice";
   args.focus_info = testing::focus_of("Code");
   auto saved = run(save_transcription(std::move(args)));
@@ -85,7 +85,7 @@ TEST_F(HistoryCommands, TraversalAttemptsAreRefused) {
   EXPECT_EQ(get_screenshot_image("screenshots/ok.png").value(), "[80,78,71]");
 
   // Saving with an agent run id that would leave its folder is refused.
-  SaveTranscriptionArgs args;
+  TranscriptionSaveRequest args;
   args.text = "x";
   args.agent_run_id = "../config";
   EXPECT_EQ(run(save_transcription(std::move(args))).error(), "Invalid agent run id");

@@ -121,6 +121,32 @@ TEST_F(DictationCommit, WithoutProtectedRecordAppendsWithAudio) {
   EXPECT_EQ(activity_, 0u);
 }
 
+TEST_F(DictationCommit, BothRoutesCarryTheTextVersionsAndRunMetadataIntoTheRecord) {
+  const TextVersions texts{"raw", "normalised", "corrected"};
+  const RunMetadata run_metadata{TokenUsage{1, 2, 3, 0.5}, 40, "model-x", "cloud", "large", 50};
+  auto filled = [&](std::string text) {
+    auto commit = dictation(std::move(text));
+    static_cast<TextVersions&>(commit) = texts;
+    static_cast<RunMetadata&>(commit) = run_metadata;
+    return commit;
+  };
+  auto appended = filled("appended");
+  appended.wav_audio = wav_of(10);
+  run(commit_voice_input_history(std::move(appended)));
+
+  auto staged = stage_voice_input_audio(staging_of(wav_of(10), "sensevoice", "small"));
+  ASSERT_TRUE(staged);
+  auto committed = filled("committed");
+  committed.protected_record_id = staged->id;
+  run(commit_voice_input_history(std::move(committed)));
+
+  for (const auto& r : stored().records) {
+    EXPECT_EQ(static_cast<const TextVersions&>(r), texts) << r.text;
+    EXPECT_EQ(static_cast<const RunMetadata&>(r), run_metadata) << r.text;
+  }
+  EXPECT_EQ(stored().records.size(), 2u);
+}
+
 TEST_F(DictationCommit, FailedRecognitionWithoutProtectedRecordSavesErrorRecordWithWav) {
   write_store({"1.0", {record("older")}});
   AsrErrorRecord failure;

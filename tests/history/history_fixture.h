@@ -72,8 +72,8 @@ class HistoryTest : public ::testing::Test {
   fs::path config_dir_;
 };
 
-inline FocusInfo focus_of(std::string app) {
-  FocusInfo focus;
+inline input::FocusInfo focus_of(std::string app) {
+  input::FocusInfo focus;
   focus.app_name = std::move(app);
   return focus;
 }
@@ -83,7 +83,7 @@ inline std::string wav_of(std::size_t samples) { return std::string(44, 'h') + s
 
 inline VoiceInputStaging staging_of(std::string wav, std::optional<std::string> provider = std::nullopt,
                                     std::optional<std::string> model = std::nullopt,
-                                    std::optional<FocusInfo> focus = std::nullopt,
+                                    std::optional<input::FocusInfo> focus = std::nullopt,
                                     std::shared_ptr<VoiceInputLatencySink> latency = nullptr) {
   VoiceInputStaging staging;
   staging.wav = std::move(wav);

@@ -33,7 +33,7 @@ class RecoverySidecar : public HistoryTest {};
 
 TEST_F(RecoverySidecar, StagingWritesAudioAndSidecarOnly) {
   auto latency = std::make_shared<RecordingLatency>();
-  const FocusInfo focus = focus_of("Editor");
+  const input::FocusInfo focus = focus_of("Editor");
   auto staged = stage_voice_input_audio(staging_of(wav_of(48000), "sensevoice", std::nullopt, focus, latency));
   ASSERT_TRUE(staged) << staged.error();
   EXPECT_EQ(staged->status, "processing");

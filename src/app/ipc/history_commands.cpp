@@ -29,14 +29,14 @@ bool read_optional(const CommandCall& call, std::string_view key, std::optional<
   return true;
 }
 
-Result<history::SaveTranscriptionArgs> save_args(const CommandCall& call) {
-  history::SaveTranscriptionArgs args;
+Result<history::TranscriptionSaveRequest> save_args(const CommandCall& call) {
+  history::TranscriptionSaveRequest args;
   auto text = call.arg<std::string>("text");
   if (!text) return fail(text.error());
   auto audio = call.arg<std::vector<std::uint8_t>>("audioData");
   if (!audio) return fail(audio.error());
   args.text = std::move(*text);
-  args.audio_data = std::move(*audio);
+  args.audio.assign(audio->begin(), audio->end());
   std::string error;
   const bool ok = read_optional(call, "originalText", args.original_text, error) &&
                   read_optional(call, "normalizedText", args.normalized_text, error) &&

@@ -30,7 +30,7 @@ struct HistoryValues {
   std::optional<std::string> asr_provider;
   std::optional<std::string> asr_model;
   std::uint64_t asr_duration_ms = 0;
-  std::optional<history::FocusInfo> focus_info;
+  std::optional<input::FocusInfo> focus_info;
   std::optional<std::string> protected_record_id;
   // Whether the original text is worth keeping beside the final one.
   bool rules_enabled = false;

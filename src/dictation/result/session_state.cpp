@@ -75,13 +75,11 @@ std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_se
   return {std::move(provider), std::move(model)};
 }
 
-std::optional<history::FocusInfo> recording_focus_info(const config::AppState* state) {
+std::optional<input::FocusInfo> recording_focus_info(const config::AppState* state) {
   if (!state) return std::nullopt;
   auto focus = state->recording_focus->get();
   if (!focus || !*focus) return std::nullopt;
-  const input::FocusInfo& info = **focus;
-  return history::FocusInfo{info.app_name,  info.app_bundle_id, info.app_executable, info.app_pid,
-                            info.window_id, info.window_class,  info.window_title};
+  return **focus;
 }
 
 }  // namespace orvane::dictation

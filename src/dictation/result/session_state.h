@@ -38,6 +38,6 @@ std::pair<std::string, std::optional<std::string>> current_asr_model_name(const 
 std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const config::AppState* state);
 
 // The focus captured when the recording started, in the history's form.
-std::optional<history::FocusInfo> recording_focus_info(const config::AppState* state);
+std::optional<input::FocusInfo> recording_focus_info(const config::AppState* state);
 
 }  // namespace orvane::dictation

@@ -16,8 +16,7 @@ using Finalized = Result<std::optional<TranscriptionRecord>>;
 
 void apply_run_metadata(TranscriptionRecord& record, const VoiceAssistantFinalization& input,
                         const fs::path& config_dir) {
-  apply_record_run_metadata(record, input.ai_token_usage, input.ai_duration_ms, input.ai_model, input.asr_provider,
-                            input.asr_model, input.asr_duration_ms, input.screenshot_path, input.agent_run_id);
+  apply_record_run_metadata(record, input, input.screenshot_path, input.agent_run_id);
   record.screenshot_paths = collect_record_artifact_paths(config_dir, record.screenshot_path, record.agent_run_id);
 }
 

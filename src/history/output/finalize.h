@@ -3,7 +3,6 @@
 // status and run metadata, and the multimodal output published into the
 // output history just before the record write (rolled back if it fails).
 #include <boost/asio/awaitable.hpp>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,17 +12,12 @@
 
 namespace orvane::history {
 
-struct VoiceAssistantFinalization {
+// The run metadata replaces the record's only where it is given.
+struct VoiceAssistantFinalization : RunMetadata {
   std::string record_id;
   std::string text;
   std::string status;
   std::optional<std::string> error_message;
-  std::optional<TokenUsage> ai_token_usage;
-  std::optional<std::uint64_t> ai_duration_ms;
-  std::optional<std::string> ai_model;
-  std::optional<std::string> asr_provider;
-  std::optional<std::string> asr_model;
-  std::optional<std::uint64_t> asr_duration_ms;
   std::optional<std::string> screenshot_path;
   std::optional<std::string> agent_run_id;
   std::optional<OutputHistoryInput> output;

@@ -1,14 +1,12 @@
 #pragma once
-// The focused window in the history's record form.
+// The focused window a state cell points to, copied for a history record.
 #include <optional>
 
 #include "config/state/app_state.h"
-#include "history/records.h"
 #include "input/focus_info.h"
 
 namespace orvane::recording {
 
-history::FocusInfo history_focus(const input::FocusInfo& focus);
-std::optional<history::FocusInfo> history_focus(const std::optional<config::FocusInfoHandle>& focus);
+std::optional<input::FocusInfo> history_focus(const std::optional<config::FocusInfoHandle>& focus);
 
 }  // namespace orvane::recording

@@ -22,7 +22,7 @@ namespace {
 
 // A new error record with the audio of a dictation that had no protected record.
 boost::asio::awaitable<void> save_timeout_error_record(RecordingApp& app, std::vector<std::int16_t> samples) {
-  std::optional<history::FocusInfo> focus = history_focus(app.state->recording_focus->get());
+  std::optional<input::FocusInfo> focus = history_focus(app.state->recording_focus->get());
   std::string message(kVoiceInputTimeoutText);
   auto saved = co_await history::save_error_transcription_task(std::move(samples), std::move(message), std::move(focus));
   if (!saved) {

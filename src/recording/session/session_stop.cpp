@@ -188,10 +188,10 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
                                                      std::shared_ptr<VoiceInputLatency> latency, bool streaming) {
   config::AppState& state = *app.state;
   AsrModelName asr = current_asr_model_name(config);
-  std::optional<history::FocusInfo> focus = history_focus(state.recording_focus->get());
+  std::optional<input::FocusInfo> focus = history_focus(state.recording_focus->get());
   if (!focus && streaming) {
     if (auto session = state.voice_input_session->get(); session && *session && (*session)->focus) {
-      focus = history_focus(*(*session)->focus);
+      focus = *(*session)->focus;
     }
   }
   const MonotonicInstant step = app.clock().now_monotonic();

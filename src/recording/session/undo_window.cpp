@@ -9,10 +9,10 @@
 #include "core/runtime/time.h"
 #include "history/history_events.h"
 #include "history/recovery_sidecar.h"
+#include "input/focus_info.h"
 #include "log/log.h"
 #include "recording/log_target.h"
 #include "recording/session/batch_task.h"
-#include "recording/session/focus_records.h"
 #include "recording/session/record_finalization.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session/session_stop.h"
@@ -39,8 +39,8 @@ class HistoryWriteInFlight {
 // A new protected record holding the snapshot's audio; its id becomes pending.
 boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const config::UndoSnapshot& snapshot,
                                                    const AsrModelName& asr) {
-  std::optional<history::FocusInfo> focus;
-  if (snapshot.focus) focus = history_focus(*snapshot.focus);
+  std::optional<input::FocusInfo> focus;
+  if (snapshot.focus) focus = *snapshot.focus;
   history::VoiceInputStaging staging{audio::write_wav_i16(snapshot.samples, kSampleRate), asr.provider, asr.model,
                                      std::move(focus), nullptr};
   auto created = co_await history::voice_input_recovery_task(std::move(staging));
