@@ -12,11 +12,20 @@ namespace orvane::history {
 Result<std::string> read_file_bytes(const fs::path& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
   if (!file) return fail(core::system_error_text(errno));
+  // One read into a buffer of the file's size (the history file runs to
+  // megabytes); a file that grew meanwhile is still read to its end.
   std::string bytes;
-  char buffer[65536];
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  bytes.resize(error ? 65536 : size + 1);  // the spare byte lets the read that finds the end return at once
+  std::size_t filled = 0;
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  while ((got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get())) > 0) {
+    filled += got;
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+  }
   if (std::ferror(file.get())) return fail(core::system_error_text(errno ? errno : EIO));
+  bytes.resize(filled);
   return bytes;
 }
 

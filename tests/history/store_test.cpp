@@ -4,6 +4,7 @@
 
 #include "core/atomic_file_faults.h"
 #include "core/runtime/runtime.h"
+#include "history/file_io.h"
 #include "history/output/manifest.h"
 #include "history/output/output_paths.h"
 #include "history/store.h"
@@ -52,6 +53,17 @@ TEST_F(HistoryStore, MissingFileLoadsAsEmptyStoreAndAppendCreatesIt) {
   struct stat info{};
   ASSERT_EQ(::stat(store_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+TEST_F(HistoryStore, FilesAreReadWholeWhateverTheirReportedSize) {
+  // Exactly the size, and a file whose size is reported as 0 (it grows past the first buffer).
+  const std::string content(70000, 'x');
+  write_text(config_dir() / "exact.bin", content);
+  EXPECT_EQ(read_file_bytes(config_dir() / "exact.bin").value(), content);
+  EXPECT_EQ(read_file_bytes(config_dir() / "empty.bin").error(), "No such file or directory (os error 2)");
+  const auto status = read_file_bytes("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_THAT(*status, HasSubstr("VmRSS:"));
 }
 
 TEST_F(HistoryStore, WavDurationFromLength) {
