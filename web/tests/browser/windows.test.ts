@@ -132,6 +132,20 @@ describe('notification window', () => {
     expect(hides).toHaveLength(kinds.length);
   });
 
+  it('a recording refused for want of a microphone shows the native device card', async () => {
+    const notification = await openPage(context, host, 'notification.html');
+    const main = await openPage(context, host, 'index.html');
+    // The start the hotkey would ask for, through the real recording gateway (the host has no microphone).
+    await expect(invokeFrom(main, 'main', 'start_recording')).resolves.toMatchObject({ ok: true });
+    await notification.getByText('未检测到音频输入设备').waitFor();
+    expect((await host.windows()).notification?.visible).toBe(true);
+    await notification.getByRole('button', { name: '检查麦克风' }).click();
+    await expect.poll(async () => (await host.windows()).notification?.visible).toBe(false);
+    await expect.poll(async () => (await host.windows()).main?.visible).toBe(true);
+    // The main window opens the microphone settings.
+    await main.locator('.settings-layer[data-section="recording"]').waitFor({ state: 'attached' });
+  });
+
   it('retries a failed transcription and shows the result', async () => {
     const page = await openPage(context, host, 'notification.html');
     await host.emit('show-asr-error-notification', JSON.stringify({ recordId: 'rec-1', errorMessage: '网络超时' }), 'notification');
