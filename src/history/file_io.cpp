@@ -13,19 +13,29 @@ Result<std::string> read_file_bytes(const fs::path& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
   if (!file) return fail(core::system_error_text(errno));
   // One read into a buffer of the file's size (the history file runs to
-  // megabytes); a file that grew meanwhile is still read to its end.
+  // megabytes), not filled beforehand; a file that grew meanwhile is still
+  // read to its end. The spare byte lets the read that finds the end return at once.
   std::string bytes;
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
-  bytes.resize(error ? 65536 : size + 1);  // the spare byte lets the read that finds the end return at once
+  std::size_t capacity = error ? 65536 : size + 1;
   std::size_t filled = 0;
-  std::size_t got;
-  while ((got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get())) > 0) {
-    filled += got;
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+  bool at_end = false;
+  while (!at_end) {
+    bytes.resize_and_overwrite(capacity, [&](char* data, std::size_t room) {
+      while (filled < room) {
+        const std::size_t got = std::fread(data + filled, 1, room - filled, file.get());
+        if (got == 0) {
+          at_end = true;
+          break;
+        }
+        filled += got;
+      }
+      return filled;
+    });
+    capacity *= 2;
   }
   if (std::ferror(file.get())) return fail(core::system_error_text(errno ? errno : EIO));
-  bytes.resize(filled);
   return bytes;
 }
 
