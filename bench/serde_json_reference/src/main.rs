@@ -1,6 +1,7 @@
 // The reference side of bench/json_vs_serde: the 10,000-record history file of
 // bench/json_history.cpp, built the same way, read into the same record shapes
-// and written pretty and compact. Prints one line per measurement: "<name> <ms per run>".
+// and written pretty and compact. Prints one line per measurement:
+// "<name> <wall ms per run> <CPU ms per run>".
 use serde::{Deserialize, Serialize};
 use std::time::{Duration, Instant};
 
@@ -115,17 +116,28 @@ fn make_store(count: i64) -> Store {
     Store { version: "1.0".into(), records }
 }
 
-// Mean time per run over at least `budget`, after one warm-up run.
-fn measure(mut run: impl FnMut()) -> f64 {
+// CPU time of this thread so far, from /proc (the machine may be shared, so
+// wall time alone says little).
+fn thread_cpu_time() -> Duration {
+    let stat = std::fs::read_to_string("/proc/thread-self/schedstat").unwrap();
+    let nanos: u64 = stat.split_whitespace().next().unwrap().parse().unwrap();
+    Duration::from_nanos(nanos)
+}
+
+// Mean wall and CPU time per run, in ms, over at least `budget`, after one
+// warm-up run.
+fn measure(mut run: impl FnMut()) -> (f64, f64) {
     let budget = Duration::from_secs(1);
     run();
     let start = Instant::now();
+    let cpu_start = thread_cpu_time();
     let mut runs = 0u32;
     while start.elapsed() < budget || runs < 5 {
         run();
         runs += 1;
     }
-    start.elapsed().as_secs_f64() * 1000.0 / f64::from(runs)
+    let per_run = |d: Duration| d.as_secs_f64() * 1000.0 / f64::from(runs);
+    (per_run(start.elapsed()), per_run(thread_cpu_time() - cpu_start))
 }
 
 fn main() {
@@ -146,8 +158,8 @@ fn main() {
     let write_compact = measure(|| {
         seen += serde_json::to_string(&store).unwrap().len();
     });
-    println!("read_pretty_text {read:.3}");
-    println!("write_pretty {write_pretty:.3}");
-    println!("write_compact {write_compact:.3}");
+    for (name, (wall, cpu)) in [("read_pretty_text", read), ("write_pretty", write_pretty), ("write_compact", write_compact)] {
+        println!("{name} {wall:.3} {cpu:.3}");
+    }
     eprintln!("checksum {seen}");
 }
