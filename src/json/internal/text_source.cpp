@@ -2,9 +2,7 @@
 #include "json/internal/text_source.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 #include "json/internal/plain_run.h"
@@ -75,26 +73,13 @@ void TextSource::duplicate_field(std::string_view key) {
 }
 
 void TextSource::skip_whitespace() {
-  auto is_blank = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
-  // Compact text, or a value's comma in pretty text: nothing to skip.
-  if (index_ == text_.size() || !is_blank(static_cast<unsigned char>(text_[index_]))) return;
-  // Indentation, a word at a time.
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
-  auto zero_bytes = [](std::uint64_t word) { return ~(((word & lows) + lows) | word | lows); };  // exact
-  while (text_.size() - index_ >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text_.data() + index_, 8);
-    const std::uint64_t blanks = zero_bytes(word ^ (ones * ' ')) | zero_bytes(word ^ (ones * '\n')) |
-                                 zero_bytes(word ^ (ones * '\t')) | zero_bytes(word ^ (ones * '\r'));
-    const std::uint64_t others = ~blanks & ~lows;
-    if (others != 0) {
-      index_ += static_cast<std::size_t>(std::countr_zero(others) / 8);
-      return;
-    }
-    index_ += 8;
+  // Byte by byte: most runs are a byte or two ("," or ": "), where a word at
+  // a time measured slower, even on pretty text.
+  while (index_ < text_.size()) {
+    const char c = text_[index_];
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
+    ++index_;
   }
-  while (index_ < text_.size() && is_blank(static_cast<unsigned char>(text_[index_]))) ++index_;
 }
 
 int TextSource::peek_value_byte() {
