@@ -16,8 +16,11 @@
 #include "core/event_delivery.h"
 #include "core/result.h"
 #include "platform/geometry.h"
+#include "platform/window_table.h"
 
 namespace orvane::platform {
+
+enum class Theme { light, dark };
 
 class Window {
  public:
@@ -52,6 +55,13 @@ class Window {
   virtual Result<double> scale_factor() = 0;
   // The monitor that holds most of the window; nothing when it is off every monitor.
   virtual Result<std::optional<Monitor>> current_monitor() = 0;
+
+  // Nothing: the window follows the system's theme.
+  virtual Result<void> set_theme(std::optional<Theme> theme) = 0;
+  // The theme the window shows: its own choice, else the system's.
+  virtual Result<Theme> theme() = 0;
+  // What shows where the page paints nothing (and before it has painted).
+  virtual Result<void> set_background_color(Rgba color) = 0;
 
   virtual Result<void> set_always_on_top(bool on) = 0;
   // true: clicks and hovering go to whatever lies below the window.

@@ -63,6 +63,10 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
       << app.output();
   EXPECT_NE(app.output().find("[Logging] File logging enabled"), std::string::npos);  // invalid file: on
   EXPECT_NE(app.output().find("[App] Orvane v0.7.8 | windows x86_64 | asr=local"), std::string::npos);
+  // The main page asked for its configuration through the bridge, got "CONFIG_INVALID" and said so.
+  EXPECT_TRUE(app.wait_for_output("[FrontendConfig] source=app.config_bootstrap event=get_config_failed_no_default",
+                                  60s))
+      << app.output();
 
   const auto second = test::run_child({ORVANE_EXECUTABLE}, {}, environment(), 60s);
   EXPECT_EQ(second.exit_code, 0) << second.out << second.err;

@@ -82,9 +82,6 @@ TEST_F(Dispatch, BodiesAnswerTheirValues) {
   EXPECT_EQ(call("show_notification_window", {{"notificationType", "ended"}, {"deviceName", nullptr}}),
             json(nullptr));
   EXPECT_EQ(app.windows->delivered().back().name, "show-ended-notification");
-
-  EXPECT_EQ(call("quit_app"), json(nullptr));
-  EXPECT_EQ(app.exit_code, 0);
 }
 
 TEST_F(Dispatch, ShowMainWindowBringsItForwardOrNamesTheMissingWindow) {

@@ -1,7 +1,10 @@
-# The app tests also start the real executable (runner mode, start-up).
+# The app tests also start the real executable (runner mode, start-up) and
+# drive a real web view whose page calls the command table.
+include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
 orvane_test(app DEPS orvane_asio)
 target_compile_definitions(orvane_app_tests PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:orvane>")
 add_dependencies(orvane_app_tests orvane)
+orvane_embed_assets(orvane_app_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/app/bridge_pages FUNCTION bridge_test_pages)
 # The model command tests load the bundled ONNX Runtime, whose own small leak is suppressed.
 set_tests_properties(app PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.txt")

@@ -59,7 +59,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"show_notification_window", async, nullptr, show_notification_window},
     {"hide_notification_window", async, nullptr, hide_notification_window},
     {"hide_agent_log_window", async, nullptr, hide_agent_log_window},
-    {"set_app_theme", async},
+    {"set_app_theme", async, nullptr, set_app_theme},
     {"set_window_chrome_dim", async, nullptr, set_window_chrome_dim},
     {"set_dock_visibility", async, nullptr, set_dock_visibility},
     {"is_autostart", sync, is_autostart},

@@ -9,8 +9,10 @@
 #include "app/windows/agent_log_window.h"
 #include "app/windows/notification_window.h"
 #include "core/config_dir.h"
+#include "core/runtime/blocking.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "input/keyboard_monitor.h"
 #include "log/log.h"
 #include "platform/app_identity.h"
 #include "platform/window_table.h"
@@ -21,6 +23,10 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
+
+// The windows' own background under the light and the dark theme.
+constexpr platform::Rgba kLightBackground{0xF2, 0xF3, 0xF5, 0xFF};
+constexpr platform::Rgba kDarkBackground{0x11, 0x11, 0x11, 0xFF};
 
 Result<json> null_or_error(const Result<void>& result) {
   if (!result) return fail(result.error());
@@ -52,8 +58,32 @@ Result<json> open_config_folder(AppHandle& app, const FolderTexts& texts) {
 }  // namespace
 
 boost::asio::awaitable<Result<json>> quit_app(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  // The global keyboard hook goes before the application does; stopping joins its threads.
+  auto stop = [monitor = (*state)->keyboard_monitor] {
+    monitor->with([](std::optional<std::shared_ptr<input::KeyboardMonitor>>& held) {
+      if (held) input::stop_keyboard_monitor(**held);
+    });
+  };
+  co_await core::runtime::spawn_blocking(std::move(stop));
   call.app().request_exit(0);
   co_return json(nullptr);
+}
+
+boost::asio::awaitable<Result<json>> set_app_theme(CommandCall call) {
+  auto theme = call.arg<std::string>("theme");
+  if (!theme) co_return fail(theme.error());
+  auto window = call.app().windows.window(call.window_label());
+  if (!window) co_return fail(fmt::format("Window {} not found", call.window_label()));
+  // Exactly "light" or "dark"; anything else follows the system.
+  std::optional<platform::Theme> choice;
+  if (*theme == "light") choice = platform::Theme::light;
+  if (*theme == "dark") choice = platform::Theme::dark;
+  if (auto set = window->set_theme(choice); !set) co_return fail(set.error());
+  const platform::Theme shown = choice ? *choice : window->theme().value_or(platform::Theme::light);
+  co_return null_or_error(
+      window->set_background_color(shown == platform::Theme::dark ? kDarkBackground : kLightBackground));
 }
 
 boost::asio::awaitable<Result<json>> show_main_window(CommandCall call) {

@@ -4,7 +4,10 @@
 
 namespace orvane::app::ipc {
 
+// Stops the keyboard monitor, then ends the event loop with exit code 0.
 boost::asio::awaitable<Result<nlohmann::json>> quit_app(CommandCall call);
+// The calling window's theme ("light", "dark", else the system's) and background colour.
+boost::asio::awaitable<Result<nlohmann::json>> set_app_theme(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> show_main_window(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> show_notification_window(CommandCall call);
 boost::asio::awaitable<Result<nlohmann::json>> hide_notification_window(CommandCall call);

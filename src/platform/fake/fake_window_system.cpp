@@ -138,6 +138,30 @@ Result<std::optional<Monitor>> FakeWindow::current_monitor() {
   return monitor_for(monitors, rect_locked());
 }
 
+Result<void> FakeWindow::set_theme(std::optional<Theme> theme) {
+  const char* name = !theme ? "system" : *theme == Theme::dark ? "dark" : "light";
+  if (auto result = record("set_theme", fmt::format("set_theme {}", name)); !result) return result;
+  std::lock_guard lock(mutex_);
+  theme_ = theme;
+  return {};
+}
+
+Result<Theme> FakeWindow::theme() {
+  if (auto result = record("theme", "theme"); !result) return orvane::fail(result.error());
+  const Theme system_theme = system_.system_theme();
+  std::lock_guard lock(mutex_);
+  return theme_.value_or(system_theme);
+}
+
+Result<void> FakeWindow::set_background_color(Rgba color) {
+  const auto request = fmt::format("set_background_color #{:02X}{:02X}{:02X}{:02X}", color.red, color.green,
+                                   color.blue, color.alpha);
+  if (auto result = record("set_background_color", request); !result) return result;
+  std::lock_guard lock(mutex_);
+  background_ = color;
+  return {};
+}
+
 Result<void> FakeWindow::set_always_on_top(bool on) {
   if (auto result = record("set_always_on_top", fmt::format("set_always_on_top {}", on)); !result) return result;
   std::lock_guard lock(mutex_);
@@ -171,6 +195,8 @@ bool FakeWindow::always_on_top() const { std::lock_guard lock(mutex_); return al
 bool FakeWindow::ignores_cursor_events() const { std::lock_guard lock(mutex_); return ignore_cursor_; }
 PhysicalPosition FakeWindow::position() const { std::lock_guard lock(mutex_); return position_; }
 LogicalSize FakeWindow::logical_size() const { std::lock_guard lock(mutex_); return size_; }
+std::optional<Theme> FakeWindow::own_theme() const { std::lock_guard lock(mutex_); return theme_; }
+std::optional<Rgba> FakeWindow::background() const { std::lock_guard lock(mutex_); return background_; }
 void FakeWindow::set_minimized(bool minimized) { std::lock_guard lock(mutex_); minimized_ = minimized; }
 
 FakeWindowSystem::FakeWindowSystem()
@@ -251,6 +277,16 @@ void FakeWindowSystem::set_monitors(std::vector<Monitor> monitors, std::optional
 void FakeWindowSystem::set_cursor(Result<PhysicalPosition> position) {
   std::lock_guard lock(mutex_);
   cursor_ = std::move(position);
+}
+
+void FakeWindowSystem::set_system_theme(Theme theme) {
+  std::lock_guard lock(mutex_);
+  system_theme_ = theme;
+}
+
+Theme FakeWindowSystem::system_theme() const {
+  std::lock_guard lock(mutex_);
+  return system_theme_;
 }
 
 void FakeWindowSystem::fail_monitor_from_point(std::optional<std::string> error) {

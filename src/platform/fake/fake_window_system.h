@@ -48,6 +48,9 @@ class FakeWindow final : public Window {
   Result<PhysicalSize> outer_size() override;
   Result<double> scale_factor() override;
   Result<std::optional<Monitor>> current_monitor() override;
+  Result<void> set_theme(std::optional<Theme> theme) override;
+  Result<Theme> theme() override;
+  Result<void> set_background_color(Rgba color) override;
   Result<void> set_always_on_top(bool on) override;
   Result<void> set_ignore_cursor_events(bool ignore) override;
 
@@ -61,6 +64,8 @@ class FakeWindow final : public Window {
   bool ignores_cursor_events() const;
   PhysicalPosition position() const;
   LogicalSize logical_size() const;
+  std::optional<Theme> own_theme() const;
+  std::optional<Rgba> background() const;
   void set_minimized(bool minimized);
 
  private:
@@ -76,6 +81,8 @@ class FakeWindow final : public Window {
   bool always_on_top_ = false, ignore_cursor_ = false;
   PhysicalPosition position_;
   LogicalSize size_;
+  std::optional<Theme> theme_;
+  std::optional<Rgba> background_;
 };
 
 class FakeWindowSystem final : public WindowSystem {
@@ -101,6 +108,7 @@ class FakeWindowSystem final : public WindowSystem {
   // Test controls.
   void set_monitors(std::vector<Monitor> monitors, std::optional<size_t> primary = 0);
   void set_cursor(Result<PhysicalPosition> position);
+  void set_system_theme(Theme theme);  // light at first
   void fail_monitor_from_point(std::optional<std::string> error);
   void fail_primary_monitor(std::optional<std::string> error);
   // Raises a window event the way the desktop would (the close button, focus ...).
@@ -110,12 +118,14 @@ class FakeWindowSystem final : public WindowSystem {
  private:
   friend class FakeWindow;
   std::vector<Monitor> monitors_locked_copy() const;
+  Theme system_theme() const;
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> windows_;
   std::vector<Monitor> monitors_;
   std::optional<size_t> primary_ = 0;
   Result<PhysicalPosition> cursor_ = PhysicalPosition{960, 540};
+  Theme system_theme_ = Theme::light;
   std::optional<std::string> monitor_from_point_error_;
   std::optional<std::string> primary_error_;
   WindowEventHandler handler_;

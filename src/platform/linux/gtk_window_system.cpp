@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -77,6 +78,19 @@ std::optional<Monitor> monitor_for_rect(const PhysicalRect& rect) {
     }
   }
   return best;
+}
+
+// Dark when the application prefers the dark variant or the GTK theme is a dark one ("Adwaita-dark").
+Theme system_theme() {
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
+               nullptr);
+  std::string theme = name != nullptr ? name : "";
+  g_free(name);
+  std::transform(theme.begin(), theme.end(), theme.begin(), [](unsigned char c) { return std::tolower(c); });
+  const bool dark = prefer_dark || theme.ends_with("-dark") || theme.ends_with(":dark");
+  return dark ? Theme::dark : Theme::light;
 }
 
 }  // namespace
@@ -232,6 +246,39 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<std::optional<Monitor>> current_monitor() override {
     return ask<std::optional<Monitor>>([this] { return monitor_for_rect(frame_rect()); });
   }
+  // GTK 3 has no per-window theme; the window's theme variant tells the
+  // window manager how to draw around it, and pages pick their own colours.
+  Result<void> set_theme(std::optional<Theme> theme) override {
+    return act([this, theme] {
+      theme_ = theme;
+      GdkWindow* gdk = gtk_widget_get_window(window_);
+      if (gdk == nullptr) return;
+      const GdkAtom variant = gdk_atom_intern_static_string("_GTK_THEME_VARIANT");
+      if (!theme) return gdk_property_delete(gdk, variant);
+      const std::string_view name = *theme == Theme::dark ? "dark" : "light";
+      gdk_property_change(gdk, variant, gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                          reinterpret_cast<const guchar*>(name.data()), static_cast<int>(name.size()));
+    });
+  }
+  Result<Theme> theme() override { return ask<Theme>([this] { return theme_.value_or(system_theme()); }); }
+  Result<void> set_background_color(Rgba color) override {
+    return act([this, color] {
+      const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+      if (view_ != nullptr) webkit_web_view_set_background_color(view_, &rgba);
+      // One style provider per window, owned by the window.
+      auto* css = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(window_), "orvane-background"));
+      if (css == nullptr) {
+        css = gtk_css_provider_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_set_data_full(G_OBJECT(window_), "orvane-background", css, g_object_unref);
+      }
+      gchar* colour = gdk_rgba_to_string(&rgba);
+      const std::string rule = std::string("window { background-color: ") + colour + "; }";
+      g_free(colour);
+      gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+    });
+  }
   Result<void> set_always_on_top(bool on) override {
     return act([this, on] { gtk_window_set_keep_above(GTK_WINDOW(window_), on); });
   }
@@ -296,6 +343,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   WebKitWebView* view_ = nullptr;
   IpcRouter* router_ = nullptr;
   GdkRectangle last_geometry_{};
+  std::optional<Theme> theme_;  // nothing: the system's
 };
 
 void GtkWindowHandle::build(IpcRouter& router) {

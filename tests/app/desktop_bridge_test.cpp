@@ -1,0 +1,126 @@
+// A page in a real web view (WebKitGTK on a private Xvfb display) calls the
+// application's own command table through the bridge: it gets the table's
+// answers and errors, and its quit_app ends the event loop with exit code 0.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/app_handle.h"
+#include "app/ipc/invoke_handler.h"
+#include "config/state/app_state.h"
+#include "core/runtime/runtime.h"
+#include "platform/deep_links.h"
+#include "platform/fake/memory_credential_store.h"
+#include "platform/framework_commands.h"
+#include "platform/ipc_router.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/linux/xdg_autostart.h"
+#include "platform/linux/xdg_opener.h"
+#include "platform/window_table.h"
+#include "xvfb_display.h"
+
+namespace orvane::platform {
+const EmbeddedAssetTable& bridge_test_pages();
+}
+
+namespace orvane::app {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Everything goes to the real command table except "report", through which
+// the page hands over what it got.
+class ReportingCommands final : public platform::CommandDispatcher {
+ public:
+  explicit ReportingCommands(platform::CommandDispatcher& real) : real_(real) {}
+
+  bool runs_on_main_thread(std::string_view command) const override {
+    return command == "report" || real_.runs_on_main_thread(command);
+  }
+  void dispatch(platform::CommandRequest request, platform::CommandReply reply) override {
+    if (request.command != "report") return real_.dispatch(std::move(request), std::move(reply));
+    {
+      std::lock_guard lock(mutex_);
+      report_ = request.args;
+    }
+    reply(json(nullptr));
+  }
+  std::optional<json> report() {
+    std::lock_guard lock(mutex_);
+    return report_;
+  }
+
+ private:
+  platform::CommandDispatcher& real_;
+  std::mutex mutex_;
+  std::optional<json> report_;
+};
+
+TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
+  test::XvfbDisplay xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+
+  std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows =
+      platform::linux_desktop::GtkWindowSystem::create(platform::bridge_test_pages(), {}).value();
+  core::EventBus events(windows);
+  auto runtime = std::make_unique<core::runtime::Runtime>();
+  ManagedStates states;
+  platform::linux_desktop::XdgOpener opener{"true"};
+  platform::linux_desktop::XdgAutostart autostart{"/nonexistent/orvane.desktop", "/usr/bin/orvane"};
+  platform::MemoryCredentialStore credentials;
+  platform::DeepLinks deep_links(*windows, {"orvane"});
+  std::optional<int> exit_code;
+  AppHandle app{.windows = *windows,
+                .events = events,
+                .runtime = *runtime,
+                .states = states,
+                .opener = opener,
+                .autostart = autostart,
+                .credentials = credentials,
+                .deep_links = deep_links,
+                .launch_args = {"/usr/bin/orvane"},
+                .window_state_file = {},
+                .request_exit = [&](int code) {
+                  exit_code = code;
+                  windows->quit();
+                }};
+  config::manage_app_state(config::new_app_state());
+
+  ipc::InvokeHandler invoke(app);
+  ReportingCommands commands(invoke);
+  platform::FrameworkCommands framework(
+      {.windows = *windows, .opener = opener, .autostart = autostart, .restart = [] {}, .exit = [](int) {}});
+  platform::IpcRouter router(commands, framework, [&runtime](std::function<void()> task) {
+    runtime->spawn([task = std::move(task)]() -> boost::asio::awaitable<void> {
+      task();
+      co_return;
+    });
+  });
+  ASSERT_TRUE(windows->create_windows(platform::window_table().first(1), router));  // "main"
+  windows->load_pages();
+
+  EXPECT_TRUE(windows->run_until([&] { return exit_code.has_value(); }, 60s)) << "the page never quit";
+  EXPECT_EQ(exit_code, 0);
+
+  const json seen = commands.report().value_or(json());
+  EXPECT_EQ(seen["edition"]["ok"]["build_flavor"], "public") << seen.dump();
+  EXPECT_EQ(seen["autostart"], json({{"ok", false}}));
+  EXPECT_EQ(seen["theme"], json({{"ok", nullptr}}));
+  EXPECT_EQ(windows->window("main")->theme(), platform::Theme::dark);
+  EXPECT_EQ(seen["unknown"], json({{"error", "Command quit_ap not found"}}));
+  EXPECT_EQ(seen["missing"],
+            json({{"error",
+                   "invalid args `notificationType` for command `show_notification_window`: command "
+                   "show_notification_window missing required key notificationType"}}));
+
+  runtime.reset();  // tasks end before the application they refer to
+  config::manage_app_state(nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::app

@@ -1,0 +1,123 @@
+// The theme and quit commands through the dispatcher, on fake windows and a
+// keyboard monitor running on a fake hook.
+#include <gtest/gtest.h>
+
+#include "app/ipc/invoke_handler.h"
+#include "app_fixture.h"
+#include "config/state/app_state.h"
+#include "input/fake/fake_hooks.h"
+#include "input/fake/scripted_desktop.h"
+#include "input/keyboard_monitor.h"
+#include "input/recording_fake.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using nlohmann::json;
+using platform::Theme;
+
+Result<json> dispatch(test::FakeApp& app, std::string window, std::string command, json args = json::object()) {
+  InvokeHandler handler(app.handle);
+  std::optional<Result<json>> answer;
+  handler.dispatch({.window_label = std::move(window), .command = std::move(command), .args = std::move(args),
+                    .raw_body = {}, .headers = {}},
+                   [&](Result<json> result) { answer = std::move(result); });
+  app.runtime.run_until_idle();
+  return answer.value_or(fail("no answer"));
+}
+
+TEST(SetAppTheme, ChoosesTheCallingWindowsThemeAndBackground) {
+  struct Case {
+    const char* theme;
+    Theme system;
+    std::optional<Theme> own;
+    const char* background;
+  };
+  const Case cases[] = {
+      {"light", Theme::dark, Theme::light, "#F2F3F5FF"},
+      {"dark", Theme::light, Theme::dark, "#111111FF"},
+      // Anything but the exact two names follows the system.
+      {"system", Theme::dark, std::nullopt, "#111111FF"},
+      {"Light", Theme::dark, std::nullopt, "#111111FF"},
+      {"", Theme::light, std::nullopt, "#F2F3F5FF"},
+      {"DARK", Theme::light, std::nullopt, "#F2F3F5FF"},
+  };
+  for (const Case& c : cases) {
+    test::FakeApp app;
+    app.windows->set_system_theme(c.system);
+    ASSERT_EQ(dispatch(app, "overlay", "set_app_theme", {{"theme", c.theme}}), json(nullptr)) << c.theme;
+    auto overlay = app.windows->fake_window("overlay");
+    EXPECT_EQ(overlay->own_theme(), c.own) << c.theme;
+    EXPECT_EQ(overlay->requests().back(), std::string("set_background_color ") + c.background) << c.theme;
+    // An explicit theme needs no look at the system's.
+    const auto requests = overlay->requests();
+    EXPECT_EQ(std::ranges::count(requests, "theme"), c.own ? 0 : 1) << c.theme;
+    // Only the calling window changes.
+    EXPECT_TRUE(app.windows->fake_window("main")->requests().empty()) << c.theme;
+  }
+}
+
+TEST(SetAppTheme, FailuresOfTheWindowLayer) {
+  test::FakeApp app;
+  auto main = app.windows->fake_window("main");
+
+  // An unreadable system theme counts as light.
+  main->fail("theme", "no settings");
+  EXPECT_EQ(dispatch(app, "main", "set_app_theme", {{"theme", "system"}}), json(nullptr));
+  EXPECT_EQ(main->background(), (platform::Rgba{0xF2, 0xF3, 0xF5, 0xFF}));
+
+  // A refused theme ends the command before the background changes.
+  main->fail("set_theme", "window is closed");
+  EXPECT_EQ(dispatch(app, "main", "set_app_theme", {{"theme", "dark"}}).error(), "window is closed");
+  EXPECT_EQ(main->background(), (platform::Rgba{0xF2, 0xF3, 0xF5, 0xFF}));
+
+  main->fail("set_background_color", "no view");
+  EXPECT_EQ(dispatch(app, "agent-log", "set_app_theme", {{"theme", "dark"}}), json(nullptr));
+  EXPECT_EQ(dispatch(app, "main", "set_app_theme", {{"theme", 1}}).error(),
+            "invalid args `theme` for command `set_app_theme`: invalid type: integer `1`, expected a string");
+}
+
+struct RunningKeyboardMonitor {
+  input::fake::ScriptedDesktop desktop;
+  input::KeyboardTriggers triggers{{&desktop, &desktop, &desktop, &desktop, &desktop.clock()}};
+  std::shared_ptr<input::test::RecordingFake> recording = std::make_shared<input::test::RecordingFake>();
+  std::shared_ptr<input::fake::FakeHookControl<input::KeyEvent>> hooks =
+      std::make_shared<input::fake::FakeHookControl<input::KeyEvent>>();
+  std::shared_ptr<input::KeyboardMonitor> monitor = std::make_shared<input::KeyboardMonitor>();
+
+  RunningKeyboardMonitor() {
+    input::start_keyboard_monitor(triggers, *monitor, recording,
+                                  [hooks = hooks] { return std::make_unique<input::fake::FakeKeyboardHook>(hooks); });
+  }
+  ~RunningKeyboardMonitor() { input::stop_keyboard_monitor(*monitor); }
+};
+
+TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
+  test::FakeApp app;
+  config::manage_app_state(nullptr);
+  EXPECT_EQ(dispatch(app, "tray-menu", "quit_app").error(),
+            "state not managed for field `state` on command `quit_app`. You must call `.manage()` before using this "
+            "command");
+  EXPECT_EQ(app.exit_code, -1);
+
+  // Never started: straight to the exit request.
+  auto state = config::new_app_state();
+  config::manage_app_state(state);
+  EXPECT_EQ(dispatch(app, "tray-menu", "quit_app"), json(nullptr));
+  EXPECT_EQ(app.exit_code, 0);
+
+  app.exit_code = -1;
+  RunningKeyboardMonitor keyboard;
+  ASSERT_TRUE(keyboard.hooks->wait_installed(1));
+  state->keyboard_monitor->put(keyboard.monitor);
+  const auto answer = dispatch(app, "tray-menu", "quit_app");
+  EXPECT_EQ(answer, json(nullptr)) << (answer ? "" : answer.error());
+  EXPECT_FALSE(keyboard.monitor->running());
+  EXPECT_EQ(keyboard.hooks->live_hooks(), 0);
+  EXPECT_TRUE(state->keyboard_monitor->has_value());  // the handle stays
+  EXPECT_EQ(app.exit_code, 0);
+  config::manage_app_state(nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
