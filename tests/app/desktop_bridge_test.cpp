@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +61,18 @@ class ReportingCommands final : public platform::CommandDispatcher {
   std::mutex mutex_;
   std::optional<json> report_;
 };
+
+// Threads of this process named after the runtime's pools ("orvane-worker", "orvane-blocking").
+int runtime_threads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name.starts_with("orvane-");
+  }
+  return count;
+}
 
 TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
   test::XvfbDisplay xvfb;
@@ -119,6 +133,7 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
                    "show_notification_window missing required key notificationType"}}));
 
   runtime.reset();  // tasks end before the application they refer to
+  EXPECT_EQ(runtime_threads(), 0) << "a worker or blocking thread outlived the quit";
   config::manage_app_state(nullptr);
 }
 
