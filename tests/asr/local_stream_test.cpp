@@ -101,7 +101,7 @@ TEST_F(LocalStreamTest, StreamsOfOneModelShareTheSessionAcrossThreads) {
     streams.push_back(open(new_local_asr_request(language, "sensevoice-small")));
   }
   const auto audio = one_second_48k();
-  // Every stream recognises several times at once on four worker threads.
+  // Every stream recognises several times at once, spread over the worker threads.
   std::vector<core::runtime::TaskHandle<std::string>> tasks;
   for (auto& stream : streams) {
     AsrStream* target = stream.get();
