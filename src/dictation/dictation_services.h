@@ -6,6 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,10 @@ class DictationCorrector {
                                                            std::optional<std::string> asr_session_id) = 0;
 };
 
+// The correction switch: `ai.correction.enabled` when set, else the legacy
+// `enable_ai_correction`, on when neither is set.
+bool ai_correction_switched_on(const config::AppConfig& config);
+
 // Until a correction provider is built in: correction is switched on as the
 // settings say, and every call reports that it is unavailable, so the
 // working text is pasted as on any failed correction.
@@ -84,6 +89,11 @@ struct DictationServices {
   DictationCorrector& corrector;
   SpeechRecognizers& recognizers;
   const core::Clock& clock = core::system_clock();
+  // Ends the capture side of a streaming recording that failed (stops
+  // streaming, restores the output mute, clears `is_recording`, stops the
+  // session timers); the label names the caller in its log lines. Unset:
+  // the state-only part (restore_recording_state).
+  std::function<void(std::string_view label)> restore_audio_after_recording;
 };
 
 }  // namespace orvane::dictation

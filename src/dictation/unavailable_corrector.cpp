@@ -6,11 +6,15 @@
 
 namespace orvane::dictation {
 
+bool ai_correction_switched_on(const config::AppConfig& config) {
+  const auto* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
+  return correction && correction->enabled ? *correction->enabled
+                                           : config.legacy_ai_correction.enable_ai_correction.value_or(true);
+}
+
 bool UnavailableCorrector::runs_for(const config::AppConfig& config, std::string_view) {
   const auto* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
-  const bool switched_on = correction && correction->enabled ? *correction->enabled
-                                                             : config.legacy_ai_correction.enable_ai_correction.value_or(true);
-  if (!switched_on || !correction || !correction->provider) return false;
+  if (!ai_correction_switched_on(config) || !correction || !correction->provider) return false;
   const std::string_view provider = core::trim_white_space(*correction->provider);
   return !provider.empty() && provider != "none" && provider != "orvane_member";
 }

@@ -2,7 +2,10 @@
 
 #include "config/state/app_state.h"
 #include "core/text.h"
+#include "audio/capture/audio_thread.h"
+#include "dictation/log_target.h"
 #include "input/focus_info.h"
+#include "log/log.h"
 
 namespace orvane::dictation {
 
@@ -30,6 +33,39 @@ void finish_processing_ui(DictationServices& services, history::VoiceInputLatenc
     return_interface_to_idle(services);
   }
   if (latency) latency->phase("processing_ui_finished", started);
+}
+
+void restore_recording_state(config::AppState& state, std::string_view label) {
+  if (auto thread = state.audio_thread->get(); thread && *thread) {
+    if (auto stopped = (*thread)->stop_streaming(); !stopped)
+      log::warn(kLogTarget, "[{}] Failed to stop streaming: {}", label, stopped.error());
+  }
+  state.is_recording->store(false);
+  for (auto* timer : {state.recording_limit_task.get(), state.processing_timeout_task.get()})
+    if (auto task = timer->take()) task->abort();
+  log::info(kLogTarget, "[{}] Streaming resources cleaned up", label);
+}
+
+void restore_audio_after_recording(DictationServices& services, std::string_view label) {
+  if (services.restore_audio_after_recording) {
+    services.restore_audio_after_recording(label);
+  } else if (services.state) {
+    restore_recording_state(*services.state, label);
+  }
+}
+
+void idle_guard_cleanup(config::AppState& state, std::string_view reason) {
+  std::lock_guard guard(*state.recording_transition_lock);
+  if (!is_dictation_session_idle(&state)) {
+    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
+    return;
+  }
+  state.is_processing->store(false);
+  state.is_streaming_asr->store(false);
+  state.recording_mode->set(config::RecordingMode::none);
+  state.streaming_stop_signal->clear();
+  if (auto watchdog = state.processing_timeout_task->take()) watchdog->abort();
+  reset_capture_buffers(state);
 }
 
 std::optional<std::string> take_pending_protected_record_id(config::AppState* state) {

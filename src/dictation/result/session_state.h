@@ -27,6 +27,16 @@ void return_interface_to_idle(DictationServices& services);
 // and returns the interface to idle. Stages "processing_ui_finished" in any case.
 void finish_processing_ui(DictationServices& services, history::VoiceInputLatencySink* latency);
 
+// The state part of ending a failed streaming recording: capture streaming
+// stopped, `is_recording` cleared, the recording timers aborted.
+void restore_recording_state(config::AppState& state, std::string_view label);
+// services.restore_audio_after_recording, or restore_recording_state.
+void restore_audio_after_recording(DictationServices& services, std::string_view label);
+
+// When the session is idle: the streaming flags, the recording mode, the
+// stop signal, the processing watchdog and the capture buffers are reset.
+void idle_guard_cleanup(config::AppState& state, std::string_view reason);
+
 // Takes the id of the protected record written at the stop out of its slot.
 std::optional<std::string> take_pending_protected_record_id(config::AppState* state);
 

@@ -1,0 +1,324 @@
+#include "dictation/retry/retry_transcription.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "audio/pcm/resample.h"
+#include "audio/pcm/wav.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "core/read_file.h"
+#include "core/runtime/blocking.h"
+#include "core/runtime/time.h"
+#include "core/text.h"
+#include "dictation/log_target.h"
+#include "dictation/pipeline/error_redaction.h"
+#include "dictation/pipeline/recognizers.h"
+#include "dictation/result/session_state.h"
+#include "dictation/shaping/text_shaping.h"
+#include "history/activity_claim.h"
+#include "history/error_records.h"
+#include "history/history_events.h"
+#include "history/store.h"
+#include "history/voice_input_commit.h"
+#include "log/log.h"
+#include "net/transport_errors.h"
+
+namespace orvane::dictation {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Instant = std::chrono::steady_clock::time_point;
+
+// A speech failure as the user learns of it.
+struct SpeechFailure {
+  std::string message;
+  std::string event = "asr-error";           // or "microphone-error"
+  std::string kind = "ProviderError";        // MicrophoneSilent, ConfigInvalid, NetworkError, ProviderError
+};
+
+struct Recognized {
+  std::string text;
+  std::optional<std::uint64_t> model_ms;
+  std::optional<asr::AsrCorrection> correction;
+};
+
+bool blank(const std::optional<std::string>& value) { return !value || core::trim_white_space(*value).empty(); }
+
+// The speech provider a retry uses now, or why it cannot.
+Result<std::string> check_speech_plan(const config::AppConfig& config, const config::AppState* state,
+                                      SpeechFailure& failure) {
+  const config::AsrConfig& asr = config.asr;
+  const std::string& id = asr.provider;
+  auto missing = [&](std::string message) -> Result<std::string> {
+    failure = {std::move(message), "asr-error", "ConfigInvalid"};
+    return fail(failure.message);
+  };
+  if (id == "local" || id == "local_parakeet") return std::string("local");
+  if (id == "orvane_member") {
+    auto token = state ? state->auth_token->get() : std::nullopt;
+    if (blank(token)) return missing("请先登录后使用会员语音识别");
+    return id;
+  }
+  if (id == "volcengine") {
+    const auto& v = asr.volcengine;
+    if (blank(v.api_key) && blank(v.agent_plan_api_key) && (blank(v.app_id) || blank(v.access_token)))
+      return missing("请先配置火山引擎 API Key 或 App ID + Access Token");
+    return id;
+  }
+  const std::pair<const char*, std::pair<const std::optional<std::string>*, const char*>> keyed[] = {
+      {"aliyun_qwen", {&asr.aliyun.api_key, "阿里云 API Key 未配置"}},
+      {"stepfun", {&asr.stepfun.api_key, "阶跃星辰 API Key 未配置"}},
+      {"soniox", {&asr.soniox.api_key, "Soniox API Key 未配置"}},
+      {"elevenlabs", {&asr.elevenlabs.api_key, "ElevenLabs API Key 未配置"}},
+      {"openai_realtime", {&asr.openai_realtime.api_key, "OpenAI API Key 未配置"}},
+  };
+  for (const auto& [provider, check] : keyed) {
+    if (id != provider) continue;
+    if (blank(*check.first)) return missing(check.second);
+    return id;
+  }
+  if (id == "mimo") {
+    if (blank(asr.mimo.api_key) && blank(asr.mimo.token_plan_api_key)) return missing("MiMo API Key 未配置");
+    return id;
+  }
+  if (id.starts_with("custom_asr_provider_")) {
+    for (const auto& entry : asr.custom_providers) {
+      if (entry.id != id) continue;
+      if (!entry.enabled.value_or(true) || blank(entry.api_key) || blank(entry.endpoint)) break;
+      return id;
+    }
+    return missing("自定义语音识别服务商不存在");
+  }
+  failure = {"当前语音识别服务商不受支持: " + id, "asr-error", "ProviderError"};
+  return fail(failure.message);
+}
+
+// A path inside "recordings" of the configuration directory; anything else
+// (absolute, "..", a link leading out) is refused.
+Result<fs::path> recording_path(const fs::path& config_dir, const std::string& audio_file) {
+  const fs::path relative(audio_file);
+  std::error_code error;
+  const fs::path recordings = fs::weakly_canonical(config_dir / history::kRecordingsDir, error);
+  const fs::path resolved = fs::weakly_canonical(config_dir / relative, error);
+  const auto [end, rest] = std::mismatch(recordings.begin(), recordings.end(), resolved.begin(), resolved.end());
+  if (relative.is_absolute() || error || end != recordings.end() || rest == resolved.end())
+    return fail("Audio file is outside the recordings folder: " + audio_file);
+  return resolved;
+}
+
+boost::asio::awaitable<Result<Recognized>> recognize_locally(DictationServices& services,
+                                                             const config::AppConfig& config,
+                                                             std::vector<std::int16_t> samples,
+                                                             std::uint32_t rate) {
+  if (rate != 48000) samples = audio::resample_linear_i16(samples, rate, 48000);
+  auto stream = co_await services.recognizers.open_local(
+      asr::local::new_local_asr_request(config.language, asr::local::kDefaultModelType));
+  if (!stream) co_return fail("Failed to start ASR: " + stream.error());
+  Result<Recognized> result = fail("");
+  if (auto sent = co_await (*stream)->send_audio(samples); !sent) {
+    result = fail("Failed to send audio: " + sent.error());
+  } else if (auto flushed = co_await (*stream)->finish_audio(); !flushed) {
+    result = fail("Failed to flush audio: " + flushed.error());
+  } else {
+    const auto limit = std::chrono::seconds(std::max<std::uint64_t>(60, 2 * (samples.size() / 48000)));
+    auto outcome = co_await core::runtime::timeout(limit, (*stream)->receive_final_text());
+    if (!outcome) {
+      result = fail("ASR timeout");
+    } else if (const auto* error = std::get_if<asr::AsrError>(&*outcome)) {
+      result = fail(error->message);
+    } else if (const auto* failure = std::get_if<asr::AsrServiceFailure>(&*outcome)) {
+      result = fail(failure->message);
+    } else if (std::holds_alternative<asr::AsrInterim>(*outcome)) {
+      result = fail("Unexpected ASR result");
+    } else {
+      result = Recognized{std::get<asr::AsrFinal>(*outcome).text, std::nullopt, std::nullopt};
+    }
+  }
+  (void)co_await (*stream)->close();
+  co_return result;
+}
+
+Result<history::TranscriptionRecord> find_record(const fs::path& config_dir, const std::string& id) {
+  const fs::path path = history::transcriptions_path(config_dir);
+  std::error_code error;
+  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
+  auto store = history::parse_transcription_store(path);
+  if (!store) return fail(store.error());
+  for (auto& record : store->records)
+    if (record.id == id) return std::move(record);
+  return fail("Record not found: " + id);
+}
+
+// Writes the update and tells every window; the write's error is the command's.
+boost::asio::awaitable<Result<void>> write_record(DictationServices& services, history::CommitUpdate update,
+                                                  std::string id) {
+  auto job = [update = std::move(update), id = std::move(id)] { return history::update_transcription_record(update, id); };
+  auto written = co_await core::runtime::spawn_blocking(std::move(job));
+  if (!written) co_return fail(written.error());
+  log::info(kLogTarget, "[RetryTranscription] Record updated successfully");
+  history::emit_record_event(&services.events, history::kTranscriptionUpdated, *written);
+  co_return Result<void>{};
+}
+
+boost::asio::awaitable<Result<void>> fail_retry(DictationServices& services, const history::TranscriptionRecord& record,
+                                                SpeechFailure failure) {
+  log::warn(kLogTarget, "[RetryTranscription] Failed for record {}: category={}, notify_type={}, message={}",
+            record.id, failure.kind, failure.event, failure.message);
+  const bool microphone = failure.event == "microphone-error";
+  std::optional<std::string> detail;
+  if (!microphone) detail = nlohmann::json{{"recordId", ""}, {"errorMessage", failure.message}}.dump();
+  if (auto shown = co_await services.windows.present_notification(microphone ? "microphone-error" : "asr-error", detail);
+      !shown) {
+    log::warn(kLogTarget, "[RetryTranscription] Failed to show retry notification (type={}): {}", failure.event,
+              shown.error());
+  }
+  if (record.status == "success") co_return fail(failure.message);
+  history::CommitUpdate update;
+  update.text = "转写失败: " + failure.message;
+  update.status = "error";
+  update.error_message = failure.message;
+  co_return co_await write_record(services, std::move(update), record.id);
+}
+
+boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, const std::string& record_id) {
+  log::info(kLogTarget, "[RetryTranscription] Starting retry for record: {}", record_id);
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) co_return fail(config_dir.error());
+  auto record = find_record(*config_dir, record_id);
+  if (!record) co_return fail(record.error());
+
+  auto audio_path = recording_path(*config_dir, record->audio_file);
+  if (!audio_path) co_return fail(audio_path.error());
+  std::error_code exists_error;
+  if (!fs::exists(*audio_path, exists_error)) co_return fail("Audio file not found: " + record->audio_file);
+  auto bytes = core::read_file_bytes(*audio_path);
+  if (!bytes) co_return fail("Failed to read audio file: " + bytes.error().message());
+  auto wav = audio::read_wav_i16(*bytes);
+  if (!wav) co_return fail("Failed to parse WAV: " + wav.error());
+  const std::uint32_t rate = wav->wav_format.sample_rate;
+  log::info(kLogTarget, "[RetryTranscription] Loaded {} samples at {}Hz", wav->samples.size(), rate);
+
+  config::AppState* state = services.state.get();
+  const config::AppConfig config = state ? config::current_app_config(*state) : config::default_app_config();
+  const auto dictionary = state ? state->dictionary->get() : std::vector<config::DictionaryEntry>{};
+  const bool will_correct = services.corrector.runs_for(config, kRetrySource);
+  const auto [asr_provider, asr_model] = current_asr_model_name(config);
+  const bool correction_on = ai_correction_switched_on(config);
+  const std::string correction_label =
+      correction_on && config.ai && config.ai->correction && config.ai->correction->provider
+          ? *config.ai->correction->provider
+          : "disabled";
+  const Instant t0 = services.clock.now_monotonic();
+
+  SpeechFailure failure;
+  auto plan = check_speech_plan(config, state, failure);
+  if (!plan) {
+    log::info(kLogTarget,
+              "[RetryTranscription] Plan failed: record_id={}, requested_asr_provider={}, ai_correction_provider={}, "
+              "will_run_ai_correction={}, failure_category={}",
+              record_id, config.asr.provider, correction_label, will_correct, failure.kind);
+    co_return co_await fail_retry(services, *record, std::move(failure));
+  }
+  log::info(kLogTarget,
+            "[RetryTranscription] Plan: record_id={}, asr_provider={}, ai_correction_provider={}, "
+            "will_run_ai_correction={}",
+            record_id, *plan, correction_label, will_correct);
+  if (wav->samples.size() >= 48000 &&
+      std::all_of(wav->samples.begin(), wav->samples.end(), [](std::int16_t s) { return s == 0; })) {
+    SpeechFailure silent{"录音中没有检测到麦克风声音，请检查输入设备后重新录音。", "microphone-error", "MicrophoneSilent"};
+    co_return co_await fail_retry(services, *record, std::move(silent));
+  }
+
+  Result<Recognized> recognized = fail("");
+  if (*plan == "local") {
+    recognized = co_await recognize_locally(services, config, std::move(wav->samples), rate);
+  } else {
+    auto transcript = co_await services.recognizers.transcribe_cloud(config, *plan, wav->samples, rate, dictionary);
+    if (transcript) {
+      recognized = Recognized{std::move(transcript->text), transcript->model_ms, std::move(transcript->correction)};
+    } else {
+      recognized = fail(redact_provider_error(transcript.error()));
+    }
+  }
+  if (!recognized) {
+    const std::string message(core::trim_white_space(recognized.error()));
+    const bool network = message == "ASR timeout" || net::is_retryable_error(message);
+    SpeechFailure failed{message, "asr-error", network ? "NetworkError" : "ProviderError"};
+    co_return co_await fail_retry(services, *record, std::move(failed));
+  }
+
+  const std::uint64_t asr_duration_ms = recognized->model_ms.value_or(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(services.clock.now_monotonic() - t0).count()));
+  log::info(kLogTarget, "[RetryTranscription] ASR Success: {} chars", core::count_chars(recognized->text));
+  const std::string raw_text = recognized->correction ? recognized->correction->original : recognized->text;
+  history::CommitUpdate update;
+  if (recognized->correction) {
+    update.ai_corrected_text = recognized->correction->corrected;
+    update.ai_duration_ms = recognized->model_ms;
+    update.ai_model = "orvane-flash";
+  }
+  UserRulesResult rules = apply_user_rules(recognized->text, config, RulesLog::retry);
+  std::string working = rules.working_text;
+
+  const bool has_text = !core::trim_white_space(working).empty();
+  log::info(kLogTarget, "[RetryTranscription] AI correction enabled: {}, has_text={}", will_correct, has_text);
+  if (will_correct && !has_text) log::info(kLogTarget, "[RetryTranscription] Skipping AI correction for empty ASR text");
+  if (will_correct && has_text) {
+    CorrectionAnswer answer = co_await services.corrector.correct(working, config, std::nullopt);
+    if (answer.succeeded) {
+      log::info(kLogTarget, "[RetryTranscription] {}AI correction success: {} -> {} chars",
+                answer.organise_route ? "Member " : "", core::count_chars(working), core::count_chars(answer.text));
+      working = std::move(answer.text);
+      update.ai_corrected_text = working;
+      update.ai_token_usage = answer.token_usage;
+      update.ai_model = answer.model;
+      update.ai_duration_ms = answer.organise_route ? answer.duration_ms
+                                                    : std::optional<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          services.clock.now_monotonic() - t0).count());
+    } else {
+      log::warn(kLogTarget, "[RetryTranscription] AI correction failed, using original text");
+      if (!answer.organise_route) update.ai_token_usage = answer.token_usage;
+    }
+  }
+
+  const std::string final_text = shape_output(std::move(working), config);
+  if (update.ai_corrected_text) update.ai_corrected_text = final_text;
+  const bool unchanged = !recognized->correction && !correction_on &&
+                         !config.text_normalization_enabled.value_or(false) && final_text == raw_text;
+  if (!unchanged) update.original_text = raw_text;
+  update.normalized_text = rules.normalized_text;
+  update.asr_provider = asr_provider;
+  update.asr_model = asr_model;
+  update.asr_duration_ms = asr_duration_ms;
+  if (core::trim_white_space(final_text).empty()) {
+    update.status = "empty";
+    update.text = std::string(history::kNoTextNotice);
+    update.error_message = std::string(history::kNoTextNotice);
+  } else {
+    update.status = "success";
+    update.text = final_text;
+  }
+  co_return co_await write_record(services, std::move(update), record_id);
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<void>> retry_transcription_task(DictationServices& services, std::string record_id) {
+  config::AppState* state = services.state.get();
+  std::optional<history::ActivityClaim> claim;
+  if (state) {
+    constexpr const char* kRefused = "历史清理进行中，请稍后重试";
+    if (state->recording_maintenance->load()) co_return fail(kRefused);
+    state->history_jobs_in_flight->fetch_add(1);
+    claim.emplace(*state->history_jobs_in_flight);
+    // A clean-up that began between the two reads keeps the retry out.
+    if (state->recording_maintenance->load()) co_return fail(kRefused);
+  }
+  co_return co_await run_retry(services, record_id);
+}
+
+}  // namespace orvane::dictation

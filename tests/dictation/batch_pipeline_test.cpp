@@ -1,0 +1,157 @@
+// The batch pipeline on scripted recognisers: hardware silence is caught
+// before any provider, credentials decide between cloud, local and refusal,
+// long local recordings run in chunks three at a time, and failures keep
+// the audio in an error record with provider secrets redacted.
+#include <gtest/gtest.h>
+
+#include "captured_log.h"
+#include "dictation/pipeline/batch_pipeline.h"
+#include "dictation_fixture.h"
+
+namespace orvane::dictation::test {
+namespace {
+
+using orvane::test::CapturedLog;
+
+class BatchPipelineTest : public DictationTest {
+ protected:
+  Result<void> recognize(std::vector<std::int16_t> samples) {
+    BatchRecognition input;
+    input.config = config::current_app_config(*state);
+    input.samples = std::move(samples);
+    input.trigger_source = "keyboard_presshold";
+    return run_for(run_asr_pipeline(services, std::move(input)));
+  }
+  static std::vector<std::int16_t> speech(double seconds) {
+    return std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 48000), 250);
+  }
+  std::optional<std::string> pasted() const {
+    auto writes = clipboard.writes();
+    if (writes.empty()) return std::nullopt;
+    return writes.front().substr(5);  // "text ..."
+  }
+};
+
+TEST_F(BatchPipelineTest, LongLocalRecordingsRunInChunksThreeAtATime) {
+  recognizers.script.answer = [](std::size_t samples) { return asr::AsrFinal{std::to_string(samples / 48000) + "s"}; };
+  recognizers.script.delay = std::chrono::seconds(20);
+  ASSERT_TRUE(recognize(speech(135)));
+  EXPECT_EQ(recognizers.chunk_sizes, (std::vector<std::size_t>{2'880'000, 2'880'000, 720'000}));
+  EXPECT_EQ(pasted(), "60s 60s 15s");
+
+  recognizers.chunk_sizes.clear();
+  recognizers.opened = 0;
+  clipboard.hold({});
+  ASSERT_TRUE(recognize(speech(300)));
+  EXPECT_EQ(recognizers.opened.load(), 5);
+  EXPECT_EQ(recognizers.max_open.load(), 3) << "at most three chunk streams at once";
+  EXPECT_EQ(recognizers.open_now.load(), 0);
+}
+
+TEST_F(BatchPipelineTest, AFailedChunkLeavesAPlaceholderAtItsPlace) {
+  int call = 0;
+  recognizers.script.answer = [&call](std::size_t) -> asr::AsrOutcome {
+    switch (call++) {
+      case 0: return asr::AsrFinal{"第一段"};
+      case 1: return asr::AsrError{"decoder broke"};
+      default: return asr::AsrFinal{"第三段"};
+    }
+  };
+  ASSERT_TRUE(recognize(speech(180)));
+  EXPECT_EQ(pasted(), "第一段[段2转写失败]第三段");
+}
+
+TEST_F(BatchPipelineTest, OneSecondOfZerosNeverReachesAProvider) {
+  for (const char* provider : {"local", "soniox", "aliyun_qwen"}) {
+    SCOPED_TRACE(provider);
+    set_config([&](config::AppConfig& c) {
+      c.asr.provider = provider;
+      c.asr.aliyun.api_key = "key";
+    });
+    ASSERT_TRUE(recognize(std::vector<std::int16_t>(48000, 0)));
+    EXPECT_EQ(recognizers.opened.load() + recognizers.cloud_calls.load(), 0);
+    EXPECT_TRUE(journal.has("notification microphone-error system"));
+  }
+  set_config([](config::AppConfig& c) { c.asr.provider = "local"; });
+  ASSERT_TRUE(recognize(std::vector<std::int16_t>(47999, 0)));
+  EXPECT_EQ(recognizers.opened.load(), 1) << "under a second is not hardware silence";
+}
+
+TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
+  struct Case {
+    const char* provider;
+    std::function<void(config::AppConfig&)> credentials;
+    int cloud_calls, local_opens;
+  };
+  const Case cases[] = {
+      {"aliyun_qwen", [](config::AppConfig& c) { c.asr.aliyun.api_key = "  "; }, 1, 0},
+      {"soniox", [](config::AppConfig& c) { c.asr.soniox.api_key = "  "; }, 0, 0},
+      {"orvane_member", [](config::AppConfig&) {}, 0, 0},
+      {"custom_asr_x", [](config::AppConfig&) {}, 0, 1},
+      {"sonix", [](config::AppConfig&) {}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.provider);
+    recognizers.cloud_calls = 0;
+    recognizers.opened = 0;
+    set_config([&](config::AppConfig& config) {
+      config.asr.provider = c.provider;
+      c.credentials(config);
+    });
+    const int journal_size = static_cast<int>(journal.entries().size());
+    ASSERT_TRUE(recognize(speech(2)));
+    EXPECT_EQ(recognizers.cloud_calls.load(), c.cloud_calls);
+    EXPECT_EQ(recognizers.opened.load(), c.local_opens);
+    const auto entries = journal.entries();
+    const bool refused = std::find(entries.begin() + journal_size, entries.end(), "notification asr-error -") != entries.end();
+    EXPECT_EQ(refused, c.cloud_calls == 0 && c.local_opens == 0);
+  }
+}
+
+TEST_F(BatchPipelineTest, MissingCredentialsFinaliseThePendingRecord) {
+  set_config([](config::AppConfig& c) { c.asr.provider = "stepfun"; });
+  stage_protected_record();
+  ASSERT_TRUE(recognize(speech(2)));
+  const auto stored = records();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].status, "error");
+  EXPECT_EQ(stored[0].error_message, "语音识别服务未配置或凭证无效，请检查设置。");
+  EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
+}
+
+TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedacted) {
+  set_config([](config::AppConfig& c) {
+    c.asr.provider = "soniox";
+    c.asr.soniox.api_key = "key";
+  });
+  recognizers.cloud_answer =
+      fail("401 Unauthorized for url (https://api.example.com/v1?key=abc) api_key=sk-12345678 Bearer abcdefgh");
+  const std::size_t log_start = CapturedLog::instance().mark();
+  ASSERT_TRUE(recognize(speech(2)));
+  const auto stored = records();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].error_message, "云端转写失败: 401 Unauthorized api_key=*** Bearer ***");
+  EXPECT_EQ(stored[0].status, "error");
+  EXPECT_FALSE(stored[0].audio_file.empty());
+  EXPECT_FALSE(journal.has("notification"));
+  const std::string log = CapturedLog::instance().since(log_start);
+  EXPECT_EQ(log.find("sk-12345678"), std::string::npos);
+  EXPECT_EQ(log.find("abcdefgh"), std::string::npos);
+  EXPECT_EQ(log.find("example.com"), std::string::npos);
+}
+
+TEST_F(BatchPipelineTest, LocalErrorsAndTimeOutsKeepTheAudio) {
+  recognizers.script.answer = [](std::size_t) { return asr::AsrError{"model broke"}; };
+  ASSERT_TRUE(recognize(speech(10)));
+  recognizers.script.answer = [](std::size_t) { return asr::AsrFinal{"too late"}; };
+  recognizers.script.delay = std::chrono::seconds(61);  // the limit for 10 s of audio is 60 s
+  ASSERT_TRUE(recognize(speech(10)));
+  const auto stored = records();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].error_message, "转写超时，请重试");
+  EXPECT_EQ(stored[1].error_message, "model broke");
+  EXPECT_TRUE(clipboard.writes().empty());
+}
+
+}  // namespace
+}  // namespace orvane::dictation::test

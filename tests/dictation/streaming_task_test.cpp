@@ -1,0 +1,135 @@
+// The streaming task's roads on a scripted session: success through the
+// result handler, and the three failure branches (expired login, silent
+// microphone, any other failure with its error record and notification).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "dictation/pipeline/streaming_task.h"
+#include "dictation_fixture.h"
+#include "input/focus_info.h"
+
+namespace orvane::dictation::test {
+namespace {
+
+class StreamingTaskTest : public DictationTest {
+ protected:
+  StreamingTaskTest() {
+    state->is_processing->store(true);
+    state->is_streaming_asr->store(true);
+  }
+
+  void stream(StreamingSessionOutcome outcome) {
+    auto shared = std::make_shared<StreamingSessionOutcome>(std::move(outcome));
+    run(run_streaming_asr_task(services, "soniox", [shared]() -> boost::asio::awaitable<StreamingSessionOutcome> {
+      co_return *shared;
+    }));
+  }
+  static StreamingSessionOutcome failure(std::string message, std::vector<std::int16_t> audio) {
+    return std::unexpected(StreamingSessionError{std::move(message), std::move(audio)});
+  }
+  // The detail of the last "asr-error" notification.
+  nlohmann::json notification_detail() const {
+    for (const auto& entry : journal.entries())
+      if (entry.starts_with("notification asr-error ")) return nlohmann::json::parse(entry.substr(23));
+    return nullptr;
+  }
+};
+
+TEST_F(StreamingTaskTest, FinalTextGoesThroughTheResultHandler) {
+  StreamingSessionResult result;
+  result.text = "你好";
+  result.trigger_source = "keyboard_presshold";
+  result.audio = std::vector<std::int16_t>(48000, 500);
+  result.final_wait_ms = 300;
+  stream(std::move(result));
+  EXPECT_EQ(clipboard.writes().front(), "text 你好");
+  EXPECT_FALSE(state->is_streaming_asr->load());
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(StreamingTaskTest, FailureBranchesByMessageAndAudio) {
+  struct Case {
+    const char* name;
+    std::string message;
+    std::vector<std::int16_t> audio;
+    bool auth_expired, microphone, asr_error, record;
+  };
+  std::vector<std::int16_t> quiet(48000, 9);
+  std::vector<std::int16_t> one_loud = quiet;
+  one_loud[100] = -10;
+  const Case cases[] = {
+      {"expired login", "AUTH_EXPIRED: please sign in", std::vector<std::int16_t>(96000, 300), true, false, false, false},
+      {"peak 9 over a second", "connection closed", quiet, false, true, false, false},
+      {"one sample of -10", "connection closed", one_loud, false, false, true, true},
+      {"under a second of zeros", "connection closed", std::vector<std::int16_t>(47999, 0), false, false, true, true},
+      {"no audio", "connection closed", {}, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = records().size();
+    const auto start = journal.entries().size();
+    stream(failure(c.message, c.audio));
+    const auto entries = journal.entries();
+    auto seen = [&](std::string_view prefix) {
+      return std::any_of(entries.begin() + static_cast<long>(start), entries.end(),
+                         [&](const std::string& e) { return e.starts_with(prefix); });
+    };
+    EXPECT_EQ(seen("event auth-expired"), c.auth_expired);
+    EXPECT_EQ(seen("notification microphone-error system"), c.microphone);
+    EXPECT_EQ(seen("event asr-error"), c.asr_error);
+    EXPECT_EQ(seen("notification asr-error"), c.asr_error);
+    EXPECT_TRUE(seen("event recording-status-changed \"idle\""));
+    EXPECT_EQ(records().size(), before + (c.record ? 1 : 0));
+    EXPECT_FALSE(state->is_recording->load());
+  }
+}
+
+TEST_F(StreamingTaskTest, ErrorRecordKeepsTheFocusAndTheNotificationNamesIt) {
+  state->recording_focus->put(std::make_shared<const input::FocusInfo>(input::FocusInfo{"editor", {}, {}, 42, 7, {}, {}}));
+  stream(failure("服务出错 for url (wss://asr.example.com/?token=secret)", std::vector<std::int16_t>(24000, 300)));
+  const auto stored = records();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_TRUE(stored[0].focus_info);
+  EXPECT_EQ(stored[0].focus_info->app_name, "editor");
+  EXPECT_EQ(stored[0].error_message, "服务出错");
+  const auto detail = notification_detail();
+  EXPECT_EQ(detail["recordId"], stored[0].id);
+  EXPECT_EQ(detail["errorMessage"], "服务出错");
+  EXPECT_TRUE(journal.has("event asr-error \"服务出错\""));
+}
+
+TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {
+  const std::string id = stage_protected_record();
+  stream(failure("转写失败: 连接中断", {}));
+  const auto stored = records();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].id, id);
+  EXPECT_EQ(stored[0].status, "error");
+  EXPECT_EQ(stored[0].text, "连接中断");
+  EXPECT_EQ(notification_detail()["recordId"], id);
+  EXPECT_FALSE(state->pending_voice_input_record_id->has_value());
+  EXPECT_TRUE(journal.has("event transcription-updated"));
+}
+
+TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
+  state->is_recording->store(true);
+  state->processing_timeout_task->put(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
+  // The failure road clears is_recording itself; the newer recording sets it again.
+  services.restore_audio_after_recording = [](std::string_view) {};
+  stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
+  EXPECT_FALSE(journal.has("event recording-status-changed"));
+  EXPECT_TRUE(state->is_streaming_asr->load());
+  EXPECT_FALSE(state->processing_timeout_task->has_value()) << "the watchdog is aborted in every case";
+
+  // An expired login returns to idle even while an undo waits, as long as nothing records.
+  state->is_recording->store(false);
+  state->undo_snapshot->put(config::UndoSnapshot{});
+  stream(failure("AUTH_EXPIRED: x", {}));
+  EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
+  EXPECT_TRUE(state->is_streaming_asr->load()) << "the final clean-up still respects the undo";
+}
+
+}  // namespace
+}  // namespace orvane::dictation::test
