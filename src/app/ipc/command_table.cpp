@@ -5,6 +5,7 @@
 
 #include "app/ipc/audio_commands.h"
 #include "app/ipc/config_commands.h"
+#include "app/ipc/dictation_commands.h"
 #include "app/ipc/history_commands.h"
 #include "app/ipc/local_model_commands.h"
 #include "app/ipc/recording_commands.h"
@@ -35,7 +36,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_current_recording_mode", async, nullptr, get_current_recording_mode},
     {"get_last_trigger_source", sync, get_last_trigger_source},
     {"test_text_normalization", async, nullptr, test_text_normalization},
-    {"retry_transcription", async},
+    {"retry_transcription", async, nullptr, retry_transcription},
     // Audio devices and volume
     {"list_audio_devices", async_no_args, nullptr, list_audio_devices},
     {"set_audio_device", async, nullptr, set_audio_device},

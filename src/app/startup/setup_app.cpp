@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/dictation/dictation_runtime.h"
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
 #include "app/shell/tray_icon_png.h"
@@ -171,6 +172,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
   start_audio(app, state);
+  start_dictation(app, state);
   start_recording_system(app, state);
   if (config_ready) {
     log::info(kLogTarget, "[Setup] Not part of this build yet: keyboard monitor");

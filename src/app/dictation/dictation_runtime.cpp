@@ -1,0 +1,94 @@
+#include "app/dictation/dictation_runtime.h"
+
+#include "app/log_target.h"
+#include "app/windows/notification_window.h"
+#include "app/windows/overlay_window.h"
+#include "dictation/output/text_output.h"
+#include "dictation/pipeline/recognizers.h"
+#include "input/x11/x11_input.h"
+#include "log/log.h"
+#include "platform/linux/x11_clipboard.h"
+#include "platform/window_table.h"
+
+namespace orvane::app {
+
+namespace {
+
+// The overlay, notification and main windows of the shell.
+class ShellDictationWindows final : public dictation::DictationWindows {
+ public:
+  explicit ShellDictationWindows(AppHandle& app) : app_(app) {}
+
+  void emit_to_overlay(std::string_view event_name, std::string_view text) override {
+    if (app_.windows.window(platform::kOverlayWindow))
+      (void)core::emit_event_to_window(app_.events, platform::kOverlayWindow, event_name, text);
+  }
+  void move_overlay_offscreen() override {
+    if (auto overlay = app_.windows.window(platform::kOverlayWindow)) windows::move_overlay_offscreen(*overlay);
+  }
+  void position_overlay_at_cursor_monitor() override {
+    (void)windows::position_overlay_at_cursor_monitor(app_.windows);
+  }
+  boost::asio::awaitable<Result<void>> present_notification(std::string kind,
+                                                            std::optional<std::string> message) override {
+    co_return co_await windows::present_notification(app_.windows, app_.events, std::move(kind), std::move(message));
+  }
+  core::EventBus* main_window_events() override {
+    return app_.windows.window(platform::kMainWindow) ? &app_.events : nullptr;
+  }
+
+ private:
+  AppHandle& app_;
+};
+
+}  // namespace
+
+struct DictationRuntime::Parts {
+  std::unique_ptr<platform::linux_desktop::X11Clipboard> clipboard;
+  std::unique_ptr<platform::linux_desktop::X11UnicodeKeyboard> typing;
+  std::unique_ptr<input::x11::X11Input> input;
+  std::unique_ptr<dictation::TextOutput> output;
+  std::unique_ptr<ShellDictationWindows> windows;
+  dictation::UnavailableCorrector corrector;
+  std::unique_ptr<dictation::LocalSpeechRecognizers> recognizers;
+  std::unique_ptr<dictation::DictationServices> services;
+};
+
+Result<std::shared_ptr<DictationRuntime>> DictationRuntime::start(AppHandle& app,
+                                                                  std::shared_ptr<config::AppState> state) {
+  auto parts = std::make_unique<Parts>();
+  auto clipboard = platform::linux_desktop::X11Clipboard::open();
+  if (!clipboard) return fail(clipboard.error());
+  auto typing = platform::linux_desktop::X11UnicodeKeyboard::open();
+  if (!typing) return fail(typing.error());
+  auto input = input::x11::X11Input::open();
+  if (!input) return fail(input.error());
+  parts->clipboard = std::move(*clipboard);
+  parts->typing = std::move(*typing);
+  parts->input = std::move(*input);
+  parts->output = std::make_unique<dictation::TextOutput>(
+      dictation::TextOutputServices{*parts->clipboard, parts->input->synthetic_keyboard(), *parts->typing,
+                                    core::system_clock(), {}});
+  parts->windows = std::make_unique<ShellDictationWindows>(app);
+  parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager);
+  parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
+      state, app.events, *parts->windows, *parts->output, parts->corrector, *parts->recognizers,
+      core::system_clock(), {}});
+  return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));
+}
+
+DictationRuntime::DictationRuntime(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+DictationRuntime::~DictationRuntime() = default;
+
+dictation::DictationServices& DictationRuntime::services() { return *parts_->services; }
+
+void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state) {
+  auto runtime = DictationRuntime::start(app, std::move(state));
+  if (!runtime) {
+    log::warn(kLogTarget, "[Setup] Dictation output is unavailable: {}", runtime.error());
+    return;
+  }
+  app.states.manage(std::move(*runtime));
+}
+
+}  // namespace orvane::app
