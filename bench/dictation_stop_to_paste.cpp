@@ -90,7 +90,8 @@ std::vector<std::int16_t> speech_like(std::size_t seconds) {
 
 void BM_StopToPaste(benchmark::State& state) {
   const auto base = std::filesystem::temp_directory_path() / "orvane-bench-stop-to-paste";
-  std::filesystem::remove_all(base);
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
   core::ScopedConfigBaseOverride config_base(base);
   core::runtime::Runtime runtime({.worker_threads = 0});
   auto app_state = config::new_app_state();
@@ -133,8 +134,9 @@ void BM_StopToPaste(benchmark::State& state) {
     }
     const auto overhead = (*mark->posted - stop) - recognizers.inference;
     state.SetIterationTime(std::chrono::duration<double>(overhead).count());
+    runtime.run_until_idle();  // the history commit after the paste, outside the measurement
   }
-  std::filesystem::remove_all(base);
+  std::filesystem::remove_all(base, ignored);
 }
 BENCHMARK(BM_StopToPaste)->Arg(3)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

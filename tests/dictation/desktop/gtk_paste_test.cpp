@@ -101,7 +101,7 @@ TEST(GtkPasteTest, PastedAndTypedTextReachTheFocusedField) {
 
   GtkField field;
   ASSERT_TRUE(field.focused());
-  TextOutput output({**clipboard, (*input)->synthetic_keyboard(), **typing});
+  TextOutput output({**clipboard, (*input)->synthetic_keyboard(), **typing, core::system_clock(), {}});
   auto pasted = output.clipboard_paste_text("你好 world", true);
   ASSERT_TRUE(pasted.has_value()) << pasted.error();
   EXPECT_EQ(field.text_when("你好 world"), "你好 world");
