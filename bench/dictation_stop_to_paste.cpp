@@ -21,6 +21,7 @@
 #include "dictation/pipeline/recognizers.h"
 #include "input/fake/scripted_desktop.h"
 #include "platform/fake/fake_clipboard.h"
+#include "recording/voice_input_latency.h"
 
 namespace orvane::dictation {
 namespace {
@@ -119,7 +120,7 @@ void BM_StopToPaste(benchmark::State& state) {
 
   for (auto _ : state) {
     auto mark = std::make_shared<PasteMark>();
-    BatchRecognition input;
+    recording::BatchAsrInput input;
     input.config = config::current_app_config(*app_state);
     input.samples = samples;
     input.trigger_source = "keyboard_presshold";

@@ -16,7 +16,7 @@ using orvane::test::CapturedLog;
 class BatchPipelineTest : public DictationTest {
  protected:
   Result<void> recognize(std::vector<std::int16_t> samples) {
-    BatchRecognition input;
+    recording::BatchAsrInput input;
     input.config = config::current_app_config(*state);
     input.samples = std::move(samples);
     input.trigger_source = "keyboard_presshold";

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/runtime/channel.h"
+#include "core/runtime/oneshot.h"
+#include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/streaming_task.h"
 #include "dictation_fixture.h"
 #include "input/focus_info.h"
@@ -129,6 +132,25 @@ TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   stream(failure("AUTH_EXPIRED: x", {}));
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
   EXPECT_TRUE(state->is_streaming_asr->load()) << "the final clean-up still respects the undo";
+}
+
+// Until a cloud streaming session exists, a streaming recording is kept
+// whole in an error record that can be retried.
+TEST_F(StreamingTaskTest, WithoutACloudSessionTheStreamedAudioIsKeptForARetry) {
+  DictationPipeline pipeline(services);
+  auto [chunk_sender, chunks] = core::runtime::unbounded_channel<audio::AudioChunk>();
+  auto [stop_sender, stop] = core::runtime::oneshot<config::StreamStopSignal>();
+  recording::StreamingAsrInput input{{}, std::move(chunks), std::move(stop)};
+  input.config.provider = "soniox";
+  ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
+  ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
+  ASSERT_TRUE(std::move(stop_sender).send(config::StreamStopSignal{}));
+  run(pipeline.run_streaming_asr_task(std::move(input)));
+  const auto stored = records();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].duration_ms, 200u);
+  EXPECT_EQ(stored[0].error_message, "当前语音识别服务商不受支持: soniox");
+  EXPECT_TRUE(journal.has("event asr-error"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/windows/notification_window.h"
 #include "app/windows/overlay_window.h"
 #include "dictation/output/text_output.h"
+#include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
 #include "input/x11/x11_input.h"
 #include "log/log.h"
@@ -52,6 +53,7 @@ struct DictationRuntime::Parts {
   dictation::UnavailableCorrector corrector;
   std::unique_ptr<dictation::LocalSpeechRecognizers> recognizers;
   std::unique_ptr<dictation::DictationServices> services;
+  std::unique_ptr<dictation::DictationPipeline> pipeline;
 };
 
 Result<std::shared_ptr<DictationRuntime>> DictationRuntime::start(AppHandle& app,
@@ -74,6 +76,7 @@ Result<std::shared_ptr<DictationRuntime>> DictationRuntime::start(AppHandle& app
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
       state, app.events, *parts->windows, *parts->output, parts->corrector, *parts->recognizers,
       core::system_clock(), {}});
+  parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));
 }
 
@@ -81,6 +84,7 @@ DictationRuntime::DictationRuntime(std::unique_ptr<Parts> parts) : parts_(std::m
 DictationRuntime::~DictationRuntime() = default;
 
 dictation::DictationServices& DictationRuntime::services() { return *parts_->services; }
+recording::ProcessingPipeline& DictationRuntime::pipeline() { return *parts_->pipeline; }
 
 void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state) {
   auto runtime = DictationRuntime::start(app, std::move(state));

@@ -10,6 +10,7 @@
 #include "config/state/app_state.h"
 #include "core/result.h"
 #include "dictation/dictation_services.h"
+#include "recording/recording_app.h"
 
 namespace orvane::app {
 
@@ -20,6 +21,8 @@ class DictationRuntime {
   ~DictationRuntime();
 
   dictation::DictationServices& services();
+  // What the recording session hands its stopped recordings to.
+  recording::ProcessingPipeline& pipeline();
 
   struct Parts;
 

@@ -81,7 +81,7 @@ double seconds_since(Instant start, const core::Clock& clock) {
 
 // A failed recognition: the pending protected record, or a new error record
 // with the audio, keeps it for a retry; the interface returns to idle.
-boost::asio::awaitable<void> record_failure(DictationServices& services, const BatchRecognition& input,
+boost::asio::awaitable<void> record_failure(DictationServices& services, const recording::BatchAsrInput& input,
                                             std::string message) {
   auto [provider, model] = current_asr_model_name(input.config);
   auto as_error = error_finalization(message, provider, model);
@@ -97,7 +97,7 @@ boost::asio::awaitable<void> record_failure(DictationServices& services, const B
   }
 }
 
-AsrResult hand_off(const BatchRecognition& input, asr::AsrOutcome outcome, Instant reference_instant) {
+AsrResult hand_off(const recording::BatchAsrInput& input, asr::AsrOutcome outcome, Instant reference_instant) {
   AsrResult result;
   result.outcome = std::move(outcome);
   result.reference_instant = reference_instant;
@@ -107,7 +107,7 @@ AsrResult hand_off(const BatchRecognition& input, asr::AsrOutcome outcome, Insta
   return result;
 }
 
-boost::asio::awaitable<void> run_cloud(DictationServices& services, const BatchRecognition& input,
+boost::asio::awaitable<void> run_cloud(DictationServices& services, const recording::BatchAsrInput& input,
                                        std::uint32_t audio_secs) {
   const std::string provider = input.config.asr.provider;
   const Instant reference_instant = services.clock.now_monotonic();
@@ -145,7 +145,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const BatchR
   co_await record_failure(services, input, message);
 }
 
-boost::asio::awaitable<Result<void>> run_local_single_pass(DictationServices& services, const BatchRecognition& input,
+boost::asio::awaitable<Result<void>> run_local_single_pass(DictationServices& services, const recording::BatchAsrInput& input,
                                                           std::uint32_t audio_secs) {
   const Instant reference_instant = services.clock.now_monotonic();
   auto stream = co_await services.recognizers.open_local(
@@ -177,7 +177,7 @@ bool is_hardware_silent(std::span<const std::int16_t> samples) {
   return samples.size() >= 48000 && std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
 }
 
-boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, BatchRecognition input) {
+boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, recording::BatchAsrInput input) {
   if (input.latency) input.latency->mark("asr_pipeline_started", services.clock.now_monotonic());
   log::info(kLogTarget, "[ASR] Transcribing...");
   const auto audio_secs = static_cast<std::uint32_t>(input.samples.size() / 48000);

@@ -15,22 +15,14 @@
 #include "config/dictionary/dictionary_entry.h"
 #include "core/result.h"
 #include "dictation/dictation_services.h"
-#include "recording/voice_input_latency.h"
+#include "recording/recording_app.h"
 
 namespace orvane::dictation {
-
-struct BatchRecognition {
-  config::AppConfig config;            // copied when the recording stopped
-  std::vector<std::int16_t> samples;   // the whole recording, mono 48 kHz
-  std::vector<config::DictionaryEntry> dictionary;
-  std::string trigger_source;
-  std::shared_ptr<recording::VoiceInputLatency> latency;  // null when an undone cancel is reprocessed
-};
 
 // Fails only when the local model cannot be started, take the audio, or
 // close; the caller then logs, finalises the pending record and resets.
 // Recognition failures, time-outs and missing credentials end in success.
-boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, BatchRecognition input);
+boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, recording::BatchAsrInput input);
 
 // At least 48,000 samples (1 s at 48 kHz), every one exactly 0: the
 // microphone delivered nothing at all.
