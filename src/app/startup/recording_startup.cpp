@@ -1,5 +1,6 @@
 #include "app/startup/recording_startup.h"
 
+#include "app/dictation/dictation_runtime.h"
 #include "app/startup/audio_startup.h"
 #include "app/windows/agent_log_window.h"
 #include "app/windows/notification_window.h"
@@ -56,9 +57,9 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   }
 };
 
-// Until the dictation pipeline is wired in: a batch recording fails (its
-// pending record is finalised and the interface returns to idle) and a
-// streaming task ends at once (the stop then recovers to idle).
+// Without the dictation (no X display for its output): a batch recording
+// fails (its pending record is finalised and the interface returns to idle)
+// and a streaming task ends at once (the stop then recovers to idle).
 class RecognitionNotBuilt final : public recording::ProcessingPipeline {
  public:
   boost::asio::awaitable<Result<void>> run_asr_pipeline(recording::BatchAsrInput) override {
@@ -74,7 +75,11 @@ void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> st
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<ShellRecordingUi>(app);
   system->neighbours = std::make_unique<ShellRecordingNeighbours>();
-  system->pipeline = std::make_shared<RecognitionNotBuilt>();
+  if (auto dictation = app.states.try_get<DictationRuntime>()) {
+    system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
+  } else {
+    system->pipeline = std::make_shared<RecognitionNotBuilt>();
+  }
   system->recording = std::make_unique<recording::RecordingApp>(recording::RecordingApp{
       std::move(state), app.events, app.runtime, audio ? audio->services->capture : audio::CaptureContext{},
       audio ? audio->system_mute : nullptr, *system->ui, *system->neighbours, *system->pipeline});

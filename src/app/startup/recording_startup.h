@@ -21,7 +21,8 @@ struct RecordingSystem {
   std::unique_ptr<recording::RecordingApp> recording;
 };
 
-// Call after start_audio: capture threads use its host and device cache.
+// Call after start_audio (capture threads use its host and device cache)
+// and start_dictation (stopped recordings go to its pipeline).
 void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> state);
 
 // The gateway's stop with the source System (a stream error or a full
