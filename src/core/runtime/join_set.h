@@ -1,8 +1,8 @@
 #pragma once
 // A group of tasks of one kind, of which at most `max_running` run at a
 // time; the others wait their turn in spawn order. Results are collected in
-// the order the tasks finish. Owned and used by one task (or thread); the
-// tasks still in the set are aborted when it is destroyed.
+// the order the tasks finish. Owned and used by one task (or thread), which
+// is checked; the tasks still in the set are aborted when it is destroyed.
 #include <boost/asio/awaitable.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "core/runtime/channel.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
+#include "core/runtime/thread_rules.h"
 
 namespace orvane::core::runtime {
 
@@ -32,6 +33,7 @@ class JoinSet {
   JoinSet& operator=(const JoinSet&) = delete;
 
   void spawn(boost::asio::awaitable<T> task) {
+    owner_.check("a JoinSet");
     const std::uint64_t id = next_id_++;
     auto notify = [sender = finished_sender_, id] { (void)sender.try_send(id); };
     tasks_.emplace(id, runtime_.launch<T>(
@@ -46,6 +48,7 @@ class JoinSet {
 
   // The result of the next task to finish; nullopt when the set is empty.
   boost::asio::awaitable<std::optional<JoinResult<T>>> join_next() {
+    owner_.check("a JoinSet");
     if (tasks_.empty()) co_return std::nullopt;
     auto id = co_await recv_async(finished_);  // never disconnected: we hold a sender
     auto task = tasks_.extract(*id);
@@ -63,6 +66,7 @@ class JoinSet {
     co_return co_await std::move(task);
   }
 
+  ThreadChecker owner_;
   Runtime& runtime_;
   std::shared_ptr<AsyncSemaphore> permits_;  // shared with tasks that may outlive the set
   Sender<std::uint64_t> finished_sender_;

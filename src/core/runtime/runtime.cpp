@@ -1,8 +1,10 @@
 #include "core/runtime/runtime.h"
 
 #include <boost/asio/post.hpp>
+#include <fmt/format.h>
 
 #include "core/runtime/thread_name.h"
+#include "core/runtime/thread_rules.h"
 
 namespace orvane::core::runtime {
 
@@ -10,7 +12,8 @@ namespace {
 
 thread_local Runtime* current_runtime = nullptr;
 
-// Marks the calling thread as running `runtime`'s tasks for the scope.
+// Marks the calling thread as running `runtime`'s tasks for the scope; a
+// task step must never block the thread it runs on.
 class CurrentRuntimeScope {
  public:
   explicit CurrentRuntimeScope(Runtime* runtime) : previous_(std::exchange(current_runtime, runtime)) {}
@@ -20,6 +23,7 @@ class CurrentRuntimeScope {
 
  private:
   Runtime* previous_;
+  ScopedBlockingDisallowed no_blocking_;
 };
 
 }  // namespace
@@ -44,7 +48,10 @@ Runtime::Runtime(RuntimeOptions options)
   }
 }
 
-Runtime::~Runtime() { shut_down(); }
+Runtime::~Runtime() {
+  check_blocking_allowed("destroying a Runtime", "destroy it on the thread that owns it, outside any task");
+  shut_down();
+}
 
 void Runtime::shut_down() {
   for (;;) {
@@ -112,5 +119,13 @@ void Runtime::advance(std::chrono::nanoseconds by) {
 const Clock& Runtime::clock() const { return virtual_timers_ ? virtual_timers_->clock() : system_clock(); }
 
 Runtime* Runtime::current() { return current_runtime; }
+
+Runtime& Runtime::require_current(std::string_view operation) {
+  if (current_runtime == nullptr) {
+    fail_thread_rule(fmt::format("{} runs outside a runtime task (a plain io_context or thread); spawn the task on a Runtime",
+                                 operation));
+  }
+  return *current_runtime;
+}
 
 }  // namespace orvane::core::runtime

@@ -37,6 +37,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -71,7 +72,7 @@ class Runtime {
  public:
   explicit Runtime(RuntimeOptions options = {});
   // Aborts the tasks still running and waits for them, then for the
-  // blocking jobs. Never call it from one of the runtime's own threads.
+  // blocking jobs. Fails on a thread that must not block (core/runtime/thread_rules.h).
   ~Runtime();
 
   Runtime(const Runtime&) = delete;
@@ -105,6 +106,8 @@ class Runtime {
 
   // The runtime whose task (or drive loop) runs on this thread, else null.
   static Runtime* current();
+  // The same, for operations that need one: fails naming `operation` without.
+  static Runtime& require_current(std::string_view operation);
 
   bool owner_driven() const { return worker_count_ == 0; }
   BlockingPool& blocking_pool() { return blocking_pool_; }

@@ -1,10 +1,10 @@
 #pragma once
 // The handle of a task spawned on a Runtime (core/runtime/runtime.h).
 //
-// Dropping a handle detaches the task: it runs to its end unobserved. Where
-// an owner's loss of interest must stop the work, the owner aborts the task
-// (abort()) or cancels a CancellationToken the work watches; nothing stops
-// implicitly.
+// Dropping a handle detaches the task: it runs to its end unobserved. An
+// owner whose loss of interest must stop the work (a session, a loop) keeps
+// a ScopedTask (core/runtime/scoped_task.h) instead, which aborts the task
+// when destroyed, or cancels a CancellationToken the work watches.
 //
 // abort() may be called from any thread. The task unwinds at its next
 // suspension point, running its destructors, and joins as aborted. A task
@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/runtime/detail/wait_list.h"
+#include "core/runtime/thread_rules.h"
 
 namespace orvane::core::runtime {
 
@@ -125,9 +126,11 @@ class TaskHandle {
 
   bool is_finished() const { return !slot_ || slot_->is_finished(); }
 
-  // Blocks the calling OS thread until the task has finished; never call it
-  // from a task (await join_async from core/runtime/task_waits.h there).
+  // Blocks the calling OS thread until the task has finished. Fails on a
+  // thread that must not block: a task awaits join_async
+  // (core/runtime/task_waits.h) instead.
   JoinResult<T> join() && {
+    check_blocking_allowed("TaskHandle::join", "await join_async(handle) in a task");
     if (!slot_) return std::unexpected(JoinError{JoinError::Kind::aborted, {}});
     auto slot = std::move(slot_);
     slot->wait();
@@ -147,6 +150,10 @@ struct TaskAccess {
   template <class T>
   static std::shared_ptr<TaskSlot<T>> take_slot(TaskHandle<T>& handle) {
     return std::move(handle.slot_);
+  }
+  template <class T>
+  static std::shared_ptr<TaskSlot<T>> slot(const TaskHandle<T>& handle) {
+    return handle.slot_;
   }
 };
 }  // namespace detail

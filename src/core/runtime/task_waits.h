@@ -1,6 +1,6 @@
 #pragma once
-// Awaiting the thread-safe primitives from a task. Each wait is an abort
-// point: an aborted task unwinds there, and a value it was about to receive
+// Awaiting the thread-safe primitives from a task, and racing work against a
+// cancellation token. Each wait is an abort point: an aborted task unwinds there, and a value it was about to receive
 // stays in the channel.
 #include <boost/asio/awaitable.hpp>
 #include <expected>
@@ -11,7 +11,9 @@
 #include "core/runtime/cancellation_token.h"
 #include "core/runtime/channel.h"
 #include "core/runtime/detail/async_wait.h"
+#include "core/runtime/detail/race.h"
 #include "core/runtime/oneshot.h"
+#include "core/runtime/scoped_task.h"
 #include "core/runtime/task_handle.h"
 
 namespace orvane::core::runtime {
@@ -64,10 +66,42 @@ boost::asio::awaitable<JoinResult<T>> join_async(TaskHandle<T> handle) {
   co_return slot->take();
 }
 
+// The joined task is aborted when the joiner unwinds first.
+template <class T>
+boost::asio::awaitable<JoinResult<T>> join_async(ScopedTask<T> task) {
+  auto slot = detail::TaskAccess::slot(task.handle());
+  if (!slot) co_return std::unexpected(JoinError{JoinError::Kind::aborted, {}});
+  co_await detail::wait_on(slot->mutex(), slot->joiners(), [&slot] { return slot->finished_locked(); });
+  co_return slot->take();
+}
+
 // Resumes once `token` is cancelled.
 inline boost::asio::awaitable<void> wait_cancelled(const CancellationToken& token) {
   auto state = detail::TokenAccess::state(token);
-  co_await detail::wait_on(state->mutex, state->waiting, [&state] { return state->cancelled.load(); });
+  co_await detail::wait_on(state->mutex, state->waiting, [&state] { return state->source.stop_requested(); });
+}
+
+struct Cancelled {
+  bool operator==(const Cancelled&) const = default;
+};
+
+template <class T>
+using Cancellable = std::expected<T, Cancelled>;
+
+// Runs `operation` until `token` is cancelled. On cancel the operation is
+// aborted (it unwinds at its next wait) and the result is Cancelled; an
+// operation never starts when the token already is. An exception of the
+// operation comes through.
+template <class T>
+boost::asio::awaitable<Cancellable<T>> until_cancelled(CancellationToken token, boost::asio::awaitable<T> operation) {
+  if (token.is_cancelled()) co_return std::unexpected(Cancelled{});
+  auto result = co_await detail::race(std::move(operation), wait_cancelled(token));
+  if (!result) co_return std::unexpected(Cancelled{});
+  if constexpr (std::is_void_v<T>) {
+    co_return Cancellable<void>{};
+  } else {
+    co_return Cancellable<T>(std::move(*result));
+  }
 }
 
 }  // namespace orvane::core::runtime

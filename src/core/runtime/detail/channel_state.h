@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "core/runtime/channel_error.h"
 #include "core/runtime/detail/wait_list.h"
+#include "core/runtime/thread_rules.h"
 
 namespace orvane::core::runtime::detail {
 
@@ -71,6 +73,10 @@ struct ChannelState {
 
   // Blocking forms for OS threads; no deadline waits as long as it takes.
   std::expected<void, SendError> push_until(T& value, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    // An unbounded channel never makes a sender wait.
+    if (capacity != std::numeric_limits<std::size_t>::max()) {
+      check_blocking_allowed("a blocking channel send", "await send_async, or use try_send");
+    }
     std::unique_lock lock(mutex);
     for (;;) {
       auto pushed = try_push(value);
@@ -86,6 +92,7 @@ struct ChannelState {
   }
 
   std::expected<T, RecvError> pop_until(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    check_blocking_allowed("a blocking channel receive", "await recv_async, or use try_recv");
     std::unique_lock lock(mutex);
     for (;;) {
       auto popped = try_pop();

@@ -1,0 +1,52 @@
+#pragma once
+// What a thread may do, checked in every build (not only debug builds).
+//
+// Runtime workers and the GTK main thread carry a "blocking not allowed"
+// mark: a blocking join, a blocking channel operation or a synchronous
+// window call made there would stall every task (or the whole desktop) and
+// can deadlock, so it ends the process at once with a message naming the
+// call and what to use instead. The same holds for a runtime operation made
+// outside any runtime, and for an object used off the thread it is bound to.
+#include <string_view>
+#include <thread>
+
+namespace orvane::core::runtime {
+
+class Runtime;
+
+// Prints "orvane: <message>" to stderr and aborts.
+[[noreturn]] void fail_thread_rule(std::string_view message);
+
+// Marks the calling thread as one that must not block, until destroyed.
+// Create and destroy it on the same thread; scopes nest.
+class ScopedBlockingDisallowed {
+ public:
+  ScopedBlockingDisallowed();
+  ~ScopedBlockingDisallowed();
+  ScopedBlockingDisallowed(const ScopedBlockingDisallowed&) = delete;
+  ScopedBlockingDisallowed& operator=(const ScopedBlockingDisallowed&) = delete;
+
+ private:
+  bool previous_;
+};
+
+bool blocking_allowed();
+
+// Fails with "<operation> would block a thread that must not block (a
+// runtime worker or the main thread); <instead>" where blocking is not allowed.
+void check_blocking_allowed(std::string_view operation, std::string_view instead);
+
+// Binds an object to its owner: the thread that created it or, when created
+// inside a runtime task, that runtime (a task's steps may move between the
+// runtime's workers). check() fails from anywhere else. Any thread may call.
+class ThreadChecker {
+ public:
+  ThreadChecker();
+  void check(std::string_view object) const;
+
+ private:
+  std::thread::id thread_;
+  Runtime* runtime_;
+};
+
+}  // namespace orvane::core::runtime

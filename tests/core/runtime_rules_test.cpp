@@ -1,0 +1,127 @@
+// The thread rules fail loudly, in every build, instead of hanging or crashing later.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <thread>
+
+#include "core/runtime/blocking.h"
+#include "core/runtime/channel.h"
+#include "core/runtime/join_set.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+#include "runtime_test_helpers.h"
+
+namespace orvane::core::runtime {
+namespace {
+
+using boost::asio::awaitable;
+using namespace std::chrono_literals;
+
+class RuntimeRules : public ::testing::Test {
+ protected:
+  // The runtimes have worker threads; a forked child must not inherit them half-way.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+enum class Side { sending, receiving };
+
+void use_channel_in_task(Side side) {
+  Runtime runtime(testing::driven_virtual_time());
+  auto channel = bounded_channel<int>(1);
+  auto task = runtime.spawn([side, channel]() -> awaitable<void> {
+    if (side == Side::sending) {
+      (void)channel.first.send(1);
+    } else {
+      (void)channel.second.recv();
+    }
+    co_return;
+  });
+  runtime.run_until_idle();
+}
+
+TEST_F(RuntimeRules, BlockingCallsInsideATaskFailWithTheCallNamed) {
+  // With one worker, a join from a task used to hang for good.
+  EXPECT_DEATH(
+      {
+        Runtime runtime(testing::worker_threads(1));
+        auto sleeper = runtime.spawn([]() -> awaitable<int> {
+          co_await sleep(1h);
+          co_return 1;
+        });
+        auto joiner = runtime.spawn([&sleeper]() -> awaitable<int> { co_return std::move(sleeper).join().value(); });
+        (void)std::move(joiner).join();
+      },
+      "TaskHandle::join would block a thread that must not block .*await join_async");
+
+  EXPECT_DEATH(use_channel_in_task(Side::receiving), "a blocking channel receive would block .*await recv_async");
+  EXPECT_DEATH(use_channel_in_task(Side::sending), "a blocking channel send would block .*await send_async");
+}
+
+TEST_F(RuntimeRules, NonBlockingFormsStayAllowedInTasks) {
+  Runtime runtime(testing::driven_virtual_time());
+  auto [sender, receiver] = unbounded_channel<int>();
+  auto task = runtime.spawn([sender, receiver]() -> awaitable<int> {
+    (void)sender.send(1);  // an unbounded channel never waits
+    (void)sender.try_send(2);
+    co_return receiver.try_recv().value() + receiver.try_recv().value();
+  });
+  runtime.run_until_idle();
+  EXPECT_EQ(std::move(task).join(), 3);
+}
+
+TEST_F(RuntimeRules, SpawnBlockingOutsideARuntimeFailsClearly) {
+  EXPECT_DEATH(
+      {
+        boost::asio::io_context io;
+        boost::asio::co_spawn(
+            io, []() -> awaitable<int> { co_return co_await spawn_blocking([] { return 1; }); }, boost::asio::detached);
+        io.run();
+      },
+      "spawn_blocking runs outside a runtime task");
+}
+
+TEST_F(RuntimeRules, AJoinSetIsUsedOnlyByItsOwner) {
+  EXPECT_DEATH(
+      {
+        Runtime runtime(testing::worker_threads(1));
+        JoinSet<int> set(runtime, 2);
+        std::thread([&set] { set.spawn([]() -> awaitable<int> { co_return 1; }()); }).join();
+      },
+      "a JoinSet is used off the thread that owns it");
+
+  // Inside a task, the set follows its task across the runtime's workers.
+  Runtime runtime(testing::worker_threads(3));
+  auto owner = runtime.spawn([&runtime]() -> awaitable<int> {
+    JoinSet<int> set(runtime, 2);
+    int sum = 0;
+    for (int i = 1; i <= 4; ++i) {
+      set.spawn([](int value) -> awaitable<int> {
+        co_await sleep(1ms);
+        co_return value;
+      }(i));
+      co_await sleep(1ms);
+    }
+    while (auto joined = co_await set.join_next()) sum += joined->value();
+    co_return sum;
+  });
+  EXPECT_EQ(std::move(owner).join(), 10);
+}
+
+TEST_F(RuntimeRules, DestroyingARuntimeFromItsOwnTaskFails) {
+  EXPECT_DEATH(
+      {
+        auto* runtime = new Runtime(testing::worker_threads(1));
+        auto task = runtime->spawn([runtime]() -> awaitable<void> {
+          delete runtime;
+          co_return;
+        });
+        (void)std::move(task).join();
+      },
+      "destroying a Runtime would block");
+}
+
+}  // namespace
+}  // namespace orvane::core::runtime
