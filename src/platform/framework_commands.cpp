@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/runtime/main_thread.h"
 #include "core/version.h"
 #include "platform/app_identity.h"
 #include "platform/command_access.h"
@@ -49,7 +50,14 @@ Result<std::string> string_arg(const json& args, const char* key) {
 
 }  // namespace
 
-void FrameworkCommands::dispatch(CommandRequest request, CommandReply reply) { reply(run(request)); }
+CommandTask FrameworkCommands::dispatch(CommandRequest request, core::runtime::CancellationToken) {
+  if (request.command.starts_with("plugin:window|")) {
+    const std::string_view command = std::string_view(request.command).substr(std::string_view("plugin:window|").size());
+    auto on_window_thread = [this, command, &request] { return window_command(command, request); };
+    co_return co_await core::runtime::on_main_thread(services_.windows.main_thread(), on_window_thread);
+  }
+  co_return run(request);
+}
 
 Result<json> FrameworkCommands::run(const CommandRequest& request) {
   const std::string_view key = request.command;
@@ -71,8 +79,6 @@ Result<json> FrameworkCommands::run(const CommandRequest& request) {
       if (target.is_object() && target.value("kind", "") != "Any") label = target.value("label", "");
       return as_json(services_.windows.deliver(label, *event, payload));
     }
-  } else if (plugin == "plugin:window") {
-    return window_command(command, request);
   } else if (plugin == "plugin:app") {
     if (command == "version") return json(kAppVersion);
     if (command == "name") return json(kProductName);

@@ -25,9 +25,8 @@ class FrameworkCommands final : public CommandDispatcher {
  public:
   explicit FrameworkCommands(FrameworkServices services) : services_(std::move(services)) {}
 
-  // Window requests wait for the main thread, so they must not run on it.
-  bool runs_on_main_thread(std::string_view) const override { return false; }
-  void dispatch(CommandRequest request, CommandReply reply) override;
+  // Window requests are carried out on the main thread.
+  CommandTask dispatch(CommandRequest request, core::runtime::CancellationToken cancel) override;
 
  private:
   Result<nlohmann::json> run(const CommandRequest& request);

@@ -1,7 +1,7 @@
 #include "platform/ipc_router.h"
 
-#include <atomic>
-#include <memory>
+#include <boost/asio/this_coro.hpp>
+#include <exception>
 #include <utility>
 
 #include "json/read_write.h"
@@ -42,13 +42,55 @@ IpcReply make_reply(const CallId& call, Result<json> result) {
   return {call.page, call.id, false, json(result.error()).dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
+// Runs one call and answers it. An abort (the router or the runtime going)
+// unwinds without an answer: the page is gone by then.
+boost::asio::awaitable<void> run_call(CommandDispatcher& target, CommandRequest request,
+                                      core::runtime::CancellationToken cancel, CallId call, IpcRespond respond) {
+  const auto state = co_await boost::asio::this_coro::cancellation_state;
+  auto aborted = [&state] { return state.cancelled() != boost::asio::cancellation_type::none; };
+  Result<json> result = fail("the command did not finish");
+  try {
+    result = co_await target.dispatch(std::move(request), std::move(cancel));
+  } catch (const std::exception& error) {
+    if (aborted()) throw;
+    result = fail(error.what());
+  }
+  if (!aborted()) respond(make_reply(call, std::move(result)));
+}
+
 }  // namespace
 
-IpcRouter::IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, PostToWorkers post_to_workers)
-    : application_(application), framework_(framework), post_to_workers_(std::move(post_to_workers)) {}
+IpcRouter::IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, core::runtime::Runtime& runtime)
+    : application_(application), framework_(framework), runtime_(runtime) {}
+
+IpcRouter::~IpcRouter() {
+  // Aborted first, so that no call answers; the tokens then stop blocking work they started.
+  calls_.clear();
+  for (auto& [label, load] : pages_) load.cancel.cancel();
+}
+
+core::runtime::CancellationToken IpcRouter::page_token(const std::string& window_label, const std::string& page) {
+  auto found = pages_.find(window_label);
+  if (found == pages_.end()) return pages_.emplace(window_label, PageLoad{page, {}}).first->second.cancel;
+  if (found->second.page != page) {
+    // A call from a new load: the old page is gone.
+    found->second.cancel.cancel();
+    found->second = PageLoad{page, {}};
+  }
+  return found->second.cancel;
+}
+
+void IpcRouter::page_unloaded(std::string_view window_label) {
+  owner_.check("an IpcRouter");
+  if (auto found = pages_.find(window_label); found != pages_.end()) {
+    found->second.cancel.cancel();
+    pages_.erase(found);
+  }
+}
 
 void IpcRouter::handle_message(std::string_view window_label, bool local_page, std::string_view message,
                                IpcRespond respond) {
+  owner_.check("an IpcRouter");
   // The strict reader bounds nesting, so a hostile page cannot exhaust the stack.
   const Result<json> read = orvane::json::parse(message);
   if (!read) return;
@@ -82,18 +124,10 @@ void IpcRouter::handle_message(std::string_view window_label, bool local_page, s
   }
 
   CommandDispatcher& target = request.command.starts_with("plugin:") ? framework_ : application_;
-  // A dispatcher that replies twice must not resolve a later call with the same id.
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  CommandReply reply = [call, respond, answered](Result<json> result) {
-    if (!answered->exchange(true)) respond(make_reply(call, std::move(result)));
-  };
-  if (target.runs_on_main_thread(request.command)) {
-    target.dispatch(std::move(request), std::move(reply));
-    return;
-  }
-  post_to_workers_([&target, request = std::move(request), reply = std::move(reply)]() mutable {
-    target.dispatch(std::move(request), std::move(reply));
-  });
+  auto cancel = page_token(request.window_label, call.page);
+  std::erase_if(calls_, [](const core::runtime::ScopedTask<void>& task) { return task.is_finished(); });
+  calls_.emplace_back(
+      runtime_.spawn(run_call(target, std::move(request), std::move(cancel), call, std::move(respond))));
 }
 
 }  // namespace orvane::platform

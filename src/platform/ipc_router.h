@@ -1,13 +1,24 @@
 #pragma once
 // The native end of the pages' bridge: reads one message that a page posted
 // through invoke(), checks framework commands against the access table, runs
-// the command (on the worker pool unless it is marked main-thread) and hands
-// back one reply for the page's promise.
+// the command as a task on the runtime and hands back one reply for the
+// page's promise.
+//
+// Each page load (the "page" token its calls carry) has a cancellation
+// token; a call's command gets it, and it is cancelled when the window's
+// page reloads (a call arrives from a new load, or page_unloaded) or closes.
+// Destroying the router cancels and aborts every call still running.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/runtime/cancellation_token.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/scoped_task.h"
+#include "core/runtime/thread_rules.h"
 #include "platform/command_dispatcher.h"
 
 namespace orvane::platform {
@@ -19,22 +30,40 @@ struct IpcReply {
   std::string json;  // the result, or the failure's message text as a JSON string
 };
 
-// Called once per call, from any thread.
+// Called once per answered call, from a worker thread.
 using IpcRespond = std::function<void(IpcReply reply)>;
 
+// Owned and called on the main thread (the thread that creates it).
 class IpcRouter {
  public:
-  // `application`: commands without "plugin:"; `framework`: the "plugin:" commands.
-  IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, PostToWorkers post_to_workers);
+  // `application`: commands without "plugin:"; `framework`: the "plugin:"
+  // commands. Both and the runtime must outlive the router.
+  IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, core::runtime::Runtime& runtime);
+  ~IpcRouter();
+  IpcRouter(const IpcRouter&) = delete;
+  IpcRouter& operator=(const IpcRouter&) = delete;
 
-  // Main thread. `local_page`: the message comes from a page of the
-  // application's own scheme. Messages that cannot be read are dropped.
+  // `local_page`: the message comes from a page of the application's own
+  // scheme. Messages that cannot be read are dropped.
   void handle_message(std::string_view window_label, bool local_page, std::string_view message, IpcRespond respond);
 
+  // The window's page is reloading, navigating away or closed: its calls
+  // still running are cancelled.
+  void page_unloaded(std::string_view window_label);
+
  private:
+  struct PageLoad {
+    std::string page;
+    core::runtime::CancellationToken cancel;
+  };
+  core::runtime::CancellationToken page_token(const std::string& window_label, const std::string& page);
+
+  core::runtime::ThreadChecker owner_;
   CommandDispatcher& application_;
   CommandDispatcher& framework_;
-  PostToWorkers post_to_workers_;
+  core::runtime::Runtime& runtime_;
+  std::map<std::string, PageLoad, std::less<>> pages_;  // by window label
+  std::vector<core::runtime::ScopedTask<void>> calls_;   // finished ones are dropped as calls arrive
 };
 
 }  // namespace orvane::platform

@@ -3,9 +3,11 @@
 // implementation runs on GTK + WebKitGTK; the fake one keeps everything in
 // memory for tests without a display.
 //
-// Every request may be made from any thread: the implementation carries it
-// out on the main (event-loop) thread and, for the blocking forms, waits for
-// the answer. Positions are physical pixels, sizes given to set_size logical.
+// The main (event-loop) thread carries out every request. A request made on
+// another thread waits for its answer, so it is for threads outside the
+// runtime only (a runtime worker fails loudly, core/runtime/thread_rules.h);
+// a task awaits the same call through on_main_thread(main_thread(), ...).
+// Positions are physical pixels, sizes given to set_size logical.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "core/event_delivery.h"
 #include "core/result.h"
+#include "core/runtime/main_thread.h"
 #include "platform/geometry.h"
 #include "platform/window_table.h"
 
@@ -93,6 +96,9 @@ class WindowSystem : public core::EventDelivery {
   virtual Result<std::optional<Monitor>> monitor_from_point(double x, double y) = 0;
   virtual Result<std::optional<Monitor>> primary_monitor() = 0;
   virtual Result<std::vector<Monitor>> available_monitors() = 0;
+
+  // The thread the windows live on, as tasks await it.
+  virtual core::runtime::MainThread& main_thread() = 0;
 
   // Runs `task` on the main thread: queued from other threads (never waiting
   // for it), at once when called on the main thread outside a GTK callback.

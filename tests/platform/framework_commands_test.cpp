@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/fake_window_system.h"
@@ -16,15 +17,19 @@ class FrameworkCommandsTest : public testing::Test {
   FrameworkCommandsTest() { windows.create_windows(); }
 
   Result<json> call(const std::string& window, const std::string& command, json args = json::object()) {
-    Result<json> answer = fail("no reply");
     CommandRequest request;
     request.window_label = window;
     request.command = command;
     request.args = std::move(args);
-    commands.dispatch(std::move(request), [&](Result<json> result) { answer = std::move(result); });
-    return answer;
+    auto task = runtime.spawn(commands.dispatch(std::move(request), {}));
+    return std::move(task).join().value();
   }
 
+  core::runtime::Runtime runtime{[] {
+    core::runtime::RuntimeOptions options;
+    options.worker_threads = 0;
+    return options;
+  }()};
   fake::FakeWindowSystem windows;
   fake::FakeOpener opener;
   fake::FakeAutostart autostart;

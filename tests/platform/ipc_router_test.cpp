@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/runtime/task_waits.h"
 #include "platform/ipc_router.h"
 
 namespace orvane::platform {
@@ -12,50 +14,55 @@ namespace {
 
 using nlohmann::json;
 
-// Records the requests it gets and answers them with `answer`.
+using core::runtime::CancellationToken;
+
+// Records the requests it gets and answers them with `answer`; "wait" waits
+// until its page's token is cancelled, then records that.
 class RecordingDispatcher final : public CommandDispatcher {
  public:
-  explicit RecordingDispatcher(std::function<void(const CommandRequest&, CommandReply&)> answer = nullptr)
+  explicit RecordingDispatcher(std::function<Result<json>(const CommandRequest&)> answer = nullptr)
       : answer_(std::move(answer)) {}
-  bool runs_on_main_thread(std::string_view command) const override { return command == "on_main"; }
-  void dispatch(CommandRequest request, CommandReply reply) override {
+  CommandTask dispatch(CommandRequest request, CancellationToken cancel) override {
     requests.push_back(request);
-    if (answer_) {
-      answer_(request, reply);
-    } else {
-      reply(json{{"echo", request.args}});
+    if (request.command == "wait") {
+      co_await core::runtime::wait_cancelled(cancel);
+      cancelled.push_back(request.window_label);
+      co_return fail("cancelled");
     }
+    if (answer_) co_return answer_(request);
+    co_return json{{"echo", request.args}};
   }
   std::vector<CommandRequest> requests;
+  std::vector<std::string> cancelled;
 
  private:
-  std::function<void(const CommandRequest&, CommandReply&)> answer_;
+  std::function<Result<json>(const CommandRequest&)> answer_;
 };
 
 class IpcRouterTest : public testing::Test {
  protected:
-  // Worker tasks wait in a queue until the test runs them, so it can see where a command ran.
-  IpcRouter router{application, framework, [this](std::function<void()> task) { queued.push_back(std::move(task)); }};
-
-  void send(std::string_view window, std::string_view message) {
-    router.handle_message(window, true, message, [this](IpcReply reply) { replies.push_back(reply); });
+  void send(std::string_view window, std::string_view message) { send_to(router, window, message); }
+  void send_to(IpcRouter& target, std::string_view window, std::string_view message) {
+    target.handle_message(window, true, message, [this](IpcReply reply) { replies.push_back(reply); });
   }
-  void run_workers() {
-    auto tasks = std::move(queued);
-    queued.clear();
-    for (auto& task : tasks) task();
-  }
+  // The test thread drives the runtime, so it sees where a command ran.
+  void run_workers() { runtime.run_until_idle(); }
 
+  // Destroyed in the application's order: router, runtime, then the dispatchers its tasks use.
   RecordingDispatcher application;
   RecordingDispatcher framework;
-  std::vector<std::function<void()>> queued;
+  core::runtime::Runtime runtime{[] {
+    core::runtime::RuntimeOptions options;
+    options.worker_threads = 0;
+    return options;
+  }()};
+  IpcRouter router{application, framework, runtime};
   std::vector<IpcReply> replies;
 };
 
-TEST_F(IpcRouterTest, CommandsRunOnTheWorkersUnlessMarkedMainThread) {
+TEST_F(IpcRouterTest, CommandsRunAsTasksAndAnswerTheirPageLoad) {
   send("main", R"({"page":"load-1","id":1,"cmd":"get_config","args":{"deviceId":"x"}})");
   EXPECT_TRUE(application.requests.empty());
-  ASSERT_EQ(queued.size(), 1u);
   run_workers();
   ASSERT_EQ(application.requests.size(), 1u);
   EXPECT_EQ(application.requests[0].window_label, "main");
@@ -66,17 +73,45 @@ TEST_F(IpcRouterTest, CommandsRunOnTheWorkersUnlessMarkedMainThread) {
   EXPECT_TRUE(replies[0].ok);
   EXPECT_EQ(json::parse(replies[0].json), json({{"echo", {{"deviceId", "x"}}}}));
 
-  send("main", R"({"id":2,"cmd":"on_main"})");
-  EXPECT_TRUE(queued.empty());
+  send("main", R"({"page":"load-1","id":2,"cmd":"get_config"})");
+  run_workers();
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(application.requests.back().args, json::object()) << "no arguments means an empty object";
 }
 
+TEST_F(IpcRouterTest, ReloadingOrClosingAPageCancelsItsCallsOnly) {
+  send("main", R"({"page":"load-1","id":1,"cmd":"wait"})");
+  send("overlay", R"({"page":"load-9","id":1,"cmd":"wait"})");
+  run_workers();
+  EXPECT_TRUE(application.cancelled.empty());
+
+  send("main", R"({"page":"load-2","id":1,"cmd":"get_config"})");  // main reloaded
+  run_workers();
+  EXPECT_EQ(application.cancelled, std::vector<std::string>{"main"});
+
+  send("main", R"({"page":"load-2","id":2,"cmd":"wait"})");
+  run_workers();
+  router.page_unloaded("main");
+  run_workers();
+  EXPECT_EQ(application.cancelled, (std::vector<std::string>{"main", "main"}));
+  EXPECT_EQ(replies.size(), 3u);  // the overlay's call still runs
+}
+
+TEST_F(IpcRouterTest, DestroyingTheRouterEndsItsCallsWithoutAnswering) {
+  {
+    IpcRouter short_lived(application, framework, runtime);
+    send_to(short_lived, "main", R"({"page":"load-1","id":1,"cmd":"wait"})");
+    run_workers();
+  }
+  run_workers();
+  EXPECT_TRUE(replies.empty());
+}
+
 TEST_F(IpcRouterTest, FailuresRejectWithTheMessageText) {
-  RecordingDispatcher failing([](const CommandRequest&, CommandReply& reply) { reply(fail("CONFIG_INVALID")); });
-  IpcRouter direct(failing, framework, [](std::function<void()> task) { task(); });
-  direct.handle_message("main", true, R"({"id":7,"cmd":"save_config","args":{}})",
-                        [this](IpcReply reply) { replies.push_back(reply); });
+  RecordingDispatcher failing([](const CommandRequest&) -> Result<json> { return fail("CONFIG_INVALID"); });
+  IpcRouter direct(failing, framework, runtime);
+  send_to(direct, "main", R"({"id":7,"cmd":"save_config","args":{}})");
+  run_workers();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_FALSE(replies[0].ok);
   EXPECT_EQ(json::parse(replies[0].json), "CONFIG_INVALID");
@@ -88,7 +123,8 @@ TEST_F(IpcRouterTest, FrameworkCommandsAreCheckedAgainstTheWindowGrants) {
   EXPECT_FALSE(replies[0].ok);
   EXPECT_EQ(replies[0].page, "load-2");
   EXPECT_EQ(json::parse(replies[0].json), "Command plugin:window|hide not allowed by ACL");
-  EXPECT_TRUE(queued.empty()) << "a refused call runs nothing";
+  run_workers();
+  EXPECT_TRUE(framework.requests.empty()) << "a refused call runs nothing";
 
   send("tray-menu", R"({"id":4,"cmd":"plugin:window|hide","args":{}})");
   run_workers();
@@ -123,23 +159,23 @@ TEST_F(IpcRouterTest, UnreadableMessagesAreDroppedAndBadArgumentsRejected) {
   }
   // Nesting far beyond the reader's limit is refused instead of exhausting the stack.
   send("main", R"({"id":3,"cmd":"x","args":)" + std::string(200000, '[') + std::string(200000, ']') + "}");
+  run_workers();
   EXPECT_TRUE(replies.empty());
-  EXPECT_TRUE(queued.empty());
+  EXPECT_TRUE(application.requests.empty());
 
   send("main", R"({"id":9,"cmd":"x","args":[1,2]})");
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_FALSE(replies[0].ok);
 }
 
-TEST_F(IpcRouterTest, ASecondReplyOfTheSameCallIsIgnored) {
-  RecordingDispatcher twice([](const CommandRequest&, CommandReply& reply) {
-    reply(json(1));
-    reply(json(2));
-  });
-  IpcRouter direct(twice, framework, [](std::function<void()> task) { task(); });
-  direct.handle_message("main", true, R"({"id":1,"cmd":"x"})", [this](IpcReply reply) { replies.push_back(reply); });
+TEST_F(IpcRouterTest, ACommandThatThrowsRejectsWithItsMessage) {
+  RecordingDispatcher throwing([](const CommandRequest&) -> Result<json> { throw std::runtime_error("disk gone"); });
+  IpcRouter direct(throwing, framework, runtime);
+  send_to(direct, "main", R"({"id":1,"cmd":"x"})");
+  run_workers();
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0].json, "1");
+  EXPECT_FALSE(replies[0].ok);
+  EXPECT_EQ(replies[0].json, R"("disk gone")");
 }
 
 }  // namespace

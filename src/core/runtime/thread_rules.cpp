@@ -33,9 +33,12 @@ void check_blocking_allowed(std::string_view operation, std::string_view instead
 
 ThreadChecker::ThreadChecker() : thread_(std::this_thread::get_id()), runtime_(Runtime::current()) {}
 
+bool ThreadChecker::is_owner() const {
+  return runtime_ != nullptr ? Runtime::current() == runtime_ : std::this_thread::get_id() == thread_;
+}
+
 void ThreadChecker::check(std::string_view object) const {
-  const bool owner = runtime_ != nullptr ? Runtime::current() == runtime_ : std::this_thread::get_id() == thread_;
-  if (!owner) fail_thread_rule(fmt::format("{} is used off the thread that owns it", object));
+  if (!is_owner()) fail_thread_rule(fmt::format("{} is used off the thread that owns it", object));
 }
 
 }  // namespace orvane::core::runtime

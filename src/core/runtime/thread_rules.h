@@ -42,6 +42,8 @@ void check_blocking_allowed(std::string_view operation, std::string_view instead
 class ThreadChecker {
  public:
   ThreadChecker();
+  bool is_owner() const;
+  // Fails with "<object> is used off the thread that owns it".
   void check(std::string_view object) const;
 
  private:

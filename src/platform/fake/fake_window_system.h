@@ -2,11 +2,13 @@
 // In-memory windows and screen for tests without a display. Windows keep
 // what they were asked (position, size, visibility ...) and record every
 // request in order; any request can be made to fail; delivered events are
-// recorded. run_on_main runs the task at once on the calling thread.
+// recorded. run_on_main, and work awaited on main_thread(), run at once on
+// the calling thread.
 #include <map>
 #include <mutex>
 #include <span>
 
+#include "platform/fake/immediate_main_thread.h"
 #include "platform/window_system.h"
 #include "platform/window_table.h"
 
@@ -100,6 +102,7 @@ class FakeWindowSystem final : public WindowSystem {
   Result<std::optional<Monitor>> monitor_from_point(double x, double y) override;
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<std::vector<Monitor>> available_monitors() override;
+  core::runtime::MainThread& main_thread() override { return main_thread_; }
   Result<void> run_on_main(std::function<void()> task) override;
   void set_window_event_handler(WindowEventHandler handler) override;
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
@@ -120,6 +123,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<Monitor> monitors_locked_copy() const;
   Theme system_theme() const;
 
+  ImmediateMainThread main_thread_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> windows_;
   std::vector<Monitor> monitors_;

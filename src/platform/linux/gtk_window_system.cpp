@@ -13,8 +13,10 @@
 #include <thread>
 #include <utility>
 
+#include "core/runtime/thread_rules.h"
 #include "platform/bridge_script.h"
 #include "platform/default_close.h"
+#include "platform/linux/glib_main_thread.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -100,7 +102,8 @@ class GtkWindowHandle;
 struct GtkWindowSystem::Impl {
   const EmbeddedAssetTable& assets;
   GtkWindowSystemOptions options;
-  std::thread::id main_thread = std::this_thread::get_id();
+  core::runtime::ThreadChecker owner;  // the main thread
+  GlibMainThread main;  // the default context, served by the thread that creates the system
   WebKitWebContext* context = nullptr;
   IpcRouter* router = nullptr;
 
@@ -112,13 +115,16 @@ struct GtkWindowSystem::Impl {
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
-  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+  bool on_main_thread() const { return main.is_current(); }
 
-  // Runs `task` on the main thread and waits for its answer.
+  // Runs `task` on the main thread and waits for its answer: only threads
+  // outside the runtime wait; tasks await on_main_thread instead.
   template <class T>
   Result<T> on_main(std::function<Result<T>()> task) {
     if (!display_open) return fail("the display is not open yet");
     if (on_main_thread()) return task();
+    core::runtime::check_blocking_allowed("a synchronous window call",
+                                          "await on_main_thread(windows.main_thread(), call) in a task");
     auto promise = std::make_shared<std::promise<Result<T>>>();
     auto answer = promise->get_future();
     post([promise, task = std::move(task)] { promise->set_value(task()); });
@@ -128,23 +134,7 @@ struct GtkWindowSystem::Impl {
     return answer.get();
   }
 
-  // Queues `task` for the main loop; on the main thread outside a GTK
-  // callback it runs at once. Another thread always queues: invoking there
-  // would run the task on that thread while no loop owns the main context
-  // (before the loop starts).
-  void post(std::function<void()> task) {
-    auto* boxed = new std::function<void()>(std::move(task));
-    const GSourceFunc run = [](gpointer data) -> gboolean {
-      (*static_cast<std::function<void()>*>(data))();
-      return G_SOURCE_REMOVE;
-    };
-    const GDestroyNotify destroy = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
-    if (on_main_thread()) {
-      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run, boxed, destroy);
-    } else {
-      g_idle_add_full(G_PRIORITY_DEFAULT, run, boxed, destroy);
-    }
-  }
+  void post(std::function<void()> task) { (void)main.post(std::move(task)); }
 
   // Opens the X display and prepares the web views' context, once. Main thread.
   Result<void> open_display();
@@ -330,6 +320,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -410,6 +401,7 @@ void GtkWindowHandle::build(IpcRouter& router) {
                                                          WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
@@ -441,8 +433,15 @@ gboolean GtkWindowHandle::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return event.prevent_close;
 }
 
+void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // A new load replaces the page: what the old one asked for is cancelled.
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  if (event == WEBKIT_LOAD_STARTED && handle->router_ != nullptr) handle->router_->page_unloaded(handle->label_);
+}
+
 void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
+  if (handle->router_ != nullptr) handle->router_->page_unloaded(handle->label_);
   std::shared_ptr<GtkWindowHandle> keep;
   {
     std::lock_guard lock(handle->system_.mutex);
@@ -629,7 +628,9 @@ Result<void> GtkWindowSystem::Impl::open_display() {
 }
 
 Result<void> GtkWindowSystem::create_windows(std::span<const WindowSpec> specs, IpcRouter& router) {
+  impl_->owner.check("GtkWindowSystem::create_windows");
   if (auto opened = impl_->open_display(); !opened) return opened;
+  impl_->router = &router;
   for (const WindowSpec& definition : specs) {
     auto handle = std::make_shared<GtkWindowHandle>(*impl_, definition);
     {
@@ -654,7 +655,10 @@ void GtkWindowSystem::load_pages() {
   for (auto& handle : in_order) handle->load_page();
 }
 
-void GtkWindowSystem::run() { g_main_loop_run(impl_->loop); }
+void GtkWindowSystem::run() {
+  impl_->owner.check("GtkWindowSystem::run");
+  g_main_loop_run(impl_->loop);
+}
 
 void GtkWindowSystem::quit() {
   GMainLoop* loop = impl_->loop;
@@ -662,21 +666,10 @@ void GtkWindowSystem::quit() {
 }
 
 bool GtkWindowSystem::run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::atomic<bool> expired = false;
-  const guint timer = g_timeout_add(
-      static_cast<guint>(timeout.count()),
-      [](gpointer flag) -> gboolean {
-        static_cast<std::atomic<bool>*>(flag)->store(true);
-        return G_SOURCE_REMOVE;
-      },
-      &expired);
-  while (!done() && !expired && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  if (!expired) g_source_remove(timer);
-  return done();
+  return impl_->main.run_until(done, timeout);
 }
+
+core::runtime::MainThread& GtkWindowSystem::main_thread() { return impl_->main; }
 
 std::shared_ptr<Window> GtkWindowSystem::window(std::string_view label) { return impl_->find(label); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window layer on GTK 3 + WebKitGTK 4.1 (X11). Create it on the
-// thread that will run the event loop (the main thread); the windows' pages
+// thread that will run the event loop (the main thread), which must not block
+// while it lives (core/runtime/thread_rules.h); the windows' pages
 // are served from the embedded asset table on the "orvane" scheme and talk
 // to the native side through the bridge script and an IpcRouter.
 #include <chrono>
@@ -56,6 +57,7 @@ class GtkWindowSystem final : public WindowSystem {
   Result<std::optional<Monitor>> monitor_from_point(double x, double y) override;
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<std::vector<Monitor>> available_monitors() override;
+  core::runtime::MainThread& main_thread() override;
   Result<void> run_on_main(std::function<void()> task) override;
   void set_window_event_handler(WindowEventHandler handler) override;
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "log/log.h"
-#include "platform/desktop/worker_thread.h"
+#include "core/runtime/oneshot.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/task_waits.h"
 #include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/gtk_window_system.h"
@@ -71,33 +73,38 @@ int viewable_top_levels() {
 
 // The application side of the test page: two plain commands, one that
 // always fails, one that echoes a raw body, "hold", whose replies wait until
-// the test sends them, and "report", through which the page tells the test
-// what it saw.
+// the test sends them (and which notes when its page's token is cancelled),
+// and "report", through which the page tells the test what it saw.
 class PageCommands final : public CommandDispatcher {
  public:
-  bool runs_on_main_thread(std::string_view command) const override { return command == "report"; }
-
-  void dispatch(CommandRequest request, CommandReply reply) override {
-    if (request.command == "add") {
-      return reply(json(request.args.value("left", 0) + request.args.value("right", 0)));
-    }
-    if (request.command == "fail_always") return reply(fail("the command failed on purpose"));
+  CommandTask dispatch(CommandRequest request, core::runtime::CancellationToken cancel) override {
+    if (request.command == "add") co_return json(request.args.value("left", 0) + request.args.value("right", 0));
+    if (request.command == "fail_always") co_return fail("the command failed on purpose");
     if (request.command == "echo_body") {
       json bytes = json::array();
       for (unsigned char c : request.raw_body.value_or("")) bytes.push_back(c);
-      return reply(json{{"bytes", bytes}, {"headers", request.headers}});
+      co_return json{{"bytes", bytes}, {"headers", request.headers}};
     }
     if (request.command == "hold") {
-      std::lock_guard lock(mutex_);
-      held_.push_back(std::move(reply));
-      return;
+      auto [answer_sender, answer] = core::runtime::oneshot<json>();
+      auto noted = cancel.on_cancel([this] {
+        std::lock_guard lock(mutex_);
+        ++cancelled_holds_;
+      });
+      {
+        std::lock_guard lock(mutex_);
+        held_.push_back(std::move(answer_sender));
+      }
+      auto answered = co_await core::runtime::recv_async(answer);
+      if (!answered) co_return fail("never answered");
+      co_return *answered;
     }
     if (request.command == "report") {
       std::lock_guard lock(mutex_);
       reports_[request.window_label][request.args.value("step", "")].push_back(request.args.value("value", json()));
-      return reply(json(nullptr));
+      co_return json(nullptr);
     }
-    reply(fail("unknown command " + request.command));
+    co_return fail("unknown command " + request.command);
   }
 
   std::vector<json> reports(const std::string& label, const std::string& step) {
@@ -109,19 +116,24 @@ class PageCommands final : public CommandDispatcher {
     std::lock_guard lock(mutex_);
     return held_.size();
   }
+  size_t cancelled_holds() {
+    std::lock_guard lock(mutex_);
+    return cancelled_holds_;
+  }
   // Answers the held call `index` (in arrival order) with `value`.
   void answer_held(size_t index, json value) {
-    CommandReply reply;
+    core::runtime::OneshotSender<json> answer;
     {
       std::lock_guard lock(mutex_);
-      reply = held_.at(index);
+      answer = std::move(held_.at(index));
     }
-    reply(std::move(value));
+    (void)std::move(answer).send(std::move(value));
   }
 
  private:
   std::mutex mutex_;
-  std::vector<CommandReply> held_;
+  std::vector<core::runtime::OneshotSender<json>> held_;
+  size_t cancelled_holds_ = 0;
   std::map<std::string, std::map<std::string, std::vector<json>>> reports_;
 };
 
@@ -138,7 +150,7 @@ std::string run(const std::string& command) {
 
 // One desktop for the whole run: GTK opens its display once per process.
 struct Desktop {
-  test::WorkerThread workers;
+  core::runtime::Runtime runtime;
   PageCommands commands;
   linux_desktop::XdgOpener opener{"true"};
   linux_desktop::XdgAutostart autostart{"/nonexistent/orvane.desktop", "/usr/bin/orvane"};
@@ -170,7 +182,7 @@ Desktop& desktop() {
     if (!created) throw std::runtime_error(created.error());
     d->windows = std::move(*created);
     d->framework = std::make_unique<FrameworkCommands>(FrameworkServices{*d->windows, d->opener, d->autostart, {}, {}});
-    d->router = std::make_unique<IpcRouter>(d->commands, *d->framework, d->workers.poster());
+    d->router = std::make_unique<IpcRouter>(d->commands, *d->framework, d->runtime);
     if (auto made = d->windows->create_windows(window_table(), *d->router); !made) throw std::runtime_error(made.error());
     d->windows->load_pages();
     return d;
@@ -313,6 +325,7 @@ TEST(DesktopWindows, AnswerToACallOfTheReloadedPageDoesNotSettleTheNewPagesCall)
   // The new page load numbers its calls from the start again, so its call has the same id.
   ASSERT_TRUE(d.windows->deliver("agent-log", "reload-page", "null"));
   ASSERT_TRUE(d.windows->run_until([&] { return d.commands.held_count() == 2; }, 30s));
+  EXPECT_EQ(d.commands.cancelled_holds(), 1u) << "the reload cancelled the old page's call";
   d.commands.answer_held(0, "answer to the old page");
   d.commands.answer_held(1, "answer to the new page");
   ASSERT_TRUE(d.wait_for("agent-log", "held"));
