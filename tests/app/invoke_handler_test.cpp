@@ -14,19 +14,15 @@ using nlohmann::json;
 struct Dispatch : ::testing::Test {
   // Dispatches the call, runs the runtime until it is answered and returns the answer.
   Result<json> call(std::string command, json args = json::object(), std::optional<std::string> raw_body = {}) {
-    std::optional<Result<json>> answer;
-    int answers = 0;
     platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
                                      .raw_body = std::move(raw_body), .headers = {}};
-    handler.dispatch(std::move(request), [&](Result<json> result) {
-      answer = std::move(result);
-      ++answers;
-    });
+    auto task = app.runtime.spawn(handler.dispatch(std::move(request), {}));
     app.runtime.run_until_idle();
     app.runtime.advance(std::chrono::seconds(1));
     app.runtime.run_until_idle();
-    EXPECT_EQ(answers, 1);
-    return answer.value_or(fail("no answer"));
+    EXPECT_TRUE(task.is_finished());
+    auto answer = std::move(task).join();
+    return answer ? *answer : fail("no answer");
   }
 
   test::FakeApp app;
@@ -108,12 +104,6 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   }
   EXPECT_EQ(sync, 28u);
   EXPECT_EQ(no_args, 17u);
-
-  test::FakeApp app;
-  InvokeHandler handler(app.handle);
-  EXPECT_TRUE(handler.runs_on_main_thread("is_autostart"));
-  EXPECT_FALSE(handler.runs_on_main_thread("quit_app"));
-  EXPECT_FALSE(handler.runs_on_main_thread("no_such_command"));
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {

@@ -13,6 +13,7 @@
 #include "app/app_handle.h"
 #include "config/state/app_state.h"
 #include "core/result.h"
+#include "core/runtime/cancellation_token.h"
 #include "json/read_write.h"
 #include "platform/command_dispatcher.h"
 
@@ -21,8 +22,10 @@ namespace orvane::app::ipc {
 class CommandCall {
  public:
   // `reads_payload` false: the command takes no arguments and never looks at the payload.
-  CommandCall(AppHandle& app, platform::CommandRequest request, bool reads_payload)
-      : app_(&app), request_(std::move(request)) {
+  // `cancel`: cancelled when the calling page reloads or closes.
+  CommandCall(AppHandle& app, platform::CommandRequest request, bool reads_payload,
+              core::runtime::CancellationToken cancel = {})
+      : app_(&app), request_(std::move(request)), cancel_(std::move(cancel)) {
     if (!reads_payload) {
       request_.args = nlohmann::json::object();
       request_.raw_body.reset();
@@ -30,6 +33,8 @@ class CommandCall {
   }
 
   AppHandle& app() const { return *app_; }
+  // A body that waits races its work against this (until_cancelled).
+  const core::runtime::CancellationToken& cancel() const { return cancel_; }
   const std::string& command() const { return request_.command; }
   const std::string& window_label() const { return request_.window_label; }
   const std::optional<std::string>& raw_body() const { return request_.raw_body; }
@@ -97,6 +102,7 @@ class CommandCall {
 
   AppHandle* app_;
   platform::CommandRequest request_;
+  core::runtime::CancellationToken cancel_;
 };
 
 }  // namespace orvane::app::ipc

@@ -1,8 +1,7 @@
 #pragma once
 // The application's command dispatcher: matches the command name against the
-// command table and runs the entry's body, synchronously on the calling
-// (main) thread or as a task on the runtime. Every call is answered exactly
-// once, also when the body fails or its task is torn down.
+// command table and runs the entry's body, a sync body on the main thread
+// (awaited, without blocking the worker) and an async one in the call's task.
 #include "app/app_handle.h"
 #include "platform/command_dispatcher.h"
 
@@ -12,10 +11,9 @@ class InvokeHandler final : public platform::CommandDispatcher {
  public:
   explicit InvokeHandler(AppHandle& app) : app_(app) {}
 
-  bool runs_on_main_thread(std::string_view command) const override;
   // Unknown names answer "Command <name> not found"; entries without a body
   // "Command <name> is not available yet".
-  void dispatch(platform::CommandRequest request, platform::CommandReply reply) override;
+  platform::CommandTask dispatch(platform::CommandRequest request, core::runtime::CancellationToken cancel) override;
 
  private:
   AppHandle& app_;

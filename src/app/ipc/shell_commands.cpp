@@ -10,6 +10,7 @@
 #include "app/windows/notification_window.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
+#include "core/runtime/main_thread.h"
 #include "core/system_error.h"
 #include "core/text.h"
 #include "input/keyboard_monitor.h"
@@ -74,27 +75,33 @@ boost::asio::awaitable<Result<json>> quit_app(CommandCall call) {
 boost::asio::awaitable<Result<json>> set_app_theme(CommandCall call) {
   auto theme = call.arg<std::string>("theme");
   if (!theme) co_return fail(theme.error());
-  auto window = call.app().windows.window(call.window_label());
-  if (!window) co_return fail(fmt::format("Window {} not found", call.window_label()));
   // Exactly "light" or "dark"; anything else follows the system.
   std::optional<platform::Theme> choice;
   if (*theme == "light") choice = platform::Theme::light;
   if (*theme == "dark") choice = platform::Theme::dark;
-  if (auto set = window->set_theme(choice); !set) co_return fail(set.error());
-  const platform::Theme shown = choice ? *choice : window->theme().value_or(platform::Theme::light);
-  co_return null_or_error(
-      window->set_background_color(shown == platform::Theme::dark ? kDarkBackground : kLightBackground));
+  AppHandle& app = call.app();
+  auto apply = [&app, label = call.window_label(), choice]() -> Result<json> {
+    auto window = app.windows.window(label);
+    if (!window) return fail(fmt::format("Window {} not found", label));
+    if (auto set = window->set_theme(choice); !set) return fail(set.error());
+    const platform::Theme shown = choice ? *choice : window->theme().value_or(platform::Theme::light);
+    return null_or_error(window->set_background_color(shown == platform::Theme::dark ? kDarkBackground : kLightBackground));
+  };
+  co_return co_await core::runtime::on_main_thread(app.windows.main_thread(), apply);
 }
 
 boost::asio::awaitable<Result<json>> show_main_window(CommandCall call) {
   AppHandle& app = call.app();
-  auto main = app.windows.window(platform::kMainWindow);
-  if (!main) co_return fail("Main window not found");
-  shell::restore_main_window(app, main);
-  for (auto request : {&platform::Window::show, &platform::Window::unminimize, &platform::Window::set_focus}) {
-    if (auto done = ((*main).*request)(); !done) co_return fail(done.error());
-  }
-  co_return json(nullptr);
+  auto show = [&app]() -> Result<json> {
+    auto main = app.windows.window(platform::kMainWindow);
+    if (!main) return fail("Main window not found");
+    shell::restore_main_window(app, main);
+    for (auto request : {&platform::Window::show, &platform::Window::unminimize, &platform::Window::set_focus}) {
+      if (auto done = ((*main).*request)(); !done) return fail(done.error());
+    }
+    return json(nullptr);
+  };
+  co_return co_await core::runtime::on_main_thread(app.windows.main_thread(), show);
 }
 
 boost::asio::awaitable<Result<json>> show_notification_window(CommandCall call) {
@@ -108,11 +115,15 @@ boost::asio::awaitable<Result<json>> show_notification_window(CommandCall call) 
 }
 
 boost::asio::awaitable<Result<json>> hide_notification_window(CommandCall call) {
-  co_return null_or_error(windows::hide_notification(call.app().windows));
+  platform::WindowSystem& windows = call.app().windows;
+  auto hide = [&windows] { return windows::hide_notification(windows); };
+  co_return null_or_error(co_await core::runtime::on_main_thread(windows.main_thread(), hide));
 }
 
 boost::asio::awaitable<Result<json>> hide_agent_log_window(CommandCall call) {
-  co_return null_or_error(windows::hide_agent_log(call.app().windows));
+  platform::WindowSystem& windows = call.app().windows;
+  auto hide = [&windows] { return windows::hide_agent_log(windows); };
+  co_return null_or_error(co_await core::runtime::on_main_thread(windows.main_thread(), hide));
 }
 
 boost::asio::awaitable<Result<json>> set_window_chrome_dim(CommandCall call) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app_handle.h"
+#include "core/runtime/main_thread.h"
 
 namespace orvane::app::shell {
 
@@ -16,7 +17,8 @@ void restore_main_window(AppHandle& app, const std::shared_ptr<platform::Window>
 
 // Up to 10 samples 50 ms apart; the first sample below the minimum logs a
 // warning and sets the minimum size.
-boost::asio::awaitable<void> main_window_size_guard(std::shared_ptr<platform::Window> main);
+boost::asio::awaitable<void> main_window_size_guard(core::runtime::MainThread& main_thread,
+                                                   std::shared_ptr<platform::Window> main);
 
 // Shows, un-minimises and focuses the main window; each failure is ignored.
 void bring_main_window_forward(platform::Window& main);

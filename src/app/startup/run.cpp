@@ -143,12 +143,7 @@ int run(const std::vector<std::string>& args) {
                                          .autostart = autostart,
                                          .restart = [&app] { app.request_exit(0); },
                                          .exit = [&app](int code) { app.request_exit(code); }});
-  platform::IpcRouter router(invoke, framework, [&runtime](std::function<void()> task) {
-    runtime.spawn([task = std::move(task)]() -> asio::awaitable<void> {
-      task();
-      co_return;
-    });
-  });
+  platform::IpcRouter router(invoke, framework, runtime);
   windows->set_window_event_handler([&app](platform::WindowEvent& event) { shell::on_window_event(app, event); });
 
   // Nothing while the state is not registered yet.

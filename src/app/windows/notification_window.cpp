@@ -6,6 +6,7 @@
 #include "app/log_target.h"
 #include "app/windows/overlay_window.h"
 #include "app/windows/placement.h"
+#include "core/runtime/main_thread.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
@@ -87,30 +88,37 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
 boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
                                                           std::string kind, std::optional<std::string> detail) {
   log::info(kLogTarget, "[Notification] Showing notification: {}, device: {}", kind, optional_debug(detail));
-  auto overlay = windows.window(platform::kOverlayWindow);
-  if (!overlay) co_return fail("Overlay window not found");
-  const auto overlay_position = overlay->outer_position();
-  if (!overlay_position) co_return fail("Failed to get overlay position: " + overlay_position.error());
-  const auto monitor = overlay->current_monitor();
-  if (!monitor) co_return fail("Failed to get monitor: " + monitor.error());
-  if (!*monitor) co_return fail("No monitor found");
-  auto card = windows.window(platform::kNotificationWindow);
-  if (!card) co_return fail("Notification window not found");
+  // Window geometry is read and changed on the main thread.
+  auto place_and_show = [&windows, &kind]() -> Result<void> {
+    auto overlay = windows.window(platform::kOverlayWindow);
+    if (!overlay) return fail("Overlay window not found");
+    const auto overlay_position = overlay->outer_position();
+    if (!overlay_position) return fail("Failed to get overlay position: " + overlay_position.error());
+    const auto monitor = overlay->current_monitor();
+    if (!monitor) return fail("Failed to get monitor: " + monitor.error());
+    if (!*monitor) return fail("No monitor found");
+    auto card = windows.window(platform::kNotificationWindow);
+    if (!card) return fail("Notification window not found");
 
-  const platform::LogicalSize size = notification_size_for_kind(kind);
-  if (auto sized = card->set_size(size); !sized) co_return fail("Failed to set notification size: " + sized.error());
-  bool parked = false;
-  const platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
-  if (parked) log::warn(kLogTarget, "[Notification] Overlay is off-screen, computing from work_area");
-  const double s = (*monitor)->scale_factor;
-  log::info(kLogTarget, "[Notification] Calculated position: x={}, y={}, size={}x{}, scale_factor={}", position.x,
-            position.y, to_physical_coordinate(size.width * s), to_physical_coordinate(size.height * s), s);
-  if (auto moved = card->set_position(position); !moved) {
-    co_return fail("Failed to set notification position: " + moved.error());
+    const platform::LogicalSize size = notification_size_for_kind(kind);
+    if (auto sized = card->set_size(size); !sized) return fail("Failed to set notification size: " + sized.error());
+    bool parked = false;
+    const platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
+    if (parked) log::warn(kLogTarget, "[Notification] Overlay is off-screen, computing from work_area");
+    const double s = (*monitor)->scale_factor;
+    log::info(kLogTarget, "[Notification] Calculated position: x={}, y={}, size={}x{}, scale_factor={}", position.x,
+              position.y, to_physical_coordinate(size.width * s), to_physical_coordinate(size.height * s), s);
+    if (auto moved = card->set_position(position); !moved) {
+      return fail("Failed to set notification position: " + moved.error());
+    }
+    if (auto shown = card->show(); !shown) return fail("Failed to show notification: " + shown.error());
+    (void)raise_window_topmost(*card);
+    log::info(kLogTarget, "[Notification] Window shown successfully");
+    return {};
+  };
+  if (auto shown = co_await core::runtime::on_main_thread(windows.main_thread(), place_and_show); !shown) {
+    co_return shown;
   }
-  if (auto shown = card->show(); !shown) co_return fail("Failed to show notification: " + shown.error());
-  (void)raise_window_topmost(*card);
-  log::info(kLogTarget, "[Notification] Window shown successfully");
 
   co_await core::runtime::sleep(std::chrono::milliseconds(50));  // lets the page take its place first
   const NotificationEvent event = notification_event_for_kind(kind);

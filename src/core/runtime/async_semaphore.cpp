@@ -6,11 +6,12 @@ namespace orvane::core::runtime {
 
 boost::asio::awaitable<AsyncSemaphore::Permit> AsyncSemaphore::acquire() {
   // A waiter woken by release() already holds the permit it was handed.
-  co_await detail::wait_on(mutex_, waiting_, [this] {
+  auto take_permit = [this] {
     if (!waiting_.empty() || available_ == 0) return false;
     --available_;
     return true;
-  });
+  };
+  co_await detail::wait_on(mutex_, waiting_, take_permit);
   co_return Permit(this);
 }
 

@@ -34,7 +34,8 @@ boost::asio::awaitable<std::expected<T, RecvError>> recv_async(const Receiver<T>
       auto received = state->try_pop();
       if (received || received.error() != RecvError::empty) co_return received;
     }
-    co_await detail::wait_on(state->mutex, state->receiving, [state] { return state->receiving_possible(); });
+    auto possible = [state] { return state->receiving_possible(); };
+    co_await detail::wait_on(state->mutex, state->receiving, possible);
   }
 }
 
@@ -54,7 +55,8 @@ boost::asio::awaitable<std::expected<void, SendError>> send_async(const Sender<T
       auto sent = state->try_push(value);
       if (sent || sent.error() != SendError::full) co_return sent;
     }
-    co_await detail::wait_on(state->mutex, state->sending, [state] { return state->sending_possible(); });
+    auto possible = [state] { return state->sending_possible(); };
+    co_await detail::wait_on(state->mutex, state->sending, possible);
   }
 }
 
@@ -62,7 +64,8 @@ template <class T>
 boost::asio::awaitable<JoinResult<T>> join_async(TaskHandle<T> handle) {
   auto slot = detail::TaskAccess::take_slot(handle);
   if (!slot) co_return std::unexpected(JoinError{JoinError::Kind::aborted, {}});
-  co_await detail::wait_on(slot->mutex(), slot->joiners(), [&slot] { return slot->finished_locked(); });
+  auto finished = [&slot] { return slot->finished_locked(); };
+  co_await detail::wait_on(slot->mutex(), slot->joiners(), finished);
   co_return slot->take();
 }
 
@@ -71,14 +74,16 @@ template <class T>
 boost::asio::awaitable<JoinResult<T>> join_async(ScopedTask<T> task) {
   auto slot = detail::TaskAccess::slot(task.handle());
   if (!slot) co_return std::unexpected(JoinError{JoinError::Kind::aborted, {}});
-  co_await detail::wait_on(slot->mutex(), slot->joiners(), [&slot] { return slot->finished_locked(); });
+  auto finished = [&slot] { return slot->finished_locked(); };
+  co_await detail::wait_on(slot->mutex(), slot->joiners(), finished);
   co_return slot->take();
 }
 
 // Resumes once `token` is cancelled.
 inline boost::asio::awaitable<void> wait_cancelled(const CancellationToken& token) {
   auto state = detail::TokenAccess::state(token);
-  co_await detail::wait_on(state->mutex, state->waiting, [&state] { return state->source.stop_requested(); });
+  auto cancelled = [&state] { return state->source.stop_requested(); };
+  co_await detail::wait_on(state->mutex, state->waiting, cancelled);
 }
 
 struct Cancelled {

@@ -28,7 +28,8 @@ class VirtualTimers::Registry {
 
 boost::asio::awaitable<void> VirtualTimers::sleep_until(TimePoint deadline) {
   Registry registry(*this, deadline);
-  co_await detail::wait_on(mutex_, registry, [this, deadline] { return now() >= deadline; });
+  auto due = [this, deadline] { return now() >= deadline; };
+  co_await detail::wait_on(mutex_, registry, due);
 }
 
 void VirtualTimers::advance(std::chrono::nanoseconds by, const std::function<void()>& settle) {

@@ -70,6 +70,7 @@ bool GlibMainThread::is_current() const { return owner_.is_owner(); }
 
 bool GlibMainThread::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   owner_.check("the main thread's event loop");
+  core::runtime::ScopedBlockingDisallowed serving;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // `done` may turn true on another thread without waking the loop: look again every few ms.
   GSource* poll = g_timeout_source_new(kPollInterval.count());

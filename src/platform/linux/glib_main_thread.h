@@ -1,8 +1,8 @@
 #pragma once
 // The GLib main context (GTK's event loop) as the application's main thread
 // for tasks (core/runtime/main_thread.h). Create it on the thread that
-// iterates the context; while it lives, that thread must not block
-// (core/runtime/thread_rules.h): it waits by serving the context
+// iterates the context. While that thread serves the context it must not
+// block (core/runtime/thread_rules.h); it waits by serving the context
 // (run_until), so the jobs tasks await keep running meanwhile.
 #include <chrono>
 #include <functional>
@@ -34,7 +34,6 @@ class GlibMainThread final : public core::runtime::MainThread {
  private:
   struct Queue;
   core::runtime::ThreadChecker owner_;
-  core::runtime::ScopedBlockingDisallowed no_blocking_;
   _GMainContext* context_;
   std::shared_ptr<Queue> queue_;
 };

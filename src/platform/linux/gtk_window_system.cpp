@@ -657,6 +657,7 @@ void GtkWindowSystem::load_pages() {
 
 void GtkWindowSystem::run() {
   impl_->owner.check("GtkWindowSystem::run");
+  core::runtime::ScopedBlockingDisallowed serving;
   g_main_loop_run(impl_->loop);
 }
 

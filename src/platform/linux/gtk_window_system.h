@@ -1,7 +1,7 @@
 #pragma once
 // The desktop window layer on GTK 3 + WebKitGTK 4.1 (X11). Create it on the
 // thread that will run the event loop (the main thread), which must not block
-// while it lives (core/runtime/thread_rules.h); the windows' pages
+// while it serves the loop (core/runtime/thread_rules.h); the windows' pages
 // are served from the embedded asset table on the "orvane" scheme and talk
 // to the native side through the bridge script and an IpcRouter.
 #include <chrono>
