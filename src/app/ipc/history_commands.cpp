@@ -108,7 +108,8 @@ boost::asio::awaitable<Result<json>> get_agent_run(CommandCall call) {
 boost::asio::awaitable<Result<json>> get_transcription_output_detail(CommandCall call) {
   auto record_id = call.arg<std::string>("recordId");
   if (!record_id) co_return fail(record_id.error());
-  co_return as_json(co_await history::get_transcription_output_detail(std::move(*record_id), {}));
+  history::KnowledgeInspector no_knowledge;
+  co_return as_json(co_await history::get_transcription_output_detail(std::move(*record_id), std::move(no_knowledge)));
 }
 
 boost::asio::awaitable<Result<json>> get_transcription_output_asset(CommandCall call) {
@@ -118,8 +119,9 @@ boost::asio::awaitable<Result<json>> get_transcription_output_asset(CommandCall 
   if (!asset_id) co_return fail(asset_id.error());
   auto variant = call.arg<std::string>("variant");
   if (!variant) co_return fail(variant.error());
+  history::KnowledgeInspector no_knowledge;
   co_return as_json(co_await history::get_transcription_output_asset(std::move(*record_id), std::move(*asset_id),
-                                                                     std::move(*variant), {}));
+                                                                     std::move(*variant), std::move(no_knowledge)));
 }
 
 boost::asio::awaitable<Result<json>> reveal_transcription_output_asset(CommandCall call) {
@@ -127,8 +129,9 @@ boost::asio::awaitable<Result<json>> reveal_transcription_output_asset(CommandCa
   if (!record_id) co_return fail(record_id.error());
   auto asset_id = call.arg<std::string>("assetId");
   if (!asset_id) co_return fail(asset_id.error());
+  history::KnowledgeInspector no_knowledge;
   co_return as_json(co_await history::reveal_transcription_output_asset(std::move(*record_id), std::move(*asset_id),
-                                                                        call.app().opener, {}));
+                                                                        call.app().opener, std::move(no_knowledge)));
 }
 
 #pragma GCC diagnostic pop
