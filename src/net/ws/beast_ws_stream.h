@@ -69,14 +69,16 @@ class BeastWsStream final : public WsMessageStream {
   }
 
   asio::awaitable<std::expected<std::optional<WebSocketMessage>, WsIoError>> receive_message() override {
-    co_return co_await asio::co_spawn(strand_, [this] { return receive_on_strand(); }, asio::use_awaitable);
+    auto receive = [this] { return receive_on_strand(); };
+    co_return co_await asio::co_spawn(strand_, receive, asio::use_awaitable);
   }
 
   bool ready_to_send() const override { return !close_sent_ && ws_.is_open(); }
 
   asio::awaitable<std::expected<void, WsIoError>> send_message(WebSocketMessage message) override {
     WebSocketMessage* sending = &message;
-    co_return co_await asio::co_spawn(strand_, [this, sending] { return send_on_strand(*sending); }, asio::use_awaitable);
+    auto send = [this, sending] { return send_on_strand(*sending); };
+    co_return co_await asio::co_spawn(strand_, send, asio::use_awaitable);
   }
 
   // Beast writes each message out whole; nothing waits in a buffer.
@@ -84,7 +86,8 @@ class BeastWsStream final : public WsMessageStream {
 
   asio::awaitable<std::expected<void, WsIoError>> close() override {
     if (close_sent_) co_return std::expected<void, WsIoError>{};
-    co_return co_await send_message(WebSocketMessage::close_message(CloseFrame{1000, ""}));
+    auto closing = WebSocketMessage::close_message(CloseFrame{1000, ""});
+    co_return co_await send_message(std::move(closing));
   }
 
  private:

@@ -134,6 +134,9 @@ awaitable<WsConnectResult> handshake_on(Next next, std::vector<std::shared_ptr<v
   co_return WsConnection{std::move(stream), std::move(*reply)};
 }
 
+// A call, not `{}`: a braced temporary inside co_await is destroyed twice by g++ 12.
+std::vector<std::shared_ptr<void>> nothing_to_keep_alive() { return {}; }
+
 // TLS for wss, then the opening handshake, over a stream to the server.
 template <class Next>
 awaitable<WsConnectResult> secure_and_handshake(Next next, std::vector<std::shared_ptr<void>> keep_alive,
@@ -193,7 +196,7 @@ awaitable<WsConnectResult> tunnel_route(const ProxyMode& mode, const std::string
   log::debug(kLogTarget, "[WSProxy] stream_ready route=tunnel mode={} target={} elapsed_ms={} total_ms={}", mode_label,
              step.uri.host_port(), elapsed_ms(route_start), elapsed_ms(start));
   const auto handshake_start = steady_clock::now();
-  auto connected = co_await secure_and_handshake(std::move(*stream), {}, step);
+  auto connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
   if (!connected) {
     log::warn(kLogTarget, "[WSProxy] ws_handshake_failed route=tunnel mode={} target={} elapsed_ms={} total_ms={} error={}",
               mode_label, step.uri.host_port(), elapsed_ms(handshake_start), elapsed_ms(start), connected.error().message);
@@ -234,7 +237,7 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
   if (proxy_url.empty()) {
     auto stream = co_await detail::connect_direct_tcp(step.uri.bare_host(), step.uri.port);
     if (!stream) co_return send_failed(stream.error().message);
-    connected = co_await secure_and_handshake(std::move(*stream), {}, step);
+    connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
   } else {
     auto address = parse_proxy_address(proxy_url);
     if (!address) co_return send_failed(address.error());
@@ -242,12 +245,12 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
     if (address->scheme == "socks5" || address->scheme == "socks5h") {
       auto stream = co_await detail::connect_socks5_proxy(attempt);
       if (!stream) co_return send_failed(stream.error().message);
-      connected = co_await secure_and_handshake(std::move(*stream), {}, step);
+      connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
     } else if (address->scheme == "http") {
       auto stream = co_await core::runtime::timeout(kProxyPhaseLimit, detail::connect_http_proxy_tunnel(attempt));
       if (!stream) co_return send_failed("HTTP 代理连接超时");
       if (!*stream) co_return send_failed(stream->error().message);
-      connected = co_await secure_and_handshake(std::move(**stream), {}, step);
+      connected = co_await secure_and_handshake(std::move(**stream), nothing_to_keep_alive(), step);
     } else {
       auto tcp = co_await detail::connect_direct_tcp(address->host, address->port);
       if (!tcp) co_return send_failed(tcp.error().message);
