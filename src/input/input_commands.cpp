@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "input/log_target.h"
 #include "log/log.h"
@@ -34,7 +35,9 @@ boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers& inp
                                                               std::shared_ptr<RecordingTriggers> app) {
   if (auto previous = input.keyboard_monitor->take()) stop_keyboard_monitor(**previous);
   co_await core::runtime::sleep(std::chrono::milliseconds(100));
-  if (auto started = start_keyboard_monitoring(input, std::move(app)); !started)
+  // Starting waits for the hook thread's handshake: never on a worker.
+  auto start = [&input, &app] { return start_keyboard_monitoring(input, std::move(app)); };
+  if (auto started = co_await core::runtime::spawn_blocking(start); !started)
     co_return fail("Failed to restart keyboard monitor: " + started.error());
   log::info(kLogTarget, "[Keyboard] Keyboard monitor restarted successfully on Windows");
   co_return Result<void>{};

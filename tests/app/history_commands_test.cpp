@@ -18,18 +18,11 @@ using nlohmann::json;
 
 struct HistoryDispatch : ::testing::Test {
   Result<json> call(std::string command, json args = json::object()) {
-    std::optional<Result<json>> answer;
     platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
                                      .raw_body = {}, .headers = {}};
-    handler.dispatch(std::move(request), [&](Result<json> result) { answer = std::move(result); });
-    // The bodies' file work runs on the blocking pool, which the driven
-    // runtime does not wait for; keep driving until the answer is in.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answer && std::chrono::steady_clock::now() < give_up) {
-      app.runtime.run_until_idle();
-      std::this_thread::yield();
-    }
-    return answer.value_or(fail("no answer"));
+    // join drives the owner-driven runtime until the call's task has finished.
+    auto answer = std::move(app.runtime.spawn(handler.dispatch(std::move(request), {}))).join();
+    return answer ? *answer : fail("no answer");
   }
 
   test::TempDir base;

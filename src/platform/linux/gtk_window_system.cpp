@@ -436,12 +436,14 @@ gboolean GtkWindowHandle::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   // A new load replaces the page: what the old one asked for is cancelled.
   auto* handle = static_cast<GtkWindowHandle*>(self);
-  if (event == WEBKIT_LOAD_STARTED && handle->router_ != nullptr) handle->router_->page_unloaded(handle->label_);
+  IpcRouter* router = handle->system_.router;
+  if (event == WEBKIT_LOAD_STARTED && router != nullptr) router->page_unloaded(handle->label_);
 }
 
 void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
-  if (handle->router_ != nullptr) handle->router_->page_unloaded(handle->label_);
+  // Null while the system itself is going: the router may be gone by then.
+  if (IpcRouter* router = handle->system_.router) router->page_unloaded(handle->label_);
   std::shared_ptr<GtkWindowHandle> keep;
   {
     std::lock_guard lock(handle->system_.mutex);
@@ -575,6 +577,7 @@ GtkWindowSystem::GtkWindowSystem(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 GtkWindowSystem::~GtkWindowSystem() {
   if (serving_system == impl_.get()) serving_system = nullptr;
+  impl_->router = nullptr;
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
   {
     std::lock_guard lock(impl_->mutex);
