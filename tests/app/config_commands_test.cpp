@@ -16,12 +16,11 @@ using nlohmann::json;
 
 Result<json> dispatch(test::FakeApp& app, std::string command, json args = json::object()) {
   InvokeHandler handler(app.handle);
-  std::optional<Result<json>> answer;
-  handler.dispatch({.window_label = "main", .command = std::move(command), .args = std::move(args), .raw_body = {},
-                    .headers = {}},
-                   [&](Result<json> result) { answer = std::move(result); });
-  app.runtime.run_until_idle();
-  return answer.value_or(fail("no answer"));
+  platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+                                   .raw_body = {}, .headers = {}};
+  // join drives the owner-driven runtime until the call's task has finished.
+  auto answer = std::move(app.runtime.spawn(handler.dispatch(std::move(request), {}))).join();
+  return answer ? *answer : fail("no answer");
 }
 
 TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {

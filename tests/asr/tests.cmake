@@ -2,3 +2,5 @@
 orvane_test(asr)
 set_tests_properties(asr PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.txt")
+# g++ 12 mistakes the coroutine frames' sized delete for a mismatch (as in the library).
+target_compile_options(orvane_asr_tests PRIVATE -Wno-mismatched-new-delete)
