@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_handle.h"
+#include "app/ipc/invoke_handler.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/fake_window_system.h"
 #include "platform/fake/memory_credential_store.h"
@@ -12,6 +13,17 @@ namespace orvane::test {
 
 struct FakeApp {
   FakeApp() { windows->create_windows(); }
+
+  // Runs one command through the application's dispatcher, as the main
+  // window's page calls it, to its answer. join drives the owner-driven
+  // runtime (and waits for blocking-pool work) until the call's task ends.
+  Result<nlohmann::json> invoke(std::string command, nlohmann::json args = nlohmann::json::object()) {
+    app::ipc::InvokeHandler dispatcher(handle);
+    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+                                     .raw_body = {}, .headers = {}};
+    auto answer = std::move(runtime.spawn(dispatcher.dispatch(std::move(request), {}))).join();
+    return answer ? *answer : fail("no answer");
+  }
 
   std::shared_ptr<platform::fake::FakeWindowSystem> windows = std::make_shared<platform::fake::FakeWindowSystem>();
   core::EventBus events{windows};

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ipc/invoke_handler.h"
 #include "app_fixture.h"
 #include "config/secure_storage/token_store.h"
 #include "config/state/app_state.h"
@@ -14,21 +13,12 @@ namespace {
 
 using nlohmann::json;
 
-Result<json> dispatch(test::FakeApp& app, std::string command, json args = json::object()) {
-  InvokeHandler handler(app.handle);
-  platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
-                                   .raw_body = {}, .headers = {}};
-  // join drives the owner-driven runtime until the call's task has finished.
-  auto answer = std::move(app.runtime.spawn(handler.dispatch(std::move(request), {}))).join();
-  return answer ? *answer : fail("no answer");
-}
-
 TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
   test::TempDir base;
   core::ScopedConfigBaseOverride config_base(base.path());
   test::FakeApp app;
   config::manage_app_state(nullptr);
-  EXPECT_EQ(dispatch(app, "repair_config").error(),
+  EXPECT_EQ(app.invoke("repair_config").error(),
             "state not managed for field `state` on command `repair_config`. You must call `.manage()` before using "
             "this command");
 
@@ -39,13 +29,13 @@ TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
   config::manage_app_state(state);
   ASSERT_TRUE(config::store_auth_token(app.credentials, "token-1"));
 
-  EXPECT_EQ(dispatch(app, "repair_config"), json("reset_default"));
+  EXPECT_EQ(app.invoke("repair_config"), json("reset_default"));
   EXPECT_FALSE(state->auth_token->has_value());
   EXPECT_EQ(config::load_auth_token(app.credentials), std::nullopt);
 
   // A valid file is left alone, and so is the session.
   state->auth_token->put("token-2");
-  EXPECT_EQ(dispatch(app, "repair_config"), json("already_valid"));
+  EXPECT_EQ(app.invoke("repair_config"), json("already_valid"));
   EXPECT_TRUE(state->auth_token->has_value());
   config::manage_app_state(nullptr);
 }
@@ -57,11 +47,11 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   auto state = config::new_app_state();
   config::manage_app_state(state);
 
-  auto loaded = dispatch(app, "get_config");
+  auto loaded = app.invoke("get_config");
   ASSERT_TRUE(loaded) << loaded.error();
   json edited = *loaded;
   edited["remove_trailing_period"] = false;
-  ASSERT_EQ(dispatch(app, "save_config", {{"config", edited}, {"source", "settings.page"}}), json(nullptr));
+  ASSERT_EQ(app.invoke("save_config", {{"config", edited}, {"source", "settings.page"}}), json(nullptr));
 
   const auto dir = core::app_config_dir().value();
   std::ifstream file(dir / "config.json");
@@ -69,7 +59,7 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   EXPECT_EQ(on_disk["remove_trailing_period"], false);
   EXPECT_EQ(config::current_app_config(*state).remove_trailing_period, false);
 
-  auto refused = dispatch(app, "save_config", {{"config", json::array({1})}});
+  auto refused = app.invoke("save_config", {{"config", json::array({1})}});
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("invalid args `config` for command `save_config`: ")) << refused.error();
   config::manage_app_state(nullptr);

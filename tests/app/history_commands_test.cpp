@@ -2,10 +2,7 @@
 // decoded by the dispatcher, answers as JSON values.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
-#include "app/ipc/invoke_handler.h"
 #include "app_fixture.h"
 #include "config/state/app_state.h"
 #include "core/config_dir.h"
@@ -18,17 +15,12 @@ using nlohmann::json;
 
 struct HistoryDispatch : ::testing::Test {
   Result<json> call(std::string command, json args = json::object()) {
-    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
-                                     .raw_body = {}, .headers = {}};
-    // join drives the owner-driven runtime until the call's task has finished.
-    auto answer = std::move(app.runtime.spawn(handler.dispatch(std::move(request), {}))).join();
-    return answer ? *answer : fail("no answer");
+    return app.invoke(std::move(command), std::move(args));
   }
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
   test::FakeApp app;
-  InvokeHandler handler{app.handle};
 };
 
 TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {

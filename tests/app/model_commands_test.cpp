@@ -3,11 +3,8 @@
 // delivered to the windows.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
-#include "app/ipc/invoke_handler.h"
 #include "app_fixture.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_manager.h"
@@ -23,18 +20,7 @@ using nlohmann::json;
 
 struct ModelDispatch : ::testing::Test {
   Result<json> call(std::string command, json args = json::object()) {
-    std::optional<Result<json>> answer;
-    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
-                                     .raw_body = {}, .headers = {}};
-    handler.dispatch(std::move(request), [&](Result<json> result) { answer = std::move(result); });
-    // Folder work and the recogniser run on the blocking pool, which the
-    // driven runtime does not wait for; keep driving until the answer is in.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answer && std::chrono::steady_clock::now() < give_up) {
-      app.runtime.run_until_idle();
-      std::this_thread::yield();
-    }
-    return answer.value_or(fail("no answer"));
+    return app.invoke(std::move(command), std::move(args));
   }
 
   // The state as start-up builds it: a model manager on the application's event hub.
@@ -67,7 +53,6 @@ struct ModelDispatch : ::testing::Test {
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
   test::FakeApp app;
-  InvokeHandler handler{app.handle};
   std::shared_ptr<config::AppState> state;
 };
 
