@@ -15,8 +15,11 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
-#include <boost/asio/awaitable.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/ipc/invoke_handler.h"
@@ -48,6 +51,7 @@ json window_state(platform::fake::FakeWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using nlohmann::json;  // not the orvane::json module
   std::string config_base;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--config-base") config_base = argv[i + 1];
@@ -90,12 +94,12 @@ int main(int argc, char** argv) {
                                          .autostart = autostart,
                                          .restart = [&restarts] { ++restarts; },
                                          .exit = [&exits](int) { ++exits; }});
-  platform::IpcRouter router(invoke, framework, [&runtime](std::function<void()> task) {
-    runtime.spawn([task = std::move(task)]() -> boost::asio::awaitable<void> {
-      task();
-      co_return;
-    });
-  });
+  // The router belongs to one thread, as it does on the desktop: this one,
+  // which serves `bridge` until standard input closes. Calls arrive on the
+  // loopback server's connection threads and are handed over to it.
+  boost::asio::io_context bridge;
+  auto bridge_work = boost::asio::make_work_guard(bridge);
+  platform::IpcRouter router(invoke, framework, runtime);
   windows->set_window_event_handler([&app](platform::WindowEvent& event) { app::shell::on_window_event(app, event); });
 
   std::mutex calls_mutex;
@@ -110,8 +114,10 @@ int main(int argc, char** argv) {
     const json message = {{"page", "loopback"}, {"id", 1}, {"cmd", command}, {"args", args}};
     auto replied = std::make_shared<std::promise<platform::IpcReply>>();
     auto reply = replied->get_future();
-    router.handle_message(window, true, message.dump(), [replied](platform::IpcReply answer) {
-      replied->set_value(std::move(answer));
+    boost::asio::post(bridge, [&router, window, message = message.dump(), replied] {
+      router.handle_message(window, true, message, [replied](platform::IpcReply answer) {
+        replied->set_value(std::move(answer));
+      });
     });
     const platform::IpcReply result = reply.get();
     return json{{"ok", result.ok}, {"value", json::parse(result.json)}}.dump();
@@ -155,9 +161,14 @@ int main(int argc, char** argv) {
   std::cout << "listening on http://127.0.0.1:" << loopback.port() << std::endl;
 
   // Runs until the test closes standard input.
-  std::string line;
-  while (std::getline(std::cin, line)) {
-  }
+  std::thread input([&bridge_work] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    bridge_work.reset();
+  });
+  bridge.run();
+  input.join();
   log::flush_logging();
   std::quick_exit(0);
 }
