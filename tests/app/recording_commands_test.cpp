@@ -1,10 +1,6 @@
 // The recording commands as the front end reaches them through the dispatcher.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "app/ipc/invoke_handler.h"
 #include "app/startup/recording_startup.h"
 #include "app_fixture.h"
 #include "config/state/app_state.h"
@@ -21,23 +17,13 @@ struct RecordingDispatch : ::testing::Test {
   ~RecordingDispatch() override { config::manage_app_state(nullptr); }
 
   Result<json> call(std::string command, json args = json::object()) {
-    std::optional<Result<json>> answer;
-    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
-                                     .raw_body = {}, .headers = {}};
-    handler.dispatch(std::move(request), [&](Result<json> result) { answer = std::move(result); });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answer && std::chrono::steady_clock::now() < give_up) {
-      app.runtime.run_until_idle();
-      std::this_thread::yield();
-    }
-    return answer.value_or(fail("no answer"));
+    return app.invoke(std::move(command), std::move(args));
   }
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
   std::shared_ptr<config::AppState> state = config::new_app_state();
   test::FakeApp app;
-  InvokeHandler handler{app.handle};
 };
 
 TEST_F(RecordingDispatch, QueriesStartsAndTheRuleTester) {

@@ -4,7 +4,6 @@
 // after an earlier answer or a native event reached the page.
 #include <gtest/gtest.h>
 
-#include <boost/asio/awaitable.hpp>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -31,13 +30,12 @@ using namespace std::chrono_literals;
 class RecordingDispatcher final : public platform::CommandDispatcher {
  public:
   explicit RecordingDispatcher(platform::CommandDispatcher& inner) : inner_(inner) {}
-  bool runs_on_main_thread(std::string_view command) const override { return inner_.runs_on_main_thread(command); }
-  void dispatch(platform::CommandRequest request, platform::CommandReply reply) override {
+  platform::CommandTask dispatch(platform::CommandRequest request, core::runtime::CancellationToken cancel) override {
     {
       std::lock_guard lock(mutex_);
       calls_.insert(request.window_label + " " + request.command);
     }
-    inner_.dispatch(std::move(request), std::move(reply));
+    return inner_.dispatch(std::move(request), std::move(cancel));
   }
   bool called(const std::string& window_and_command) {
     std::lock_guard lock(mutex_);
@@ -58,11 +56,13 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
   test::TempDir home;
   core::ScopedConfigBaseOverride config_base(home.path());
 
+  // Outlives the window system: the main thread may not block, so the
+  // runtime cannot be shut down there while the window system lives.
+  core::runtime::Runtime runtime;
   auto created = platform::linux_desktop::GtkWindowSystem::create(platform::front_end_assets(), {});
   ASSERT_TRUE(created) << created.error();
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
 
-  core::runtime::Runtime runtime;
   core::EventBus events(windows);
   app::ManagedStates states;
   platform::fake::FakeOpener opener;
@@ -85,12 +85,7 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
       {.windows = *windows, .opener = opener, .autostart = autostart, .restart = nullptr, .exit = nullptr});
   RecordingDispatcher application_calls(invoke);
   RecordingDispatcher framework_calls(framework);
-  platform::IpcRouter router(application_calls, framework_calls, [&runtime](std::function<void()> task) {
-    runtime.spawn([task = std::move(task)]() -> boost::asio::awaitable<void> {
-      task();
-      co_return;
-    });
-  });
+  platform::IpcRouter router(application_calls, framework_calls, runtime);
 
   platform::fake::FakeSingleInstance single_instance;
   platform::fake::FakeTray tray;
