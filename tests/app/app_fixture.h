@@ -14,12 +14,13 @@ namespace orvane::test {
 struct FakeApp {
   FakeApp() { windows->create_windows(); }
 
-  // Runs one command through the application's dispatcher, as the main
-  // window's page calls it, to its answer. join drives the owner-driven
-  // runtime (and waits for blocking-pool work) until the call's task ends.
-  Result<nlohmann::json> invoke(std::string command, nlohmann::json args = nlohmann::json::object()) {
+  // Runs one command through the application's dispatcher, as the window's
+  // page calls it, to its answer. join drives the owner-driven runtime (and
+  // waits for blocking-pool work) until the call's task ends.
+  Result<nlohmann::json> invoke(std::string command, nlohmann::json args = nlohmann::json::object(),
+                                std::string window_label = "main") {
     app::ipc::InvokeHandler dispatcher(handle);
-    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+    platform::CommandRequest request{.window_label = std::move(window_label), .command = std::move(command), .args = std::move(args),
                                      .raw_body = {}, .headers = {}};
     auto answer = std::move(runtime.spawn(dispatcher.dispatch(std::move(request), {}))).join();
     return answer ? *answer : fail("no answer");

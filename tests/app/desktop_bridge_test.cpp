@@ -40,16 +40,13 @@ class ReportingCommands final : public platform::CommandDispatcher {
  public:
   explicit ReportingCommands(platform::CommandDispatcher& real) : real_(real) {}
 
-  bool runs_on_main_thread(std::string_view command) const override {
-    return command == "report" || real_.runs_on_main_thread(command);
-  }
-  void dispatch(platform::CommandRequest request, platform::CommandReply reply) override {
-    if (request.command != "report") return real_.dispatch(std::move(request), std::move(reply));
+  platform::CommandTask dispatch(platform::CommandRequest request, core::runtime::CancellationToken cancel) override {
+    if (request.command != "report") return real_.dispatch(std::move(request), std::move(cancel));
     {
       std::lock_guard lock(mutex_);
       report_ = request.args;
     }
-    reply(json(nullptr));
+    return answer_null();
   }
   std::optional<json> report() {
     std::lock_guard lock(mutex_);
@@ -60,6 +57,8 @@ class ReportingCommands final : public platform::CommandDispatcher {
   platform::CommandDispatcher& real_;
   std::mutex mutex_;
   std::optional<json> report_;
+
+  static platform::CommandTask answer_null() { co_return json(nullptr); }
 };
 
 // Threads of this process named after the runtime's pools ("orvane-worker", "orvane-blocking").
@@ -109,12 +108,7 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
   ReportingCommands commands(invoke);
   platform::FrameworkCommands framework(
       {.windows = *windows, .opener = opener, .autostart = autostart, .restart = [] {}, .exit = [](int) {}});
-  platform::IpcRouter router(commands, framework, [&runtime](std::function<void()> task) {
-    runtime->spawn([task = std::move(task)]() -> boost::asio::awaitable<void> {
-      task();
-      co_return;
-    });
-  });
+  platform::IpcRouter router(commands, framework, *runtime);
   ASSERT_TRUE(windows->create_windows(platform::window_table().first(1), router));  // "main"
   windows->load_pages();
 

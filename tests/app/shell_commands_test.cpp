@@ -2,7 +2,6 @@
 // keyboard monitor running on a fake hook.
 #include <gtest/gtest.h>
 
-#include "app/ipc/invoke_handler.h"
 #include "app_fixture.h"
 #include "config/state/app_state.h"
 #include "input/fake/fake_hooks.h"
@@ -17,13 +16,7 @@ using nlohmann::json;
 using platform::Theme;
 
 Result<json> dispatch(test::FakeApp& app, std::string window, std::string command, json args = json::object()) {
-  InvokeHandler handler(app.handle);
-  std::optional<Result<json>> answer;
-  handler.dispatch({.window_label = std::move(window), .command = std::move(command), .args = std::move(args),
-                    .raw_body = {}, .headers = {}},
-                   [&](Result<json> result) { answer = std::move(result); });
-  app.runtime.run_until_idle();
-  return answer.value_or(fail("no answer"));
+  return app.invoke(std::move(command), std::move(args), std::move(window));
 }
 
 TEST(SetAppTheme, ChoosesTheCallingWindowsThemeAndBackground) {

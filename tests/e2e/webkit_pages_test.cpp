@@ -56,13 +56,11 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
   test::TempDir home;
   core::ScopedConfigBaseOverride config_base(home.path());
 
-  // Outlives the window system: the main thread may not block, so the
-  // runtime cannot be shut down there while the window system lives.
-  core::runtime::Runtime runtime;
   auto created = platform::linux_desktop::GtkWindowSystem::create(platform::front_end_assets(), {});
   ASSERT_TRUE(created) << created.error();
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
 
+  core::runtime::Runtime runtime;
   core::EventBus events(windows);
   app::ManagedStates states;
   platform::fake::FakeOpener opener;

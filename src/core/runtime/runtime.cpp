@@ -49,7 +49,12 @@ Runtime::Runtime(RuntimeOptions options)
 }
 
 Runtime::~Runtime() {
-  check_blocking_allowed("destroying a Runtime", "destroy it on the thread that owns it, outside any task");
+  // From a task it would wait for itself. The main thread may do it (after its
+  // loop): shutting down aborts every task first, so none waits for that thread.
+  if (current() != nullptr) {
+    fail_thread_rule(
+        "destroying a Runtime would block a runtime worker; destroy it on the thread that owns it, outside any task");
+  }
   shut_down();
 }
 
