@@ -29,10 +29,15 @@ struct MouseScenario {
 
   MouseScenario(config::MouseTriggerConfig buttons, MouseMonitorMode mode = MouseMonitorMode::TriggerAndObserve) {
     EXPECT_TRUE(mouse.start_mouse_monitor(keyboard.app, buttons, mode));
+    EXPECT_TRUE(hooks->wait_installed(1));
   }
+  // Each event goes through the monitor's hook thread, as on the desktop: the
+  // hook procedure never waits for the trigger state, so calling it from the
+  // test thread while the new hook thread still sets up that state would
+  // pass the event untouched now and then.
   std::vector<bool> run(const std::vector<fake::MouseStep>& steps, int end_ms = 2000) {
     return fake::replay_mouse(
-        keyboard.desktop, steps, [this](const MouseEvent& event) { return mouse.mouse_trigger_hook(event); }, end_ms);
+        keyboard.desktop, steps, [this](const MouseEvent& event) { return hooks->deliver(event).value(); }, end_ms);
   }
 };
 
@@ -160,7 +165,9 @@ TEST(MouseTrigger, LongPressStoresTheFocusForTheKeyboardTriggers) {
 TEST(MouseTrigger, AfterAStopLateEventsPassUntouched) {
   MouseScenario scenario(buttons(kMiddle, kMiddle));
   scenario.mouse.stop_mouse_monitor_task();
-  EXPECT_EQ(scenario.run({{0, middle_down}, {100, middle_up}}), (std::vector<bool>{false, false}));
+  const auto late = [&](const MouseEvent& event) { return scenario.mouse.mouse_trigger_hook(event); };
+  EXPECT_EQ(fake::replay_mouse(scenario.keyboard.desktop, {{0, middle_down}, {100, middle_up}}, late, 2000),
+            (std::vector<bool>{false, false}));
   EXPECT_TRUE(scenario.app.calls().empty());
 }
 

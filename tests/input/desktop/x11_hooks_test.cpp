@@ -92,8 +92,12 @@ class TestWindow {
       if (event.type == ButtonPress) clicked_.push_back(event.xbutton.button);
       if (event.type == KeyPress) {
         const KeySym keysym = XLookupKeysym(&event.xkey, 0);
-        const char* name = XKeysymToString(keysym);
-        pressed_.push_back(name != nullptr ? name : "NoSymbol");
+        // The menu mask: an unmapped key the hook presses while Alt is held.
+        // It lands here when the hotkey's release reached the server before
+        // it (the focused window then has the keyboard again), else in the
+        // hook's own grab; either is fine, so it is not a key of the test.
+        if (keysym == NoSymbol) continue;
+        pressed_.push_back(XKeysymToString(keysym));
       }
     }
   }
