@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "config/mouse_trigger.h"
+#include "core/clock.h"
 #include "core/result.h"
 #include "input/focus_info.h"
+#include "input/synthetic_keys.h"
 
 namespace orvane::input {
 
@@ -96,5 +99,25 @@ class OneShotTimers {
 
 // Timers on detached threads that sleep.
 OneShotTimers& thread_timers();
+
+// Everything above for one desktop: what the running application's triggers
+// are built on. Each service lives as long as this object.
+class DesktopInput {
+ public:
+  virtual ~DesktopInput() = default;
+  virtual KeyboardHookFactory keyboard_hook_factory() = 0;
+  virtual MouseHookFactory mouse_hook_factory() = 0;
+  virtual KeyStateReader& key_state() = 0;
+  virtual SyntheticKeyboard& synthetic_keyboard() = 0;
+  virtual ForegroundWindow& foreground_window() = 0;
+  virtual OneShotTimers& timers() { return thread_timers(); }
+  virtual const core::Clock& clock() { return core::system_clock(); }
+};
+
+// A desktop without global input (Wayland without XWayland): hooks fail to
+// install with `reason`, no key is ever down, synthetic keys are refused and
+// no window has the focus. The monitors then run without hooks, as on a
+// failed install, and say so in their warnings.
+std::unique_ptr<DesktopInput> desktop_without_input(std::string reason);
 
 }  // namespace orvane::input

@@ -31,13 +31,25 @@ Result<void> init_keyboard_monitor(InputTriggers& input, std::shared_ptr<Recordi
   return start_keyboard_monitoring(input, std::move(app));
 }
 
-boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers& input,
+boost::asio::awaitable<Result<void>> replace_keyboard_monitor(InputTriggers input,
                                                               std::shared_ptr<RecordingTriggers> app) {
-  if (auto previous = input.keyboard_monitor->take()) stop_keyboard_monitor(**previous);
+  // Stopping joins the monitor's threads and starting waits for the hook's
+  // handshake: both on the blocking pool, never on a worker.
+  auto take_out = [input] {
+    input.keyboard_monitor->with([](std::optional<std::shared_ptr<KeyboardMonitor>>& held) {
+      if (held) stop_keyboard_monitor(**held);
+      held.reset();
+    });
+  };
+  co_await core::runtime::spawn_blocking(std::move(take_out));
   co_await core::runtime::sleep(std::chrono::milliseconds(100));
-  // Starting waits for the hook thread's handshake: never on a worker.
-  auto start = [&input, &app] { return start_keyboard_monitoring(input, std::move(app)); };
-  if (auto started = co_await core::runtime::spawn_blocking(start); !started)
+  auto start = [input, app]() mutable { return start_keyboard_monitoring(input, std::move(app)); };
+  co_return co_await core::runtime::spawn_blocking(std::move(start));
+}
+
+boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers input,
+                                                              std::shared_ptr<RecordingTriggers> app) {
+  if (auto started = co_await replace_keyboard_monitor(std::move(input), std::move(app)); !started)
     co_return fail("Failed to restart keyboard monitor: " + started.error());
   log::info(kLogTarget, "[Keyboard] Keyboard monitor restarted successfully on Windows");
   co_return Result<void>{};

@@ -34,8 +34,13 @@ Result<void> start_keyboard_monitoring(InputTriggers& input, std::shared_ptr<Rec
 void stop_held_keyboard_monitor(InputTriggers& input);
 
 Result<void> init_keyboard_monitor(InputTriggers& input, std::shared_ptr<RecordingTriggers> app);
-// Stops and takes out the monitor, waits 100 ms, starts a new one.
-boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers& input,
+// Stops and takes out the held monitor, waits 100 ms, then starts a new one
+// with the live settings; the start's error comes back unchanged. What runs
+// the configuration save's restart after a hotkey change.
+boost::asio::awaitable<Result<void>> replace_keyboard_monitor(InputTriggers input,
+                                                              std::shared_ptr<RecordingTriggers> app);
+// As replace_keyboard_monitor, its failure worded for the restart command.
+boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers input,
                                                               std::shared_ptr<RecordingTriggers> app);
 Result<void> pause_global_hotkeys(InputTriggers& input);
 Result<void> resume_global_hotkeys(InputTriggers& input, std::shared_ptr<RecordingTriggers> app);

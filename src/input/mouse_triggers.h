@@ -28,6 +28,7 @@ std::string_view mouse_monitor_mode_name(MouseMonitorMode mode);
 struct MouseMonitorSettings {
   bool trigger_actions_enabled;
   config::MouseTriggerConfig mouse_trigger;
+  bool operator==(const MouseMonitorSettings&) const = default;
 };
 
 // Total Recall is on with its observation switch not off.

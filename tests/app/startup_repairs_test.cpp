@@ -114,21 +114,5 @@ TEST(StartupRepairs, ModelSnapshotTakesAssistantAndChatModelsOnlyForXai) {
   EXPECT_EQ(startup_model_snapshot(config), (StartupModelSnapshot{std::nullopt, "grok-3", std::nullopt}));
 }
 
-TEST(StartupRepairs, MouseMonitorNeededForTheTriggerOrTotalRecall) {
-  AppConfig config;
-  EXPECT_FALSE(mouse_monitor_required(config));
-  config.enable_mouse_trigger = false;
-  config.ai.emplace();
-  config.ai->memory_learning.emplace();
-  config.ai->memory_learning->total_recall_enabled = true;
-  auto observation = mouse_monitor_required(config);
-  ASSERT_TRUE(observation);
-  EXPECT_FALSE(observation->trigger_actions_enabled);
-  config.ai->memory_learning->recall_homepage_visible = false;
-  EXPECT_FALSE(mouse_monitor_required(config));
-  config.enable_mouse_trigger = true;
-  EXPECT_TRUE(mouse_monitor_required(config)->trigger_actions_enabled);
-}
-
 }  // namespace
 }  // namespace orvane::app::startup

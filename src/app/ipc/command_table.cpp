@@ -7,6 +7,7 @@
 #include "app/ipc/config_commands.h"
 #include "app/ipc/dictation_commands.h"
 #include "app/ipc/history_commands.h"
+#include "app/ipc/input_commands.h"
 #include "app/ipc/local_model_commands.h"
 #include "app/ipc/recording_commands.h"
 #include "app/ipc/shell_commands.h"
@@ -45,15 +46,15 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"start_volume_monitoring", async, nullptr, start_volume_monitoring},
     {"stop_volume_monitoring", async, nullptr, stop_volume_monitoring},
     // Keyboard, hotkeys and mouse
-    {"init_keyboard_monitor", async},
-    {"restart_keyboard_monitor", async},
-    {"pause_global_hotkeys", async},
-    {"resume_global_hotkeys", async},
-    {"start_hotkey_recording", async_no_args},
-    {"stop_hotkey_recording", async_no_args},
-    {"init_mouse_monitor", async},
-    {"update_mouse_config", async},
-    {"stop_mouse_monitor", async},
+    {"init_keyboard_monitor", async, nullptr, init_keyboard_monitor},
+    {"restart_keyboard_monitor", async, nullptr, restart_keyboard_monitor},
+    {"pause_global_hotkeys", async, nullptr, pause_global_hotkeys},
+    {"resume_global_hotkeys", async, nullptr, resume_global_hotkeys},
+    {"start_hotkey_recording", async_no_args, nullptr, start_hotkey_recording},
+    {"stop_hotkey_recording", async_no_args, nullptr, stop_hotkey_recording},
+    {"init_mouse_monitor", async, nullptr, init_mouse_monitor},
+    {"update_mouse_config", async, nullptr, update_mouse_config},
+    {"stop_mouse_monitor", async, nullptr, stop_mouse_monitor},
     // Windows, shell and platform
     {"quit_app", async, nullptr, quit_app},
     {"show_main_window", async, nullptr, show_main_window},

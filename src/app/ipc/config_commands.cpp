@@ -1,5 +1,6 @@
 #include "app/ipc/config_commands.h"
 
+#include "app/startup/input_startup.h"
 #include "app/startup/managed_startup_states.h"
 #include "config/app_config_reader.h"
 #include "config/config_writer.h"
@@ -58,11 +59,16 @@ boost::asio::awaitable<Result<json>> save_config(CommandCall call) {
   };
   auto merged = co_await core::runtime::spawn_blocking(std::move(save));
   if (!merged) co_return fail(merged.error());
+  // The save stands whatever fails below; the first failure is the answer.
   if (merged->previous.network != merged->merged.network) {
-    if (auto applied = net::apply_proxy_settings(merged->merged.network); !applied) {
-      log::warn("orvane_desktop_lib::config", "[Config] Saved proxy settings could not be applied: {}",
-                applied.error());
-    }
+    if (auto applied = net::apply_proxy_settings(merged->merged.network); !applied)
+      co_return fail(fmt::format("网络代理配置应用失败: {}", applied.error()));
+  }
+  // Without input (a build or test that registered none) there is no monitor to bring in line.
+  if (auto input = call.app().states.try_get<InputSystem>()) {
+    auto applied = co_await apply_saved_input_settings(std::move(input), std::move(merged->previous),
+                                                       std::move(merged->merged));
+    if (!applied) co_return fail(applied.error());
   }
   co_return json(nullptr);
 }

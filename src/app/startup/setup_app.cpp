@@ -10,6 +10,7 @@
 #include "app/shell/tray_events.h"
 #include "app/shell/tray_icon_png.h"
 #include "app/startup/audio_startup.h"
+#include "app/startup/input_startup.h"
 #include "app/startup/managed_startup_states.h"
 #include "app/startup/recording_startup.h"
 #include "app/startup/startup_config.h"
@@ -174,12 +175,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   start_audio(app, state);
   start_dictation(app, state);
   start_recording_system(app, state);
+  auto input = start_input(app, state);
   if (config_ready) {
-    log::info(kLogTarget, "[Setup] Not part of this build yet: keyboard monitor");
-    if (const auto mouse = mouse_monitor_required(config::current_app_config(*state)); !mouse) {
-      log::info(kLogTarget, "[Setup] Mouse trigger and Total Recall observation are not enabled");
-    } else {
-      log::info(kLogTarget, "[Setup] Not part of this build yet: mouse monitor");
+    if (auto started = start_input_monitors(app, input, config::current_app_config(*state)); !started) {
+      return fail(started.error());
     }
   } else {
     log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");

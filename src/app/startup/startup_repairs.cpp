@@ -95,13 +95,4 @@ StartupModelSnapshot startup_model_snapshot(const config::AppConfig& config) {
   return snapshot;
 }
 
-std::optional<MouseMonitorSettings> mouse_monitor_required(const config::AppConfig& config) {
-  const bool observation = config.ai && config.ai->memory_learning &&
-                           is_true(config.ai->memory_learning->total_recall_enabled) &&
-                           config.ai->memory_learning->recall_homepage_visible.value_or(true);
-  const bool trigger = is_true(config.enable_mouse_trigger);
-  if (!trigger && !observation) return std::nullopt;
-  return MouseMonitorSettings{trigger, config.mouse_trigger};
-}
-
 }  // namespace orvane::app::startup

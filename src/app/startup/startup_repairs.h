@@ -1,8 +1,7 @@
 #pragma once
 // Small repairs and decisions of the start-up: the autostart entry must carry
 // "--autostart", two AI settings left over from older versions are reset,
-// the xAI model ids are compared before and after migration, and the mouse
-// monitor is started only when something needs it.
+// and the xAI model ids are compared before and after migration.
 #include <optional>
 #include <string>
 
@@ -31,12 +30,5 @@ struct StartupModelSnapshot {
   bool operator==(const StartupModelSnapshot&) const = default;
 };
 StartupModelSnapshot startup_model_snapshot(const config::AppConfig& config);
-
-// Nothing: the mouse monitor is not needed.
-struct MouseMonitorSettings {
-  bool trigger_actions_enabled = false;  // false: only Total Recall observation needs it
-  std::optional<config::MouseTriggerConfig> mouse_trigger;
-};
-std::optional<MouseMonitorSettings> mouse_monitor_required(const config::AppConfig& config);
 
 }  // namespace orvane::app::startup

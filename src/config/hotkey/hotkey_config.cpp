@@ -1,5 +1,7 @@
 #include "config/hotkey/hotkey_config.h"
 
+#include <tuple>
+
 namespace orvane::config {
 namespace {
 
@@ -28,6 +30,14 @@ HotkeyPressAction resolve_long_press_action(const HotkeyConfig& config) {
   if (config.long_press_action) return *config.long_press_action;
   return effective_mode(config) == HotkeyPressMode::ShortPressRecord ? HotkeyPressAction::VoiceAssistant
                                                                       : HotkeyPressAction::VoiceInput;
+}
+
+bool monitored_hotkeys_differ(const HotkeyConfig& a, const HotkeyConfig& b) {
+  auto monitored = [](const HotkeyConfig& c) {
+    return std::tie(c.recording_hotkey, c.freemode_hotkey, c.unified_hotkey, c.windows_recording_key,
+                    c.windows_freemode_key, c.unified_hotkey_mode, c.short_press_action, c.long_press_action);
+  };
+  return monitored(a) != monitored(b);
 }
 
 bool has_usable_hotkey(const HotkeyConfig& config) {

@@ -36,6 +36,11 @@ HotkeyConfig default_hotkey_config();
 HotkeyPressAction resolve_short_press_action(const HotkeyConfig& config);
 HotkeyPressAction resolve_long_press_action(const HotkeyConfig& config);
 
+// Whether the keyboard monitor would run differently: the combinations, the
+// Windows key names, the mode and the press actions. `hotkey`, the macOS key
+// names and `esc_cancel_enabled` do not count.
+bool monitored_hotkeys_differ(const HotkeyConfig& a, const HotkeyConfig& b);
+
 // Dual mode: a dual-mode combination with at least one key; unified mode:
 // `unified_hotkey` with at least one key.
 bool has_usable_hotkey(const HotkeyConfig& config);

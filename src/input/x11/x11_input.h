@@ -12,19 +12,19 @@
 
 namespace orvane::input::x11 {
 
-class X11Input {
+class X11Input final : public DesktopInput {
  public:
   // Fails when there is no X display (for example Wayland without XWayland):
   // then there are no global hooks at all.
   static Result<std::unique_ptr<X11Input>> open();
-  ~X11Input();
+  ~X11Input() override;
 
   // Each hook opens its own display connection on its hook thread.
-  KeyboardHookFactory keyboard_hook_factory();
-  MouseHookFactory mouse_hook_factory();
-  KeyStateReader& key_state();
-  SyntheticKeyboard& synthetic_keyboard();
-  ForegroundWindow& foreground_window();
+  KeyboardHookFactory keyboard_hook_factory() override;
+  MouseHookFactory mouse_hook_factory() override;
+  KeyStateReader& key_state() override;
+  SyntheticKeyboard& synthetic_keyboard() override;
+  ForegroundWindow& foreground_window() override;
 
   struct Parts;
 

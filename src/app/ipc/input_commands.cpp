@@ -1,0 +1,117 @@
+#include "app/ipc/input_commands.h"
+
+#include "app/startup/input_startup.h"
+#include "config/mouse_trigger_json.h"
+#include "config/store/config_transactions.h"
+#include "core/runtime/blocking.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Every command here takes the injected `state`: AppState and the input
+// system registered beside it.
+Result<std::shared_ptr<InputSystem>> input_system(const CommandCall& call) {
+  if (auto state = call.app_state(); !state) return fail(state.error());
+  return call.managed<InputSystem>("state");
+}
+
+Result<json> as_null(const Result<void>& done) {
+  if (!done) return fail(done.error());
+  return json(nullptr);
+}
+
+// Starting a monitor waits for its hook thread's handshake and stopping one
+// joins its threads: the work runs on the blocking pool.
+template <class Work>
+boost::asio::awaitable<Result<json>> on_input(CommandCall call, Work work) {
+  auto input = input_system(call);
+  if (!input) co_return fail(input.error());
+  auto job = [input = *input, work = std::move(work)] {
+    auto triggers = input->triggers();
+    return work(*input, triggers);
+  };
+  co_return as_null(co_await core::runtime::spawn_blocking(std::move(job)));
+}
+
+}  // namespace
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for these coroutines; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+boost::asio::awaitable<Result<json>> init_keyboard_monitor(CommandCall call) {
+  auto work = [](InputSystem& input, input::InputTriggers& triggers) {
+    return input::init_keyboard_monitor(triggers, input.recording());
+  };
+  co_return co_await on_input(std::move(call), std::move(work));
+}
+
+boost::asio::awaitable<Result<json>> restart_keyboard_monitor(CommandCall call) {
+  auto input = input_system(call);
+  if (!input) co_return fail(input.error());
+  auto triggers = (*input)->triggers();
+  co_return as_null(co_await input::restart_keyboard_monitor(std::move(triggers), (*input)->recording()));
+}
+
+boost::asio::awaitable<Result<json>> pause_global_hotkeys(CommandCall call) {
+  auto work = [](InputSystem&, input::InputTriggers& triggers) { return input::pause_global_hotkeys(triggers); };
+  co_return co_await on_input(std::move(call), std::move(work));
+}
+
+boost::asio::awaitable<Result<json>> resume_global_hotkeys(CommandCall call) {
+  auto work = [](InputSystem& input, input::InputTriggers& triggers) {
+    return input::resume_global_hotkeys(triggers, input.recording());
+  };
+  co_return co_await on_input(std::move(call), std::move(work));
+}
+
+// The capture switches only try the hook's state once: no blocking pool needed.
+boost::asio::awaitable<Result<json>> start_hotkey_recording(CommandCall call) {
+  auto input = input_system(call);
+  if (!input) co_return fail(input.error());
+  auto triggers = (*input)->triggers();
+  co_return as_null(input::start_hotkey_recording(triggers));
+}
+
+boost::asio::awaitable<Result<json>> stop_hotkey_recording(CommandCall call) {
+  auto input = input_system(call);
+  if (!input) co_return fail(input.error());
+  auto triggers = (*input)->triggers();
+  co_return as_null(input::stop_hotkey_recording(triggers));
+}
+
+boost::asio::awaitable<Result<json>> init_mouse_monitor(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto work = [state = *state](InputSystem& input, input::InputTriggers& triggers) {
+    return input::init_mouse_monitor(triggers, input.recording(), config::current_app_config(*state));
+  };
+  co_return co_await on_input(std::move(call), std::move(work));
+}
+
+boost::asio::awaitable<Result<json>> update_mouse_config(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto enabled = call.arg<bool>("enabled");
+  if (!enabled) co_return fail(enabled.error());
+  // Must decode; the stored buttons are the fixed middle-button setting.
+  if (auto buttons = call.arg<config::MouseTriggerConfig>("config"); !buttons) co_return fail(buttons.error());
+  auto work = [state = *state, enabled = *enabled](InputSystem& input, input::InputTriggers& triggers) {
+    auto save = [&state](bool on) { return config::save_mouse_trigger_config(*state, "mouse_trigger.update", on); };
+    return input::update_mouse_config(triggers, input.recording(), enabled, save);
+  };
+  co_return co_await on_input(std::move(call), std::move(work));
+}
+
+boost::asio::awaitable<Result<json>> stop_mouse_monitor(CommandCall call) {
+  auto work = [](InputSystem&, input::InputTriggers& triggers) { return input::stop_mouse_monitor(triggers); };
+  co_return co_await on_input(std::move(call), std::move(work));
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::app::ipc

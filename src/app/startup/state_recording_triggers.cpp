@@ -1,0 +1,64 @@
+#include "app/startup/state_recording_triggers.h"
+
+#include "app/log_target.h"
+#include "input/mouse_triggers.h"
+#include "log/log.h"
+
+namespace orvane::app {
+
+StateRecordingTriggers::StateRecordingTriggers(std::shared_ptr<config::AppState> state, core::EventBus& events,
+                                               TriggerGateway gateway)
+    : state_(std::move(state)), events_(events), gateway_(std::move(gateway)) {}
+
+bool StateRecordingTriggers::request_start_recording(config::RecordingMode mode,
+                                                     input::RecordingRequestSource source) {
+  if (gateway_.request_start_recording) return gateway_.request_start_recording(mode, source);
+  log::warn(kLogTarget, "[RecordingGateway] Start request from {} refused: recording is not part of this build",
+            input::request_source_name(source));
+  return false;
+}
+
+bool StateRecordingTriggers::request_stop_recording(input::RecordingRequestSource source) {
+  if (gateway_.request_stop_recording) return gateway_.request_stop_recording(source);
+  log::warn(kLogTarget, "[RecordingGateway] Stop request from {} refused: recording is not part of this build",
+            input::request_source_name(source));
+  return false;
+}
+
+bool StateRecordingTriggers::handle_esc_cancel() { return gateway_.handle_esc_cancel && gateway_.handle_esc_cancel(); }
+
+bool StateRecordingTriggers::is_recording() const { return state_->is_recording->load(); }
+
+config::RecordingMode StateRecordingTriggers::recording_mode() const { return state_->recording_mode->get(); }
+
+std::string StateRecordingTriggers::last_trigger_source() const { return state_->last_trigger_source->get(); }
+
+void StateRecordingTriggers::set_last_trigger_source(std::string_view source) {
+  state_->last_trigger_source->set(std::string(source));
+}
+
+bool StateRecordingTriggers::is_injecting_keys() const { return state_->injecting_text->load(); }
+
+bool StateRecordingTriggers::voice_agent_active() const { return state_->agent_running->load(); }
+
+bool StateRecordingTriggers::claim_agent_cancel() { return !state_->agent_cancel_flag->exchange(true); }
+
+Result<void> StateRecordingTriggers::emit_agent_cancel_requested() {
+  return core::emit_event_unit(events_, "agent-cancel-requested");
+}
+
+config::HotkeyConfig StateRecordingTriggers::hotkey_config() const {
+  return state_->config->with([](const config::AppConfig& config) { return config.hotkeys; });
+}
+
+bool StateRecordingTriggers::total_recall_observation_enabled() const {
+  return state_->config->with(
+      [](const config::AppConfig& config) { return input::total_recall_observation_enabled(config); });
+}
+
+// Total Recall's capture is not part of this build: nothing reads recent
+// input or detects sends yet.
+void StateRecordingTriggers::push_recent_input_key(std::uint8_t) {}
+void StateRecordingTriggers::spawn_send_detection() {}
+
+}  // namespace orvane::app

@@ -1,0 +1,53 @@
+#pragma once
+// What the keyboard and mouse triggers ask of the running application,
+// answered from AppState, the event bus and the recording gateway. Any
+// thread, the hook threads included: nothing here waits longer than a copy
+// under the configuration lock.
+#include <functional>
+#include <memory>
+
+#include "config/state/app_state.h"
+#include "core/events.h"
+#include "input/recording_triggers.h"
+
+namespace orvane::app {
+
+// The recording gateway's entry points the triggers call; an empty member
+// refuses the request (logged).
+struct TriggerGateway {
+  std::function<bool(config::RecordingMode, input::RecordingRequestSource)> request_start_recording;
+  std::function<bool(input::RecordingRequestSource)> request_stop_recording;
+  std::function<bool()> handle_esc_cancel;
+};
+
+class StateRecordingTriggers final : public input::RecordingTriggers {
+ public:
+  // `events` outlives this object.
+  StateRecordingTriggers(std::shared_ptr<config::AppState> state, core::EventBus& events, TriggerGateway gateway);
+
+  bool request_start_recording(config::RecordingMode mode, input::RecordingRequestSource source) override;
+  bool request_stop_recording(input::RecordingRequestSource source) override;
+  bool handle_esc_cancel() override;
+
+  bool is_recording() const override;
+  config::RecordingMode recording_mode() const override;
+  std::string last_trigger_source() const override;
+  void set_last_trigger_source(std::string_view source) override;
+  bool is_injecting_keys() const override;
+
+  bool voice_agent_active() const override;
+  bool claim_agent_cancel() override;
+  Result<void> emit_agent_cancel_requested() override;
+
+  config::HotkeyConfig hotkey_config() const override;
+  bool total_recall_observation_enabled() const override;
+  void push_recent_input_key(std::uint8_t code) override;
+  void spawn_send_detection() override;
+
+ private:
+  std::shared_ptr<config::AppState> state_;
+  core::EventBus& events_;
+  TriggerGateway gateway_;
+};
+
+}  // namespace orvane::app
