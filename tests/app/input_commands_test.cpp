@@ -106,10 +106,17 @@ class InputCommands : public ::testing::Test {
     return held && *held && (*held)->running();
   }
 
-  // A key through the fake hook, the key state following it for the poll thread.
-  void key(std::uint32_t vk, input::KeyAction action) {
-    scripted->set_down(vk, action == input::KeyAction::down);
-    keyboard_hooks->deliver({vk, action});
+  // Keys through the fake hook, the key state following them. The hook
+  // passes an event untouched when the poll thread holds the trigger state
+  // at that instant; like a person's, the keys stay in their state for a
+  // few poll iterations (10 reads of the key state), so that the poll
+  // thread then sees what the hook missed.
+  void keys(std::initializer_list<std::uint32_t> vks, input::KeyAction action) {
+    for (std::uint32_t vk : vks) {
+      scripted->set_down(vk, action == input::KeyAction::down);
+      keyboard_hooks->deliver({vk, action});
+    }
+    ASSERT_TRUE(scripted->wait_key_state_reads(10));
   }
 
   test::TempDir base;
@@ -215,10 +222,8 @@ TEST_F(InputCommands, HotkeyPressesStartAndStopARecordingThroughTheGateway) {
   ASSERT_EQ(call("init_keyboard_monitor"), json(nullptr));
   constexpr std::uint32_t kLAlt = 0xA4, kSpace = 0x20;
   auto press_hotkey = [&] {
-    key(kLAlt, input::KeyAction::down);
-    key(kSpace, input::KeyAction::down);
-    key(kSpace, input::KeyAction::up);
-    key(kLAlt, input::KeyAction::up);
+    keys({kLAlt, kSpace}, input::KeyAction::down);
+    keys({kSpace, kLAlt}, input::KeyAction::up);
   };
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(1));

@@ -6,7 +6,15 @@ namespace orvane::input::fake {
 
 bool ScriptedDesktop::is_down(std::uint32_t vk) {
   std::lock_guard lock(mutex_);
+  ++key_state_reads_;
+  key_state_read_.notify_all();
   return down_.contains(vk);
+}
+
+bool ScriptedDesktop::wait_key_state_reads(std::size_t count) {
+  std::unique_lock lock(mutex_);
+  const std::size_t target = key_state_reads_ + count;
+  return key_state_read_.wait_for(lock, std::chrono::seconds(5), [&] { return key_state_reads_ >= target; });
 }
 
 void ScriptedDesktop::set_down(std::uint32_t vk, bool down) {

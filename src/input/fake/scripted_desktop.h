@@ -4,6 +4,7 @@
 // manual clock, and replay of timed key and button scripts through the
 // triggers' hook procedures on the test thread.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -25,6 +26,10 @@ class ScriptedDesktop final : public KeyStateReader,
   // KeyStateReader: what press()/release() and the replayed events left.
   bool is_down(std::uint32_t vk) override;
   void set_down(std::uint32_t vk, bool down);
+  // Waits (at most 5 s) until the key state has been read `count` more
+  // times: with a poll thread running, enough reads span whole iterations
+  // that saw the state set before the call.
+  bool wait_key_state_reads(std::size_t count);
 
   // SyntheticKeyboard: records every stroke offered; inserts at most
   // `accept_limit` per call (all by default).
@@ -47,6 +52,8 @@ class ScriptedDesktop final : public KeyStateReader,
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable key_state_read_;
+  std::size_t key_state_reads_ = 0;
   core::ManualClock clock_;
   const std::chrono::steady_clock::time_point origin_ = clock_.now_monotonic();
   std::set<std::uint32_t> down_;
