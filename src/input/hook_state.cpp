@@ -27,6 +27,32 @@ void FastAltPath::switch_off() {
   enabled.store(false);
 }
 
+void HookState::begin_toggle(Instant at) {
+  recording_active = true;
+  active_mode = RecordingMode::toggle;
+  toggle_started_at = at;
+  combo_consumed = true;
+}
+
+bool HookState::toggle_stop_too_soon(Instant at) const {
+  return toggle_started_at && whole_ms(*toggle_started_at, at) < 500;
+}
+
+void HookState::end_recording() {
+  recording_active = false;
+  active_mode = RecordingMode::none;
+  pressed_keys.clear();
+  passed_keys.clear();
+  toggle_started_at.reset();
+}
+
+void HookState::end_recording_and_press() {
+  end_recording();
+  combo_started_at.reset();
+  press_started_at.reset();
+  long_press_fired = false;
+}
+
 std::uint64_t whole_ms(Instant from, Instant to) {
   if (to <= from) return 0;
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());

@@ -46,6 +46,15 @@ struct HookState {
   config::HotkeyPressAction short_press_action = config::HotkeyPressAction::VoiceInput;
   config::HotkeyPressAction long_press_action = config::HotkeyPressAction::VoiceAssistant;
   RecordingMode active_mode = RecordingMode::none;
+
+  // A toggle recording starts at `at`; the press that started it is used up.
+  void begin_toggle(Instant at);
+  // A second press within 500 ms of a toggle's start does not stop it.
+  bool toggle_stop_too_soon(Instant at) const;
+  // The recording the triggers drove is over: no held keys, no toggle start.
+  void end_recording();
+  // As end_recording, and no press or combination is under way either.
+  void end_recording_and_press();
 };
 
 struct FastKeyEvent {

@@ -143,7 +143,7 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) <= 499) {
+      if (s.toggle_stop_too_soon(at)) {
         log::debug(kLogTarget, "[Unified-Hotkey] Toggle stop ignored: too soon after start");
         s.combo_consumed = true;
       } else {
@@ -152,12 +152,8 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
           press_menu_mask_now();
           log::info(kLogTarget, "[Unified-Hotkey] Injected vkE8 to prevent system menu (Toggle stop)");
         }
-        s.recording_active = false;
+        s.end_recording();
         s.combo_consumed = true;
-        s.active_mode = RecordingMode::none;
-        s.pressed_keys.clear();
-        s.passed_keys.clear();
-        s.toggle_started_at.reset();
         decision.stop = true;
       }
     } else if (!recording && !s.capture_mode &&
@@ -220,7 +216,7 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) <= 499) {
+      if (s.toggle_stop_too_soon(at)) {
         log::debug(kLogTarget, "[Custom-Hotkey] Toggle stop ignored: too soon after start (freemode)");
         s.combo_consumed = true;
       } else {
@@ -229,12 +225,8 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
           press_menu_mask_now();
           log::info(kLogTarget, "[Custom-Hotkey] Injected vkE8 to prevent system menu (Freemode Toggle stop)");
         }
-        s.recording_active = false;
+        s.end_recording();
         s.combo_consumed = true;
-        s.active_mode = RecordingMode::none;
-        s.pressed_keys.clear();
-        s.passed_keys.clear();
-        s.toggle_started_at.reset();
         decision.stop = true;
       }
     } else if (!recording && !s.capture_mode) {
@@ -279,14 +271,7 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
              (s.long_press_fired && !s.unified_keys.empty() && !s.pressed_keys.holds_all(s.unified_keys));
       if (stop) {
         log::info(kLogTarget, "[Custom-Hotkey] Recording key released (AnyKey) → Stopping PressHold");
-        s.recording_active = false;
-        s.active_mode = RecordingMode::none;
-        s.pressed_keys.clear();
-        s.passed_keys.clear();
-        s.combo_started_at.reset();
-        s.toggle_started_at.reset();
-        s.press_started_at.reset();
-        s.long_press_fired = false;
+        s.end_recording_and_press();
         decision.stop = true;
       }
     }
@@ -301,10 +286,7 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
       const bool short_press = held < std::chrono::milliseconds(300);
       auto start_toggle = [&](std::string_view source) {
         s.app_handle->set_last_trigger_source(source);
-        s.recording_active = true;
-        s.active_mode = RecordingMode::toggle;
-        s.toggle_started_at = at;
-        s.combo_consumed = true;
+        s.begin_toggle(at);
         s.long_press_fired = false;
         decision.start = RecordingMode::toggle;
       };

@@ -153,31 +153,20 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
     press_menu_mask_now();
     log::info(kLogTarget, fmt::runtime(line));
   };
-  auto clear_recording = [&] {
-    s.recording_active = false;
-    s.active_mode = RecordingMode::none;
-    s.pressed_keys.clear();
-    s.passed_keys.clear();
-    s.combo_started_at.reset();
-    s.press_started_at.reset();
-    s.long_press_fired = false;
-    s.toggle_started_at.reset();
-  };
-
   if (recording && mode == RecordingMode::toggle && rising) {
-    if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) < 500) {
+    if (s.toggle_stop_too_soon(at)) {
       log::debug(kLogTarget, "[Keyboard-Poll] Toggle stop ignored: too soon after start (unified)");
       s.combo_consumed = true;
     } else {
       log::info(kLogTarget, "[Keyboard-Poll] Unified hotkey pressed → Stopping Toggle recording");
       menu_mask("[Keyboard-Poll] Injected vkE8 to prevent system menu (Toggle stop)");
-      clear_recording();
+      s.end_recording_and_press();
       s.combo_consumed = true;
       actions.stop = s.app_handle;
     }
   } else if (recording && mode == RecordingMode::press_hold && falling) {
     log::info(kLogTarget, "[Keyboard-Poll] Unified hotkey released → Stopping PressHold recording");
-    clear_recording();
+    s.end_recording_and_press();
     actions.stop = s.app_handle;
   } else if (rising) {
     const bool ignored = recording || s.capture_mode || s.combo_consumed || s.press_started_at ||
@@ -204,10 +193,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
       log::info(kLogTarget, "[Keyboard-Poll] Short press ({}ms), trigger_source={}",
                 std::chrono::duration_cast<std::chrono::milliseconds>(held).count(), source);
       s.app_handle->set_last_trigger_source(source);
-      s.recording_active = true;
-      s.active_mode = RecordingMode::toggle;
-      s.toggle_started_at = at;
-      s.combo_consumed = true;
+      s.begin_toggle(at);
       actions.start = s.app_handle;
       actions.start_mode = RecordingMode::toggle;
     }
@@ -232,12 +218,8 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
         actions.start_mode = RecordingMode::press_hold;
       } else if (!rec_down && recording && poll.prev_recording_down && mode == RecordingMode::press_hold) {
         log::info(kLogTarget, "[Keyboard-Poll] Recording hotkey released → Stopping PressHold recording");
-        s.recording_active = false;
-        s.active_mode = RecordingMode::none;
-        s.pressed_keys.clear();
-        s.passed_keys.clear();
+        s.end_recording();
         s.combo_started_at.reset();
-        s.toggle_started_at.reset();
         actions.stop = s.app_handle;
       }
     }
@@ -250,7 +232,7 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_started_at && whole_ms(*s.toggle_started_at, at) < 500) {
+      if (s.toggle_stop_too_soon(at)) {
         log::debug(kLogTarget, "[Keyboard-Poll] Toggle stop ignored: too soon after start (freemode)");
         s.combo_consumed = true;
       } else {
@@ -259,20 +241,13 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
           press_menu_mask_now();
           log::info(kLogTarget, "[Keyboard-Poll] Injected vkE8 to prevent system menu (Freemode Toggle stop)");
         }
-        s.recording_active = false;
-        s.active_mode = RecordingMode::none;
-        s.pressed_keys.clear();
-        s.passed_keys.clear();
+        s.end_recording();
         s.combo_started_at.reset();
-        s.toggle_started_at.reset();
         actions.stop = s.app_handle;
       }
     } else {
       log::info(kLogTarget, "[Keyboard-Poll] Freemode hotkey pressed → Starting Toggle recording");
-      s.recording_active = true;
-      s.active_mode = RecordingMode::toggle;
-      s.toggle_started_at = at;
-      s.combo_consumed = true;
+      s.begin_toggle(at);
       for (HotkeyKey key : s.freemode_keys) s.pressed_keys.insert(key);
       actions.start = s.app_handle;
       actions.start_mode = RecordingMode::toggle;

@@ -78,18 +78,6 @@ std::string format_key_list(std::span<const HotkeyKey> keys) {
   return out;
 }
 
-std::optional<std::string> legacy_hotkey_key_names(const std::optional<std::string>& name) {
-  if (!name) return std::nullopt;
-  std::string folded;
-  for (char c : *name) {
-    if (c == ' ' || c == '-' || c == '_' || c == '+') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  if (folded == "alt" || folded == "option" || folded == "rightalt" || folded == "optionalt") return "RightAlt";
-  if (folded == "caps" || folded == "capslock" || folded == "capslockkey") return "CapsLock";
-  return "CtrlWin";
-}
-
 Result<std::uint32_t> key_from_name(std::string_view name) {
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return 0x41u + static_cast<std::uint32_t>(name[0] - 'a');
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {

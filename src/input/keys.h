@@ -73,10 +73,6 @@ bool contains_alt_or_win(std::span<const HotkeyKey> keys);
 // "[LAlt, Space]", the list form of log lines.
 std::string format_key_list(std::span<const HotkeyKey> keys);
 
-// Old single-key names of the Windows hotkey settings: "RightAlt", "CapsLock"
-// or "CtrlWin" for any other text; absent stays absent.
-std::optional<std::string> legacy_hotkey_key_names(const std::optional<std::string>& name);
-
 // Key names of synthetic input ("a", "f5", "enter" ...), matched exactly.
 Result<std::uint32_t> key_from_name(std::string_view name);
 // "opt"/"option" -> "alt", "meta"/"command" -> "cmd", "super" -> "win", "control" -> "ctrl".

@@ -10,7 +10,7 @@
 #include "child_process.h"
 #include "running_child.h"
 #include "support/temp_dir.h"
-#include "xvfb_display.h"
+#include "support/x_display.h"
 
 namespace orvane::app {
 namespace {
@@ -27,10 +27,10 @@ std::string read_file(const std::filesystem::path& path) {
 struct DesktopStartup : ::testing::Test {
   // A display per test: the accessibility bus one run announces on the display
   // would outlive that run's runtime folder.
-  std::unique_ptr<test::XvfbDisplay> xvfb = std::make_unique<test::XvfbDisplay>();
+  std::unique_ptr<test::XDisplay> xvfb = std::make_unique<test::XDisplay>(/*with_window_manager=*/false);
 
   std::vector<std::string> environment() const {
-    std::vector<std::string> env = {"DISPLAY=" + xvfb->display(),
+    std::vector<std::string> env = {"DISPLAY=" + xvfb->name(),
             "HOME=" + home.path().string(),
             "XDG_CONFIG_HOME=" + (home / "config").string(),
             "XDG_DATA_HOME=" + (home / "data").string(),
@@ -51,7 +51,7 @@ struct DesktopStartup : ::testing::Test {
 };
 
 TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsCleanly) {
-  ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+  ASSERT_FALSE(xvfb->name().empty()) << "Xvfb did not start";
   std::filesystem::create_directories(home / "run");
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   std::filesystem::create_directories(config_dir());
@@ -78,7 +78,7 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
 }
 
 TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset) {
-  ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+  ASSERT_FALSE(xvfb->name().empty()) << "Xvfb did not start";
   std::filesystem::create_directories(home / "run");
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   std::filesystem::create_directories(config_dir());

@@ -67,6 +67,15 @@ TEST(LegacyHotkeyKeys, UnknownNameFallsBackWithAWarningNamingTheTextAsGiven) {
             (std::vector<Line>{{Level::warn, "Unknown legacy Windows hotkey:  F13, defaulting to LCtrl+LWin"}}));
 }
 
+TEST(LegacyHotkeyKeyNames, FoldSpellingsIntoThreeNames) {
+  const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+      {std::nullopt, std::nullopt},   {"Right Alt", "RightAlt"}, {"Option+Alt", "RightAlt"},
+      {"option", "RightAlt"},         {"Caps-Lock", "CapsLock"}, {"caps_lock_key", "CapsLock"},
+      {"ctrl+win", "CtrlWin"},        {"F13", "CtrlWin"},        {"", "CtrlWin"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(legacy_hotkey_key_names(given), expected);
+}
+
 TEST(MigrateHotkeyConfig, NewUserGetsUnifiedDefaults) {
   HotkeyConfig given;
   given.hotkey = "Ctrl+Shift+H";

@@ -23,15 +23,6 @@ TEST(HookKeyMapping, GenericCodesUseTheExtendedFlagAndSecondNamesNeverAppear) {
   for (const Case& c : cases) EXPECT_EQ(key_from_virtual_key(c.vk, c.extended), c.key) << std::hex << c.vk;
 }
 
-TEST(LegacyHotkeyKeyNames, FoldSpellingsIntoThreeNames) {
-  const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
-      {std::nullopt, std::nullopt},   {"Right Alt", "RightAlt"}, {"Option+Alt", "RightAlt"},
-      {"option", "RightAlt"},         {"Caps-Lock", "CapsLock"}, {"caps_lock_key", "CapsLock"},
-      {"ctrl+win", "CtrlWin"},        {"F13", "CtrlWin"},        {"", "CtrlWin"},
-  };
-  for (const auto& [given, expected] : cases) EXPECT_EQ(legacy_hotkey_key_names(given), expected);
-}
-
 std::string strokes_text(const std::vector<SyntheticKeyStroke>& strokes) {
   std::string out;
   for (const auto& stroke : strokes) out += fmt::format("{}{:X} ", stroke.down ? "+" : "-", stroke.vk);
