@@ -3,8 +3,20 @@
 #include "app/log_target.h"
 #include "input/mouse_triggers.h"
 #include "log/log.h"
+#include "recording/gateway/start_gateway.h"
 
 namespace orvane::app {
+
+TriggerGateway recording_trigger_gateway(recording::RecordingApp& app) {
+  return {.request_start_recording = [&app](config::RecordingMode mode,
+                                            input::RecordingRequestSource source) {
+            return recording::request_start_recording(app, mode, source);
+          },
+          .request_stop_recording = [&app](input::RecordingRequestSource source) {
+            return recording::request_stop_recording(app, source);
+          },
+          .handle_esc_cancel = [&app] { return recording::handle_esc_cancel(app); }};
+}
 
 StateRecordingTriggers::StateRecordingTriggers(std::shared_ptr<config::AppState> state, core::EventBus& events,
                                                TriggerGateway gateway)

@@ -9,6 +9,7 @@
 #include "config/state/app_state.h"
 #include "core/events.h"
 #include "input/recording_triggers.h"
+#include "recording/recording_app.h"
 
 namespace orvane::app {
 
@@ -19,6 +20,9 @@ struct TriggerGateway {
   std::function<bool(input::RecordingRequestSource)> request_stop_recording;
   std::function<bool()> handle_esc_cancel;
 };
+
+// The gateway of the recording session `app`, which outlives the triggers.
+TriggerGateway recording_trigger_gateway(recording::RecordingApp& app);
 
 class StateRecordingTriggers final : public input::RecordingTriggers {
  public:
