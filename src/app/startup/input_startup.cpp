@@ -1,6 +1,7 @@
 #include "app/startup/input_startup.h"
 
 #include "app/log_target.h"
+#include "app/startup/recording_startup.h"
 #include "app/startup/state_recording_triggers.h"
 #include "core/runtime/blocking.h"
 #include "input/x11/x11_input.h"
@@ -44,6 +45,11 @@ InputSystem::~InputSystem() {
   mouse_.stop_mouse_monitor_thread();
 }
 
+void InputSystem::reset_trigger_state() {
+  keyboard_.reset_hook_state_on_cancel();
+  mouse_.reset_mouse_trigger_state();
+}
+
 input::InputTriggers InputSystem::triggers() {
   return {keyboard_, mouse_, desktop_->keyboard_hook_factory(), state_->keyboard_monitor};
 }
@@ -74,7 +80,9 @@ void stop_keyboard_monitor_for_exit(InputSystem& input) {
 }
 
 std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state) {
-  auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, TriggerGateway{});
+  TriggerGateway gateway;
+  if (auto system = app.states.try_get<RecordingSystem>()) gateway = recording_trigger_gateway(*system->recording);
+  auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, std::move(gateway));
   auto system = std::make_shared<InputSystem>(open_desktop_input(), std::move(state), std::move(recording));
   app.states.manage(system);
   return system;

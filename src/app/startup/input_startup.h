@@ -30,6 +30,8 @@ class InputSystem {
   // The monitors' parts, for the input commands; the monitor slot is AppState's.
   input::InputTriggers triggers();
   const std::shared_ptr<input::RecordingTriggers>& recording() const { return recording_; }
+  // After a stop or cancel that did not come from a hook: keyboard, then mouse.
+  void reset_trigger_state();
   input::DesktopInput& desktop() { return *desktop_; }
 
  private:
@@ -42,7 +44,8 @@ class InputSystem {
 
 // Opens the X display's input (without one, logs that there are no global
 // hotkeys and carries on with a desktop that says so at every monitor start),
-// builds the InputSystem over `state` and registers it.
+// builds the InputSystem over `state`, its triggers calling the registered
+// recording system's gateway, and registers it.
 std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state);
 
 // After a configuration save, in this order: when the monitored hotkeys

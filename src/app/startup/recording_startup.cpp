@@ -2,6 +2,7 @@
 
 #include "app/dictation/dictation_runtime.h"
 #include "app/startup/audio_startup.h"
+#include "app/startup/input_startup.h"
 #include "app/windows/agent_log_window.h"
 #include "app/windows/notification_window.h"
 #include "app/windows/overlay_window.h"
@@ -51,10 +52,23 @@ class ShellRecordingUi final : public recording::RecordingUi {
 // What the subsystems built so far answer; the rest keep the defaults.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
+  explicit ShellRecordingNeighbours(AppHandle& app) : app_(app) {}
+
+  // The input system is registered after this one; both live as long as the application.
+  std::optional<input::FocusInfo> capture_focus() override {
+    auto input = app_.states.try_get<InputSystem>();
+    return input ? input->desktop().foreground_window().capture() : std::nullopt;
+  }
+  void reset_trigger_state() override {
+    if (auto input = app_.states.try_get<InputSystem>()) input->reset_trigger_state();
+  }
   bool local_model_present() override {
     return asr::local::local_model_file_path(asr::local::models_root_dir(), asr::local::kDefaultModelType)
         .has_value();
   }
+
+ private:
+  AppHandle& app_;
 };
 
 // Without the dictation (no X display for its output): a batch recording
@@ -74,7 +88,7 @@ void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> st
   auto audio = app.states.try_get<AudioSystem>();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<ShellRecordingUi>(app);
-  system->neighbours = std::make_unique<ShellRecordingNeighbours>();
+  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app);
   if (auto dictation = app.states.try_get<DictationRuntime>()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
   } else {
