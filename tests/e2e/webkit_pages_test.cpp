@@ -10,7 +10,6 @@
 
 #include "app/ipc/invoke_handler.h"
 #include "app/startup/setup_app.h"
-#include "app/xvfb_display.h"
 #include "core/config_dir.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/fake/fake_desktop_services.h"
@@ -20,6 +19,7 @@
 #include "platform/linux/gtk_window_system.h"
 #include "platform/window_table.h"
 #include "support/temp_dir.h"
+#include "support/x_display.h"
 
 namespace orvane {
 namespace {
@@ -49,9 +49,8 @@ class RecordingDispatcher final : public platform::CommandDispatcher {
 };
 
 TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
-  test::XvfbDisplay xvfb;
-  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  test::XDisplay xvfb(/*with_window_manager=*/false);
+  ASSERT_TRUE(xvfb.ready()) << "Xvfb did not start";
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
   test::TempDir home;
   core::ScopedConfigBaseOverride config_base(home.path());
