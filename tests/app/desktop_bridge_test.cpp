@@ -22,7 +22,7 @@
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_opener.h"
 #include "platform/window_table.h"
-#include "xvfb_display.h"
+#include "support/x_display.h"
 
 namespace orvane::platform {
 const EmbeddedAssetTable& bridge_test_pages();
@@ -74,9 +74,8 @@ int runtime_threads() {
 }
 
 TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
-  test::XvfbDisplay xvfb;
-  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  test::XDisplay xvfb(/*with_window_manager=*/false);
+  ASSERT_TRUE(xvfb.ready()) << "Xvfb did not start";
 
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows =
       platform::linux_desktop::GtkWindowSystem::create(platform::bridge_test_pages(), {}).value();
