@@ -89,16 +89,16 @@ class InputCommands : public ::testing::Test {
   // Dispatches the call and drives the runtime until it is answered; `wait`
   // moves virtual time past the monitor restart's pause.
   Result<json> call(std::string command, json args = json::object(), std::chrono::milliseconds wait = 0ms) {
-    std::optional<Result<json>> answer;
-    handler.dispatch({.window_label = "main", .command = std::move(command), .args = std::move(args),
-                      .raw_body = {}, .headers = {}},
-                     [&](Result<json> result) { answer = std::move(result); });
+    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+                                     .raw_body = {}, .headers = {}};
+    auto task = app.runtime.spawn(handler.dispatch(std::move(request), {}));
     app.runtime.run_until_idle();
     if (wait > 0ms) {
       app.runtime.advance(wait);
       app.runtime.run_until_idle();
     }
-    return answer.value_or(fail("no answer"));
+    auto answer = std::move(task).join();
+    return answer ? *answer : fail("no answer");
   }
 
   bool keyboard_monitor_running() {
@@ -242,11 +242,11 @@ TEST(InputCommandsBeforeSetUp, AnswerThatTheStateIsNotManaged) {
   test::FakeApp app;
   InvokeHandler handler{app.handle};
   for (const char* command : {"init_keyboard_monitor", "start_hotkey_recording", "stop_mouse_monitor"}) {
-    std::optional<Result<json>> answer;
-    handler.dispatch({.window_label = "main", .command = command, .args = json::object(), .raw_body = {},
-                      .headers = {}},
-                     [&](Result<json> result) { answer = std::move(result); });
+    platform::CommandRequest request{.window_label = "main", .command = command, .args = json::object(),
+                                     .raw_body = {}, .headers = {}};
+    auto task = app.runtime.spawn(handler.dispatch(std::move(request), {}));
     app.runtime.run_until_idle();
+    auto answer = std::move(task).join();
     ASSERT_TRUE(answer && !*answer) << command;
     EXPECT_EQ(answer->error(), fmt::format("state not managed for field `state` on command `{}`. You must call "
                                            "`.manage()` before using this command",
