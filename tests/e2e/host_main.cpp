@@ -9,7 +9,13 @@
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
 //   GET  /__test/windows        every fake window: visible, focused, position, size, requests
-//   GET  /__test/state          restart and exit requests, calls made to the host
+//   GET  /__test/state          restart and exit requests, calls made to the host, clipboard writes
+//   POST /__test/hotkey?action=press|release   the configured hotkey's keys go down or up
+//   POST /__test/microphone?level=<0..1>&plugged=true|false   the microphone (plugged in at the start)
+//   POST /__test/advance?ms=<n>                time passes: the microphone plays on, timers fire
+//
+// The host's clock is virtual: the runtime's timers and the desktop's fire
+// only as /__test/advance moves it.
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -25,9 +31,11 @@
 #include "app/ipc/invoke_handler.h"
 #include "app/shell/window_events.h"
 #include "app/startup/setup_app.h"
+#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "e2e/loopback_server.h"
 #include "e2e/relay_window_system.h"
+#include "fake_app/fake_desktop.h"
 #include "log/logging_setup.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/fake/fake_desktop_services.h"
@@ -39,6 +47,20 @@ namespace {
 
 using nlohmann::json;
 using namespace orvane;
+
+// The keys of the configured hotkey: the unified one, else the hold-to-record one.
+std::vector<input::HotkeyKey> configured_hotkey() {
+  auto state = config::try_app_state();
+  if (!state) return {};
+  const config::HotkeyConfig hotkeys = config::current_app_config(*state).hotkeys;
+  const auto& combo = hotkeys.unified_hotkey_mode ? hotkeys.unified_hotkey : hotkeys.recording_hotkey;
+  return combo ? combo->keys : std::vector<input::HotkeyKey>{};
+}
+
+e2e::LoopbackResponse answer(const Result<void>& outcome) {
+  if (outcome) return {200, "application/json", "{}"};
+  return {409, "application/json", json(outcome.error()).dump()};
+}
 
 json window_state(platform::fake::FakeWindow& window) {
   return {{"visible", window.visible()},
@@ -67,7 +89,8 @@ int main(int argc, char** argv) {
   auto fake_windows = std::make_shared<platform::fake::FakeWindowSystem>();
   auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
 
-  core::runtime::Runtime runtime;
+  core::runtime::Runtime runtime({.virtual_time = true});
+  test::FakeDesktop desktop;
   core::EventBus events(windows);
   app::ManagedStates states;
   platform::fake::FakeOpener opener;
@@ -137,7 +160,35 @@ int main(int argc, char** argv) {
     }
     if (request.path == "/__test/state") {
       std::lock_guard lock(calls_mutex);
-      return {200, "application/json", json{{"restarts", restarts.load()}, {"exits", exits.load()}, {"calls", calls}}.dump()};
+      return {200, "application/json", json{{"restarts", restarts.load()},
+                                               {"exits", exits.load()},
+                                               {"calls", calls},
+                                               {"clipboard", desktop.clipboard_writes()}}
+                                              .dump()};
+    }
+    if (request.path == "/__test/hotkey") {
+      const auto keys = configured_hotkey();
+      if (keys.empty()) return answer(fail("no hotkey is configured"));
+      const std::string action = request.query("action");
+      if (action == "press") return answer(desktop.press(keys));
+      if (action == "release") return answer(desktop.release(keys));
+      return {400, "text/plain", "action is press or release"};
+    }
+    if (request.path == "/__test/microphone") {
+      if (const std::string plugged = request.query("plugged"); !plugged.empty()) {
+        desktop.set_microphone_plugged(plugged == "true");
+      }
+      if (const std::string level = request.query("level"); !level.empty()) {
+        desktop.set_microphone_level(std::strtod(level.c_str(), nullptr));
+      }
+      return {200, "application/json", "{}"};
+    }
+    if (request.path == "/__test/advance") {
+      const std::chrono::milliseconds by(std::strtoll(request.query("ms").c_str(), nullptr, 10));
+      if (by.count() <= 0) return {400, "text/plain", "ms is a positive number of milliseconds"};
+      desktop.advance(by);
+      runtime.advance(by);
+      return {200, "application/json", "{}"};
     }
     return {404, "text/plain", "unknown control"};
   };
@@ -153,7 +204,8 @@ int main(int argc, char** argv) {
                                              .create_windows = [&fake_windows]() -> Result<void> {
                                                fake_windows->create_windows();
                                                return {};
-                                             }});
+                                             },
+                                             .desktop = desktop.services()});
   if (!setup) {
     std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
     return 1;

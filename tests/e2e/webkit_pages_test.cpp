@@ -90,7 +90,8 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
       app, {.single_instance = single_instance,
             .tray = tray,
             .on_second_instance = nullptr,
-            .create_windows = [&] { return windows->create_windows(platform::window_table(), router); }});
+            .create_windows = [&] { return windows->create_windows(platform::window_table(), router); },
+            .desktop = app::system_desktop_services()});
   ASSERT_TRUE(setup) << setup.error();
   windows->load_pages();
 

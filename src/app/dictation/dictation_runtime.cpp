@@ -6,9 +6,7 @@
 #include "dictation/output/text_output.h"
 #include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
-#include "input/x11/x11_input.h"
 #include "log/log.h"
-#include "platform/linux/x11_clipboard.h"
 #include "platform/window_table.h"
 
 namespace orvane::app {
@@ -45,9 +43,7 @@ class ShellDictationWindows final : public dictation::DictationWindows {
 }  // namespace
 
 struct DictationRuntime::Parts {
-  std::unique_ptr<platform::linux_desktop::X11Clipboard> clipboard;
-  std::unique_ptr<platform::linux_desktop::X11UnicodeKeyboard> typing;
-  std::unique_ptr<input::x11::X11Input> input;
+  DictationDesktop desktop;
   std::unique_ptr<dictation::TextOutput> output;
   std::unique_ptr<ShellDictationWindows> windows;
   dictation::UnavailableCorrector corrector;
@@ -56,21 +52,13 @@ struct DictationRuntime::Parts {
   std::unique_ptr<dictation::DictationPipeline> pipeline;
 };
 
-Result<std::shared_ptr<DictationRuntime>> DictationRuntime::start(AppHandle& app,
-                                                                  std::shared_ptr<config::AppState> state) {
+std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::shared_ptr<config::AppState> state,
+                                                          DictationDesktop desktop) {
   auto parts = std::make_unique<Parts>();
-  auto clipboard = platform::linux_desktop::X11Clipboard::open();
-  if (!clipboard) return fail(clipboard.error());
-  auto typing = platform::linux_desktop::X11UnicodeKeyboard::open();
-  if (!typing) return fail(typing.error());
-  auto input = input::x11::X11Input::open();
-  if (!input) return fail(input.error());
-  parts->clipboard = std::move(*clipboard);
-  parts->typing = std::move(*typing);
-  parts->input = std::move(*input);
-  parts->output = std::make_unique<dictation::TextOutput>(
-      dictation::TextOutputServices{*parts->clipboard, parts->input->synthetic_keyboard(), *parts->typing,
-                                    core::system_clock(), {}});
+  parts->desktop = std::move(desktop);
+  DictationDesktop& output = parts->desktop;
+  parts->output = std::make_unique<dictation::TextOutput>(dictation::TextOutputServices{
+      *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
   parts->windows = std::make_unique<ShellDictationWindows>(app);
   parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager);
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
@@ -86,13 +74,14 @@ DictationRuntime::~DictationRuntime() = default;
 dictation::DictationServices& DictationRuntime::services() { return *parts_->services; }
 recording::ProcessingPipeline& DictationRuntime::pipeline() { return *parts_->pipeline; }
 
-void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state) {
-  auto runtime = DictationRuntime::start(app, std::move(state));
-  if (!runtime) {
-    log::warn(kLogTarget, "[Setup] Dictation output is unavailable: {}", runtime.error());
+void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state,
+                     const std::function<Result<DictationDesktop>()>& open_output) {
+  auto output = open_output();
+  if (!output) {
+    log::warn(kLogTarget, "[Setup] Dictation output is unavailable: {}", output.error());
     return;
   }
-  app.states.manage(std::move(*runtime));
+  app.states.manage(DictationRuntime::start(app, std::move(state), std::move(*output)));
 }
 
 }  // namespace orvane::app

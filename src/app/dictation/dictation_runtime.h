@@ -1,12 +1,14 @@
 #pragma once
-// The dictation's services in the running application: the X clipboard and
-// typing keyboard, synthetic keys, text output, the shell's windows, the
+// The dictation's services in the running application: the desktop's
+// clipboard, typing keyboard and synthetic keys, text output, the shell's windows, the
 // local recogniser and the correction hand-off, built once at start-up and
 // registered as a managed value. Commands and the recording reach the
 // dictation through it.
+#include <functional>
 #include <memory>
 
 #include "app/app_handle.h"
+#include "app/startup/desktop_services.h"
 #include "config/state/app_state.h"
 #include "core/result.h"
 #include "dictation/dictation_services.h"
@@ -16,8 +18,9 @@ namespace orvane::app {
 
 class DictationRuntime {
  public:
-  // Fails without an X display (no clipboard, no synthetic keys).
-  static Result<std::shared_ptr<DictationRuntime>> start(AppHandle& app, std::shared_ptr<config::AppState> state);
+  // Dictated text goes to `desktop`.
+  static std::shared_ptr<DictationRuntime> start(AppHandle& app, std::shared_ptr<config::AppState> state,
+                                                 DictationDesktop desktop);
   ~DictationRuntime();
 
   dictation::DictationServices& services();
@@ -31,7 +34,9 @@ class DictationRuntime {
   std::unique_ptr<Parts> parts_;
 };
 
-// Builds and registers the runtime; without a display it logs why dictation is unavailable.
-void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state);
+// Builds and registers the runtime over the output `open_output` opens;
+// when it cannot (no X display), logs why dictation is unavailable.
+void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state,
+                     const std::function<Result<DictationDesktop>()>& open_output);
 
 }  // namespace orvane::app

@@ -7,7 +7,6 @@
 #include "app/startup/recording_startup.h"
 #include "audio/app_link/state_audio_app.h"
 #include "audio/devices/resolution.h"
-#include "audio/host/pulse_audio_host.h"
 #include "audio/watch/topology_watcher.h"
 #include "config/state/app_state.h"
 #include "core/runtime/thread_name.h"
@@ -43,8 +42,7 @@ void prewarm_devices(const audio::CaptureContext& capture) {
 
 }  // namespace
 
-void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state) {
-  auto host = audio::make_pulse_audio_host();
+void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host) {
   auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool(),
                                                           [&app] { request_stop_from_capture(app); });
   auto system = std::make_shared<AudioSystem>();

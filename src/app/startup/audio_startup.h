@@ -23,9 +23,9 @@ struct AudioSystem {
   std::jthread topology_watcher;  // "auto-topology-watcher", for the life of the application
 };
 
-// Registers the AudioSystem with the PulseAudio layer, pre-warms the device
+// Registers the AudioSystem over the audio layer `host`, pre-warms the device
 // cache (waiting at most 300 ms) when the choice is automatic, and starts the
 // topology watcher. Call after AppState is registered.
-void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state);
+void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host);
 
 }  // namespace orvane::app

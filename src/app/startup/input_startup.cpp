@@ -4,7 +4,6 @@
 #include "app/startup/recording_startup.h"
 #include "app/startup/state_recording_triggers.h"
 #include "core/runtime/blocking.h"
-#include "input/x11/x11_input.h"
 #include "log/log.h"
 
 namespace orvane::app {
@@ -14,13 +13,6 @@ namespace {
 input::InputServices services_of(input::DesktopInput& desktop) {
   return {&desktop.key_state(), &desktop.synthetic_keyboard(), &desktop.foreground_window(), &desktop.timers(),
           &desktop.clock()};
-}
-
-std::unique_ptr<input::DesktopInput> open_desktop_input() {
-  auto x11 = input::x11::X11Input::open();
-  if (x11) return std::move(*x11);
-  log::error(kLogTarget, "[Setup] No global hotkeys or mouse triggers on this desktop: {}", x11.error());
-  return input::desktop_without_input(x11.error());
 }
 
 // The start-up's mouse monitor task: logs its own outcome and never fails the start-up.
@@ -79,11 +71,12 @@ void stop_keyboard_monitor_for_exit(InputSystem& input) {
   input::stop_held_keyboard_monitor(triggers);
 }
 
-std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state) {
+std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state,
+                                         std::unique_ptr<input::DesktopInput> desktop) {
   TriggerGateway gateway;
   if (auto system = app.states.try_get<RecordingSystem>()) gateway = recording_trigger_gateway(*system->recording);
   auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, std::move(gateway));
-  auto system = std::make_shared<InputSystem>(open_desktop_input(), std::move(state), std::move(recording));
+  auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(state), std::move(recording));
   app.states.manage(system);
   return system;
 }

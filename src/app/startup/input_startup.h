@@ -42,11 +42,10 @@ class InputSystem {
   input::MouseTriggers mouse_;
 };
 
-// Opens the X display's input (without one, logs that there are no global
-// hotkeys and carries on with a desktop that says so at every monitor start),
-// builds the InputSystem over `state`, its triggers calling the registered
-// recording system's gateway, and registers it.
-std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state);
+// Builds the InputSystem over `desktop` and `state`, its triggers calling the
+// registered recording system's gateway, and registers it.
+std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state,
+                                         std::unique_ptr<input::DesktopInput> desktop);
 
 // After a configuration save, in this order: when the monitored hotkeys
 // changed, the keyboard monitor is replaced (stop, 100 ms, start), a failed

@@ -176,7 +176,8 @@ int run(const std::vector<std::string>& args) {
                                },
                                .create_windows = [&windows, &context, &router] {
                                  return windows->create_windows(context.windows, router);
-                               }});
+                               },
+                               .desktop = system_desktop_services()});
   if (!setup) fatal("error while building the application: " + setup.error());
   if (*setup == SetupOutcome::forwarded) {
     log::flush_logging();

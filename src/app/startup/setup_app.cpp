@@ -172,10 +172,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
-  start_audio(app, state);
-  start_dictation(app, state);
+  start_audio(app, state, services.desktop.open_audio());
+  start_dictation(app, state, services.desktop.open_dictation_output);
   start_recording_system(app, state);
-  auto input = start_input(app, state);
+  auto input = start_input(app, state, services.desktop.open_input());
   if (config_ready) {
     if (auto started = start_input_monitors(app, input, config::current_app_config(*state)); !started) {
       return fail(started.error());

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/app_handle.h"
+#include "app/startup/desktop_services.h"
 #include "config/app_config.h"
 #include "core/result.h"
 #include "platform/single_instance.h"
@@ -25,6 +26,7 @@ struct SetupServices {
   platform::SecondInstanceHandler on_second_instance;
   // Creates the windows of the application context, hidden; an error stops start-up.
   std::function<Result<void>()> create_windows;
+  DesktopServices desktop;
 };
 
 enum class SetupOutcome {

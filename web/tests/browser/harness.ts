@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -14,12 +14,14 @@ export class Host {
   ) {}
 
   // `configJson`: the text of config.json before start-up (none: first run).
-  static async start(configJson?: string): Promise<Host> {
+  // `localModel`: the local speech model is installed (the tests' stand-in).
+  static async start(configJson?: string, { localModel = false } = {}): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
+    mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
     if (configJson !== undefined) {
-      mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
       writeFileSync(join(configBase, 'Orvane', 'config.json'), configJson, { mode: 0o600 });
     }
+    if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
     return Host.launch(configBase);
   }
 
@@ -53,7 +55,44 @@ export class Host {
     if (!response.ok) throw new Error(`emit ${event} failed: ${await response.text()}`);
   }
 
-  async state(): Promise<{ restarts: number; exits: number; calls: { window: string; command: string }[] }> {
+  private async control(path: string, query: Record<string, string>): Promise<void> {
+    const response = await fetch(`${this.origin}/__test/${path}?${new URLSearchParams(query)}`, { method: 'POST' });
+    if (!response.ok) throw new Error(`${path} failed: ${await response.text()}`);
+  }
+
+  // The user presses the configured hotkey briefly: its keys go down, then up.
+  async pressHotkey(): Promise<void> {
+    await this.control('hotkey', { action: 'press' });
+    await this.control('hotkey', { action: 'release' });
+  }
+
+  async microphone(setting: { level?: number; plugged?: boolean }): Promise<void> {
+    const query: Record<string, string> = {};
+    if (setting.level !== undefined) query.level = String(setting.level);
+    if (setting.plugged !== undefined) query.plugged = String(setting.plugged);
+    await this.control('microphone', query);
+  }
+
+  // Time passes on the host's virtual clock: its timers fire, the microphone plays on.
+  async advance(ms: number): Promise<void> {
+    await this.control('advance', { ms: String(ms) });
+  }
+
+  // Lets time pass in small steps until `done` holds: the timer it waits for
+  // may be set only after other asynchronous work, so one jump may come too early.
+  async advanceUntil(done: () => Promise<boolean>, stepMs = 50): Promise<void> {
+    for (let waited = 0; !(await done()); waited += stepMs) {
+      if (waited > 60_000) throw new Error('still not done after a minute of virtual time');
+      await this.advance(stepMs);
+    }
+  }
+
+  async state(): Promise<{
+    restarts: number;
+    exits: number;
+    calls: { window: string; command: string }[];
+    clipboard: string[];
+  }> {
     return (await fetch(`${this.origin}/__test/state`)).json();
   }
 
@@ -101,6 +140,9 @@ export async function openPage(context: BrowserContext, host: Host, file: string
   await events;
   return page;
 }
+
+// The stand-in for the local speech model that the C++ tests use too.
+const LOCAL_MODEL = join(__dirname, '../../../tests/fixtures/onnx/sensevoice-small');
 
 export const ARTEFACTS = join(__dirname, '../../test-results');
 

@@ -13,8 +13,8 @@ afterAll(async () => {
   await browser.close();
 });
 
-async function startWith(configJson?: string, onboarded = true): Promise<void> {
-  host = await Host.start(configJson);
+async function startWith(configJson?: string, onboarded = true, options: { localModel?: boolean } = {}): Promise<void> {
+  host = await Host.start(configJson, options);
   context = await browser.newContext();
   if (onboarded) await context.addInitScript(() => localStorage.setItem('hasCompletedOnboarding', 'true'));
 }
@@ -61,29 +61,37 @@ describe('main window', () => {
 });
 
 describe('overlay', () => {
-  it('follows a recording: capsule with moving level bars, then processing, then idle', async () => {
-    await startWith();
+  it('follows a hotkey press: capsule with moving level bars, then processing, then idle', async () => {
+    await startWith(undefined, true, { localModel: true });
     const page = await openPage(context, host, 'overlay.html');
     const container = page.locator('.overlay-container');
     await expect.poll(() => container.getAttribute('data-status')).toBe('idle');
 
-    await host.emit('active-function-changed', { function: 'input', aiEnabled: false });
-    await host.emit('recording-status-changed', 'recording');
+    await host.pressHotkey();
     await page.getByText('直接说').waitFor();
-    await host.emit('real-time-volume', { device_id: 'default', rms_level: 0.2 });
-    await page.locator('.overlay-bars.active').waitFor();
+    // The overlay starts monitoring the level once it shows the capsule; then the user speaks.
+    await expect
+      .poll(async () => {
+        await host.microphone({ level: 0.2 });
+        return page.locator('.overlay-bars.active').count();
+      })
+      .toBe(1);
     await screenshot(page, 'overlay-recording');
 
-    await host.emit('recording-status-changed', 'processing');
+    await host.advance(1500);
+    await host.pressHotkey();
     await page.getByText('转写中').waitFor();
     await expect.poll(() => page.locator('.overlay-capsule').getAttribute('style')).toContain('--overlay-processing-background');
     await screenshot(page, 'overlay-processing');
 
-    await host.emit('recording-status-changed', 'idle');
-    await expect.poll(() => container.getAttribute('class')).toBe('overlay-container');
-    // Monitoring was started while recording and stopped after it (both may fail without a microphone).
-    const commands = (await host.state()).calls.filter((call) => call.window === 'overlay').map((call) => call.command);
-    expect(commands).toContain('start_volume_monitoring');
+    // The recognised text is pasted once the hotkey's keys have settled.
+    await host.advanceUntil(async () => (await container.getAttribute('class')) === 'overlay-container');
+    expect(await container.getAttribute('data-status')).toBe('idle');
+    const state = await host.state();
+    // The stand-in for the local model recognises a greeting in whatever it hears.
+    expect(state.clipboard[0]).toBe('text 你好');
+    const commands = state.calls.filter((call) => call.window === 'overlay').map((call) => call.command);
+    expect(commands).toEqual(expect.arrayContaining(['start_volume_monitoring', 'stop_volume_monitoring']));
   });
 
   it('is refused a framework command it has no grant for, with the access-control text', async () => {
@@ -135,9 +143,11 @@ describe('notification window', () => {
   it('a recording refused for want of a microphone shows the native device card', async () => {
     const notification = await openPage(context, host, 'notification.html');
     const main = await openPage(context, host, 'index.html');
-    // The start the hotkey would ask for, through the real recording gateway (the host has no microphone).
+    await host.microphone({ plugged: false });
+    // The start the hotkey would ask for, through the real recording gateway.
     await expect(invokeFrom(main, 'main', 'start_recording')).resolves.toMatchObject({ ok: true });
-    await notification.getByText('未检测到音频输入设备').waitFor();
+    const card = notification.getByText('未检测到音频输入设备');
+    await host.advanceUntil(async () => (await card.count()) === 1);
     expect((await host.windows()).notification?.visible).toBe(true);
     await notification.getByRole('button', { name: '检查麦克风' }).click();
     await expect.poll(async () => (await host.windows()).notification?.visible).toBe(false);
