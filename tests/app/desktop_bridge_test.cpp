@@ -8,19 +8,11 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <optional>
 
-#include "app/app_handle.h"
-#include "app/ipc/invoke_handler.h"
 #include "config/state/app_state.h"
-#include "core/runtime/runtime.h"
-#include "platform/deep_links.h"
-#include "platform/fake/memory_credential_store.h"
-#include "platform/framework_commands.h"
+#include "fake_app/fake_application.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/gtk_window_system.h"
-#include "platform/linux/xdg_autostart.h"
-#include "platform/linux/xdg_opener.h"
 #include "platform/window_table.h"
 #include "support/x_display.h"
 
@@ -79,40 +71,17 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
 
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows =
       platform::linux_desktop::GtkWindowSystem::create(platform::bridge_test_pages(), {}).value();
-  core::EventBus events(windows);
-  auto runtime = std::make_unique<core::runtime::Runtime>();
-  ManagedStates states;
-  platform::linux_desktop::XdgOpener opener{"true"};
-  platform::linux_desktop::XdgAutostart autostart{"/nonexistent/orvane.desktop", "/usr/bin/orvane"};
-  platform::MemoryCredentialStore credentials;
-  platform::DeepLinks deep_links(*windows, {"orvane"});
-  std::optional<int> exit_code;
-  AppHandle app{.windows = *windows,
-                .events = events,
-                .runtime = *runtime,
-                .states = states,
-                .opener = opener,
-                .autostart = autostart,
-                .credentials = credentials,
-                .deep_links = deep_links,
-                .launch_args = {"/usr/bin/orvane"},
-                .window_state_file = {},
-                .request_exit = [&](int code) {
-                  exit_code = code;
-                  windows->quit();
-                }};
+  test::FakeApplication app(windows);
+  app.on_exit = [&windows](int) { windows->quit(); };
   config::manage_app_state(config::new_app_state());
 
-  ipc::InvokeHandler invoke(app);
-  ReportingCommands commands(invoke);
-  platform::FrameworkCommands framework(
-      {.windows = *windows, .opener = opener, .autostart = autostart, .restart = [] {}, .exit = [](int) {}});
-  platform::IpcRouter router(commands, framework, *runtime);
+  ReportingCommands commands(app.commands);
+  platform::IpcRouter router(commands, app.framework, app.runtime);
   ASSERT_TRUE(windows->create_windows(platform::window_table().first(1), router));  // "main"
   windows->load_pages();
 
-  EXPECT_TRUE(windows->run_until([&] { return exit_code.has_value(); }, 60s)) << "the page never quit";
-  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(windows->run_until([&] { return app.exits > 0; }, 60s)) << "the page never quit";
+  EXPECT_EQ(app.exit_code, 0);
 
   const json seen = commands.report().value_or(json());
   EXPECT_EQ(seen["edition"]["ok"]["build_flavor"], "public") << seen.dump();
@@ -125,7 +94,7 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
                    "invalid args `notificationType` for command `show_notification_window`: command "
                    "show_notification_window missing required key notificationType"}}));
 
-  runtime.reset();  // tasks end before the application they refer to
+  app.end_tasks();
   EXPECT_EQ(runtime_threads(), 0) << "a worker or blocking thread outlived the quit";
   config::manage_app_state(nullptr);
 }

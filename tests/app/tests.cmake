@@ -1,7 +1,7 @@
 # The app tests also start the real executable (runner mode, start-up) and
 # drive a real web view whose page calls the command table.
 include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
-orvane_test(app DEPS orvane_asio)
+orvane_test(app DEPS orvane_asio orvane_fake_app)
 target_compile_definitions(orvane_app_tests PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:orvane>")
 add_dependencies(orvane_app_tests orvane)
 orvane_embed_assets(orvane_app_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/app/bridge_pages FUNCTION bridge_test_pages)

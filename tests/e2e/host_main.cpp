@@ -16,7 +16,6 @@
 //
 // The host's clock is virtual: the runtime's timers and the desktop's fire
 // only as /__test/advance moves it.
-#include <atomic>
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -28,19 +27,14 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "app/ipc/invoke_handler.h"
 #include "app/shell/window_events.h"
-#include "app/startup/setup_app.h"
 #include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "e2e/loopback_server.h"
 #include "e2e/relay_window_system.h"
-#include "fake_app/fake_desktop.h"
+#include "fake_app/fake_application.h"
 #include "log/logging_setup.h"
 #include "platform/embedded_asset_table.h"
-#include "platform/fake/fake_desktop_services.h"
-#include "platform/fake/memory_credential_store.h"
-#include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
 
 namespace {
@@ -89,41 +83,15 @@ int main(int argc, char** argv) {
   auto fake_windows = std::make_shared<platform::fake::FakeWindowSystem>();
   auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
 
-  core::runtime::Runtime runtime({.virtual_time = true});
-  test::FakeDesktop desktop;
-  core::EventBus events(windows);
-  app::ManagedStates states;
-  platform::fake::FakeOpener opener;
-  platform::fake::FakeAutostart autostart;
-  platform::MemoryCredentialStore credentials;
-  platform::DeepLinks deep_links(*windows, {"orvane"});
-  std::atomic<int> restarts = 0;
-  std::atomic<int> exits = 0;
-  app::AppHandle app{.windows = *windows,
-                     .events = events,
-                     .runtime = runtime,
-                     .states = states,
-                     .opener = opener,
-                     .autostart = autostart,
-                     .credentials = credentials,
-                     .deep_links = deep_links,
-                     .launch_args = {"/usr/bin/orvane"},
-                     .window_state_file = std::filesystem::path(config_base) / ".window-state.json",
-                     .request_exit = [&exits](int) { ++exits; }};
-
-  app::ipc::InvokeHandler invoke(app);
-  platform::FrameworkCommands framework({.windows = *windows,
-                                         .opener = opener,
-                                         .autostart = autostart,
-                                         .restart = [&restarts] { ++restarts; },
-                                         .exit = [&exits](int) { ++exits; }});
+  test::FakeApplication app(windows, {.virtual_time = true}, std::filesystem::path(config_base) / ".window-state.json");
   // The router belongs to one thread, as it does on the desktop: this one,
   // which serves `bridge` until standard input closes. Calls arrive on the
   // loopback server's connection threads and are handed over to it.
   boost::asio::io_context bridge;
   auto bridge_work = boost::asio::make_work_guard(bridge);
-  platform::IpcRouter router(invoke, framework, runtime);
-  windows->set_window_event_handler([&app](platform::WindowEvent& event) { app::shell::on_window_event(app, event); });
+  platform::IpcRouter router(app.commands, app.framework, app.runtime);
+  windows->set_window_event_handler(
+      [&handle = app.handle](platform::WindowEvent& event) { app::shell::on_window_event(handle, event); });
 
   std::mutex calls_mutex;
   json calls = json::array();
@@ -160,34 +128,34 @@ int main(int argc, char** argv) {
     }
     if (request.path == "/__test/state") {
       std::lock_guard lock(calls_mutex);
-      return {200, "application/json", json{{"restarts", restarts.load()},
-                                               {"exits", exits.load()},
+      return {200, "application/json", json{{"restarts", app.restarts.load()},
+                                               {"exits", app.exits.load()},
                                                {"calls", calls},
-                                               {"clipboard", desktop.clipboard_writes()}}
+                                               {"clipboard", app.desktop.clipboard_writes()}}
                                               .dump()};
     }
     if (request.path == "/__test/hotkey") {
       const auto keys = configured_hotkey();
       if (keys.empty()) return answer(fail("no hotkey is configured"));
       const std::string action = request.query("action");
-      if (action == "press") return answer(desktop.press(keys));
-      if (action == "release") return answer(desktop.release(keys));
+      if (action == "press") return answer(app.desktop.press(keys));
+      if (action == "release") return answer(app.desktop.release(keys));
       return {400, "text/plain", "action is press or release"};
     }
     if (request.path == "/__test/microphone") {
       if (const std::string plugged = request.query("plugged"); !plugged.empty()) {
-        desktop.set_microphone_plugged(plugged == "true");
+        app.desktop.set_microphone_plugged(plugged == "true");
       }
       if (const std::string level = request.query("level"); !level.empty()) {
-        desktop.set_microphone_level(std::strtod(level.c_str(), nullptr));
+        app.desktop.set_microphone_level(std::strtod(level.c_str(), nullptr));
       }
       return {200, "application/json", "{}"};
     }
     if (request.path == "/__test/advance") {
       const std::chrono::milliseconds by(std::strtoll(request.query("ms").c_str(), nullptr, 10));
       if (by.count() <= 0) return {400, "text/plain", "ms is a positive number of milliseconds"};
-      desktop.advance(by);
-      runtime.advance(by);
+      app.desktop.advance(by);
+      app.runtime.advance(by);
       return {200, "application/json", "{}"};
     }
     return {404, "text/plain", "unknown control"};
@@ -196,16 +164,10 @@ int main(int argc, char** argv) {
   e2e::LoopbackServer loopback(platform::front_end_assets(), answer_call, control);
   server = &loopback;
 
-  platform::fake::FakeSingleInstance single_instance;
-  platform::fake::FakeTray tray;
-  auto setup = app::startup::setup_app(app, {.single_instance = single_instance,
-                                             .tray = tray,
-                                             .on_second_instance = nullptr,
-                                             .create_windows = [&fake_windows]() -> Result<void> {
-                                               fake_windows->create_windows();
-                                               return {};
-                                             },
-                                             .desktop = desktop.services()});
+  auto setup = app.setup([&fake_windows]() -> Result<void> {
+    fake_windows->create_windows();
+    return {};
+  });
   if (!setup) {
     std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
     return 1;

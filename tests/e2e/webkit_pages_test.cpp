@@ -8,13 +8,9 @@
 #include <mutex>
 #include <set>
 
-#include "app/ipc/invoke_handler.h"
-#include "app/startup/setup_app.h"
 #include "core/config_dir.h"
+#include "fake_app/fake_application.h"
 #include "platform/embedded_asset_table.h"
-#include "platform/fake/fake_desktop_services.h"
-#include "platform/fake/memory_credential_store.h"
-#include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/gtk_window_system.h"
 #include "platform/window_table.h"
@@ -59,39 +55,11 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
   ASSERT_TRUE(created) << created.error();
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
 
-  core::runtime::Runtime runtime;
-  core::EventBus events(windows);
-  app::ManagedStates states;
-  platform::fake::FakeOpener opener;
-  platform::fake::FakeAutostart autostart;
-  platform::MemoryCredentialStore credentials;
-  platform::DeepLinks deep_links(*windows, {"orvane"});
-  app::AppHandle app{.windows = *windows,
-                     .events = events,
-                     .runtime = runtime,
-                     .states = states,
-                     .opener = opener,
-                     .autostart = autostart,
-                     .credentials = credentials,
-                     .deep_links = deep_links,
-                     .launch_args = {"/usr/bin/orvane"},
-                     .window_state_file = home / ".window-state.json",
-                     .request_exit = [](int) {}};
-  app::ipc::InvokeHandler invoke(app);
-  platform::FrameworkCommands framework(
-      {.windows = *windows, .opener = opener, .autostart = autostart, .restart = nullptr, .exit = nullptr});
-  RecordingDispatcher application_calls(invoke);
-  RecordingDispatcher framework_calls(framework);
-  platform::IpcRouter router(application_calls, framework_calls, runtime);
-
-  platform::fake::FakeSingleInstance single_instance;
-  platform::fake::FakeTray tray;
-  auto setup = app::startup::setup_app(
-      app, {.single_instance = single_instance,
-            .tray = tray,
-            .on_second_instance = nullptr,
-            .create_windows = [&] { return windows->create_windows(platform::window_table(), router); },
-            .desktop = app::system_desktop_services()});
+  test::FakeApplication app(windows, {}, home / ".window-state.json");
+  RecordingDispatcher application_calls(app.commands);
+  RecordingDispatcher framework_calls(app.framework);
+  platform::IpcRouter router(application_calls, framework_calls, app.runtime);
+  auto setup = app.setup([&] { return windows->create_windows(platform::window_table(), router); });
   ASSERT_TRUE(setup) << setup.error();
   windows->load_pages();
 

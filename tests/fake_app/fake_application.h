@@ -1,0 +1,112 @@
+#pragma once
+// The running application over fakes, for the tests and test hosts that run
+// the real command table, start-up and subsystems: the handle commands reach
+// the application through, around a window system the caller chooses
+// (in-memory windows, or WebKitGTK ones under Xvfb); an in-memory opener,
+// autostart entry, credential store, single instance and tray; the fake
+// desktop; and the two dispatchers an IPC router serves. Exit and restart
+// requests are counted, not carried out.
+#include <atomic>
+#include <concepts>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_handle.h"
+#include "app/ipc/invoke_handler.h"
+#include "app/startup/setup_app.h"
+#include "core/runtime/runtime.h"
+#include "fake_app/fake_desktop.h"
+#include "platform/fake/fake_desktop_services.h"
+#include "platform/fake/memory_credential_store.h"
+#include "platform/framework_commands.h"
+
+namespace orvane::test {
+
+template <std::derived_from<platform::WindowSystem> Windows>
+class FakeApplication {
+ public:
+  explicit FakeApplication(std::shared_ptr<Windows> window_system, core::runtime::RuntimeOptions runtime_options = {},
+                           std::filesystem::path window_state_file = {})
+      : windows(std::move(window_system)),
+        runtime_owner(std::make_unique<core::runtime::Runtime>(std::move(runtime_options))),
+        handle{.windows = *windows,
+               .events = events,
+               .runtime = runtime,
+               .states = states,
+               .opener = opener,
+               .autostart = autostart,
+               .credentials = credentials,
+               .deep_links = deep_links,
+               .launch_args = {"/usr/bin/orvane"},
+               .window_state_file = std::move(window_state_file),
+               .request_exit = [this](int code) { record_exit(code); }} {}
+  // Tasks end before the application they refer to.
+  ~FakeApplication() { end_tasks(); }
+  FakeApplication(const FakeApplication&) = delete;
+  FakeApplication& operator=(const FakeApplication&) = delete;
+
+  // Start-up as the application runs it, over the fake single instance, tray
+  // and desktop; `create_windows` creates the windows, hidden. Once per process.
+  Result<app::startup::SetupOutcome> setup(std::function<Result<void>()> create_windows) {
+    return app::startup::setup_app(handle, {.single_instance = single_instance,
+                                            .tray = tray,
+                                            .on_second_instance = nullptr,
+                                            .create_windows = std::move(create_windows),
+                                            .desktop = desktop.services()});
+  }
+
+  // Owner-driven runtimes: runs one command through the application's
+  // dispatcher, as the window's page calls it, to its answer (join drives the
+  // runtime, and waits for blocking-pool work, until the call's task ends).
+  Result<nlohmann::json> invoke(std::string command, nlohmann::json args = nlohmann::json::object(),
+                                std::string window_label = "main") {
+    platform::CommandRequest request{.window_label = std::move(window_label), .command = std::move(command),
+                                     .args = std::move(args), .raw_body = {}, .headers = {}};
+    auto answer = std::move(runtime.spawn(commands.dispatch(std::move(request), {}))).join();
+    return answer ? *answer : fail("no answer");
+  }
+
+  // Ends every task and the runtime's threads; nothing may use the runtime afterwards.
+  void end_tasks() { runtime_owner.reset(); }
+
+  std::shared_ptr<Windows> windows;
+  std::unique_ptr<core::runtime::Runtime> runtime_owner;
+  core::runtime::Runtime& runtime = *runtime_owner;
+  core::EventBus events{windows};
+  app::ManagedStates states;
+  platform::fake::FakeOpener opener;
+  platform::fake::FakeAutostart autostart;
+  platform::MemoryCredentialStore credentials;
+  platform::DeepLinks deep_links{*windows, {"orvane"}};
+  platform::fake::FakeSingleInstance single_instance;
+  platform::fake::FakeTray tray;
+  FakeDesktop desktop;
+
+  std::atomic<int> exits = 0;       // exit requests, the command table's and the framework's
+  std::atomic<int> exit_code = -1;  // the last one's code; -1 before any
+  std::atomic<int> restarts = 0;
+  // Runs after an exit request is counted (a desktop test ends its event loop here). Set before the first command.
+  std::function<void(int code)> on_exit;
+
+  app::AppHandle handle;
+  app::ipc::InvokeHandler commands{handle};
+  platform::FrameworkCommands framework{{.windows = *windows,
+                                         .opener = opener,
+                                         .autostart = autostart,
+                                         .restart = [this] { ++restarts; },
+                                         .exit = [this](int code) { record_exit(code); }}};
+
+ private:
+  void record_exit(int code) {
+    exit_code = code;
+    ++exits;
+    if (on_exit) on_exit(code);
+  }
+};
+
+}  // namespace orvane::test
