@@ -146,7 +146,12 @@ const LOCAL_MODEL = join(__dirname, '../../../tests/fixtures/onnx/sensevoice-sma
 
 export const ARTEFACTS = join(__dirname, '../../test-results');
 
-export async function screenshot(page: Page, name: string): Promise<void> {
+// `moving`: animations keep running (the level bars move only while they do).
+export async function screenshot(page: Page, name: string, { moving = false } = {}): Promise<void> {
   mkdirSync(ARTEFACTS, { recursive: true });
-  await page.screenshot({ path: join(ARTEFACTS, `${name}.png`), omitBackground: true, animations: 'disabled' });
+  await page.screenshot({
+    path: join(ARTEFACTS, `${name}.png`),
+    omitBackground: true,
+    animations: moving ? 'allow' : 'disabled',
+  });
 }

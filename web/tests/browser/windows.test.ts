@@ -43,6 +43,9 @@ describe('main window', () => {
     await page.getByRole('button', { name: '首页' }).waitFor();
     await expect(page.title()).resolves.toBe('Orvane');
     expect(await page.locator('.app-frame .nav-entry.active').textContent()).toBe('首页');
+    await screenshot(page, 'main-welcome');
+    await page.getByRole('button', { name: '开始体验' }).click();
+    await page.getByRole('button', { name: '开始体验' }).waitFor({ state: 'detached' });
     await screenshot(page, 'main-frame');
   });
 
@@ -72,11 +75,11 @@ describe('overlay', () => {
     // The overlay starts monitoring the level once it shows the capsule; then the user speaks.
     await expect
       .poll(async () => {
-        await host.microphone({ level: 0.2 });
+        await host.microphone({ level: 0.5 });
         return page.locator('.overlay-bars.active').count();
       })
       .toBe(1);
-    await screenshot(page, 'overlay-recording');
+    await screenshot(page, 'overlay-recording', { moving: true });
 
     await host.advance(1500);
     await host.pressHotkey();
@@ -173,6 +176,48 @@ describe('notification window', () => {
   });
 });
 
+describe('agent-log window', () => {
+  it("logs the voice assistant's steps as text, and closes itself after a cancellation", async () => {
+    await startWith();
+    const page = await openPage(context, host, 'agent-log.html');
+    const send = (event: object) => host.emit('agent-event', event, 'agent-log');
+    await send({ type: 'task_start', profile: 'voice_assistant', task: '整理今天的会议记录' });
+    await send({ type: 'task_start', profile: 'chat', task: '别的对话' });
+    await send({ type: 'status_change', profile: 'voice_assistant', status: 'tool_running' });
+    await send({
+      type: 'tool_result',
+      profile: 'voice_assistant',
+      title: '读取文件',
+      duration_ms: 1200,
+      preview: '<img src=x onerror="window.injected=1"><b>要点</b>',
+    });
+    await send({
+      type: 'plan_update',
+      profile: 'voice_assistant',
+      steps: [
+        { step: '读取记录', status: 'completed' },
+        { step: '写出要点', status: 'in_progress' },
+      ],
+    });
+    await page.getByText('执行中...').waitFor();
+    await page.getByText('写出要点').waitFor();
+    expect(await page.getByText('别的对话').count()).toBe(0);
+    // What a model or tool wrote is shown as text, never as markup.
+    expect(await page.locator('.agent-log-preview').textContent()).toBe('<img src=x onerror="window.injected=1"><b>要点</b>');
+    expect(await page.locator('.agent-log-preview b, .agent-log-preview img').count()).toBe(0);
+    expect(await page.evaluate(() => (window as { injected?: number }).injected)).toBeUndefined();
+    await screenshot(page, 'agent-log');
+
+    await page.getByRole('button', { name: '取消' }).click();
+    await page.getByText('停止中...').waitFor();
+    await send({ type: 'status_change', profile: 'voice_assistant', status: 'cancelled' });
+    await page.getByText('已取消').waitFor();
+    const commands = async () =>
+      (await host.state()).calls.filter((call) => call.window === 'agent-log').map((call) => call.command);
+    await expect.poll(commands, { timeout: 5_000 }).toEqual(['cancel_agent', 'hide_agent_log_window']);
+  });
+});
+
 describe('theme', () => {
   it('a theme change in the main window reaches the tray menu', async () => {
     await startWith();
@@ -180,6 +225,7 @@ describe('theme', () => {
     await main.getByRole('button', { name: '首页' }).waitFor();
     const tray = await openPage(context, host, 'tray-menu.html');
     await expect.poll(() => tray.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
+    await screenshot(tray, 'tray-menu-light');
 
     const config = await invokeFrom(main, 'main', 'get_config');
     const saved = await invokeFrom(main, 'main', 'save_config', {
