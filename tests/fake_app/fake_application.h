@@ -1,11 +1,10 @@
 #pragma once
 // The running application over fakes, for the tests and test hosts that run
-// the real command table, start-up and subsystems: the handle commands reach
-// the application through, around a window system the caller chooses
-// (in-memory windows, or WebKitGTK ones under Xvfb); an in-memory opener,
-// autostart entry, credential store, single instance and tray; the fake
-// desktop; and the two dispatchers an IPC router serves. Exit and restart
-// requests are counted, not carried out.
+// the real command table, start-up and subsystems: the application as the
+// process builds it, around a window system the caller chooses (in-memory
+// windows, or WebKitGTK ones under Xvfb), with its own runtime, an in-memory
+// opener, autostart entry, credential store, single instance and tray, and
+// the fake desktop. Exit and restart requests are counted, not carried out.
 #include <atomic>
 #include <concepts>
 #include <filesystem>
@@ -16,14 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_handle.h"
-#include "app/ipc/invoke_handler.h"
+#include "app/application.h"
 #include "app/startup/setup_app.h"
 #include "core/runtime/runtime.h"
 #include "fake_app/fake_desktop.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/memory_credential_store.h"
-#include "platform/framework_commands.h"
 
 namespace orvane::test {
 
@@ -34,17 +31,16 @@ class FakeApplication {
                            std::filesystem::path window_state_file = {})
       : windows(std::move(window_system)),
         runtime_owner(std::make_unique<core::runtime::Runtime>(std::move(runtime_options))),
-        handle{.windows = *windows,
-               .events = events,
-               .runtime = runtime,
-               .states = states,
-               .opener = opener,
-               .autostart = autostart,
-               .credentials = credentials,
-               .deep_links = deep_links,
-               .launch_args = {"/usr/bin/orvane"},
-               .window_state_file = std::move(window_state_file),
-               .request_exit = [this](int code) { record_exit(code); }} {}
+        application({.windows = windows,
+                     .runtime = runtime,
+                     .opener = opener,
+                     .autostart = autostart,
+                     .credentials = credentials,
+                     .deep_link_schemes = {"orvane"},
+                     .launch_args = {"/usr/bin/orvane"},
+                     .window_state_file = std::move(window_state_file),
+                     .request_exit = [this](int code) { record_exit(code); },
+                     .restart = [this] { ++restarts; }}) {}
   // Tasks end before the application they refer to.
   ~FakeApplication() { end_tasks(); }
   FakeApplication(const FakeApplication&) = delete;
@@ -77,12 +73,9 @@ class FakeApplication {
   std::shared_ptr<Windows> windows;
   std::unique_ptr<core::runtime::Runtime> runtime_owner;
   core::runtime::Runtime& runtime = *runtime_owner;
-  core::EventBus events{windows};
-  app::ManagedStates states;
   platform::fake::FakeOpener opener;
   platform::fake::FakeAutostart autostart;
   platform::MemoryCredentialStore credentials;
-  platform::DeepLinks deep_links{*windows, {"orvane"}};
   platform::fake::FakeSingleInstance single_instance;
   platform::fake::FakeTray tray;
   FakeDesktop desktop;
@@ -93,13 +86,12 @@ class FakeApplication {
   // Runs after an exit request is counted (a desktop test ends its event loop here). Set before the first command.
   std::function<void(int code)> on_exit;
 
-  app::AppHandle handle;
-  app::ipc::InvokeHandler commands{handle};
-  platform::FrameworkCommands framework{{.windows = *windows,
-                                         .opener = opener,
-                                         .autostart = autostart,
-                                         .restart = [this] { ++restarts; },
-                                         .exit = [this](int code) { record_exit(code); }}};
+  app::Application application;
+  core::EventBus& events = application.events;
+  app::ManagedStates& states = application.states;
+  app::AppHandle& handle = application.handle;
+  app::ipc::InvokeHandler& commands = application.commands;
+  platform::FrameworkCommands& framework = application.framework;
 
  private:
   void record_exit(int code) {

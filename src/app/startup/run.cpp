@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/application.h"
 #include "app/context/application_context.h"
-#include "app/ipc/invoke_handler.h"
 #include "app/log_target.h"
 #include "app/shell/second_instance.h"
 #include "app/shell/window_events.h"
@@ -21,7 +21,6 @@
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "log/logging_setup.h"
-#include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/status_notifier_tray.h"
 #include "platform/linux/gtk_window_system.h"
@@ -119,31 +118,23 @@ int run(const std::vector<std::string>& args) {
   int exit_code = 0;
   auto runtime_owner = std::make_unique<core::runtime::Runtime>();
   core::runtime::Runtime& runtime = *runtime_owner;
-  core::EventBus events(windows);
-  ManagedStates states;
-  platform::DeepLinks deep_links(*windows, context.deep_link_schemes);
-  AppHandle app{.windows = *windows,
-                .events = events,
-                .runtime = runtime,
-                .states = states,
-                .opener = opener,
-                .autostart = autostart,
-                .credentials = credentials,
-                .deep_links = deep_links,
-                .launch_args = args,
-                .window_state_file = platform::linux_desktop::default_window_state_file(),
-                .request_exit = [&exit_code, &windows](int code) {
-                  exit_code = code;
-                  windows->quit();
-                }};
-
-  ipc::InvokeHandler invoke(app);
-  platform::FrameworkCommands framework({.windows = *windows,
-                                         .opener = opener,
-                                         .autostart = autostart,
-                                         .restart = [&app] { app.request_exit(0); },
-                                         .exit = [&app](int code) { app.request_exit(code); }});
-  platform::IpcRouter router(invoke, framework, runtime);
+  // The restart a page asks for ends this process as an exit with code 0.
+  auto end_event_loop = [&exit_code, &windows](int code) {
+    exit_code = code;
+    windows->quit();
+  };
+  Application application({.windows = windows,
+                           .runtime = runtime,
+                           .opener = opener,
+                           .autostart = autostart,
+                           .credentials = credentials,
+                           .deep_link_schemes = context.deep_link_schemes,
+                           .launch_args = args,
+                           .window_state_file = platform::linux_desktop::default_window_state_file(),
+                           .request_exit = end_event_loop,
+                           .restart = [end_event_loop] { end_event_loop(0); }});
+  AppHandle& app = application.handle;
+  platform::IpcRouter router(application.commands, application.framework, runtime);
   windows->set_window_event_handler([&app](platform::WindowEvent& event) { shell::on_window_event(app, event); });
 
   // Nothing while the state is not registered yet.

@@ -1,0 +1,49 @@
+#pragma once
+// The application around the platform services it is given: the event bus
+// to the windows, the managed states, the deep links, the handle commands
+// reach it through, and the two dispatchers an IPC router serves (the
+// command table and the framework's own commands). The process builds one
+// over the desktop's services; test hosts build theirs over fakes. Built on
+// the main thread before the event loop; outlives it.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_handle.h"
+#include "app/ipc/invoke_handler.h"
+#include "platform/framework_commands.h"
+
+namespace orvane::app {
+
+struct ApplicationServices {
+  std::shared_ptr<platform::WindowSystem> windows;
+  core::runtime::Runtime& runtime;
+  platform::Opener& opener;
+  platform::Autostart& autostart;
+  platform::CredentialStore& credentials;
+  std::vector<std::string> deep_link_schemes;  // lower case
+  std::vector<std::string> launch_args;        // this process's arguments, program path first
+  std::filesystem::path window_state_file;
+  // Ends the event loop; the process then exits with `code`. Also the framework's exit.
+  std::function<void(int code)> request_exit;
+  // The framework's restart.
+  std::function<void()> restart;
+};
+
+class Application {
+ public:
+  explicit Application(ApplicationServices services);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  core::EventBus events;
+  ManagedStates states;
+  platform::DeepLinks deep_links;
+  AppHandle handle;
+  ipc::InvokeHandler commands{handle};
+  platform::FrameworkCommands framework;
+};
+
+}  // namespace orvane::app
