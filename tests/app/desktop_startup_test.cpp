@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "running_child.h"
+#include "support/running_child.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 

@@ -1,13 +1,7 @@
 // Capture, device choice and output mute against a real PulseAudio server that the suite starts
 // itself: a null sink "spk" and a virtual microphone "mic" that hears what is played into "spk".
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "audio/devices/auto_select.h"
@@ -15,75 +9,34 @@
 #include "audio/pcm/wav.h"
 #include "audio/system_mute.h"
 #include "capture_fixture.h"
-#include "support/temp_dir.h"
-
-extern char** environ;
+#include "support/pulse_server.h"
 
 namespace orvane::audio {
 namespace {
 
-constexpr std::string_view kMicName = "Virtual Source mic on Monitor of Null Output";
+constexpr std::string_view kMicName = orvane::test::kVirtualMicName;
 
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    std::array<char, 256> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe)) output += chunk.data();
-    pclose(pipe);
-  }
-  return output;
-}
+std::string run(const std::string& command) { return orvane::test::run_command(command); }
 
 class PulseServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new orvane::test::TempDir();
-    const std::string runtime = dir_->path().string();
-    const std::string socket = runtime + "/native";
-    std::vector<std::string> args{"env",
-                                  "HOME=" + runtime,
-                                  "XDG_RUNTIME_DIR=" + runtime,
-                                  "pulseaudio",
-                                  "--daemonize=no",
-                                  "--exit-idle-time=-1",
-                                  "--system=false",
-                                  "-n",
-                                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                  "--load=module-null-sink sink_name=spk",
-                                  "--load=module-virtual-source source_name=mic master=spk.monitor"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawnp(&server_pid_, "env", nullptr, nullptr, argv.data(), environ), 0);
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-    // Waiting for an outside process to come up, not for a timer of our own.
-    for (int i = 0; i < 100 && run("pactl info").find("Default Source: mic") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_NE(run("pactl info").find("Default Source: mic"), std::string::npos) << "the test server did not start";
+    server_ = new orvane::test::PulseServer();
+    ASSERT_TRUE(server_->ready()) << "the test server did not start";
   }
 
   static void TearDownTestSuite() {
-    if (server_pid_ > 0) {
-      kill(server_pid_, SIGTERM);
-      waitpid(server_pid_, nullptr, 0);
-    }
-    unsetenv("PULSE_SERVER");
-    delete dir_;
+    delete server_;
+    server_ = nullptr;
   }
 
   static std::filesystem::path speech_file() {
-    const auto path = dir_->path() / "speech.wav";
-    if (!std::filesystem::exists(path)) {
-      run("espeak-ng -w '" + path.string() + "' 'Hello from Orvane. This sentence is captured from a virtual microphone.'");
-    }
-    return path;
+    return server_->speech_file("Hello from Orvane. This sentence is captured from a virtual microphone.");
   }
 
   std::shared_ptr<AudioHost> host = make_pulse_audio_host();
 
-  static inline orvane::test::TempDir* dir_ = nullptr;
-  static inline pid_t server_pid_ = 0;
+  static inline orvane::test::PulseServer* server_ = nullptr;
 };
 
 TEST_F(PulseServer, SpeechPlayedIntoTheVirtualMicrophoneIsCapturedAt48k) {
@@ -106,7 +59,7 @@ TEST_F(PulseServer, SpeechPlayedIntoTheVirtualMicrophoneIsCapturedAt48k) {
   ASSERT_TRUE(thread) << thread.error();
   ASSERT_TRUE((*thread)->start_recording());
   auto receiver = (*thread)->audio_receiver();
-  run("paplay -d spk '" + speech_file().string() + "'");  // returns when playback is done
+  ASSERT_TRUE(server_->play(speech_file()));  // returns when playback is done
   ASSERT_TRUE((*thread)->stop_recording());
   auto recording = receiver->recv_timeout(std::chrono::seconds(5));
   ASSERT_TRUE(recording);
@@ -146,7 +99,7 @@ TEST_F(PulseServer, AVanishingSourceEndsTheRecordingAndKeepsItsAudio) {
   ASSERT_TRUE(thread) << thread.error();
   ASSERT_TRUE((*thread)->start_recording());
   auto receiver = (*thread)->audio_receiver();
-  run("paplay -d spk '" + speech_file().string() + "'");
+  ASSERT_TRUE(server_->play(speech_file()));
   run("pactl unload-module " + module);
   ASSERT_TRUE(test::eventually([&] { return !app->events_named("audio-device-disconnected").empty(); }));
   EXPECT_EQ(app->stop_requests.load(), 1);

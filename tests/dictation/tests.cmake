@@ -10,7 +10,7 @@ set_tests_properties(dictation PROPERTIES TIMEOUT 600)
 
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/desktop/*.cpp)
 add_executable(orvane_dictation_desktop_tests ${desktop_sources})
-target_link_libraries(orvane_dictation_desktop_tests PRIVATE orvane_dictation orvane_test_support PkgConfig::X11LIBS
-  PkgConfig::GTK GTest::gmock GTest::gtest)
+target_link_libraries(orvane_dictation_desktop_tests PRIVATE orvane_dictation orvane_test_desktop PkgConfig::X11LIBS
+  GTest::gmock GTest::gtest)
 add_test(NAME dictation_desktop COMMAND orvane_dictation_desktop_tests)
 set_tests_properties(dictation_desktop PROPERTIES TIMEOUT 600)

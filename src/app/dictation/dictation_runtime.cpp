@@ -3,6 +3,7 @@
 #include "app/log_target.h"
 #include "app/windows/notification_window.h"
 #include "app/windows/overlay_window.h"
+#include "app/windows/window_work.h"
 #include "dictation/output/text_output.h"
 #include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
@@ -23,10 +24,16 @@ class ShellDictationWindows final : public dictation::DictationWindows {
       (void)core::emit_event_to_window(app_.events, platform::kOverlayWindow, event_name, text);
   }
   void move_overlay_offscreen() override {
-    if (auto overlay = app_.windows.window(platform::kOverlayWindow)) windows::move_overlay_offscreen(*overlay);
+    if (auto overlay = app_.windows.window(platform::kOverlayWindow)) {
+      (void)windows::window_work(app_.windows, "", [overlay] {
+        windows::move_overlay_offscreen(*overlay);
+        return Result<void>{};
+      });
+    }
   }
   void position_overlay_at_cursor_monitor() override {
-    (void)windows::position_overlay_at_cursor_monitor(app_.windows);
+    (void)windows::window_work(app_.windows, "[Overlay] Failed to position overlay: ",
+                               [this] { return windows::position_overlay_at_cursor_monitor(app_.windows); });
   }
   boost::asio::awaitable<Result<void>> present_notification(std::string kind,
                                                             std::optional<std::string> message) override {

@@ -6,6 +6,7 @@
 #include "app/windows/agent_log_window.h"
 #include "app/windows/notification_window.h"
 #include "app/windows/overlay_window.h"
+#include "app/windows/window_work.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
 #include "config/state/app_state.h"
@@ -22,11 +23,17 @@ class ShellRecordingUi final : public recording::RecordingUi {
   explicit ShellRecordingUi(AppHandle& app) : app_(app) {}
 
   Result<void> position_overlay_at_cursor_monitor() override {
-    return windows::position_overlay_at_cursor_monitor(app_.windows);
+    return windows::window_work(app_.windows, "[Overlay] Failed to position overlay: ",
+                                [this] { return windows::position_overlay_at_cursor_monitor(app_.windows); });
   }
   bool has_overlay() override { return overlay() != nullptr; }
   void move_overlay_offscreen() override {
-    if (auto window = overlay()) windows::move_overlay_offscreen(*window);
+    if (auto window = overlay()) {
+      (void)windows::window_work(app_.windows, "", [window] {
+        windows::move_overlay_offscreen(*window);
+        return Result<void>{};
+      });
+    }
   }
   Result<void> set_overlay_mouse_passthrough(bool passthrough) override {
     auto window = overlay();
@@ -34,14 +41,21 @@ class ShellRecordingUi final : public recording::RecordingUi {
     return windows::set_overlay_mouse_passthrough(app_.windows, window, passthrough);
   }
   void raise_overlay_topmost() override {
-    if (auto window = overlay()) (void)windows::raise_window_topmost(*window);
+    if (auto window = overlay()) {
+      (void)windows::window_work(app_.windows, "[Overlay] Failed to raise overlay: ",
+                                 [window] { return windows::raise_window_topmost(*window); });
+    }
   }
-  Result<void> hide_notification() override { return windows::hide_notification(app_.windows); }
+  Result<void> hide_notification() override {
+    return windows::window_work(app_.windows, "[Notification] ", [this] { return windows::hide_notification(app_.windows); });
+  }
   boost::asio::awaitable<Result<void>> present_notification(std::string kind) override {
     co_return co_await windows::present_notification(app_.windows, app_.events, std::move(kind), std::nullopt);
   }
   bool has_main_window() override { return app_.windows.window(platform::kMainWindow) != nullptr; }
-  Result<void> hide_agent_log() override { return windows::hide_agent_log(app_.windows); }
+  Result<void> hide_agent_log() override {
+    return windows::window_work(app_.windows, "[AgentLog] ", [this] { return windows::hide_agent_log(app_.windows); });
+  }
 
  private:
   std::shared_ptr<platform::Window> overlay() { return app_.windows.window(platform::kOverlayWindow); }

@@ -1,4 +1,4 @@
-#include "running_child.h"
+#include "support/running_child.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,0 +1,85 @@
+#include "support/pulse_server.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace orvane::test {
+
+std::string run_command(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    std::array<char, 256> chunk{};
+    while (std::fgets(chunk.data(), chunk.size(), pipe)) output += chunk.data();
+    pclose(pipe);
+  }
+  return output;
+}
+
+PulseServer::PulseServer() {
+  const std::string runtime = dir_.path().string();
+  const std::string socket = runtime + "/native";
+  address_ = "unix:" + socket;
+  std::vector<std::string> args{"pulseaudio",
+                                "--daemonize=no",
+                                "--exit-idle-time=-1",
+                                "--system=false",
+                                "-n",
+                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                                "--load=module-null-sink sink_name=spk",
+                                "--load=module-virtual-source source_name=mic master=spk.monitor"};
+  // The server keeps its state in the private folder, not in the user's home.
+  std::vector<std::string> env{"HOME=" + runtime, "XDG_RUNTIME_DIR=" + runtime};
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("HOME=") && !text.starts_with("XDG_RUNTIME_DIR=")) env.emplace_back(text);
+  }
+  std::vector<char*> argv, envp;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  server_ = fork();
+  if (server_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a crashed test
+    execvpe("pulseaudio", argv.data(), envp.data());
+    _exit(127);
+  }
+  if (server_ < 0) return;
+  setenv("PULSE_SERVER", address_.c_str(), 1);
+  // Waiting for an outside process to come up, not for a timer of our own.
+  for (int i = 0; i < 100 && !ready_; ++i) {
+    ready_ = run_command("pactl info").find("Default Source: mic") != std::string::npos;
+    if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+PulseServer::~PulseServer() {
+  if (server_ > 0) {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+  }
+  unsetenv("PULSE_SERVER");
+}
+
+std::filesystem::path PulseServer::speech_file(const std::string& sentence, const std::string& file_name) const {
+  const auto path = dir_ / file_name;
+  if (!std::filesystem::exists(path)) run_command("espeak-ng -w '" + path.string() + "' '" + sentence + "'");
+  return path;
+}
+
+bool PulseServer::play(const std::filesystem::path& wav) const {
+  return std::system(("paplay -d spk '" + wav.string() + "'").c_str()) == 0;
+}
+
+}  // namespace orvane::test
