@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -38,11 +39,18 @@ PulseServer::PulseServer() {
                                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
                                 "--load=module-null-sink sink_name=spk",
                                 "--load=module-virtual-source source_name=mic master=spk.monitor"};
-  // The server keeps its state in the private folder, not in the user's home.
-  std::vector<std::string> env{"HOME=" + runtime, "XDG_RUNTIME_DIR=" + runtime};
+  // The server keeps its state in the private folder, not in the user's home,
+  // and stays off the session bus, where a second server (another test run at
+  // the same time) could not take the bus name and would not start.
+  const std::vector<std::string> own{"HOME=" + runtime, "XDG_RUNTIME_DIR=" + runtime,
+                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/no-bus"};
+  std::vector<std::string> env = own;
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text(*entry);
-    if (!text.starts_with("HOME=") && !text.starts_with("XDG_RUNTIME_DIR=")) env.emplace_back(text);
+    const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& mine) {
+      return text.starts_with(mine.substr(0, mine.find('=') + 1));
+    });
+    if (!replaced) env.emplace_back(text);
   }
   std::vector<char*> argv, envp;
   for (auto& arg : args) argv.push_back(arg.data());
