@@ -5,6 +5,7 @@
 
 #include "captured_log.h"
 #include "dictation/result/result_handler.h"
+#include "dictation/result/session_state.h"
 #include "dictation/shaping/traditional_chinese.h"
 #include "dictation_fixture.h"
 #include "history/voice_input_commit.h"
@@ -48,6 +49,7 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
     c.text_normalization_rules = "开会 => 开个会";
   });
   const std::string id = stage_protected_record();
+  state->processing_trigger_source->put("keyboard_presshold");
   const std::size_t log_start = CapturedLog::instance().mark();
 
   handle(asr::AsrFinal{"嗯我们开会"}, speech(2));
@@ -64,6 +66,7 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
   EXPECT_LT(paste, updated);
   EXPECT_TRUE(journal.has("window main transcription-saved \"嗯我们开会\""));
   EXPECT_FALSE(state->is_processing->load());
+  EXPECT_FALSE(state->processing_trigger_source->has_value()) << "the capture buffers are reset with their trigger";
   EXPECT_FALSE(state->pending_voice_input_record_id->has_value());
 
   const auto stored = records();
@@ -87,6 +90,57 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
                             "voice_input_pipeline_finished"}) {
     at = log.find(stage, at);
     EXPECT_NE(at, std::string::npos) << stage;
+  }
+}
+
+// The provider and model stored with a dictation are the live configuration's,
+// named as the recording names them.
+TEST_F(ResultHandlerTest, RecordsNameTheLiveSpeechModel) {
+  struct Case {
+    const char* name;
+    std::function<void(config::AsrConfig&)> configure;
+    std::optional<std::string> model;
+  };
+  const Case cases[] = {
+      {"local model", [](config::AsrConfig& a) { a.provider = "local"; }, "sensevoice"},
+      {"blank service model kept as stored",
+       [](config::AsrConfig& a) {
+         a.provider = "soniox";
+         a.soniox.model = " ";
+       },
+       " "},
+      {"account service without a model",
+       [](config::AsrConfig& a) {
+         a.provider = "orvane_member";
+         a.orvane_member.model.reset();
+       },
+       "orvane-asr"},
+      {"custom service falls back to its first listed model",
+       [](config::AsrConfig& a) {
+         a.provider = "custom_asr_provider_1";
+         config::CustomAsrProviderConfig mine;
+         mine.id = "custom_asr_provider_1";
+         mine.model = " ";
+         mine.models = {"", " x "};
+         a.custom_providers = {mine};
+       },
+       "x"},
+      {"custom id without the custom prefix",
+       [](config::AsrConfig& a) {
+         a.provider = "mine";
+         config::CustomAsrProviderConfig mine;
+         mine.id = "mine";
+         mine.model = "m";
+         a.custom_providers = {mine};
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    set_config([&](config::AppConfig& config) { c.configure(config.asr); });
+    auto [provider, model] = current_asr_selection(state.get());
+    EXPECT_EQ(provider, state->config->with([](const config::AppConfig& config) { return config.asr.provider; }))
+        << c.name;
+    EXPECT_EQ(model, c.model) << c.name;
   }
 }
 

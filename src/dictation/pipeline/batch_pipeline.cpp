@@ -83,7 +83,7 @@ double seconds_since(Instant start, const core::Clock& clock) {
 // with the audio, keeps it for a retry; the interface returns to idle.
 boost::asio::awaitable<void> record_failure(DictationServices& services, const recording::BatchAsrInput& input,
                                             std::string message) {
-  auto [provider, model] = current_asr_model_name(input.config);
+  auto [provider, model] = recording::current_asr_model_name(input.config);
   auto as_error = error_finalization(message, provider, model);
   const bool finalized = co_await finalize_protected_voice_record(services, std::move(as_error));
   if (!finalized) {
@@ -133,7 +133,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
   const std::string message = "云端转写失败: " + std::string(core::trim_white_space(failure));
   if (provider == "orvane_member" && failure.starts_with("AUTH_EXPIRED:")) {
     (void)core::emit_event_unit(services.events, "auth-expired");
-    auto [asr_provider, asr_model] = current_asr_model_name(input.config);
+    auto [asr_provider, asr_model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization(message, asr_provider, asr_model);
     co_await finalize_protected_voice_record(services, std::move(as_error));
     if (is_dictation_session_idle(services.state.get())) {
@@ -195,7 +195,7 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
   const Route route = route_for(input.config, services.state.get());
   if (route == Route::missing_credentials) {
     log::error(kLogTarget, "[CloudASR] Missing credentials for {}", input.config.asr.provider);
-    auto [provider, model] = current_asr_model_name(input.config);
+    auto [provider, model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization("语音识别服务未配置或凭证无效，请检查设置。", provider, model);
     co_await finalize_protected_voice_record(services, std::move(as_error));
     if (!is_dictation_session_idle(services.state.get())) co_return Result<void>{};

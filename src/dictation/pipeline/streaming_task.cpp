@@ -31,7 +31,7 @@ void final_cleanup(DictationServices& services) {
     state->is_processing->store(false);
     state->is_streaming_asr->store(false);
     state->recording_mode->set(config::RecordingMode::none);
-    reset_capture_buffers(*state);
+    recording::reset_capture_buffers(*state);
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");
   }
@@ -79,7 +79,7 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
   // The thread is copied out: no cell's lock is held while another is taken.
   if (auto thread = state->audio_thread->get(); thread && *thread)
     (void)(*thread)->force_rebind_if_idle("cloud_asr_silent_capture_error");
-  idle_guard_cleanup(*state, "silent capture error");
+  (void)recording::idle_guard_cleanup(*state, "silent capture error");
 }
 
 // Branch C: any other failure, kept with its audio for a retry.

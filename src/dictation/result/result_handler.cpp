@@ -123,7 +123,7 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
   }
   if (state) {
     state->is_processing->store(false);
-    reset_capture_buffers(*state);
+    recording::reset_capture_buffers(*state);
   }
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (facts.all_zero) {

@@ -1,7 +1,6 @@
 #include "dictation/result/session_state.h"
 
 #include "config/state/app_state.h"
-#include "core/text.h"
 #include "audio/capture/audio_thread.h"
 #include "dictation/log_target.h"
 #include "input/focus_info.h"
@@ -11,10 +10,6 @@ namespace orvane::dictation {
 
 bool is_dictation_session_idle(const config::AppState* state) {
   return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
-}
-
-void reset_capture_buffers(config::AppState& state) {
-  state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
 }
 
 void return_interface_to_idle(DictationServices& services) {
@@ -28,7 +23,7 @@ void finish_processing_ui(DictationServices& services, history::VoiceInputLatenc
   if (is_dictation_session_idle(state)) {
     if (state) {
       state->is_processing->store(false);
-      reset_capture_buffers(*state);
+      recording::reset_capture_buffers(*state);
     }
     return_interface_to_idle(services);
   }
@@ -54,61 +49,15 @@ void restore_audio_after_recording(DictationServices& services, std::string_view
   }
 }
 
-void idle_guard_cleanup(config::AppState& state, std::string_view reason) {
-  std::lock_guard guard(*state.recording_transition_lock);
-  if (!is_dictation_session_idle(&state)) {
-    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
-    return;
-  }
-  state.is_processing->store(false);
-  state.is_streaming_asr->store(false);
-  state.recording_mode->set(config::RecordingMode::none);
-  state.streaming_stop_signal->clear();
-  if (auto watchdog = state.processing_timeout_task->take()) watchdog->abort();
-  reset_capture_buffers(state);
-}
-
 std::optional<std::string> take_pending_protected_record_id(config::AppState* state) {
   if (!state) return std::nullopt;
   return state->pending_voice_input_record_id->take();
 }
 
-std::pair<std::string, std::optional<std::string>> current_asr_model_name(const config::AppConfig& config) {
-  const config::AsrConfig& asr = config.asr;
-  const std::string& provider = asr.provider;
-  auto configured = [](const std::string& model) {
-    return core::trim_white_space(model).empty() ? std::nullopt : std::optional<std::string>(model);
-  };
-  std::optional<std::string> model;
-  if (provider == "local") {
-    model = "sensevoice";
-  } else if (provider == "aliyun_qwen") {
-    model = configured(asr.aliyun.model);
-  } else if (provider == "volcengine") {
-    model = configured(asr.volcengine.model);
-  } else if (provider == "stepfun") {
-    model = configured(asr.stepfun.model);
-  } else if (provider == "mimo") {
-    model = configured(asr.mimo.model);
-  } else if (provider == "soniox") {
-    model = configured(asr.soniox.model);
-  } else if (provider == "elevenlabs") {
-    model = configured(asr.elevenlabs.model);
-  } else if (provider == "openai_realtime") {
-    model = configured(asr.openai_realtime.model);
-  } else if (provider == "orvane_member") {
-    model = asr.orvane_member.model;
-  } else {
-    for (const auto& custom : asr.custom_providers)
-      if (custom.id == provider && custom.model) model = configured(*custom.model);
-  }
-  return {provider, model};
-}
-
 std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const config::AppState* state) {
   if (!state) return {};
-  auto [provider, model] = state->config->with([](const config::AppConfig& config) { return current_asr_model_name(config); });
-  return {std::move(provider), std::move(model)};
+  auto name = state->config->with([](const config::AppConfig& config) { return recording::current_asr_model_name(config); });
+  return {std::move(name.provider), std::move(name.model)};
 }
 
 std::optional<input::FocusInfo> recording_focus_info(const config::AppState* state) {

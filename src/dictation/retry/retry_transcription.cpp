@@ -206,7 +206,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
   const config::AppConfig config = state ? config::current_app_config(*state) : config::default_app_config();
   const auto dictionary = state ? state->dictionary->get() : std::vector<config::DictionaryEntry>{};
   const bool will_correct = services.corrector.runs_for(config, kRetrySource);
-  const auto [asr_provider, asr_model] = current_asr_model_name(config);
+  const auto [asr_provider, asr_model] = recording::current_asr_model_name(config);
   const bool correction_on = ai_correction_switched_on(config);
   const std::string correction_label =
       correction_on && config.ai && config.ai->correction && config.ai->correction->provider
