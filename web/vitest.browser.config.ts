@@ -8,6 +8,8 @@ export default defineConfig({
     include: ['tests/browser/**/*.test.ts'],
     testTimeout: 30_000,
     hookTimeout: 30_000,
+    // A busy machine may take more than the default second to deliver an event to a page.
+    expect: { poll: { timeout: 10_000 } },
     fileParallelism: false,
   },
 });

@@ -214,7 +214,7 @@ describe('agent-log window', () => {
     await page.getByText('已取消').waitFor();
     const commands = async () =>
       (await host.state()).calls.filter((call) => call.window === 'agent-log').map((call) => call.command);
-    await expect.poll(commands, { timeout: 5_000 }).toEqual(['cancel_agent', 'hide_agent_log_window']);
+    await expect.poll(commands).toEqual(['cancel_agent', 'hide_agent_log_window']);
   });
 });
 
