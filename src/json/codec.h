@@ -6,6 +6,7 @@
 //     static MyType read(Source& source);
 //     static void write(Sink& sink, const MyType& value);
 //   };
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -136,7 +137,13 @@ template <class T>
 struct Codec<std::vector<T>> {
   static std::vector<T> read(Source& source) {
     if (source.peek() != Kind::array) source.invalid_type("a sequence");
+    // Room for as many elements as the last list of this type read held (a
+    // file's list is read again at about its old size), so that records are
+    // not moved while the list grows; a list much shorter than that gives
+    // the room back.
+    static constinit std::atomic<std::size_t> last_size{0};
     std::vector<T> out;
+    out.reserve(last_size.load(std::memory_order_relaxed));
     source.begin_array();
     while (source.next_element()) {
       if constexpr (std::is_aggregate_v<T>) {
@@ -145,6 +152,8 @@ struct Codec<std::vector<T>> {
         out.push_back(Codec<T>::read(source));
       }
     }
+    last_size.store(out.size(), std::memory_order_relaxed);
+    if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();
     return out;
   }
   static void write(Sink& sink, const std::vector<T>& value) {

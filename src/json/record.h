@@ -56,6 +56,8 @@
 // with the same write_* calls; debug_text.h gives the debug forms of logs.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -166,16 +168,39 @@ constexpr auto entry_readers = [] {
   return readers;
 }();
 
+// Compared in place, without a library call: keys are short and mostly
+// match the first field tried.
+inline bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  const std::size_t n = a.size();
+  if (n < sizeof(std::uint64_t)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  // Whole words, the last one overlapping the one before.
+  for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
+    if (word(a.data() + i) != word(b.data() + i)) return false;
+  }
+  return word(a.data() + n - sizeof(std::uint64_t)) == word(b.data() + n - sizeof(std::uint64_t));
+}
+
 // The entry whose key is `key`, or the entry count. Keys mostly come in
 // table order, so the search starts at the entry after the last one met.
 template <class T>
 std::size_t find_field(std::string_view key, std::size_t start) {
   constexpr auto& readers = entry_readers<T>;
   for (std::size_t i = start; i < readers.size(); ++i) {
-    if (readers[i].is_field && readers[i].key == key) return i;
+    if (readers[i].is_field && same_key(readers[i].key, key)) return i;
   }
   for (std::size_t i = 0; i < start; ++i) {
-    if (readers[i].is_field && readers[i].key == key) return i;
+    if (readers[i].is_field && same_key(readers[i].key, key)) return i;
   }
   return readers.size();
 }
@@ -266,7 +291,7 @@ void write_fields(Sink& sink, const T& value) {
     if constexpr (E::entry == EntryKind::field) {
       const auto& member = value.*entry.member;
       if (!should_write(entry.write, member)) return;
-      sink.key(entry.key);
+      sink.plain_key(entry.key);
       Codec<typename E::Member>::write(sink, member);
     } else if constexpr (E::entry == EntryKind::flatten) {
       if (entry.write != Write::never) write_fields(sink, value.*entry.member);
@@ -351,7 +376,7 @@ struct Codec<V> {
     std::visit(
         [&](const auto& alternative) {
           sink.begin_object();
-          sink.key("type");
+          sink.plain_key("type");
           sink.string(TaggedTraits<V>::tags[value.index()]);
           detail::write_fields(sink, alternative);
           sink.end_object();

@@ -84,6 +84,16 @@ constexpr Write pick_write(const Options&... options) {
   return write;
 }
 
+// Field keys are written as they stand, unescaped.
+constexpr bool is_plain_key(std::string_view key) {
+  for (const char c : key) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+// Not constexpr: a table naming a key that would need escaping fails to compile.
+inline void key_needs_escaping() {}
+
 template <class M>
 struct is_optional : std::false_type {};
 template <class U>
@@ -120,6 +130,7 @@ constexpr auto field(std::string_view key, M T::*member, Options... options) {
   static_assert((0 + ... + !std::is_same_v<Options, Write>) <= 1, "a field takes at most one presence");
   static_assert((0 + ... + std::is_same_v<Options, Write>) <= 1, "a field takes at most one write policy");
   using P = decltype(detail::pick_presence(options...));
+  if (!detail::is_plain_key(key)) detail::key_needs_escaping();
   return Field<T, M, P>{key, member, detail::pick_presence(options...), detail::pick_write(options...)};
 }
 

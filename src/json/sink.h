@@ -12,6 +12,9 @@ class Sink {
   virtual ~Sink() = default;
   virtual void begin_object() = 0;
   virtual void key(std::string_view key) = 0;
+  // A key known to need no escaping (a field table's): printable ASCII
+  // without quotes or backslashes.
+  virtual void plain_key(std::string_view key) { this->key(key); }
   virtual void end_object() = 0;
   virtual void begin_array() = 0;
   virtual void end_array() = 0;

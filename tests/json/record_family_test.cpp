@@ -60,6 +60,12 @@ using Block = std::variant<TextBlock, ImageBlock, StopBlock, GroupBlock>;
 struct GroupBlock {
   std::vector<Block> blocks;
 };
+// Keys around the 8-byte words they are compared in.
+struct Widths {
+  int k1 = 0, k7 = 0, k8 = 0, k9 = 0, k16 = 0, k17 = 0;
+  std::map<std::string, int> rest;
+};
+
 // A tagged body that keeps whatever its fields leave.
 using Bag = std::variant<Loose>;
 
@@ -104,6 +110,17 @@ template <>
 struct RecordTraits<Loose> {
   static constexpr std::string_view name = "Loose";
   static constexpr auto fields = std::tuple{field("kind", &Loose::kind), extra_keys(&Loose::rest)};
+};
+template <>
+struct RecordTraits<Widths> {
+  static constexpr std::string_view name = "Widths";
+  static constexpr auto fields = std::tuple{field("a", &Widths::k1),
+                                            field("abcdefg", &Widths::k7),
+                                            field("abcdefgh", &Widths::k8),
+                                            field("abcdefghi", &Widths::k9),
+                                            field("abcdefghijklmnop", &Widths::k16),
+                                            field("abcdefghijklmnopq", &Widths::k17),
+                                            extra_keys(&Widths::rest)};
 };
 template <>
 struct RecordTraits<Range> {
@@ -271,6 +288,19 @@ TEST(RecordFamily, CatchAllMapKeepsTheRest) {
   EXPECT_EQ(loose->rest.size(), 2u);
   EXPECT_EQ(loose->rest.at("z"), 2);
   EXPECT_EQ(write_compact(*loose), R"({"kind":"k","a":{"y":[null]},"z":2})");
+}
+
+TEST(RecordFamily, KeysMatchOnlyWhole) {
+  // Near misses (first, middle or last byte, one byte longer or shorter) are
+  // other keys, whatever their length against a word.
+  const auto widths = read_text<Widths>(
+      R"({"b":9,"abcdefg":2,"abcdefh":9,"abcdef":9,"abcdefgh":3,"abcdefgi":9,"abcdefghi":4,"bbcdefghi":9,)"
+      R"("abcdefghij":9,"abcdefghijklmnop":5,"abcdefghijklmnoq":9,"abcdefghijklmnopq":6,"abcdxfghijklmnopq":9,)"
+      R"("abcdefghijklmnopqr":9,"a":1})");
+  ASSERT_TRUE(widths) << widths.error();
+  EXPECT_EQ(std::vector<int>({widths->k1, widths->k7, widths->k8, widths->k9, widths->k16, widths->k17}),
+            std::vector<int>({1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(widths->rest.size(), 9u);
 }
 
 TEST(RecordFamily, CustomCodecWrapsTheTable) {

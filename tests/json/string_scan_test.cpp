@@ -1,18 +1,19 @@
-// Strings are scanned eight bytes at a time: a byte that ends a plain run or
+// Strings are scanned sixteen bytes at a time: a byte that ends a plain run or
 // needs a UTF-8 check must be found wherever it falls against a word edge.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
-#include "json/internal/plain_run.h"
+#include "json/internal/byte_runs.h"
 #include "json/record.h"
 
 namespace orvane::json {
 namespace {
 
-// Offsets at the end of the first word, the start of the second and one past.
-constexpr std::size_t edges[] = {0, 1, 7, 8, 9, 15, 16, 17};
+// Offsets around the edges of the first and second blocks (and of 8-byte words).
+constexpr std::size_t edges[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33};
 
 std::string plain(std::size_t length) { return std::string(length, 'a'); }
 
@@ -43,6 +44,21 @@ TEST(StringScan, HighBytesAnywhereInTheRunAreReported) {
     bool non_ascii = false;
     EXPECT_EQ(plain_run_length(ascii.data(), ascii.data() + ascii.size(), non_ascii), ascii.size());
     EXPECT_FALSE(non_ascii);
+  }
+}
+
+TEST(StringScan, WhitespaceRunsOfEveryLengthAroundABlock) {
+  for (const std::size_t at : edges) {
+    for (const std::string unit : {" ", "\n", "\r\n", "\t"}) {
+      std::string blank;
+      while (blank.size() < at) blank += unit;
+      SCOPED_TRACE("whitespace run of " + std::to_string(blank.size()));
+      EXPECT_EQ(read_text<std::vector<int>>(blank + "[" + blank + "1" + blank + "," + blank + "2" + blank + "]" + blank),
+                (std::vector<int>{1, 2}));
+      // Other control bytes are not whitespace, wherever they fall.
+      EXPECT_EQ(read_text<std::vector<int>>("[" + blank + "\f1]").error().substr(0, 14), "expected value");
+      EXPECT_EQ(read_text<int>(blank + "1" + blank + "\v").error().substr(0, 19), "trailing characters");
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "json/internal/plain_run.h"
+#include "json/internal/byte_runs.h"
 #include "json/internal/utf8.h"
 #include "json/number_format.h"
 
@@ -86,12 +86,28 @@ void TextSink::close(char bracket) {
   empty_ = false;
 }
 
-void TextSink::key(std::string_view key) {
+void TextSink::before_key() {
   if (!empty_) out_.put(',');
   empty_ = false;
   if (pretty_) new_line();
+}
+
+void TextSink::key(std::string_view key) {
+  before_key();
   append_string(key);
   out_.put(pretty_ ? std::string_view(": ") : std::string_view(":"));
+  after_key_ = true;
+}
+
+void TextSink::plain_key(std::string_view key) {
+  before_key();
+  // The quotes, the key and the colon in one go.
+  const std::size_t length = key.size() + (pretty_ ? 4 : 3);
+  char* text = out_.room(length);
+  text[0] = '"';
+  std::memcpy(text + 1, key.data(), key.size());
+  std::memcpy(text + 1 + key.size(), "\": ", pretty_ ? 3 : 2);
+  out_.commit(length);
   after_key_ = true;
 }
 

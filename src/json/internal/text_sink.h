@@ -17,6 +17,7 @@ class TextSink final : public Sink {
 
   void begin_object() override { open('{'); }
   void key(std::string_view key) override;
+  void plain_key(std::string_view key) override;
   void end_object() override { close('}'); }
   void begin_array() override { open('['); }
   void end_array() override { close(']'); }
@@ -35,6 +36,8 @@ class TextSink final : public Sink {
   // Separator and indentation before an array element (nothing after a key).
   void before_value();
   void new_line();
+  // The comma and line break before a key.
+  void before_key();
   void append_string(std::string_view text);
   // False (with nothing appended) when `text` is not well-formed UTF-8.
   bool append_valid_string(std::string_view text);

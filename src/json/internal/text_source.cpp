@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-#include "json/internal/plain_run.h"
+#include "json/internal/byte_runs.h"
 #include "json/internal/tree_source.h"
 #include "json/internal/unclaimed_entries.h"
 #include "json/internal/utf8.h"
@@ -73,13 +73,10 @@ void TextSource::duplicate_field(std::string_view key) {
 }
 
 void TextSource::skip_whitespace() {
-  // Byte by byte: most runs are a byte or two ("," or ": "), where a word at
-  // a time measured slower, even on pretty text.
-  while (index_ < text_.size()) {
-    const char c = text_[index_];
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
-    ++index_;
-  }
+  // Compact text and the value after ": " mostly start at once; pretty text's
+  // line breaks and indentation go sixteen bytes at a time.
+  if (index_ < text_.size() && static_cast<unsigned char>(text_[index_]) > ' ') return;
+  index_ += whitespace_run_length(text_.data() + index_, text_.data() + text_.size());
 }
 
 int TextSource::peek_value_byte() {

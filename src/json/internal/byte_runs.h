@@ -1,0 +1,100 @@
+#pragma once
+// Internal: the runs the text reader and writers skip or copy whole, found
+// sixteen bytes at a time (SSE2, which every x86-64 processor has; elsewhere
+// byte by byte within the block).
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ORVANE_JSON_SSE2 1
+#endif
+
+namespace orvane::json {
+
+// Bit i of each mask stands for byte i of a 16-byte block.
+struct BlockMasks {
+  std::uint32_t stop = 0;   // a quote, a backslash or a control byte
+  std::uint32_t high = 0;   // 0x80 or above
+  std::uint32_t blank = 0;  // JSON whitespace
+};
+
+inline constexpr std::size_t block_size = 16;
+
+inline bool is_stop_byte(unsigned char byte) { return byte == '"' || byte == '\\' || byte < 0x20; }
+inline bool is_blank_byte(unsigned char byte) { return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t'; }
+
+inline BlockMasks scan_block(const char* p) {
+#ifdef ORVANE_JSON_SSE2
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  auto bits = [](__m128i flags) { return static_cast<std::uint32_t>(_mm_movemask_epi8(flags)); };
+  return {bits(_mm_or_si128(_mm_or_si128(equal('"'), equal('\\')), control)), bits(bytes),
+          bits(_mm_or_si128(_mm_or_si128(equal(' '), equal('\n')), _mm_or_si128(equal('\r'), equal('\t'))))};
+#else
+  BlockMasks masks;
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const auto byte = static_cast<unsigned char>(p[i]);
+    masks.stop |= static_cast<std::uint32_t>(is_stop_byte(byte)) << i;
+    masks.high |= static_cast<std::uint32_t>(byte >= 0x80) << i;
+    masks.blank |= static_cast<std::uint32_t>(is_blank_byte(byte)) << i;
+  }
+  return masks;
+#endif
+}
+
+// The block at `p` when fewer than 16 bytes are left before `end` and the 16
+// bytes before `end` may be read: the bytes from `end` on read as quotes
+// (which stop a run and are not whitespace).
+inline BlockMasks scan_last_block(const char* p, const char* end) {
+  const auto rest = static_cast<unsigned>(end - p);
+  BlockMasks masks = scan_block(end - block_size);
+  const unsigned shift = block_size - rest;
+  const std::uint32_t beyond = ~((1u << rest) - 1);
+  masks.stop = (masks.stop >> shift) | beyond;
+  masks.high >>= shift;
+  masks.blank >>= shift;
+  return masks;
+}
+
+// Length of the run at `p` free of quotes, backslashes and control bytes.
+// `non_ascii` is set when the run holds a byte of 0x80 or above. Text shorter
+// than a block goes byte by byte (padding it into a block costs more).
+inline std::size_t plain_run_length(const char* p, const char* end, bool& non_ascii) {
+  const char* start = p;
+  if (end - p < static_cast<std::ptrdiff_t>(block_size)) {
+    for (; p < end && !is_stop_byte(static_cast<unsigned char>(*p)); ++p) {
+      if (static_cast<unsigned char>(*p) >= 0x80) non_ascii = true;
+    }
+    return static_cast<std::size_t>(p - start);
+  }
+  for (;; p += block_size) {
+    const BlockMasks block =
+        end - p >= static_cast<std::ptrdiff_t>(block_size) ? scan_block(p) : scan_last_block(p, end);
+    const std::uint32_t before_stop = (block.stop & (0 - block.stop)) - 1;  // every byte when none stops
+    if ((block.high & before_stop) != 0) non_ascii = true;
+    if (block.stop != 0) {
+      return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(block.stop));
+    }
+  }
+}
+
+// Length of the whitespace run at `p`.
+inline std::size_t whitespace_run_length(const char* p, const char* end) {
+  const char* start = p;
+  if (end - p < static_cast<std::ptrdiff_t>(block_size)) {
+    while (p < end && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
+    return static_cast<std::size_t>(p - start);
+  }
+  for (;; p += block_size) {
+    const BlockMasks block =
+        end - p >= static_cast<std::ptrdiff_t>(block_size) ? scan_block(p) : scan_last_block(p, end);
+    const auto first_other = static_cast<std::size_t>(std::countr_zero(~block.blank));
+    if (first_other < block_size) return static_cast<std::size_t>(p - start) + first_other;
+  }
+}
+
+}  // namespace orvane::json
