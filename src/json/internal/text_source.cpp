@@ -72,24 +72,23 @@ void TextSource::duplicate_field(std::string_view key) {
   fail_here("duplicate field `" + std::string(key) + "`");
 }
 
-void TextSource::skip_whitespace() {
-  // Compact text and the value after ": " mostly start at once; pretty text's
-  // line breaks and indentation go sixteen bytes at a time.
-  if (index_ < text_.size() && static_cast<unsigned char>(text_[index_]) > ' ') return;
+void TextSource::skip_whitespace_run() {
+  // One space (after a colon in pretty text) or a line break and its
+  // indentation, taken sixteen bytes at a time.
+  if (text_[index_] == ' ' && index_ + 1 < text_.size() && static_cast<unsigned char>(text_[index_ + 1]) > ' ') {
+    ++index_;
+    return;
+  }
   index_ += whitespace_run_length(text_.data() + index_, text_.data() + text_.size());
 }
 
-int TextSource::peek_value_byte() {
-  if (colon_pending_) {
-    colon_pending_ = false;
-    skip_whitespace();
-    const int c = peek_byte();
-    if (c < 0) fail_peek("EOF while parsing an object");
-    if (c != ':') fail_peek("expected `:`");
-    ++index_;
-  }
+void TextSource::take_colon() {
+  colon_pending_ = false;
   skip_whitespace();
-  return peek_byte();
+  const int c = peek_byte();
+  if (c < 0) fail_peek("EOF while parsing an object");
+  if (c != ':') fail_peek("expected `:`");
+  ++index_;
 }
 
 void TextSource::finish() {

@@ -43,9 +43,27 @@ class TextSource final : public Source {
 
   int peek_byte() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
   int next_byte() { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_++]) : -1; }
-  void skip_whitespace();
+  // Compact text and most values in pretty text start at once.
+  void skip_whitespace() {
+    if (index_ < text_.size() && static_cast<unsigned char>(text_[index_]) > ' ') return;
+    skip_whitespace_run();
+  }
+  void skip_whitespace_run();
   // Skips whitespace (and a pending colon) and returns the next byte, or -1.
-  int peek_value_byte();
+  int peek_value_byte() {
+    if (colon_pending_) {
+      if (index_ < text_.size() && text_[index_] == ':') {
+        colon_pending_ = false;
+        ++index_;
+      } else {
+        take_colon();
+      }
+    }
+    skip_whitespace();
+    return peek_byte();
+  }
+  // The colon after a key, past whitespace before it.
+  void take_colon();
   std::string position_at(std::size_t consumed) const;
   [[noreturn]] void fail_at(std::size_t index, std::string message) const;
   // Failure at the last byte read / including the byte looked at.
