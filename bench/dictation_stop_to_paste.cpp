@@ -21,6 +21,7 @@
 #include "dictation/pipeline/recognizers.h"
 #include "input/fake/scripted_desktop.h"
 #include "platform/fake/fake_clipboard.h"
+#include "recording/recording_app.h"
 #include "recording/voice_input_latency.h"
 
 namespace orvane::dictation {
@@ -104,14 +105,18 @@ void BM_StopToPaste(benchmark::State& state) {
   input::fake::ScriptedDesktop keys;
   platform::fake::FakeUnicodeKeyboard typing;
   TextOutput output({clipboard, keys, typing, core::system_clock(), [](std::chrono::milliseconds) {}});
-  struct : DictationWindows {
-    void emit_to_overlay(std::string_view, std::string_view) override {}
+  struct : recording::RecordingUi {
+    Result<void> position_overlay_at_cursor_monitor() override { return {}; }
+    bool has_overlay() override { return false; }
     void move_overlay_offscreen() override {}
-    void position_overlay_at_cursor_monitor() override {}
+    Result<void> set_overlay_mouse_passthrough(bool) override { return {}; }
+    void raise_overlay_topmost() override {}
+    Result<void> hide_notification() override { return {}; }
     boost::asio::awaitable<Result<void>> present_notification(std::string, std::optional<std::string>) override {
       co_return Result<void>{};
     }
-    core::EventBus* main_window_events() override { return nullptr; }
+    bool has_main_window() override { return false; }
+    Result<void> hide_agent_log() override { return {}; }
   } windows;
   UnavailableCorrector corrector;
   TimedRecognizers recognizers(local);

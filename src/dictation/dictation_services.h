@@ -1,6 +1,7 @@
 #pragma once
 // What the dictation tasks reach outside their module: the application
-// state, events, the windows, text output and the correction hand-off. The
+// state, events, the windows (the recording session's view of them), text
+// output and the correction hand-off. The
 // application builds one DictationServices at start-up; tests build theirs
 // from fakes. Every member outlives the tasks that use it.
 #include <boost/asio/awaitable.hpp>
@@ -22,27 +23,14 @@ struct AppConfig;
 struct AppState;
 }  // namespace orvane::config
 
+namespace orvane::recording {
+class RecordingUi;
+}  // namespace orvane::recording
+
 namespace orvane::dictation {
 
 class TextOutput;
 class SpeechRecognizers;
-
-// The small windows of the shell, as the dictation uses them.
-class DictationWindows {
- public:
-  virtual ~DictationWindows() = default;
-  // Emits a text event to the "overlay" window; nothing when it does not exist.
-  virtual void emit_to_overlay(std::string_view event_name, std::string_view text) = 0;
-  // Parks the overlay off-screen (when it exists); failures are logged inside.
-  virtual void move_overlay_offscreen() = 0;
-  // Places the overlay on the monitor under the cursor; failures are ignored.
-  virtual void position_overlay_at_cursor_monitor() = 0;
-  // Shows the notification card of `kind` ("asr-error", "microphone-error" ...) with its detail.
-  virtual boost::asio::awaitable<Result<void>> present_notification(std::string kind,
-                                                                    std::optional<std::string> message) = 0;
-  // The bus that reaches the "main" window; null while it does not exist.
-  virtual core::EventBus* main_window_events() = 0;
-};
 
 // What a correction call gave back. `text` is the model's answer before
 // output shaping; on failure it is the text that was sent.
@@ -84,7 +72,7 @@ class UnavailableCorrector final : public DictationCorrector {
 struct DictationServices {
   std::shared_ptr<config::AppState> state;  // null: the state is not reachable (tolerated everywhere)
   core::EventBus& events;                   // events to every window
-  DictationWindows& windows;
+  recording::RecordingUi& ui;  // the shell's windows, shared with the recording session
   TextOutput& output;
   DictationCorrector& corrector;
   SpeechRecognizers& recognizers;

@@ -27,8 +27,8 @@ namespace orvane::recording {
 
 class VoiceInputLatency;
 
-// The windows a recording touches. Any thread; the implementation queues
-// window work on the main thread where it must.
+// The windows a recording and its dictation touch. Any thread; the
+// implementation queues window work on the main thread where it must.
 class RecordingUi {
  public:
   virtual ~RecordingUi() = default;
@@ -42,8 +42,9 @@ class RecordingUi {
   // Keeps the overlay above other windows without moving or activating it.
   virtual void raise_overlay_topmost() = 0;
   virtual Result<void> hide_notification() = 0;
-  // Shows the notification card of `kind` ("device-error", "asr-not-configured" ...).
-  virtual boost::asio::awaitable<Result<void>> present_notification(std::string kind) = 0;
+  // Shows the notification card of `kind` ("device-error", "asr-error" ...) with its detail, if any.
+  virtual boost::asio::awaitable<Result<void>> present_notification(std::string kind,
+                                                                    std::optional<std::string> message) = 0;
   virtual bool has_main_window() = 0;
   virtual Result<void> hide_agent_log() = 0;
 };

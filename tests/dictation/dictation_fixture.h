@@ -24,6 +24,7 @@
 #include "history/store.h"
 #include "input/fake/scripted_desktop.h"
 #include "platform/fake/fake_clipboard.h"
+#include "recording/recording_app.h"
 #include "support/temp_dir.h"
 
 namespace orvane::dictation::test {
@@ -68,24 +69,29 @@ class JournalDelivery final : public core::EventDelivery {
   Journal& journal_;
 };
 
-class FakeWindows final : public DictationWindows {
+// The shell's windows: all of them exist; what they are asked is journaled.
+class FakeWindows final : public recording::RecordingUi {
  public:
-  FakeWindows(Journal& journal, core::EventBus& events) : journal_(journal), events_(events) {}
-  void emit_to_overlay(std::string_view event, std::string_view text) override {
-    journal_.add("overlay " + std::string(event) + " " + std::string(text));
+  explicit FakeWindows(Journal& journal) : journal_(journal) {}
+  Result<void> position_overlay_at_cursor_monitor() override {
+    journal_.add("overlay at cursor");
+    return {};
   }
+  bool has_overlay() override { return true; }
   void move_overlay_offscreen() override { journal_.add("overlay off-screen"); }
-  void position_overlay_at_cursor_monitor() override { journal_.add("overlay at cursor"); }
+  Result<void> set_overlay_mouse_passthrough(bool) override { return {}; }
+  void raise_overlay_topmost() override {}
+  Result<void> hide_notification() override { return {}; }
   boost::asio::awaitable<Result<void>> present_notification(std::string kind,
                                                             std::optional<std::string> message) override {
     journal_.add("notification " + kind + " " + message.value_or("-"));
     co_return Result<void>{};
   }
-  core::EventBus* main_window_events() override { return &events_; }
+  bool has_main_window() override { return true; }
+  Result<void> hide_agent_log() override { return {}; }
 
  private:
   Journal& journal_;
-  core::EventBus& events_;
 };
 
 // A recogniser stream that answers after `delay` of virtual time.
@@ -136,7 +142,7 @@ class DictationTest : public ::testing::Test {
   std::shared_ptr<config::AppState> state = config::new_app_state();
   Journal journal;
   core::EventBus events{std::make_shared<JournalDelivery>(journal)};
-  FakeWindows windows{journal, events};
+  FakeWindows windows{journal};
   platform::fake::FakeClipboard clipboard;
   input::fake::ScriptedDesktop keys;
   platform::fake::FakeUnicodeKeyboard typing;

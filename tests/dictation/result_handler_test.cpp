@@ -278,7 +278,8 @@ TEST_F(ResultHandlerTest, UnavailableCorrectionPastesTheShapedWorkingText) {
 
 TEST_F(ResultHandlerTest, InterimTextOnlyReachesTheOverlay) {
   handle(asr::AsrInterim{"部分"}, speech(1));
-  EXPECT_EQ(journal.entries(), (std::vector<std::string>{"overlay status-change processing", "overlay partial-text 部分"}));
+  EXPECT_EQ(journal.entries(), (std::vector<std::string>{"window overlay status-change \"processing\"",
+                                                         "window overlay partial-text \"部分\""}));
   EXPECT_TRUE(state->is_processing->load());
 }
 

@@ -19,16 +19,22 @@ TEST_F(FinalizationFixture, FinishingProcessingLeavesAnOpenUndoWindowAlone) {
   state->is_processing->store(true);
   state->undo_snapshot->put(config::UndoSnapshot{{}, {1, 2, 3}, "keyboard_toggle", nullptr});
   auto latency = std::make_shared<VoiceInputLatency>("s-1", runtime.clock().now_monotonic(), runtime.clock());
-  drive(finish_processing_ui(app, latency));
+  const ProcessingScreen screen{state.get(), app.events, ui, runtime.clock()};
+  finish_processing_ui(screen, latency.get());
   EXPECT_TRUE(state->is_processing->load());
   EXPECT_TRUE(statuses().empty());
   EXPECT_TRUE(logged("[VoiceInputLatency] session_id=s-1 phase=processing_ui_finished"));
 
   state->undo_snapshot->clear();
-  drive(finish_processing_ui(app, nullptr));
+  finish_processing_ui(screen, nullptr);
   EXPECT_FALSE(state->is_processing->load());
   EXPECT_EQ(statuses(), std::vector<std::string>{"\"idle\""});
   EXPECT_EQ(ui.overlay_parked, 1);
+
+  // Before the state is reachable only the screen returns to idle.
+  finish_processing_ui({nullptr, app.events, ui, runtime.clock()}, nullptr);
+  EXPECT_EQ(statuses().size(), 2u);
+  EXPECT_EQ(ui.overlay_parked, 2);
 }
 
 TEST_F(FinalizationFixture, TheTimeoutDoesNothingOnceProcessingHasEnded) {

@@ -41,7 +41,7 @@ class FakeUi : public RecordingUi {
   }
   void raise_overlay_topmost() override {}
   Result<void> hide_notification() override { return {}; }
-  boost::asio::awaitable<Result<void>> present_notification(std::string kind) override {
+  boost::asio::awaitable<Result<void>> present_notification(std::string kind, std::optional<std::string>) override {
     std::lock_guard lock(mutex);
     cards.push_back(std::move(kind));
     co_return Result<void>{};

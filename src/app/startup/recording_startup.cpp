@@ -3,65 +3,15 @@
 #include "app/dictation/dictation_runtime.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
-#include "app/windows/agent_log_window.h"
-#include "app/windows/notification_window.h"
-#include "app/windows/overlay_window.h"
-#include "app/windows/window_work.h"
+#include "app/windows/shell_recording_ui.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
 #include "config/state/app_state.h"
-#include "platform/window_table.h"
 #include "recording/gateway/start_gateway.h"
 
 namespace orvane::app {
 
 namespace {
-
-// The overlay, the notification card, the agent log and the main window.
-class ShellRecordingUi final : public recording::RecordingUi {
- public:
-  explicit ShellRecordingUi(AppHandle& app) : app_(app) {}
-
-  Result<void> position_overlay_at_cursor_monitor() override {
-    return windows::window_work(app_.windows, "[Overlay] Failed to position overlay: ",
-                                [this] { return windows::position_overlay_at_cursor_monitor(app_.windows); });
-  }
-  bool has_overlay() override { return overlay() != nullptr; }
-  void move_overlay_offscreen() override {
-    if (auto window = overlay()) {
-      (void)windows::window_work(app_.windows, "", [window] {
-        windows::move_overlay_offscreen(*window);
-        return Result<void>{};
-      });
-    }
-  }
-  Result<void> set_overlay_mouse_passthrough(bool passthrough) override {
-    auto window = overlay();
-    if (!window) return fail("overlay window not found");
-    return windows::set_overlay_mouse_passthrough(app_.windows, window, passthrough);
-  }
-  void raise_overlay_topmost() override {
-    if (auto window = overlay()) {
-      (void)windows::window_work(app_.windows, "[Overlay] Failed to raise overlay: ",
-                                 [window] { return windows::raise_window_topmost(*window); });
-    }
-  }
-  Result<void> hide_notification() override {
-    return windows::window_work(app_.windows, "[Notification] ", [this] { return windows::hide_notification(app_.windows); });
-  }
-  boost::asio::awaitable<Result<void>> present_notification(std::string kind) override {
-    co_return co_await windows::present_notification(app_.windows, app_.events, std::move(kind), std::nullopt);
-  }
-  bool has_main_window() override { return app_.windows.window(platform::kMainWindow) != nullptr; }
-  Result<void> hide_agent_log() override {
-    return windows::window_work(app_.windows, "[AgentLog] ", [this] { return windows::hide_agent_log(app_.windows); });
-  }
-
- private:
-  std::shared_ptr<platform::Window> overlay() { return app_.windows.window(platform::kOverlayWindow); }
-
-  AppHandle& app_;
-};
 
 // What the subsystems built so far answer; the rest keep the defaults.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
@@ -101,7 +51,7 @@ class RecognitionNotBuilt final : public recording::ProcessingPipeline {
 void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> state) {
   auto audio = app.states.try_get<AudioSystem>();
   auto system = std::make_shared<RecordingSystem>();
-  system->ui = std::make_unique<ShellRecordingUi>(app);
+  system->ui = std::make_unique<windows::ShellRecordingUi>(app);
   system->neighbours = std::make_unique<ShellRecordingNeighbours>(app);
   if (auto dictation = app.states.try_get<DictationRuntime>()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());

@@ -89,7 +89,7 @@ boost::asio::awaitable<void> record_failure(DictationServices& services, const r
   if (!finalized) {
     auto saved = co_await history::save_error_transcription_task(input.samples, message,
                                                                  recording_focus_info(services.state.get()));
-    if (saved) history::emit_record_event(services.windows.main_window_events(), history::kTranscriptionAdded, *saved);
+    if (saved) history::emit_record_event(main_window_events(services), history::kTranscriptionAdded, *saved);
   }
   if (is_dictation_session_idle(services.state.get())) {
     if (services.state) services.state->is_processing->store(false);
@@ -200,7 +200,7 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
     co_await finalize_protected_voice_record(services, std::move(as_error));
     if (!is_dictation_session_idle(services.state.get())) co_return Result<void>{};
     if (services.state) services.state->is_processing->store(false);
-    (void)co_await services.windows.present_notification("asr-error", std::nullopt);
+    (void)co_await services.ui.present_notification("asr-error", std::nullopt);
     return_interface_to_idle(services);
     co_return Result<void>{};
   }

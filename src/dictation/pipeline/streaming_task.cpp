@@ -67,8 +67,8 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
   std::string device = "system";
   if (state) device = state->config->with([](const config::AppConfig& c) { return c.audio_device.value_or("system"); });
   restore_audio_after_recording(services, "Streaming ASR Silent Capture Error");
-  services.windows.position_overlay_at_cursor_monitor();
-  if (auto shown = co_await services.windows.present_notification("microphone-error", device); !shown)
+  (void)services.ui.position_overlay_at_cursor_monitor();
+  if (auto shown = co_await services.ui.present_notification("microphone-error", device); !shown)
     log::warn(kLogTarget, "[Streaming ASR] Failed to show microphone notification: {}", shown.error());
   if (is_dictation_session_idle(state)) {
     return_interface_to_idle(services);
@@ -105,21 +105,21 @@ boost::asio::awaitable<void> on_failure(DictationServices& services, StreamingSe
       log::error(kLogTarget, "[Streaming ASR] Failed to finalize protected error record: {}", committed.error());
     } else if (*committed) {
       record_id = (*committed)->id;
-      history::emit_record_event(services.windows.main_window_events(), history::kTranscriptionUpdated, **committed);
+      history::emit_record_event(main_window_events(services), history::kTranscriptionUpdated, **committed);
     }
   } else if (!error.audio.empty()) {
     auto saved = co_await history::save_error_transcription_task(std::move(error.audio), message, focus);
     if (saved) {
       log::info(kLogTarget, "[Streaming ASR] Saved error record with audio for retry");
       record_id = saved->id;
-      history::emit_record_event(services.windows.main_window_events(), history::kTranscriptionAdded, *saved);
+      history::emit_record_event(main_window_events(services), history::kTranscriptionAdded, *saved);
     } else {
       log::error(kLogTarget, "[Streaming ASR] Failed to save error record: {}", saved.error());
     }
   }
   restore_audio_after_recording(services, "Streaming ASR Error");
   const std::string detail = nlohmann::json{{"recordId", record_id}, {"errorMessage", message}}.dump();
-  if (auto shown = co_await services.windows.present_notification("asr-error", detail); !shown)
+  if (auto shown = co_await services.ui.present_notification("asr-error", detail); !shown)
     log::warn(kLogTarget, "[Streaming ASR] Failed to show error notification: {}", shown.error());
   (void)core::emit_event_str(services.events, "asr-error", message);
   if (is_dictation_session_idle(state)) {

@@ -52,7 +52,7 @@ boost::asio::awaitable<void> commit_dictation_history(DictationServices& service
   commit.activity_claim = std::move(claim);
   commit.ai_duration_ms = values.ai_duration_ms;
   commit.ai_token_usage = values.ai_token_usage;
-  commit.main_window_events = services.windows.main_window_events();
+  commit.main_window_events = main_window_events(services);
   commit.text = values.final_text;
   commit.protected_record_id = values.protected_record_id;
   if (keep_original) commit.original_text = values.original_text;
@@ -82,7 +82,7 @@ boost::asio::awaitable<void> create_protected_empty_record(DictationServices& se
     log::warn(kLogTarget, "[VoiceInput] Failed to create protected empty record: {}", created.error());
     co_return;
   }
-  history::emit_record_event(services.windows.main_window_events(), history::kTranscriptionAdded, *created);
+  history::emit_record_event(main_window_events(services), history::kTranscriptionAdded, *created);
   co_await finalize_voice_record(services, created->id, std::move(finalization));
 }
 

@@ -1,11 +1,7 @@
 #include "dictation/result/protected_records.h"
 
-#include "dictation/log_target.h"
 #include "dictation/result/session_state.h"
-#include "history/history_commit.h"
-#include "history/history_events.h"
-#include "history/voice_input_commit.h"
-#include "log/log.h"
+#include "recording/session/record_finalization.h"
 
 namespace orvane::dictation {
 
@@ -19,28 +15,16 @@ RecordFinalization empty_finalization(std::optional<std::string> asr_provider, s
   return RecordFinalization{"empty", "", std::move(asr_provider), std::move(asr_model), asr_duration_ms};
 }
 
-boost::asio::awaitable<std::optional<history::TranscriptionRecord>> finalize_voice_record(
-    DictationServices& services, std::string id, RecordFinalization finalization) {
-  history::CommitUpdate update;
-  update.status = finalization.status;
+boost::asio::awaitable<void> finalize_voice_record(DictationServices& services, std::string id,
+                                                   RecordFinalization finalization) {
+  recording::AsrFacts facts{finalization.asr_duration_ms, std::move(finalization.asr_provider),
+                            std::move(finalization.asr_model)};
   if (finalization.status == "error") {
-    update.text = history::strip_transcription_failure_prefix(finalization.message);
-    update.error_message = finalization.message;
+    co_await recording::finalize_protected_record_as_error(services.events, std::move(id),
+                                                           std::move(finalization.message), std::move(facts));
   } else {
-    update.text = std::string(history::kNoTextNotice);
-    update.error_message = std::string(history::kNoTextNotice);
+    co_await recording::finalize_protected_voice_record(services.events, std::move(facts), std::move(id));
   }
-  update.asr_provider = std::move(finalization.asr_provider);
-  update.asr_model = std::move(finalization.asr_model);
-  update.asr_duration_ms = finalization.asr_duration_ms;
-  auto committed = co_await history::commit_voice_input_history_task(std::move(update), id);
-  if (!committed) {
-    log::warn(kLogTarget, "[VoiceInput] Failed to finalize protected voice input record {}: {}", id, committed.error());
-    co_return std::nullopt;
-  }
-  if (*committed) history::emit_record_event(services.windows.main_window_events(), history::kTranscriptionUpdated,
-                                             **committed);
-  co_return std::move(*committed);
 }
 
 boost::asio::awaitable<bool> finalize_protected_voice_record(DictationServices& services,

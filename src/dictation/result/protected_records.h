@@ -26,10 +26,10 @@ RecordFinalization error_finalization(std::string message, std::optional<std::st
 RecordFinalization empty_finalization(std::optional<std::string> asr_provider, std::optional<std::string> asr_model,
                                       std::optional<std::uint64_t> asr_duration_ms);
 
-// Finalises the record `id` and emits "transcription-updated" with it; a
-// failure is logged. Answers the finalised record, if one was.
-boost::asio::awaitable<std::optional<history::TranscriptionRecord>> finalize_voice_record(
-    DictationServices& services, std::string id, RecordFinalization finalization);
+// Finalises the record `id` through the recording session's finalisation
+// ("transcription-updated" to every window; a failure is logged).
+boost::asio::awaitable<void> finalize_voice_record(DictationServices& services, std::string id,
+                                                   RecordFinalization finalization);
 
 // The pending protected record, taken out of its slot and finalised; false
 // when none was pending.

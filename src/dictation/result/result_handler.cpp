@@ -70,7 +70,7 @@ boost::asio::awaitable<void> handle_failure(DictationServices& services, const A
 
   history::AsrErrorRecord record;
   record.activity_claim = std::move(claim);
-  record.main_window_events = services.windows.main_window_events();
+  record.main_window_events = main_window_events(services);
   record.error_message = std::move(message);
   record.protected_record_id = take_pending_protected_record_id(state);
   record.focus_info = recording_focus_info(state);
@@ -88,10 +88,10 @@ boost::asio::awaitable<void> handle_failure(DictationServices& services, const A
 
 boost::asio::awaitable<void> show_no_speech_notification_task(DictationServices& services, std::string device_id,
                                                               bool rebind_device) {
-  if (auto shown = co_await services.windows.present_notification("microphone-error", device_id); !shown)
+  if (auto shown = co_await services.ui.present_notification("microphone-error", device_id); !shown)
     log::error(kLogTarget, "[ASR] Failed to show no-speech notification: {}", shown.error());
   config::AppState* state = services.state.get();
-  if (!state || !state->is_recording->load()) services.windows.move_overlay_offscreen();
+  if (!state || !state->is_recording->load()) services.ui.move_overlay_offscreen();
   if (rebind_device && state) {
     if (auto thread = state->audio_thread->get(); thread && *thread) (void)(*thread)->force_rebind_if_idle("all_zero_session");
   }
@@ -127,13 +127,13 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
   }
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (facts.all_zero) {
-    services.windows.position_overlay_at_cursor_monitor();
+    (void)services.ui.position_overlay_at_cursor_monitor();
     std::string device = "system";
     if (state) device = state->config->with([](const config::AppConfig& c) { return c.audio_device.value_or("system"); });
     core::runtime::Runtime::current()->spawn(
         show_no_speech_notification_task(services, std::move(device), facts.duration_s >= 1.0f));
   } else {
-    services.windows.move_overlay_offscreen();
+    services.ui.move_overlay_offscreen();
   }
 }
 
@@ -241,8 +241,8 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
 
 boost::asio::awaitable<void> handle_asr_result(DictationServices& services, AsrResult result) {
   if (const auto* interim = std::get_if<asr::AsrInterim>(&result.outcome)) {
-    services.windows.emit_to_overlay("status-change", "processing");
-    services.windows.emit_to_overlay("partial-text", interim->text);
+    emit_to_overlay(services, "status-change", "processing");
+    emit_to_overlay(services, "partial-text", interim->text);
     co_return;
   }
   if (const auto* failure = std::get_if<asr::AsrServiceFailure>(&result.outcome)) {

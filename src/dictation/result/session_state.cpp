@@ -5,6 +5,8 @@
 #include "dictation/log_target.h"
 #include "input/focus_info.h"
 #include "log/log.h"
+#include "platform/window_table.h"
+#include "recording/session/record_finalization.h"
 
 namespace orvane::dictation {
 
@@ -12,22 +14,21 @@ bool is_dictation_session_idle(const config::AppState* state) {
   return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
 }
 
+core::EventBus* main_window_events(DictationServices& services) {
+  return services.ui.has_main_window() ? &services.events : nullptr;
+}
+
+void emit_to_overlay(DictationServices& services, std::string_view event_name, std::string_view text) {
+  if (services.ui.has_overlay()) (void)core::emit_event_to_window(services.events, platform::kOverlayWindow, event_name, text);
+}
+
 void return_interface_to_idle(DictationServices& services) {
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
-  services.windows.move_overlay_offscreen();
+  services.ui.move_overlay_offscreen();
 }
 
 void finish_processing_ui(DictationServices& services, history::VoiceInputLatencySink* latency) {
-  const auto started = services.clock.now_monotonic();
-  config::AppState* state = services.state.get();
-  if (is_dictation_session_idle(state)) {
-    if (state) {
-      state->is_processing->store(false);
-      recording::reset_capture_buffers(*state);
-    }
-    return_interface_to_idle(services);
-  }
-  if (latency) latency->phase("processing_ui_finished", started);
+  recording::finish_processing_ui({services.state.get(), services.events, services.ui, services.clock}, latency);
 }
 
 void restore_recording_state(config::AppState& state, std::string_view label) {

@@ -20,11 +20,15 @@ namespace orvane::dictation {
 // True when there is no state, or no recording runs and no undo waits.
 bool is_dictation_session_idle(const config::AppState* state);
 
+// The bus that reaches the "main" window; null while it does not exist.
+core::EventBus* main_window_events(DictationServices& services);
+// A text event to the "overlay" window; nothing when it does not exist.
+void emit_to_overlay(DictationServices& services, std::string_view event_name, std::string_view text);
+
 // "recording-status-changed" with "idle" to every window, then the overlay off-screen.
 void return_interface_to_idle(DictationServices& services);
 
-// When the session is idle: clears `is_processing` and the capture buffers
-// and returns the interface to idle. Stages "processing_ui_finished" in any case.
+// recording::finish_processing_ui on the dictation's services.
 void finish_processing_ui(DictationServices& services, history::VoiceInputLatencySink* latency);
 
 // The state part of ending a failed streaming recording: capture streaming

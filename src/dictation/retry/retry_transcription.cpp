@@ -171,7 +171,7 @@ boost::asio::awaitable<Result<void>> fail_retry(DictationServices& services, con
   const bool microphone = failure.event == "microphone-error";
   std::optional<std::string> detail;
   if (!microphone) detail = nlohmann::json{{"recordId", ""}, {"errorMessage", failure.message}}.dump();
-  if (auto shown = co_await services.windows.present_notification(microphone ? "microphone-error" : "asr-error", detail);
+  if (auto shown = co_await services.ui.present_notification(microphone ? "microphone-error" : "asr-error", detail);
       !shown) {
     log::warn(kLogTarget, "[RetryTranscription] Failed to show retry notification (type={}): {}", failure.event,
               shown.error());

@@ -51,7 +51,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   if (auto id = state.pending_voice_input_record_id->take()) {
     AsrFacts facts{std::nullopt, std::move(asr.provider), std::move(asr.model)};
     std::string message(kVoiceInputTimeoutText);
-    co_await finalize_protected_record_as_error(app, std::move(*id), std::move(message), std::move(facts));
+    co_await finalize_protected_record_as_error(app.events, std::move(*id), std::move(message), std::move(facts));
   } else {
     const std::string trigger_source = state.processing_trigger_source->get().value_or("");
     if (!is_assistant_trigger_source(trigger_source)) {

@@ -19,14 +19,14 @@ namespace orvane::recording {
 namespace {
 
 // The outcome's name in its failure log line.
-boost::asio::awaitable<void> commit_protected(RecordingApp& app, std::string id, history::CommitUpdate update,
+boost::asio::awaitable<void> commit_protected(core::EventBus& events, std::string id, history::CommitUpdate update,
                                               std::string_view outcome) {
   auto committed = co_await history::commit_voice_input_history_task(std::move(update), id);
   if (!committed) {
     log::warn(kLogTarget, "[VoiceInput] Failed to finalize protected voice input record {} as {}: {}", id, outcome,
               committed.error());
   } else if (*committed) {
-    history::emit_record_event(&app.events, history::kTranscriptionUpdated, **committed);
+    history::emit_record_event(&events, history::kTranscriptionUpdated, **committed);
   }
 }
 
@@ -61,31 +61,31 @@ boost::asio::awaitable<void> stage_assistant(RecordingApp& app, std::string id, 
 
 }  // namespace
 
-boost::asio::awaitable<void> finalize_protected_voice_record(RecordingApp& app, AsrFacts facts, std::string id) {
+boost::asio::awaitable<void> finalize_protected_voice_record(core::EventBus& events, AsrFacts facts, std::string id) {
   const std::string notice(history::kNoTextNotice);
   history::CommitUpdate update = outcome_update("empty", notice, notice, std::move(facts));
-  co_await commit_protected(app, std::move(id), std::move(update), "empty");
+  co_await commit_protected(events, std::move(id), std::move(update), "empty");
 }
 
 boost::asio::awaitable<bool> finalize_pending_protected_record(RecordingApp& app, AsrFacts facts) {
   auto id = app.state->pending_voice_input_record_id->take();
   if (!id) co_return false;
-  co_await finalize_protected_voice_record(app, std::move(facts), std::move(*id));
+  co_await finalize_protected_voice_record(app.events, std::move(facts), std::move(*id));
   co_return true;
 }
 
-boost::asio::awaitable<void> finalize_protected_record_as_error(RecordingApp& app, std::string id,
+boost::asio::awaitable<void> finalize_protected_record_as_error(core::EventBus& events, std::string id,
                                                                 std::string message, AsrFacts facts) {
   history::CommitUpdate update =
       outcome_update("error", history::strip_transcription_failure_prefix(message), message, std::move(facts));
-  co_await commit_protected(app, std::move(id), std::move(update), "error");
+  co_await commit_protected(events, std::move(id), std::move(update), "error");
 }
 
 boost::asio::awaitable<bool> finalize_pending_protected_record_as_error(RecordingApp& app, std::string message,
                                                                         AsrFacts facts) {
   auto id = app.state->pending_voice_input_record_id->take();
   if (!id) co_return false;
-  co_await finalize_protected_record_as_error(app, std::move(*id), std::move(message), std::move(facts));
+  co_await finalize_protected_record_as_error(app.events, std::move(*id), std::move(message), std::move(facts));
   co_return true;
 }
 
@@ -94,7 +94,7 @@ boost::asio::awaitable<void> finalize_protected_record_as_cancelled(RecordingApp
   facts.asr_duration_ms.reset();
   const std::string text(kCancelledText);
   history::CommitUpdate update = outcome_update("cancelled", text, text, std::move(facts));
-  co_await commit_protected(app, std::move(id), std::move(update), "cancelled");
+  co_await commit_protected(app.events, std::move(id), std::move(update), "cancelled");
 }
 
 boost::asio::awaitable<void> finalize_voice_assistant_record(RecordingApp& app, std::string message, std::string id) {
@@ -114,17 +114,18 @@ boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp&
   co_await stage_assistant(app, std::move(*id), "cancelled", std::move(text), std::nullopt, "cancelled");
 }
 
-boost::asio::awaitable<void> finish_processing_ui(RecordingApp& app, std::shared_ptr<VoiceInputLatency> latency) {
-  const auto t0 = app.clock().now_monotonic();
-  config::AppState& state = *app.state;
-  if (!state.is_recording->load() && !state.undo_snapshot->has_value()) {
-    state.is_processing->store(false);
-    reset_capture_buffers(state);
-    emit_recording_status(app, "idle");
-    if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency) {
+  const auto t0 = screen.clock.now_monotonic();
+  config::AppState* state = screen.state;
+  if (!state || (!state->is_recording->load() && !state->undo_snapshot->has_value())) {
+    if (state) {
+      state->is_processing->store(false);
+      reset_capture_buffers(*state);
+    }
+    (void)core::emit_event_str(screen.events, "recording-status-changed", "idle");
+    if (screen.ui.has_overlay()) screen.ui.move_overlay_offscreen();
   }
-  if (latency) record_voice_input_latency_phase(*latency, "processing_ui_finished", t0);
-  co_return;
+  if (latency) latency->phase("processing_ui_finished", t0);
 }
 
 boost::asio::awaitable<void> hide_agent_log_after_delay(RecordingApp& app) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "history/latency.h"
 #include "recording/recording_app.h"
 
 namespace orvane::recording {
@@ -25,12 +26,14 @@ struct AsrFacts {
   std::optional<std::string> asr_model;
 };
 
-// The no-text outcome ("empty") for the protected record `id`.
-boost::asio::awaitable<void> finalize_protected_voice_record(RecordingApp& app, AsrFacts facts, std::string id);
+// The no-text outcome ("empty") for the protected record `id`; the updated
+// record goes out as "transcription-updated" on `events`. The dictation
+// finalises its records through these two as well.
+boost::asio::awaitable<void> finalize_protected_voice_record(core::EventBus& events, AsrFacts facts, std::string id);
 // Takes `pending_voice_input_record_id`; false when none was pending.
 boost::asio::awaitable<bool> finalize_pending_protected_record(RecordingApp& app, AsrFacts facts);
 // The error outcome: text "转写失败: <reason>", the whole message kept as the error.
-boost::asio::awaitable<void> finalize_protected_record_as_error(RecordingApp& app, std::string id,
+boost::asio::awaitable<void> finalize_protected_record_as_error(core::EventBus& events, std::string id,
                                                                 std::string message, AsrFacts facts);
 boost::asio::awaitable<bool> finalize_pending_protected_record_as_error(RecordingApp& app, std::string message,
                                                                         AsrFacts facts);
@@ -45,9 +48,16 @@ boost::asio::awaitable<void> interrupt_pending_voice_assistant_record(RecordingA
 // Takes `pending_assistant_record_id`; a pending record becomes "cancelled".
 boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp& app);
 
+// What ending a processing run on screen touches; the dictation ends its runs here too.
+struct ProcessingScreen {
+  config::AppState* state;  // null: the state is not reachable (its part is skipped)
+  core::EventBus& events;
+  RecordingUi& ui;
+  const core::Clock& clock;
+};
 // Ends a processing run on screen unless a new recording or an open undo
 // window owns the overlay; the latency mark is written either way.
-boost::asio::awaitable<void> finish_processing_ui(RecordingApp& app, std::shared_ptr<VoiceInputLatency> latency);
+void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency);
 // Waits 1.2 s, then hides the agent-log window.
 boost::asio::awaitable<void> hide_agent_log_after_delay(RecordingApp& app);
 
