@@ -1,7 +1,10 @@
 #pragma once
-// The JSON form of the mouse trigger section and of button names.
+// The JSON form of button names, and the codec of the mouse trigger section,
+// compiled once in mouse_trigger_json.cpp beside its field table.
 #include "config/mouse_trigger.h"
-#include "json/record.h"
+#include "json/read_write.h"
+#include "json/record_codec.h"
+#include "json/record_table.h"
 
 namespace orvane::json {
 
@@ -16,17 +19,8 @@ struct EnumTraits<config::MouseButton> {
   };
 };
 
-// `enabled` is read (with a default in the array form too) but never written;
-// the buttons are written as names or null and both are needed in the array form.
 template <>
-struct RecordTraits<config::MouseTriggerConfig> {
-  using R = config::MouseTriggerConfig;
-  static constexpr std::string_view name = "MouseTriggerConfig";
-  static constexpr auto fields = std::tuple{
-      field("enabled", &R::legacy_enabled, defaulted, never_write),
-      field("recording_button", &R::recording_button),
-      field("freemode_button", &R::freemode_button),
-  };
-};
+struct Codec<config::MouseTriggerConfig> : RecordCodec<config::MouseTriggerConfig> {};
+extern template struct RecordCodec<config::MouseTriggerConfig>;
 
 }  // namespace orvane::json

@@ -36,12 +36,4 @@ std::string write_store_pretty(const TranscriptionStore& store) { return json::w
 std::string write_store_compact(const TranscriptionStore& store) { return json::write_compact(store); }
 std::string write_record_compact(const TranscriptionRecord& record) { return json::write_compact(record); }
 
-std::optional<std::size_t> transcription_record_field_from_name(std::string_view key) {
-  const auto& keys = json::detail::field_keys<TranscriptionRecord>;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == key) return i;
-  }
-  return std::nullopt;
-}
-
 }  // namespace orvane::history

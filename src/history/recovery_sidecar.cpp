@@ -9,6 +9,7 @@
 #include "history/path_ids.h"
 #include "history/records_json.h"
 #include "history/store.h"
+#include "json/record.h"
 #include "log/log.h"
 
 namespace orvane::json {

@@ -40,6 +40,7 @@
 //
 // A record with rules beyond its table specialises Codec<T> (codec.h) and
 // calls read_record<T>(source) / write_record(sink, value) around its own steps.
+// A record family compiles its codecs once: record_codec.h.
 //
 // Table entries and their options: record_table.h.
 //
@@ -69,6 +70,7 @@
 
 #include "json/codec.h"
 #include "json/read_write.h"
+#include "json/record_codec.h"
 #include "json/record_table.h"
 
 namespace orvane::json {
@@ -338,11 +340,19 @@ void write_record(Sink& sink, const T& value) {
 }
 
 template <class T>
+T RecordCodec<T>::read(Source& source) {
+  return read_record<T>(source);
+}
+
+template <class T>
+void RecordCodec<T>::write(Sink& sink, const T& value) {
+  write_record(sink, value);
+}
+
+// Records without a codec declared by their family compile theirs where used.
+template <class T>
 requires Record<T>
-struct Codec<T> {
-  static T read(Source& source) { return read_record<T>(source); }
-  static void write(Sink& sink, const T& value) { write_record(sink, value); }
-};
+struct Codec<T> : RecordCodec<T> {};
 
 template <class E>
 requires NamedEnum<E>

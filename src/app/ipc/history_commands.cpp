@@ -4,6 +4,7 @@
 #include "history/commands.h"
 #include "history/output/output_commands.h"
 #include "history/records_json.h"
+#include "input/focus_info_json.h"
 
 namespace orvane::app::ipc {
 

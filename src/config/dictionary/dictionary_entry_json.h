@@ -1,21 +1,14 @@
 #pragma once
-// The JSON form of a dictionary entry: `id` and `term` always, `replacement`
-// and `note` left out while unset.
+// The codec of a dictionary entry, compiled once in dictionary_entry_json.cpp
+// beside its field table.
 #include "config/dictionary/dictionary_entry.h"
-#include "json/record.h"
+#include "json/read_write.h"
+#include "json/record_codec.h"
 
 namespace orvane::json {
 
 template <>
-struct RecordTraits<config::DictionaryEntry> {
-  using R = config::DictionaryEntry;
-  static constexpr std::string_view name = "DictionaryEntry";
-  static constexpr auto fields = std::tuple{
-      field("id", &R::id),
-      field("term", &R::term),
-      field("replacement", &R::replacement, omit_when_absent),
-      field("note", &R::note, omit_when_absent),
-  };
-};
+struct Codec<config::DictionaryEntry> : RecordCodec<config::DictionaryEntry> {};
+extern template struct RecordCodec<config::DictionaryEntry>;
 
 }  // namespace orvane::json

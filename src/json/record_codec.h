@@ -1,0 +1,22 @@
+#pragma once
+// A record's codec compiled in one place. A record family's JSON header
+// declares its records' codecs without their field tables:
+//   template <> struct Codec<Entry> : RecordCodec<Entry> {};
+//   extern template struct RecordCodec<Entry>;
+// and the family's one .cpp holds the tables (record.h) and instantiates them:
+//   template struct RecordCodec<Entry>;
+// Files that read or write an Entry then call into that .cpp instead of
+// compiling the table-driven reader and writer again.
+#include "json/codec.h"
+
+namespace orvane::json {
+
+// Members are defined in record.h, out of the class, so they are not inline and
+// an extern declaration keeps them from being compiled where they are called.
+template <class T>
+struct RecordCodec {
+  static T read(Source& source);
+  static void write(Sink& sink, const T& value);
+};
+
+}  // namespace orvane::json
