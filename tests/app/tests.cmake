@@ -2,7 +2,10 @@
 # drive a real web view whose page calls the command table.
 include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
 orvane_test(app DEPS orvane_asio orvane_fake_app)
-target_compile_definitions(orvane_app_tests PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:orvane>")
+# Only the files that start the executable get its path, so the others stay
+# cacheable across clones.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desktop_startup_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sandbox_runner_test.cpp
+  APPEND PROPERTY COMPILE_DEFINITIONS ORVANE_EXECUTABLE="$<TARGET_FILE:orvane>")
 add_dependencies(orvane_app_tests orvane)
 orvane_embed_assets(orvane_app_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/app/bridge_pages FUNCTION bridge_test_pages)
 # The model command tests load the bundled ONNX Runtime, whose own small leak is suppressed.

@@ -6,8 +6,10 @@ target_link_libraries(orvane_history_crash_helper PRIVATE orvane_history)
 add_executable(orvane_history_tests ${history_test_sources})
 target_link_libraries(orvane_history_tests PRIVATE orvane_history orvane_test_support GTest::gmock GTest::gtest_main)
 target_precompile_headers(orvane_history_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
-target_compile_definitions(orvane_history_tests
-                           PRIVATE ORVANE_HISTORY_CRASH_HELPER="$<TARGET_FILE:orvane_history_crash_helper>")
+# Paths go to the one file that uses them: an absolute path in a target-wide
+# define would keep the compiler cache from serving a clone in another folder.
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/history/crash_matrix_test.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS ORVANE_HISTORY_CRASH_HELPER="$<TARGET_FILE:orvane_history_crash_helper>")
 add_dependencies(orvane_history_tests orvane_history_crash_helper)
 add_test(NAME history COMMAND orvane_history_tests)
 set_tests_properties(history PROPERTIES TIMEOUT 600)

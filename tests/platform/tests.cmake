@@ -8,8 +8,9 @@ target_link_libraries(orvane_platform_tests PRIVATE orvane_platform orvane_test_
 orvane_embed_assets(orvane_platform_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
 add_executable(orvane_platform_second_launch ${CMAKE_CURRENT_LIST_DIR}/second_launch/main.cpp)
 target_link_libraries(orvane_platform_second_launch PRIVATE orvane_platform)
-target_compile_definitions(orvane_platform_tests PRIVATE
-  ORVANE_SECOND_LAUNCH="$<TARGET_FILE:orvane_platform_second_launch>")
+# Only its user gets the path, so the other files stay cacheable across clones.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/single_instance_test.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS ORVANE_SECOND_LAUNCH="$<TARGET_FILE:orvane_platform_second_launch>")
 add_dependencies(orvane_platform_tests orvane_platform_second_launch)
 add_test(NAME platform COMMAND orvane_platform_tests)
 set_tests_properties(platform PROPERTIES TIMEOUT 600)
