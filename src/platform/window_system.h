@@ -109,4 +109,8 @@ class WindowSystem : public core::EventDelivery {
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;
 };
 
+// For window systems: a synchronous window call made off the main thread
+// waits for it, so it fails loudly on a thread that must not block.
+void check_synchronous_window_call();
+
 }  // namespace orvane::platform

@@ -4,7 +4,8 @@ add_executable(orvane_history_crash_helper ${CMAKE_CURRENT_SOURCE_DIR}/history/c
 target_link_libraries(orvane_history_crash_helper PRIVATE orvane_history)
 
 add_executable(orvane_history_tests ${history_test_sources})
-target_link_libraries(orvane_history_tests PRIVATE orvane_history orvane_test_support GTest::gmock GTest::gtest_main)
+# zlib: the preview tests build their own PNG chunks.
+target_link_libraries(orvane_history_tests PRIVATE orvane_history orvane_test_support ZLIB::ZLIB GTest::gmock GTest::gtest_main)
 target_precompile_headers(orvane_history_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
 # Paths go to the one file that uses them: an absolute path in a target-wide
 # define would keep the compiler cache from serving a clone in another folder.

@@ -4,10 +4,10 @@ include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
 
 file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(orvane_platform_tests ${unit_sources})
-target_link_libraries(orvane_platform_tests PRIVATE orvane_platform orvane_test_support OpenSSL::Crypto GTest::gmock GTest::gtest_main)
+target_link_libraries(orvane_platform_tests PRIVATE orvane_platform_linux orvane_platform_fake orvane_test_support OpenSSL::Crypto GTest::gmock GTest::gtest_main)
 orvane_embed_assets(orvane_platform_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
 add_executable(orvane_platform_second_launch ${CMAKE_CURRENT_LIST_DIR}/second_launch/main.cpp)
-target_link_libraries(orvane_platform_second_launch PRIVATE orvane_platform)
+target_link_libraries(orvane_platform_second_launch PRIVATE orvane_platform_linux)
 # Only its user gets the path, so the other files stay cacheable across clones.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/single_instance_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS ORVANE_SECOND_LAUNCH="$<TARGET_FILE:orvane_platform_second_launch>")
@@ -17,7 +17,7 @@ set_tests_properties(platform PROPERTIES TIMEOUT 600)
 
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/desktop/*.cpp)
 add_executable(orvane_platform_desktop_tests ${desktop_sources})
-target_link_libraries(orvane_platform_desktop_tests PRIVATE orvane_platform orvane_test_support GTest::gmock GTest::gtest)
+target_link_libraries(orvane_platform_desktop_tests PRIVATE orvane_platform_linux orvane_test_support GTest::gmock GTest::gtest)
 orvane_embed_assets(orvane_platform_desktop_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
 add_test(NAME platform_desktop COMMAND orvane_platform_desktop_tests)
 set_tests_properties(platform_desktop PROPERTIES

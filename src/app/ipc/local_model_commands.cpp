@@ -8,6 +8,7 @@
 #include "asr/local/warmup.h"
 #include "asr/provider_queries.h"
 #include "config/state/app_state.h"
+#include "core/runtime/blocking.h"
 
 namespace orvane::app::ipc {
 
@@ -120,7 +121,11 @@ boost::asio::awaitable<Result<json>> open_model_directory(CommandCall call) {
   if (!type) co_return fail(type.error());
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  co_return null_or_error(local::open_model_directory(*(*state)->manager, call.app().opener, *type));
+  // Creating the folder and starting the file manager block: the blocking pool does both.
+  auto open = [manager = (*state)->manager, &opener = call.app().opener, type = *type] {
+    return local::open_model_directory(*manager, opener, type);
+  };
+  co_return null_or_error(co_await core::runtime::spawn_blocking(std::move(open)));
 }
 
 boost::asio::awaitable<Result<json>> unload_models(CommandCall call) {

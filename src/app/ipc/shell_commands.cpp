@@ -41,19 +41,32 @@ struct FolderTexts {
   const char* open_failed;
 };
 
+constexpr FolderTexts kLogFolder{"logs", "Opening log directory: ", "Failed to create log directory: ",
+                                 "Failed to open log directory: "};
+constexpr FolderTexts kRecordingsFolder{"recordings", "Opening recordings directory: ",
+                                        "Failed to create recordings directory: ",
+                                        "Failed to open recordings directory: "};
+constexpr FolderTexts kScreenshotsFolder{"screenshots", "Opening screenshots directory: ",
+                                         "Failed to create screenshots directory: ",
+                                         "Failed to open screenshots directory: "};
+
 // Opens a folder of the configuration directory, creating it first when missing.
-Result<json> open_config_folder(AppHandle& app, const FolderTexts& texts) {
-  auto config_dir = core::app_config_dir();
-  if (!config_dir) return fail(config_dir.error());
-  const fs::path folder = *config_dir / texts.folder;
-  log::info(kLogTarget, "{}{}", texts.opening, core::debug_quoted(folder.string()));
-  std::error_code ec;
-  if (!fs::exists(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec) return fail(texts.create_failed + core::system_error_text(ec));
-  }
-  if (auto opened = app.opener.open_path(folder); !opened) return fail(texts.open_failed + opened.error());
-  return json(nullptr);
+// Creating it and starting the file manager block, so both run on the blocking pool.
+boost::asio::awaitable<Result<json>> open_config_folder(AppHandle& app, const FolderTexts& texts) {
+  auto open = [&app, &texts]() -> Result<json> {
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) return fail(config_dir.error());
+    const fs::path folder = *config_dir / texts.folder;
+    log::info(kLogTarget, "{}{}", texts.opening, core::debug_quoted(folder.string()));
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+      fs::create_directories(folder, ec);
+      if (ec) return fail(texts.create_failed + core::system_error_text(ec));
+    }
+    if (auto opened = app.opener.open_path(folder); !opened) return fail(texts.open_failed + opened.error());
+    return json(nullptr);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(open));
 }
 
 }  // namespace
@@ -141,33 +154,31 @@ boost::asio::awaitable<Result<json>> answer_null(CommandCall) { co_return json(n
 boost::asio::awaitable<Result<json>> get_microphone_permission_status(CommandCall) { co_return json("authorized"); }
 
 boost::asio::awaitable<Result<json>> open_log_dir(CommandCall call) {
-  co_return open_config_folder(call.app(), {"logs", "Opening log directory: ", "Failed to create log directory: ",
-                                            "Failed to open log directory: "});
+  co_return co_await open_config_folder(call.app(), kLogFolder);
 }
 
 boost::asio::awaitable<Result<json>> open_recordings_dir(CommandCall call) {
-  co_return open_config_folder(call.app(),
-                               {"recordings", "Opening recordings directory: ",
-                                "Failed to create recordings directory: ", "Failed to open recordings directory: "});
+  co_return co_await open_config_folder(call.app(), kRecordingsFolder);
 }
 
 boost::asio::awaitable<Result<json>> open_screenshots_dir(CommandCall call) {
-  co_return open_config_folder(call.app(),
-                               {"screenshots", "Opening screenshots directory: ",
-                                "Failed to create screenshots directory: ", "Failed to open screenshots directory: "});
+  co_return co_await open_config_folder(call.app(), kScreenshotsFolder);
 }
 
 boost::asio::awaitable<Result<json>> open_recordings_parent_dir(CommandCall call) {
-  auto config_dir = core::app_config_dir();
-  if (!config_dir) co_return fail(config_dir.error());
-  std::error_code ec;
-  fs::create_directories(*config_dir / "recordings", ec);
-  if (ec) co_return fail("Failed to create recordings directory: " + core::system_error_text(ec));
-  log::info(kLogTarget, "Opening recordings parent directory: {}", core::debug_quoted(config_dir->string()));
-  if (auto opened = call.app().opener.open_path(*config_dir); !opened) {
-    co_return fail("Failed to open recordings parent directory: " + opened.error());
-  }
-  co_return json(nullptr);
+  auto open = [&app = call.app()]() -> Result<json> {
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) return fail(config_dir.error());
+    std::error_code ec;
+    fs::create_directories(*config_dir / "recordings", ec);
+    if (ec) return fail("Failed to create recordings directory: " + core::system_error_text(ec));
+    log::info(kLogTarget, "Opening recordings parent directory: {}", core::debug_quoted(config_dir->string()));
+    if (auto opened = app.opener.open_path(*config_dir); !opened) {
+      return fail("Failed to open recordings parent directory: " + opened.error());
+    }
+    return json(nullptr);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(open));
 }
 
 Result<json> is_autostart(CommandCall& call) {

@@ -37,6 +37,7 @@ boost::asio::awaitable<void> pause_model_download(LocalModelState& state);
 boost::asio::awaitable<Result<void>> cancel_model_download(LocalModelState& state,
                                                            std::optional<std::string> model_type);
 boost::asio::awaitable<Result<void>> delete_model(LocalModelState& state, std::optional<std::string> model_type);
+// Blocks (creates the folder, starts the file manager): a task runs it on the blocking pool.
 Result<void> open_model_directory(const ModelManager& manager, platform::Opener& opener,
                                   std::optional<std::string> model_type);
 std::string get_model_directory(const std::optional<std::string>& model_type);

@@ -123,8 +123,7 @@ struct GtkWindowSystem::Impl {
   Result<T> on_main(std::function<Result<T>()> task) {
     if (!display_open) return fail("the display is not open yet");
     if (on_main_thread()) return task();
-    core::runtime::check_blocking_allowed("a synchronous window call",
-                                          "await on_main_thread(windows.main_thread(), call) in a task");
+    check_synchronous_window_call();
     auto promise = std::make_shared<std::promise<Result<T>>>();
     auto answer = promise->get_future();
     post([promise, task = std::move(task)] { promise->set_value(task()); });
