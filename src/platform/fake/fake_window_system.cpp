@@ -36,6 +36,7 @@ FakeWindow::FakeWindow(FakeWindowSystem& system, const WindowSpec& definition)
     : system_(system), label_(definition.label), always_on_top_(definition.always_on_top), size_(definition.size) {}
 
 Result<void> FakeWindow::record(const std::string& operation, const std::string& request) {
+  system_.check_synchronous_call();
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
   if (auto it = failures_.find(operation); it != failures_.end()) return orvane::fail(it->second);
@@ -228,11 +229,13 @@ std::vector<std::string> FakeWindowSystem::window_labels() {
 }
 
 Result<PhysicalPosition> FakeWindowSystem::cursor_position() {
+  check_synchronous_call();
   std::lock_guard lock(mutex_);
   return cursor_;
 }
 
 Result<std::optional<Monitor>> FakeWindowSystem::monitor_from_point(double x, double y) {
+  check_synchronous_call();
   std::lock_guard lock(mutex_);
   if (monitor_from_point_error_) return fail(*monitor_from_point_error_);
   for (const Monitor& monitor : monitors_) {
@@ -242,16 +245,20 @@ Result<std::optional<Monitor>> FakeWindowSystem::monitor_from_point(double x, do
 }
 
 Result<std::optional<Monitor>> FakeWindowSystem::primary_monitor() {
+  check_synchronous_call();
   std::lock_guard lock(mutex_);
   if (primary_error_) return fail(*primary_error_);
   if (!primary_ || *primary_ >= monitors_.size()) return std::optional<Monitor>();
   return std::optional<Monitor>(monitors_[*primary_]);
 }
 
-Result<std::vector<Monitor>> FakeWindowSystem::available_monitors() { return monitors_locked_copy(); }
+Result<std::vector<Monitor>> FakeWindowSystem::available_monitors() {
+  check_synchronous_call();
+  return monitors_locked_copy();
+}
 
 Result<void> FakeWindowSystem::run_on_main(std::function<void()> task) {
-  task();
+  (void)main_thread_.post(std::move(task));
   return {};
 }
 
@@ -306,11 +313,14 @@ WindowEvent FakeWindowSystem::raise(std::string_view label, WindowEventKind kind
     std::lock_guard lock(mutex_);
     handler = handler_;
   }
-  if (handler) {
-    handler(event);
-  } else {
-    apply_default_close(event, fake_window(label).get());
-  }
+  // The desktop raises window events on the main thread.
+  (void)main_thread_.post([&] {
+    if (handler) {
+      handler(event);
+    } else {
+      apply_default_close(event, fake_window(label).get());
+    }
+  });
   if (kind == WindowEventKind::close_requested && !event.prevent_close) remove_window(label);
   return event;
 }
@@ -318,6 +328,10 @@ WindowEvent FakeWindowSystem::raise(std::string_view label, WindowEventKind kind
 std::vector<DeliveredEvent> FakeWindowSystem::delivered() const {
   std::lock_guard lock(mutex_);
   return delivered_;
+}
+
+void FakeWindowSystem::check_synchronous_call() const {
+  if (!main_thread_.is_current()) check_synchronous_window_call();
 }
 
 std::vector<Monitor> FakeWindowSystem::monitors_locked_copy() const {

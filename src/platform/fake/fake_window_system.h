@@ -3,7 +3,8 @@
 // what they were asked (position, size, visibility ...) and record every
 // request in order; any request can be made to fail; delivered events are
 // recorded. run_on_main, and work awaited on main_thread(), run at once on
-// the calling thread.
+// the calling thread. As on the desktop, a synchronous window call from a
+// thread that must not block (a runtime task) fails loudly.
 #include <map>
 #include <mutex>
 #include <span>
@@ -120,6 +121,8 @@ class FakeWindowSystem final : public WindowSystem {
 
  private:
   friend class FakeWindow;
+  // The desktop's rule for a synchronous window call off the main thread.
+  void check_synchronous_call() const;
   std::vector<Monitor> monitors_locked_copy() const;
   Theme system_theme() const;
 
