@@ -23,6 +23,19 @@ namespace orvane::json {
 template <class T>
 struct Codec;
 
+namespace detail {
+// Reads into `out`, which must be freshly value-initialised: in place where
+// the codec can (records and optionals), saving a move of what was read.
+template <class T>
+void read_in_place(Source& source, T& out) {
+  if constexpr (requires { Codec<T>::read_into(source, out); }) {
+    Codec<T>::read_into(source, out);
+  } else {
+    out = Codec<T>::read(source);
+  }
+}
+}  // namespace detail
+
 template <>
 struct Codec<std::string> {
   static std::string read(Source& source) { return source.read_string("a string"); }
@@ -114,6 +127,14 @@ struct Codec<std::optional<T>> {
     if (source.take_null()) return std::nullopt;
     return Codec<T>::read(source);
   }
+  // `out` may hold anything beforehand.
+  static void read_into(Source& source, std::optional<T>& out) {
+    if (source.take_null()) {
+      out.reset();
+      return;
+    }
+    detail::read_in_place(source, out.emplace());
+  }
   static void write(Sink& sink, const std::optional<T>& value) {
     if (value) {
       Codec<T>::write(sink, *value);
@@ -122,16 +143,6 @@ struct Codec<std::optional<T>> {
     }
   }
 };
-
-namespace detail {
-// Converts to the value read from `source`. emplace_back builds an element
-// straight from it, so a record is not moved once more after it was read.
-template <class T>
-struct ReadValue {
-  Source& source;
-  operator T() const { return Codec<T>::read(source); }
-};
-}  // namespace detail
 
 template <class T>
 struct Codec<std::vector<T>> {
@@ -146,11 +157,7 @@ struct Codec<std::vector<T>> {
     out.reserve(last_size.load(std::memory_order_relaxed));
     source.begin_array();
     while (source.next_element()) {
-      if constexpr (std::is_aggregate_v<T>) {
-        out.emplace_back(detail::ReadValue<T>{source});
-      } else {
-        out.push_back(Codec<T>::read(source));
-      }
+      detail::read_in_place(source, out.emplace_back());
     }
     last_size.store(out.size(), std::memory_order_relaxed);
     if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();

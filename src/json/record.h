@@ -147,7 +147,14 @@ template <class T, std::size_t I>
 void read_entry(Source& source, T& out) {
   const auto& entry = std::get<I>(fields_of<T>);
   if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
-    out.*entry.member = Codec<typename std::remove_cvref_t<decltype(entry)>::Member>::read(source);
+    using M = typename std::remove_cvref_t<decltype(entry)>::Member;
+    // A member keeps its own initialiser until read, so only optionals (which
+    // start over whatever they held) are read in place.
+    if constexpr (is_optional<M>::value) {
+      Codec<M>::read_into(source, out.*entry.member);
+    } else {
+      out.*entry.member = Codec<M>::read(source);
+    }
   }
 }
 
@@ -311,24 +318,31 @@ void write_fields(Sink& sink, const T& value) {
 
 // The table-driven reading and writing of a record. A record with rules of
 // its own specialises Codec<T> and calls these around its extra steps.
+// `out` is freshly value-initialised.
 template <class T>
-requires Record<T> T read_record(Source& source) {
-  T out{};
+requires Record<T>
+void read_record_into(Source& source, T& out) {
   switch (source.peek()) {
     case Kind::object:
       detail::read_object_form(source, out);
-      return out;
+      return;
     case Kind::array:
       if constexpr (!detail::collects_unclaimed<T>) {
         detail::read_positional_form(source, out);
-        return out;
+        return;
       }
       break;
     default:
       break;
   }
   source.invalid_type(detail::struct_expecting<T>());
-  std::unreachable();  // invalid_type always throws
+}
+
+template <class T>
+requires Record<T> T read_record(Source& source) {
+  T out{};
+  read_record_into(source, out);
+  return out;
 }
 
 template <class T>
@@ -342,6 +356,11 @@ void write_record(Sink& sink, const T& value) {
 template <class T>
 T RecordCodec<T>::read(Source& source) {
   return read_record<T>(source);
+}
+
+template <class T>
+void RecordCodec<T>::read_into(Source& source, T& out) {
+  read_record_into(source, out);
 }
 
 template <class T>

@@ -16,6 +16,9 @@ namespace orvane::json {
 template <class T>
 struct RecordCodec {
   static T read(Source& source);
+  // Reads into `out`, a freshly value-initialised record: lists build their
+  // elements in place this way instead of moving each one in.
+  static void read_into(Source& source, T& out);
   static void write(Sink& sink, const T& value);
 };
 

@@ -47,6 +47,13 @@ struct Range {
   std::int32_t high = 0;
 };
 
+// Members whose initialisers differ from an empty value.
+struct Preset {
+  std::optional<std::string> label = "kept";
+  std::optional<Range> span = Range{1, 2};
+  std::uint32_t count = 7;
+};
+
 struct TextBlock {
   std::string text;
 };
@@ -136,6 +143,12 @@ struct Codec<Range> {
     return range;
   }
   static void write(Sink& sink, const Range& range) { write_record(sink, range); }
+};
+template <>
+struct RecordTraits<Preset> {
+  static constexpr std::string_view name = "Preset";
+  static constexpr auto fields = std::tuple{field("label", &Preset::label, defaulted),
+                                            field("span", &Preset::span, defaulted), field("count", &Preset::count)};
 };
 template <>
 struct RecordTraits<TextBlock> {
@@ -394,6 +407,20 @@ TEST(RecordFamily, ParsedValuesFollowTheirOwnRules) {
       {R"([true])", "invalid type: boolean `true`, expected a string"},
   };
   for (const auto& row : rows) EXPECT_EQ(value_error_of<test::Probe>(row.text), row.from_value) << row.text;
+}
+
+// Optionals and list elements are read in place: null clears a member's
+// initialiser, each element starts afresh, and a codec's own rules still run.
+TEST(RecordFamily, InPlaceReadsStartFromTheReadValue) {
+  const auto presets = read_text<std::vector<Preset>>(
+      R"([{"label": null, "span": null, "count": 1}, {"label": "a", "span": {"low": 3, "high": 4}, "count": 2},
+          {"count": 3}])");
+  ASSERT_TRUE(presets) << presets.error();
+  EXPECT_EQ(write_compact(*presets), R"([{"label":null,"span":null,"count":1},)"
+                                     R"({"label":"a","span":{"low":3,"high":4},"count":2},)"
+                                     R"({"label":null,"span":null,"count":3}])");
+  EXPECT_EQ(error_of<std::vector<Preset>>(R"([{"span": {"low": 5, "high": 1}, "count": 1}])"),
+            "invalid value: low above high, expected an ordered range at line 1 column 31");
 }
 
 }  // namespace
