@@ -5,27 +5,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/exec_arguments.h"
+
 namespace orvane::test {
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
                       const std::vector<std::string>& env, std::chrono::milliseconds stream_limit) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> args = argv, environment = env;
-  std::vector<char*> c_args, c_env;
-  for (auto& a : args) c_args.push_back(a.data());
-  c_args.push_back(nullptr);
-  for (auto& e : environment) c_env.push_back(e.data());
-  c_env.push_back(nullptr);
+  ExecArguments exec(argv, env);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (env.empty()) {
-      ::execv(c_args[0], c_args.data());
+      ::execv(exec.argv()[0], exec.argv());
     } else {
-      ::execve(c_args[0], c_args.data(), c_env.data());
+      ::execve(exec.argv()[0], exec.argv(), exec.envp());
     }
     ::_exit(126);
   }

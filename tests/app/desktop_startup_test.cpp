@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "support/app_environment.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
@@ -30,20 +31,7 @@ struct DesktopStartup : ::testing::Test {
   std::unique_ptr<test::XDisplay> xvfb = std::make_unique<test::XDisplay>(/*with_window_manager=*/false);
 
   std::vector<std::string> environment() const {
-    std::vector<std::string> env = {"DISPLAY=" + xvfb->name(),
-            "HOME=" + home.path().string(),
-            "XDG_CONFIG_HOME=" + (home / "config").string(),
-            "XDG_DATA_HOME=" + (home / "data").string(),
-            "XDG_CACHE_HOME=" + (home / "cache").string(),
-            "XDG_RUNTIME_DIR=" + (home / "run").string(),
-            "PATH=/usr/bin:/bin",
-            "ORVANE_LOG=debug",
-            "NO_COLOR=1",
-            "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
-    // The test run's session bus (scripts/test provides one); without it the
-    // desktop libraries would autolaunch a bus that outlives the test.
-    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
-    return env;
+    return test::app_environment(xvfb->name(), home.path());
   }
   std::filesystem::path config_dir() const { return home / "config" / "Orvane"; }
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/x11_clipboard.h"
+#include "support/app_environment.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/files.h"
 #include "support/pulse_server.h"
@@ -70,18 +71,8 @@ struct DictationEndToEnd : ::testing::Test {
   fs::path models_dir() const { return config_dir() / "models"; }
 
   std::vector<std::string> environment() const {
-    std::vector<std::string> env = {"DISPLAY=" + display.name(),
-                                    "PULSE_SERVER=" + pulse.address(),
-                                    "HOME=" + home.path().string(),
-                                    "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                    "XDG_DATA_HOME=" + (home / "data").string(),
-                                    "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                    "XDG_RUNTIME_DIR=" + (home / "run").string(),
-                                    "PATH=/usr/bin:/bin",
-                                    "ORVANE_LOG=debug",
-                                    "NO_COLOR=1",
-                                    "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
-    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+    std::vector<std::string> env = test::app_environment(display.name(), home.path());
+    env.push_back("PULSE_SERVER=" + pulse.address());
     return env;
   }
 

@@ -6,22 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/exec_arguments.h"
+
 namespace orvane::test {
 
 RunningChild::RunningChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
-  std::vector<std::string> args = argv, environment = env;
-  std::vector<char*> c_args, c_env;
-  for (auto& a : args) c_args.push_back(a.data());
-  c_args.push_back(nullptr);
-  for (auto& e : environment) c_env.push_back(e.data());
-  c_env.push_back(nullptr);
+  ExecArguments exec(argv, env);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipe_fds[1], STDOUT_FILENO);
     ::dup2(pipe_fds[1], STDERR_FILENO);
-    ::execve(c_args[0], c_args.data(), c_env.data());
+    ::execve(exec.argv()[0], exec.argv(), exec.envp());
     ::_exit(126);
   }
   ::close(pipe_fds[1]);

@@ -1,0 +1,12 @@
+#pragma once
+// The whole environment of an Orvane executable started by a test: the test's
+// display, a private home and XDG folders under it, and debug logging.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+std::vector<std::string> app_environment(const std::string& display, const std::filesystem::path& home);
+
+}  // namespace orvane::test
