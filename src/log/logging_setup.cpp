@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "core/config_dir.h"
+#include "core/runtime/rule_breaks.h"
 #include "log/daily_file.h"
 #include "log/installed_logger.h"
+#include "log/log.h"
 
 namespace orvane::log {
 
@@ -72,6 +74,9 @@ bool init_logging(const LoggingSetup& setup) {
   if (auto installed = install_logger(std::move(*logger)); !installed) stop_process(installed.error());
   // At exit, the lines still queued reach the file before the process ends.
   std::atexit([] { installed_logger()->close_file(); });
+  core::runtime::set_thread_rule_log([](std::string_view report) {
+    error("orvane_desktop_lib::thread_rules", "[ThreadRules] {}", report);
+  });
   return setup.file_logging;
 }
 

@@ -1,16 +1,21 @@
 // The thread rules fail loudly, in every build, instead of hanging or crashing later.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/runtime/blocking.h"
 #include "core/runtime/channel.h"
 #include "core/runtime/join_set.h"
 #include "core/runtime/runtime.h"
+#include "core/runtime/rule_breaks.h"
 #include "core/runtime/time.h"
 #include "runtime_test_helpers.h"
 
@@ -58,6 +63,63 @@ TEST_F(RuntimeRules, BlockingCallsInsideATaskFailWithTheCallNamed) {
 
   EXPECT_DEATH(use_channel_in_task(Side::receiving), "a blocking channel receive would block .*await recv_async");
   EXPECT_DEATH(use_channel_in_task(Side::sending), "a blocking channel send would block .*await send_async");
+}
+
+// The shipped app's handling: a break is logged once per call site, with a
+// stack, and the call goes ahead.
+class ReportedRuleBreaks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_rule_breaks(RuleBreaks::report);
+    set_thread_rule_log([this](std::string_view report) {
+      std::lock_guard lock(mutex_);
+      reports_.emplace_back(report);
+    });
+  }
+  void TearDown() override {
+    set_thread_rule_log(nullptr);
+    set_rule_breaks(RuleBreaks::fail);
+  }
+  std::vector<std::string> reports() {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> reports_;
+};
+
+// Two sites; each sends into a channel with room, so the call goes through.
+[[gnu::noinline]] int send_from_first_site(const Sender<int>& sender) { return sender.send(1) ? 1 : 0; }
+[[gnu::noinline]] int send_from_second_site(const Sender<int>& sender) { return sender.send(2) ? 1 : 0; }
+
+TEST_F(ReportedRuleBreaks, EachCallSiteIsLoggedOnceWithAStackAndTheCallGoesAhead) {
+  Runtime runtime(testing::driven_virtual_time());
+  auto [sender, receiver] = bounded_channel<int>(8);
+  auto task = runtime.spawn([sender]() -> awaitable<int> {
+    int sent = 0;
+    for (int i = 0; i < 3; ++i) sent += send_from_first_site(sender);
+    sent += send_from_second_site(sender);
+    co_return sent;
+  });
+  runtime.run_until_idle();
+  EXPECT_EQ(std::move(task).join(), 4) << "every send went through";
+
+  const std::vector<std::string> logged = reports();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_THAT(logged[0], ::testing::HasSubstr("a blocking channel send would block a thread that must not block"));
+  EXPECT_THAT(logged[0], ::testing::HasSubstr("send_from_first_site"));
+  EXPECT_THAT(logged[1], ::testing::HasSubstr("send_from_second_site"));
+}
+
+TEST_F(ReportedRuleBreaks, AnObjectUsedOffItsThreadIsLoggedAndStillServes) {
+  Runtime runtime(testing::worker_threads(1));
+  JoinSet<int> set(runtime, 2);
+  std::thread([&set] { set.spawn([]() -> awaitable<int> { co_return 1; }()); }).join();
+  EXPECT_EQ(set.size(), 1u);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_THAT(reports()[0], ::testing::HasSubstr("a JoinSet is used off the thread that owns it"));
 }
 
 TEST_F(RuntimeRules, NonBlockingFormsStayAllowedInTasks) {

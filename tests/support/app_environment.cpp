@@ -13,6 +13,7 @@ std::vector<std::string> app_environment(const std::string& display, const std::
                                   "XDG_RUNTIME_DIR=" + (home / "run").string(),
                                   "PATH=/usr/bin:/bin",
                                   "ORVANE_LOG=debug",
+                                  "ORVANE_THREAD_RULES=fail",
                                   "NO_COLOR=1",
                                   "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
   // The test run's session bus (scripts/test provides one); without it the

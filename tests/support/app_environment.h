@@ -1,6 +1,7 @@
 #pragma once
 // The whole environment of an Orvane executable started by a test: the test's
-// display, a private home and XDG folders under it, and debug logging.
+// display, a private home and XDG folders under it, debug logging, and
+// thread-rule breaks that end it loudly (core/runtime/rule_breaks.h).
 #include <filesystem>
 #include <string>
 #include <vector>
