@@ -26,5 +26,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['tests/unit/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // A shared, busy machine may take seconds for a first render or a type check.
+    testTimeout: 30_000,
   },
 });

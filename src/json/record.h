@@ -72,6 +72,7 @@
 #include "json/read_write.h"
 #include "json/record_codec.h"
 #include "json/record_table.h"
+#include "json/type_script.h"
 
 namespace orvane::json {
 
@@ -368,6 +369,46 @@ void RecordCodec<T>::write(Sink& sink, const T& value) {
   write_record(sink, value);
 }
 
+namespace detail {
+// A field the other side may leave out: anything but a required field or a
+// plain member without a default.
+template <class F>
+constexpr bool may_be_absent() {
+  using P = typename F::Presence;
+  if constexpr (std::is_same_v<P, Required>) return false;
+  if constexpr (std::is_same_v<P, Automatic>) return is_optional<typename F::Member>::value;
+  return true;
+}
+
+template <class T>
+std::string record_interface_body(TypeScriptDeclarations& declarations, std::string& extends) {
+  std::string body;
+  for_each_entry<T>([&](const auto& entry) {
+    using E = std::remove_cvref_t<decltype(entry)>;
+    if constexpr (E::entry == EntryKind::field) {
+      body += "  " + std::string(entry.key) + (may_be_absent<E>() ? "?: " : ": ") +
+              typescript_type<typename E::Member>(declarations) + ";\n";
+    } else if constexpr (E::entry == EntryKind::flatten) {
+      extends += (extends.empty() ? " extends " : ", ") + typescript_type<typename E::Member>(declarations);
+    } else if constexpr (E::entry == EntryKind::extra) {
+      body += "  [key: string]: unknown;\n";
+    }
+  });
+  return body;
+}
+}  // namespace detail
+
+template <class T>
+std::string RecordCodec<T>::typescript(TypeScriptDeclarations& declarations) {
+  const std::string name(RecordTraits<T>::name);
+  declarations.declare(name, [&] {
+    std::string extends;
+    std::string body = detail::record_interface_body<T>(declarations, extends);
+    return "export interface " + name + extends + " {\n" + body + "}\n";
+  });
+  return name;
+}
+
 // Records without a codec declared by their family compile theirs where used.
 template <class T>
 requires Record<T>
@@ -391,11 +432,26 @@ struct Codec<E> {
     }
     sink.null();
   }
+  static std::string typescript(TypeScriptDeclarations&) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : " | ") + typescript_string(name);
+    return out;
+  }
 };
 
 template <class V>
 requires TaggedEnum<V>
 struct Codec<V> {
+  // A union of the alternatives, each with its "type" tag.
+  static std::string typescript(TypeScriptDeclarations& declarations) {
+    std::string out;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((out += std::string(I == 0 ? "" : " | ") + "({ type: " + typescript_string(TaggedTraits<V>::tags[I]) +
+               " } & " + typescript_type<std::variant_alternative_t<I, V>>(declarations) + ")"),
+       ...);
+    }(std::make_index_sequence<std::variant_size_v<V>>{});
+    return out;
+  }
   static V read(Source& source) {
     static const std::string expecting = "internally tagged enum " + std::string(TaggedTraits<V>::name);
     TaggedBody body = source.read_tagged(std::span<const std::string_view>(TaggedTraits<V>::tags), expecting);

@@ -7,9 +7,13 @@
 //   template struct RecordCodec<Entry>;
 // Files that read or write an Entry then call into that .cpp instead of
 // compiling the table-driven reader and writer again.
+#include <string>
+
 #include "json/codec.h"
 
 namespace orvane::json {
+
+class TypeScriptDeclarations;
 
 // Members are defined in record.h, out of the class, so they are not inline and
 // an extern declaration keeps them from being compiled where they are called.
@@ -20,6 +24,8 @@ struct RecordCodec {
   // elements in place this way instead of moving each one in.
   static void read_into(Source& source, T& out);
   static void write(Sink& sink, const T& value);
+  // The record's TypeScript interface (type_script.h): declares it, gives its name.
+  static std::string typescript(TypeScriptDeclarations& declarations);
 };
 
 }  // namespace orvane::json

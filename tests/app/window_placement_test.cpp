@@ -52,6 +52,7 @@ TEST(WindowPlacement, NotificationStandsAboveTheOverlayForItsKind) {
       {"asr-error", {880, 970}, 1, {420, 200}, {750, 769}},
       {"llm-not-configured", {880, 970}, 1.5, {420, 310}, {685, 503}},  // y = 503.5 truncated
       {"ended", {-10000, -10000}, 1, {420, 160}, {750, 809}},          // parked: placed as it would be
+      {"agent-notify", {-144, -63}, 1, {420, 200}, {750, 769}},        // parked, then pulled in by the window manager
       {"task-busy", {880, 970}, 1, {420, 136}, {750, 833}},
       {"not-a-kind", {880, 970}, 1, {420, 200}, {750, 769}},
       {"warning", {880, 970}, 1, {420, 160}, {750, 809}},

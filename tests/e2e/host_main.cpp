@@ -13,13 +13,17 @@
 //   POST /__test/hotkey?action=press|release   the configured hotkey's keys go down or up
 //   POST /__test/microphone?level=<0..1>&plugged=true|false   the microphone (plugged in at the start)
 //   POST /__test/advance?ms=<n>                time passes: the microphone plays on, timers fire
+//   POST /__test/hold?command=<name>           calls of that command wait (a late answer) ...
+//   POST /__test/release?command=<name>        ... until it is released
 //
 // The host's clock is virtual: the runtime's timers and the desktop's fire
 // only as /__test/advance moves it.
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -95,10 +99,13 @@ int main(int argc, char** argv) {
 
   std::mutex calls_mutex;
   json calls = json::array();
+  std::condition_variable released;
+  std::set<std::string> held_commands;
   auto answer_call = [&](const std::string& window, const std::string& command, const std::string& args_json) {
     {
-      std::lock_guard lock(calls_mutex);
+      std::unique_lock lock(calls_mutex);
       calls.push_back({{"window", window}, {"command", command}});
+      released.wait(lock, [&] { return !held_commands.contains(command); });
     }
     json args = json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
     if (args.is_discarded()) args = json::object();
@@ -156,6 +163,18 @@ int main(int argc, char** argv) {
       if (by.count() <= 0) return {400, "text/plain", "ms is a positive number of milliseconds"};
       app.desktop.advance(by);
       app.runtime.advance(by);
+      return {200, "application/json", "{}"};
+    }
+    if (request.path == "/__test/hold" || request.path == "/__test/release") {
+      {
+        std::lock_guard lock(calls_mutex);
+        if (request.path == "/__test/hold") {
+          held_commands.insert(request.query("command"));
+        } else {
+          held_commands.erase(request.query("command"));
+        }
+      }
+      released.notify_all();
       return {200, "application/json", "{}"};
     }
     return {404, "text/plain", "unknown control"};

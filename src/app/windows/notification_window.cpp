@@ -72,7 +72,15 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
   const double s = monitor.scale_factor;
   double ox = overlay_position.x;
   double oy = overlay_position.y;
-  const bool offscreen = overlay_position.x < -5000 || overlay_position.y < -5000;
+  // Parked off-screen, or wherever a window manager moved the parked window
+  // to (it may pull it partly back onto the screen): anywhere not wholly on
+  // the monitor counts as parked.
+  const double overlay_right = ox + kOverlaySize.width * s;
+  const double overlay_bottom = oy + kOverlaySize.height * s;
+  const auto& bounds = monitor.bounds;
+  const bool offscreen = !bounds.contains(ox, oy) ||
+                         overlay_right > bounds.position.x + static_cast<double>(bounds.size.width) ||
+                         overlay_bottom > bounds.position.y + static_cast<double>(bounds.size.height);
   if (offscreen) {
     const auto& work = monitor.work_area;
     ox = work.position.x + (static_cast<double>(work.size.width) - kOverlaySize.width * s) * 0.5;

@@ -14,6 +14,7 @@ template <>
 struct Codec<config::KeySpec> {
   static config::KeySpec read(Source& source);
   static void write(Sink& sink, config::KeySpec key) { sink.string(config::key_name(key)); }
+  static std::string typescript(TypeScriptDeclarations&) { return "string"; }  // written as its name
 };
 
 template <>

@@ -50,7 +50,7 @@ export class AnalyticsClient {
 
   private async requestUserId(): Promise<void> {
     try {
-      const id = await invoke<string | null>('get_user_id');
+      const id = await invoke('get_user_id');
       this.userId = id || null;
     } catch (error) {
       console.error('[Analytics] Failed to get user ID:', error);
@@ -65,11 +65,11 @@ export class AnalyticsClient {
     if (this.listenersSetup) return;
     this.listenersSetup = true;
     try {
-      await listen<{ event_name: string }>('analytics-success', ({ payload }) => {
+      await listen('analytics-success', ({ payload }) => {
         console.log(`[Analytics] Event sent successfully (confirmed by backend): ${payload.event_name}`);
         markEventSent(payload.event_name);
       });
-      await listen<{ event_name: string; error: unknown }>('analytics-failed', ({ payload }) => {
+      await listen('analytics-failed', ({ payload }) => {
         console.warn(`[Analytics] Event failed (will retry next time): ${payload.event_name}`, payload.error);
       });
     } catch (error) {

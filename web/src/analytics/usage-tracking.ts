@@ -1,29 +1,13 @@
 import { invoke, listen } from '../bridge/bridge';
+import type { TranscriptionRecord } from '../bridge/native.generated';
 import { analytics, hasMark, localDate } from './analytics-client';
 
 const ACTIVE_INTERVAL_MS = 300_000;
 
-interface TranscriptionSummary {
-  status?: string;
-  duration_ms?: number;
-}
-
-interface AddedRecord {
-  record_type?: string;
-  ai_token_usage?: { prompt_tokens?: number; completion_tokens?: number } | null;
-  ai_duration_ms?: number;
-  ai_model?: string;
-}
-
-interface UsageConfig {
-  language?: string | null;
-  freemode_hotkey?: { keys?: string[] } | null;
-  recording_hotkey?: { keys?: string[] } | null;
-}
-
-async function query<T>(command: string): Promise<T | undefined> {
+// A query whose failure counts as no answer.
+async function query<T>(call: () => Promise<T>): Promise<T | undefined> {
   try {
-    return await invoke<T>(command);
+    return await call();
   } catch {
     return undefined;
   }
@@ -37,12 +21,12 @@ export async function trackUserActive(): Promise<void> {
     stored = null;
   }
   if (stored === localDate()) return;
-  const records = await query<TranscriptionSummary[]>('get_transcriptions');
+  const records = await query(() => invoke('get_transcriptions'));
   const extra: Record<string, unknown> = {};
   if (Array.isArray(records)) {
     extra.total_duration_ms = records
       .filter((record) => record.status !== 'error')
-      .reduce((sum, record) => sum + (record.duration_ms ?? 0), 0);
+      .reduce((sum, record) => sum + record.duration_ms, 0);
   }
   await analytics.sendEvent('user_active', extra);
 }
@@ -52,9 +36,9 @@ function hotkeyText(keys: string[] | undefined): string {
 }
 
 export async function trackUserUsed(recordingMode?: string): Promise<void> {
-  const mode = recordingMode ?? (await query<string>('get_current_recording_mode')) ?? 'Unknown';
-  const triggerType = (await query<string>('get_last_trigger_source')) === 'mouse' ? 'mouse' : 'keyboard';
-  const config = await query<UsageConfig>('get_config');
+  const mode = recordingMode ?? (await query(() => invoke('get_current_recording_mode'))) ?? 'Unknown';
+  const triggerType = (await query(() => invoke('get_last_trigger_source'))) === 'mouse' ? 'mouse' : 'keyboard';
+  const config = await query(() => invoke('get_config'));
   const hotkey =
     triggerType === 'mouse'
       ? 'Middle Mouse Button'
@@ -68,12 +52,12 @@ export async function trackUserUsed(recordingMode?: string): Promise<void> {
     model_type: language ? 'sensevoice-small' : undefined,
   });
   if (hasMark('ai_correction_enabled')) return;
-  if ((await query<boolean>('check_ai_correction_status')) === true) {
+  if ((await query(() => invoke('check_ai_correction_status'))) === true) {
     await analytics.sendEvent('ai_correction_enabled');
   }
 }
 
-function voiceAssistantExtra(record: AddedRecord): Record<string, unknown> {
+function voiceAssistantExtra(record: TranscriptionRecord): Record<string, unknown> {
   const extra: Record<string, unknown> = { duration_ms: record.ai_duration_ms, model: record.ai_model };
   if (record.ai_token_usage) {
     extra.input_tokens = record.ai_token_usage.prompt_tokens;
@@ -91,8 +75,8 @@ export function initUsageTracking(): void {
   void analytics.init();
   void trackUserActive();
   setInterval(() => void trackUserActive(), ACTIVE_INTERVAL_MS);
-  listen<AddedRecord>('transcription-added', ({ payload }) => {
-    if (payload?.record_type === 'voice_assistant') {
+  listen('transcription-added', ({ payload }) => {
+    if (payload.record_type === 'voice_assistant') {
       void analytics.sendEvent('user_voice_assistant', voiceAssistantExtra(payload));
     }
   }).catch((error: unknown) => console.error('[Analytics] Failed to listen for transcriptions:', error));

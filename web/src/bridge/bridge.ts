@@ -1,10 +1,28 @@
+import type { FrameworkCommands, PageEvents } from './framework';
 import { loopbackTransport, windowLabelForPath } from './loopback-transport';
+import type { Commands, Events } from './native.generated';
 import type { InvokeOptions, RawBody, Transport } from './transport';
 import { nativeBridge, webkitTransport } from './webkit-transport';
 
 // The pages' one way to the native side: commands by name, events by name.
 // Commands take one argument object with camelCase keys and fail with the
-// command's message text.
+// command's message text. Names, arguments, results and payloads are those of
+// the native side's tables (native.generated.ts) and of the framework
+// (framework.ts): a misspelt name or a wrong shape fails to compile.
+
+type AllCommands = Commands & FrameworkCommands;
+export type CommandName = Extract<keyof AllCommands, string>;
+export type CommandArgs<C extends CommandName> = AllCommands[C]['args'];
+export type CommandResult<C extends CommandName> = AllCommands[C]['result'];
+// Commands whose arguments may all be left out take them optionally.
+type InvokeRest<C extends CommandName> =
+  Record<never, never> extends CommandArgs<C>
+    ? [args?: CommandArgs<C>, options?: InvokeOptions]
+    : [args: CommandArgs<C>, options?: InvokeOptions];
+
+type AllEvents = Events & PageEvents;
+export type EventName = Extract<keyof AllEvents, string>;
+export type EventPayload<E extends EventName> = AllEvents[E];
 
 export interface BridgeEvent<T = unknown> {
   event: string;
@@ -42,12 +60,10 @@ export function currentWindowLabel(): string {
   return currentTransport().windowLabel;
 }
 
-export function invoke<T = unknown>(
-  command: string,
-  args: Record<string, unknown> | RawBody = {},
-  options?: InvokeOptions,
-): Promise<T> {
-  return currentTransport().invoke(command, args, options) as Promise<T>;
+export function invoke<C extends CommandName>(command: C, ...[args, options]: InvokeRest<C>): Promise<CommandResult<C>> {
+  return currentTransport().invoke(command, (args ?? {}) as Record<string, unknown> | RawBody, options) as Promise<
+    CommandResult<C>
+  >;
 }
 
 // An error as text: a plain text as it is, an object by its message.
@@ -59,9 +75,9 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
-export async function listen<T = unknown>(
-  event: string,
-  handler: EventHandler<T>,
+export async function listen<E extends EventName>(
+  event: E,
+  handler: EventHandler<EventPayload<E>>,
   _options?: { target?: string | EventTarget },
 ): Promise<UnlistenFn> {
   const id = nextSubscription++;
@@ -70,7 +86,9 @@ export async function listen<T = unknown>(
   // needs no filtering here.
   const remove = await currentTransport().subscribe(event, (payload) => {
     const registration = registrations.get(id);
-    if (registration) (registration.handler as EventHandler<T>)({ event, id, payload: payload as T });
+    if (registration) {
+      (registration.handler as EventHandler<EventPayload<E>>)({ event, id, payload: payload as EventPayload<E> });
+    }
   });
   return () => {
     // The local registration goes first, so no handler runs after this call.
@@ -79,14 +97,14 @@ export async function listen<T = unknown>(
   };
 }
 
-export function once<T = unknown>(
-  event: string,
-  handler: EventHandler<T>,
+export function once<E extends EventName>(
+  event: E,
+  handler: EventHandler<EventPayload<E>>,
   options?: { target?: string | EventTarget },
 ): Promise<UnlistenFn> {
   let unlisten: UnlistenFn | undefined;
   let fired = false;
-  const subscription = listen<T>(
+  const subscription = listen(
     event,
     (delivered) => {
       if (fired) return;
@@ -104,20 +122,24 @@ export function once<T = unknown>(
   });
 }
 
-export function emit(event: string, payload?: unknown): Promise<void> {
-  return invoke<void>('plugin:event|emit', { event, payload: payload ?? null });
+// Windows send the events of PageEvents to every window.
+export function emit<E extends keyof PageEvents>(
+  event: E,
+  ...[payload]: PageEvents[E] extends null ? [] : [PageEvents[E]]
+): Promise<null> {
+  return invoke('plugin:event|emit', { event, payload: payload ?? null });
 }
 
 // Subscribes for as long as `isClosed` is false: a subscription that completes
 // after its owner went away is removed at once, and a delivery after the close
 // is dropped. Returns the removal for the owner's clean-up.
-export function subscribeWhileOpen<T>(
-  event: string,
-  handler: (payload: T) => void,
+export function subscribeWhileOpen<E extends EventName>(
+  event: E,
+  handler: (payload: EventPayload<E>) => void,
   isClosed: () => boolean,
 ): () => void {
   let remove: UnlistenFn | undefined;
-  listen<T>(event, (delivered) => {
+  listen(event, (delivered) => {
     if (!isClosed()) handler(delivered.payload);
   }).then(
     (unlisten) => {

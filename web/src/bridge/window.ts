@@ -1,4 +1,5 @@
 import { currentWindowLabel, invoke, listen, type UnlistenFn } from './bridge';
+import type { FrameworkCommands } from './framework';
 
 // A handle of the calling window: its operations are the framework's window
 // commands for this label; its events are those the desktop sends to it alone.
@@ -26,9 +27,16 @@ export const WINDOW_FOCUS_EVENT = 'orvane://focus';
 export const WINDOW_BLUR_EVENT = 'orvane://blur';
 export const WINDOW_RESIZE_EVENT = 'orvane://resize';
 
+type WindowOperation = keyof FrameworkCommands extends infer C
+  ? C extends `plugin:window|${infer Operation}`
+    ? Operation
+    : never
+  : never;
+
 export function getCurrentWindow(): WindowHandle {
   const label = currentWindowLabel();
-  const call = <T = void>(operation: string) => invoke<T>(`plugin:window|${operation}`, { label });
+  const run = (operation: WindowOperation) => invoke(`plugin:window|${operation}`, { label });
+  const call = (operation: WindowOperation) => run(operation).then(() => undefined);
   return {
     label,
     show: () => call('show'),
@@ -37,7 +45,7 @@ export function getCurrentWindow(): WindowHandle {
     minimize: () => call('minimize'),
     maximize: () => call('maximize'),
     unmaximize: () => call('unmaximize'),
-    isMaximized: () => call<boolean>('is_maximized'),
+    isMaximized: () => invoke('plugin:window|is_maximized', { label }),
     center: () => call('center'),
     startDragging: () => call('start_dragging'),
     async onFocusChanged(handler) {
@@ -50,7 +58,7 @@ export function getCurrentWindow(): WindowHandle {
       };
     },
     onResized: (handler) =>
-      listen<PhysicalSize>(WINDOW_RESIZE_EVENT, (event) => handler(event.payload), {
+      listen(WINDOW_RESIZE_EVENT, (event) => handler(event.payload), {
         target: { kind: 'Window', label },
       }),
   };

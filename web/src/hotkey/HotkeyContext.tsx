@@ -1,7 +1,8 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { invoke } from '../bridge/bridge';
+import type { MouseTriggerConfig } from '../bridge/native.generated';
 import type { AppConfig, ConfigSetter } from '../shell/config';
-import { deriveHotkeyState, type HotkeyConfig, type HotkeyState } from './derive';
+import { deriveHotkeyState, type HotkeyState } from './derive';
 
 export interface HotkeyContextValue extends HotkeyState {
   updateMouseTrigger(enabled: boolean): Promise<void>;
@@ -27,10 +28,10 @@ export function HotkeyProvider({
   config: AppConfig;
   setConfig: ConfigSetter;
 }) {
-  const [state, setState] = useState<HotkeyState>(() => deriveHotkeyState(config as HotkeyConfig));
+  const [state, setState] = useState<HotkeyState>(() => deriveHotkeyState(config));
 
   useEffect(() => {
-    const derived = deriveHotkeyState(config as HotkeyConfig);
+    const derived = deriveHotkeyState(config);
     logDerived('Updated', derived);
     setState(derived);
   }, [config]);
@@ -38,7 +39,7 @@ export function HotkeyProvider({
   const updateMouseTrigger = useCallback(
     async (enabled: boolean) => {
       const button = enabled ? 'middle' : null;
-      const mouseConfig = { recording_button: button, freemode_button: button };
+      const mouseConfig: MouseTriggerConfig = { recording_button: button, freemode_button: button };
       try {
         await invoke('update_mouse_config', { enabled, config: mouseConfig });
       } catch (error) {
@@ -53,7 +54,7 @@ export function HotkeyProvider({
 
   const refreshHotkey = useCallback(async () => {
     try {
-      const fresh = await invoke<HotkeyConfig>('get_config');
+      const fresh = await invoke('get_config');
       const derived = deriveHotkeyState(fresh);
       logDerived('Loaded', derived);
       setState(derived);

@@ -1,6 +1,6 @@
 import type { HotkeyCombo } from './key-names';
 
-export type PressAction = 'VoiceInput' | 'VoiceAssistant' | string;
+export type PressAction = 'VoiceInput' | 'VoiceAssistant' | 'None';
 
 export interface HotkeyState {
   unifiedHotkey: HotkeyCombo | null;
@@ -14,9 +14,9 @@ export interface HotkeyState {
 export interface HotkeyConfig {
   unified_hotkey?: HotkeyCombo | null;
   freemode_hotkey?: HotkeyCombo | null;
-  unified_hotkey_mode?: string | null;
-  short_press_action?: string | null;
-  long_press_action?: string | null;
+  unified_hotkey_mode?: 'ShortPressRecord' | 'LongPressRecord' | null;
+  short_press_action?: PressAction | null;
+  long_press_action?: PressAction | null;
   enable_mouse_trigger?: boolean | null;
 }
 

@@ -2,7 +2,7 @@
 // Keys are camelCase; list entries are addressed by their index.
 import type { Dictionary } from './dictionary';
 
-export const zhCN: Dictionary = {
+export const zhCN = {
   about: {
     checkFailed: "检查更新失败",
     checkUpdate: "检查更新",
@@ -150,6 +150,7 @@ export const zhCN: Dictionary = {
     more: "更多",
     noMatchingOptions: "无匹配选项",
     openDirectory: "打开目录",
+    pageError: "页面出错了",
     reload: "重新加载",
     repairConfig: "修复并重启",
     repairingConfig: "修复中...",
@@ -310,7 +311,7 @@ export const zhCN: Dictionary = {
     complete: "完成",
     configTitle: "配置已更新",
     habitTitle: "保留你的习惯",
-    introShortPressDesc: "按一下开始说话",
+    introShortPressDesc: "按一下开始说话\n再按一下结束",
     introSubtitle: "现在，使用同一个按键即可触发两种功能",
     introTitle: "快捷键全新升级",
     saveFailed: "快捷键配置保存失败，请重试。",
@@ -430,6 +431,7 @@ export const zhCN: Dictionary = {
     offlineRecognition: "高速离线识别，无需网络连接",
   },
   nav: {
+    about: "关于",
     ai: "技能",
     chat: "助理",
     dictionary: "知识库",
@@ -548,6 +550,7 @@ export const zhCN: Dictionary = {
       shortPress: "短按",
       shortPressDesc: "按一下开始说话，再按一下结束",
       smartMouseMode: "智能鼠标模式",
+      title: "快捷键",
       viewDemoTitle: "查看使用演示",
       voiceAssistant: "zov",
       voiceInput: "直接说",
@@ -567,6 +570,7 @@ export const zhCN: Dictionary = {
       testPlanHint: "加入后会自动更新到内测版本，抢先体验新功能，内测版可能不够稳定",
       textNormalization: "文本正则化",
       textNormalizationHint: "启用后，转写文本将根据正则表达式进行替换处理",
+      title: "实验室",
       useDirectInputHint: "直接模拟键盘输入文本，不会覆盖剪贴板内容",
     },
     messages: {
@@ -591,10 +595,13 @@ export const zhCN: Dictionary = {
     },
     recording: {
       microphoneSelection: "麦克风选择",
+      title: "麦克风",
     },
     system: {
       assistantScreenContextTitle: "参考屏幕上下文",
       muteWhileRecording: "录音时静音",
+      title: "系统",
+      voiceAssistant: "zov",
     },
     transcription: {
       autoDetect: "自动检测",
@@ -662,6 +669,7 @@ export const zhCN: Dictionary = {
       llmDurationLabel: "大模型",
       loadMore: "向下滚动加载更多...",
       openDirectory: "打开目录",
+    pageError: "页面出错了",
       originalText: "原始文本",
       outputAttachmentChanged: "原附件内容已变化",
       outputAttachmentMissing: "原附件已不存在",
@@ -710,4 +718,4 @@ export const zhCN: Dictionary = {
     quit: "退出",
     showMainWindow: "显示主窗口",
   },
-};
+} as const satisfies Dictionary;

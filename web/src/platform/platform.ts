@@ -1,7 +1,9 @@
 // Which desktop the page runs on, judged from the browser's platform and user-agent strings.
 function platformStrings(): [string, string] {
   if (typeof navigator === 'undefined') return ['', ''];
-  return [navigator.platform ?? '', navigator.userAgent ?? ''];
+  // The platform string is what tells the desktops apart; it has no successor that every web view offers.
+  // eslint-disable-next-line @typescript-eslint/no-deprecated
+  return [navigator.platform, navigator.userAgent];
 }
 
 export function isMacPlatform(): boolean {

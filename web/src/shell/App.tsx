@@ -5,14 +5,17 @@ import { invoke } from '../bridge/bridge';
 import { useBridgeEvent } from '../bridge/use-bridge-event';
 import { getCurrentWindow } from '../bridge/window';
 import { installChromeDimObserver } from './chrome-dim-observer';
+import type { AudioDevice, MemoryPosition, PendingUpdate, SettingsSection, SignInResult } from '../pages/page-props';
+import { RegisteredPage, SidebarFavourites, SignInDialog, type ShellServices } from '../pages/registry';
 import type { AppConfig, ConfigSetter } from './config';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
 import { LoadingScreen } from './LoadingScreen';
 import { loadWithRetry } from './load-with-retry';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
-import { Sidebar, type PendingUpdate, type UpdateStatus } from './Sidebar';
+import { Sidebar, type UpdateStatus } from './Sidebar';
 import { TitleBar } from './TitleBar';
 import { recordUpdateCheck, shouldCheckForUpdate } from './update-check';
+import { useSaveConfig } from './use-save-config';
 
 type AppStatus = 'loading' | 'onboarding' | 'ready';
 
@@ -21,6 +24,7 @@ const WHATS_NEW_KEY = 'hasSeenWhatsNew_v0.7.0';
 const MOBILE_DISMISSED_KEY = 'orvane-mobile-download-dismissed-v4';
 const STARTUP_UPDATE_DELAY_MS = 5_000;
 const UPDATE_STATUS_RESET_MS = 3_000;
+
 
 function readFlag(key: string): boolean {
   try {
@@ -41,15 +45,18 @@ function writeFlag(key: string): void {
 export function App({ config, setConfig }: { config: AppConfig; setConfig: ConfigSetter }) {
   const [currentPage, setCurrentPage] = useState<PageId>('home');
   const [appStatus, setAppStatus] = useState<AppStatus>('loading');
-  const [, setAudioDevices] = useState<unknown[]>([]);
-  const [settingsSection, setSettingsSection] = useState<string | null>(null);
-  const [, setSettingsRefresh] = useState(0);
+  const [audioDevices, setAudioDevices] = useState<AudioDevice[]>([]);
+  const [settingsSection, setSettingsSection] = useState<SettingsSection | null>(null);
+  const [settingsRefresh, setSettingsRefresh] = useState(0);
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
   const [contactOpen, setContactOpen] = useState(false);
-  const [, setLoginOpen] = useState(false);
+  const [loginOpen, setLoginOpen] = useState(false);
   const [userMenuOpen, setUserMenuOpen] = useState(false);
   const [pendingUpdate, setPendingUpdate] = useState<PendingUpdate | null>(null);
-  const [, setUpdateBadge] = useState(false);
+  const [updateBadge, setUpdateBadge] = useState(false);
+  // Mirrors of the memory center's position, for the sidebar favourites.
+  const [memoryView, setMemoryView] = useState<string | null>(null);
+  const [memoryItemId, setMemoryItemId] = useState<string | null>(null);
   const [updateToast, setUpdateToast] = useState(false);
   const [updateStatus, setUpdateStatus] = useState<UpdateStatus>('idle');
   const [mobileDismissed, setMobileDismissed] = useState(() => readFlag(MOBILE_DISMISSED_KEY));
@@ -60,10 +67,11 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   const configRef = useRef(config);
   configRef.current = config;
   const initializedRef = useRef(false);
+  const { saveConfig, savedMessage } = useSaveConfig(() => configRef.current);
 
   const loadDevices = useCallback(async () => {
     try {
-      setAudioDevices(await invoke<unknown[]>('list_audio_devices'));
+      setAudioDevices(await invoke('list_audio_devices'));
     } catch (error) {
       console.error('Failed to load audio devices:', error);
     }
@@ -76,7 +84,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     await loadDevices();
   }, [loadDevices]);
 
-  const openSettings = useCallback((section?: string) => {
+  const openSettings = useCallback((section?: SettingsSection) => {
     if (currentPageRef.current !== 'settings') returnPageRef.current = currentPageRef.current;
     if (section) setSettingsSection(section);
     setCurrentPage('settings');
@@ -95,14 +103,14 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
         return;
       }
       try {
-        const update = await invoke<PendingUpdate | null>('check_for_update');
+        const update = await invoke('check_for_update');
         if (update) {
           recordUpdateCheck('success', update.version);
           if (onFocus) console.log(`[App] New version ${update.version} available`);
         } else {
           recordUpdateCheck('no-update');
         }
-        applyUpdateResult(update ?? null);
+        applyUpdateResult(update);
       } catch (error) {
         recordUpdateCheck('error');
         if (onFocus) console.error('[App] Update check failed:', error);
@@ -116,7 +124,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     setUpdateStatus('checking');
     let next: UpdateStatus;
     try {
-      const update = await invoke<PendingUpdate | null>('check_for_update');
+      const update = await invoke('check_for_update');
       if (update) {
         recordUpdateCheck('success', update.version);
         applyUpdateResult(update);
@@ -167,6 +175,10 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     } else {
       setSettingsSection(null);
     }
+    if (currentPage !== 'dictionary') {
+      setMemoryView(null);
+      setMemoryItemId(null);
+    }
   }, [currentPage, loadDevices]);
 
   // Window focus: analytics and the automatic update check.
@@ -188,7 +200,9 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   }, [automaticUpdateCheck]);
 
   useEffect(() => {
-    const refresh = () => invoke('refresh_http_client').catch(() => undefined);
+    const refresh = () => {
+      invoke('refresh_http_client').catch(() => undefined);
+    };
     const onKey = (event: KeyboardEvent) => {
       if ((event.ctrlKey || event.metaKey) && event.key === ',') {
         event.preventDefault();
@@ -197,7 +211,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     };
     const reloadConfig = async () => {
       try {
-        setConfig(await loadWithRetry(() => invoke<AppConfig>('get_config')));
+        setConfig(await loadWithRetry(() => invoke('get_config')));
       } catch (error) {
         console.error('[App] Failed to reload config:', error);
         return;
@@ -206,11 +220,20 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
       setSettingsRefresh((value) => value + 1);
     };
     const onReload = () => void reloadConfig();
+    // The memory center reports where it is; an absent item leaves the mirror as it is.
+    const onMemoryState = (event: Event) => {
+      const detail = (event as CustomEvent<MemoryPosition | null>).detail;
+      if (!detail) return;
+      if (detail.view) setMemoryView(detail.view);
+      if ('itemId' in detail) setMemoryItemId(detail.itemId ?? null);
+    };
     window.addEventListener('online', refresh);
     window.addEventListener('offline', refresh);
     window.addEventListener('keydown', onKey);
     window.addEventListener('reload-config', onReload);
+    window.addEventListener('orvane:memory-state', onMemoryState);
     return () => {
+      window.removeEventListener('orvane:memory-state', onMemoryState);
       window.removeEventListener('online', refresh);
       window.removeEventListener('offline', refresh);
       window.removeEventListener('keydown', onKey);
@@ -218,40 +241,51 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     };
   }, [openSettings, setConfig, loadDevices]);
 
+  // Sign-out and session expiry: forget the user, drop the auth section and store that.
+  const forgetUser = useCallback(
+    async (source: string, failureLog: string) => {
+      await invoke('logout').catch(() => undefined);
+      const { auth: _removed, ...rest } = configRef.current;
+      setConfig(rest);
+      await saveConfig(rest, source).catch((error: unknown) => console.error(failureLog, error));
+    },
+    [setConfig, saveConfig],
+  );
+
   const expireSession = useCallback(async () => {
     console.log('[Auth] Session expired, clearing auth state');
-    await invoke('logout').catch(() => undefined);
-    const { auth: _removed, ...rest } = configRef.current;
-    setConfig(rest);
-    try {
-      await invoke('save_config', { config: rest, source: 'auth.expired_cleanup' });
-    } catch (error) {
-      console.error('[Auth] Failed to save config after auth expired cleanup:', error);
-    }
+    await forgetUser('auth.expired_cleanup', '[Auth] Failed to save config after auth expired cleanup:');
     setLoginOpen(true);
-  }, [setConfig]);
+  }, [forgetUser]);
 
   const signOut = useCallback(async () => {
-    await invoke('logout').catch(() => undefined);
-    const { auth: _removed, ...rest } = configRef.current;
-    setConfig(rest);
-    try {
-      await invoke('save_config', { config: rest, source: 'auth.logout_cleanup' });
-    } catch (error) {
-      console.error('[Auth] Failed to save config after logout cleanup:', error);
-    }
+    await forgetUser('auth.logout_cleanup', '[Auth] Failed to save config after logout cleanup:');
     setCurrentPage('home');
-  }, [setConfig]);
+  }, [forgetUser]);
+
+  // The native sign-in has stored the session; the configuration in memory learns the user.
+  const completeSignIn = useCallback(
+    ({ user }: SignInResult) => {
+      const profile = {
+        id: user.id,
+        displayName: user.displayName ?? user.display_name ?? '',
+        avatarUrl: user.avatarUrl ?? user.avatar_url ?? '',
+      };
+      setConfig((previous) => ({ ...previous, auth: { ...previous.auth, user: profile } }));
+      setLoginOpen(false);
+    },
+    [setConfig],
+  );
 
   useBridgeEvent('auth-expired', () => void expireSession());
-  useBridgeEvent<unknown[]>('audio-devices-changed', (devices) => {
+  useBridgeEvent('audio-devices-changed', (devices) => {
     console.log('[App] Device list changed:', devices);
     setAudioDevices(devices);
   });
-  useBridgeEvent<string>('recording-status-changed', (status) => {
+  useBridgeEvent('recording-status-changed', (status) => {
     if (status === 'idle') void loadDevices();
     if (status === 'recording') {
-      invoke<string>('get_current_recording_mode').then(
+      invoke('get_current_recording_mode').then(
         (mode) => {
           void trackUserActive();
           void trackUserUsed(mode);
@@ -282,6 +316,42 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   useBridgeEvent('open-login-modal', () => setLoginOpen(true));
 
 
+  const navigateMemory = useCallback((position: MemoryPosition) => {
+    setMemoryView(position.view ?? 'topics');
+    setMemoryItemId(position.itemId ?? null);
+    setCurrentPage('dictionary');
+    window.dispatchEvent(new CustomEvent('orvane:navigate-memory', { detail: position }));
+  }, []);
+
+  const shell: ShellServices = {
+    config,
+    setConfig,
+    saveConfig,
+    currentPage,
+    showPage: setCurrentPage,
+    openSettings,
+    exitSettings: () => setCurrentPage(returnPageRef.current),
+    navigateMemory,
+    openLogin: () => setLoginOpen(true),
+    expireSession: () => void expireSession(),
+    openLibraryDir: () => {
+      invoke('open_memory_dir', { target: 'root' }).catch((error: unknown) =>
+        console.error('[LibraryPage] failed to open memory directory:', error),
+      );
+    },
+    audioDevices,
+    refreshDevices: () => void loadDevices(),
+    settingsRefresh,
+    settingsSection,
+    updateBadge,
+    pendingUpdate,
+    dismissUpdateBadge: () => {
+      setUpdateBadge(false);
+      setUpdateToast(false);
+    },
+    clearUpdate: () => applyUpdateResult(null),
+  };
+
   const navigate = (page: PageId) => {
     if (page === 'home' && currentPage === 'home') {
       window.dispatchEvent(new Event('orvane:scroll-main-top'));
@@ -309,6 +379,15 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
         <div className="app-frame">
           <Sidebar
             currentPage={currentPage}
+            favourites={
+              <SidebarFavourites
+                currentPage={currentPage}
+                activeView={memoryView}
+                activeItemId={memoryItemId}
+                onNavigate={navigateMemory}
+                onNavigateSkills={() => setCurrentPage('ai')}
+              />
+            }
             onNavigate={navigate}
             config={config}
             mobileDismissed={mobileDismissed}
@@ -324,10 +403,22 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
           />
           <main className="page-area">
             {FRAME_PAGES.map((page) => (
-              <section key={page} className="page" data-page={page} hidden={page !== currentPage} />
+              <section key={page} className="page" data-page={page} hidden={page !== currentPage}>
+                <RegisteredPage page={page} shell={shell} />
+              </section>
             ))}
+            {savedMessage && (
+              <div className="saved-message" role="status">
+                <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
+                  <path d="M2 7l3.5 3.5L12 4" fill="none" stroke="#10b981" strokeWidth="2" />
+                </svg>
+                {savedMessage}
+              </div>
+            )}
           </main>
-          {currentPage === 'settings' && <section className="settings-layer" data-page="settings" data-section={settingsSection ?? undefined} />}
+          <section className="settings-layer" data-page="settings" hidden={currentPage !== 'settings'}>
+            <RegisteredPage page="settings" shell={shell} />
+          </section>
         </div>
       )}
       {appStatus === 'ready' && updateToast && pendingUpdate && (
@@ -344,6 +435,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
       )}
       {contactOpen && <ContactDialog onClose={() => setContactOpen(false)} />}
       {appStatus === 'ready' && whatsNewOpen && <WhatsNewDialog onClose={closeWhatsNew} />}
+      {loginOpen && <SignInDialog onClose={() => setLoginOpen(false)} onLoginSuccess={completeSignIn} />}
     </div>
   );
 }

@@ -6,7 +6,6 @@ import {
   CONFIG_SOURCE,
   repairAndRestart,
   startBootstrapRun,
-  type BootstrapResult,
   type BootstrapServices,
   type BootstrapStatus,
 } from './bootstrap-run';
@@ -16,10 +15,11 @@ import { TitleBar } from './TitleBar';
 import './shell.css';
 
 const services: BootstrapServices = {
-  getBootstrapConfig: () => invoke<BootstrapResult>('get_bootstrap_config'),
+  getBootstrapConfig: () => invoke('get_bootstrap_config'),
   listenBackendReady: (handler) => listen('backend-ready', handler),
-  restart: () => invoke<void>('plugin:process|restart'),
-  logConfigEvent: (event) => invoke<void>('log_frontend_config_event', { source: CONFIG_SOURCE, event }),
+  restart: () => invoke('plugin:process|restart').then(() => undefined),
+  logConfigEvent: (event) =>
+    invoke('log_frontend_config_event', { source: CONFIG_SOURCE, event }).then(() => undefined),
 };
 
 const SCREENS = {

@@ -1,17 +1,14 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { invoke } from '../bridge/bridge';
-import { t } from '../i18n/translate';
+import { t, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import type { AppConfig } from './config';
 import { MAKER_LINKS } from './links';
 import type { PageId } from './navigation';
 
-export interface PendingUpdate {
-  version: string;
-}
 export type UpdateStatus = 'idle' | 'checking' | 'up-to-date' | 'error';
 
-const NAV_ENTRIES: { page: PageId; label: string; icon: string }[] = [
+const NAV_ENTRIES: { page: PageId; label: TranslationKey; icon: string }[] = [
   { page: 'home', label: 'nav.home', icon: 'M2 7l5-4 5 4v5H2z' },
   { page: 'chat', label: 'nav.chat', icon: 'M2 3h10v7H6l-3 2v-2H2z' },
   { page: 'library', label: 'nav.library', icon: 'M2 2h4v10H2zM8 2h4v10H8z' },
@@ -22,7 +19,7 @@ function openOutside(url: string): void {
   invoke('plugin:shell|open', { path: url }).catch((error: unknown) => console.error('[App] Failed to open link:', error));
 }
 
-const UPDATE_TEXT: Record<UpdateStatus, string> = {
+const UPDATE_TEXT: Record<UpdateStatus, TranslationKey> = {
   idle: 'about.checkUpdate',
   checking: 'about.checking',
   'up-to-date': 'about.upToDate',
@@ -37,8 +34,53 @@ function UpdateMenuItem({ status, onCheck }: { status: UpdateStatus; onCheck: ()
   );
 }
 
+const EXTERNAL_HELP: { key: TranslationKey; url: string }[] = [
+  { key: 'help.helpCenter', url: MAKER_LINKS.helpCenter },
+  { key: 'help.feedback', url: MAKER_LINKS.feedback },
+];
+const EXTERNAL_AFTER_CONTACT: { key: TranslationKey; url: string }[] = [
+  { key: 'help.changelog', url: MAKER_LINKS.changelog },
+  { key: 'help.cantInput', url: MAKER_LINKS.cantInput },
+];
+
+function ExternalLinkIcon() {
+  return (
+    <svg className="external-link-icon" width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
+      <path d="M4 2H2v6h6V6M6 1h3v3M9 1L5 5" fill="none" stroke="currentColor" />
+    </svg>
+  );
+}
+
+// The help submenu opens to the right on hover, on keyboard focus and on a
+// click of its entry, so it is reachable without a mouse hovering over it.
+function HelpMenu({ onChoose, onOpenContact }: { onChoose: (action: () => void) => () => void; onOpenContact: () => void }) {
+  const [open, setOpen] = useState(false);
+  const external = (entries: typeof EXTERNAL_HELP) =>
+    entries.map((entry) => (
+      <button key={entry.key} type="button" className="user-menu-item" role="menuitem" onClick={onChoose(() => openOutside(entry.url))}>
+        {t(entry.key)}
+        <ExternalLinkIcon />
+      </button>
+    ));
+  return (
+    <div className={open ? 'user-menu-group open' : 'user-menu-group'}>
+      <button type="button" className="user-menu-item" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+        {t('nav.helpFeedback')}
+      </button>
+      <div className="user-submenu" role="menu">
+        {external(EXTERNAL_HELP)}
+        <button type="button" className="user-menu-item" role="menuitem" onClick={onChoose(onOpenContact)}>
+          {t('help.joinGroup')}
+        </button>
+        {external(EXTERNAL_AFTER_CONTACT)}
+      </div>
+    </div>
+  );
+}
+
 interface SidebarProps {
   currentPage: PageId;
+  favourites: ReactNode;
   onNavigate: (page: PageId) => void;
   config: AppConfig;
   mobileDismissed: boolean;
@@ -87,7 +129,7 @@ export function Sidebar(props: SidebarProps) {
           </li>
         ))}
       </ul>
-      <div className="sidebar-scroll" />
+      <div className="sidebar-scroll">{props.favourites}</div>
       <div className="sidebar-footer">
         {!props.mobileDismissed && (
           <div className="mobile-download">
@@ -107,7 +149,7 @@ export function Sidebar(props: SidebarProps) {
               <>
                 <img className="user-avatar" src={user.avatarUrl?.trim() || logo} alt={t('common.avatar')}
                   onError={(event) => (event.currentTarget.src = logo)} />
-                {user.displayName}
+                <span className="user-name">{user.displayName}</span>
               </>
             ) : (
               t('nav.userCenter')
@@ -116,7 +158,7 @@ export function Sidebar(props: SidebarProps) {
           {menuOpen && (
             <div className="user-menu" role="menu">
               {user ? (
-                <div className="user-menu-card">{user.displayName}</div>
+                <div className="user-menu-card"><span className="user-name">{user.displayName}</span></div>
               ) : (
                 <button type="button" className="user-menu-item" onClick={choose(props.onOpenLogin)}>
                   {t('membership.loginRegister')}
@@ -126,26 +168,7 @@ export function Sidebar(props: SidebarProps) {
               <button type="button" className="user-menu-item" onClick={choose(props.onOpenSettings)}>
                 {t('nav.settings')}
               </button>
-              <div className="user-menu-group">
-                <span className="user-menu-item">{t('nav.helpFeedback')}</span>
-                <div className="user-submenu">
-                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.helpCenter))}>
-                    {t('help.helpCenter')}
-                  </button>
-                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.feedback))}>
-                    {t('help.feedback')}
-                  </button>
-                  <button type="button" className="user-menu-item" onClick={choose(props.onOpenContact)}>
-                    {t('help.joinGroup')}
-                  </button>
-                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.changelog))}>
-                    {t('help.changelog')}
-                  </button>
-                  <button type="button" className="user-menu-item" onClick={choose(() => openOutside(MAKER_LINKS.cantInput))}>
-                    {t('help.cantInput')}
-                  </button>
-                </div>
-              </div>
+              <HelpMenu onChoose={choose} onOpenContact={props.onOpenContact} />
               <UpdateMenuItem status={props.updateStatus} onCheck={props.onCheckUpdate} />
               {user && (
                 <>

@@ -43,7 +43,7 @@ export function TitleBar() {
       <div className="titlebar-spacer" data-drag-region />
       <div className="titlebar-buttons">
         <button type="button" title={t('titlebar.minimize')} aria-label={t('titlebar.minimize')}
-          onClick={() => window.minimize().catch(() => undefined)}>
+          onClick={() => void window.minimize().catch(() => undefined)}>
           <svg width="12" height="12" viewBox="0 0 12 12"><path d="M2 6h8" stroke="currentColor" /></svg>
         </button>
         <button type="button" title={maximized ? t('titlebar.restore') : t('titlebar.maximize')}
@@ -55,7 +55,7 @@ export function TitleBar() {
           )}
         </button>
         <button type="button" className="titlebar-close" title={t('titlebar.close')} aria-label={t('titlebar.close')}
-          onClick={() => window.hide().catch(() => undefined)}>
+          onClick={() => void window.hide().catch(() => undefined)}>
           <svg width="12" height="12" viewBox="0 0 12 12"><path d="M2 2l8 8M10 2l-8 8" stroke="currentColor" /></svg>
         </button>
       </div>

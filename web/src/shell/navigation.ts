@@ -1,18 +1,22 @@
+import type { NavigationPayload } from '../bridge/framework';
+import type { PageId, SettingsSection } from '../pages/page-props';
+
 // Pages of the main window and what "navigate-to-page" may open.
-export type PageId = 'home' | 'chat' | 'library' | 'model' | 'ai' | 'dictionary' | 'settings';
+export type { PageId };
 
 export const FRAME_PAGES: PageId[] = ['home', 'chat', 'library', 'model', 'ai', 'dictionary'];
 const NAVIGABLE: ReadonlySet<string> = new Set(['home', 'ai', 'dictionary', 'model', 'settings']);
+const SECTIONS: ReadonlySet<string> = new Set(['hotkey', 'recording', 'system', 'lab', 'about']);
 
 export interface NavigationRequest {
   page: PageId;
-  section?: string;
+  section?: SettingsSection;
 }
 
 // The payload of "navigate-to-page": a page id or {page, section}; other pages are ignored.
-export function readNavigationRequest(payload: unknown): NavigationRequest | null {
-  const page = typeof payload === 'string' ? payload : (payload as { page?: unknown } | null)?.page;
+export function readNavigationRequest(payload: NavigationPayload | null): NavigationRequest | null {
+  const page = typeof payload === 'string' ? payload : payload?.page;
   if (typeof page !== 'string' || !NAVIGABLE.has(page)) return null;
-  const section = typeof payload === 'object' && payload !== null ? (payload as { section?: unknown }).section : undefined;
-  return { page: page as PageId, section: typeof section === 'string' ? section : undefined };
+  const section = typeof payload === 'object' && payload !== null ? payload.section : undefined;
+  return { page: page as PageId, section: section !== undefined && SECTIONS.has(section) ? (section as SettingsSection) : undefined };
 }

@@ -14,16 +14,17 @@ interface UpdateCheckMetadata {
 }
 
 export function shouldCheckForUpdate(now: number = Date.now()): boolean {
-  let metadata: UpdateCheckMetadata;
+  let metadata: UpdateCheckMetadata | null;
   try {
     const stored = localStorage.getItem(UPDATE_METADATA_KEY);
     if (stored === null) return true;
-    metadata = JSON.parse(stored) as UpdateCheckMetadata;
+    metadata = JSON.parse(stored) as UpdateCheckMetadata | null;
   } catch (error) {
     console.warn('Failed to parse update check metadata:', error);
     return true;
   }
-  const last = Date.parse(metadata?.lastUpdateCheckTime);
+  if (metadata === null) return true;
+  const last = Date.parse(metadata.lastUpdateCheckTime);
   if (Number.isNaN(last) || last > now) return true;
   const interval = metadata.lastCheckResult === 'error' ? ERROR_RETRY_INTERVAL_MS : CHECK_INTERVAL_MS;
   return now - last >= interval;

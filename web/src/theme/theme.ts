@@ -8,7 +8,7 @@ export type ThemeMode = 'system' | 'light' | 'dark';
 export type ResolvedTheme = 'light' | 'dark';
 
 export const THEME_STORAGE_KEY = 'orvane-theme';
-export const THEME_CHANGED_EVENT = 'theme-changed';
+export const THEME_CHANGED_EVENT = 'theme-changed' as const;
 const DARK_QUERY = '(prefers-color-scheme: dark)';
 
 export function toThemeMode(value: unknown): ThemeMode {

@@ -5,6 +5,19 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
+interface HostState {
+  restarts: number;
+  exits: number;
+  calls: { window: string; command: string }[];
+  clipboard: string[];
+}
+
+interface HostWindow {
+  visible: boolean;
+  size: [number, number];
+  requests: string[];
+}
+
 // One end-to-end host process with its own configuration folder.
 export class Host {
   private constructor(
@@ -15,7 +28,7 @@ export class Host {
 
   // `configJson`: the text of config.json before start-up (none: first run).
   // `localModel`: the local speech model is installed (the tests' stand-in).
-  static async start(configJson?: string, { localModel = false } = {}): Promise<Host> {
+  static async start(configJson?: string, { localModel = false }: { localModel?: boolean } = {}): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
     mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
     if (configJson !== undefined) {
@@ -87,17 +100,21 @@ export class Host {
     }
   }
 
-  async state(): Promise<{
-    restarts: number;
-    exits: number;
-    calls: { window: string; command: string }[];
-    clipboard: string[];
-  }> {
-    return (await fetch(`${this.origin}/__test/state`)).json();
+  // Calls of `command` wait without an answer until it is released.
+  async hold(command: string): Promise<void> {
+    await this.control('hold', { command });
   }
 
-  async windows(): Promise<Record<string, { visible: boolean; requests: string[] }>> {
-    return (await fetch(`${this.origin}/__test/windows`)).json();
+  async release(command: string): Promise<void> {
+    await this.control('release', { command });
+  }
+
+  async state(): Promise<HostState> {
+    return (await (await fetch(`${this.origin}/__test/state`)).json()) as HostState;
+  }
+
+  async windows(): Promise<Record<string, HostWindow | undefined>> {
+    return (await (await fetch(`${this.origin}/__test/windows`)).json()) as Record<string, HostWindow | undefined>;
   }
 
   private async exit(): Promise<void> {
@@ -145,6 +162,17 @@ export async function openPage(context: BrowserContext, host: Host, file: string
 const LOCAL_MODEL = join(__dirname, '../../../tests/fixtures/onnx/sensevoice-small');
 
 export const ARTEFACTS = join(__dirname, '../../test-results');
+
+// Waits until the page's CSS animation of that name has played out.
+export async function animationDone(page: Page, name: string): Promise<void> {
+  await page.waitForFunction(
+    (animationName) =>
+      document
+        .getAnimations()
+        .every((animation) => (animation as CSSAnimation).animationName !== animationName || animation.playState === 'finished'),
+    name,
+  );
+}
 
 // `moving`: animations keep running (the level bars move only while they do).
 export async function screenshot(page: Page, name: string, { moving = false } = {}): Promise<void> {

@@ -1,6 +1,6 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { Host, launchBrowser, openPage, screenshot } from './harness';
+import { animationDone, Host, launchBrowser, openPage, screenshot } from './harness';
 
 let browser: Browser;
 let host: Host;
@@ -13,22 +13,30 @@ afterAll(async () => {
   await browser.close();
 });
 
-async function startWith(configJson?: string, onboarded = true, options: { localModel?: boolean } = {}): Promise<void> {
+async function startWith(
+  configJson?: string,
+  onboarded = true,
+  options: { localModel?: boolean; seenWhatsNew?: boolean } = {},
+): Promise<void> {
   host = await Host.start(configJson, options);
   context = await browser.newContext();
   if (onboarded) await context.addInitScript(() => localStorage.setItem('hasCompletedOnboarding', 'true'));
+  if (options.seenWhatsNew) await context.addInitScript(() => localStorage.setItem('hasSeenWhatsNew_v0.7.0', 'true'));
 }
 
 afterEach(async () => {
+  // A test whose start failed has neither.
+  /* eslint-disable @typescript-eslint/no-unnecessary-condition */
   await context?.close();
   await host?.stop();
+  /* eslint-enable @typescript-eslint/no-unnecessary-condition */
 });
 
 // A call made from inside a page over its own loopback bridge.
 function invokeFrom(page: Page, window: string, command: string, args: unknown = {}) {
   return page.evaluate(
     async ([window, command, args]) => {
-      const query = new URLSearchParams({ window: window as string, cmd: command as string });
+      const query = new URLSearchParams({ window, cmd: command });
       const response = await fetch(`/__orvane/invoke?${query}`, { method: 'POST', body: JSON.stringify(args) });
       return (await response.json()) as { ok: boolean; value: unknown };
     },
@@ -46,7 +54,6 @@ describe('main window', () => {
     await screenshot(page, 'main-welcome');
     await page.getByRole('button', { name: '开始体验' }).click();
     await page.getByRole('button', { name: '开始体验' }).waitFor({ state: 'detached' });
-    await screenshot(page, 'main-frame');
   });
 
   it('a corrupt config.json shows the repair screen, and repair restores it and restarts', async () => {
@@ -60,6 +67,52 @@ describe('main window', () => {
     host = await host.restart();
     await page.goto(`${host.origin}/index.html`);
     await page.getByRole('button', { name: '首页' }).waitFor();
+  });
+});
+
+describe('settings layer', () => {
+  // The layer covers the frame below the title bar: what must stay usable is
+  // its own navigation and its way back, by button or Escape.
+  async function expectUsableAndEscapable(main: Page, section: string, screenshotName?: string) {
+    const layer = main.locator('.settings-layer');
+    await expect.poll(() => layer.isVisible()).toBe(true);
+    await expect.poll(() => main.locator('.settings-page').getAttribute('data-section')).toBe(section);
+    await main.getByRole('button', { name: '系统' }).click();
+    await main.getByRole('heading', { name: '系统' }).waitFor();
+    if (screenshotName) await screenshot(main, screenshotName);
+    await main.keyboard.press('Escape');
+    await expect.poll(() => layer.isVisible()).toBe(false);
+    // The frame behind it takes clicks again.
+    await main.getByRole('button', { name: '资料库' }).click();
+    expect(await main.locator('.nav-entry.active').textContent()).toBe('资料库');
+  }
+
+  beforeEach(async () => {
+    await startWith(undefined, true, { seenWhatsNew: true });
+  });
+
+  it('opened from the user menu', async () => {
+    const main = await openPage(context, host, 'index.html');
+    await main.getByRole('button', { name: '用户中心' }).click();
+    await main.getByRole('button', { name: '设置' }).click();
+    await expectUsableAndEscapable(main, 'hotkey');
+  });
+
+  it('opened with Ctrl+","', async () => {
+    const main = await openPage(context, host, 'index.html');
+    await main.getByRole('button', { name: '首页' }).waitFor();
+    await main.keyboard.press('Control+Comma');
+    await expectUsableAndEscapable(main, 'hotkey', 'main-settings');
+    await screenshot(main, 'main-frame');
+  });
+
+  it("opened by the notification's microphone check", async () => {
+    const notification = await openPage(context, host, 'notification.html');
+    const main = await openPage(context, host, 'index.html');
+    await main.getByRole('button', { name: '首页' }).waitFor();
+    await host.emit('show-device-error-notification', undefined, 'notification');
+    await notification.getByRole('button', { name: '检查麦克风' }).click();
+    await expectUsableAndEscapable(main, 'recording');
   });
 });
 
@@ -79,6 +132,8 @@ describe('overlay', () => {
         return page.locator('.overlay-bars.active').count();
       })
       .toBe(1);
+    // The capsule has finished entering; only the level bars move.
+    await animationDone(page, 'overlay-enter');
     await screenshot(page, 'overlay-recording', { moving: true });
 
     await host.advance(1500);
@@ -97,6 +152,24 @@ describe('overlay', () => {
     expect(commands).toEqual(expect.arrayContaining(['start_volume_monitoring', 'stop_volume_monitoring']));
   });
 
+  it('stops the volume monitoring whose start answered only after the recording ended', async () => {
+    await startWith(undefined, true, { localModel: true });
+    const page = await openPage(context, host, 'overlay.html');
+    await host.hold('start_volume_monitoring');
+    await host.pressHotkey();
+    await page.getByText('直接说').waitFor();
+    const overlayCalls = async () =>
+      (await host.state()).calls.filter((call) => call.window === 'overlay').map((call) => call.command);
+    await expect.poll(overlayCalls).toContain('start_volume_monitoring');
+    await host.advance(1500);
+    await host.pressHotkey();
+    await page.getByText('转写中').waitFor();
+    await host.release('start_volume_monitoring');
+    await expect
+      .poll(async () => (await overlayCalls()).filter((command) => command.endsWith('_volume_monitoring')))
+      .toEqual(['start_volume_monitoring', 'stop_volume_monitoring']);
+  });
+
   it('is refused a framework command it has no grant for, with the access-control text', async () => {
     await startWith();
     const page = await openPage(context, host, 'overlay.html');
@@ -110,20 +183,36 @@ describe('overlay', () => {
 });
 
 describe('notification window', () => {
-  const kinds: [string, unknown, string, number][] = [
-    ['show-warning-notification', undefined, '录音将在1分钟内结束', 160],
-    ['show-ended-notification', undefined, '转录会话结束', 160],
-    ['show-microphone-error-notification', 'USB Mic', '未检测到麦克风声音', 200],
-    ['show-device-error-notification', undefined, '未检测到音频输入设备', 200],
-    ['show-asr-error-notification', '', '语音识别失败', 200],
-    ['show-asr-not-configured-notification', undefined, '未配置语音识别模型', 310],
-    ['show-llm-not-configured-notification', undefined, '未配置大模型', 310],
-    ['show-llm-error-notification', 'quota exceeded', 'AI 助手调用失败', 200],
-    ['show-agent-notify-notification', '已发送', '操作完成', 310],
-    ['show-agent-notify-warning-notification', '', '操作未完成', 310],
-    ['show-agent-notify-error-notification', '', '操作失败', 310],
-    ['show-task-busy', undefined, '正在处理你刚才的任务', 136],
+  // Kind, detail, title; the page is shown through the native command, which
+  // sizes the window for the kind and sends the kind's event.
+  const kinds: [string, string | undefined, string][] = [
+    ['warning', undefined, '录音将在1分钟内结束'],
+    ['ended', undefined, '转录会话结束'],
+    ['microphone-error', 'USB Mic', '未检测到麦克风声音'],
+    ['device-error', undefined, '未检测到音频输入设备'],
+    ['asr-error', '', '语音识别失败'],
+    ['asr-not-configured', undefined, '未配置语音识别模型'],
+    ['llm-not-configured', undefined, '未配置大模型'],
+    ['llm-error', 'quota exceeded', 'AI 助手调用失败'],
+    ['agent-notify', '已发送', '操作完成'],
+    ['agent-notify-warning', '', '操作未完成'],
+    ['agent-notify-error', '', '操作失败'],
+    ['task-busy', undefined, '正在处理你刚才的任务'],
   ];
+
+  // Shows a card the way the application does and gives the page the window's native size.
+  async function showNative(page: Page, kind: string, detail: string | undefined, title: string) {
+    // The command lets the page settle for a moment of the host's virtual time before it sends the event.
+    const shown = invokeFrom(page, 'notification', 'show_notification_window', {
+      notificationType: kind,
+      ...(detail === undefined ? {} : { deviceName: detail }),
+    });
+    const card = page.getByText(title, { exact: true });
+    await host.advanceUntil(async () => (await card.count()) === 1);
+    expect((await shown).ok).toBe(true);
+    const [width, height] = (await host.windows()).notification?.size ?? [0, 0];
+    await page.setViewportSize({ width, height });
+  }
 
   beforeEach(async () => {
     await startWith();
@@ -131,16 +220,44 @@ describe('notification window', () => {
 
   it('shows a card of each kind, and its close button hides the window', async () => {
     const page = await openPage(context, host, 'notification.html');
-    for (const [event, payload, title, height] of kinds) {
-      await page.setViewportSize({ width: 420, height });
-      await host.emit(event, payload, 'notification');
-      await page.getByText(title, { exact: true }).waitFor();
-      await screenshot(page, `notification-${event.replace(/^show-|-notification$/g, '')}`);
+    for (const [kind, detail, title] of kinds) {
+      await showNative(page, kind, detail, title);
+      await screenshot(page, `notification-${kind}`);
       await page.getByRole('button', { name: '关闭', exact: true }).first().click();
       await page.locator('.notification-root').waitFor({ state: 'detached' });
     }
     const hides = (await host.windows()).notification?.requests.filter((request) => request === 'hide');
     expect(hides).toHaveLength(kinds.length);
+  });
+
+  // The longest texts a card takes: an assistant message cut at 160 characters,
+  // and a service's error that is one unbroken 300-character word.
+  const longest: [string, string, string][] = [
+    ['agent-notify', '已经为你整理好今天的会议记录并发送给项目组的所有成员，'.repeat(8), '操作完成'],
+    ['llm-error', `{"error":{"message":"${'x'.repeat(260)}","code":429}}`.slice(0, 300), 'AI 助手调用失败'],
+  ];
+
+  it.each(longest)('a %s card with the longest text fits its native window', async (kind, detail, title) => {
+    const page = await openPage(context, host, 'notification.html');
+    await showNative(page, kind, detail, title);
+    await animationDone(page, 'notification-enter');
+    const misfits = await page.evaluate(() => {
+      const width = window.innerWidth;
+      const height = window.innerHeight;
+      const card = document.querySelector('.notification-root > *') as HTMLElement;
+      const parts = [card, ...card.querySelectorAll<HTMLElement>(':scope > *')];
+      const outside = parts
+        .filter((element) => {
+          const box = element.getBoundingClientRect();
+          return box.top < 0 || box.left < 0 || box.bottom > height + 0.5 || box.right > width + 0.5;
+        })
+        .map((element) => element.className);
+      const message = card.querySelector<HTMLElement>('.notification-message, .notification-alert-message');
+      const clipped = message && message.scrollWidth > message.clientWidth + 1 ? ['message clipped sideways'] : [];
+      return [...outside, ...clipped];
+    });
+    expect(misfits).toEqual([]);
+    await screenshot(page, `notification-${kind}-longest`);
   });
 
   it('a recording refused for want of a microphone shows the native device card', async () => {
@@ -156,7 +273,7 @@ describe('notification window', () => {
     await expect.poll(async () => (await host.windows()).notification?.visible).toBe(false);
     await expect.poll(async () => (await host.windows()).main?.visible).toBe(true);
     // The main window opens the microphone settings.
-    await main.locator('.settings-layer[data-section="recording"]').waitFor({ state: 'attached' });
+    await main.locator('.settings-page[data-section="recording"]').waitFor();
   });
 
   it('retries a failed transcription and shows the result', async () => {
@@ -220,7 +337,7 @@ describe('agent-log window', () => {
 
 describe('theme', () => {
   it('a theme change in the main window reaches the tray menu', async () => {
-    await startWith();
+    await startWith(undefined, true, { seenWhatsNew: true });
     const main = await openPage(context, host, 'index.html');
     await main.getByRole('button', { name: '首页' }).waitFor();
     const tray = await openPage(context, host, 'tray-menu.html');

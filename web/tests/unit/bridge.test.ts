@@ -6,39 +6,39 @@ describe('bridge events', () => {
   it('once runs its handler for the first delivery only and drops its registration before it runs', async () => {
     const native = new FakeNative();
     const seen: unknown[] = [];
-    await once('ping', (event) => {
+    await once('partial-text', (event) => {
       seen.push(event.payload);
       // A delivery that arrives while the handler runs does not run it again.
-      native.send('ping', 'nested');
+      native.send('partial-text', 'nested');
     });
-    native.send('ping', 1);
-    native.send('ping', 2);
+    native.send('partial-text', 1);
+    native.send('partial-text', 2);
     expect(seen).toEqual([1]);
-    expect(native.listeners('ping')).toBe(0);
+    expect(native.listeners('partial-text')).toBe(0);
   });
 
   it('once that fires before its subscription resolved still removes it', async () => {
     const native = new FakeNative();
     native.holdSubscriptions = true;
     const handler = vi.fn();
-    const pending = once('ping', handler);
+    const pending = once('partial-text', handler);
     native.releaseSubscriptions();
     await settle();
-    native.send('ping', 'a');
+    native.send('partial-text', 'a');
     await pending;
-    native.send('ping', 'b');
+    native.send('partial-text', 'b');
     expect(handler).toHaveBeenCalledTimes(1);
   });
 
   it('no handler runs after its unlisten', async () => {
     const native = new FakeNative();
     const handler = vi.fn();
-    const unlisten = await listen('ping', handler);
-    native.send('ping', 1);
+    const unlisten = await listen('partial-text', handler);
+    native.send('partial-text', 1);
     unlisten();
-    native.send('ping', 2);
+    native.send('partial-text', 2);
     expect(handler).toHaveBeenCalledTimes(1);
-    expect(handler.mock.calls[0]?.[0]).toMatchObject({ event: 'ping', payload: 1 });
+    expect(handler.mock.calls[0]?.[0]).toMatchObject({ event: 'partial-text', payload: 1 });
   });
 
   it('a subscription that completes after its owner closed is removed at once and never delivers', async () => {
@@ -46,13 +46,13 @@ describe('bridge events', () => {
     native.holdSubscriptions = true;
     let closed = false;
     const handler = vi.fn();
-    subscribeWhileOpen('ping', handler, () => closed);
+    subscribeWhileOpen('partial-text', handler, () => closed);
     closed = true;
     native.releaseSubscriptions();
     await settle();
-    native.send('ping', 1);
+    native.send('partial-text', 1);
     expect(handler).not.toHaveBeenCalled();
-    expect(native.listeners('ping')).toBe(0);
+    expect(native.listeners('partial-text')).toBe(0);
   });
 
   it('an event without payload reaches handlers that read none', async () => {
@@ -60,7 +60,7 @@ describe('bridge events', () => {
     const handler = vi.fn();
     await listen('backend-ready', handler);
     native.send('backend-ready');
-    expect(handler).toHaveBeenCalledWith({ event: 'backend-ready', id: expect.any(Number), payload: undefined });
+    expect(handler).toHaveBeenCalledWith({ event: 'backend-ready', id: expect.any(Number) as number, payload: undefined });
   });
 });
 

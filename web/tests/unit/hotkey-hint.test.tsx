@@ -24,7 +24,7 @@ describe('HotkeyHint', () => {
   it.each([
     ['the unified hotkey, keys joined', { unified_hotkey: { keys: ['LCtrl', 'LWin'] } }, '在任何应用按左 Ctrl + 左 Win唤起：短按直接说，长按zov'],
     ['an empty unified hotkey shows the default keys', { unified_hotkey: { keys: [] } }, '在任何应用按Ctrl + Win唤起：短按直接说，长按zov'],
-    ['the free-mode hotkey when there is no unified one', { freemode_hotkey: { keys: ['F8'] }, unified_hotkey_mode: 'Other' },
+    ['the free-mode hotkey when there is no unified one', { freemode_hotkey: { keys: ['F8'] }, unified_hotkey_mode: 'LongPressRecord' as const },
       '在任何应用按F8唤起：短按zov，长按直接说'],
     ['no hotkey at all', {}, '在任何应用按未设置'],
   ])('full: %s', (_case, config, text) => {

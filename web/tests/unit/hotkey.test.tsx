@@ -1,6 +1,6 @@
 import { act, render, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { deriveHotkeyState } from '../../src/hotkey/derive';
+import { deriveHotkeyState, type HotkeyConfig } from '../../src/hotkey/derive';
 import { HotkeyProvider, useHotkey } from '../../src/hotkey/HotkeyContext';
 import { hotkeyDisplayKeys, keyDisplayName } from '../../src/hotkey/key-names';
 import type { AppConfig } from '../../src/shell/config';
@@ -15,7 +15,7 @@ describe('hotkey derivation', () => {
       'None', 'VoiceAssistant'],
     ['empty actions fall back', { short_press_action: '', long_press_action: null }, 'VoiceInput', 'VoiceAssistant'],
   ])('%s', (_case, config, shortPress, longPress) => {
-    const state = deriveHotkeyState(config);
+    const state = deriveHotkeyState(config as HotkeyConfig);
     expect([state.shortPressAction, state.longPressAction]).toEqual([shortPress, longPress]);
   });
 

@@ -102,3 +102,18 @@ describe('notification window', () => {
     expect(hides()).toBe(0);
   });
 });
+
+describe('notification window permissions', () => {
+  it('a found permission closes the card even when telling the other windows fails', async () => {
+    native.on('open_accessibility_settings', () => null).on('check_accessibility_permission', () => true);
+    // The emission fails, as it would over a broken bridge.
+    const invoke = native.invoke.bind(native);
+    native.invoke = (command: string, args: unknown) =>
+      command === 'plugin:event|emit' ? Promise.reject(new Error('no bridge')) : invoke(command, args);
+    await mount();
+    await send('show-permission-required-notification');
+    await act(() => settle(20));
+    expect(hides()).toBe(1);
+    expect(screen.queryByText('需要授予辅助功能权限')).toBeNull();
+  });
+});

@@ -75,3 +75,16 @@ describe('overlay', () => {
     expect(native.callsOf('finish_recording')).toHaveLength(1);
   });
 });
+
+describe('overlay motion', () => {
+  it('keeps the capsule through the fade-out after idle, then removes it so the next request enters afresh', async () => {
+    render(<OverlayWindow />);
+    await send('recording-status-changed', 'processing');
+    await send('recording-status-changed', 'idle');
+    const container = document.querySelector('.overlay-container');
+    expect(container?.classList.contains('overlay-visible')).toBe(false);
+    expect(document.querySelector('.overlay-capsule')).not.toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(250));
+    expect(document.querySelector('.overlay-capsule')).toBeNull();
+  });
+});

@@ -95,7 +95,6 @@ describe('notification payloads', () => {
     ['a bare record id', 'rec-42', { recordId: 'rec-42', errorMessage: '' }],
     ['a JSON number counts as a record id', '42', { recordId: '42', errorMessage: '' }],
     ['an empty payload', '', { recordId: null, errorMessage: '' }],
-    ['no payload', undefined, { recordId: null, errorMessage: '' }],
   ])('speech failure: %s', (_case, payload, failure) => expect(readAsrFailure(payload)).toEqual(failure));
 
   it.each([

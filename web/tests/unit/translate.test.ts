@@ -2,7 +2,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { zhCN } from '../../src/i18n/zh-CN';
-import { translate } from '../../src/i18n/translate';
+import { translateBuilt as translate } from '../../src/i18n/translate';
 
 describe('translate', () => {
   afterEach(() => vi.restoreAllMocks());

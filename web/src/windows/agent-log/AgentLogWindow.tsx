@@ -1,13 +1,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
-import { t } from '../../i18n/translate';
+import { t, type TranslationKey } from '../../i18n/translate';
 import { applyAgentEvent, isBusy, seconds, type AgentEvent, type LogEntry, type LogState } from './agent-log-state';
 import './agent-log.css';
 
 const CLOSE_AFTER_CANCEL_MS = 1200;
 
-const STATUS_LABELS: Record<string, string> = {
+const STATUS_LABELS: Partial<Record<string, TranslationKey>> = {
   cancelling: 'agentLog.status.cancelling',
   thinking: 'agentLog.status.thinking',
   tool_running: 'agentLog.status.toolRunning',
@@ -35,7 +35,7 @@ function EntryView({ event }: { event: AgentEvent }) {
     case 'task_start':
       return row('▶', 'task', text(event.task));
     case 'iteration_start':
-      return row('●', 'iteration', `Step ${String(event.iteration ?? '')}/${String(event.max_iterations ?? '')}`);
+      return row('●', 'iteration', `Step ${text(event.iteration)}/${text(event.max_iterations)}`);
     case 'thinking_complete':
       return row('◉', 'thinking', seconds(event.duration_ms));
     case 'tool_activity':
@@ -111,8 +111,8 @@ export function AgentLogWindow() {
     if (list) list.scrollTop = list.scrollHeight;
   }, [log.entries]);
 
-  useBridgeEvent<AgentEvent>('agent-event', (event) => {
-    if (!event || typeof event.type !== 'string') return;
+  useBridgeEvent('agent-event', (payload) => {
+    const event = payload as AgentEvent;
     const { state, closeTimer: timer } = applyAgentEvent(logRef.current, event, Date.now());
     logRef.current = state;
     setLog(state);

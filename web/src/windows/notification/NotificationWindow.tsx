@@ -1,84 +1,45 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useReducer, useRef } from 'react';
 import { emit, errorText, invoke } from '../../bridge/bridge';
-import { useBridgeEvent } from '../../bridge/use-bridge-event';
+import type { NavigationPayload } from '../../bridge/framework';
+import { useBridgeEvents } from '../../bridge/use-bridge-event';
 import { keyDisplayName } from '../../hotkey/key-names';
 import { t } from '../../i18n/translate';
 import { isMacPlatform } from '../../platform/platform';
-import {
-  AGENT_KIND_EVENTS,
-  ALERT_KINDS,
-  AUTO_HIDE_MS,
-  COMPACT_ACTION_KINDS,
-  COMPACT_TOAST_KINDS,
-  DEFAULT_MESSAGES,
-  PLAIN_KIND_EVENTS,
-  TITLES,
-  type NotificationKind,
-} from './kinds';
+import { ALERT_KINDS, COMPACT_ACTION_KINDS, COMPACT_TOAST_KINDS, DEFAULT_MESSAGES, TITLES, type NotificationKind } from './kinds';
+import { INITIAL_STATE, notificationReducer, type CardFields } from './notification-state';
 import { normaliseAgentMessage, quotedDeviceName, readAsrFailure } from './payloads';
 import './notification.css';
 
 const POLL_INTERVAL_MS = 1000;
 type PollKind = 'microphone' | 'accessibility';
 
-interface Card {
-  kind: NotificationKind | null;
-  deviceName: string | null;
-  retryRecordId: string | null;
-  errorMessage: string;
-  retrying: boolean;
-  retrySucceeded: boolean;
-  retryText: string | null;
-  hotkeyLabel: string;
-  agentMessage: string;
-}
-
-const EMPTY_CARD: Card = {
-  kind: null,
-  deviceName: null,
-  retryRecordId: null,
-  errorMessage: '',
-  retrying: false,
-  retrySucceeded: false,
-  retryText: null,
-  hotkeyLabel: '',
-  agentMessage: '',
-};
-
-interface TranscriptionRecord {
-  id?: string;
-  status?: string;
-  text?: string;
-  error_message?: string;
-}
-
 function logFailure(what: string) {
   return (error: unknown) => console.error(`[Notification] ${what}:`, error);
 }
 
+function onboardingCompleted(): boolean {
+  try {
+    return localStorage.getItem('hasCompletedOnboarding') === 'true';
+  } catch {
+    return false;
+  }
+}
+
 export function NotificationWindow() {
-  const [card, setCard] = useState<Card>(EMPTY_CARD);
-  const [countdown, setCountdown] = useState<{ ms: number; epoch: number } | null>(null);
+  const [card, dispatch] = useReducer(notificationReducer, INITIAL_STATE);
   // Handlers registered once read the latest card through this reference.
   const cardRef = useRef(card);
   cardRef.current = card;
-  const hideTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   const pollTimer = useRef<ReturnType<typeof setInterval>>(undefined);
-  const epoch = useRef(0);
-
-  const stopCountdown = useCallback(() => {
-    clearTimeout(hideTimer.current);
-    hideTimer.current = undefined;
-    setCountdown(null);
-  }, []);
 
   const stopPolling = useCallback(() => {
     clearInterval(pollTimer.current);
     pollTimer.current = undefined;
   }, []);
 
+  // The card stays when the window could not be hidden, so a later close tries again.
   const close = useCallback(async () => {
-    stopCountdown();
+    dispatch({ type: 'closing' });
     stopPolling();
     try {
       await invoke('hide_notification_window');
@@ -86,166 +47,115 @@ export function NotificationWindow() {
       console.error('[Notification] Failed to hide notification window:', error);
       return;
     }
-    setCard((previous) => ({ ...previous, kind: null, retrySucceeded: false, retryText: null, errorMessage: '' }));
-  }, [stopCountdown, stopPolling]);
+    dispatch({ type: 'closed' });
+  }, [stopPolling]);
 
-  const closeRef = useRef(close);
-  closeRef.current = close;
-
-  const startCountdown = useCallback(
-    (kind: NotificationKind) => {
-      stopCountdown();
-      const ms = AUTO_HIDE_MS[kind];
-      if (ms === undefined) return;
-      epoch.current += 1;
-      setCountdown({ ms, epoch: epoch.current });
-      hideTimer.current = setTimeout(() => void closeRef.current(), ms);
-    },
-    [stopCountdown],
-  );
-
-  const show = useCallback(
-    (kind: NotificationKind, fields: Partial<Card> = {}) => {
-      stopCountdown();
-      setCard((previous) => ({ ...previous, ...fields, kind }));
-      startCountdown(kind);
-    },
-    [stopCountdown, startCountdown],
-  );
+  // The auto-hide countdown: each epoch starts one, anything else ends it.
+  useEffect(() => {
+    if (!card.countdown) return undefined;
+    const timer = setTimeout(() => void close(), card.countdown.ms);
+    return () => clearTimeout(timer);
+  }, [card.countdown, close]);
 
   const startPolling = useCallback(
     (kind: PollKind) => {
       stopPolling();
+      const granted = async () =>
+        kind === 'microphone'
+          ? (await invoke('get_microphone_permission_status')) === 'authorized'
+          : await invoke('check_accessibility_permission');
       const check = async () => {
         try {
-          const granted =
-            kind === 'microphone'
-              ? (await invoke<string>('get_microphone_permission_status')) === 'authorized'
-              : (await invoke<boolean>('check_accessibility_permission')) === true;
-          if (!granted) return;
-          stopPolling();
-          await emit(kind === 'microphone' ? 'microphone-permission-granted' : 'accessibility-permission-granted');
-          await closeRef.current();
+          if (!(await granted())) return;
         } catch (error) {
           console.error('[Notification] Permission check failed:', error);
+          return;
         }
+        stopPolling();
+        // The card has done its work once the permission is there, whether or
+        // not the other windows could be told.
+        await emit(kind === 'microphone' ? 'microphone-permission-granted' : 'accessibility-permission-granted').catch(
+          logFailure('Failed to announce the permission'),
+        );
+        await close();
       };
       pollTimer.current = setInterval(() => void check(), POLL_INTERVAL_MS);
       void check();
     },
-    [stopPolling],
+    [stopPolling, close],
   );
 
-  useEffect(() => () => {
-    clearTimeout(hideTimer.current);
-    clearInterval(pollTimer.current);
-  }, []);
+  useEffect(() => stopPolling, [stopPolling]);
 
-  for (const [event, kind] of PLAIN_KIND_EVENTS) {
-    // The event lists are fixed, so the hooks run in the same order every render.
-    // eslint-disable-next-line react-hooks/rules-of-hooks
-    useBridgeEvent(event, () => show(kind));
-  }
-  for (const [event, kind] of AGENT_KIND_EVENTS) {
-    // eslint-disable-next-line react-hooks/rules-of-hooks
-    useBridgeEvent(event, (payload) => show(kind, { agentMessage: normaliseAgentMessage(payload) }));
-  }
-  useBridgeEvent('show-microphone-error-notification', (payload) =>
-    show('microphone-error', { deviceName: quotedDeviceName(payload) }),
-  );
-  useBridgeEvent('show-llm-error-notification', (payload) =>
-    show('llm-error', { errorMessage: typeof payload === 'string' ? payload : '' }),
-  );
-  useBridgeEvent('show-asr-error-notification', (payload) => {
-    const failure = readAsrFailure(payload);
-    stopCountdown();
-    setCard((previous) => ({
-      ...previous,
-      kind: 'asr-error',
-      retryRecordId: failure.recordId,
-      errorMessage: failure.errorMessage,
-      retrying: false,
-      retrySucceeded: false,
-      retryText: null,
-    }));
-    if (failure.recordId === null) startCountdown('asr-error');
-  });
-  useBridgeEvent('show-llm-not-configured-notification', () => {
-    let onboarded = false;
-    try {
-      onboarded = localStorage.getItem('hasCompletedOnboarding') === 'true';
-    } catch {
-      onboarded = false;
-    }
-    if (onboarded) {
-      show('llm-not-configured');
-      return;
-    }
-    const fallback = keyDisplayName(isMacPlatform() ? 'RCmd' : 'RAlt');
-    show('onboarding-shortpress-hint', { hotkeyLabel: fallback });
-    invoke<{ unified_hotkey?: { keys?: unknown } | null }>('get_config').then(
-      (config) => {
-        const keys = config?.unified_hotkey?.keys;
-        if (Array.isArray(keys) && keys.length > 0) {
-          setCard((previous) => ({ ...previous, hotkeyLabel: keys.map((key) => keyDisplayName(String(key))).join(' + ') }));
-        }
-      },
-      logFailure('Failed to load hotkey'),
-    );
-  });
-  useBridgeEvent('show-task-busy', () => {
-    const current = cardRef.current.kind;
-    if (current !== null && current !== 'task-busy') return;
-    show('task-busy');
-  });
-  useBridgeEvent('show-permission-required-notification', () => {
-    show('permission-required');
-    invoke('open_accessibility_settings').catch(logFailure('Failed to open accessibility settings'));
-    startPolling('accessibility');
-  });
-  useBridgeEvent('show-microphone-permission-required-notification', () => {
-    show('microphone-permission-required');
-    invoke<string>('get_microphone_permission_status')
-      .then((status) => {
-        if (status === 'denied' || status === 'restricted') return invoke('open_microphone_settings');
-        return undefined;
-      })
-      .catch(logFailure('Failed to open microphone settings'))
-      .finally(() => startPolling('microphone'));
-  });
-  useBridgeEvent<string>('recording-status-changed', (status) => {
-    if (cardRef.current.kind === 'task-busy' && (status === 'idle' || status === 'cancelled' || status === 'recording')) {
-      void closeRef.current();
-    }
-  });
-  useBridgeEvent<TranscriptionRecord>('transcription-updated', (record) => {
-    if (!record?.id || record.id !== cardRef.current.retryRecordId) return;
-    if (record.status === 'success') {
-      setCard((previous) => ({ ...previous, retrying: false, retrySucceeded: true, retryText: record.text ?? '' }));
-    } else {
-      setCard((previous) => ({
-        ...previous,
-        retrying: false,
-        retrySucceeded: false,
-        errorMessage: record.error_message || t('notification.retryFailed'),
-      }));
-    }
+  const show = (kind: NotificationKind, fields?: CardFields) => dispatch({ type: 'show', kind, fields });
+
+  useBridgeEvents({
+    'show-warning-notification': () => show('warning'),
+    'show-ended-notification': () => show('ended'),
+    'show-device-error-notification': () => show('device-error'),
+    'show-asr-not-configured-notification': () => show('asr-not-configured'),
+    'show-agent-notify-notification': (payload) => show('agent-notify', { agentMessage: normaliseAgentMessage(payload) }),
+    'show-agent-notify-warning-notification': (payload) =>
+      show('agent-notify-warning', { agentMessage: normaliseAgentMessage(payload) }),
+    'show-agent-notify-error-notification': (payload) =>
+      show('agent-notify-error', { agentMessage: normaliseAgentMessage(payload) }),
+    'show-microphone-error-notification': (payload) => show('microphone-error', { deviceName: quotedDeviceName(payload) }),
+    'show-llm-error-notification': (payload) => show('llm-error', { errorMessage: typeof payload === 'string' ? payload : '' }),
+    'show-asr-error-notification': (payload) => dispatch({ type: 'asr-failure', ...readAsrFailure(payload) }),
+    'show-llm-not-configured-notification': () => {
+      if (onboardingCompleted()) {
+        show('llm-not-configured');
+        return;
+      }
+      show('onboarding-shortpress-hint', { hotkeyLabel: keyDisplayName(isMacPlatform() ? 'RCmd' : 'RAlt') });
+      invoke('get_config').then((config) => {
+        const keys = config.unified_hotkey?.keys;
+        if (keys && keys.length > 0) dispatch({ type: 'hotkey-label', label: keys.map(keyDisplayName).join(' + ') });
+      }, logFailure('Failed to load hotkey'));
+    },
+    'show-task-busy': () => dispatch({ type: 'task-busy' }),
+    'show-permission-required-notification': () => {
+      show('permission-required');
+      invoke('open_accessibility_settings').catch(logFailure('Failed to open accessibility settings'));
+      startPolling('accessibility');
+    },
+    'show-microphone-permission-required-notification': () => {
+      show('microphone-permission-required');
+      invoke('get_microphone_permission_status')
+        .then((status) => (status === 'denied' || status === 'restricted' ? invoke('open_microphone_settings') : undefined))
+        .catch(logFailure('Failed to open microphone settings'))
+        .finally(() => startPolling('microphone'));
+    },
+    // A busy card speaks of a task that has ended once the status moves on.
+    'recording-status-changed': (status) => {
+      if (cardRef.current.kind === 'task-busy' && (status === 'idle' || status === 'cancelled' || status === 'recording')) {
+        void close();
+      }
+    },
+    'transcription-updated': (record) => {
+      if (!record.id) return;
+      const succeeded = record.status === 'success';
+      dispatch({
+        type: 'retry-answered',
+        recordId: record.id,
+        succeeded,
+        text: succeeded ? record.text : record.error_message || t('notification.retryFailed'),
+      });
+    },
   });
 
   const retry = async () => {
     if (card.retrying || !card.retryRecordId) return;
-    setCard((previous) => ({ ...previous, retrying: true }));
+    dispatch({ type: 'retry-started' });
     try {
       await invoke('retry_transcription', { recordId: card.retryRecordId });
     } catch (error) {
-      setCard((previous) => ({ ...previous, retrying: false }));
-      setTimeout(() => {
-        if (cardRef.current.kind === 'asr-error') setCard((previous) => ({ ...previous, errorMessage: errorText(error) }));
-      }, 0);
+      // The message changes on the next turn, after the button is usable again.
+      setTimeout(() => dispatch({ type: 'retry-refused', message: errorText(error) }), 0);
     }
   };
 
-  const navigateTo = async (payload: unknown) => {
+  const navigateTo = async (payload: NavigationPayload) => {
     await invoke('show_main_window').catch(logFailure('Failed to show main window'));
     await emit('navigate-to-page', payload).catch(logFailure('Failed to navigate'));
     await close();
@@ -265,7 +175,7 @@ export function NotificationWindow() {
     await close();
   };
 
-  const kind = card.kind;
+  const { kind, countdown } = card;
   if (kind === null) return null;
 
   const closeButton = (
@@ -285,10 +195,9 @@ export function NotificationWindow() {
       return card.deviceName ? t('notification.noSpeechDetail', { device: card.deviceName }) : t('notification.noSpeechDetailGeneric');
     }
     if (kind === 'onboarding-shortpress-hint') return t('notification.shortpressHintDetail', { keyName: card.hotkeyLabel });
-    if (kind === 'asr-error' || kind === 'llm-error') return card.errorMessage || t(DEFAULT_MESSAGES[kind] as string);
-    if (kind.startsWith('agent-notify')) return card.agentMessage || t(DEFAULT_MESSAGES[kind] as string);
-    const key = DEFAULT_MESSAGES[kind];
-    return key ? t(key) : '';
+    const fallback = DEFAULT_MESSAGES[kind];
+    const given = kind === 'asr-error' || kind === 'llm-error' ? card.errorMessage : kind.startsWith('agent-notify') ? card.agentMessage : '';
+    return given || (fallback ? t(fallback) : '');
   })();
 
   const action = (() => {
@@ -303,14 +212,14 @@ export function NotificationWindow() {
       case 'permission-required':
         return (
           <button type="button" className="notification-action"
-            onClick={() => invoke('open_accessibility_settings').catch(logFailure('Failed to open accessibility settings'))}>
+            onClick={() => void invoke('open_accessibility_settings').catch(logFailure('Failed to open accessibility settings'))}>
             {t('notification.openSettings')}
           </button>
         );
       case 'microphone-permission-required':
         return (
           <button type="button" className="notification-action"
-            onClick={() => invoke('open_microphone_settings').catch(logFailure('Failed to open microphone settings'))}>
+            onClick={() => void invoke('open_microphone_settings').catch(logFailure('Failed to open microphone settings'))}>
             {t('notification.openSettings')}
           </button>
         );

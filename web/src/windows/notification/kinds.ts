@@ -1,5 +1,5 @@
-// The cards of the notification window: the event that shows each kind, its
-// auto-hide time and its texts.
+// The cards of the notification window: each kind's auto-hide time and texts.
+import type { TranslationKey } from '../../i18n/translate';
 
 export type NotificationKind =
   | 'warning'
@@ -30,21 +30,7 @@ export const AUTO_HIDE_MS: Partial<Record<NotificationKind, number>> = {
   'task-busy': 4000,
 };
 
-// Kinds shown as they arrive, with nothing to read from the payload.
-export const PLAIN_KIND_EVENTS: [string, NotificationKind][] = [
-  ['show-warning-notification', 'warning'],
-  ['show-ended-notification', 'ended'],
-  ['show-device-error-notification', 'device-error'],
-  ['show-asr-not-configured-notification', 'asr-not-configured'],
-];
-
-export const AGENT_KIND_EVENTS: [string, NotificationKind][] = [
-  ['show-agent-notify-notification', 'agent-notify'],
-  ['show-agent-notify-warning-notification', 'agent-notify-warning'],
-  ['show-agent-notify-error-notification', 'agent-notify-error'],
-];
-
-export const TITLES: Record<NotificationKind, string> = {
+export const TITLES: Record<NotificationKind, TranslationKey> = {
   warning: 'notification.recordingWarning',
   ended: 'notification.recordingEnded',
   'microphone-error': 'notification.noSpeechDetected',
@@ -63,7 +49,7 @@ export const TITLES: Record<NotificationKind, string> = {
 };
 
 // Messages that do not depend on the payload, or the default when it gives none.
-export const DEFAULT_MESSAGES: Partial<Record<NotificationKind, string>> = {
+export const DEFAULT_MESSAGES: Partial<Record<NotificationKind, TranslationKey>> = {
   warning: 'notification.recordingWarningDetail',
   ended: 'notification.recordingEndedDetail',
   'device-error': 'notification.noAudioDeviceDetail',

@@ -6,11 +6,11 @@ export interface AsrFailure {
 }
 
 // A JSON text {recordId, errorMessage}, or else the whole text as a record id.
-export function readAsrFailure(payload: unknown): AsrFailure {
-  const text = typeof payload === 'string' ? payload : '';
+export function readAsrFailure(text: string): AsrFailure {
   try {
-    const parsed = JSON.parse(text) as { recordId?: unknown; errorMessage?: unknown };
-    if (parsed === null || typeof parsed !== 'object') throw new Error('not an object');
+    const value: unknown = JSON.parse(text);
+    if (value === null || typeof value !== 'object') throw new Error('not an object');
+    const parsed = value as { recordId?: unknown; errorMessage?: unknown };
     return {
       recordId: typeof parsed.recordId === 'string' && parsed.recordId !== '' ? parsed.recordId : null,
       errorMessage: typeof parsed.errorMessage === 'string' ? parsed.errorMessage : '',
@@ -23,9 +23,10 @@ export function readAsrFailure(payload: unknown): AsrFailure {
 const AGENT_MESSAGE_LIMIT = 160;
 
 // Trimmed, white space runs as one space, at most 160 characters and "...".
-export function normaliseAgentMessage(payload: unknown): string {
-  const text = (typeof payload === 'string' ? payload : '').trim().replace(/\s+/g, ' ');
-  const characters = [...text];
+export function normaliseAgentMessage(payload: string): string {
+  const text = payload.trim().replace(/\s+/g, ' ');
+  // Characters are Unicode scalar values.
+  const characters = Array.from(text);
   return characters.length > AGENT_MESSAGE_LIMIT ? `${characters.slice(0, AGENT_MESSAGE_LIMIT).join('')}...` : text;
 }
 

@@ -1,19 +1,17 @@
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { invoke, subscribeWhileOpen } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
 import { t } from '../../i18n/translate';
 import { processingBackground, processingProgress } from './processing-progress';
+import { VolumeMonitor } from './volume-monitor';
 import './overlay.css';
 
 type RecordingStatus = 'idle' | 'recording' | 'processing' | 'cancelled';
 
 const VOICE_THRESHOLD = 0.0001;
 const VOICE_HOLD_MS = 400;
-
-interface ActiveFunction {
-  function?: 'input' | 'assistant';
-  aiEnabled?: boolean;
-}
+// The container's fade-out (overlay.css).
+const FADE_OUT_MS = 250;
 
 // The recording capsule. The native side places and shows the window; the
 // page only draws what the recording status says.
@@ -23,13 +21,12 @@ export function OverlayWindow() {
   const [aiEnabled, setAiEnabled] = useState(false);
   const [voiceActive, setVoiceActive] = useState(false);
   const [progress, setProgress] = useState(0);
-  const monitoringStarted = useRef(false);
   // A status event is newer than the answer to the query made at mount.
   const statusEventSeen = useRef(false);
 
   useEffect(() => {
     document.body.classList.add('overlay-window');
-    invoke<RecordingStatus>('get_recording_status').then(
+    invoke('get_recording_status').then(
       (current) => {
         if (!statusEventSeen.current) setStatus(current);
       },
@@ -38,14 +35,14 @@ export function OverlayWindow() {
     return () => document.body.classList.remove('overlay-window');
   }, []);
 
-  useBridgeEvent<RecordingStatus>('recording-status-changed', (next) => {
+  useBridgeEvent('recording-status-changed', (next) => {
     statusEventSeen.current = true;
     setStatus(next);
     if (next !== 'processing') setProgress(0);
   });
-  useBridgeEvent<ActiveFunction>('active-function-changed', (payload) => {
-    setActiveFunction(payload?.function === 'assistant' ? 'assistant' : 'input');
-    setAiEnabled(Boolean(payload?.aiEnabled));
+  useBridgeEvent('active-function-changed', (payload) => {
+    setActiveFunction(payload.function);
+    setAiEnabled(payload.aiEnabled);
   });
   useBridgeEvent('recording-warning', () => {
     invoke('show_notification_window', { notificationType: 'warning' }).catch((error: unknown) =>
@@ -59,29 +56,25 @@ export function OverlayWindow() {
     );
   });
 
-  // Volume monitoring and the sound bars, for the length of one status.
+  // Volume monitoring follows the status; the volume listener and the sound
+  // bars live for the length of one "recording" status.
+  const volumeMonitor = useMemo(
+    () =>
+      new VolumeMonitor({
+        start: () => invoke('start_volume_monitoring', { deviceId: 'default' }),
+        stop: () => invoke('stop_volume_monitoring'),
+      }),
+    [],
+  );
   useEffect(() => {
-    if (status !== 'recording') {
-      if (monitoringStarted.current) {
-        invoke('stop_volume_monitoring').then(
-          () => (monitoringStarted.current = false),
-          (error: unknown) => console.error('[Overlay] Failed to stop volume monitoring:', error),
-        );
-      }
-      return undefined;
-    }
+    volumeMonitor.follow(status === 'recording');
+    if (status !== 'recording') return undefined;
     let closed = false;
     let holdTimer: ReturnType<typeof setTimeout> | undefined;
-    if (!monitoringStarted.current) {
-      invoke('start_volume_monitoring', { deviceId: 'default' }).then(
-        () => (monitoringStarted.current = true),
-        (error: unknown) => console.error('[Overlay] Failed to start volume monitoring:', error),
-      );
-    }
-    const remove = subscribeWhileOpen<{ rms_level?: number }>(
+    const remove = subscribeWhileOpen(
       'real-time-volume',
       (payload) => {
-        if ((payload?.rms_level ?? 0) <= VOICE_THRESHOLD) return;
+        if (payload.rms_level <= VOICE_THRESHOLD) return;
         setVoiceActive(true);
         clearTimeout(holdTimer);
         holdTimer = setTimeout(() => setVoiceActive(false), VOICE_HOLD_MS);
@@ -94,6 +87,18 @@ export function OverlayWindow() {
       clearTimeout(holdTimer);
       setVoiceActive(false);
     };
+  }, [status, volumeMonitor]);
+
+  // The capsule stays drawn with what it last showed while the container fades
+  // out, and goes once the fade is over, so the next request enters afresh.
+  const [shown, setShown] = useState<Exclude<RecordingStatus, 'idle'> | null>(null);
+  useEffect(() => {
+    if (status !== 'idle') {
+      setShown(status);
+      return undefined;
+    }
+    const timer = setTimeout(() => setShown(null), FADE_OUT_MS);
+    return () => clearTimeout(timer);
   }, [status]);
 
   // The processing fill, restarted from 0 each time processing begins.
@@ -112,7 +117,7 @@ export function OverlayWindow() {
     invoke('undo_cancel_task').catch((error: unknown) => console.warn('[Overlay] Failed to undo cancel:', error));
   };
 
-  const processing = status === 'processing';
+  const processing = shown === 'processing';
   const borderClass = [
     'overlay-border-wrap',
     activeFunction === 'assistant' ? 'overlay-border-wrap-assistant' : 'overlay-border-wrap-input',
@@ -121,7 +126,7 @@ export function OverlayWindow() {
   const capsuleClass = [
     'overlay-capsule',
     processing ? 'overlay-capsule-processing' : '',
-    status === 'cancelled' ? 'overlay-capsule-cancelled' : '',
+    shown === 'cancelled' ? 'overlay-capsule-cancelled' : '',
   ].join(' ');
   const capsuleStyle = processing
     ? ({ '--overlay-processing-background': processingBackground(progress) } as CSSProperties)
@@ -129,10 +134,10 @@ export function OverlayWindow() {
 
   return (
     <div className={status === 'idle' ? 'overlay-container' : 'overlay-container overlay-visible'} data-status={status}>
-      {status !== 'idle' && (
+      {shown !== null && (
         <div className={borderClass}>
           <div className={capsuleClass} style={capsuleStyle}>
-            {status === 'recording' && (
+            {shown === 'recording' && (
               <>
                 <span className="overlay-mode-label">
                   {activeFunction === 'assistant' ? t('overlay.voiceAssistant') : t('overlay.voiceInput')}
@@ -151,7 +156,7 @@ export function OverlayWindow() {
                 {activeFunction === 'assistant' || aiEnabled ? t('overlay.thinking') : t('overlay.transcribing')}
               </span>
             )}
-            {status === 'cancelled' && (
+            {shown === 'cancelled' && (
               <>
                 <span className="overlay-cancel-text">{t('overlay.cancelTask')}</span>
                 <button type="button" className="overlay-undo" onClick={undo}>{t('overlay.undo')}</button>

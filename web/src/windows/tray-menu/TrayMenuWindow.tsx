@@ -1,9 +1,9 @@
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
 import { getCurrentWindow } from '../../bridge/window';
 import { t } from '../../i18n/translate';
-import { setRootTheme, storeTheme, storedTheme, THEME_CHANGED_EVENT, type ResolvedTheme } from '../../theme/theme';
+import { setRootTheme, storeTheme, storedTheme, THEME_CHANGED_EVENT } from '../../theme/theme';
 import './tray-menu.css';
 
 // The stored look is marked before the first paint.
@@ -14,10 +14,16 @@ function hideMenu(): Promise<void> {
   return getCurrentWindow().hide();
 }
 
+function logFailure(what: string) {
+  return (error: unknown) => console.error(`[TrayMenu] ${what}:`, error);
+}
+
 export function TrayMenuWindow() {
-  useBridgeEvent<{ theme?: ResolvedTheme }>(THEME_CHANGED_EVENT, (payload) => {
-    const theme = payload?.theme;
-    if (theme !== 'light' && theme !== 'dark') return;
+  // Raised each time the menu gains focus, that is each time the native side
+  // opens it: the panel is drawn afresh and its entrance plays again.
+  const [opening, setOpening] = useState(0);
+
+  useBridgeEvent(THEME_CHANGED_EVENT, ({ theme }) => {
     setRootTheme(theme);
     storeTheme(theme);
   });
@@ -27,27 +33,28 @@ export function TrayMenuWindow() {
     let remove: (() => void) | undefined;
     getCurrentWindow()
       .onFocusChanged((focused) => {
-        if (!focused && !closed) void hideMenu();
+        if (closed) return;
+        if (focused) setOpening((count) => count + 1);
+        else hideMenu().catch(logFailure('Failed to hide the menu'));
       })
-      .then((unlisten) => (closed ? unlisten() : (remove = unlisten)));
+      .then((unlisten) => (closed ? unlisten() : (remove = unlisten)), logFailure('Failed to follow focus'));
     return () => {
       closed = true;
       remove?.();
     };
   }, []);
 
-  const showMainWindow = async () => {
-    await invoke('show_main_window');
-    await hideMenu();
-  };
+  // When the main window cannot be shown, the menu stays until it loses focus.
+  const showMainWindow = () =>
+    invoke('show_main_window').then(hideMenu).catch(logFailure('Failed to show the main window'));
 
   return (
-    <div className="tray-menu" role="menu">
+    <div key={opening} className="tray-menu" role="menu">
       <button type="button" className="tray-menu-item" role="menuitem" onClick={() => void showMainWindow()}>
         {t('tray.showMainWindow')}
       </button>
       <div className="tray-menu-divider" />
-      <button type="button" className="tray-menu-item" role="menuitem" onClick={() => void invoke('quit_app')}>
+      <button type="button" className="tray-menu-item" role="menuitem" onClick={() => void invoke('quit_app').catch(logFailure('Failed to quit'))}>
         {t('tray.quit')}
       </button>
     </div>

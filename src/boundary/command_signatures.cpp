@@ -1,0 +1,235 @@
+#include "boundary/command_signatures.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "config/app_config_json.h"
+#include "config/mouse_trigger_json.h"
+#include "history/records_json.h"
+
+namespace orvane::boundary {
+
+namespace {
+
+CommandSignature command(std::string_view name, std::vector<Member> args, Shape result) {
+  return {name, std::move(args), std::move(result)};
+}
+
+CommandSignature returns_null(std::string_view name, std::vector<Member> args = {}) {
+  return command(name, std::move(args), null_shape());
+}
+
+CommandSignature untyped(std::string_view name) { return {name, {}, unknown_shape(), false}; }
+
+Member text(std::string_view key) { return {key, shape<std::string>()}; }
+Member optional_text(std::string_view key) { return {key, shape<std::string>(), true}; }
+
+Shape recording_status() { return one_of({"idle", "recording", "processing", "cancelled"}); }
+
+// An input device as list_audio_devices and "audio-devices-changed" give it.
+Shape audio_device() {
+  return object({text("id"),
+                 text("name"),
+                 text("device_type"),
+                 {"score", shape<std::uint32_t>()},
+                 {"is_default", shape<bool>()},
+                 {"resolved_device_name", shape<std::string>(), true},
+                 {"resolved_device_type", shape<std::string>(), true}});
+}
+
+Shape bytes() { return list_of(shape<std::uint8_t>()); }
+
+std::vector<CommandSignature> declared() {
+  return {
+      // Recording and dictation
+      returns_null("start_recording"),
+      returns_null("toggle_recording"),
+      returns_null("stop_recording"),
+      returns_null("finish_recording"),
+      returns_null("cancel_recording"),
+      returns_null("cancel_agent"),
+      returns_null("undo_cancel_task"),
+      returns_null("start_test_recording"),
+      returns_null("toggle_test_recording"),
+      command("get_recording_status", {}, recording_status()),
+      command("get_current_recording_mode", {}, shape<std::string>()),
+      command("get_last_trigger_source", {}, shape<std::string>()),
+      command("test_text_normalization", {text("testText"), text("rulesText")}, shape<std::string>()),
+      returns_null("retry_transcription", {text("recordId")}),
+      // Audio devices and volume
+      command("list_audio_devices", {}, list_of(audio_device())),
+      returns_null("set_audio_device", {text("deviceId")}),
+      returns_null("start_device_monitoring"),
+      returns_null("stop_device_monitoring"),
+      returns_null("start_volume_monitoring", {text("deviceId")}),
+      returns_null("stop_volume_monitoring"),
+      // Keyboard, hotkeys and mouse
+      untyped("init_keyboard_monitor"),
+      untyped("restart_keyboard_monitor"),
+      returns_null("pause_global_hotkeys"),
+      returns_null("resume_global_hotkeys"),
+      untyped("start_hotkey_recording"),
+      untyped("stop_hotkey_recording"),
+      untyped("init_mouse_monitor"),
+      returns_null("update_mouse_config", {{"enabled", shape<bool>()}, {"config", shape<config::MouseTriggerConfig>()}}),
+      returns_null("stop_mouse_monitor"),
+      // Windows, shell and platform
+      returns_null("quit_app"),
+      returns_null("show_main_window"),
+      returns_null("show_notification_window", {text("notificationType"), optional_text("deviceName")}),
+      returns_null("hide_notification_window"),
+      returns_null("hide_agent_log_window"),
+      returns_null("set_app_theme", {{"theme", one_of({"system", "light", "dark"})}}),
+      returns_null("set_window_chrome_dim", {{"dim", shape<bool>()}}),
+      returns_null("set_dock_visibility", {{"show", shape<bool>()}}),
+      command("is_autostart", {}, shape<bool>()),
+      untyped("get_edition_info"),
+      command("check_accessibility_permission", {}, shape<bool>()),
+      command("request_accessibility_permission", {}, shape<bool>()),
+      returns_null("open_accessibility_settings"),
+      command("get_microphone_permission_status", {},
+              one_of({"authorized", "denied", "restricted", "not_determined"})),
+      command("request_microphone_permission", {}, shape<bool>()),
+      returns_null("open_microphone_settings"),
+      command("check_screen_recording_permission", {}, shape<bool>()),
+      returns_null("request_screen_recording_permission"),
+      command("trigger_screenshot_permission_request", {}, shape<bool>()),
+      // Folders
+      returns_null("open_log_dir"),
+      returns_null("open_recordings_dir"),
+      returns_null("open_recordings_parent_dir"),
+      returns_null("open_screenshots_dir"),
+      returns_null("open_memory_dir", {{"target", one_of({"root", "memory", "knowledge", "assets"}), true}}),
+      untyped("open_skills_dir"),
+      untyped("open_total_recall_dir"),
+      returns_null("open_model_directory"),
+      // Configuration and network
+      command("get_config", {}, shape<config::AppConfig>()),
+      command("get_bootstrap_config", {},
+              object({{"config", shape<config::AppConfig>()}, {"requiresRestart", shape<bool>(), true}})),
+      returns_null("save_config", {{"config", shape<config::AppConfig>()}, optional_text("source")}),
+      command("repair_config", {}, shape<std::string>()),
+      returns_null("log_frontend_config_event", {text("source"), text("event")}),
+      untyped("validate_hotkey_config"),
+      untyped("check_ai_correction_status"),
+      command("refresh_http_client", {}, shape<bool>()),
+      // Local speech model
+      untyped("check_model_status"),
+      untyped("get_model_download_state"),
+      untyped("recheck_model_files"),
+      untyped("start_model_download"),
+      untyped("pause_model_download"),
+      untyped("cancel_model_download"),
+      untyped("delete_model"),
+      untyped("unload_models"),
+      untyped("warmup_model"),
+      untyped("check_language_model_status"),
+      command("get_model_directory", {}, shape<std::string>()),
+      untyped("get_model_for_language"),
+      untyped("get_available_recognition_languages"),
+      // Providers and tests
+      command("get_available_asr_providers", {}, list_of(shape<std::string>())),
+      command("get_available_ai_providers", {}, list_of(shape<std::string>())),
+      untyped("get_test_audio"),
+      untyped("test_asr_performance"),
+      untyped("test_ai_correction"),
+      untyped("test_ai_chat"),
+      untyped("list_openrouter_model_endpoints"),
+      // History
+      command("get_transcriptions", {}, list_of(shape<history::TranscriptionRecord>())),
+      untyped("save_transcription"),
+      returns_null("delete_transcription", {text("id")}),
+      untyped("clear_transcriptions"),
+      command("get_recording_audio", {text("audioFile")}, bytes()),
+      command("get_screenshot_image", {text("screenshotPath")}, bytes()),
+      untyped("get_transcription_output_detail"),
+      untyped("get_transcription_output_asset"),
+      untyped("reveal_transcription_output_asset"),
+      // Updates
+      command("check_for_update", {}, or_null(object({text("version"), optional_text("body"), optional_text("date")}))),
+      untyped("download_and_install_update"),
+      // Memory and knowledge
+      untyped("get_core_memory"),
+      untyped("save_core_memory_content"),
+      untyped("get_user_dictionary"),
+      untyped("save_user_dictionary"),
+      untyped("list_notes"),
+      untyped("get_note"),
+      untyped("create_note"),
+      untyped("save_note_content"),
+      untyped("save_note_with_metadata"),
+      untyped("save_knowledge_note_snapshot"),
+      untyped("delete_note"),
+      untyped("begin_knowledge_asset_upload"),
+      {"append_knowledge_asset_upload_chunk", {}, unknown_shape(), false, true},
+      untyped("commit_knowledge_asset_upload"),
+      untyped("abort_knowledge_asset_upload"),
+      untyped("get_knowledge_asset_preview_data_url"),
+      untyped("knowledge_asset_exists"),
+      untyped("list_memory_learning_history"),
+      // Skills
+      untyped("get_skills"),
+      untyped("save_skill"),
+      untyped("delete_skill"),
+      untyped("toggle_skill"),
+      // Chat and agent
+      untyped("send_chat_message"),
+      untyped("stop_chat_message"),
+      untyped("load_chat_session"),
+      untyped("clear_chat_session"),
+      untyped("resolve_chat_approval"),
+      untyped("capture_screenshot_for_chat"),
+      untyped("get_agent_run"),
+      // Local Codex
+      untyped("check_local_codex_runtime"),
+      untyped("start_local_codex_runtime_probe"),
+      untyped("test_local_codex_model"),
+      untyped("get_local_codex_account"),
+      untyped("start_local_codex_login"),
+      untyped("logout_local_codex"),
+      untyped("get_local_codex_rate_limits"),
+      // Total Recall
+      untyped("list_total_recall_events"),
+      untyped("get_total_recall_image"),
+      untyped("get_total_recall_stats"),
+      untyped("clear_total_recall_events"),
+      untyped("delete_total_recall_segment"),
+      untyped("list_total_recall_episodes"),
+      untyped("get_total_recall_episode"),
+      untyped("delete_total_recall_episode"),
+      untyped("get_total_recall_learning_detail"),
+      untyped("get_total_recall_episode_learning_detail"),
+      untyped("run_total_recall_learning"),
+      untyped("run_total_recall_episode_learning"),
+      untyped("list_total_recall_installed_apps"),
+      untyped("get_total_recall_app_icon_data_url"),
+      untyped("get_total_recall_app_icon_data_url_from_sources"),
+      // Account and telemetry
+      untyped("wechat_get_authorize_url"),
+      untyped("wechat_poll_login"),
+      untyped("login_with_wechat_code"),
+      untyped("google_get_authorize_url"),
+      untyped("google_poll_login"),
+      untyped("login_with_supabase_auth_code"),
+      untyped("login_with_supabase_callback"),
+      untyped("fetch_user_profile"),
+      returns_null("logout"),
+      command("get_user_id", {}, or_null(shape<std::string>())),
+      untyped("submit_onboarding_role"),
+      returns_null("send_analytics_event", {text("eventName"), {"extra", unknown_shape(), true}}),
+      command("get_current_deep_link_urls", {}, list_of(shape<std::string>())),
+  };
+}
+
+}  // namespace
+
+const std::vector<CommandSignature>& command_signatures() {
+  static const std::vector<CommandSignature> signatures = [] {
+    auto list = declared();
+    std::ranges::sort(list, {}, &CommandSignature::name);
+    return list;
+  }();
+  return signatures;
+}
+
+}  // namespace orvane::boundary

@@ -1,0 +1,90 @@
+#include "boundary/event_catalogue.h"
+
+#include "history/records_json.h"
+
+namespace orvane::boundary {
+
+namespace {
+
+Shape text() { return shape<std::string>(); }
+Member text_member(std::string_view key, bool optional = false) { return {key, text(), optional}; }
+
+// Payloads the front end only logs.
+Shape logged() { return unknown_shape(); }
+
+std::vector<EventSignature> declared() {
+  const Shape audio_device = object({text_member("id"),
+                                     text_member("name"),
+                                     text_member("device_type"),
+                                     {"score", shape<double>()},
+                                     {"is_default", shape<bool>()},
+                                     {"resolved_device_name", text(), true},
+                                     {"resolved_device_type", text(), true}});
+  return {
+      {"backend-ready", null_shape()},
+      {"auth-expired", null_shape()},
+      {"analytics-success", object({text_member("event_name")})},
+      {"analytics-failed", object({text_member("event_name"), text_member("error")})},
+      {"recording-status-changed", one_of({"idle", "recording", "processing", "cancelled"})},
+      {"recording-mode-changed", logged()},
+      {"active-function-changed", object({{"function", one_of({"input", "assistant"})}, {"aiEnabled", shape<bool>()}})},
+      {"recording-warning", null_shape()},
+      {"recording-limit-reached", null_shape()},
+      {"real-time-volume", object({text_member("device_id"), {"rms_level", shape<double>()}})},
+      {"recording-error", logged()},
+      {"partial-text", logged()},
+      {"asr-error", logged()},
+      {"microphone-error", logged()},
+      {"audio-devices-changed", list_of(audio_device)},
+      {"audio-device-changed", or_null(text())},
+      {"audio-device-fallback", logged()},
+      {"audio-stream-error", logged()},
+      {"microphone-low-volume", logged()},
+      {"audio-device-disconnected", null_shape()},
+      {"audio-device-auto-reverted", logged()},
+      {"transcription-added", shape<history::TranscriptionRecord>()},
+      {"transcription-updated", shape<history::TranscriptionRecord>()},
+      {"transcription-saved", logged()},
+      {"agent-event", object({text_member("type"), text_member("profile", true), {"run_id", text(), true}})},
+      {"agent-cancel-requested", null_shape()},
+      {"chat-event", object({text_member("type")})},
+      {"memory-changed",
+       object({{"scope", one_of({"memory", "knowledge", "style", "dictionary"}), true},
+               {"assetsChanged", shape<bool>(), true},
+               {"knowledgeChanged", shape<bool>(), true}})},
+      {"skills-changed", null_shape()},
+      {"model-download-status", logged()},
+      {"model-download-completed", logged()},
+      {"model-warmup-started", logged()},
+      {"update-download-progress", object({{"chunkLength", shape<double>()}, {"contentLength", or_null(shape<double>())}})},
+      {"local-codex-login-started", object({text_member("verification_url", true), text_member("auth_url", true)})},
+      {"total-recall-updated", null_shape()},
+      {"total-recall-event-added", logged()},
+      {"total-recall-episode-updated", logged()},
+      // The notification cards, sent to the notification window alone.
+      {"show-warning-notification", null_shape()},
+      {"show-ended-notification", null_shape()},
+      {"show-device-error-notification", null_shape()},
+      {"show-permission-required-notification", null_shape()},
+      {"show-microphone-permission-required-notification", null_shape()},
+      {"show-asr-not-configured-notification", null_shape()},
+      {"show-llm-not-configured-notification", null_shape()},
+      {"show-task-busy", null_shape()},
+      {"show-microphone-error-notification", text()},
+      {"show-asr-error-notification", text()},
+      {"show-llm-error-notification", text()},
+      {"show-agent-notify-notification", text()},
+      {"show-agent-notify-warning-notification", text()},
+      {"show-agent-notify-error-notification", text()},
+      {"deep-link://new-url", list_of(text())},
+  };
+}
+
+}  // namespace
+
+const std::vector<EventSignature>& event_catalogue() {
+  static const std::vector<EventSignature> events = declared();
+  return events;
+}
+
+}  // namespace orvane::boundary

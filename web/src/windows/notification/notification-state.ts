@@ -1,0 +1,97 @@
+import { AUTO_HIDE_MS, type NotificationKind } from './kinds';
+
+// The notification window's state and every way it changes, as one reducer;
+// the window component only turns events, answers and clicks into actions and
+// runs the timers and calls the state asks for.
+
+export interface NotificationState {
+  kind: NotificationKind | null;
+  deviceName: string | null;
+  retryRecordId: string | null;
+  errorMessage: string;
+  retrying: boolean;
+  retrySucceeded: boolean;
+  retryText: string | null;
+  hotkeyLabel: string;
+  agentMessage: string;
+  // The running auto-hide countdown; a new epoch restarts it and its ring.
+  countdown: { ms: number; epoch: number } | null;
+  epoch: number;
+}
+
+export const INITIAL_STATE: NotificationState = {
+  kind: null,
+  deviceName: null,
+  retryRecordId: null,
+  errorMessage: '',
+  retrying: false,
+  retrySucceeded: false,
+  retryText: null,
+  hotkeyLabel: '',
+  agentMessage: '',
+  countdown: null,
+  epoch: 0,
+};
+
+export type CardFields = Partial<Pick<NotificationState, 'deviceName' | 'errorMessage' | 'hotkeyLabel' | 'agentMessage'>>;
+
+export type NotificationAction =
+  | { type: 'show'; kind: NotificationKind; fields?: CardFields }
+  | { type: 'task-busy' }
+  | { type: 'asr-failure'; recordId: string | null; errorMessage: string }
+  | { type: 'hotkey-label'; label: string }
+  | { type: 'retry-started' }
+  | { type: 'retry-refused'; message: string }
+  // The retried record came back: its text, or the message of its failure.
+  | { type: 'retry-answered'; recordId: string; succeeded: boolean; text: string }
+  // Closing begins: the countdown stops at once.
+  | { type: 'closing' }
+  // The window was hidden: the card goes.
+  | { type: 'closed' };
+
+function withCountdown(state: NotificationState, kind: NotificationKind, autoHide: boolean): NotificationState {
+  const ms = autoHide ? AUTO_HIDE_MS[kind] : undefined;
+  if (ms === undefined) return { ...state, countdown: null };
+  const epoch = state.epoch + 1;
+  return { ...state, countdown: { ms, epoch }, epoch };
+}
+
+export function notificationReducer(state: NotificationState, action: NotificationAction): NotificationState {
+  switch (action.type) {
+    case 'show':
+      return withCountdown({ ...state, ...action.fields, kind: action.kind }, action.kind, true);
+    case 'task-busy':
+      // A busy hint never covers a more important card.
+      if (state.kind !== null && state.kind !== 'task-busy') return state;
+      return withCountdown({ ...state, kind: 'task-busy' }, 'task-busy', true);
+    case 'asr-failure':
+      // A failure that names its record stays for the retry.
+      return withCountdown(
+        {
+          ...state,
+          kind: 'asr-error',
+          retryRecordId: action.recordId,
+          errorMessage: action.errorMessage,
+          retrying: false,
+          retrySucceeded: false,
+          retryText: null,
+        },
+        'asr-error',
+        action.recordId === null,
+      );
+    case 'hotkey-label':
+      return { ...state, hotkeyLabel: action.label };
+    case 'retry-started':
+      return { ...state, retrying: true };
+    case 'retry-refused':
+      return state.kind === 'asr-error' ? { ...state, retrying: false, errorMessage: action.message } : { ...state, retrying: false };
+    case 'retry-answered':
+      if (action.recordId !== state.retryRecordId) return state;
+      if (action.succeeded) return { ...state, retrying: false, retrySucceeded: true, retryText: action.text };
+      return { ...state, retrying: false, retrySucceeded: false, errorMessage: action.text };
+    case 'closing':
+      return { ...state, countdown: null };
+    case 'closed':
+      return { ...state, kind: null, retrySucceeded: false, retryText: null, errorMessage: '' };
+  }
+}

@@ -1,0 +1,4 @@
+import { invoke } from '../../src/bridge/bridge';
+
+// expect-error: retry_transcription needs its record id
+void invoke('retry_transcription');

@@ -1,0 +1,165 @@
+import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PageErrorBoundary } from '../../src/pages/PageErrorBoundary';
+import { ConfiguredApp } from '../../src/shell/ConfiguredApp';
+import { useSaveConfig } from '../../src/shell/use-save-config';
+import type { SidebarFavouritesProps } from '../../src/pages/page-props';
+import { FakeNative, settle } from './fake-transport';
+
+// The favourites are drawn by a later page; here they show what the shell hands them.
+vi.mock('../../src/pages/registry', async (original) => ({
+  ...(await original<typeof import('../../src/pages/registry')>()),
+  SidebarFavourites: ({ activeView, activeItemId }: SidebarFavouritesProps) => (
+    <div data-testid="favourites" data-view={activeView ?? ''} data-item={activeItemId ?? ''} />
+  ),
+}));
+
+let native: FakeNative;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  localStorage.setItem('hasCompletedOnboarding', 'true');
+  localStorage.setItem('hasSeenWhatsNew_v0.7.0', 'true');
+  for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+  native = new FakeNative('main')
+    .on('list_audio_devices', () => [])
+    .on('save_config', () => null)
+    .on('set_window_chrome_dim', () => null)
+    .on('plugin:window|is_maximized', () => false);
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function mountFrame() {
+  render(<ConfiguredApp initialConfig={{ config_version: 3, language: 'auto' }} />);
+  await act(() => settle(10));
+  screen.getByRole('button', { name: '首页' });
+}
+
+const settingsShown = () => !(document.querySelector('.settings-layer') as HTMLElement).hidden;
+
+describe('settings layer', () => {
+  it.each([
+    ['the user menu', () => {
+      fireEvent.click(screen.getByRole('button', { name: '用户中心' }));
+      fireEvent.click(screen.getByRole('button', { name: '设置' }));
+    }],
+    ['Ctrl+","', () => fireEvent.keyDown(window, { key: ',', ctrlKey: true })],
+    ['"navigate-to-page"', () => act(() => native.send('navigate-to-page', { page: 'settings', section: 'recording' }))],
+  ])('opened from %s: its navigation works, and Escape goes back to the page shown before', async (_way, open) => {
+    await mountFrame();
+    fireEvent.click(screen.getByRole('button', { name: '模型' }));
+    open();
+    await act(() => settle());
+    expect(settingsShown()).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: '系统' }));
+    expect(screen.getByRole('heading', { name: '系统' })).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(settingsShown()).toBe(false);
+    expect(document.querySelector('.nav-entry.active')?.textContent).toBe('模型');
+  });
+
+  it('its back button leaves it, and the section chosen last is kept for the next visit', async () => {
+    await mountFrame();
+    fireEvent.keyDown(window, { key: ',', ctrlKey: true });
+    fireEvent.click(screen.getByRole('button', { name: '实验室' }));
+    fireEvent.click(screen.getByRole('button', { name: '返回应用' }));
+    expect(settingsShown()).toBe(false);
+    fireEvent.keyDown(window, { key: ',', ctrlKey: true });
+    expect(document.querySelector('.settings-page')?.getAttribute('data-section')).toBe('lab');
+  });
+
+  it('Escape does nothing while the settings layer is closed', async () => {
+    await mountFrame();
+    fireEvent.click(screen.getByRole('button', { name: '模型' }));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(document.querySelector('.nav-entry.active')?.textContent).toBe('模型');
+  });
+});
+
+describe('help submenu', () => {
+  it('opens on a click of its entry, not only on hover', async () => {
+    await mountFrame();
+    fireEvent.click(screen.getByRole('button', { name: '用户中心' }));
+    const entry = screen.getByRole('button', { name: '帮助与反馈' });
+    expect(entry.getAttribute('aria-expanded')).toBe('false');
+    fireEvent.click(entry);
+    expect(entry.getAttribute('aria-expanded')).toBe('true');
+    expect(entry.closest('.user-menu-group')?.classList.contains('open')).toBe(true);
+  });
+});
+
+describe('memory mirrors', () => {
+  const favourites = () => screen.getByTestId('favourites').dataset;
+
+  it('follow "orvane:memory-state" and clear when another page shows', async () => {
+    await mountFrame();
+    await act(async () => {
+      native.send('navigate-to-page', 'dictionary');
+      await settle();
+    });
+    const report = (detail: object) =>
+      act(() => {
+        window.dispatchEvent(new CustomEvent('orvane:memory-state', { detail }));
+      });
+    report({ view: 'notes', itemId: 'n-1' });
+    expect(favourites()).toMatchObject({ view: 'notes', item: 'n-1' });
+    // An empty view and a missing item id leave the mirrors as they are.
+    report({ view: '' });
+    expect(favourites()).toMatchObject({ view: 'notes', item: 'n-1' });
+    report({ itemId: null });
+    expect(favourites()).toMatchObject({ view: 'notes', item: '' });
+    fireEvent.click(screen.getByRole('button', { name: '首页' }));
+    expect(favourites()).toMatchObject({ view: '', item: '' });
+  });
+});
+
+describe('saveConfig', () => {
+  it('says so for 3 s only when it saved the configuration held in memory, and passes a failure on', async () => {
+    const held = { config_version: 3 };
+    const { result } = renderHook(() => useSaveConfig(() => held));
+    await act(() => result.current.saveConfig({ config_version: 3, theme: 'dark' }, 'theme.update'));
+    expect(result.current.savedMessage).toBe('');
+    await act(() => result.current.saveConfig());
+    expect(native.callsOf('save_config')).toEqual([
+      { config: { config_version: 3, theme: 'dark' }, source: 'theme.update' },
+      { config: held, source: 'frontend.save_config' },
+    ]);
+    expect(result.current.savedMessage).toBe('配置保存成功！');
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(result.current.savedMessage).toBe('');
+
+    native.on('save_config', () => {
+      throw 'disk full';
+    });
+    await expect(act(() => result.current.saveConfig())).rejects.toBe('disk full');
+    expect(result.current.savedMessage).toBe('');
+  });
+});
+
+describe('page error boundary', () => {
+  function Broken(): never {
+    throw new Error('render failed');
+  }
+
+  it('shows a failing page in place with a retry and leaves its neighbours drawn', () => {
+    render(
+      <div>
+        <PageErrorBoundary page="home">
+          <Broken />
+        </PageErrorBoundary>
+        <PageErrorBoundary page="chat">
+          <p>still here</p>
+        </PageErrorBoundary>
+      </div>,
+    );
+    expect(screen.getByRole('alert').textContent).toContain('页面出错了');
+    expect(screen.getByText('still here')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: '重试' }));
+    expect(screen.getByRole('alert')).toBeTruthy();
+  });
+});
