@@ -29,6 +29,7 @@ struct KeyEvent {
   bool already_down = false;  // a KeyDown of a key that was held before it (auto-repeat)
   bool injected = false;  // synthetic input from any program
   bool own = false;       // synthetic input this process sent itself
+  bool may_wait = false;  // the hook holds the event until the handler answers (see KeyEventHandler)
 };
 
 enum class MouseAction : std::uint8_t { down, up, wheel, other };
@@ -36,10 +37,15 @@ enum class MouseAction : std::uint8_t { down, up, wheel, other };
 struct MouseEvent {
   MouseAction action;
   std::optional<config::MouseButton> button;  // none for wheel turns and other buttons
+  bool may_wait = false;  // as for keys
 };
 
 // Called on the hook thread for every event; returns true to swallow it.
-// Must decide quickly and never wait for a lock.
+// Must decide quickly. A hook with a system time limit (Windows) passes on an
+// event whose handler is late, so its handler never waits for a lock; a hook
+// that holds the event in a grab until the answer (X11) marks its events
+// `may_wait`, and their handler takes the lock even when it is busy, so a
+// hotkey is never passed on to the focused window by chance.
 using KeyEventHandler = std::function<bool(const KeyEvent&)>;
 using MouseEventHandler = std::function<bool(const MouseEvent&)>;
 

@@ -60,8 +60,10 @@ bool KeyboardTriggers::keyboard_hook_proc(const KeyEvent& event) {
     }
   }
 
-  std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (event.may_wait) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
     fast_.hook_lock_misses.fetch_add(1);
     return false;
   }

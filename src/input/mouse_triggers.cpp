@@ -81,8 +81,10 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
     std::unique_lock quick(mutex_, std::try_to_lock);
     if (quick.owns_lock() && !state_.trigger_actions_enabled) return false;
   }
-  std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (event.may_wait) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
     log::debug(kLogTarget, "[Mouse-Windows] Could not acquire lock");
     return false;
   }

@@ -1,7 +1,8 @@
 # The app tests also start the real executable (runner mode, start-up) and
-# drive a real web view whose page calls the command table.
+# drive a real web view whose page calls the command table; their suites run
+# in parallel.
 include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
-orvane_test(app DEPS orvane_asio orvane_fake_app)
+orvane_test(app PER_SUITE DEPS orvane_asio orvane_fake_app)
 # Only the files that start the executable get its path, so the others stay
 # cacheable across clones.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desktop_startup_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sandbox_runner_test.cpp
@@ -9,5 +10,5 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desktop_startup_test.cpp ${CMAKE_C
 add_dependencies(orvane_app_tests orvane)
 orvane_embed_assets(orvane_app_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/app/bridge_pages FUNCTION bridge_test_pages)
 # The model command tests load the bundled ONNX Runtime, whose own small leak is suppressed.
-set_tests_properties(app PROPERTIES
+set_tests_properties(${app_ctest_names} PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.txt")

@@ -210,6 +210,7 @@ class X11KeyboardHook final : public KeyboardHook {
     event.injected = source && base_.injected(*source);
     event.own = (event.injected || !source) && own_->consume(keycode, down);
     event.already_down = down && seen.down;
+    event.may_wait = true;
     const bool swallow = event.vk != 0 && !base_.removed() && handler_(event);
     // Our own keys stay out of the key state too, or the poll thread would take them for a hotkey.
     if (!event.own) tracked_->set(keycode, down);
@@ -305,7 +306,7 @@ class X11MouseHook final : public MouseHook {
   bool decide(int x_button, bool down, Time time) {
     if (base_.removed() || x_button < 0 || x_button >= 16) return false;
     if (x_button >= 4 && x_button <= 7) {
-      if (down) handler_({MouseAction::wheel, std::nullopt});
+      if (down) handler_({MouseAction::wheel, std::nullopt, true});
       return false;
     }
     Seen& seen = seen_[static_cast<std::size_t>(x_button)];
@@ -313,7 +314,7 @@ class X11MouseHook final : public MouseHook {
     if (!down && seen.release == time) return false;
     const auto button = button_of(x_button);
     const bool swallow =
-        handler_({button ? (down ? MouseAction::down : MouseAction::up) : MouseAction::other, button});
+        handler_({button ? (down ? MouseAction::down : MouseAction::up) : MouseAction::other, button, true});
     (down ? seen.press : seen.release) = time;
     if (down) seen.swallow = swallow;
     return swallow;

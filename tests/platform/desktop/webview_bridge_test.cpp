@@ -239,13 +239,12 @@ TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
   ASSERT_TRUE(d.wait_for("main", "event", 2));
   EXPECT_EQ(d.commands.reports("main", "event"), (std::vector<json>{json({{"n", 1}}), 3}));
 
-  // once: only the first delivery runs the handler.
+  // once: only the first delivery runs the handler; a removed listener never runs.
   ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("first")"));
   ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("second")"));
-  ASSERT_TRUE(d.windows->deliver("main", "native-ping", "4"));
-  ASSERT_TRUE(d.wait_for("main", "event", 3));
-  EXPECT_EQ(d.commands.reports("main", "once"), std::vector<json>{"first"});
-  EXPECT_TRUE(d.commands.reports("main", "unlistened").empty());
+  ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
+  ASSERT_TRUE(d.wait_for("main", "calls"));
+  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"]})"));
 }
 
 TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {
