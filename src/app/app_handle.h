@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foreign_calls.h"
 #include "app/managed_states.h"
 #include "core/events.h"
 #include "core/runtime/runtime.h"
@@ -23,6 +24,7 @@ struct AppHandle {
   core::EventBus& events;
   core::runtime::Runtime& runtime;
   ManagedStates& states;
+  ForeignCalls& foreign_calls;  // what hook and capture threads pass to reach the recording session
   platform::Opener& opener;
   platform::Autostart& autostart;
   platform::CredentialStore& credentials;  // the login token

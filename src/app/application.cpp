@@ -1,14 +1,21 @@
 #include "app/application.h"
 
+#include "app/startup/audio_startup.h"
+#include "app/startup/input_startup.h"
+#include "app/startup/setup_app.h"
+#include "config/state/app_state.h"
+
 namespace orvane::app {
 
 Application::Application(ApplicationServices services)
     : events(services.windows),
+      runtime_(std::make_unique<core::runtime::Runtime>(std::move(services.runtime_options))),
       deep_links(*services.windows, std::move(services.deep_link_schemes)),
       handle{.windows = *services.windows,
              .events = events,
-             .runtime = services.runtime,
+             .runtime = *runtime_,
              .states = states,
+             .foreign_calls = foreign_calls,
              .opener = services.opener,
              .autostart = services.autostart,
              .credentials = services.credentials,
@@ -21,5 +28,20 @@ Application::Application(ApplicationServices services)
                  .autostart = services.autostart,
                  .restart = std::move(services.restart),
                  .exit = handle.request_exit}) {}
+
+void Application::shutdown() {
+  if (!runtime_) return;
+  // 1. Threads the application does not own: no hook, timer or capture
+  //    callback reaches the recording session from here on.
+  foreign_calls.close();
+  if (auto input = states.input.get()) input->stop();
+  if (auto audio = states.audio.get()) audio->stop();
+  // 2. The runtime: its tasks end and let go of what they hold.
+  runtime_.reset();
+  // 3. State, in the reverse of the order setup built it.
+  states.clear();
+  config::manage_app_state(nullptr);
+  startup::forget_global_app_handle(handle);
+}
 
 }  // namespace orvane::app

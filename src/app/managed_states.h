@@ -1,35 +1,73 @@
 #pragma once
-// The application's managed values, looked up by type: AppState and the
-// small start-up states are registered once during setup and live as long
-// as the application. Commands and tasks reach them through the
-// application handle. Any thread.
-#include <map>
+// The application's managed values: AppState, the two small start-up states
+// and each subsystem, one named slot apiece. Setup fills the slots once, in
+// the order they are declared here; the application's shutdown empties them
+// in reverse (application.h). A command reaching a slot that setup has not
+// filled yet answers the "state not managed" error. Any thread.
 #include <memory>
 #include <mutex>
-#include <typeindex>
+
+namespace orvane::config {
+struct AppState;
+}
+namespace orvane::app::startup {
+struct StartupConfigReady;
+struct PendingUpdate;
+}  // namespace orvane::app::startup
 
 namespace orvane::app {
 
-class ManagedStates {
+class AudioSystem;
+class DictationRuntime;
+struct RecordingSystem;
+class InputSystem;
+
+// One managed value: set once, read from any thread, emptied at shutdown.
+template <class T>
+class Managed {
  public:
-  // false when a value of that type is registered already (it stays).
-  template <class T>
+  // false when a value is set already (it stays).
   bool manage(std::shared_ptr<T> value) {
     std::lock_guard lock(mutex_);
-    return values_.try_emplace(std::type_index(typeid(T)), std::move(value)).second;
+    if (value_) return false;
+    value_ = std::move(value);
+    return true;
   }
-
-  // Nothing before registration.
-  template <class T>
-  std::shared_ptr<T> try_get() const {
+  // Nothing before setup set it or after shutdown emptied it.
+  std::shared_ptr<T> get() const {
     std::lock_guard lock(mutex_);
-    auto it = values_.find(std::type_index(typeid(T)));
-    return it == values_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+    return value_;
+  }
+  // The value leaves the slot; it ends when its last holder lets go.
+  std::shared_ptr<T> take() {
+    std::lock_guard lock(mutex_);
+    return std::move(value_);
   }
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::type_index, std::shared_ptr<void>> values_;
+  std::shared_ptr<T> value_;
+};
+
+struct ManagedStates {
+  Managed<config::AppState> state;
+  Managed<startup::StartupConfigReady> startup_config_ready;
+  Managed<startup::PendingUpdate> pending_update;
+  Managed<AudioSystem> audio;
+  Managed<DictationRuntime> dictation;
+  Managed<RecordingSystem> recording;
+  Managed<InputSystem> input;
+
+  // Empties the slots, the last declared first.
+  void clear() {
+    (void)input.take();
+    (void)recording.take();
+    (void)dictation.take();
+    (void)audio.take();
+    (void)pending_update.take();
+    (void)startup_config_ready.take();
+    (void)state.take();
+  }
 };
 
 }  // namespace orvane::app

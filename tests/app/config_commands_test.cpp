@@ -17,7 +17,6 @@ TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
   test::TempDir base;
   core::ScopedConfigBaseOverride config_base(base.path());
   test::FakeApp app;
-  config::manage_app_state(nullptr);
   EXPECT_EQ(app.invoke("repair_config").error(),
             "state not managed for field `state` on command `repair_config`. You must call `.manage()` before using "
             "this command");
@@ -26,7 +25,7 @@ TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
   std::ofstream(dir / "config.json") << "{ damaged";
   auto state = config::new_app_state();
   state->auth_token->put("token-1");
-  config::manage_app_state(state);
+  app.states.state.manage(state);
   ASSERT_TRUE(config::store_auth_token(app.credentials, "token-1"));
 
   EXPECT_EQ(app.invoke("repair_config"), json("reset_default"));
@@ -37,7 +36,6 @@ TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
   state->auth_token->put("token-2");
   EXPECT_EQ(app.invoke("repair_config"), json("already_valid"));
   EXPECT_TRUE(state->auth_token->has_value());
-  config::manage_app_state(nullptr);
 }
 
 TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) {
@@ -45,7 +43,7 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   core::ScopedConfigBaseOverride config_base(base.path());
   test::FakeApp app;
   auto state = config::new_app_state();
-  config::manage_app_state(state);
+  app.states.state.manage(state);
 
   auto loaded = app.invoke("get_config");
   ASSERT_TRUE(loaded) << loaded.error();
@@ -62,7 +60,6 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   auto refused = app.invoke("save_config", {{"config", json::array({1})}});
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("invalid args `config` for command `save_config`: ")) << refused.error();
-  config::manage_app_state(nullptr);
 }
 
 }  // namespace

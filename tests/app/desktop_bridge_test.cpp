@@ -73,7 +73,7 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
       platform::linux_desktop::GtkWindowSystem::create(platform::bridge_test_pages(), {}).value();
   test::FakeApplication app(windows);
   app.on_exit = [&windows](int) { windows->quit(); };
-  config::manage_app_state(config::new_app_state());
+  app.states.state.manage(config::new_app_state());
 
   ReportingCommands commands(app.commands);
   platform::IpcRouter router(commands, app.framework, app.runtime);
@@ -94,9 +94,8 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
                    "invalid args `notificationType` for command `show_notification_window`: command "
                    "show_notification_window missing required key notificationType"}}));
 
-  app.end_tasks();
+  app.application.shutdown();
   EXPECT_EQ(runtime_threads(), 0) << "a worker or blocking thread outlived the quit";
-  config::manage_app_state(nullptr);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
   EXPECT_EQ(call("clear_transcriptions").error(),
             "state not managed for field `state` on command `clear_transcriptions`. You must call `.manage()` before "
             "using this command");
-  app.states.manage(config::new_app_state());
+  app.states.state.manage(config::new_app_state());
   EXPECT_EQ(call("clear_transcriptions").value(), json({{"partial_success", false}, {"failed_scopes", json::array()}}));
   EXPECT_EQ(call("get_transcription_output_detail", {{"recordId", "a.b"}}).error(), "Invalid record id");
 }

@@ -73,18 +73,17 @@ class InputCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     config::reset_config_file_state();
-    config::manage_app_state(state);
+    app.states.state.manage(state);
     auto desktop = std::make_unique<input::fake::FakeDesktopInput>();
     scripted = desktop->desktop;
     keyboard_hooks = desktop->keyboard;
     mouse_hooks = desktop->mouse;
     auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, gateway.gateway());
     input = std::make_shared<InputSystem>(std::move(desktop), state, std::move(recording));
-    app.states.manage(input);
+    app.states.input.manage(input);
     auto loaded = call("get_config");
     ASSERT_TRUE(loaded) << loaded.error();  // writes the first config.json, which the saves below replace
   }
-  void TearDown() override { config::manage_app_state(nullptr); }
 
   // Dispatches the call and drives the runtime until it is answered; `wait`
   // moves virtual time past the monitor restart's pause.
@@ -238,7 +237,6 @@ TEST_F(InputCommands, HotkeyPressesStartAndStopARecordingThroughTheGateway) {
 }
 
 TEST(InputCommandsBeforeSetUp, AnswerThatTheStateIsNotManaged) {
-  config::manage_app_state(nullptr);
   test::FakeApp app;
   InvokeHandler handler{app.handle};
   for (const char* command : {"init_keyboard_monitor", "start_hotkey_recording", "stop_mouse_monitor"}) {

@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 
 TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   recording::test::RecordingHarness recording;
+  ForeignCalls door;
   recording.state->config->with([](config::AppConfig& config) {
     config.hotkeys.unified_hotkey_mode = config::HotkeyPressMode::ShortPressRecord;
     config.hotkeys.unified_hotkey = config::HotkeyCombo{{input::HotkeyKey::LAlt, input::HotkeyKey::Space}, true};
@@ -23,7 +24,7 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   auto scripted = desktop->desktop;
   auto hooks = desktop->keyboard;
   auto triggers = std::make_shared<StateRecordingTriggers>(recording.state, recording.events,
-                                                           recording_trigger_gateway(recording.app));
+                                                           recording_trigger_gateway(recording.app, door));
   InputSystem input(std::move(desktop), recording.state, triggers);
   auto parts = input.triggers();
   ASSERT_TRUE(input::start_keyboard_monitoring(parts, triggers));

@@ -2,6 +2,7 @@
 
 #include "app/ipc/command_table.h"
 #include "app/ipc/invoke_handler.h"
+#include "app/startup/managed_startup_states.h"
 #include "app_fixture.h"
 #include "config/app_config_json.h"
 #include "config/mouse_trigger_json.h"
@@ -125,11 +126,11 @@ TEST(CommandArguments, RecordsNumbersAndInjectedStates) {
   EXPECT_FALSE(call_with({{"v", 2.5}}).optional_arg<uint64_t>("v"));
   EXPECT_EQ(call_with({{"v", nullptr}}).optional_arg<uint64_t>("v").value(), std::nullopt);
 
-  EXPECT_EQ(call_with({}).managed<std::string>("state").error(),
-            "state not managed for field `state` on command `cmd`. You must call `.manage()` before using this "
+  EXPECT_EQ(call_with({}).managed(&ManagedStates::startup_config_ready, "startup").error(),
+            "state not managed for field `startup` on command `cmd`. You must call `.manage()` before using this "
             "command");
-  app.states.manage(std::make_shared<std::string>("ready"));
-  EXPECT_EQ(*call_with({}).managed<std::string>("state").value(), "ready");
+  app.states.startup_config_ready.manage(std::make_shared<startup::StartupConfigReady>(startup::StartupConfigReady{true}));
+  EXPECT_TRUE(call_with({}).managed(&ManagedStates::startup_config_ready, "startup").value()->value);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct ModelDispatch : ::testing::Test {
       return local;
     };
     state = config::new_app_state(services);
-    app.states.manage(state);
+    app.states.state.manage(state);
   }
 
   // The "stage" of every "model-download-status" event delivered to the windows.
@@ -60,7 +60,7 @@ TEST_F(ModelDispatch, RefusedWithoutStateOrModelManager) {
   EXPECT_EQ(call("check_model_status").error(),
             "state not managed for field `state` on command `check_model_status`. You must call `.manage()` before "
             "using this command");
-  app.states.manage(config::new_app_state());
+  app.states.state.manage(config::new_app_state());
   EXPECT_EQ(call("delete_model").error(), "Local speech recognition is not available in this build");
   EXPECT_EQ(call("get_model_download_state").value(),
             json::parse(R"({"in_progress":false,"model_type":null,"stage":"idle","progress":0.0})"));

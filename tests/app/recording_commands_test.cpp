@@ -13,8 +13,7 @@ namespace {
 using nlohmann::json;
 
 struct RecordingDispatch : ::testing::Test {
-  RecordingDispatch() { config::manage_app_state(state); }
-  ~RecordingDispatch() override { config::manage_app_state(nullptr); }
+  RecordingDispatch() { app.states.state.manage(state); }
 
   Result<json> call(std::string command, json args = json::object()) {
     return app.invoke(std::move(command), std::move(args));

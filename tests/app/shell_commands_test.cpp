@@ -87,7 +87,6 @@ struct RunningKeyboardMonitor {
 
 TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
   test::FakeApp app;
-  config::manage_app_state(nullptr);
   EXPECT_EQ(dispatch(app, "tray-menu", "quit_app").error(),
             "state not managed for field `state` on command `quit_app`. You must call `.manage()` before using this "
             "command");
@@ -95,7 +94,7 @@ TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
 
   // Never started: straight to the exit request.
   auto state = config::new_app_state();
-  config::manage_app_state(state);
+  app.states.state.manage(state);
   EXPECT_EQ(dispatch(app, "tray-menu", "quit_app"), json(nullptr));
   EXPECT_EQ(app.exit_code, 0);
 
@@ -109,7 +108,6 @@ TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
   EXPECT_EQ(keyboard.hooks->live_hooks(), 0);
   EXPECT_TRUE(state->keyboard_monitor->has_value());  // the handle stays
   EXPECT_EQ(app.exit_code, 0);
-  config::manage_app_state(nullptr);
 }
 
 }  // namespace

@@ -30,9 +30,8 @@ class FakeApplication {
   explicit FakeApplication(std::shared_ptr<Windows> window_system, core::runtime::RuntimeOptions runtime_options = {},
                            std::filesystem::path window_state_file = {})
       : windows(std::move(window_system)),
-        runtime_owner(std::make_unique<core::runtime::Runtime>(std::move(runtime_options))),
         application({.windows = windows,
-                     .runtime = runtime,
+                     .runtime_options = std::move(runtime_options),
                      .opener = opener,
                      .autostart = autostart,
                      .credentials = credentials,
@@ -41,8 +40,8 @@ class FakeApplication {
                      .window_state_file = std::move(window_state_file),
                      .request_exit = [this](int code) { record_exit(code); },
                      .restart = [this] { ++restarts; }}) {}
-  // Tasks end before the application they refer to.
-  ~FakeApplication() { end_tasks(); }
+  // The application's shutdown: hooks and capture first, then the runtime, then state.
+  ~FakeApplication() { application.shutdown(); }
   FakeApplication(const FakeApplication&) = delete;
   FakeApplication& operator=(const FakeApplication&) = delete;
 
@@ -67,12 +66,7 @@ class FakeApplication {
     return answer ? *answer : fail("no answer");
   }
 
-  // Ends every task and the runtime's threads; nothing may use the runtime afterwards.
-  void end_tasks() { runtime_owner.reset(); }
-
   std::shared_ptr<Windows> windows;
-  std::unique_ptr<core::runtime::Runtime> runtime_owner;
-  core::runtime::Runtime& runtime = *runtime_owner;
   platform::fake::FakeOpener opener;
   platform::fake::FakeAutostart autostart;
   platform::MemoryCredentialStore credentials;
@@ -87,6 +81,7 @@ class FakeApplication {
   std::function<void(int code)> on_exit;
 
   app::Application application;
+  core::runtime::Runtime& runtime = application.handle.runtime;
   core::EventBus& events = application.events;
   app::ManagedStates& states = application.states;
   app::AppHandle& handle = application.handle;

@@ -48,7 +48,7 @@ void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state,
     log::warn(kLogTarget, "[Setup] Dictation output is unavailable: {}", output.error());
     return;
   }
-  app.states.manage(DictationRuntime::start(app, std::move(state), std::move(*output)));
+  app.states.dictation.manage(DictationRuntime::start(app, std::move(state), std::move(*output)));
 }
 
 }  // namespace orvane::app

@@ -23,7 +23,7 @@ Result<json> as_null(Result<void> done) {
 
 // Device queries and configuration saves block: they run on the blocking pool.
 boost::asio::awaitable<Result<json>> list_audio_devices(CommandCall call) {
-  auto audio = call.managed<AudioSystem>("state");
+  auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto list = [services = (*audio)->services]() -> Result<json> {
     auto listed = audio::list_audio_devices(*services);
@@ -34,7 +34,7 @@ boost::asio::awaitable<Result<json>> list_audio_devices(CommandCall call) {
 }
 
 boost::asio::awaitable<Result<json>> set_audio_device(CommandCall call) {
-  auto audio = call.managed<AudioSystem>("state");
+  auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto device_id = call.arg<std::string>("deviceId");
   if (!device_id) co_return fail(device_id.error());
@@ -45,7 +45,7 @@ boost::asio::awaitable<Result<json>> set_audio_device(CommandCall call) {
 }
 
 boost::asio::awaitable<Result<json>> start_volume_monitoring(CommandCall call) {
-  auto audio = call.managed<AudioSystem>("state");
+  auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto device_id = call.arg<std::string>("deviceId");
   if (!device_id) co_return fail(device_id.error());
@@ -56,7 +56,7 @@ boost::asio::awaitable<Result<json>> start_volume_monitoring(CommandCall call) {
 }
 
 boost::asio::awaitable<Result<json>> stop_volume_monitoring(CommandCall call) {
-  auto audio = call.managed<AudioSystem>("state");
+  auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto stop = [services = (*audio)->services] { return as_null(audio::stop_volume_monitoring(*services)); };
   co_return co_await core::runtime::spawn_blocking(std::move(stop));
@@ -65,7 +65,7 @@ boost::asio::awaitable<Result<json>> stop_volume_monitoring(CommandCall call) {
 #pragma GCC diagnostic pop
 
 Result<json> start_device_monitoring(CommandCall& call) {
-  auto audio = call.managed<AudioSystem>("state");
+  auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) return fail(audio.error());
   const auto& capture = (*audio)->services->capture;
   audio::start_audio_device_monitor(call.app().runtime, (*audio)->device_monitor, capture.host, capture.cache,
@@ -74,7 +74,7 @@ Result<json> start_device_monitoring(CommandCall& call) {
 }
 
 Result<json> stop_device_monitoring(CommandCall& call) {
-  auto audio = call.managed<AudioSystem>("state");
+  auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) return fail(audio.error());
   audio::stop_device_monitoring(*(*audio)->device_monitor);
   return json(nullptr);

@@ -40,18 +40,15 @@ class CommandCall {
   const std::optional<std::string>& raw_body() const { return request_.raw_body; }
   const std::vector<std::pair<std::string, std::string>>& headers() const { return request_.headers; }
 
-  // An injected managed state (`key` is "state" or "pending").
+  // An injected managed state (`key` is "state" or "pending"), refused before setup managed it.
   template <class T>
-  Result<std::shared_ptr<T>> managed(std::string_view key) const {
-    if (auto value = app_->states.try_get<T>()) return value;
+  Result<std::shared_ptr<T>> managed(Managed<T> ManagedStates::*slot, std::string_view key) const {
+    if (auto value = (app_->states.*slot).get()) return value;
     return not_managed(key);
   }
 
   // The injected AppState (key "state").
-  Result<std::shared_ptr<config::AppState>> app_state() const {
-    if (auto state = config::try_app_state()) return state;
-    return not_managed("state");
-  }
+  Result<std::shared_ptr<config::AppState>> app_state() const { return managed(&ManagedStates::state, "state"); }
 
   template <class T>
   Result<T> arg(std::string_view key) const {

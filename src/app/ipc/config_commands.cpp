@@ -31,7 +31,7 @@ boost::asio::awaitable<Result<json>> get_config(CommandCall call) {
 boost::asio::awaitable<Result<json>> get_bootstrap_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto startup = call.managed<startup::StartupConfigReady>("startup");
+  auto startup = call.managed(&ManagedStates::startup_config_ready, "startup");
   if (!startup) co_return fail(startup.error());
   auto read = [state = *state, ready = (*startup)->value] { return config::get_bootstrap_config(*state, ready); };
   auto bootstrap = co_await core::runtime::spawn_blocking(std::move(read));
@@ -65,7 +65,7 @@ boost::asio::awaitable<Result<json>> save_config(CommandCall call) {
       co_return fail(fmt::format("网络代理配置应用失败: {}", applied.error()));
   }
   // Without input (a build or test that registered none) there is no monitor to bring in line.
-  if (auto input = call.app().states.try_get<InputSystem>()) {
+  if (auto input = call.app().states.input.get()) {
     auto applied = co_await apply_saved_input_settings(std::move(input), std::move(merged->previous),
                                                        std::move(merged->merged));
     if (!applied) co_return fail(applied.error());

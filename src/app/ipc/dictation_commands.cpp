@@ -13,7 +13,7 @@ namespace orvane::app::ipc {
 boost::asio::awaitable<Result<nlohmann::json>> retry_transcription(CommandCall call) {
   auto record_id = call.arg<std::string>("recordId");
   if (!record_id) co_return fail(record_id.error());
-  auto dictation = call.managed<DictationRuntime>("state");
+  auto dictation = call.managed(&ManagedStates::dictation, "state");
   if (!dictation) co_return fail(dictation.error());
   auto retried = co_await dictation::retry_transcription_task((*dictation)->services(), std::move(*record_id));
   if (!retried) co_return fail(retried.error());

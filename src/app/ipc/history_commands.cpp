@@ -81,7 +81,7 @@ boost::asio::awaitable<Result<json>> delete_transcription(CommandCall call) {
 }
 
 boost::asio::awaitable<Result<json>> clear_transcriptions(CommandCall call) {
-  auto state = call.managed<config::AppState>("state");
+  auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return as_json(co_await history::clear_transcriptions(**state));
 }

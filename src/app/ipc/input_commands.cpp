@@ -15,7 +15,7 @@ using json = nlohmann::json;
 // system registered beside it.
 Result<std::shared_ptr<InputSystem>> input_system(const CommandCall& call) {
   if (auto state = call.app_state(); !state) return fail(state.error());
-  return call.managed<InputSystem>("state");
+  return call.managed(&ManagedStates::input, "state");
 }
 
 Result<json> as_null(const Result<void>& done) {

@@ -18,7 +18,7 @@ using nlohmann::json;
 namespace local = asr::local;
 
 Result<std::shared_ptr<config::AppState>> app_state(const CommandCall& call) {
-  return call.managed<config::AppState>("state");
+  return call.app_state();
 }
 
 // The local model state, kept alive by the caller for the whole command.

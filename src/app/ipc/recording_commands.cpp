@@ -12,7 +12,7 @@ namespace {
 using json = nlohmann::json;
 
 Result<recording::RecordingApp*> recording_of(const CommandCall& call) {
-  auto system = call.managed<RecordingSystem>("state");
+  auto system = call.managed(&ManagedStates::recording, "state");
   if (!system) return fail(system.error());
   return (*system)->recording.get();
 }

@@ -42,6 +42,12 @@ void prewarm_devices(const audio::CaptureContext& capture) {
 
 }  // namespace
 
+void AudioSystem::stop() {
+  topology_watcher.request_stop();
+  if (topology_watcher.joinable()) topology_watcher.join();
+  if (services) (void)services->audio_thread->take();
+}
+
 void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host) {
   auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool(),
                                                           [&app] { request_stop_from_capture(app); });
@@ -60,7 +66,7 @@ void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::s
   if (audio::is_auto_device_selection(config::current_app_config(*state).audio_device)) {
     prewarm_devices(system->services->capture);
   }
-  app.states.manage(std::move(system));
+  app.states.audio.manage(std::move(system));
 }
 
 }  // namespace orvane::app

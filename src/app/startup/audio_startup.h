@@ -20,7 +20,11 @@ struct AudioSystem {
   std::shared_ptr<audio::AudioServices> services;
   std::shared_ptr<audio::DeviceMonitor> device_monitor = std::make_shared<audio::DeviceMonitor>();
   std::shared_ptr<audio::SystemMute> system_mute;
-  std::jthread topology_watcher;  // "auto-topology-watcher", for the life of the application
+  std::jthread topology_watcher;  // "auto-topology-watcher", until stop()
+
+  // At shutdown, before the runtime goes: ends the topology watcher and lets
+  // go of the capture thread, which ends with its last holder.
+  void stop();
 };
 
 // Registers the AudioSystem over the audio layer `host`, pre-warms the device

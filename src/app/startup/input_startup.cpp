@@ -32,7 +32,7 @@ InputSystem::InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shar
       keyboard_(services_of(*desktop_)),
       mouse_(services_of(*desktop_), keyboard_, desktop_->mouse_hook_factory(), state_->mouse_monitor_running) {}
 
-InputSystem::~InputSystem() {
+void InputSystem::stop() {
   stop_keyboard_monitor_for_exit(*this);
   mouse_.stop_mouse_monitor_thread();
 }
@@ -74,10 +74,10 @@ void stop_keyboard_monitor_for_exit(InputSystem& input) {
 std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state,
                                          std::unique_ptr<input::DesktopInput> desktop) {
   TriggerGateway gateway;
-  if (auto system = app.states.try_get<RecordingSystem>()) gateway = recording_trigger_gateway(*system->recording);
+  if (auto system = app.states.recording.get()) gateway = recording_trigger_gateway(*system->recording, app.foreign_calls);
   auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, std::move(gateway));
   auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(state), std::move(recording));
-  app.states.manage(system);
+  app.states.input.manage(system);
   return system;
 }
 

@@ -23,7 +23,7 @@ class InputSystem {
   InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<config::AppState> state,
               std::shared_ptr<input::RecordingTriggers> recording);
   // Stops both monitors: their threads call into the triggers that go with this.
-  ~InputSystem();
+  ~InputSystem() { stop(); }
   InputSystem(const InputSystem&) = delete;
   InputSystem& operator=(const InputSystem&) = delete;
 
@@ -33,6 +33,8 @@ class InputSystem {
   // After a stop or cancel that did not come from a hook: keyboard, then mouse.
   void reset_trigger_state();
   input::DesktopInput& desktop() { return *desktop_; }
+  // Stops both monitors and joins their threads; again later is harmless.
+  void stop();
 
  private:
   std::unique_ptr<input::DesktopInput> desktop_;

@@ -20,11 +20,11 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
 
   // The input system is registered after this one; both live as long as the application.
   std::optional<input::FocusInfo> capture_focus() override {
-    auto input = app_.states.try_get<InputSystem>();
+    auto input = app_.states.input.get();
     return input ? input->desktop().foreground_window().capture() : std::nullopt;
   }
   void reset_trigger_state() override {
-    if (auto input = app_.states.try_get<InputSystem>()) input->reset_trigger_state();
+    if (auto input = app_.states.input.get()) input->reset_trigger_state();
   }
   bool local_model_present() override {
     return asr::local::local_model_file_path(asr::local::models_root_dir(), asr::local::kDefaultModelType)
@@ -49,11 +49,11 @@ class RecognitionNotBuilt final : public recording::ProcessingPipeline {
 }  // namespace
 
 void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> state) {
-  auto audio = app.states.try_get<AudioSystem>();
+  auto audio = app.states.audio.get();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<windows::ShellRecordingUi>(app);
   system->neighbours = std::make_unique<ShellRecordingNeighbours>(app);
-  if (auto dictation = app.states.try_get<DictationRuntime>()) {
+  if (auto dictation = app.states.dictation.get()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
   } else {
     system->pipeline = std::make_shared<RecognitionNotBuilt>();
@@ -61,11 +61,13 @@ void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> st
   system->recording = std::make_unique<recording::RecordingApp>(recording::RecordingApp{
       std::move(state), app.events, app.runtime, audio ? audio->services->capture : audio::CaptureContext{},
       audio ? audio->system_mute : nullptr, *system->ui, *system->neighbours, *system->pipeline});
-  app.states.manage(std::move(system));
+  app.states.recording.manage(std::move(system));
 }
 
 void request_stop_from_capture(AppHandle& app) {
-  if (auto system = app.states.try_get<RecordingSystem>()) {
+  auto pass = app.foreign_calls.enter();
+  if (!pass) return;
+  if (auto system = app.states.recording.get()) {
     recording::request_stop_recording(*system->recording, recording::RecordingRequestSource::System);
   }
 }

@@ -116,15 +116,13 @@ int run(const std::vector<std::string>& args) {
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
 
   int exit_code = 0;
-  auto runtime_owner = std::make_unique<core::runtime::Runtime>();
-  core::runtime::Runtime& runtime = *runtime_owner;
   // The restart a page asks for ends this process as an exit with code 0.
   auto end_event_loop = [&exit_code, &windows](int code) {
     exit_code = code;
     windows->quit();
   };
   Application application({.windows = windows,
-                           .runtime = runtime,
+                           .runtime_options = {},
                            .opener = opener,
                            .autostart = autostart,
                            .credentials = credentials,
@@ -134,12 +132,12 @@ int run(const std::vector<std::string>& args) {
                            .request_exit = end_event_loop,
                            .restart = [end_event_loop] { end_event_loop(0); }});
   AppHandle& app = application.handle;
-  platform::IpcRouter router(application.commands, application.framework, runtime);
+  platform::IpcRouter router(application.commands, application.framework, app.runtime);
   windows->set_window_event_handler([&app](platform::WindowEvent& event) { shell::on_window_event(app, event); });
 
   // Nothing while the state is not registered yet.
-  const shell::SilentStartReader silent_start = []() -> std::optional<bool> {
-    auto state = config::try_app_state();
+  const shell::SilentStartReader silent_start = [&app]() -> std::optional<bool> {
+    auto state = app.states.state.get();
     if (!state) return std::nullopt;
     return state->config->with([](const config::AppConfig& config) { return config.silent_start.value_or(false); });
   };
@@ -182,8 +180,8 @@ int run(const std::vector<std::string>& args) {
   });
   windows->run();
 
-  // Tasks end before the application they refer to.
-  runtime_owner.reset();
+  // quit_app, SIGTERM and Ctrl+C all end here: hooks and capture, then the runtime, then state.
+  application.shutdown();
   if (auto main = windows->window(platform::kMainWindow)) save_main_window_state(*main, app.window_state_file);
   tray.remove();
   log::info(kLogTarget, "[App] Exiting with code {}", exit_code);

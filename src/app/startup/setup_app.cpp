@@ -106,6 +106,11 @@ void apply_startup_proxy_settings(config::AppState& state) {
 
 AppHandle* global_app_handle() { return g_app_handle.load(); }
 
+void forget_global_app_handle(AppHandle& app) {
+  AppHandle* expected = &app;
+  g_app_handle.compare_exchange_strong(expected, nullptr);
+}
+
 std::string start_banner(const config::AppConfig& config) {
   std::string ai = "none";
   if (config.ai && config.ai->correction && config.ai->correction->provider) ai = *config.ai->correction->provider;
@@ -159,8 +164,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   }
   apply_startup_proxy_settings(*state);
   config::manage_app_state(state);
-  app.states.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
-  app.states.manage(std::make_shared<PendingUpdate>());
+  app.states.state.manage(state);
+  app.states.startup_config_ready.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
+  app.states.pending_update.manage(std::make_shared<PendingUpdate>());
   if (auto emitted = core::emit_event_unit(app.events, "backend-ready"); !emitted) {
     log::warn(kLogTarget, "[Setup] Failed to emit backend-ready: {}", emitted.error());
   } else {

@@ -36,8 +36,10 @@ enum class SetupOutcome {
 
 Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services);
 
-// The process-wide application handle, published once by setup; null before.
+// The process-wide application handle, published once by setup; null before
+// and after the application's shutdown.
 AppHandle* global_app_handle();
+void forget_global_app_handle(AppHandle& app);
 
 // "[App] Orvane v0.7.8 | windows x86_64 | asr=... | ai=... | mic=..."
 std::string start_banner(const config::AppConfig& config);

@@ -7,15 +7,20 @@
 
 namespace orvane::app {
 
-TriggerGateway recording_trigger_gateway(recording::RecordingApp& app) {
-  return {.request_start_recording = [&app](config::RecordingMode mode,
-                                            input::RecordingRequestSource source) {
-            return recording::request_start_recording(app, mode, source);
+TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCalls& door) {
+  return {.request_start_recording = [&app, &door](config::RecordingMode mode,
+                                                   input::RecordingRequestSource source) {
+            auto pass = door.enter();
+            return pass && recording::request_start_recording(app, mode, source);
           },
-          .request_stop_recording = [&app](input::RecordingRequestSource source) {
-            return recording::request_stop_recording(app, source);
+          .request_stop_recording = [&app, &door](input::RecordingRequestSource source) {
+            auto pass = door.enter();
+            return pass && recording::request_stop_recording(app, source);
           },
-          .handle_esc_cancel = [&app] { return recording::handle_esc_cancel(app); }};
+          .handle_esc_cancel = [&app, &door] {
+            auto pass = door.enter();
+            return pass && recording::handle_esc_cancel(app);
+          }};
 }
 
 StateRecordingTriggers::StateRecordingTriggers(std::shared_ptr<config::AppState> state, core::EventBus& events,

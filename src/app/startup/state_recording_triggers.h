@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/foreign_calls.h"
 #include "config/state/app_state.h"
 #include "core/events.h"
 #include "input/recording_triggers.h"
@@ -21,8 +22,9 @@ struct TriggerGateway {
   std::function<bool()> handle_esc_cancel;
 };
 
-// The gateway of the recording session `app`, which outlives the triggers.
-TriggerGateway recording_trigger_gateway(recording::RecordingApp& app);
+// The gateway of the recording session `app`, which outlives the triggers;
+// its calls pass through `door` (refused once it is closed).
+TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCalls& door);
 
 class StateRecordingTriggers final : public input::RecordingTriggers {
  public:
