@@ -7,7 +7,6 @@
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +25,10 @@ struct AppState;
 namespace orvane::recording {
 class RecordingUi;
 }  // namespace orvane::recording
+
+namespace orvane::audio {
+class SystemMute;
+}  // namespace orvane::audio
 
 namespace orvane::dictation {
 
@@ -77,11 +80,8 @@ struct DictationServices {
   DictationCorrector& corrector;
   SpeechRecognizers& recognizers;
   const core::Clock& clock = core::system_clock();
-  // Ends the capture side of a streaming recording that failed (stops
-  // streaming, restores the output mute, clears `is_recording`, stops the
-  // session timers); the label names the caller in its log lines. Unset:
-  // the state-only part (restore_recording_state).
-  std::function<void(std::string_view label)> restore_audio_after_recording;
+  // What a failed streaming recording restores; null: the output is never muted.
+  std::shared_ptr<audio::SystemMute> system_mute;
 };
 
 }  // namespace orvane::dictation

@@ -117,18 +117,15 @@ TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {
 }
 
 TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
-  state->is_recording->store(true);
+  // The failure road clears is_recording itself, so a pending undo stands for both here.
+  state->undo_snapshot->put(config::UndoSnapshot{});
   state->processing_timeout_task->put(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
-  // The failure road clears is_recording itself; the newer recording sets it again.
-  services.restore_audio_after_recording = [](std::string_view) {};
   stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
   EXPECT_TRUE(state->is_streaming_asr->load());
   EXPECT_FALSE(state->processing_timeout_task->has_value()) << "the watchdog is aborted in every case";
 
   // An expired login returns to idle even while an undo waits, as long as nothing records.
-  state->is_recording->store(false);
-  state->undo_snapshot->put(config::UndoSnapshot{});
   stream(failure("AUTH_EXPIRED: x", {}));
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
   EXPECT_TRUE(state->is_streaming_asr->load()) << "the final clean-up still respects the undo";

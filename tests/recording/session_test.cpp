@@ -142,6 +142,43 @@ TEST_F(RecordingFixture, AStreamingStopSignalsTheRecognitionTaskWithItsTriggerSo
   EXPECT_EQ(last_status(), "\"processing\"");
 }
 
+// The stop and the cancel end a Bluetooth microphone's capture thread from
+// their tasks; waiting for that thread there would break the thread rules.
+TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn) {
+  enum class End { batch_stop, streaming_stop, cancel };
+  for (End end : {End::batch_stop, End::streaming_stop, End::cancel}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    RecordingHarness f;
+    f.host->add_input(audio::FakeInput{audio::fake_endpoint("bt", "Headset", audio::InterfaceKind::Bluetooth),
+                                       audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
+    f.host->remove_input("mic");  // the automatic choice passes a Bluetooth microphone over
+    f.host->set_default_input("bt");
+    f.state->last_trigger_source->set("keyboard_toggle");
+    if (end == End::streaming_stop) {
+      f.state->config->with([](config::AppConfig& c) {
+        c.asr.provider = "soniox";
+        c.asr.soniox.api_key = "key";
+      });
+    }
+    ASSERT_TRUE(request_start_recording(f.app, RecordingMode::toggle, Source::Hook));
+    f.runtime.run_until_idle();
+    f.host->feed_samples("bt", audio::SampleFormat::I16, std::vector<std::int16_t>(48000, 3000));
+    f.runtime.advance(1000ms);
+    if (end == End::cancel) {
+      ASSERT_TRUE(handle_esc_cancel(f.app));
+    } else {
+      ASSERT_TRUE(request_stop_recording(f.app, Source::Hook));
+    }
+    f.runtime.run_until_idle();
+    EXPECT_TRUE(f.logged("[Audio] Bluetooth: releasing AudioThread for HFP→A2DP switch"));
+    EXPECT_FALSE(f.state->audio_thread->has_value()) << "the next start makes a new thread";
+    EXPECT_EQ(f.pipeline.batch_runs.size(), end == End::batch_stop ? 1u : 0u);
+    if (end == End::streaming_stop) {
+      EXPECT_EQ(f.pipeline.stop_reason, "keyboard_toggle");
+    }
+  }
+}
+
 TEST(StreamingRule, OnlyServicesWithCredentialsAndARealtimeModelStream) {
   struct Case {
     std::string name;

@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_runtime.h"
 
 #include "app/log_target.h"
+#include "app/startup/audio_startup.h"
 #include "app/windows/shell_recording_ui.h"
 #include "dictation/output/text_output.h"
 #include "dictation/pipeline/dictation_pipeline.h"
@@ -28,9 +29,10 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
   parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager);
+  auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
       state, app.events, *parts->windows, *parts->output, parts->corrector, *parts->recognizers,
-      core::system_clock(), {}});
+      core::system_clock(), audio ? audio->system_mute : nullptr});
   parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));
 }

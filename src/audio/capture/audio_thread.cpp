@@ -3,6 +3,7 @@
 #include "audio/capture/capture_worker.h"
 #include "audio/devices/resolution.h"
 #include "core/runtime/thread_name.h"
+#include "core/runtime/thread_rules.h"
 #include "log/log.h"
 
 namespace orvane::audio {
@@ -14,19 +15,30 @@ constexpr auto kReplyTimeout = std::chrono::seconds(5);
 }  // namespace
 
 AudioThread::~AudioThread() {
-  (void)commands_.send(command::Shutdown{});
-  if (thread_.joinable()) thread_.join();
+  // Without its sender the thread ends once it has served what is queued, so
+  // a full queue cannot hold the shutdown up.
+  if (!commands_.try_send(command::Shutdown{})) commands_ = {};
+  if (!thread_.joinable()) return;
+  core::runtime::check_blocking_allowed("waiting for the audio capture thread to end",
+                                        "drop the last handle on the blocking pool (release_audio_thread)");
+  thread_.join();
 }
 
+// Never waits for room: ten queued commands mean the thread is stuck, and the
+// caller may be a task or the hook thread.
 Result<void> AudioThread::send(AudioThreadCommand command) {
-  if (auto sent = commands_.send(std::move(command)); !sent) return fail(std::string(describe(sent.error())));
+  if (auto sent = commands_.try_send(std::move(command)); !sent) return fail(std::string(describe(sent.error())));
   return {};
 }
 
 template <class Command>
 Result<void> AudioThread::request(std::string_view unresponsive_text) {
   auto [reply, answer] = core::runtime::oneshot<Result<void>>();
-  if (auto sent = send(Command{std::move(reply)}); !sent) return sent;
+  // A queue that stays full for the whole wait is a stuck thread too.
+  if (auto sent = commands_.send_timeout(Command{std::move(reply)}, kReplyTimeout); !sent) {
+    return fail(std::string(sent.error() == core::runtime::SendError::timed_out ? unresponsive_text
+                                                                                : describe(sent.error())));
+  }
   auto received = answer.recv_timeout(kReplyTimeout);
   if (!received) return fail(std::string(unresponsive_text));
   return *received;

@@ -3,7 +3,9 @@
 // plays, pauses, rebuilds and releases the input stream; the rest of the
 // system drives it through commands on a channel of 10. At most one exists
 // at a time (the application state's `audio_thread` slot). Any thread may
-// use the handle; the waiting operations block for up to 5 s.
+// use the handle; the waiting operations block for up to 5 s, the others
+// never wait. Dropping the last handle waits for the thread to end: do it
+// where blocking is allowed (recording's release_audio_thread from a task).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -53,7 +55,7 @@ inline constexpr std::size_t kCommandChannelCapacity = 10;
 
 class AudioThread {
  public:
-  // Sends Shutdown and waits for the thread to end.
+  // Sends Shutdown and waits for the thread to end; not on a thread that must not block.
   ~AudioThread();
   AudioThread(const AudioThread&) = delete;
   AudioThread& operator=(const AudioThread&) = delete;
@@ -62,7 +64,8 @@ class AudioThread {
   Result<void> start_recording();
   Result<void> start_streaming();
   Result<void> stop_streaming();
-  // Do not wait; fail only when the command cannot be sent.
+  // Do not wait; fail only when the command cannot be sent (the thread has
+  // ended, or ten commands are still queued).
   Result<void> stop_recording();
   Result<void> switch_device(std::optional<std::string> selection);
   Result<void> force_rebind_if_idle(std::string reason);

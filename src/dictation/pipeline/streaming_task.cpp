@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "audio/capture/audio_thread.h"
 #include "config/state/app_state.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
@@ -66,7 +65,7 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
             duration, peak);
   std::string device = "system";
   if (state) device = state->config->with([](const config::AppConfig& c) { return c.audio_device.value_or("system"); });
-  restore_audio_after_recording(services, "Streaming ASR Silent Capture Error");
+  co_await restore_audio_after_recording(services, "Streaming ASR Silent Capture Error");
   (void)services.ui.position_overlay_at_cursor_monitor();
   if (auto shown = co_await services.ui.present_notification("microphone-error", device); !shown)
     log::warn(kLogTarget, "[Streaming ASR] Failed to show microphone notification: {}", shown.error());
@@ -76,9 +75,7 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming silent-capture error idle");
   }
   if (!state) co_return;
-  // The thread is copied out: no cell's lock is held while another is taken.
-  if (auto thread = state->audio_thread->get(); thread && *thread)
-    (void)(*thread)->force_rebind_if_idle("cloud_asr_silent_capture_error");
+  force_rebind_if_idle(state, "cloud_asr_silent_capture_error");
   (void)recording::idle_guard_cleanup(*state, "silent capture error");
 }
 
@@ -117,7 +114,7 @@ boost::asio::awaitable<void> on_failure(DictationServices& services, StreamingSe
       log::error(kLogTarget, "[Streaming ASR] Failed to save error record: {}", saved.error());
     }
   }
-  restore_audio_after_recording(services, "Streaming ASR Error");
+  co_await restore_audio_after_recording(services, "Streaming ASR Error");
   const std::string detail = nlohmann::json{{"recordId", record_id}, {"errorMessage", message}}.dump();
   if (auto shown = co_await services.ui.present_notification("asr-error", detail); !shown)
     log::warn(kLogTarget, "[Streaming ASR] Failed to show error notification: {}", shown.error());
@@ -152,7 +149,7 @@ boost::asio::awaitable<void> run_streaming_asr_task(DictationServices& services,
 
   if (error.message.starts_with(kAuthExpiredPrefix)) {
     (void)core::emit_event_unit(services.events, "auth-expired");
-    restore_audio_after_recording(services, "Streaming ASR Auth Expired");
+    co_await restore_audio_after_recording(services, "Streaming ASR Auth Expired");
     // Only a running recording owns the interface here; a pending undo does not.
     if (!services.state || !services.state->is_recording->load()) return_interface_to_idle(services);
     final_cleanup(services);

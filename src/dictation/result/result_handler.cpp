@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <variant>
 
-#include "audio/capture/audio_thread.h"
 #include "config/app_config.h"
 #include "config/name_tables.h"
 #include "config/state/app_state.h"
@@ -92,9 +91,7 @@ boost::asio::awaitable<void> show_no_speech_notification_task(DictationServices&
     log::error(kLogTarget, "[ASR] Failed to show no-speech notification: {}", shown.error());
   config::AppState* state = services.state.get();
   if (!state || !state->is_recording->load()) services.ui.move_overlay_offscreen();
-  if (rebind_device && state) {
-    if (auto thread = state->audio_thread->get(); thread && *thread) (void)(*thread)->force_rebind_if_idle("all_zero_session");
-  }
+  if (rebind_device) force_rebind_if_idle(state, "all_zero_session");
 }
 
 // What the final branch measured about the recording.

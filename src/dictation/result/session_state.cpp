@@ -6,6 +6,7 @@
 #include "input/focus_info.h"
 #include "log/log.h"
 #include "platform/window_table.h"
+#include "recording/session/capture_release.h"
 #include "recording/session/record_finalization.h"
 
 namespace orvane::dictation {
@@ -31,23 +32,18 @@ void finish_processing_ui(DictationServices& services, history::VoiceInputLatenc
   recording::finish_processing_ui({services.state.get(), services.events, services.ui, services.clock}, latency);
 }
 
-void restore_recording_state(config::AppState& state, std::string_view label) {
-  if (auto thread = state.audio_thread->get(); thread && *thread) {
-    if (auto stopped = (*thread)->stop_streaming(); !stopped)
-      log::warn(kLogTarget, "[{}] Failed to stop streaming: {}", label, stopped.error());
-  }
-  state.is_recording->store(false);
-  for (auto* timer : {state.recording_limit_task.get(), state.processing_timeout_task.get()})
-    if (auto task = timer->take()) task->abort();
-  log::info(kLogTarget, "[{}] Streaming resources cleaned up", label);
+boost::asio::awaitable<void> restore_audio_after_recording(DictationServices& services, std::string label) {
+  if (services.state)
+    co_await recording::restore_audio_after_recording(*services.state, services.system_mute.get(), std::move(label));
 }
 
-void restore_audio_after_recording(DictationServices& services, std::string_view label) {
-  if (services.restore_audio_after_recording) {
-    services.restore_audio_after_recording(label);
-  } else if (services.state) {
-    restore_recording_state(*services.state, label);
-  }
+void force_rebind_if_idle(config::AppState* state, std::string reason) {
+  if (!state) return;
+  // Under the slot's lock: a copied-out handle could be the last one, and
+  // dropping that waits for the thread.
+  state->audio_thread->with([&](std::optional<std::shared_ptr<audio::AudioThread>>& slot) {
+    if (slot && *slot) (void)(*slot)->force_rebind_if_idle(std::move(reason));
+  });
 }
 
 std::optional<std::string> take_pending_protected_record_id(config::AppState* state) {

@@ -31,11 +31,12 @@ void return_interface_to_idle(DictationServices& services);
 // recording::finish_processing_ui on the dictation's services.
 void finish_processing_ui(DictationServices& services, history::VoiceInputLatencySink* latency);
 
-// The state part of ending a failed streaming recording: capture streaming
-// stopped, `is_recording` cleared, the recording timers aborted.
-void restore_recording_state(config::AppState& state, std::string_view label);
-// services.restore_audio_after_recording, or restore_recording_state.
-void restore_audio_after_recording(DictationServices& services, std::string_view label);
+// recording::restore_audio_after_recording on the dictation's state and mute.
+boost::asio::awaitable<void> restore_audio_after_recording(DictationServices& services, std::string label);
+
+// Asks the capture thread to rebuild its stream before the next start
+// (`reason` is logged); never waits.
+void force_rebind_if_idle(config::AppState* state, std::string reason);
 
 // Takes the id of the protected record written at the stop out of its slot.
 std::optional<std::string> take_pending_protected_record_id(config::AppState* state);

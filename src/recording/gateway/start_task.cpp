@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "recording/gateway/gateway_cards.h"
 #include "recording/log_target.h"
+#include "recording/session/capture_release.h"
 #include "recording/session/record_finalization.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session/session_start.h"
@@ -41,7 +42,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
     });
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
-  release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(state);
   if (auto stop_signal = state.streaming_stop_signal->take()) {
     (void)std::move(*stop_signal).send(config::StreamStopSignal{"error_cleanup", nullptr});
   }

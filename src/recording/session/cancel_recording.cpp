@@ -10,6 +10,7 @@
 #include "core/runtime/blocking.h"
 #include "log/log.h"
 #include "recording/log_target.h"
+#include "recording/session/capture_release.h"
 #include "recording/session/record_finalization.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session/undo_window.h"
@@ -93,7 +94,7 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
 
   co_await stop_recognition(app, "[cancel_recording] ASR task aborted");
   send_cancel_signal(state, /*log_sent=*/false);
-  release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(state);
   if (app.system_mute) app.system_mute->restore_system_mute();
   app.neighbours.reset_trigger_state();
 

@@ -1,10 +1,8 @@
 #include "recording/session/session_helpers.h"
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 
-#include "audio/capture/audio_thread.h"
 #include "core/text.h"
 #include "log/log.h"
 #include "recording/log_target.h"
@@ -115,18 +113,6 @@ void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds) {
 void reset_capture_buffers(config::AppState& state) {
   state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
   state.processing_trigger_source->clear();
-}
-
-void release_audio_thread_for_bluetooth(config::AppState& state) {
-  std::shared_ptr<audio::AudioThread> released = state.audio_thread->with(
-      [](std::optional<std::shared_ptr<audio::AudioThread>>& slot) -> std::shared_ptr<audio::AudioThread> {
-        if (!slot || !*slot || !(*slot)->is_bluetooth()) return nullptr;
-        log::info(kLogTarget, "[Audio] Bluetooth: releasing AudioThread for HFP→A2DP switch");
-        auto thread = std::move(*slot);
-        slot.reset();
-        return thread;
-      });
-  released.reset();  // shuts the thread down, outside the slot's lock
 }
 
 bool idle_guard_cleanup(config::AppState& state, std::string_view reason) {

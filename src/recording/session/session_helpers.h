@@ -48,9 +48,6 @@ void abort_recording_timer_tasks(config::AppState& state);
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
 // Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
 void reset_capture_buffers(config::AppState& state);
-// Ends a capture thread bound to a Bluetooth device so the headset can return
-// to its high-quality profile; the next start creates a new thread.
-void release_audio_thread_for_bluetooth(config::AppState& state);
 // Returns a stale streaming session to idle unless a recording or an undo
 // window owns the overlay; true when it reset.
 bool idle_guard_cleanup(config::AppState& state, std::string_view reason);

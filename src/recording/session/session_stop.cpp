@@ -11,6 +11,7 @@
 #include "history/recovery_sidecar.h"
 #include "log/log.h"
 #include "recording/log_target.h"
+#include "recording/session/capture_release.h"
 #include "recording/session/batch_task.h"
 #include "recording/session/focus_records.h"
 #include "recording/session/session_helpers.h"
@@ -60,7 +61,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
   phase(request.latency, "audio_stream_stopped", step);
-  release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(state);
 
   auto stop_signal = state.streaming_stop_signal->take();
   bool signalled = false;
@@ -140,7 +141,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (!collected) co_return fail(collected.error());
   std::vector<std::int16_t> samples = std::move(*collected);
   phase(request.latency, "batch_audio_collected", step);
-  release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(state);
   restore_system_mute(app);
 
   const std::uint64_t n = samples.size();

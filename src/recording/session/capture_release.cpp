@@ -1,0 +1,58 @@
+#include "recording/session/capture_release.h"
+
+#include <optional>
+
+#include "audio/capture/audio_thread.h"
+#include "audio/system_mute.h"
+#include "config/state/app_state.h"
+#include "core/runtime/blocking.h"
+#include "log/log.h"
+#include "recording/log_target.h"
+
+namespace orvane::recording {
+
+namespace {
+
+using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
+
+}  // namespace
+
+boost::asio::awaitable<void> release_audio_thread(std::shared_ptr<audio::AudioThread> thread) {
+  if (!thread) co_return;
+  auto drop = [thread = std::move(thread)]() mutable { thread.reset(); };
+  co_await core::runtime::spawn_blocking(std::move(drop));
+}
+
+boost::asio::awaitable<void> release_audio_thread_for_bluetooth(config::AppState& state) {
+  std::shared_ptr<audio::AudioThread> released =
+      state.audio_thread->with([](ThreadSlot& slot) -> std::shared_ptr<audio::AudioThread> {
+        if (!slot || !*slot || !(*slot)->is_bluetooth()) return nullptr;
+        log::info(kLogTarget, "[Audio] Bluetooth: releasing AudioThread for HFP→A2DP switch");
+        auto thread = std::move(*slot);
+        slot.reset();
+        return thread;
+      });
+  // Shut down outside the slot's lock, so other users of the slot do not wait for it.
+  co_await release_audio_thread(std::move(released));
+}
+
+boost::asio::awaitable<void> restore_audio_after_recording(config::AppState& state, audio::SystemMute* mute,
+                                                           std::string label) {
+  config::AppState* state_ptr = &state;
+  auto stop_streaming = [state_ptr, label] {
+    state_ptr->audio_thread->with([&](ThreadSlot& slot) {
+      if (!slot || !*slot) return;
+      if (auto stopped = (*slot)->stop_streaming(); !stopped)
+        log::warn(kLogTarget, "[{}] Failed to stop streaming: {}", label, stopped.error());
+    });
+  };
+  co_await core::runtime::spawn_blocking(std::move(stop_streaming));
+  co_await release_audio_thread_for_bluetooth(state);
+  if (mute) mute->restore_system_mute();
+  state.is_recording->store(false);
+  for (auto* timer : {state.recording_limit_task.get(), state.processing_timeout_task.get()})
+    if (auto task = timer->take()) task->abort();
+  log::info(kLogTarget, "[{}] Streaming resources cleaned up", label);
+}
+
+}  // namespace orvane::recording
