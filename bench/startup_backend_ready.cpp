@@ -20,8 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The executable beside this program's build folder: <build>/src/orvane.
-fs::path orvane_executable() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/orvane"; }
+// A program of the build beside this program's build folder: <build>/src/<name>.
+fs::path built_program(const char* name) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / name;
+}
+fs::path orvane_executable() { return built_program("orvane"); }
 
 pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int out_fd) {
   std::vector<char*> c_args, c_env;
@@ -119,5 +122,31 @@ void ExecutableLoadOnly(benchmark::State& state) {
   close(quiet);
 }
 BENCHMARK(ExecutableLoadOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A sandboxed command that does nothing (/bin/true), from the runner's start
+// to its end: through the small runner program the application starts, and
+// through the application's own runner mode, which loads the desktop libraries.
+void SandboxedCommandStart(benchmark::State& state, const char* program) {
+  const fs::path workspace = fs::temp_directory_path() / ("orvane-bench-ws-" + std::to_string(getpid()));
+  fs::create_directories(workspace);
+  const std::vector<std::string> argv = {built_program(program).string(), "--orvane-assistant-sandbox-runner",
+                                         "--workspace", workspace.string(), "--", "/bin/true"};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(argv, {"PATH=/usr/bin:/bin"}, -1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the sandboxed command failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  fs::remove_all(workspace);
+}
+BENCHMARK_CAPTURE(SandboxedCommandStart, runner_program, "orvane-sandbox-runner")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(SandboxedCommandStart, application_runner_mode, "orvane")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/app_environment.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"

@@ -1,11 +1,11 @@
-# The app tests also start the real executable (runner mode, start-up) and
+# The app tests also start the real executable (start-up, deep links) and
 # drive a real web view whose page calls the command table; their suites run
 # in parallel.
 include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
 orvane_test(app PER_SUITE DEPS orvane_asio orvane_fake_app)
 # Only the files that start the executable get its path, so the others stay
 # cacheable across clones.
-set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desktop_startup_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sandbox_runner_test.cpp
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desktop_startup_test.cpp ${CMAKE_CURRENT_LIST_DIR}/deep_link_launch_test.cpp
   APPEND PROPERTY COMPILE_DEFINITIONS ORVANE_EXECUTABLE="$<TARGET_FILE:orvane>")
 add_dependencies(orvane_app_tests orvane)
 orvane_embed_assets(orvane_app_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/app/bridge_pages FUNCTION bridge_test_pages)

@@ -1,4 +1,4 @@
-#include "app/sandbox/runner_entry.h"
+#include "sandbox/runner_entry.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/system_error.h"
 
-namespace orvane::app::sandbox {
+namespace orvane::sandbox {
 
 namespace {
 
@@ -23,6 +23,9 @@ RunnerOutcome runner_failure(const std::string& message) {
 
 RunnerOutcome sandbox_runner_main(const std::vector<std::string>& args, const SandboxHost& host) {
   if (args.size() < 2 || args[1] != kSandboxRunnerFlag) return {false, 0};
+  // Whatever the parent left open (a file outside the workspace, a socket)
+  // must not reach the command.
+  ::close_range(3, ~0u, 0);
   if (args.size() < 3 || args[2] != "--workspace") return runner_failure("missing --workspace");
   if (args.size() < 4) return runner_failure("missing workspace path");
   if (args.size() < 5 || args[4] != "--") return runner_failure("missing -- before command argv");
@@ -38,4 +41,9 @@ RunnerOutcome sandbox_runner_main(const std::vector<std::string>& args, const Sa
   return {true, *exit_code};
 }
 
-}  // namespace orvane::app::sandbox
+int sandbox_runner_program_main(const std::vector<std::string>& args) {
+  if (const RunnerOutcome outcome = sandbox_runner_main(args); outcome.handled) return outcome.exit_code;
+  return runner_failure(std::string("missing ") + kSandboxRunnerFlag).exit_code;
+}
+
+}  // namespace orvane::sandbox

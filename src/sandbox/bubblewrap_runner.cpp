@@ -1,4 +1,4 @@
-#include "app/sandbox/bubblewrap_runner.h"
+#include "sandbox/bubblewrap_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +16,9 @@
 
 #include "core/random.h"
 #include "core/system_error.h"
+#include "sandbox/unix_socket_filter.h"
 
-namespace orvane::app::sandbox {
+namespace orvane::sandbox {
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,17 @@ fs::path temp_root_of(const SandboxHost& host) {
   if (!host.temp_root.empty()) return host.temp_root;
   const char* tmpdir = std::getenv("TMPDIR");
   return tmpdir && *tmpdir == '/' ? fs::path(tmpdir) : fs::path("/tmp");
+}
+
+// The session's runtime folder (sockets of the bus, the keyring and other
+// services), hidden inside the sandbox when it exists outside /run.
+fs::path runtime_dir_of(const SandboxHost& host) {
+  if (!host.runtime_dir.empty()) return host.runtime_dir;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || *runtime != '/') return {};
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(runtime, ec);
+  return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
 }
 
 // Component-wise: "/a/b" lies inside "/a", not inside "/ab".
@@ -87,6 +99,13 @@ std::string one_line(std::string text) {
   return line;
 }
 
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 struct Pipe {
   int read = -1, write = -1;
   ~Pipe() {
@@ -105,29 +124,38 @@ Result<void> open_pipe(Pipe& pipe) {
 
 }  // namespace
 
-std::vector<std::string> bubblewrap_arguments(const fs::path& workspace, const fs::path& private_temp,
-                                              const fs::path& current_dir, const std::vector<std::string>& argv,
-                                              int status_fd) {
+std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
+                                              int status_fd, int filter_fd) {
+  const std::string workspace = layout.workspace.string();
+  const std::string private_temp = layout.private_temp.string();
   std::vector<std::string> args = {
-      // Read-only view of the whole system; fresh /dev, /proc and temp root.
+      // Read-only view of the whole system; fresh /dev and /proc (of the new
+      // PID namespace only); empty /run and temp root.
       "--ro-bind", "/", "/",
       "--dev", "/dev",
       "--proc", "/proc",
-      "--tmpfs", private_temp.parent_path().string(),
-      "--dir", private_temp.string(),
-      "--bind", workspace.string(), workspace.string(),
+      "--tmpfs", "/run",
+      "--tmpfs", layout.private_temp.parent_path().string(),
+  };
+  if (!layout.runtime_dir.empty()) args.insert(args.end(), {"--tmpfs", layout.runtime_dir.string()});
+  args.insert(args.end(), {
+      "--dir", private_temp,
+      "--bind", workspace, workspace,
       // No network, own PID namespace; the command and its children end with the runner.
       "--unshare-all",
       "--die-with-parent",
+      // Root keeps its capabilities in the sandbox unless they are dropped.
+      "--cap-drop", "ALL",
+      "--seccomp", std::to_string(filter_fd),
       // No controlling terminal, so the command cannot push keystrokes into ours.
       "--new-session",
-      "--chdir", current_dir.string(),
-      "--setenv", "TMPDIR", private_temp.string(),
-      "--setenv", "TMP", private_temp.string(),
-      "--setenv", "TEMP", private_temp.string(),
+      "--chdir", layout.current_dir.string(),
+      "--setenv", "TMPDIR", private_temp,
+      "--setenv", "TMP", private_temp,
+      "--setenv", "TEMP", private_temp,
       "--json-status-fd", std::to_string(status_fd),
       "--",
-  };
+  });
   args.insert(args.end(), argv.begin(), argv.end());
   return args;
 }
@@ -151,12 +179,18 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   const auto bwrap = find_bwrap(host);
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
-  const fs::path private_temp = temp_root / ("orvane-assistant-" + core::random_alphanumeric(6));
+  const SandboxLayout layout{.workspace = workspace_path,
+                             .private_temp = temp_root / ("orvane-assistant-" + core::random_alphanumeric(6)),
+                             .runtime_dir = runtime_dir_of(host),
+                             .current_dir = current_dir};
   Pipe status, errors;
   if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
   if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());
+  auto filter = unix_socket_filter_fd();
+  if (!filter) return fail(filter.error());
+  const Descriptor filter_fd{*filter};
 
-  std::vector<std::string> args = bubblewrap_arguments(workspace_path, private_temp, current_dir, argv, status.write);
+  std::vector<std::string> args = bubblewrap_arguments(layout, argv, status.write, filter_fd.fd);
   args.insert(args.begin(), bwrap->string());
   std::vector<char*> c_args;
   for (auto& arg : args) c_args.push_back(arg.data());
@@ -226,4 +260,4 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   return WEXITSTATUS(wait_status);
 }
 
-}  // namespace orvane::app::sandbox
+}  // namespace orvane::sandbox

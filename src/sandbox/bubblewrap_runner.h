@@ -1,0 +1,42 @@
+#pragma once
+// The body of the sandbox runner: runs one command so that it can read what
+// the user can read but write only inside its workspace and a private
+// temporary folder. It has no capabilities (also when the runner is root), no
+// network, no Unix sockets, an empty /run and runtime folder, its own PID
+// namespace that ends with the runner, and no descriptors beyond the standard
+// three. Built on bubblewrap; there is no unsandboxed fallback.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace orvane::sandbox {
+
+// What the runner needs from its surroundings; tests point it elsewhere.
+struct SandboxHost {
+  std::filesystem::path bwrap{};      // empty: looked up in PATH, then /usr/bin and /bin
+  std::filesystem::path temp_root{};  // empty: $TMPDIR, else /tmp
+  std::filesystem::path runtime_dir{};  // empty: $XDG_RUNTIME_DIR when set
+};
+
+// Runs `argv` (program first) in `current_dir` and returns its exit code (a
+// signal death counts as 128 + signal), or the runner's own error text.
+// Blocks until the command and everything it started have ended.
+Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv,
+                                         const std::filesystem::path& current_dir, const std::string& workspace,
+                                         const SandboxHost& host = {});
+
+// Where one run's folders are, all absolute and canonical.
+struct SandboxLayout {
+  std::filesystem::path workspace;
+  std::filesystem::path private_temp;  // a fresh folder in the (hidden) temp root
+  std::filesystem::path runtime_dir;   // empty: none to hide beyond /run
+  std::filesystem::path current_dir;
+};
+
+// The bubblewrap argument vector for one run (without the bwrap program itself).
+std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
+                                              int status_fd, int filter_fd);
+
+}  // namespace orvane::sandbox

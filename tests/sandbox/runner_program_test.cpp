@@ -1,0 +1,91 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "sandbox/bubblewrap_runner.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace orvane::sandbox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_child;
+
+constexpr const char* kFlag = "--orvane-assistant-sandbox-runner";
+
+std::string error_of(const Result<int>& result) { return result ? std::string() : result.error(); }
+
+TEST(SandboxRunnerProgram, UsageErrorsPrintOneLineAndExit127) {
+  test::TempDir workspace;
+  const std::string ws = workspace.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, "missing --orvane-assistant-sandbox-runner"},
+      {{"--workspace", ws, "--", "true"}, "missing --orvane-assistant-sandbox-runner"},
+      {{kFlag}, "missing --workspace"},
+      {{kFlag, "--Workspace", ws, "--", "true"}, "missing --workspace"},
+      {{kFlag, "--workspace=" + ws, "--", "true"}, "missing --workspace"},
+      {{kFlag, "--workspace"}, "missing workspace path"},
+      {{kFlag, "--workspace", ws}, "missing -- before command argv"},
+      {{kFlag, "--workspace", ws, "-", "true"}, "missing -- before command argv"},
+      {{kFlag, "--workspace", ws, "--"}, "missing command argv"},
+      {{kFlag, "--workspace", ws + "/absent", "--", "true"}, "workspace is not an existing directory: " + ws + "/absent"},
+      {{kFlag, "--workspace", "/", "--", "true"}, "workspace must not contain the temp root: workspace=/, temp=/tmp"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ORVANE_SANDBOX_RUNNER};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto result = run_child(argv, workspace.path(), {"PATH=/usr/bin:/bin", "TMPDIR=/tmp"});
+    EXPECT_EQ(result.exit_code, 127) << c.line;
+    EXPECT_EQ(result.err, "windows-acl-run: " + c.line + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(SandboxRunnerProgram, CommandGetsEverythingAfterTheSeparatorAndItsExitCodePassesThrough) {
+  test::TempDir workspace;
+  auto runner = [&](std::vector<std::string> command) {
+    std::vector<std::string> argv = {ORVANE_SANDBOX_RUNNER, kFlag, "--workspace", workspace.path().string(), "--"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return run_child(argv, workspace.path());
+  };
+  const auto result = runner({"/bin/sh", "-c", "printf '%s,' \"$@\"; exit 3", "sh", "--", "-x"});
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.out, "--,-x,");
+  EXPECT_EQ(result.err, "");
+
+  // 127 of the command itself carries no runner line.
+  const auto own_127 = runner({"/bin/sh", "-c", "exit 127"});
+  EXPECT_EQ(own_127.exit_code, 127);
+  EXPECT_EQ(own_127.err, "");
+
+  // The background sleep inherits the output pipes: they close only if it is gone.
+  const auto background = run_child({ORVANE_SANDBOX_RUNNER, kFlag, "--workspace", workspace.path().string(), "--",
+                                     "/bin/sh", "-c", "sleep 60 & echo started"},
+                                    workspace.path(), {}, std::chrono::seconds(15));
+  EXPECT_TRUE(background.streams_closed);
+  EXPECT_EQ(background.out, "started\n");
+}
+
+TEST(SandboxRunnerProgram, FailsClearlyWithoutUsableBubblewrap) {
+  test::TempDir workspace;
+  const auto missing = run_assistant_sandbox_runner({"/bin/true"}, workspace.path(), workspace.path().string(),
+                                                    {.bwrap = workspace / "no-bwrap"});
+  EXPECT_EQ(error_of(missing), "bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
+
+  // What bubblewrap says when user namespaces are switched off.
+  const fs::path refusing = workspace / "bwrap";
+  std::ofstream(refusing) << "#!/bin/sh\necho 'bwrap: No permissions to creating new namespace' >&2\nexit 1\n";
+  fs::permissions(refusing, fs::perms::owner_all);
+  const auto refused =
+      run_assistant_sandbox_runner({"/bin/true"}, workspace.path(), workspace.path().string(), {.bwrap = refusing});
+  EXPECT_EQ(error_of(refused),
+            "cannot start the sandbox (user namespaces may be disabled): No permissions to creating new namespace");
+}
+
+}  // namespace
+}  // namespace orvane::sandbox
