@@ -225,6 +225,35 @@ TEST(WsConnector, ConnectionsReachTheServerThroughEachProxyRoute) {
   EXPECT_EQ(socks_with_login.targets().back(), "127.0.0.1:" + std::to_string(server.port()));
 }
 
+// Proxy URLs carry a login percent-escaped and an IPv6 host in brackets:
+// every route decodes the one and unwraps the other, in both modes.
+TEST(WsConnector, EscapedProxyLoginsAndIpv6ProxiesWorkOnEveryRoute) {
+  test::TestCertificates certificates;
+  test::WsTestServer plain;
+  test::WsTestServer secure(certificates);
+  test::SquidProxy with_login(test::ProxyCredentials{"orvane", "p@ss:w/rd"});
+  test::SquidProxy over_ipv6(std::nullopt, "::1");
+  const std::string proxies[] = {"http://orvane:p%40ss%3Aw%2Frd@127.0.0.1:" + std::to_string(with_login.port()),
+                                 "http://" + over_ipv6.host() + ":" + std::to_string(over_ipv6.port())};
+  for (const std::string& proxy : proxies) {
+    for (const std::string mode_name : {"manual", "system"}) {
+      for (const test::WsTestServer* server : {&plain, &secure}) {
+        const std::string name = mode_name + " " + proxy + " to " + server->url("/");
+        const bool system = mode_name == "system";
+        Mode mode(mode_name, system ? std::nullopt : std::optional(proxy));
+        for (const char* variable : {"http_proxy", "https_proxy", "all_proxy"}) {
+          if (system) ::setenv(variable, proxy.c_str(), 1);
+        }
+        auto result = run_exchange({.uri = server->url("/")}, mode.through_proxy(certificates.ca_file().string()),
+                                   texts({name}), 1);
+        for (const char* variable : {"http_proxy", "https_proxy", "all_proxy"}) ::unsetenv(variable);
+        ASSERT_FALSE(result.error) << name << ": " << result.error->message;
+        EXPECT_EQ(result.received.at(0).data, name);
+      }
+    }
+  }
+}
+
 TEST(WsConnector, ProxiesThatRefuseEndTheAttemptWithTheirMessage) {
   test::WsTestServer server;
   test::SquidProxy squid(test::ProxyCredentials{"orvane", "s3cret"});

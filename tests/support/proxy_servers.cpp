@@ -40,31 +40,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint16_t free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+const asio::ip::address kLoopbackV4 = asio::ip::make_address("127.0.0.1");
+
+std::uint16_t free_port(const asio::ip::address& host) {
+  asio::io_context io;
+  tcp::acceptor acceptor(io, tcp::endpoint(host, 0));
+  return acceptor.local_endpoint().port();
 }
 
-bool accepts_connections(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
+bool accepts_connections(const asio::ip::address& host, std::uint16_t port) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code error;
+  socket.connect(tcp::endpoint(host, port), error);
+  return !error;
 }
 
 // Starts `argv` with its output discarded; waits until it listens on `port`.
-int start_daemon(const std::vector<std::string>& argv, std::uint16_t port) {
+int start_daemon(const std::vector<std::string>& argv, const asio::ip::address& host, std::uint16_t port) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
@@ -78,7 +71,7 @@ int start_daemon(const std::vector<std::string>& argv, std::uint16_t port) {
     ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!accepts_connections(port)) {
+  while (!accepts_connections(host, port)) {
     if (std::chrono::steady_clock::now() > deadline || ::waitpid(pid, nullptr, WNOHANG) == pid) {
       throw std::runtime_error("proxy did not start: " + argv[0]);
     }
@@ -116,11 +109,13 @@ struct SquidProxy::Files {
   TempDir dir;
 };
 
-SquidProxy::SquidProxy(std::optional<ProxyCredentials> credentials) : files_(std::make_unique<Files>()) {
-  port_ = free_port();
+SquidProxy::SquidProxy(std::optional<ProxyCredentials> credentials, std::string listen_address)
+    : files_(std::make_unique<Files>()), listen_address_(std::move(listen_address)) {
+  const auto address = asio::ip::make_address(listen_address_);
+  port_ = free_port(address);
   make_readable(files_->dir.path());
   std::ofstream config(files_->dir / "squid.conf");
-  config << "http_port 127.0.0.1:" << port_ << "\n"
+  config << "http_port " << host() << ":" << port_ << "\n"
          << "pid_filename none\ncache_log /dev/null\naccess_log none\ncache deny all\ncache_mem 1 MB\n"
          << "visible_hostname orvane-test-squid\nshutdown_lifetime 0 seconds\ndns_v4_first on\n";
   if (credentials) {
@@ -132,7 +127,11 @@ SquidProxy::SquidProxy(std::optional<ProxyCredentials> credentials) : files_(std
     config << "http_access allow all\n";
   }
   config.close();
-  pid_ = start_daemon({"/usr/sbin/squid", "-N", "-f", (files_->dir / "squid.conf").string()}, port_);
+  pid_ = start_daemon({"/usr/sbin/squid", "-N", "-f", (files_->dir / "squid.conf").string()}, address, port_);
+}
+
+std::string SquidProxy::host() const {
+  return listen_address_.find(':') != std::string::npos ? "[" + listen_address_ + "]" : listen_address_;
 }
 
 SquidProxy::~SquidProxy() { stop_daemon(pid_); }
@@ -142,7 +141,7 @@ struct DanteProxy::Files {
 };
 
 DanteProxy::DanteProxy() : files_(std::make_unique<Files>()) {
-  port_ = free_port();
+  port_ = free_port(kLoopbackV4);
   make_readable(files_->dir.path());
   std::ofstream(files_->dir / "danted.conf") << "logoutput: /dev/null\n"
                                               << "internal: 127.0.0.1 port = " << port_ << "\n"
@@ -153,7 +152,7 @@ DanteProxy::DanteProxy() : files_(std::make_unique<Files>()) {
                                               << "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n";
   pid_ = start_daemon({"/usr/sbin/danted", "-f", (files_->dir / "danted.conf").string(), "-p",
                        (files_->dir / "danted.pid").string()},
-                      port_);
+                      kLoopbackV4, port_);
 }
 
 DanteProxy::~DanteProxy() { stop_daemon(pid_); }

@@ -23,16 +23,20 @@ struct ProxyCredentials {
 
 class SquidProxy {
  public:
-  explicit SquidProxy(std::optional<ProxyCredentials> credentials = {});
+  // `listen_address`: 127.0.0.1, or ::1 for a proxy reached over IPv6.
+  explicit SquidProxy(std::optional<ProxyCredentials> credentials = {}, std::string listen_address = "127.0.0.1");
   ~SquidProxy();
   SquidProxy(const SquidProxy&) = delete;
   SquidProxy& operator=(const SquidProxy&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // The host as a proxy URL writes it (an IPv6 literal in brackets).
+  std::string host() const;
 
  private:
   struct Files;
   std::unique_ptr<Files> files_;
+  std::string listen_address_;
   std::uint16_t port_ = 0;
   int pid_ = -1;
 };

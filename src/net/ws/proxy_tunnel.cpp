@@ -6,6 +6,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
+#include <curl/curl.h>
 
 #include <array>
 #include <chrono>
@@ -29,6 +30,19 @@ constexpr std::size_t kReplyLimit = 8193;
 
 long long elapsed_ms(steady_clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - since).count();
+}
+
+std::string without_brackets(const std::string& host) {
+  return host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+}
+
+std::string percent_decoded(const std::string& text) {
+  int length = 0;
+  char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);
+  if (!decoded) return text;
+  std::string result(decoded, static_cast<std::size_t>(length));
+  curl_free(decoded);
+  return result;
 }
 
 std::unexpected<WsConnectError> failure(std::string_view message) { return std::unexpected(ws_connect_error(message)); }
@@ -69,6 +83,8 @@ std::string socks_reply_text(std::uint8_t code) {
 // failures, returns the refusal's text otherwise.
 awaitable<std::optional<std::string>> socks5_exchange(Tcp::socket& socket, const ProxyAttempt& attempt) {
   const bool login = !attempt.proxy.username.empty();
+  const std::string user = attempt.username();
+  const std::string password = attempt.password();
   const std::array<std::uint8_t, 3> greeting{0x05, 0x01, static_cast<std::uint8_t>(login ? 0x02 : 0x00)};
   co_await asio::async_write(socket, asio::buffer(greeting), asio::use_awaitable);
   std::array<std::uint8_t, 2> method{};
@@ -76,8 +92,6 @@ awaitable<std::optional<std::string>> socks5_exchange(Tcp::socket& socket, const
   if (method[0] != 0x05) co_return "invalid response version";
   if (method[1] == 0xFF) co_return "no acceptable auth methods";
   if (method[1] == 0x02 && login) {
-    const std::string& user = attempt.proxy.username;
-    const std::string password = attempt.proxy.password.value_or("");
     std::string request{static_cast<char>(0x01), static_cast<char>(user.size())};
     request += user;
     request += static_cast<char>(password.size());
@@ -147,6 +161,15 @@ std::optional<unsigned> status_code(std::string_view line) {
 
 }  // namespace
 
+std::string ProxyAttempt::target() const {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::string ProxyAttempt::proxy_host() const { return without_brackets(proxy.host); }
+std::string ProxyAttempt::username() const { return percent_decoded(proxy.username); }
+std::string ProxyAttempt::password() const { return percent_decoded(proxy.password.value_or("")); }
+
 WsConnectError ws_connect_error(std::string_view message) {
   return WsConnectError{std::string(core::trim_white_space(message)), std::nullopt};
 }
@@ -177,14 +200,16 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> connect_socks5_proxy(const
     return failure("SOCKS5 代理连接失败: " + text);
   };
   if (!proxy.username.empty()) {
-    if (!valid_login_length(proxy.username.size())) co_return fail_socks("username length must be between 1 and 255 bytes");
-    if (!valid_login_length(proxy.password.value_or("").size())) {
+    if (!valid_login_length(attempt.username().size())) {
+      co_return fail_socks("username length must be between 1 and 255 bytes");
+    }
+    if (!valid_login_length(attempt.password().size())) {
       co_return fail_socks("password length must be between 1 and 255 bytes");
     }
   }
   auto attempt_socks = [&attempt]() -> awaitable<std::expected<Tcp::socket, std::string>> {
     try {
-      Tcp::socket socket = co_await open_tcp(attempt.proxy.host, attempt.proxy.port);
+      Tcp::socket socket = co_await open_tcp(attempt.proxy_host(), attempt.proxy.port);
       if (auto refused = co_await socks5_exchange(socket, attempt)) co_return std::unexpected(*refused);
       co_return socket;
     } catch (const boost::system::system_error& error) {
@@ -205,7 +230,7 @@ awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& str
   const auto& proxy = attempt.proxy;
   std::string request = "CONNECT " + attempt.target() + " HTTP/1.1\r\nHost: " + attempt.target() + "\r\n";
   if (!proxy.username.empty()) {
-    request += "Proxy-Authorization: Basic " + core::base64_encode(proxy.username + ":" + proxy.password.value_or("")) + "\r\n";
+    request += "Proxy-Authorization: Basic " + core::base64_encode(attempt.username() + ":" + attempt.password()) + "\r\n";
   }
   request += "\r\n";
   try {
@@ -250,7 +275,7 @@ template awaitable<std::expected<void, WsConnectError>> http_connect_exchange<as
 awaitable<std::expected<Tcp::socket, WsConnectError>> connect_http_proxy_tunnel(const ProxyAttempt& attempt) {
   const auto started = steady_clock::now();
   const auto& proxy = attempt.proxy;
-  auto connected = co_await try_open_tcp(proxy.host, proxy.port);
+  auto connected = co_await try_open_tcp(attempt.proxy_host(), proxy.port);
   if (!connected) {
     log::warn(kLogTarget, "[WSProxy] proxy_connect_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
               proxy.scheme, proxy.port, connected.error());

@@ -22,9 +22,15 @@ using core::ProxyAddress;
 struct ProxyAttempt {
   const ProxyAddress& proxy;
   std::string mode_label;
-  std::string host;  // the speech server
+  std::string host;  // the speech server; an IPv6 literal without brackets
   std::uint16_t port;
-  std::string target() const { return host + ":" + std::to_string(port); }
+  // "host:port" as CONNECT and the log lines name it (an IPv6 literal in brackets).
+  std::string target() const;
+  // The proxy's host as the resolver takes it (an IPv6 literal without brackets).
+  std::string proxy_host() const;
+  // The login as the proxy checks it: the URL's percent escapes decoded.
+  std::string username() const;
+  std::string password() const;
 };
 
 WsConnectError ws_connect_error(std::string_view message);

@@ -252,10 +252,10 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
       if (!*stream) co_return send_failed(stream->error().message);
       connected = co_await secure_and_handshake(std::move(**stream), nothing_to_keep_alive(), step);
     } else {
-      auto tcp = co_await detail::connect_direct_tcp(address->host, address->port);
+      auto tcp = co_await detail::connect_direct_tcp(attempt.proxy_host(), address->port);
       if (!tcp) co_return send_failed(tcp.error().message);
       auto context = tls_context(step.settings.ca_file);
-      auto tls = co_await start_tls(std::move(*tcp), address->host, context);
+      auto tls = co_await start_tls(std::move(*tcp), attempt.proxy_host(), context);
       if (!tls) co_return send_failed(tls.error());
       auto tunnel = co_await detail::http_connect_exchange(*tls, attempt, upgrade_start);
       if (!tunnel) co_return send_failed(tunnel.error().message);
