@@ -10,7 +10,7 @@ namespace orvane::app {
 Application::Application(ApplicationServices services)
     : events(services.windows),
       runtime_(std::make_unique<core::runtime::Runtime>(std::move(services.runtime_options))),
-      deep_links(*services.windows, std::move(services.deep_link_schemes)),
+      deep_links(*services.windows, std::move(services.deep_link_schemes), services.launch_args),
       handle{.windows = *services.windows,
              .events = events,
              .runtime = *runtime_,

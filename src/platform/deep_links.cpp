@@ -19,8 +19,18 @@ std::string url_scheme(std::string_view text) {
   return scheme;
 }
 
-DeepLinks::DeepLinks(core::EventDelivery& events, std::vector<std::string> schemes)
-    : events_(events), schemes_(std::move(schemes)) {}
+DeepLinks::DeepLinks(core::EventDelivery& events, std::vector<std::string> schemes,
+                     const std::vector<std::string>& launch_args)
+    : events_(events), schemes_(std::move(schemes)) {
+  if (auto link = launch_link(launch_args)) current_ = {std::move(*link)};
+}
+
+std::optional<std::string> DeepLinks::launch_link(const std::vector<std::string>& args) const {
+  if (args.size() != 2) return std::nullopt;
+  const std::string scheme = url_scheme(args[1]);
+  if (scheme.empty() || std::find(schemes_.begin(), schemes_.end(), scheme) == schemes_.end()) return std::nullopt;
+  return args[1];
+}
 
 std::vector<std::string> DeepLinks::current() const {
   std::lock_guard lock(mutex_);
@@ -28,9 +38,7 @@ std::vector<std::string> DeepLinks::current() const {
 }
 
 bool DeepLinks::handle_launch_args(const std::vector<std::string>& args) {
-  if (args.size() != 2) return false;
-  const std::string scheme = url_scheme(args[1]);
-  if (scheme.empty() || std::find(schemes_.begin(), schemes_.end(), scheme) == schemes_.end()) return false;
+  if (!launch_link(args)) return false;
   {
     std::lock_guard lock(mutex_);
     current_ = {args[1]};

@@ -2,6 +2,7 @@
 // The application's deep links: the list of current deep-link URLs, and the
 // handling of a later launch's arguments. Any thread may call.
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@ inline constexpr std::string_view kDeepLinkEvent = "deep-link://new-url";
 class DeepLinks {
  public:
   // `schemes`: the URL schemes registered for the application, lower case.
-  DeepLinks(core::EventDelivery& events, std::vector<std::string> schemes);
+  // `launch_args`: this process's arguments, program path first; a link the
+  // desktop started it with (the same form as a later launch's) is current
+  // from the start, without an announcement: no page listens yet.
+  DeepLinks(core::EventDelivery& events, std::vector<std::string> schemes,
+            const std::vector<std::string>& launch_args = {});
 
   std::vector<std::string> current() const;
   // `args`: a launch's arguments, program path first. Only a launch with
@@ -24,6 +29,9 @@ class DeepLinks {
   bool handle_launch_args(const std::vector<std::string>& args);
 
  private:
+  // The link of a launch: exactly one argument, a URL of a registered scheme.
+  std::optional<std::string> launch_link(const std::vector<std::string>& args) const;
+
   core::EventDelivery& events_;
   std::vector<std::string> schemes_;
   mutable std::mutex mutex_;

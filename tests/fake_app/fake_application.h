@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +28,10 @@ namespace orvane::test {
 template <std::derived_from<platform::WindowSystem> Windows>
 class FakeApplication {
  public:
+  // `launch_args`: this process's arguments as the desktop started it.
   explicit FakeApplication(std::shared_ptr<Windows> window_system, core::runtime::RuntimeOptions runtime_options = {},
-                           std::filesystem::path window_state_file = {})
+                           std::filesystem::path window_state_file = {},
+                           std::vector<std::string> launch_args = {"/usr/bin/orvane"})
       : windows(std::move(window_system)),
         application({.windows = windows,
                      .runtime_options = std::move(runtime_options),
@@ -36,7 +39,7 @@ class FakeApplication {
                      .autostart = autostart,
                      .credentials = credentials,
                      .deep_link_schemes = {"orvane"},
-                     .launch_args = {"/usr/bin/orvane"},
+                     .launch_args = std::move(launch_args),
                      .window_state_file = std::move(window_state_file),
                      .request_exit = [this](int code) { record_exit(code); },
                      .restart = [this] { ++restarts; }}) {}

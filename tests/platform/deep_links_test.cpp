@@ -40,6 +40,15 @@ TEST(DeepLinks, OnlyASingleUrlOfARegisteredSchemeIsAnnounced) {
   }
 }
 
+TEST(DeepLinks, TheLinkOfTheFirstLaunchIsCurrentWithoutAnAnnouncement) {
+  fake::FakeWindowSystem windows;
+  DeepLinks cold(windows, {"orvane"}, {"/usr/bin/orvane", "orvane://auth/callback?code=1"});
+  EXPECT_THAT(cold.current(), testing::ElementsAre("orvane://auth/callback?code=1"));
+  DeepLinks autostart(windows, {"orvane"}, {"/usr/bin/orvane", "--autostart"});
+  EXPECT_TRUE(autostart.current().empty());
+  EXPECT_TRUE(windows.delivered().empty());
+}
+
 TEST(DeepLinks, ALaterLinkReplacesTheCurrentList) {
   fake::FakeWindowSystem windows;
   DeepLinks links(windows, {"orvane"});

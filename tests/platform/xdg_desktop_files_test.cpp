@@ -124,7 +124,14 @@ TEST(UrlSchemeRegistration, WritesTheHandlerEntryAndMakesItTheDefault) {
                              testing::HasSubstr("\nMimeType=x-scheme-handler/orvane;\n")));
   EXPECT_EQ(read_file(dir / "args"), "default\ncom.orvane.voice-typing.desktop\nx-scheme-handler/orvane\n");
 
-  EXPECT_FALSE(register_url_scheme({dir / "applications", "/usr/bin/orvane", "orvane", "false"}));
+  // Unchanged: later starts neither write nor set the default again.
+  std::filesystem::remove(dir / "args");
+  ASSERT_TRUE(register_url_scheme({dir / "applications", "/usr/bin/orvane", "orvane", make_recorder(dir).string()}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "args"));
+
+  // A moved executable is registered anew; when that fails, the next start tries again.
+  EXPECT_FALSE(register_url_scheme({dir / "applications", "/opt/orvane", "orvane", "false"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "applications" / "com.orvane.voice-typing.desktop"));
 }
 
 }  // namespace

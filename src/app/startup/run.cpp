@@ -26,6 +26,7 @@
 #include "platform/linux/gtk_window_system.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/unix_socket_single_instance.h"
+#include "platform/linux/url_scheme_registration.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/linux/xdg_opener.h"
@@ -172,6 +173,15 @@ int run(const std::vector<std::string>& args) {
     log::flush_logging();
     return 0;
   }
+
+  // The desktop hands links of our schemes to this executable through its entry; off the start-up path.
+  app.runtime.blocking_pool().submit([schemes = context.deep_link_schemes] {
+    for (const std::string& scheme : schemes) {
+      if (auto registered = platform::linux_desktop::register_url_scheme_for_current_user(scheme); !registered) {
+        log::warn(kLogTarget, "[DeepLink] Cannot register the {} link handler: {}", scheme, registered.error());
+      }
+    }
+  });
 
   // The pages load once the event loop runs: starting their web processes takes a while.
   (void)windows->run_on_main([&windows, &app, silent_start] {

@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include "core/atomic_file.h"
+#include "core/read_file.h"
 #include "core/version.h"
 #include "platform/app_identity.h"
 #include "platform/linux/xdg_autostart.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -24,9 +26,9 @@ Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
   std::filesystem::create_directories(registration.applications_dir, error);
   if (error) return fail(fmt::format("cannot create {}: {}", registration.applications_dir.string(), error.message()));
   const auto entry = registration.applications_dir / file_name;
-  if (auto written = core::write_file_atomically(entry, url_handler_desktop_entry(registration.executable,
-                                                                                 registration.scheme));
-      !written) {
+  const std::string text = url_handler_desktop_entry(registration.executable, registration.scheme);
+  if (auto existing = core::read_file_bytes(entry); existing && *existing == text) return {};
+  if (auto written = core::write_file_atomically(entry, text); !written) {
     return fail(fmt::format("cannot write {}: {}", entry.string(), written.error()));
   }
   const std::string mime_type = "x-scheme-handler/" + registration.scheme;
@@ -39,12 +41,22 @@ Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
                     nullptr, nullptr, nullptr, nullptr, &status, &spawn_error)) {
     std::string message = spawn_error->message;
     g_error_free(spawn_error);
+    std::filesystem::remove(entry, error);  // so that the next start tries again
     return fail(fmt::format("cannot run {}: {}", registration.xdg_mime, message));
   }
   if (!g_spawn_check_wait_status(status, nullptr)) {
+    std::filesystem::remove(entry, error);
     return fail(fmt::format("{} could not make {} the handler of {}", registration.xdg_mime, file_name, mime_type));
   }
   return {};
+}
+
+Result<void> register_url_scheme_for_current_user(const std::string& scheme) {
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return fail("cannot find the running executable: " + error.message());
+  return register_url_scheme(
+      {.applications_dir = xdg_data_home() / "applications", .executable = executable, .scheme = scheme});
 }
 
 }  // namespace orvane::platform::linux_desktop

@@ -17,8 +17,13 @@ struct UrlSchemeRegistration {
   std::string xdg_mime = "xdg-mime";  // the program that sets the default handler
 };
 
-// Writes "<application identifier>.desktop" and sets it as the scheme's default handler.
+// Writes "<application identifier>.desktop" and sets it as the scheme's
+// default handler. An entry that already reads so is left alone (its handler
+// was set when it was written), so later starts cost one file read.
 Result<void> register_url_scheme(const UrlSchemeRegistration& registration);
+
+// The same for the running executable, in the user's data folder.
+Result<void> register_url_scheme_for_current_user(const std::string& scheme);
 
 // The text of that .desktop file.
 std::string url_handler_desktop_entry(const std::filesystem::path& executable, std::string_view scheme);
