@@ -62,6 +62,8 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
 
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   EXPECT_NE(app.output().find("[App] Exiting with code 0"), std::string::npos);
+  // Without the user's settings the automatic microphone is not pre-warmed.
+  EXPECT_EQ(app.output().find("[DeviceCache]"), std::string::npos);
   EXPECT_EQ(read_file(config_dir() / "config.json"), invalid);
 }
 
@@ -79,6 +81,9 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset
       << app.output();
   EXPECT_NE(app.output().find("[Config] Loaded config from disk, version: v1 (no version field)"), std::string::npos);
   EXPECT_NE(app.output().find("[Config] Migrating config from v1 to v3, persisting changes"), std::string::npos);
+  EXPECT_NE(app.output().find("[Setup] Not part of this build yet: moving customised correction prompts into a "
+                              "knowledge note"),
+            std::string::npos);
   EXPECT_NE(app.output().find("| mic=USB Mic"), std::string::npos);
   EXPECT_NE(app.output().find("[HTTP] Invalid startup proxy config; reset to auto mode: "), std::string::npos);
   EXPECT_TRUE(app.wait_for_output("Autostart with silent_start enabled: window hidden", 30s)) << app.output();

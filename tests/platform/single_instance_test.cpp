@@ -74,6 +74,17 @@ TEST(SingleInstance, SecondProcessForwardsItsArgumentsAndExits) {
   EXPECT_EQ(launches[1], (InstanceLaunch{{ORVANE_SECOND_LAUNCH}, dir.path().string()}));
 }
 
+TEST(SingleInstance, ALaunchTooLargeForTheRunningInstanceFailsWithItsSize) {
+  test::TempDir dir;
+  const auto socket = dir / "instance.sock";
+  UnixSocketSingleInstance primary(socket);
+  ASSERT_EQ(primary.acquire({{"orvane"}, "/"}, nullptr), InstanceRole::primary);
+  UnixSocketSingleInstance second(socket);
+  const auto role = second.acquire({{"orvane", std::string(1 << 20, 'x')}, "/"}, nullptr);
+  ASSERT_FALSE(role);
+  EXPECT_THAT(role.error(), testing::StartsWith("the launch is too large to hand to the running instance ("));
+}
+
 TEST(SingleInstance, NextStartBecomesPrimaryAfterTheRunningInstanceEnds) {
   test::TempDir dir;
   const auto socket = dir / "instance.sock";

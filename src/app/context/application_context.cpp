@@ -9,6 +9,12 @@ namespace {
 
 // The update feed of this platform on the maker's update server.
 constexpr std::string_view kUpdateEndpoint = "https://updates.orvane.app/windows/latest.json";
+// The minisign public key that update signatures are checked against: the
+// Base64 text of the key file's two lines. A release signed with another key
+// is refused.
+constexpr std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDY2NTczNzk4REI5Q0FBODEKUldTQnFwemJtRGRYWm1WL21xb29wZXc1ZDJi"
+    "QndMMkRweGtYaThtUmlsTU9zRlpzSmdFQjNZSFoK";
 
 }  // namespace
 
@@ -16,6 +22,7 @@ ApplicationContext build_application_context(const platform::EmbeddedAssetTable&
   nlohmann::ordered_json updater;
   updater["active"] = true;
   updater["endpoints"] = {std::string(kUpdateEndpoint)};
+  updater["pubkey"] = std::string(kUpdatePublicKey);
   updater["windows"] = {{"installMode", "passive"}};
   nlohmann::ordered_json plugins;
   plugins["updater"] = std::move(updater);

@@ -32,9 +32,9 @@ void prewarm_devices(const audio::CaptureContext& capture) {
   }
   auto signal = finished.recv_timeout(kPrewarmWait);
   if (signal) {
-    log::info(kLogTarget, "[DeviceCache] Pre-warm completed before keyboard monitor");
+    log::debug(kLogTarget, "[DeviceCache] Pre-warm completed before keyboard monitor");
   } else if (signal.error() == core::runtime::RecvError::timed_out) {
-    log::info(kLogTarget, "[DeviceCache] Pre-warm timeout (>300ms), continuing startup");
+    log::warn(kLogTarget, "[DeviceCache] Pre-warm timeout (>300ms), continuing startup");
   } else {
     log::warn(kLogTarget, "[DeviceCache] Pre-warm thread exited unexpectedly, continuing startup");
   }
@@ -48,7 +48,8 @@ void AudioSystem::stop() {
   if (services) (void)services->audio_thread->take();
 }
 
-void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host) {
+void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host,
+                 bool config_ready) {
   auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool(),
                                                           [&app] { request_stop_from_capture(app); });
   auto system = std::make_shared<AudioSystem>();
@@ -63,7 +64,7 @@ void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::s
     std::abort();
   }
   system->topology_watcher = std::move(*watcher);
-  if (audio::is_auto_device_selection(config::current_app_config(*state).audio_device)) {
+  if (config_ready && audio::is_auto_device_selection(config::current_app_config(*state).audio_device)) {
     prewarm_devices(system->services->capture);
   }
   app.states.audio.manage(std::move(system));

@@ -28,8 +28,10 @@ struct AudioSystem {
 };
 
 // Registers the AudioSystem over the audio layer `host`, pre-warms the device
-// cache (waiting at most 300 ms) when the choice is automatic, and starts the
-// topology watcher. Call after AppState is registered.
-void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host);
+// cache (waiting at most 300 ms) when the user's settings were read and choose
+// the device automatically, and starts the topology watcher. Call after
+// AppState is registered.
+void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host,
+                 bool config_ready);
 
 }  // namespace orvane::app

@@ -178,7 +178,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
-  start_audio(app, state, services.desktop.open_audio());
+  start_audio(app, state, services.desktop.open_audio(), config_ready);
   start_dictation(app, state, services.desktop.open_dictation_output);
   start_recording_system(app, state);
   auto input = start_input(app, state, services.desktop.open_input());

@@ -79,7 +79,11 @@ std::optional<AppConfig> load_existing(const std::filesystem::path& path) {
   AppConfig after = config::migrate_config(std::move(*parsed));
   config::record_config_loaded("startup.load", path, after);
 
-  // Each fix runs; any change means the file is written back.
+  // Each fix runs; any change means the file is written back. Moving
+  // customised correction prompts into a knowledge note needs the notes,
+  // which this build does not have yet.
+  log::info(kConfigLogTarget, "[Setup] Not part of this build yet: {}",
+            "moving customised correction prompts into a knowledge note");
   bool fixes_changed = fix_orphaned_function_call_flag(after);
   fixes_changed = clear_unused_preset_models(after) || fixes_changed;
   if (startup_write_back_needed(before, after, fixes_changed)) {

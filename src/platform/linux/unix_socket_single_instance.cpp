@@ -145,6 +145,11 @@ Result<InstanceRole> UnixSocketSingleInstance::acquire(const InstanceLaunch& lau
   if (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(fmt::format("cannot lock {}: {}", lock_path, errno_text()));
     // Another instance holds the lock; it may still be setting up its socket.
+    // A launch it would refuse fails here, not after the wait.
+    if (const size_t size = encode_launch(launch).size() - 4; size > kMaxLaunchBytes) {
+      return fail(fmt::format("the launch is too large to hand to the running instance ({} bytes, at most {})", size,
+                              kMaxLaunchBytes));
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     Result<void> forwarded = forward(launch);
     while (!forwarded && std::chrono::steady_clock::now() < deadline) {
