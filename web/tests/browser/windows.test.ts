@@ -56,6 +56,23 @@ describe('main window', () => {
     await page.getByRole('button', { name: '开始体验' }).waitFor({ state: 'detached' });
   });
 
+  it('a long display name ends inside the sidebar; the help submenu opens by click inside the window', async () => {
+    const user = { id: 'u-1', displayName: '一位名字非常非常长的用户，长得足以越过侧栏的边缘', avatarUrl: '' };
+    await startWith(JSON.stringify({ config_version: 3, theme: 'dark', auth: { user } }), true, { seenWhatsNew: true });
+    const page = await openPage(context, host, 'index.html');
+    const name = page.locator('.user-center-trigger .user-name');
+    await name.waitFor();
+    const [nameBox, sidebarBox] = await Promise.all([name.boundingBox(), page.locator('.app-frame > .sidebar').boundingBox()]);
+    expect((nameBox?.x ?? 0) + (nameBox?.width ?? 0)).toBeLessThanOrEqual((sidebarBox?.x ?? 0) + (sidebarBox?.width ?? 0));
+    await page.getByRole('button', { name: user.displayName }).click();
+    await page.getByRole('button', { name: '帮助与反馈' }).click();
+    await page.getByRole('menuitem', { name: '加入用户群' }).waitFor();
+    // The submenu opens beside its entry and stays inside the window.
+    const last = await page.getByRole('menuitem', { name: '无法输入内容？' }).boundingBox();
+    expect((last?.y ?? 0) + (last?.height ?? 0)).toBeLessThanOrEqual(780);
+    await screenshot(page, 'main-user-menu-dark');
+  });
+
   it('a corrupt config.json shows the repair screen, and repair restores it and restarts', async () => {
     await startWith('{"config_version": 3, "theme": ');
     const page = await openPage(context, host, 'index.html');

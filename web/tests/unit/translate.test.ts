@@ -9,6 +9,7 @@ describe('translate', () => {
 
   it.each([
     ['a text', 'common.save', undefined, '保存', null],
+    ['a text over two lines', 'hotkeyUpgrade.introShortPressDesc', undefined, '按一下开始说话\n再按一下结束', null],
     ['a group gives its key', 'common', undefined, 'common', '[i18n] Invalid translation value for: common'],
     ['an unknown member gives its key', 'common.noSuchText', undefined, 'common.noSuchText', '[i18n] Missing translation: common.noSuchText'],
     ['an empty segment is missing', 'common..save', undefined, 'common..save', '[i18n] Missing translation: common..save'],

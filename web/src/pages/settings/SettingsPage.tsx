@@ -44,14 +44,14 @@ export function SettingsPage({ isActive, initialSection, showUpdateBadge, onUpda
   const current = SECTIONS.find((entry) => entry.id === section);
   return (
     <div className="settings-page" data-section={section}>
-      <nav className="settings-nav">
+      <nav className="sidebar settings-nav">
         <button type="button" className="settings-back" onClick={onExit}>
           <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
             <path d="M9 2L4 7l5 5" fill="none" stroke="currentColor" strokeWidth="1.85" />
           </svg>
           {t('settings.backToApp')}
         </button>
-        <ul>
+        <ul className="sidebar-nav">
           {SECTIONS.map((entry) => (
             <li key={entry.id}>
               <button type="button" className={entry.id === section ? 'settings-nav-entry active' : 'settings-nav-entry'}
