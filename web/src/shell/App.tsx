@@ -5,17 +5,18 @@ import { invoke } from '../bridge/bridge';
 import { useBridgeEvent } from '../bridge/use-bridge-event';
 import { getCurrentWindow } from '../bridge/window';
 import { installChromeDimObserver } from './chrome-dim-observer';
-import type { AudioDevice, MemoryPosition, PendingUpdate, SettingsSection, SignInResult } from '../pages/page-props';
+import type { AudioDevice, SettingsSection, SignInResult } from '../pages/page-props';
 import { RegisteredPage, SidebarFavourites, SignInDialog, type ShellServices } from '../pages/registry';
 import type { AppConfig, ConfigSetter } from './config';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
 import { LoadingScreen } from './LoadingScreen';
 import { loadWithRetry } from './load-with-retry';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
-import { Sidebar, type UpdateStatus } from './Sidebar';
+import { Sidebar } from './Sidebar';
 import { TitleBar } from './TitleBar';
-import { recordUpdateCheck, shouldCheckForUpdate } from './update-check';
+import { useMemoryMirrors } from './use-memory-mirrors';
 import { useSaveConfig } from './use-save-config';
+import { useUpdates } from './use-updates';
 
 type AppStatus = 'loading' | 'onboarding' | 'ready';
 
@@ -23,7 +24,6 @@ const ONBOARDING_KEY = 'hasCompletedOnboarding';
 const WHATS_NEW_KEY = 'hasSeenWhatsNew_v0.7.0';
 const MOBILE_DISMISSED_KEY = 'orvane-mobile-download-dismissed-v4';
 const STARTUP_UPDATE_DELAY_MS = 5_000;
-const UPDATE_STATUS_RESET_MS = 3_000;
 
 
 function readFlag(key: string): boolean {
@@ -52,13 +52,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   const [contactOpen, setContactOpen] = useState(false);
   const [loginOpen, setLoginOpen] = useState(false);
   const [userMenuOpen, setUserMenuOpen] = useState(false);
-  const [pendingUpdate, setPendingUpdate] = useState<PendingUpdate | null>(null);
-  const [updateBadge, setUpdateBadge] = useState(false);
   // Mirrors of the memory center's position, for the sidebar favourites.
-  const [memoryView, setMemoryView] = useState<string | null>(null);
-  const [memoryItemId, setMemoryItemId] = useState<string | null>(null);
-  const [updateToast, setUpdateToast] = useState(false);
-  const [updateStatus, setUpdateStatus] = useState<UpdateStatus>('idle');
   const [mobileDismissed, setMobileDismissed] = useState(() => readFlag(MOBILE_DISMISSED_KEY));
 
   const currentPageRef = useRef(currentPage);
@@ -68,6 +62,10 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   configRef.current = config;
   const initializedRef = useRef(false);
   const { saveConfig, savedMessage } = useSaveConfig(() => configRef.current);
+  const updates = useUpdates();
+  const memory = useMemoryMirrors(currentPage, setCurrentPage);
+  const { navigateMemory } = memory;
+  const { checkAutomatically } = updates;
 
   const loadDevices = useCallback(async () => {
     try {
@@ -90,60 +88,6 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     setCurrentPage('settings');
   }, []);
 
-  const applyUpdateResult = useCallback((update: PendingUpdate | null) => {
-    setPendingUpdate(update);
-    setUpdateBadge(update !== null);
-    setUpdateToast(update !== null);
-  }, []);
-
-  const automaticUpdateCheck = useCallback(
-    async (onFocus: boolean) => {
-      if (!shouldCheckForUpdate()) {
-        if (onFocus) console.log('[App] Skipping update check (cooldown interval not elapsed)');
-        return;
-      }
-      try {
-        const update = await invoke('check_for_update');
-        if (update) {
-          recordUpdateCheck('success', update.version);
-          if (onFocus) console.log(`[App] New version ${update.version} available`);
-        } else {
-          recordUpdateCheck('no-update');
-        }
-        applyUpdateResult(update);
-      } catch (error) {
-        recordUpdateCheck('error');
-        if (onFocus) console.error('[App] Update check failed:', error);
-      }
-    },
-    [applyUpdateResult],
-  );
-
-  const manualUpdateCheck = useCallback(async () => {
-    if (updateStatus === 'checking') return;
-    setUpdateStatus('checking');
-    let next: UpdateStatus;
-    try {
-      const update = await invoke('check_for_update');
-      if (update) {
-        recordUpdateCheck('success', update.version);
-        applyUpdateResult(update);
-        setUserMenuOpen(false);
-        next = 'idle';
-      } else {
-        recordUpdateCheck('no-update');
-        applyUpdateResult(null);
-        next = 'up-to-date';
-      }
-    } catch (error) {
-      console.error('[App] Manual update check failed:', error);
-      recordUpdateCheck('error');
-      next = 'error';
-    }
-    setUpdateStatus(next);
-    if (next !== 'idle') setTimeout(() => setUpdateStatus('idle'), UPDATE_STATUS_RESET_MS);
-  }, [updateStatus, applyUpdateResult]);
-
   // Start of the window: once per window life.
   useEffect(() => {
     installChromeDimObserver();
@@ -159,10 +103,10 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
         setAppStatus('ready');
       },
     );
-    const timer = setTimeout(() => void automaticUpdateCheck(false), STARTUP_UPDATE_DELAY_MS);
+    const timer = setTimeout(() => void checkAutomatically(false), STARTUP_UPDATE_DELAY_MS);
     return () => clearTimeout(timer);
     // Runs once; the callbacks it uses are stable.
-  }, [completeInitialization, automaticUpdateCheck]);
+  }, [completeInitialization, checkAutomatically]);
 
   useEffect(() => {
     if (appStatus === 'ready' && readFlag(ONBOARDING_KEY) && !readFlag(WHATS_NEW_KEY)) setWhatsNewOpen(true);
@@ -175,10 +119,6 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     } else {
       setSettingsSection(null);
     }
-    if (currentPage !== 'dictionary') {
-      setMemoryView(null);
-      setMemoryItemId(null);
-    }
   }, [currentPage, loadDevices]);
 
   // Window focus: analytics and the automatic update check.
@@ -190,14 +130,14 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
         if (!focused || closed) return;
         console.log('[App] Window focused');
         void sendEvent('open_home');
-        void automaticUpdateCheck(true);
+        void checkAutomatically(true);
       })
       .then((unlisten) => (closed ? unlisten() : (remove = unlisten)), () => undefined);
     return () => {
       closed = true;
       remove?.();
     };
-  }, [automaticUpdateCheck]);
+  }, [checkAutomatically]);
 
   useEffect(() => {
     const refresh = () => {
@@ -220,20 +160,11 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
       setSettingsRefresh((value) => value + 1);
     };
     const onReload = () => void reloadConfig();
-    // The memory center reports where it is; an absent item leaves the mirror as it is.
-    const onMemoryState = (event: Event) => {
-      const detail = (event as CustomEvent<MemoryPosition | null>).detail;
-      if (!detail) return;
-      if (detail.view) setMemoryView(detail.view);
-      if ('itemId' in detail) setMemoryItemId(detail.itemId ?? null);
-    };
     window.addEventListener('online', refresh);
     window.addEventListener('offline', refresh);
     window.addEventListener('keydown', onKey);
     window.addEventListener('reload-config', onReload);
-    window.addEventListener('orvane:memory-state', onMemoryState);
     return () => {
-      window.removeEventListener('orvane:memory-state', onMemoryState);
       window.removeEventListener('online', refresh);
       window.removeEventListener('offline', refresh);
       window.removeEventListener('keydown', onKey);
@@ -316,12 +247,6 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   useBridgeEvent('open-login-modal', () => setLoginOpen(true));
 
 
-  const navigateMemory = useCallback((position: MemoryPosition) => {
-    setMemoryView(position.view ?? 'topics');
-    setMemoryItemId(position.itemId ?? null);
-    setCurrentPage('dictionary');
-    window.dispatchEvent(new CustomEvent('orvane:navigate-memory', { detail: position }));
-  }, []);
 
   const shell: ShellServices = {
     config,
@@ -343,13 +268,10 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     refreshDevices: () => void loadDevices(),
     settingsRefresh,
     settingsSection,
-    updateBadge,
-    pendingUpdate,
-    dismissUpdateBadge: () => {
-      setUpdateBadge(false);
-      setUpdateToast(false);
-    },
-    clearUpdate: () => applyUpdateResult(null),
+    updateBadge: updates.badge,
+    pendingUpdate: updates.pendingUpdate,
+    dismissUpdateBadge: updates.dismiss,
+    clearUpdate: updates.clear,
   };
 
   const navigate = (page: PageId) => {
@@ -382,8 +304,8 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
             favourites={
               <SidebarFavourites
                 currentPage={currentPage}
-                activeView={memoryView}
-                activeItemId={memoryItemId}
+                activeView={memory.view}
+                activeItemId={memory.itemId}
                 onNavigate={navigateMemory}
                 onNavigateSkills={() => setCurrentPage('ai')}
               />
@@ -398,8 +320,8 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
             onOpenLogin={() => setLoginOpen(true)}
             onOpenContact={() => setContactOpen(true)}
             onSignOut={() => void signOut()}
-            updateStatus={updateStatus}
-            onCheckUpdate={() => void manualUpdateCheck()}
+            updateStatus={updates.status}
+            onCheckUpdate={() => void updates.checkManually(() => setUserMenuOpen(false))}
           />
           <main className="page-area">
             {FRAME_PAGES.map((page) => (
@@ -421,13 +343,12 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
           </section>
         </div>
       )}
-      {appStatus === 'ready' && updateToast && pendingUpdate && (
+      {appStatus === 'ready' && updates.toast && updates.pendingUpdate && (
         <UpdateToast
-          version={pendingUpdate.version}
-          onClose={() => setUpdateToast(false)}
+          version={updates.pendingUpdate.version}
+          onClose={updates.closeToast}
           onGoToUpdate={() => {
-            setUpdateToast(false);
-            setUpdateBadge(false);
+            updates.dismiss();
             setSettingsSection('about');
             setCurrentPage('settings');
           }}

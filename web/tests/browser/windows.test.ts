@@ -170,21 +170,21 @@ describe('overlay', () => {
   });
 
   it('stops the volume monitoring whose start answered only after the recording ended', async () => {
-    await startWith(undefined, true, { localModel: true });
+    await startWith();
     const page = await openPage(context, host, 'overlay.html');
-    await host.hold('start_volume_monitoring');
-    await host.pressHotkey();
-    await page.getByText('直接说').waitFor();
     const overlayCalls = async () =>
-      (await host.state()).calls.filter((call) => call.window === 'overlay').map((call) => call.command);
-    await expect.poll(overlayCalls).toContain('start_volume_monitoring');
-    await host.advance(1500);
-    await host.pressHotkey();
-    await page.getByText('转写中').waitFor();
+      (await host.state()).calls
+        .filter((call) => call.window === 'overlay' && call.command.endsWith('_volume_monitoring'))
+        .map((call) => call.command);
+    await host.hold('start_volume_monitoring');
+    await host.emit('recording-status-changed', 'recording', 'overlay');
+    await page.getByText('直接说').waitFor();
+    await expect.poll(overlayCalls).toEqual(['start_volume_monitoring']);
+    // The recording is over (a short one, discarded) before the start answers.
+    await host.emit('recording-status-changed', 'idle', 'overlay');
+    await expect.poll(() => page.locator('.overlay-container').getAttribute('data-status')).toBe('idle');
     await host.release('start_volume_monitoring');
-    await expect
-      .poll(async () => (await overlayCalls()).filter((command) => command.endsWith('_volume_monitoring')))
-      .toEqual(['start_volume_monitoring', 'stop_volume_monitoring']);
+    await expect.poll(overlayCalls).toEqual(['start_volume_monitoring', 'stop_volume_monitoring']);
   });
 
   it('is refused a framework command it has no grant for, with the access-control text', async () => {
