@@ -305,11 +305,16 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
     }
   }
 
+  // A press of the fast path's key is the poll thread's to settle: that key
+  // is never among the pressed keys, so releasing another key (a modifier
+  // pressed with it) must not end its press.
   if (s.pressed_keys.empty()) {
     s.combo_consumed = false;
     s.combo_started_at.reset();
-    s.press_started_at.reset();
-    s.long_press_fired = false;
+    if (!fast_key_condition()) {
+      s.press_started_at.reset();
+      s.long_press_fired = false;
+    }
   }
 
   if (s.unified_keys.size() == 1 && s.unified_keys[0] == key && is_alt_key(key) && s.unified_block_keys) {

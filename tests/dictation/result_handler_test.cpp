@@ -51,9 +51,17 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
   const std::string id = stage_protected_record();
   state->processing_trigger_source->put("keyboard_presshold");
   const std::size_t log_start = CapturedLog::instance().mark();
+  // Without a correction pass too, the paste's keys are marked as the app's own.
+  std::vector<bool> injecting_at_writes;
+  clipboard.on_write([&] {
+    journal.add("clipboard " + clipboard.writes().back());
+    injecting_at_writes.push_back(state->injecting_text->load());
+  });
 
   handle(asr::AsrFinal{"嗯我们开会"}, speech(2));
 
+  EXPECT_EQ(injecting_at_writes, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(state->injecting_text->load());
   EXPECT_EQ(clipboard.writes(), (std::vector<std::string>{"text 嗯我们开个会", "snapshot 1"}));
   EXPECT_EQ(clipboard.text(), "user clipboard");
   ASSERT_EQ(keys.sent().size(), 4u);

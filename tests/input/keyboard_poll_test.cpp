@@ -74,6 +74,32 @@ TEST(KeyboardPoll, FastAltPathEventsDecideAShortPress) {
   EXPECT_EQ(scenario.app->calls(), std::vector<std::string>{"start Toggle Poll keyboard_toggle"});
 }
 
+// xdotool's "keydown Alt_R" presses Alt_L with it; a person may hold another
+// modifier. Releasing that key while (or just after) the owned key goes up
+// must not end the press the poll thread is timing.
+TEST(KeyboardPoll, AFastAltTapWithAnotherKeyReleasedAroundItIsStillAShortPress) {
+  for (const bool other_first : {true, false}) {
+    SCOPED_TRACE(other_first ? "other key released first" : "owned key released first");
+    TriggerScenario scenario(unified({K::RAlt}));
+    scenario.triggers.fast().vk = kRAlt;
+    scenario.triggers.fast().enabled = true;
+    KeyboardPollState poll;
+    auto key = [&](int at_ms, std::uint32_t vk, KeyAction action) {
+      scenario.desktop.advance_to(std::chrono::milliseconds(at_ms));
+      (void)scenario.triggers.keyboard_hook_proc({vk, action});
+      // The owned key is swallowed, so the key state never shows it down.
+      if (vk != kRAlt) scenario.desktop.set_down(vk, action == KeyAction::down);
+    };
+    key(0, kLAlt, kDown);
+    key(3, kRAlt, kDown);
+    scenario.poll({}, 10, 80, poll);
+    key(81, other_first ? kLAlt : kRAlt, kUp);
+    key(82, other_first ? kRAlt : kLAlt, kUp);
+    scenario.poll({}, 90, 200, poll);
+    EXPECT_EQ(scenario.app->calls(), std::vector<std::string>{"start Toggle Poll keyboard_toggle"});
+  }
+}
+
 TEST(KeyboardPoll, LostFastEventResetsThePressAndRecoversAfterRelease) {
   TriggerScenario scenario(unified({K::RAlt}));
   FastAltPath& fast = scenario.triggers.fast();

@@ -134,6 +134,24 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
   }
 }
 
+// Marks the app's own paste or typing as under way, whatever the road, so
+// that ESC and the recent-input record leave its keys alone; cleared also
+// when the task is aborted.
+class InjectingKeys {
+ public:
+  explicit InjectingKeys(config::AppState* state) : state_(state) {
+    if (state_) state_->injecting_text->store(true);
+  }
+  ~InjectingKeys() {
+    if (state_) state_->injecting_text->store(false);
+  }
+  InjectingKeys(const InjectingKeys&) = delete;
+  InjectingKeys& operator=(const InjectingKeys&) = delete;
+
+ private:
+  config::AppState* state_;
+};
+
 // The dictation road from the correction decision to the history.
 boost::asio::awaitable<void> run_dictation_road(DictationServices& services, const AsrResult& result,
                                                 const std::string& transcript, const SpeechFacts& facts,
@@ -211,7 +229,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
     if (!organise_route) log::info(kLogTarget, "[AI Correction] Pasting final text: *** ({} chars)", core::count_chars(final_text));
   }
 
-  if (correction && state) state->injecting_text->store(true);
+  const InjectingKeys injecting(state);
   finish_processing_ui(services, latency);
   auto deliver = [&services, text = final_text, use_clipboard = !use_direct_input, restore = !keep_on_clipboard,
                   latency = result.latency] {
@@ -228,7 +246,6 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   } else {
     log::error(kLogTarget, "[Inject] Paste failed: {}", delivered.error());
   }
-  if (correction && state) state->injecting_text->store(false);
 
   values.final_text = std::move(final_text);
   co_await commit_dictation_history(services, std::move(values), result.samples, result.latency, std::move(claim));

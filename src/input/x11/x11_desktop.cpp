@@ -170,15 +170,20 @@ class X11ForegroundWindow final : public ForegroundWindow {
 }  // namespace
 
 struct X11Input::Parts {
-  std::shared_ptr<OwnInjections> own = std::make_shared<OwnInjections>();
+  std::shared_ptr<OwnInjections> own;
   std::shared_ptr<TrackedKeys> tracked = std::make_shared<TrackedKeys>();
   std::unique_ptr<X11SyntheticKeyboard> synthetic;
   std::unique_ptr<X11KeyState> key_state;
   std::unique_ptr<X11ForegroundWindow> foreground;
 };
 
-Result<std::unique_ptr<X11Input>> X11Input::open() {
+std::shared_ptr<OwnInjections> X11Input::new_own_injections() { return std::make_shared<OwnInjections>(); }
+
+Result<std::unique_ptr<X11Input>> X11Input::open() { return open(new_own_injections()); }
+
+Result<std::unique_ptr<X11Input>> X11Input::open(std::shared_ptr<OwnInjections> own) {
   auto parts = std::make_unique<Parts>();
+  parts->own = std::move(own);
   auto synthetic_display = open_display();
   auto state_display = open_display();
   auto focus_display = open_display();

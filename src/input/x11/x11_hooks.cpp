@@ -212,8 +212,10 @@ class X11KeyboardHook final : public KeyboardHook {
     event.already_down = down && seen.down;
     event.may_wait = true;
     const bool swallow = event.vk != 0 && !base_.removed() && handler_(event);
-    // Our own keys stay out of the key state too, or the poll thread would take them for a hotkey.
-    if (!event.own) tracked_->set(keycode, down);
+    // The key state is what reached the desktop, as on Windows, where a key
+    // the hook swallowed reads as released: our own keys and swallowed
+    // presses stay out of it, or the poll thread would take them for a hotkey.
+    if (!event.own) tracked_->set(keycode, down && !swallow);
     if (down) {
       seen.press = time;
       seen.swallow = swallow;

@@ -12,11 +12,18 @@
 
 namespace orvane::input::x11 {
 
+// The synthetic keys this process sent and its hook has not yet seen come back.
+class OwnInjections;
+
 class X11Input final : public DesktopInput {
  public:
   // Fails when there is no X display (for example Wayland without XWayland):
   // then there are no global hooks at all.
   static Result<std::unique_ptr<X11Input>> open();
+  // Openings that share `own` know each other's synthetic keys as the
+  // process's own: the hooks of one let the other's paste pass untouched.
+  static Result<std::unique_ptr<X11Input>> open(std::shared_ptr<OwnInjections> own);
+  static std::shared_ptr<OwnInjections> new_own_injections();
   ~X11Input() override;
 
   // Each hook opens its own display connection on its hook thread.

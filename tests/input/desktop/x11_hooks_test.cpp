@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "core/clock.h"
@@ -16,6 +17,7 @@
 #include "input/mouse_triggers.h"
 #include "input/x11/x11_input.h"
 #include "recording_fake.h"
+#include "support/x_display.h"
 
 // After the project headers: X's macros (None ...) clash with their names.
 #include <X11/Xatom.h>
@@ -113,7 +115,7 @@ class TestWindow {
 class X11Hooks : public testing::Test {
  protected:
   void SetUp() override {
-    auto opened = x11::X11Input::open();
+    auto opened = x11::X11Input::open(own_);
     ASSERT_TRUE(opened) << opened.error();
     x11_ = std::move(*opened);
     triggers_ = std::make_unique<KeyboardTriggers>(InputServices{&x11_->key_state(), &x11_->synthetic_keyboard(),
@@ -142,6 +144,7 @@ class X11Hooks : public testing::Test {
     }));
   }
 
+  std::shared_ptr<x11::OwnInjections> own_ = x11::X11Input::new_own_injections();
   std::unique_ptr<x11::X11Input> x11_;
   std::unique_ptr<KeyboardTriggers> triggers_;
   std::shared_ptr<RecordingFake> app_ = std::make_shared<RecordingFake>();
@@ -221,6 +224,58 @@ TEST_F(X11Hooks, OwnSyntheticKeysPassThroughWithoutTriggering) {
       << testing::PrintToString(window.pressed()) << testing::PrintToString(app_->calls());
   EXPECT_EQ(window.pressed(), (std::vector<std::string>{"Alt_L", "space", "a"}));
   EXPECT_TRUE(app_->calls().empty());
+}
+
+// The dictation pastes through an opening of its own; with the hotkey Ctrl,
+// its Ctrl+V must not look like a press of the hotkey.
+TEST_F(X11Hooks, ThePasteOfAnotherOpeningSharingTheOwnKeysDoesNotTrigger) {
+  app_->hotkeys.unified_hotkey = config::HotkeyCombo{{K::LCtrl}, true};
+  auto output = x11::X11Input::open(own_);
+  ASSERT_TRUE(output) << output.error();
+  TestWindow window;
+  focus(window);
+  start_monitor();
+  ASSERT_TRUE(send_hotkey_combo((*output)->synthetic_keyboard(), "ctrl+v"));
+  xdotool("key a");
+  ASSERT_TRUE(eventually([&] { return window.pressed().size() >= 3; }))
+      << testing::PrintToString(window.pressed()) << testing::PrintToString(app_->calls());
+  EXPECT_EQ(window.pressed(), (std::vector<std::string>{"Control_L", "v", "a"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past a long press
+  EXPECT_TRUE(app_->calls().empty()) << testing::PrintToString(app_->calls());
+}
+
+// The default hotkey (right Alt alone, swallowed, short press to dictate)
+// tapped as a person does: every tap is one toggle, with and without a
+// window manager. xdotool presses Alt_L with Alt_R, as a held modifier would.
+TEST(X11HotkeyTaps, EveryShortTapOfTheDefaultHotkeyToggles) {
+  const std::string original_display = std::getenv("DISPLAY");
+  for (const bool window_manager : {true, false}) {
+    SCOPED_TRACE(window_manager ? "openbox" : "no window manager");
+    std::optional<orvane::test::XDisplay> bare;
+    if (!window_manager) {
+      bare.emplace(false);  // sets DISPLAY for everything opened below
+      ASSERT_TRUE(bare->ready());
+    }
+    auto x11 = x11::X11Input::open();
+    ASSERT_TRUE(x11) << x11.error();
+    KeyboardTriggers triggers({&(*x11)->key_state(), &(*x11)->synthetic_keyboard(), &(*x11)->foreground_window(),
+                               &thread_timers(), &core::system_clock()});
+    auto app = std::make_shared<RecordingFake>();
+    app->hotkeys = config::default_hotkey_config();
+    KeyboardMonitor monitor;
+    start_keyboard_monitor(triggers, monitor, app, (*x11)->keyboard_hook_factory());
+    for (const char* hold : {"0.08", "0.2"}) {
+      for (int tap = 1; tap <= 20; ++tap) {
+        const std::size_t before = app->calls().size();
+        xdotool(std::string("keydown Alt_R sleep ") + hold + " keyup Alt_R");
+        ASSERT_TRUE(eventually([&] { return app->calls().size() == before + 1; }))
+            << hold << " s tap " << tap << ": " << testing::PrintToString(app->calls());
+        std::this_thread::sleep_for(std::chrono::milliseconds(520));  // past a toggle's too-soon window
+      }
+    }
+    stop_keyboard_monitor(monitor);
+    setenv("DISPLAY", original_display.c_str(), 1);
+  }
 }
 
 TEST_F(X11Hooks, MiddleButtonDualModeClickTogglesAndNeverReachesTheWindow) {
