@@ -1,7 +1,6 @@
 #include "platform/linux/gtk_window_system.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,7 @@
 #include "platform/bridge_script.h"
 #include "platform/default_close.h"
 #include "platform/linux/glib_main_thread.h"
+#include "platform/linux/webkit_library.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -253,7 +253,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<void> set_background_color(Rgba color) override {
     return act([this, color] {
       const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
-      if (view_ != nullptr) webkit_web_view_set_background_color(view_, &rgba);
+      if (view_ != nullptr) webkit().webkit_web_view_set_background_color(view_, &rgba);
       // One style provider per window, owned by the window.
       auto* css = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(window_), "orvane-background"));
       if (css == nullptr) {
@@ -363,30 +363,32 @@ void GtkWindowHandle::build(IpcRouter& router) {
     gtk_widget_set_app_paintable(window_, TRUE);
   }
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  WebKitUserContentManager* content = webkit().webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit().webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit().webkit_user_content_manager_add_script(content, script);
+  webkit().webkit_user_script_unref(script);
   const std::string signal = "script-message-received::" + std::string(kBridgeMessageHandler);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
-  webkit_user_content_manager_register_script_message_handler(content, std::string(kBridgeMessageHandler).c_str());
+  webkit().webkit_user_content_manager_register_script_message_handler(content,
+                                                                       std::string(kBridgeMessageHandler).c_str());
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", system_.context, "user-content-manager",
-                                       content, nullptr));
+  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().webkit_web_view_get_type(), "web-context",
+                                                        system_.context, "user-content-manager", content, nullptr));
   g_object_unref(content);
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  WebKitSettings* settings = webkit().webkit_web_view_get_settings(view_);
+  webkit().webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit().webkit_settings_set_enable_developer_extras(settings, FALSE);
   if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    webkit().webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
   GdkRGBA background{0, 0, 0, 0};
   if (spec_.background) {
     background = {spec_.background->red / 255.0, spec_.background->green / 255.0, spec_.background->blue / 255.0,
                   spec_.background->alpha / 255.0};
   }
-  if (spec_.transparent || spec_.background) webkit_web_view_set_background_color(view_, &background);
+  if (spec_.transparent || spec_.background) webkit().webkit_web_view_set_background_color(view_, &background);
   if (!spec_.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(spec_.size.width),
                                 static_cast<int>(spec_.size.height));
@@ -412,8 +414,8 @@ void GtkWindowHandle::build(IpcRouter& router) {
 }
 
 void GtkWindowHandle::load_page() {
-  if (view_ != nullptr && webkit_web_view_get_uri(view_) == nullptr) {
-    webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
+  if (view_ != nullptr && webkit().webkit_web_view_get_uri(view_) == nullptr) {
+    webkit().webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
   }
 }
 
@@ -491,12 +493,14 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     return FALSE;
   }
   WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      webkit().webkit_navigation_policy_decision_get_navigation_action(
+          reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  const char* uri = webkit().webkit_uri_request_get_uri(webkit().webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) return FALSE;
   // Pages never leave the application: outside links go to the system's opener.
-  webkit_policy_decision_ignore(decision);
-  if (uri != nullptr && webkit_navigation_action_is_user_gesture(action) && handle->system_.options.open_external) {
+  webkit().webkit_policy_decision_ignore(decision);
+  if (uri != nullptr && webkit().webkit_navigation_action_is_user_gesture(action) &&
+      handle->system_.options.open_external) {
     handle->system_.options.open_external(uri);
   }
   return TRUE;
@@ -505,10 +509,10 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
 void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
   // Only the application's own pages may speak to the native side.
-  if (handle->view_ == nullptr || !is_app_uri(webkit_web_view_get_uri(handle->view_))) return;
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  gchar* text = jsc_value_to_string(value);
+  if (handle->view_ == nullptr || !is_app_uri(webkit().webkit_web_view_get_uri(handle->view_))) return;
+  JSCValue* value = webkit().webkit_javascript_result_get_js_value(result);
+  if (!webkit().jsc_value_is_string(value)) return;
+  gchar* text = webkit().jsc_value_to_string(value);
   const std::string message = text;
   g_free(text);
   GtkWindowSystem::Impl& system = handle->system_;
@@ -536,9 +540,9 @@ void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& 
     // A window whose page is not loading yet has nobody listening; asking its
     // view would start a web process just for this.
     auto handle = find(label);
-    if (handle && handle->view() && webkit_web_view_get_uri(handle->view()) != nullptr) {
-      webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+    if (handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr) {
+      webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
     }
   };
   if (on_main_thread()) {
@@ -549,7 +553,7 @@ void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& 
 }
 
 void GtkWindowSystem::Impl::serve(WebKitURISchemeRequest* request) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
+  const char* path = webkit().webkit_uri_scheme_request_get_path(request);
   auto asset = resolve_asset(assets, path != nullptr ? path : "");
   std::string body = asset ? std::move(asset->bytes) : std::string("Not Found");
   const std::string content_type = asset ? asset->content_type : "text/plain";
@@ -557,10 +561,11 @@ void GtkWindowSystem::Impl::serve(WebKitURISchemeRequest* request) {
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                              [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
-  webkit_uri_scheme_response_set_status(response, asset ? 200 : 404, asset ? "OK" : "Not Found");
-  webkit_uri_scheme_request_finish_with_response(request, response);
+  WebKitURISchemeResponse* response =
+      webkit().webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit().webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  webkit().webkit_uri_scheme_response_set_status(response, asset ? 200 : 404, asset ? "OK" : "Not Found");
+  webkit().webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
@@ -601,29 +606,30 @@ Result<void> GtkWindowSystem::Impl::open_display() {
   // Wayland does not allow.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  context = webkit_web_context_get_default();
+  if (auto loaded = load_webkit_library(); !loaded) return loaded;
+  context = webkit().webkit_web_context_get_default();
   // Page content runs in bubblewrap-confined web processes.
-  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit().webkit_web_context_set_sandbox_enabled(context, TRUE);
   const std::string scheme(kAppScheme);
   static std::once_flag registered;
   serving_system = this;
   // A scheme can be registered once per process; later systems take it over.
   std::call_once(registered, [&] {
-    webkit_web_context_register_uri_scheme(
+    webkit().webkit_web_context_register_uri_scheme(
         context, scheme.c_str(),
         [](WebKitURISchemeRequest* request, gpointer) {
           if (serving_system != nullptr) {
             serving_system->serve(request);
           } else {
             GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not Found");
-            webkit_uri_scheme_request_finish_error(request, error);
+            webkit().webkit_uri_scheme_request_finish_error(request, error);
             g_error_free(error);
           }
         },
         nullptr, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    WebKitSecurityManager* security = webkit().webkit_web_context_get_security_manager(context);
+    webkit().webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit().webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   });
   display_open = true;
   return {};
