@@ -52,7 +52,6 @@ class DictationCommit : public HistoryTest {
 
   VoiceInputHistoryCommit dictation(std::string text) {
     VoiceInputHistoryCommit commit;
-    ++activity_;
     commit.activity_claim = std::make_shared<ActivityClaim>(activity_);
     commit.main_window_events = &events_;
     commit.text = std::move(text);
@@ -63,7 +62,7 @@ class DictationCommit : public HistoryTest {
 
   core::EventBus events_;
   std::vector<std::string> received_;
-  std::atomic<std::uint64_t> activity_ = 0;
+  std::shared_ptr<std::atomic<std::uint64_t>> activity_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::shared_ptr<Latency> latency_ = std::make_shared<Latency>();
 };
 
@@ -82,7 +81,7 @@ TEST_F(DictationCommit, StagedRecordBecomesSuccessAndIsAnnouncedAsUpdated) {
   EXPECT_EQ(r.focus_info, staged->focus_info);
   EXPECT_THAT(received_, ElementsAre("updated " + write_record_compact(r)));
   EXPECT_THAT(latency_->lines, ElementsAre("phase history_commit_completed", "mark voice_input_pipeline_finished"));
-  EXPECT_EQ(activity_, 0u);
+  EXPECT_EQ(activity_->load(), 0u);
 }
 
 TEST_F(DictationCommit, AlreadyFinalizedRecordGetsNothing) {
@@ -96,7 +95,7 @@ TEST_F(DictationCommit, AlreadyFinalizedRecordGetsNothing) {
   run(commit_voice_input_history(std::move(commit)));
   EXPECT_THAT(received_, IsEmpty());
   EXPECT_EQ(stored().records.at(0).status, "error");
-  EXPECT_EQ(activity_, 0u);
+  EXPECT_EQ(activity_->load(), 0u);
 }
 
 TEST_F(DictationCommit, WithoutProtectedRecordAppendsWithAudio) {
@@ -118,7 +117,7 @@ TEST_F(DictationCommit, WithoutProtectedRecordAppendsWithAudio) {
   EXPECT_THAT(received_, IsEmpty());
   EXPECT_EQ(stored().records.size(), 1u);
   EXPECT_EQ(latency_->lines.size(), 2u);
-  EXPECT_EQ(activity_, 0u);
+  EXPECT_EQ(activity_->load(), 0u);
 }
 
 TEST_F(DictationCommit, BothRoutesCarryTheTextVersionsAndRunMetadataIntoTheRecord) {
@@ -150,7 +149,6 @@ TEST_F(DictationCommit, BothRoutesCarryTheTextVersionsAndRunMetadataIntoTheRecor
 TEST_F(DictationCommit, FailedRecognitionWithoutProtectedRecordSavesErrorRecordWithWav) {
   write_store({"1.0", {record("older")}});
   AsrErrorRecord failure;
-  ++activity_;
   failure.activity_claim = std::make_shared<ActivityClaim>(activity_);
   failure.main_window_events = &events_;
   failure.error_message = "转写失败: network down";
@@ -171,7 +169,7 @@ TEST_F(DictationCommit, FailedRecognitionWithoutProtectedRecordSavesErrorRecordW
   EXPECT_EQ(wav->samples.size(), 96000u);
   EXPECT_EQ(wav->wav_format.sample_rate, 48000u);
   EXPECT_THAT(received_, ElementsAre("added " + write_record_compact(r)));
-  EXPECT_EQ(activity_, 0u);
+  EXPECT_EQ(activity_->load(), 0u);
 }
 
 TEST_F(DictationCommit, FailedRecognitionWithProtectedRecordIsHandedToItsFinalizer) {

@@ -41,8 +41,7 @@ std::chrono::milliseconds paste_settle_delay(std::string_view trigger_source) {
 
 std::shared_ptr<history::ActivityClaim> claim_history_job(config::AppState* state) {
   if (!state) return nullptr;
-  state->history_jobs_in_flight->fetch_add(1);
-  return std::make_shared<history::ActivityClaim>(*state->history_jobs_in_flight);
+  return std::make_shared<history::ActivityClaim>(state->history_jobs_in_flight);
 }
 
 void clear_processing_after_error(DictationServices& services) {

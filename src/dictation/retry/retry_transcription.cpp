@@ -184,23 +184,39 @@ boost::asio::awaitable<Result<void>> fail_retry(DictationServices& services, con
   co_return co_await write_record(services, std::move(update), record.id);
 }
 
-boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, const std::string& record_id) {
-  log::info(kLogTarget, "[RetryTranscription] Starting retry for record: {}", record_id);
+// The record to retry and its recording, as read from disk.
+struct RetryInput {
+  history::TranscriptionRecord record;
+  audio::WavAudio wav;
+};
+
+// Reads the history and the WAV file (a blocking-pool job).
+Result<RetryInput> read_retry_input(const std::string& record_id) {
   auto config_dir = core::app_config_dir();
-  if (!config_dir) co_return fail(config_dir.error());
+  if (!config_dir) return fail(config_dir.error());
   auto record = find_record(*config_dir, record_id);
-  if (!record) co_return fail(record.error());
+  if (!record) return fail(record.error());
 
   auto audio_path = recording_path(*config_dir, record->audio_file);
-  if (!audio_path) co_return fail(audio_path.error());
+  if (!audio_path) return fail(audio_path.error());
   std::error_code exists_error;
-  if (!fs::exists(*audio_path, exists_error)) co_return fail("Audio file not found: " + record->audio_file);
+  if (!fs::exists(*audio_path, exists_error)) return fail("Audio file not found: " + record->audio_file);
   auto bytes = core::read_file_bytes(*audio_path);
-  if (!bytes) co_return fail("Failed to read audio file: " + bytes.error().message());
+  if (!bytes) return fail("Failed to read audio file: " + bytes.error().message());
   auto wav = audio::read_wav_i16(*bytes);
-  if (!wav) co_return fail("Failed to parse WAV: " + wav.error());
-  const std::uint32_t rate = wav->wav_format.sample_rate;
-  log::info(kLogTarget, "[RetryTranscription] Loaded {} samples at {}Hz", wav->samples.size(), rate);
+  if (!wav) return fail("Failed to parse WAV: " + wav.error());
+  return RetryInput{std::move(*record), std::move(*wav)};
+}
+
+boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, const std::string& record_id) {
+  log::info(kLogTarget, "[RetryTranscription] Starting retry for record: {}", record_id);
+  auto read = [record_id] { return read_retry_input(record_id); };
+  auto input = co_await core::runtime::spawn_blocking(std::move(read));
+  if (!input) co_return fail(input.error());
+  history::TranscriptionRecord& record = input->record;
+  audio::WavAudio& wav = input->wav;
+  const std::uint32_t rate = wav.wav_format.sample_rate;
+  log::info(kLogTarget, "[RetryTranscription] Loaded {} samples at {}Hz", wav.samples.size(), rate);
 
   config::AppState* state = services.state.get();
   const config::AppConfig config = state ? config::current_app_config(*state) : config::default_app_config();
@@ -221,23 +237,23 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
               "[RetryTranscription] Plan failed: record_id={}, requested_asr_provider={}, ai_correction_provider={}, "
               "will_run_ai_correction={}, failure_category={}",
               record_id, config.asr.provider, correction_label, will_correct, failure.kind);
-    co_return co_await fail_retry(services, *record, std::move(failure));
+    co_return co_await fail_retry(services, record, std::move(failure));
   }
   log::info(kLogTarget,
             "[RetryTranscription] Plan: record_id={}, asr_provider={}, ai_correction_provider={}, "
             "will_run_ai_correction={}",
             record_id, *plan, correction_label, will_correct);
-  if (wav->samples.size() >= 48000 &&
-      std::all_of(wav->samples.begin(), wav->samples.end(), [](std::int16_t s) { return s == 0; })) {
+  if (wav.samples.size() >= 48000 &&
+      std::all_of(wav.samples.begin(), wav.samples.end(), [](std::int16_t s) { return s == 0; })) {
     SpeechFailure silent{"录音中没有检测到麦克风声音，请检查输入设备后重新录音。", "microphone-error", "MicrophoneSilent"};
-    co_return co_await fail_retry(services, *record, std::move(silent));
+    co_return co_await fail_retry(services, record, std::move(silent));
   }
 
   Result<Recognized> recognized = fail("");
   if (*plan == "local") {
-    recognized = co_await recognize_locally(services, config, std::move(wav->samples), rate);
+    recognized = co_await recognize_locally(services, config, std::move(wav.samples), rate);
   } else {
-    auto transcript = co_await services.recognizers.transcribe_cloud(config, *plan, wav->samples, rate, dictionary);
+    auto transcript = co_await services.recognizers.transcribe_cloud(config, *plan, wav.samples, rate, dictionary);
     if (transcript) {
       recognized = Recognized{std::move(transcript->text), transcript->model_ms, std::move(transcript->correction)};
     } else {
@@ -248,7 +264,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
     const std::string message(core::trim_white_space(recognized.error()));
     const bool network = message == "ASR timeout" || net::is_retryable_error(message);
     SpeechFailure failed{message, "asr-error", network ? "NetworkError" : "ProviderError"};
-    co_return co_await fail_retry(services, *record, std::move(failed));
+    co_return co_await fail_retry(services, record, std::move(failed));
   }
 
   const std::uint64_t asr_duration_ms = recognized->model_ms.value_or(static_cast<std::uint64_t>(
@@ -313,8 +329,7 @@ boost::asio::awaitable<Result<void>> retry_transcription_task(DictationServices&
   if (state) {
     constexpr const char* kRefused = "历史清理进行中，请稍后重试";
     if (state->recording_maintenance->load()) co_return fail(kRefused);
-    state->history_jobs_in_flight->fetch_add(1);
-    claim.emplace(*state->history_jobs_in_flight);
+    claim.emplace(state->history_jobs_in_flight);
     // A clean-up that began between the two reads keeps the retry out.
     if (state->recording_maintenance->load()) co_return fail(kRefused);
   }
