@@ -23,6 +23,12 @@ std::string_view current_recording_mode(const config::AppState& state) {
 boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, bool test_mode) {
   // The front end's buttons dictate; a trigger source left by an earlier
   // refused assistant start must not make this an assistant recording.
+  // A start never stops: the gateway's toggle rule would end a recording
+  // that a first start (a double click) has just begun.
+  if (app.state->is_recording->load()) {
+    log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: UI)");
+    co_return Result<void>{};
+  }
   app.state->last_trigger_source->set(std::string());
   if (admit_recording_start(app, RecordingMode::toggle, RecordingRequestSource::UI) != StartDecision::started) {
     co_return Result<void>{};

@@ -183,6 +183,16 @@ TEST_F(CancelFixture, AUiStartedRecordingIsStoppedByStopAndByToggle) {
   EXPECT_EQ(pipeline.batch_runs.size(), 2u);
 }
 
+TEST_F(CancelFixture, ASecondUiStartSoonAfterTheFirstLeavesTheRecordingRunning) {
+  ASSERT_TRUE(finish(start_recording_from_ui(app, false)));
+  runtime.advance(100ms);
+  ASSERT_TRUE(finish(start_recording_from_ui(app, false)));
+  runtime.run_until_idle();
+  EXPECT_TRUE(state->is_recording->load());
+  EXPECT_EQ(host->playing_streams("mic"), 1);
+  EXPECT_TRUE(logged("Recording start rejected - already recording (source: UI)"));
+}
+
 TEST_F(CancelFixture, AUiStartIsRefusedDuringMaintenance) {
   state->recording_maintenance->store(true);
   EXPECT_TRUE(finish(start_recording_from_ui(app, false)));
