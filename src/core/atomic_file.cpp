@@ -31,14 +31,17 @@ AtomicWriteResult<std::pair<int, fs::path>> create_temp_file(const fs::path& tar
   if (const int injected = injected_atomic_write_fault(AtomicWriteStep::create_temp))
     return std::unexpected(error_at(AtomicWriteStep::create_temp, injected));
   int last_errno = EEXIST;
+  fs::path path;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    fs::path path = temp_path_for(target, temp_stem);
+    path = temp_path_for(target, temp_stem);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return std::pair{fd, std::move(path)};
     last_errno = errno;
     if (last_errno != EEXIST) break;
   }
-  return std::unexpected(error_at(AtomicWriteStep::create_temp, last_errno));
+  AtomicWriteError error = error_at(AtomicWriteStep::create_temp, last_errno);
+  error.temp_path = std::move(path);
+  return std::unexpected(std::move(error));
 }
 
 // Writes all of `bytes`, going on after short writes and interruptions.
@@ -144,18 +147,39 @@ AtomicWriteResult<CreateOutcome> StagedFile::commit_no_replace() && {
   return CreateOutcome::created;
 }
 
+AtomicWriteResult<StagedFile> StagedFile::fill(StagedFile staged, std::string_view bytes) {
+  int failure = write_all(staged.fd_, bytes);
+  const AtomicWriteStep step = failure ? AtomicWriteStep::write : AtomicWriteStep::sync;
+  if (!failure) failure = sync_file(staged.fd_);
+  if (!failure) return staged;
+  AtomicWriteError error = error_at(step, failure);
+  error.temp_path = staged.temp_path();
+  return std::unexpected(std::move(error));
+}
+
 AtomicWriteResult<StagedFile> stage_file(const fs::path& target, std::string_view bytes, std::string_view temp_stem) {
   if (!target.has_filename()) return std::unexpected(AtomicWriteError{AtomicWriteStep::no_parent, {}});
   auto created = create_temp_file(target, temp_stem);
   if (!created) return std::unexpected(created.error());
-  StagedFile staged(created->first, std::move(created->second), target);
-  if (const int failure = write_all(staged.fd_, bytes)) {
-    AtomicWriteError error = error_at(AtomicWriteStep::write, failure);
-    error.temp_path = staged.temp_path();
+  return StagedFile::fill(StagedFile(created->first, std::move(created->second), target), bytes);
+}
+
+AtomicWriteResult<StagedFile> stage_file_named(const fs::path& target, std::string_view bytes,
+                                               std::string_view temp_name) {
+  if (!target.has_filename()) return std::unexpected(AtomicWriteError{AtomicWriteStep::no_parent, {}});
+  fs::path path = target.parent_path() / temp_name;
+  int fd = -1;
+  if (const int injected = injected_atomic_write_fault(AtomicWriteStep::create_temp)) {
+    errno = injected;
+  } else {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) {
+    AtomicWriteError error = error_at(AtomicWriteStep::create_temp, errno);
+    error.temp_path = std::move(path);
     return std::unexpected(std::move(error));
   }
-  if (const int failure = sync_file(staged.fd_)) return std::unexpected(error_at(AtomicWriteStep::sync, failure));
-  return staged;
+  return StagedFile::fill(StagedFile(fd, std::move(path), target), bytes);
 }
 
 std::string describe_atomic_write_error(const AtomicWriteError& error) {

@@ -23,7 +23,7 @@ enum class AtomicWriteStep { no_parent, create_temp, write, sync, replace };
 struct AtomicWriteError {
   AtomicWriteStep step;
   std::string system_text;  // e.g. "No space left on device (os error 28)"
-  std::filesystem::path temp_path = {};  // the temporary file a failed write step had created
+  std::filesystem::path temp_path = {};  // the temporary file a failed create, write or sync step was at
 };
 
 template <class T>
@@ -53,6 +53,10 @@ class StagedFile {
  private:
   friend AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
                                                   std::string_view temp_stem);
+  friend AtomicWriteResult<StagedFile> stage_file_named(const std::filesystem::path& target, std::string_view bytes,
+                                                        std::string_view temp_name);
+  // Writes and syncs a created temporary file.
+  static AtomicWriteResult<StagedFile> fill(StagedFile staged, std::string_view bytes);
   StagedFile(int fd, std::filesystem::path temp_path, std::filesystem::path target);
   void discard();
   void finish_commit();
@@ -68,6 +72,12 @@ class StagedFile {
 // A non-empty `temp_stem` takes the place of the target's stem in that name.
 AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
                                          std::string_view temp_stem = {});
+
+// The same with the temporary file named exactly `temp_name` beside `target`,
+// for stores whose temporary names are part of their format
+// (".<uuid>.tmp"). A file of that name already there is a create failure.
+AtomicWriteResult<StagedFile> stage_file_named(const std::filesystem::path& target, std::string_view bytes,
+                                               std::string_view temp_name);
 
 // Stage and replace in one call, with generic error texts
 // ("Failed to write temporary file: ...").

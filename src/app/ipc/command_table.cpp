@@ -9,6 +9,7 @@
 #include "app/ipc/history_commands.h"
 #include "app/ipc/input_commands.h"
 #include "app/ipc/local_model_commands.h"
+#include "app/ipc/memory_commands.h"
 #include "app/ipc/recording_commands.h"
 #include "app/ipc/shell_commands.h"
 
@@ -80,7 +81,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"open_recordings_dir", async, nullptr, open_recordings_dir},
     {"open_recordings_parent_dir", async, nullptr, open_recordings_parent_dir},
     {"open_screenshots_dir", async, nullptr, open_screenshots_dir},
-    {"open_memory_dir", async},
+    {"open_memory_dir", async, nullptr, open_memory_dir},
     {"open_skills_dir", async},
     {"open_total_recall_dir", async},
     {"open_model_directory", async, nullptr, open_model_directory},
@@ -129,24 +130,24 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"check_for_update", async},
     {"download_and_install_update", async},
     // Memory and knowledge
-    {"get_core_memory", async},
-    {"save_core_memory_content", async},
-    {"get_user_dictionary", async},
-    {"save_user_dictionary", async},
-    {"list_notes", async_no_args},
-    {"get_note", async},
-    {"create_note", async},
-    {"save_note_content", async},
-    {"save_note_with_metadata", async},
-    {"save_knowledge_note_snapshot", async},
-    {"delete_note", async},
+    {"get_core_memory", async, nullptr, get_core_memory},
+    {"save_core_memory_content", async, nullptr, save_core_memory_content},
+    {"get_user_dictionary", async, nullptr, get_user_dictionary},
+    {"save_user_dictionary", async, nullptr, save_user_dictionary},
+    {"list_notes", async_no_args, nullptr, list_notes},
+    {"get_note", async, nullptr, get_note},
+    {"create_note", async, nullptr, create_note},
+    {"save_note_content", async, nullptr, save_note_content},
+    {"save_note_with_metadata", async, nullptr, save_note_with_metadata},
+    {"save_knowledge_note_snapshot", async, nullptr, save_knowledge_note_snapshot},
+    {"delete_note", async, nullptr, delete_note},
     {"begin_knowledge_asset_upload", async},
     {"append_knowledge_asset_upload_chunk", async},
     {"commit_knowledge_asset_upload", async},
     {"abort_knowledge_asset_upload", async},
     {"get_knowledge_asset_preview_data_url", async},
     {"knowledge_asset_exists", async},
-    {"list_memory_learning_history", async},
+    {"list_memory_learning_history", async, nullptr, list_memory_learning_history},
     // Skills
     {"get_skills", async},
     {"save_skill", async},

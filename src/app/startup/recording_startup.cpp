@@ -7,6 +7,7 @@
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
 #include "config/state/app_state.h"
+#include "memory/dictation_memory.h"
 #include "recording/gateway/start_gateway.h"
 
 namespace orvane::app {
@@ -30,6 +31,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     return asr::local::local_model_file_path(asr::local::models_root_dir(), asr::local::kDefaultModelType)
         .has_value();
   }
+  std::vector<std::string> dictionary_hotwords() override { return memory::dictionary_hotwords(); }
 
  private:
   AppHandle& app_;

@@ -12,6 +12,7 @@
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "app/startup/managed_startup_states.h"
+#include "app/startup/memory_startup.h"
 #include "app/startup/recording_startup.h"
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
@@ -28,6 +29,7 @@
 #include "history/startup_passes.h"
 #include "net/http_client_set.h"
 #include "log/log.h"
+#include "memory/migration/setup_migrations.h"
 #include "platform/window_table.h"
 
 namespace orvane::app::startup {
@@ -43,7 +45,6 @@ constexpr const char* kAbsentSteps[] = {
     "skills and knowledge-asset migrations",
     "login session restore",
     "install attribution",
-    "knowledge-folder watcher",
     "memory maintenance",
 };
 
@@ -135,7 +136,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // 3. History repairs, before anything can record or read the history.
   if (core::app_config_dir()) history::run_history_startup_passes();
 
-  // 9-13. The state, with the configuration loaded into it.
+  // 9-13. The state, with the configuration loaded into it, after the memory
+  // migrations that convert what it loads.
+  if (core::app_config_dir()) memory::run_setup_memory_migrations();
   config::AppStateServices state_services;
   state_services.make_model_manager = [&app](std::shared_ptr<config::ModelDownloadCell> download) {
     auto local = asr::local::model_manager_new(std::move(download));
@@ -172,6 +175,8 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   } else {
     log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
   }
+
+  start_memory(app);
 
   // The windows, hidden (see setup_app.h for why they come this late).
   if (auto created = services.create_windows(); !created) return fail(created.error());

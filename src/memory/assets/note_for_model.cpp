@@ -1,0 +1,70 @@
+#include "memory/assets/note_for_model.h"
+
+#include "core/system_error.h"
+#include "core/text.h"
+#include "memory/parser/frontmatter.h"
+#include "memory/storage/file_text.h"
+
+namespace orvane::memory {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_control_character(std::string_view text) {
+  for (const char32_t c : core::decode_chars(text)) {
+    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+  }
+  return false;
+}
+
+// The file name a location names, or the location error.
+Result<std::string> note_file_name(std::string_view location) {
+  location = core::trim_white_space(location);
+  if (location.empty() || location.starts_with('/') || location.starts_with('\\'))
+    return fail("Knowledge note location is unsafe");
+  for (const std::string_view prefix : {"memory/knowledge/", "knowledge/", "./"}) {
+    if (location.starts_with(prefix)) {
+      location.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  const bool valid = !location.empty() && !location.starts_with('.') &&
+                     location.find_first_of("/\\") == std::string_view::npos && !has_control_character(location) &&
+                     location.size() >= 3 && location.ends_with(".md");
+  if (!valid) return fail("Knowledge note location must identify one Markdown file");
+  return std::string(location);
+}
+
+}  // namespace
+
+Result<KnowledgeNoteForModel> load_knowledge_note_for_model(const fs::path& config_dir, std::string_view location) {
+  auto name = note_file_name(location);
+  if (!name) return fail(name.error());
+  const fs::path folder = config_dir / "memory" / "knowledge";
+  std::error_code error;
+  const fs::file_status folder_status = fs::symlink_status(folder, error);
+  if (error || !fs::exists(folder_status)) return fail("Knowledge directory does not exist");
+  if (!fs::is_directory(folder_status)) return fail("Knowledge directory is not a real directory");
+  const fs::file_status note_status = fs::symlink_status(folder / *name, error);
+  if (error || !fs::exists(note_status)) return fail("Knowledge note does not exist");
+  if (fs::is_directory(note_status) || fs::is_symlink(note_status)) return fail("Knowledge note is not a regular file");
+  const fs::path canonical_folder = fs::canonical(folder, error);
+  if (error) return fail("Failed to resolve knowledge directory: " + core::system_error_text(error));
+  fs::path canonical_note = fs::canonical(folder / *name, error);
+  if (error) return fail("Failed to resolve knowledge note: " + core::system_error_text(error));
+  if (canonical_note.parent_path() != canonical_folder)
+    return fail("Knowledge note resolves outside the knowledge directory");
+  auto text = read_text_file(canonical_note);
+  if (!text) return fail("Failed to read knowledge note: " + text.error());
+  NoteFrontmatter parsed = parse_note_frontmatter(*text);
+  KnowledgeNoteForModel note;
+  note.location = "memory/knowledge/" + *name;
+  note.model_text = render_note_for_model(parsed.body, {}, false);
+  note.attachment_references = collect_attachment_references(parsed.body);
+  note.path = std::move(canonical_note);
+  note.body = std::move(parsed.body);
+  return note;
+}
+
+}  // namespace orvane::memory

@@ -1,0 +1,75 @@
+#include "memory/parser/frontmatter.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include "core/text.h"
+
+namespace orvane::memory {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::optional<std::string> non_blank_trimmed(std::string_view text) {
+  const std::string_view trimmed = core::trim_white_space(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+// The block must hold one YAML document that is a mapping; keys other than
+// "description" are ignored. Nothing when it does not read that way.
+std::optional<std::optional<std::string>> read_frontmatter_yaml(const std::string& yaml) {
+  try {
+    const YAML::Node root = YAML::Load(yaml);
+    if (!root.IsMap()) return std::nullopt;
+    const YAML::Node description = root["description"];
+    if (!description || description.IsNull()) return std::optional<std::string>();
+    if (!description.IsScalar()) return std::nullopt;
+    return non_blank_trimmed(description.as<std::string>());
+  } catch (const YAML::Exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string_view trim_start(std::string_view text) {
+  const std::string_view trimmed = core::trim_white_space(text);
+  if (trimmed.empty()) return {};
+  return text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+}
+
+}  // namespace
+
+NoteFrontmatter parse_note_frontmatter(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::string_view start = trim_start(text);
+  if (!start.starts_with("---")) return {std::nullopt, std::string(text)};
+  const std::string_view rest = start.substr(3);
+  const std::size_t close = rest.find("\n---");
+  if (close == std::string_view::npos) return {std::nullopt, std::string(text)};
+  auto description = read_frontmatter_yaml(std::string(rest.substr(0, close)));
+  if (!description) return {std::nullopt, std::string(text)};
+  std::string_view body = rest.substr(close + 4);
+  while (!body.empty() && (body.front() == '\r' || body.front() == '\n')) body.remove_prefix(1);
+  return {std::move(*description), std::string(body)};
+}
+
+std::string render_note_with_frontmatter(const std::optional<std::string>& description, std::string_view body) {
+  const std::optional<std::string> trimmed = description ? non_blank_trimmed(*description) : std::nullopt;
+  if (!trimmed) return std::string(body);
+  std::string yaml;
+  try {
+    YAML::Emitter emitter;
+    emitter << YAML::BeginMap << YAML::Key << "description" << YAML::Value << *trimmed << YAML::EndMap;
+    if (emitter.good()) yaml = emitter.c_str();
+  } catch (const YAML::Exception&) {
+    yaml.clear();
+  }
+  while (!yaml.empty() && yaml.back() == '\n') yaml.pop_back();
+  std::string out = "---\n";
+  out += yaml;
+  out += "\n---\n";
+  out += body;
+  return out;
+}
+
+}  // namespace orvane::memory

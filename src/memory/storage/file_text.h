@@ -1,0 +1,26 @@
+#pragma once
+// Reading a whole file as UTF-8 text, and its times, for the memory store.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "memory/storage/memory_document.h"
+
+namespace orvane::memory {
+
+// The file's text; the error is the system's text ("No such file or directory
+// (os error 2)") or "stream did not contain valid UTF-8".
+Result<std::string> read_text_file(const std::filesystem::path& path);
+
+struct FileTimes {
+  UtcTime created;
+  UtcTime modified;
+};
+// Creation (birth time where the file system keeps one, else the last change)
+// and last-write times; nothing when the metadata cannot be read.
+std::optional<FileTimes> file_times(const std::filesystem::path& path);
+
+UtcTime utc_now();
+
+}  // namespace orvane::memory

@@ -1,0 +1,181 @@
+#include "memory/storage/listing.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/digest.h"
+#include "core/read_file.h"
+#include "core/system_error.h"
+#include "core/text.h"
+#include "json/record.h"
+#include "log/log.h"
+#include "memory/parser/frontmatter.h"
+#include "memory/storage/core_memory.h"
+#include "memory/storage/file_text.h"
+#include "memory/storage/memory_document_json.h"
+
+namespace orvane::json {
+
+template <>
+struct RecordTraits<memory::KnowledgeNoteSummary> {
+  using R = memory::KnowledgeNoteSummary;
+  static constexpr std::string_view name = "KnowledgeNoteSummary";
+  static constexpr auto fields = std::tuple{
+      field("id", &R::id),
+      field("title", &R::title),
+      field("body_preview", &R::body_preview),
+      field("updated_at", &R::updated_at),
+      field("type", &R::type),
+      field("description", &R::description, omit_when_absent),
+      field("heading_titles", &R::heading_titles, defaulted, omit_when_empty),
+      field("always_load_role", &R::always_load_role, omit_when_absent),
+  };
+};
+
+}  // namespace orvane::json
+
+namespace orvane::memory {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
+constexpr std::size_t kPreviewChars = 400;
+constexpr std::size_t kMaxHeadings = 24;
+
+KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
+  KnowledgeNoteSummary summary;
+  summary.id = document.meta.id;
+  summary.title = document.meta.title;
+  summary.body_preview = core::truncate_chars(document.content, kPreviewChars);
+  summary.updated_at = document.meta.updated_at;
+  summary.type = document.meta.type;
+  return summary;
+}
+
+std::string_view trim_start(std::string_view text) {
+  const std::string_view trimmed = core::trim_white_space(text);
+  return trimmed.empty() ? std::string_view{} : text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+}
+
+// A note whose file resolves outside the memory folder (a link leading out)
+// is not listed: its text must not reach the listing.
+bool resolves_inside(const fs::path& path, const fs::path& memory_root) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(path, error);
+  if (error) return false;
+  auto p = resolved.begin();
+  for (auto r = memory_root.begin(); r != memory_root.end(); ++r, ++p) {
+    if (p == resolved.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+KnowledgeNoteSummary note_summary(const fs::path& path) {
+  const MemoryDocumentMeta meta = memory_document_meta(path, MemoryType::note);
+  KnowledgeNoteSummary summary;
+  summary.id = meta.id;
+  summary.title = meta.title;
+  summary.updated_at = meta.updated_at;
+  if (auto text = read_text_file(path)) {
+    NoteFrontmatter parsed = parse_note_frontmatter(*text);
+    summary.description = std::move(parsed.description);
+    summary.body_preview = core::truncate_chars(parsed.body, kPreviewChars);
+    summary.heading_titles = note_heading_titles(parsed.body);
+  }
+  if (const auto kind = builtin_knowledge_kind(path.string()))
+    summary.always_load_role = std::string(builtin_knowledge_key(*kind));
+  return summary;
+}
+
+}  // namespace
+
+std::vector<std::string> note_heading_titles(std::string_view body) {
+  std::vector<std::string> headings;
+  bool in_fence = false;
+  while (!body.empty() && headings.size() < kMaxHeadings) {
+    const std::size_t end = body.find('\n');
+    std::string_view line = body.substr(0, end);
+    body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = trim_start(line);
+    if (line.starts_with("```") || line.starts_with("~~~")) {
+      in_fence = !in_fence;
+      continue;
+    }
+    if (in_fence) continue;
+    const std::size_t level = line.find_first_not_of('#');
+    if (level == 0 || level > 6 || level == std::string_view::npos || line[level] != ' ') continue;
+    std::string_view text = core::trim_white_space(line.substr(level + 1));
+    while (text.ends_with('#')) text.remove_suffix(1);
+    text = core::trim_white_space(text);
+    if (!text.empty()) headings.emplace_back(text);
+  }
+  return headings;
+}
+
+Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
+  std::vector<KnowledgeNoteSummary> summaries;
+  for (const MemoryType slot : {MemoryType::style, MemoryType::dictionary}) {
+    if (auto document = load_core_memory(slot)) summaries.push_back(core_summary(*document));
+  }
+  auto knowledge = ensure_knowledge_dir();
+  if (!knowledge) return fail(knowledge.error());
+  std::error_code error;
+  const fs::path memory_root = fs::canonical(knowledge->parent_path(), error);
+  fs::directory_iterator entries(*knowledge, error);
+  if (error) {
+    std::error_code ignored;
+    if (fs::exists(*knowledge, ignored))
+      log::warn(kLogTarget, "Failed to read memory note directory \"{}\": {}", knowledge->string(),
+                core::system_error_text(error));
+    return summaries;
+  }
+  const std::size_t first_note = summaries.size();
+  for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
+    if (error) {
+      log::warn(kLogTarget, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
+      break;
+    }
+    const fs::path& path = it->path();
+    if (!is_knowledge_note_path(path) || !resolves_inside(path, memory_root)) continue;
+    KnowledgeNoteSummary summary = note_summary(path);
+    const bool seen = std::any_of(summaries.begin() + static_cast<std::ptrdiff_t>(first_note), summaries.end(),
+                                  [&](const KnowledgeNoteSummary& other) { return other.id == summary.id; });
+    if (!seen) summaries.push_back(std::move(summary));
+  }
+  std::stable_sort(summaries.begin(), summaries.end(),
+                   [](const auto& a, const auto& b) { return a.updated_at > b.updated_at; });
+  return summaries;
+}
+
+nlohmann::json summaries_json(const std::vector<KnowledgeNoteSummary>& summaries) {
+  return json::write_value(summaries);
+}
+
+KnowledgeTargetSnapshot snapshot_knowledge_target(const fs::path& path) {
+  KnowledgeTargetSnapshot snapshot{path, std::nullopt, KnowledgeTargetSnapshot::State::missing, {}};
+  auto bytes = core::read_file_bytes(path);
+  if (!bytes) {
+    if (!core::is_not_found(bytes.error())) snapshot.state = KnowledgeTargetSnapshot::State::unreadable;
+    return snapshot;
+  }
+  if (!core::checked_utf8(*bytes)) {
+    snapshot.state = KnowledgeTargetSnapshot::State::unreadable;
+    return snapshot;
+  }
+  snapshot.state = KnowledgeTargetSnapshot::State::read;
+  snapshot.digest = core::sha256_hex(*bytes);
+  snapshot.text = std::move(*bytes);
+  return snapshot;
+}
+
+std::vector<BuiltinKnowledgeTarget> builtin_knowledge_targets(const fs::path& folder,
+                                                              const std::vector<BuiltinKnowledgeKind>& kinds) {
+  std::vector<BuiltinKnowledgeTarget> targets;
+  for (const BuiltinKnowledgeKind kind : kinds) {
+    targets.push_back({kind, snapshot_knowledge_target(folder / (std::string(builtin_knowledge_title(kind)) + ".md"))});
+  }
+  return targets;
+}
+
+}  // namespace orvane::memory

@@ -1,0 +1,52 @@
+#pragma once
+// The memory listing of the front end: the style and dictionary core files and
+// every note of "memory/knowledge", newest first, each with a preview, its
+// headings, its description and, for the built-in notes, their role.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.h"
+#include "memory/storage/memory_document.h"
+#include "memory/storage/note_naming.h"
+
+namespace orvane::memory {
+
+struct KnowledgeNoteSummary {
+  std::string id;
+  std::string title;
+  std::string body_preview;  // the first 400 characters of the body
+  UtcTime updated_at{};
+  MemoryType type = MemoryType::note;
+  std::optional<std::string> description;
+  std::vector<std::string> heading_titles;  // at most 24
+  std::optional<std::string> always_load_role;  // "about_me", "business_faq"
+};
+
+Result<std::vector<KnowledgeNoteSummary>> list_memory_documents();
+nlohmann::json summaries_json(const std::vector<KnowledgeNoteSummary>& summaries);
+
+// The ATX headings of a note body outside fenced code, at most 24.
+std::vector<std::string> note_heading_titles(std::string_view body);
+
+// A file read whole as UTF-8 text with its SHA-256, or marked missing or unreadable.
+struct KnowledgeTargetSnapshot {
+  enum class State { read, missing, unreadable };
+  fs::path path;
+  std::optional<std::string> text;
+  State state = State::missing;
+  std::string digest;  // of the text, when read
+};
+KnowledgeTargetSnapshot snapshot_knowledge_target(const fs::path& path);
+
+struct BuiltinKnowledgeTarget {
+  BuiltinKnowledgeKind kind;
+  KnowledgeTargetSnapshot snapshot;
+};
+// One snapshot of "<folder>/<built-in title>.md" per kind, in the order given.
+std::vector<BuiltinKnowledgeTarget> builtin_knowledge_targets(const fs::path& folder,
+                                                              const std::vector<BuiltinKnowledgeKind>& kinds);
+
+}  // namespace orvane::memory

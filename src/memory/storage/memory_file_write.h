@@ -1,0 +1,18 @@
+#pragma once
+// The memory store's atomic replace: a temporary ".<uuid>.tmp" beside the
+// target, written and synced, then renamed over it. Messages name the
+// temporary file ("Failed to create temp file {}: {}").
+#include <filesystem>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace orvane::memory {
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The same, but only where no file of that name exists: that fails with the
+// system's text for an existing file, and nothing is replaced.
+Result<void> create_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace orvane::memory

@@ -1,0 +1,88 @@
+// The text formats inside memory documents: note front matter, and the
+// dictionary lines that become speech hotwords and correction-prompt lines.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "memory/parser/dictionary_text.h"
+#include "memory/parser/frontmatter.h"
+
+namespace orvane::memory {
+namespace {
+
+struct FrontmatterCase {
+  const char* name;
+  std::string text;
+  std::optional<std::string> description;
+  std::string body;
+};
+
+TEST(NoteFrontmatter, SplitsDescriptionAndBody) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::vector<FrontmatterCase> cases = {
+      {"plain block", "---\ndescription: hello\n---\n\nBody", "hello", "Body"},
+      {"byte-order mark and blank lines first", bom + "\n\n---\ndescription: hello\n---\n\nBody", "hello", "Body"},
+      {"blank description", "---\ndescription: '  '\n---\nBody", std::nullopt, "Body"},
+      {"empty block is not YAML", "---\n---\nBody", std::nullopt, "---\n---\nBody"},
+      {"never closed", "---\ndescription: x\nBody", std::nullopt, "---\ndescription: x\nBody"},
+      {"four closing dashes", "---\ndescription: x\n----\nBody", "x", "-\nBody"},
+      {"malformed YAML", "---\ndescription: [x\n---\nBody", std::nullopt, "---\ndescription: [x\n---\nBody"},
+      {"other keys ignored", "---\ntags: [a]\ndescription: ' d '\n---\nBody", "d", "Body"},
+      {"blanks before the first body line stay", "---\ndescription: x\n---\r\n\r\n  Body", "x", "  Body"},
+      {"no block at all", "# Title\ntext", std::nullopt, "# Title\ntext"},
+  };
+  for (const auto& c : cases) {
+    const NoteFrontmatter parsed = parse_note_frontmatter(c.text);
+    EXPECT_EQ(parsed.description, c.description) << c.name;
+    EXPECT_EQ(parsed.body, c.body) << c.name;
+  }
+}
+
+TEST(NoteFrontmatter, RenderedTextReadsBackAndABodyOpeningWithDashesSurvives) {
+  EXPECT_EQ(render_note_with_frontmatter(std::nullopt, "Body"), "Body");
+  EXPECT_EQ(render_note_with_frontmatter(" \t", "Body"), "Body");
+  EXPECT_EQ(render_note_with_frontmatter("  hello  ", "Body"), "---\ndescription: hello\n---\nBody");
+  for (const std::string description : {"a: b # c", "多行\n描述", "'quoted' \"twice\"", "- dash"}) {
+    const std::string text = render_note_with_frontmatter(description, "---\nstill body\n");
+    const NoteFrontmatter parsed = parse_note_frontmatter(text);
+    EXPECT_EQ(parsed.description, description) << text;
+    EXPECT_EQ(parsed.body, "---\nstill body\n") << text;
+  }
+}
+
+TEST(DictionaryText, LinesGiveHotwordsAndPromptLines) {
+  struct Row {
+    const char* line;
+    std::vector<std::string> terms;
+    std::string prompt;
+  };
+  const std::vector<Row> rows = {
+      {"- 张三", {"张三"}, "- 张三"},
+      {"* foo -> bar", {"bar"}, "- foo -> bar"},
+      {"# heading", {}, ""},
+      {"baz => qux => quux", {"qux => quux"}, "- baz => qux => quux"},
+      {"A →", {"A →"}, "- A →"},
+      {"→ B", {"→ B"}, "- → B"},
+      {"-> x", {"> x"}, "- > x"},
+      {"- # tag", {}, "- # tag"},
+      {"-", {}, "- "},
+      {"  k8s → Kubernetes  ", {"Kubernetes"}, "- k8s → Kubernetes"},
+      {"a -> b → c", {"c"}, "- a -> b → c"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(parse_dictionary_markdown(row.line), row.terms) << row.line;
+    EXPECT_EQ(format_dictionary_for_prompt(row.line), row.prompt) << row.line;
+  }
+}
+
+TEST(DictionaryText, WholeFileKeepsOrderDropsDuplicateTermsButKeepsPromptLines) {
+  const std::string text = "# 用户词典\r\n- 张三\r\n\r\n* foo -> bar\n- 张三\nbar\n";
+  EXPECT_EQ(parse_dictionary_markdown(text), (std::vector<std::string>{"张三", "bar"}));
+  EXPECT_EQ(format_dictionary_for_prompt(text), "- 张三\n- foo -> bar\n- 张三\n- bar");
+  EXPECT_EQ(format_dictionary_for_prompt("\n# only a heading\n"), "");
+  EXPECT_EQ(split_dictionary_replacement(" a => "), std::nullopt);
+  EXPECT_EQ(split_dictionary_replacement("x → y -> z"), (std::pair<std::string, std::string>{"x", "y -> z"}));
+}
+
+}  // namespace
+}  // namespace orvane::memory
