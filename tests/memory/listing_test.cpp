@@ -52,7 +52,7 @@ TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
   std::string chinese;
   for (int i = 0; i < 1000; ++i) chinese += "中";
   put(knowledge() / "long.md", chinese);
-  for (const char* name : {"关于我.md", "常用资料.md", "关于我们.md", "user.md", "style.md", "long.md"})
+  for (const char* name : {"关于我.md", "常用资料.md", "关于我们.md", "user.md", "style.md", "long.md", "archive.md"})
     set_mtime(knowledge() / name, 1000);
   set_mtime(knowledge() / "long.md", 2000);
 

@@ -58,7 +58,8 @@ Result<memory::LearningHistoryTarget> learning_history_target(const std::string&
 boost::asio::awaitable<Result<json>> get_core_memory(CommandCall call) {
   auto slot = call.arg<memory::MemoryType>("memoryType");
   if (!slot) co_return fail(slot.error());
-  co_return co_await document_answer([slot = *slot] { return memory::load_core_memory(slot); });
+  auto job = [slot = *slot] { return memory::load_core_memory(slot); };
+  co_return co_await document_answer(std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> save_core_memory_content(CommandCall call) {
@@ -68,9 +69,10 @@ boost::asio::awaitable<Result<json>> save_core_memory_content(CommandCall call) 
   if (!content) co_return fail(content.error());
   auto expected = call.optional_arg<std::string>("expectedRevision");
   if (!expected) co_return fail(expected.error());
-  auto answer = co_await document_answer([slot = *slot, content = std::move(*content), expected = std::move(*expected)] {
+  auto job = [slot = *slot, content = std::move(*content), expected = std::move(*expected)] {
     return memory::save_core_memory(slot, content, expected);
-  });
+  };
+  auto answer = co_await document_answer(std::move(job));
   if (answer) memory::emit_core_memory_changed(call.app().events, *slot);
   co_return answer;
 }
@@ -78,11 +80,13 @@ boost::asio::awaitable<Result<json>> save_core_memory_content(CommandCall call) 
 boost::asio::awaitable<Result<json>> get_note(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
-  co_return co_await document_answer([id = std::move(*id)] { return memory::load_note(id); });
+  auto job = [id = std::move(*id)] { return memory::load_note(id); };
+  co_return co_await document_answer(std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> list_notes(CommandCall) {
-  auto summaries = co_await core::runtime::spawn_blocking([] { return memory::list_memory_documents(); });
+  auto job = [] { return memory::list_memory_documents(); };
+  auto summaries = co_await core::runtime::spawn_blocking(std::move(job));
   if (!summaries) co_return fail(summaries.error());
   co_return memory::summaries_json(*summaries);
 }
@@ -90,7 +94,8 @@ boost::asio::awaitable<Result<json>> list_notes(CommandCall) {
 boost::asio::awaitable<Result<json>> create_note(CommandCall call) {
   auto title = call.arg<std::string>("title");
   if (!title) co_return fail(title.error());
-  co_return co_await note_change(call, [title = std::move(*title)] { return memory::create_knowledge_note(title); });
+  auto job = [title = std::move(*title)] { return memory::create_knowledge_note(title); };
+  co_return co_await note_change(call, std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> save_note_content(CommandCall call) {
@@ -98,9 +103,8 @@ boost::asio::awaitable<Result<json>> save_note_content(CommandCall call) {
   if (!id) co_return fail(id.error());
   auto content = call.arg<std::string>("content");
   if (!content) co_return fail(content.error());
-  co_return co_await note_change(call, [id = std::move(*id), content = std::move(*content)] {
-    return memory::write_note_content(id, content);
-  });
+  auto job = [id = std::move(*id), content = std::move(*content)] { return memory::write_note_content(id, content); };
+  co_return co_await note_change(call, std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> save_note_with_metadata(CommandCall call) {
@@ -112,10 +116,11 @@ boost::asio::awaitable<Result<json>> save_note_with_metadata(CommandCall call) {
   if (!description) co_return fail(description.error());
   auto expected = call.optional_arg<std::string>("expectedRevision");
   if (!expected) co_return fail(expected.error());
-  co_return co_await note_change(call, [id = std::move(*id), content = std::move(*content),
-                                        description = std::move(*description), expected = std::move(*expected)] {
+  auto job = [id = std::move(*id), content = std::move(*content), description = std::move(*description),
+              expected = std::move(*expected)] {
     return memory::write_memory_document_checked(id, content, description, expected);
-  });
+  };
+  co_return co_await note_change(call, std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> save_knowledge_note_snapshot(CommandCall call) {
@@ -129,9 +134,8 @@ boost::asio::awaitable<Result<json>> save_knowledge_note_snapshot(CommandCall ca
   auto description = call.optional_arg<std::string>("description");
   if (!description) co_return fail(description.error());
   snapshot.description = std::move(*description);
-  co_return co_await note_change(call, [snapshot = std::move(snapshot)] {
-    return memory::save_knowledge_snapshot(snapshot);
-  });
+  auto job = [snapshot = std::move(snapshot)] { return memory::save_knowledge_snapshot(snapshot); };
+  co_return co_await note_change(call, std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> delete_note(CommandCall call) {
@@ -139,8 +143,10 @@ boost::asio::awaitable<Result<json>> delete_note(CommandCall call) {
   if (!id) co_return fail(id.error());
   auto expected = call.optional_arg<std::string>("expectedRevision");
   if (!expected) co_return fail(expected.error());
-  auto deleted = co_await core::runtime::spawn_blocking(
-      [id = std::move(*id), expected = std::move(*expected)] { return memory::delete_memory_document(id, expected); });
+  auto job = [id = std::move(*id), expected = std::move(*expected)] {
+    return memory::delete_memory_document(id, expected);
+  };
+  auto deleted = co_await core::runtime::spawn_blocking(std::move(job));
   if (!deleted) co_return fail(deleted.error());
   memory::emit_knowledge_changed(call.app().events);
   co_return json(nullptr);
@@ -159,26 +165,27 @@ boost::asio::awaitable<Result<json>> save_user_dictionary(CommandCall call) {
   if (!services) co_return fail(services.error());
   auto entries = call.arg<std::vector<config::DictionaryEntry>>("entries");
   if (!entries) co_return fail(entries.error());
-  co_return co_await core::runtime::spawn_blocking(
-      [state = *state, services = *services, entries = std::move(*entries)]() mutable -> Result<json> {
-        std::lock_guard save(services->dictionary_save);
-        if (auto written = memory::write_user_dictionary_file(entries); !written) return fail(written.error());
-        state->dictionary->set(std::move(entries));
-        return json(nullptr);
-      });
+  auto job = [state = *state, services = *services, entries = std::move(*entries)]() mutable -> Result<json> {
+    std::lock_guard save(services->dictionary_save);
+    if (auto written = memory::write_user_dictionary_file(entries); !written) return fail(written.error());
+    state->dictionary->set(std::move(entries));
+    return json(nullptr);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> open_memory_dir(CommandCall call) {
   auto target = call.optional_arg<std::string>("target");
   if (!target) co_return fail(target.error());
-  co_return co_await core::runtime::spawn_blocking([&app = call.app(), target = std::move(*target)]() -> Result<json> {
+  auto job = [&app = call.app(), target = std::move(*target)]() -> Result<json> {
     auto folder = memory::memory_dir_for_target(target);
     if (!folder) return fail(folder.error());
     log::info(kLogTarget, "Opening memory directory: \"{}\"", folder->string());
     if (auto opened = app.opener.open_path(*folder); !opened)
       return fail("Failed to open memory directory: " + opened.error());
     return json(nullptr);
-  });
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
 boost::asio::awaitable<Result<json>> list_memory_learning_history(CommandCall call) {
@@ -186,7 +193,7 @@ boost::asio::awaitable<Result<json>> list_memory_learning_history(CommandCall ca
   if (!target) co_return fail(target.error());
   auto title = call.optional_arg<std::string>("title");
   if (!title) co_return fail(title.error());
-  co_return co_await core::runtime::spawn_blocking([target = std::move(*target), title = std::move(*title)]() -> Result<json> {
+  auto job = [target = std::move(*target), title = std::move(*title)]() -> Result<json> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
     auto history_target = learning_history_target(target, title);
@@ -194,7 +201,8 @@ boost::asio::awaitable<Result<json>> list_memory_learning_history(CommandCall ca
     auto records = memory::read_learning_history(*config_dir, *history_target);
     if (!records) return fail(records.error());
     return memory::learning_history_json(*records);
-  });
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
 #pragma GCC diagnostic pop

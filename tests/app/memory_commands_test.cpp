@@ -1,0 +1,138 @@
+// The memory commands as the front end reaches them: camelCase arguments
+// through the dispatcher on a temporary configuration folder, the exact JSON
+// answers, the bytes on disk and the "memory-changed" payloads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/startup/memory_startup.h"
+#include "app_fixture.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "core/digest.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+struct MemoryDispatch : ::testing::Test {
+  MemoryDispatch() {
+    app.states.manage(std::make_shared<MemoryServices>());
+    config::manage_app_state(config::new_app_state());
+    app.events.listen("memory-changed", [this](std::string_view payload) { changes.emplace_back(payload); });
+  }
+  ~MemoryDispatch() override { config::manage_app_state(nullptr); }
+
+  Result<json> call(std::string command, json args = json::object()) {
+    return app.invoke(std::move(command), std::move(args));
+  }
+  // The answer without its times, which come from the file system.
+  static json without_times(json document) {
+    document["meta"].erase("created_at");
+    document["meta"].erase("updated_at");
+    return document;
+  }
+  fs::path config() const { return base / "Orvane"; }
+  fs::path knowledge() const { return config() / "memory" / "knowledge"; }
+
+  test::TempDir base;
+  core::ScopedConfigBaseOverride override_{base.path()};
+  test::FakeApp app;
+  std::vector<std::string> changes;
+};
+
+TEST_F(MemoryDispatch, CoreMemoryIsReadAndSavedWithItsScopes) {
+  auto user = call("get_core_memory", {{"memoryType", "user"}});
+  ASSERT_TRUE(user) << user.error();
+  EXPECT_EQ(without_times(*user), json::parse(R"({"meta":{"id":"user","title":"关于我","type":"user"},"content":"",)"
+                                              R"("revision":")" + core::sha256_hex("") + R"("})"));
+  EXPECT_TRUE((*user)["meta"]["created_at"].get<std::string>().ends_with("Z"));
+  EXPECT_EQ(call("get_core_memory", {{"memoryType", "note"}}).error(), "Memory type Note does not have a fixed filename");
+  EXPECT_TRUE(call("get_core_memory", {{"memoryType", "Dictionary"}}).error().starts_with(
+      "invalid args `memoryType` for command `get_core_memory`: "));
+
+  auto saved = call("save_core_memory_content", {{"memoryType", "dictionary"}, {"content", "- foo\n\n"}});
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ((*saved)["content"], "- foo\n");
+  EXPECT_EQ(test::read_file(config() / "memory" / "dictionary.md"), "- foo\n");
+  ASSERT_TRUE(call("save_core_memory_content", {{"memoryType", "preference"}, {"content", "p"}, {"expectedRevision", nullptr}}));
+  EXPECT_EQ(call("save_core_memory_content", {{"memoryType", "style"}, {"content", "x"}, {"expectedRevision", "old"}}).error(),
+            "MEMORY_REVISION_CONFLICT");
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"source":"app","scope":"dictionary","kind":"changed"})",
+                                               R"({"source":"app","scope":"memory","kind":"changed"})"}))
+      << "no event after the conflict";
+  EXPECT_EQ((*call("get_note", {{"id", "用户词典"}}))["content"], "- foo\n");
+}
+
+TEST_F(MemoryDispatch, NoteCommandsAnswerWithTheDocumentAndAnnounceTheChange) {
+  auto created = call("create_note", {{"title", "Plan"}});
+  ASSERT_TRUE(created) << created.error();
+  EXPECT_EQ(without_times(*created), json::parse(R"({"meta":{"id":"Plan","title":"Plan","type":"note"},"content":"",)"
+                                                 R"("revision":")" + core::sha256_hex("") + R"("})"));
+  auto described = call("save_note_with_metadata",
+                        {{"id", "Plan"}, {"content", "body"}, {"description", " x "}, {"expectedRevision", ""}});
+  ASSERT_TRUE(described) << described.error();
+  EXPECT_EQ((*described)["meta"]["description"], "x");
+  EXPECT_EQ(test::read_file(knowledge() / "Plan.md"), "---\ndescription: x\n---\nbody\n");
+  ASSERT_TRUE(call("save_note_content", {{"id", "Plan"}, {"content", "new body"}}));
+  EXPECT_EQ(call("delete_note", {{"id", "Plan"}, {"expectedRevision", "stale"}}).error(), "MEMORY_REVISION_CONFLICT");
+
+  fs::create_directories(config() / "memory" / ".learning" / "knowledge");
+  std::ofstream(config() / "memory" / ".learning" / "knowledge" / "Plan.jsonl")
+      << R"({"at":"2026-01-01T00:00:00Z","summary":"learned","episode_id":"e1"})" << "\n";
+  const std::string revision = (*call("get_note", {{"id", "Plan"}}))["revision"];
+  auto renamed = call("save_knowledge_note_snapshot",
+                      {{"id", "Plan"}, {"title", "Plan B"}, {"content", "v2"}, {"expectedRevision", revision}});
+  ASSERT_TRUE(renamed) << renamed.error();
+  EXPECT_EQ((*renamed)["meta"]["id"], "Plan B");
+  EXPECT_EQ((*renamed)["meta"].contains("description"), false) << "a missing description removes it";
+  EXPECT_EQ(test::read_file(knowledge() / "Plan B.md"), "v2\n");
+  EXPECT_EQ(call("list_memory_learning_history", {{"target", "knowledge"}, {"title", " Plan B "}}).value(),
+            json::parse(R"([{"at":"2026-01-01T00:00:00Z","summary":"learned","episode_id":"e1"}])"));
+  EXPECT_EQ(call("list_memory_learning_history", {{"target", "knowledge"}, {"title", "Plan"}}).value(), json::array());
+  EXPECT_EQ(call("list_memory_learning_history", {{"target", "knowledge"}, {"title", "  "}}).error(), "知识库写入历史缺少名称");
+  EXPECT_EQ(call("list_memory_learning_history", {{"target", " me"}}).error(), "未知的记忆写入历史类型");
+
+  EXPECT_EQ(call("delete_note", {{"id", "Plan B"}}).value(), json(nullptr));
+  EXPECT_EQ(call("delete_note", {{"id", "style"}}).error(), "Cannot delete core memory file (style)");
+  const std::string note_changed =
+      R"({"source":"app","scope":"knowledge","kind":"changed","knowledgeChanged":true,"assetsChanged":false})";
+  EXPECT_EQ(changes, std::vector<std::string>(5, note_changed)) << "create, metadata, content, snapshot, delete";
+
+  auto listed = call("list_notes");
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].size(), 5u) << listed->dump();
+}
+
+TEST_F(MemoryDispatch, TheDictionaryListIsStoredAsGivenAndAFailedSaveKeepsThePreviousList) {
+  const json entries = json::parse(R"([{"id":"1","term":"k8s","replacement":"Kubernetes","note":null},["2","张三",null,"同事"]])");
+  EXPECT_EQ(call("save_user_dictionary", {{"entries", entries}}).value(), json(nullptr));
+  const json stored = json::parse(R"([{"id":"1","term":"k8s","replacement":"Kubernetes"},{"id":"2","term":"张三","note":"同事"}])");
+  EXPECT_EQ(call("get_user_dictionary").value(), stored);
+  EXPECT_EQ(json::parse(test::read_file(config() / "dictionary.json")), stored);
+
+  EXPECT_TRUE(call("save_user_dictionary", {{"entries", json::parse(R"([{"id":"3"}])")}}).error().starts_with(
+      "invalid args `entries` for command `save_user_dictionary`: "));
+  fs::remove(config() / "dictionary.json");
+  fs::create_directory(config() / "dictionary.json");  // the file cannot be replaced now
+  EXPECT_TRUE(call("save_user_dictionary", {{"entries", json::array()}}).error().starts_with(
+      "Failed to write dictionary file: "));
+  EXPECT_EQ(call("get_user_dictionary").value(), stored);
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(MemoryDispatch, MemoryFoldersOpenInTheFileManager) {
+  EXPECT_EQ(call("open_memory_dir").value(), json(nullptr));
+  EXPECT_EQ(call("open_memory_dir", {{"target", "topics"}}).value(), json(nullptr));
+  EXPECT_EQ(call("open_memory_dir", {{"target", "Knowledge"}}).error(), "Unknown memory directory target: Knowledge");
+  EXPECT_EQ(app.opener.opened(),
+            (std::vector<std::string>{"path " + (config() / "memory").string(), "path " + knowledge().string()}));
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
