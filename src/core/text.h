@@ -21,6 +21,9 @@ std::string truncate_chars(std::string_view text, std::size_t max_chars);
 // `text` without leading and trailing characters of the Unicode White_Space
 // property (ASCII blanks, NEL, NBSP, the U+2000 block spaces, ideographic space, ...).
 std::string_view trim_white_space(std::string_view text);
+// The same at one end only.
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space_end(std::string_view text);
 
 // The scalar values of `text`; an ill-formed sequence becomes U+FFFD.
 std::u32string decode_chars(std::string_view text);

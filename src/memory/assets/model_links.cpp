@@ -23,6 +23,10 @@ bool contains_percent_escape(std::string_view text) {
   return false;
 }
 
+bool is_slash(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
 bool has_control_character(std::string_view text) {
   for (const char32_t c : core::decode_chars(text)) {
     if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
@@ -30,9 +34,12 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-bool is_slash(char c) { return c == '/' || c == '\\'; }
-
-}  // namespace
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 bool is_attachment_link(std::string_view text) {
   return text.starts_with("./assets/") || text.starts_with("./.assets/") || text.starts_with("assets/") ||
@@ -70,12 +77,10 @@ std::optional<std::string> link_scheme(std::string_view text) {
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   const std::string_view scheme = text.substr(0, colon);
   if (!is_ascii_letter(scheme.front())) return std::nullopt;
-  std::string lower;
   for (const char c : scheme) {
     if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  return lower;
+  return ascii_lower(scheme);
 }
 
 bool is_safe_model_link(std::string_view text, bool strict) {

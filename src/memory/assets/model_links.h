@@ -17,6 +17,10 @@ bool is_safe_model_link(std::string_view text, bool strict);
 std::optional<std::string> link_scheme(std::string_view text);
 // Some "/"- or "\"-separated segment is "..".
 bool has_parent_segment(std::string_view text);
+// Some character is a C0 or C1 control (U+0000-U+001F, U+007F-U+009F).
+bool has_control_character(std::string_view text);
+// ASCII letters lower-cased, everything else as it is.
+std::string ascii_lower(std::string_view text);
 // "%XX" sequences decoded; the text unchanged when the result is not UTF-8.
 std::string decode_link_text(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "core/system_error.h"
 #include "core/text.h"
+#include "memory/assets/model_links.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/file_text.h"
 
@@ -10,13 +11,6 @@ namespace orvane::memory {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool has_control_character(std::string_view text) {
-  for (const char32_t c : core::decode_chars(text)) {
-    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
-  }
-  return false;
-}
 
 // The file name a location names, or the location error.
 Result<std::string> note_file_name(std::string_view location) {

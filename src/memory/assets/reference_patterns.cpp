@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "log/log.h"
+#include "memory/assets/model_links.h"
 #include "memory/assets/note_rendering.h"
 
 namespace orvane::memory {
@@ -81,13 +82,6 @@ std::string replace_all(const pcre2_code* code, std::string_view text,
   return out;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::string hide_model_references(std::string_view text) {
@@ -95,7 +89,7 @@ std::string hide_model_references(std::string_view text) {
   if (!compiled.valid()) return std::string(kReferenceHidden);
   const std::string hidden(kReferenceHidden);
   std::string out = replace_all(compiled.authority.get(), text, [&](const Groups& groups) {
-    const std::string scheme = lower_ascii(groups(1));
+    const std::string scheme = ascii_lower(groups(1));
     return scheme == "http" || scheme == "https" ? std::string(groups(0)) : hidden;
   });
   out = replace_all(compiled.dangerous.get(), out, [&](const Groups&) { return hidden; });

@@ -31,17 +31,11 @@ std::optional<std::optional<std::string>> read_frontmatter_yaml(const std::strin
   }
 }
 
-std::string_view trim_start(std::string_view text) {
-  const std::string_view trimmed = core::trim_white_space(text);
-  if (trimmed.empty()) return {};
-  return text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
-}
-
 }  // namespace
 
 NoteFrontmatter parse_note_frontmatter(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::string_view start = trim_start(text);
+  const std::string_view start = core::trim_white_space_start(text);
   if (!start.starts_with("---")) return {std::nullopt, std::string(text)};
   const std::string_view rest = start.substr(3);
   const std::size_t close = rest.find("\n---");

@@ -34,12 +34,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
 
-std::string_view trim_end(std::string_view text) {
-  const std::string_view trimmed = core::trim_white_space(text);
-  if (trimmed.empty()) return {};
-  return text.substr(0, static_cast<std::size_t>(trimmed.data() + trimmed.size() - text.data()));
-}
-
 }  // namespace
 
 fs::path learning_history_path(const fs::path& config_dir, const LearningHistoryTarget& target) {
@@ -98,7 +92,7 @@ Result<void> move_knowledge_learning_history(const fs::path& config_dir, std::st
   if (!out) return fail("打开写入历史文件失败: " + core::system_error_text(errno));
   if (!core::trim_white_space(*old_text).empty()) {
     if (fs::file_size(new_file, error) > 0) out << '\n';
-    out << trim_end(*old_text) << '\n';
+    out << core::trim_white_space_end(*old_text) << '\n';
     out.flush();
     if (!out) return fail("写入历史文件失败: " + core::system_error_text(errno));
   }

@@ -52,22 +52,13 @@ KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
   return summary;
 }
 
-std::string_view trim_start(std::string_view text) {
-  const std::string_view trimmed = core::trim_white_space(text);
-  return trimmed.empty() ? std::string_view{} : text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
-}
-
 // A note whose file resolves outside the memory folder (a link leading out)
 // is not listed: its text must not reach the listing.
 bool resolves_inside(const fs::path& path, const fs::path& memory_root) {
   std::error_code error;
   const fs::path resolved = fs::canonical(path, error);
   if (error) return false;
-  auto p = resolved.begin();
-  for (auto r = memory_root.begin(); r != memory_root.end(); ++r, ++p) {
-    if (p == resolved.end() || *p != *r) return false;
-  }
-  return true;
+  return path_is_within(resolved, memory_root);
 }
 
 KnowledgeNoteSummary note_summary(const fs::path& path) {
@@ -97,7 +88,7 @@ std::vector<std::string> note_heading_titles(std::string_view body) {
     std::string_view line = body.substr(0, end);
     body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = trim_start(line);
+    line = core::trim_white_space_start(line);
     if (line.starts_with("```") || line.starts_with("~~~")) {
       in_fence = !in_fence;
       continue;

@@ -46,12 +46,6 @@ Result<fs::path> ensure_dir(fs::path dir, std::string_view failure, std::string_
   return dir;
 }
 
-std::string_view trim_end(std::string_view text) {
-  const std::string_view trimmed = core::trim_white_space(text);
-  if (trimmed.empty()) return {};
-  return text.substr(0, static_cast<std::size_t>(trimmed.data() + trimmed.size() - text.data()));
-}
-
 }  // namespace
 
 Result<fs::path> ensure_memory_dir() {
@@ -105,7 +99,7 @@ Result<MemoryDocument> read_memory_file(const fs::path& path, MemoryType type) {
 }
 
 std::string memory_document_text(const MemoryDocument& document) {
-  std::string body(trim_end(document.content));
+  std::string body(core::trim_white_space_end(document.content));
   if (!body.empty()) body += '\n';
   const std::optional<std::string> description =
       document.meta.type == MemoryType::note ? document.meta.description : std::nullopt;

@@ -19,15 +19,6 @@ bool exists_no_follow(const fs::path& path) {
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-// `path` lies in `root` (both canonical), compared component by component.
-bool is_inside(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view builtin_knowledge_title(BuiltinKnowledgeKind kind) {
@@ -58,6 +49,14 @@ std::string note_file_stem_from_title(std::string_view title) {
     if (lower == reserved) return out + " (note)";
   }
   return out;
+}
+
+bool path_is_within(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
 }
 
 bool same_file_path(const fs::path& a, const fs::path& b) {
@@ -109,7 +108,7 @@ std::optional<fs::path> find_note_file(const fs::path& memory_dir, const fs::pat
     const fs::path path = folder / candidate;
     if (!exists_no_follow(path) || !is_knowledge_note_path(path)) continue;
     const fs::path resolved = fs::canonical(path, error);
-    if (!error && is_inside(resolved, memory_root)) return path;
+    if (!error && path_is_within(resolved, memory_root)) return path;
   }
   return std::nullopt;
 }

@@ -40,6 +40,9 @@ bool is_knowledge_note_path(const fs::path& path);
 
 std::optional<BuiltinKnowledgeKind> builtin_knowledge_kind(std::string_view id_or_path);
 
+// Whether `path` is `folder` or lies below it, compared component by component.
+bool path_is_within(const fs::path& path, const fs::path& folder);
+
 // Whether two paths designate one file (canonical paths, else the paths as given).
 bool same_file_path(const fs::path& a, const fs::path& b);
 

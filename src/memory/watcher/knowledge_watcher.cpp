@@ -2,6 +2,7 @@
 
 #include "log/log.h"
 #include "memory/storage/memory_document.h"
+#include "memory/storage/note_naming.h"
 #include "memory/watcher/memory_events.h"
 
 namespace orvane::memory {
@@ -11,15 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::watcher";
-
-// Whole components, case-sensitive: "assets" and below count, "assets.md" and "assets-old" do not.
-bool starts_with_folder(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -37,7 +29,7 @@ void on_knowledge_watch_events(core::EventBus& events, const fs::path& knowledge
   bool saw_other = false;
   for (const WatchEvent& event : batch.events) {
     for (const fs::path& path : event.paths) {
-      if (starts_with_folder(path, assets) || starts_with_folder(path, legacy_assets)) {
+      if (path_is_within(path, assets) || path_is_within(path, legacy_assets)) {
         saw_asset = true;
       } else {
         saw_other = true;
