@@ -17,6 +17,7 @@ struct PendingUpdate;
 
 namespace orvane::app {
 
+struct MemoryServices;
 class AudioSystem;
 class DictationRuntime;
 struct RecordingSystem;
@@ -53,6 +54,7 @@ struct ManagedStates {
   Managed<config::AppState> state;
   Managed<startup::StartupConfigReady> startup_config_ready;
   Managed<startup::PendingUpdate> pending_update;
+  Managed<MemoryServices> memory;
   Managed<AudioSystem> audio;
   Managed<DictationRuntime> dictation;
   Managed<RecordingSystem> recording;
@@ -64,6 +66,7 @@ struct ManagedStates {
     (void)recording.take();
     (void)dictation.take();
     (void)audio.take();
+    (void)memory.take();
     (void)pending_update.take();
     (void)startup_config_ready.take();
     (void)state.take();

@@ -21,11 +21,10 @@ namespace fs = std::filesystem;
 
 struct MemoryDispatch : ::testing::Test {
   MemoryDispatch() {
-    app.states.manage(std::make_shared<MemoryServices>());
-    config::manage_app_state(config::new_app_state());
+    app.states.memory.manage(std::make_shared<MemoryServices>());
+    app.states.state.manage(config::new_app_state());
     app.events.listen("memory-changed", [this](std::string_view payload) { changes.emplace_back(payload); });
   }
-  ~MemoryDispatch() override { config::manage_app_state(nullptr); }
 
   Result<json> call(std::string command, json args = json::object()) {
     return app.invoke(std::move(command), std::move(args));

@@ -49,14 +49,13 @@ struct MemoryEndToEnd : ::testing::Test {
     core::ScopedConfigBaseOverride config_base(home / "config");
     test::FakeApplication<platform::fake::FakeWindowSystem> app(std::make_shared<platform::fake::FakeWindowSystem>(),
                                                                 {.worker_threads = 0, .virtual_time = true});
-    app.states.manage(std::make_shared<app::MemoryServices>());
-    config::manage_app_state(config::new_app_state());
+    app.states.memory.manage(std::make_shared<app::MemoryServices>());
+    app.states.state.manage(config::new_app_state());
     auto edited = app.invoke("save_core_memory_content", {{"memoryType", "dictionary"}, {"content", "- 张三"}});
     ASSERT_TRUE(edited) << edited.error();
     auto saved = app.invoke("save_user_dictionary",
                             {{"entries", json::parse(R"([{"id":"1","term":"k8s","replacement":"Kubernetes"}])")}});
     ASSERT_TRUE(saved) << saved.error();
-    config::manage_app_state(nullptr);
   }
 
   fs::path config_dir() const { return home / "config" / "Orvane"; }

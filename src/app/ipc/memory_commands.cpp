@@ -161,7 +161,7 @@ boost::asio::awaitable<Result<json>> get_user_dictionary(CommandCall call) {
 boost::asio::awaitable<Result<json>> save_user_dictionary(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto services = call.managed<MemoryServices>("state");
+  auto services = call.managed(&ManagedStates::memory, "state");
   if (!services) co_return fail(services.error());
   auto entries = call.arg<std::vector<config::DictionaryEntry>>("entries");
   if (!entries) co_return fail(entries.error());

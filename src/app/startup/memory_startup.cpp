@@ -7,7 +7,7 @@ namespace orvane::app {
 
 void start_memory(AppHandle& app) {
   auto services = std::make_shared<MemoryServices>();
-  app.states.manage(services);
+  app.states.memory.manage(services);
   if (auto started = services->watcher.start_knowledge_watcher(app.events); !started) {
     log::warn(kLogTarget, "[MemoryWatcher] Failed to start: {}", started.error());
   }
