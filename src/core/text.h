@@ -42,6 +42,8 @@ std::string debug_quoted(std::string_view text);
 
 // Full Unicode lower-casing, independent of the user's locale.
 std::string unicode_lower(std::string_view text);
+// Only the letters A to Z lower-cased; every other byte kept.
+std::string ascii_lower(std::string_view text);
 
 // Unicode character properties.
 bool is_white_space(char32_t c);   // White_Space

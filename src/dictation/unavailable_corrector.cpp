@@ -1,3 +1,4 @@
+#include "ai/provider_resolution.h"
 #include "config/app_config.h"
 #include "core/text.h"
 #include "dictation/dictation_services.h"
@@ -6,11 +7,7 @@
 
 namespace orvane::dictation {
 
-bool ai_correction_switched_on(const config::AppConfig& config) {
-  const auto* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
-  return correction && correction->enabled ? *correction->enabled
-                                           : config.legacy_ai_correction.enable_ai_correction.value_or(true);
-}
+bool ai_correction_switched_on(const config::AppConfig& config) { return ai::ai_correction_switched_on(config); }
 
 bool UnavailableCorrector::runs_for(const config::AppConfig& config, std::string_view) {
   const auto* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;

@@ -63,6 +63,8 @@ HttpReply HttpReply::sse(const std::vector<SseEvent>& events, std::chrono::milli
   return reply;
 }
 
+HttpReply HttpReply::connection_reset() { return HttpReply{.reset = true}; }
+
 std::string format_sse_event(const SseEvent& event) {
   std::string text;
   if (!event.event.empty()) {
@@ -133,6 +135,12 @@ asio::awaitable<void> HttpTestServer::Impl::serve(asio::ip::tcp::socket socket) 
     co_await http::async_read(stream, buffer, parser, use_awaitable);
     const http::request<http::string_body> request = parser.release();
     const HttpReply reply = take_reply(request);
+    if (reply.reset) {
+      // Linger 0: close() sends RST, as a server or middlebox that drops the connection does.
+      stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
+      stream.socket().close(ec);
+      co_return;
+    }
     co_await write_reply(stream, reply, request);
     if (!request.keep_alive()) {
       stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
@@ -167,6 +175,7 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
                                                         const http::request<http::string_body>& request) {
   const bool head = request.method() == http::verb::head;
   auto hold_before = [&](std::size_t part) { return reply.hold_at == part; };
+  co_await pause(reply.head_delay);
   if (hold_before(0)) {
     co_await wait_until_released();
   }

@@ -40,12 +40,17 @@ struct HttpReply {
   // Wait until HttpTestServer::release() before writing anything (0), or,
   // for a chunked reply, after the headers and the first `hold_at` chunks.
   std::optional<std::size_t> hold_at{};
+  // Pause before writing anything (a slow response head).
+  std::chrono::milliseconds head_delay{0};
+  // Drop the connection with a TCP reset instead of answering.
+  bool reset = false;
 
   static HttpReply text(std::string body, int status = 200);
   static HttpReply json(std::string body, int status = 200);
   static HttpReply chunked(std::vector<std::string> chunks, std::chrono::milliseconds chunk_delay = {});
   // "text/event-stream", one chunk per event.
   static HttpReply sse(const std::vector<SseEvent>& events, std::chrono::milliseconds chunk_delay = {});
+  static HttpReply connection_reset();
 };
 
 // The wire text of one server-sent event, as HttpReply::sse writes it.

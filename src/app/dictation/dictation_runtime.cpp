@@ -3,6 +3,7 @@
 #include "app/log_target.h"
 #include "app/startup/audio_startup.h"
 #include "app/windows/shell_recording_ui.h"
+#include "dictation/correction/language_model_corrector.h"
 #include "dictation/output/text_output.h"
 #include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
@@ -10,11 +11,19 @@
 
 namespace orvane::app {
 
+namespace {
+
+// The dictionary and style texts of the correction prompt come with the
+// memory store; until it is part of the build the prompt carries neither.
+dictation::CorrectionPromptSources correction_prompt_sources() { return {}; }
+
+}  // namespace
+
 struct DictationRuntime::Parts {
   DictationDesktop desktop;
   std::unique_ptr<dictation::TextOutput> output;
   std::unique_ptr<windows::ShellRecordingUi> windows;
-  dictation::UnavailableCorrector corrector;
+  std::unique_ptr<dictation::LanguageModelCorrector> corrector;
   std::unique_ptr<dictation::LocalSpeechRecognizers> recognizers;
   std::unique_ptr<dictation::DictationServices> services;
   std::unique_ptr<dictation::DictationPipeline> pipeline;
@@ -28,10 +37,11 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
   parts->output = std::make_unique<dictation::TextOutput>(dictation::TextOutputServices{
       *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
+  parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources());
   parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager);
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
-      state, app.events, *parts->windows, *parts->output, parts->corrector, *parts->recognizers,
+      state, app.events, *parts->windows, *parts->output, *parts->corrector, *parts->recognizers,
       core::system_clock(), audio ? audio->system_mute : nullptr});
   parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));

@@ -3,11 +3,13 @@
 #include "app/dictation/dictation_runtime.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
+#include "ai/provider_resolution.h"
 #include "app/windows/shell_recording_ui.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
 #include "config/state/app_state.h"
 #include "memory/dictation_memory.h"
+#include "net/warmup.h"
 #include "recording/gateway/start_gateway.h"
 
 namespace orvane::app {
@@ -26,6 +28,17 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   }
   void reset_trigger_state() override {
     if (auto input = app_.states.input.get()) input->reset_trigger_state();
+  }
+  std::optional<std::string> enabled_correction_provider(const config::AppConfig& config) override {
+    return ai::enabled_correction_provider(config);
+  }
+  // Opens the connection of the correction the recording will need while
+  // the user speaks; the account provider's service needs none.
+  void start_ai_connection_warmup(const config::AppConfig& config) override {
+    const auto provider = ai::enabled_correction_provider(config);
+    const auto endpoint = ai::correction_provider_endpoint(config);
+    if (!provider || *provider == "orvane_member" || !endpoint) return;
+    app_.runtime.spawn(net::warm_up_ai_connection(*endpoint, ai::correction_client_id(config, *provider)));
   }
   bool local_model_present() override {
     return asr::local::local_model_file_path(asr::local::models_root_dir(), asr::local::kDefaultModelType)

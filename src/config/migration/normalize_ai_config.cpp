@@ -1,5 +1,5 @@
 #include "config/ai/ai_defaults.h"
-#include "config/ai/provider_model_lookup.h"
+#include "config/ai/provider_settings.h"
 #include "config/ai/provider_presets.h"
 #include "config/migration/ai_normalization.h"
 #include "config/model_id_migrations.h"

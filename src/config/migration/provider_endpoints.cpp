@@ -1,6 +1,7 @@
 #include <array>
 #include <utility>
 
+#include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_presets.h"
 #include "config/config_utilities.h"
 #include "config/migration/ai_normalization.h"
@@ -9,11 +10,10 @@
 
 namespace orvane::config {
 
-// The same hosts as the provider presets.
-const std::string_view ark_coding_plan_url = "https://ark.cn-beijing.volces.com/api/coding/v3";
-const std::string_view ark_agent_plan_url = "https://ark.cn-beijing.volces.com/api/plan/v3";
-const std::string_view minimax_international_url = "https://api.minimax.io/v1";
-const std::string_view minimax_mainland_url = "https://api.minimaxi.com/v1";
+const std::string_view ark_coding_plan_url = kArkCodingPlanBaseUrl;
+const std::string_view ark_agent_plan_url = kArkAgentPlanBaseUrl;
+const std::string_view minimax_international_url = kMiniMaxInternationalBaseUrl;
+const std::string_view minimax_mainland_url = kMiniMaxBaseUrl;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <fmt/ranges.h>
 
-#include "config/ai/provider_model_lookup.h"
+#include "config/ai/provider_settings.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"
 #include "core/text.h"

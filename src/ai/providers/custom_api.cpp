@@ -1,0 +1,43 @@
+// The custom API: the standard call to the full chat-completions address
+// the user entered.
+#include <nlohmann/json.hpp>
+
+#include "ai/providers/provider_entries.h"
+#include "ai/providers/standard_call.h"
+
+namespace orvane::ai::providers {
+
+namespace {
+
+const StandardCall kCall{
+    .log_label = "Custom API",
+    .message_label = "Custom API",
+    .missing_setting = [](const CorrectionRequest& request) -> std::optional<std::string> {
+      if (!request.endpoint) return "Missing Custom API URL";
+      return std::nullopt;
+    },
+    .url = [](const CorrectionRequest& request) {
+      std::string_view url = *request.endpoint;
+      while (url.ends_with('/')) url.remove_suffix(1);
+      return std::string(url);
+    },
+    .body = [](const ProviderCall& call) { return chat_completions_body(call, MessageForm::parts, ToolChoice::forced); },
+};
+
+boost::asio::awaitable<ProviderResult> correct_with_custom_api(const ProviderCall& call) {
+  co_return co_await run_standard_call(kCall, custom_api, call);
+}
+
+}  // namespace
+
+const LanguageModelProvider custom_api{
+    .kind = CorrectorProvider::CustomApi,
+    .id = "custom_api",
+    .default_endpoint = {},
+    .default_model = {},
+    .credential = CredentialRule::optional_api_key,
+    .strips_thinking = true,
+    .correct = correct_with_custom_api,
+};
+
+}  // namespace orvane::ai::providers

@@ -1,0 +1,171 @@
+#include "ai/providers/standard_call.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "core/runtime/time.h"
+#include "ai/log_target.h"
+#include "log/log.h"
+#include "net/http_client.h"
+#include "net/http_client_set.h"
+#include "net/redaction.h"
+#include "net/request_log.h"
+#include "net/transport_errors.h"
+
+namespace orvane::ai {
+
+namespace {
+
+using nlohmann::json;
+
+
+json message(std::string_view role, std::string_view text, MessageForm form) {
+  if (form == MessageForm::plain) return {{"role", role}, {"content", text}};
+  return {{"role", role}, {"content", json::array({{{"type", "text"}, {"text", text}}})}};
+}
+
+std::string status_line(std::uint16_t status) {
+  const std::string_view phrase = net::reason_phrase(status);
+  return fmt::format("{} {}", status, phrase.empty() ? "<unknown status code>" : phrase);
+}
+
+// The service's name in the timeout, error-member and no-text messages:
+// "OpenAI API", and "Custom API" as it is.
+std::string api_name(std::string_view label) {
+  return label.ends_with(" API") ? std::string(label) : fmt::format("{} API", label);
+}
+
+// The whole body, in at most `limit`: a body that stalls must not hold the
+// dictation that waits for it.
+boost::asio::awaitable<Result<std::string>> read_body_within(net::HttpBodyStream& stream,
+                                                             std::chrono::seconds limit) {
+  auto read = co_await core::runtime::timeout(limit, stream.read_all());
+  if (!read) co_return fail(fmt::format("body not complete within {}s", limit.count()));
+  if (!*read) co_return fail((*read).error().message());
+  co_return std::move(**read);
+}
+
+// "status=<status>", the reason and every safety signal, in byte order and
+// each once, joined by "; ".
+std::string filter_details(const CorrectionReply& reply) {
+  std::set<std::string> details = reply.safety_signals;
+  if (reply.status) details.insert("status=" + *reply.status);
+  if (reply.reason) details.insert(*reply.reason);
+  if (details.empty()) return "unknown safety signal";
+  std::string joined;
+  for (const std::string& detail : details) {
+    if (!joined.empty()) joined += "; ";
+    joined += detail;
+  }
+  return joined;
+}
+
+void log_reply(std::string_view label, const json& reply) {
+  json copy = reply;
+  net::abbreviate_json_for_log(copy);
+  net::redact_json_secrets(copy);
+  log::debug(kLogTarget, "[AI] {} response body: {}", label, copy.dump(2, ' ', false, json::error_handler_t::replace));
+}
+
+}  // namespace
+
+json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice) {
+  if (!call.use_function_call) form = MessageForm::plain;
+  json body = {
+      {"model", call.request.model},
+      {"messages", json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)})},
+      {"temperature", static_cast<double>(call.temperature)},
+      {"max_tokens", call.max_output_tokens},
+  };
+  if (call.use_function_call) {
+    body["tools"] = json::array({{{"type", "function"}, {"function", correction_tool_function()}}});
+    if (choice == ToolChoice::forced) {
+      body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
+    } else {
+      body["tool_choice"] = "auto";
+    }
+  }
+  return body;
+}
+
+net::HttpHeaders bearer_if_key(const CorrectionRequest& request) {
+  if (!request.api_key) return {};
+  return {{"Authorization", "Bearer " + *request.api_key}};
+}
+
+CorrectionReply parse_openai_style_reply(const json& reply, bool) { return parse_correction_response(reply); }
+
+std::string_view base_url(const CorrectionRequest& request, const LanguageModelProvider& entry) {
+  return request.endpoint ? std::string_view(*request.endpoint) : entry.default_endpoint;
+}
+
+boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spec,
+                                                                   const LanguageModelProvider& entry,
+                                                                   const ProviderCall& call) {
+  const CorrectionRequest& request = call.request;
+  const std::string_view label = spec.message_label;
+  // 1-5: preconditions, URL, body, request log.
+  if (spec.missing_setting) {
+    if (auto missing = spec.missing_setting(request)) co_return fail(std::move(*missing));
+  }
+  const std::string url = spec.url(request);
+  const json body = spec.body(call);
+  log::debug(kLogTarget, "[AI] {} request to {} with model {}, function_call={}", spec.log_label,
+             net::redact_url_secrets(url), request.model, call.use_function_call);
+  net::log_llm_request_body(entry.id, body);
+
+  // 6-8: client, headers, send; the time-out covers the wait for the head.
+  const auto client = net::http_client_for_provider(client_provider_id(entry, request));
+  net::HttpRequest http;
+  http.method = "POST";
+  http.url = url;
+  http.headers.push_back({"Content-Type", "application/json"});
+  for (auto& header : (spec.auth_headers ? spec.auth_headers : bearer_if_key)(request))
+    http.headers.push_back(std::move(header));
+  http.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::chrono::seconds limit(call.timeout_secs);
+  auto sent = co_await core::runtime::timeout(limit, client->send_streaming(std::move(http)));
+  if (!sent) co_return fail(fmt::format("{} timeout after {}s", api_name(label), call.timeout_secs));
+  if (!*sent) {
+    // A reset connection counts as well as the client's own time-out and
+    // connect failures: a pooled connection that the server dropped is
+    // what a fresh client mends.
+    const net::HttpError& error = (*sent).error();
+    co_return std::unexpected(ProviderError(
+        error.message(), net::is_retryable_transport_error(error) || net::is_retryable_error(error.message())));
+  }
+  net::HttpBodyStream stream = std::move(**sent);
+  const std::uint16_t status = stream.head().status;
+
+  // 9-11: status, body, JSON.
+  Result<std::string> text = co_await read_body_within(stream, limit);
+  if (status < 200 || status > 299) co_return fail(net::http_status_error_message(status, text.value_or("")));
+  if (!text) co_return fail(fmt::format("Failed to read {} response: {}", label, text.error()));
+  json reply;
+  try {
+    reply = json::parse(*text);
+  } catch (const json::parse_error& error) {
+    co_return fail(fmt::format("Failed to parse {} response JSON: {}", label, error.what()));
+  }
+  log::debug(kLogTarget, "[AI] {} response received, status: {}", spec.log_label, status_line(status));
+  if (spec.logs_reply) log_reply(spec.log_label, reply);
+
+  // 13: an error member; a null one is how some services say "no error".
+  if (reply.is_object()) {
+    if (const auto error = reply.find("error"); error != reply.end() && !error->is_null())
+      co_return fail(fmt::format("{} returned error: {}", api_name(label),
+                                 error->dump(-1, ' ', false, json::error_handler_t::replace)));
+  }
+  // 14-18: the answer, its safety, usage and text.
+  const CorrectionReply answer = (spec.parse ? spec.parse : parse_openai_style_reply)(reply, call.use_function_call);
+  if (answer.filtered) co_return fail(fmt::format("{} content filtered ({})", label, filter_details(answer)));
+  std::optional<TokenUsage> usage = (spec.usage ? spec.usage : parse_token_usage)(reply);
+  if (!answer.text) co_return fail(fmt::format("{} did not return valid text", api_name(label)));
+  co_return CorrectionResult{*answer.text, usage};
+}
+
+}  // namespace orvane::ai

@@ -1,0 +1,42 @@
+#pragma once
+// The dictation's correction through a language model: the provider comes
+// from the correction settings, the system prompt from the built-in prompt
+// with the user's dictionary and style memory, and the call goes through
+// the correction entry, which never fails a dictation.
+#include <functional>
+#include <string>
+
+#include "core/events.h"
+#include "dictation/dictation_services.h"
+
+namespace orvane::dictation {
+
+// Where the prompt's personal texts come from; each read at every
+// correction so that edits count from the next dictation. Unset: empty.
+struct CorrectionPromptSources {
+  std::function<std::string()> dictionary_text;  // the dictionary document's content
+  std::function<std::string()> style_memory;     // the style memory's text
+};
+
+class LanguageModelCorrector final : public DictationCorrector {
+ public:
+  // `events` tells the windows when the sign-in expired; it outlives this.
+  LanguageModelCorrector(core::EventBus& events, CorrectionPromptSources sources);
+
+  // Switched on, an enabled provider, and not the account provider (whose
+  // speech service corrects the text itself).
+  bool runs_for(const config::AppConfig& config, std::string_view trigger_source) override;
+  boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
+                                                   std::optional<std::string> asr_session_id) override;
+
+  // The system prompt of a correction: `base` with the dictionary section
+  // and the style-memory section.
+  static std::string assemble_prompt(std::string_view base, std::string_view dictionary_text,
+                                     std::string_view style_memory);
+
+ private:
+  core::EventBus& events_;
+  CorrectionPromptSources sources_;
+};
+
+}  // namespace orvane::dictation

@@ -1,0 +1,144 @@
+#include "ai/provider_resolution.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::ai {
+namespace {
+
+using config::AiProviderConfig;
+using config::AppConfig;
+
+AppConfig configured() {
+  AppConfig config;
+  auto& ai = config.ai.emplace();
+  ai.providers.emplace();
+  ai.correction.emplace();
+  return config;
+}
+
+AiProviderConfig& slot(std::optional<AiProviderConfig>& place) { return place ? *place : place.emplace(); }
+
+TEST(ChatSelection, ArgumentsFirstThenTheSavedChoice) {
+  AppConfig config = configured();
+  config.ai->chat = config::ChatModelSettings{"openai", "gpt-5.4", std::nullopt, std::nullopt};
+  EXPECT_EQ(normalize_chat_model_selection(config, std::nullopt, "m", std::nullopt, std::nullopt).error(),
+            "请选择聊天模型提供商");
+  // "Codex" as an argument is the local runtime; saved the same way it names no provider.
+  slot(config.ai->providers->local_codex).enabled = true;
+  const auto codex = normalize_chat_model_selection(config, " Codex ", std::nullopt, "OFF", std::nullopt);
+  ASSERT_TRUE(codex.has_value()) << codex.error();
+  EXPECT_EQ(codex->provider, "local_codex");
+  EXPECT_EQ(codex->model, "gpt-5.5");
+  EXPECT_EQ(codex->reasoning_effort, "none");
+  EXPECT_EQ(codex->endpoint, "");
+  EXPECT_TRUE(codex->is_codex);
+  config.ai->chat->provider = "Codex";
+  EXPECT_EQ(normalize_chat_model_selection(config, std::nullopt, std::nullopt, std::nullopt, std::nullopt).error(),
+            "请先在「模型」页面启用 未知");
+  config.ai->chat->provider = "none";
+  EXPECT_EQ(normalize_chat_model_selection(config, std::nullopt, std::nullopt, std::nullopt, std::nullopt).error(),
+            "聊天模型已被设置为「不使用」，请在聊天页选择模型");
+  config.ai->chat.reset();
+  EXPECT_EQ(normalize_chat_model_selection(config, std::nullopt, std::nullopt, std::nullopt, std::nullopt).error(),
+            "尚未配置聊天模型，请先在聊天页选择模型");
+}
+
+TEST(ChatSelection, KeysEndpointsAndKinds) {
+  AppConfig config = configured();
+  slot(config.ai->providers->ollama).enabled = true;
+  const auto ollama = resolve_provider_request_settings(config, "ollama", std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_TRUE(ollama.has_value()) << ollama.error();
+  EXPECT_EQ(ollama->api_key, std::nullopt);
+  EXPECT_EQ(ollama->endpoint, "http://localhost:11434");
+  EXPECT_EQ(ollama->model, "llama3.2");
+
+  EXPECT_EQ(resolve_provider_request_settings(config, "openai", std::nullopt, std::nullopt, std::nullopt).error(),
+            "请先在「模型」页面启用 OpenAI");
+  slot(config.ai->providers->openai).enabled = true;
+  EXPECT_EQ(resolve_provider_request_settings(config, "openai", std::nullopt, std::nullopt, std::nullopt).error(),
+            "请先在「模型」页面配置OpenAI的 API Key");
+
+  auto& openrouter = slot(config.ai->providers->openrouter);
+  openrouter.api_key = "k";
+  const auto routed = resolve_provider_request_settings(config, "openrouter", " m ", "high", std::nullopt);
+  ASSERT_TRUE(routed.has_value()) << routed.error();
+  EXPECT_EQ(routed->model, "m");
+  EXPECT_EQ(routed->reasoning_effort, std::nullopt);
+
+  config.legacy_ai_correction.corrector_orvane_api_key = "k";
+  EXPECT_EQ(resolve_provider_request_settings(config, "orvane", std::nullopt, std::nullopt, std::nullopt).error(),
+            "Orvane API Key 提供商暂不支持聊天页，请切换到支持工具调用的模型");
+}
+
+TEST(TotalRecallModel, RefusesProvidersWithoutPictures) {
+  AppConfig config = configured();
+  EXPECT_EQ(resolve_total_recall_model(config, std::nullopt).error(),
+            "未配置可用的 AI 模型，请先在「智能」页面配置并启用一个支持图片的模型供应商");
+  auto& assistant = config.ai->input_assistant.emplace();
+  assistant.provider = "deepseek";
+  assistant.model = "vision-model";
+  slot(config.ai->providers->deepseek).api_key = "k";
+  EXPECT_EQ(resolve_total_recall_model(config, std::nullopt).error(),
+            "当前模型不支持图片学习，请在「智能」页面切换支持视觉输入的模型");
+  config.ai->input_assistant->provider = "azure_openai";
+  auto& azure = slot(config.ai->providers->azure_openai);
+  azure.api_key = "k";
+  azure.model = "gpt-4o";
+  const auto resolved = resolve_total_recall_model(config, std::nullopt);
+  ASSERT_TRUE(resolved.has_value()) << resolved.error();
+  EXPECT_EQ(resolved->endpoint, "");
+  EXPECT_EQ(resolved->model, "vision-model");
+  config.auth.emplace().user.emplace();
+  config.ai->input_assistant->provider = "orvane_member";
+  const auto member = resolve_total_recall_model(config, "token");
+  ASSERT_TRUE(member.has_value()) << member.error();
+  EXPECT_EQ(member->endpoint, "https://api.orvane.app/v1/member/agent/total-recall/completions");
+  EXPECT_EQ(member->api_key, "token");
+}
+
+TEST(CorrectionProvider, EnabledProviderMemberTestsAndTheWarmUpEndpoint) {
+  AppConfig config = configured();
+  config.ai->correction->enabled = false;
+  config.ai->correction->provider = "deepseek";
+  EXPECT_EQ(enabled_correction_provider(config), std::nullopt);
+  auto& deepseek = slot(config.ai->providers->deepseek);
+  deepseek.api_key = "k";
+  EXPECT_EQ(enabled_correction_provider(config), "deepseek");  // whether it is switched on is the caller's
+  EXPECT_FALSE(ai_correction_switched_on(config));
+  // The warm-up opens the endpoint the request will use: the slot's.
+  deepseek.endpoint = "https://proxy.example/v1";
+  EXPECT_EQ(correction_provider_endpoint(config), "https://proxy.example/v1");
+  deepseek.endpoint.reset();
+  EXPECT_EQ(correction_provider_endpoint(config), "https://api.deepseek.com/v1");
+
+  config.ai->correction->enabled = true;
+  config.ai->correction->provider = "orvane_member";
+  config.asr.provider = "orvane_member";
+  config.auth.emplace().user.emplace();
+  EXPECT_TRUE(uses_member_service(config));
+  EXPECT_TRUE(uses_member_speech_and_correction(config, "keyboard_presshold"));
+  EXPECT_FALSE(uses_member_speech_and_correction(config, "keyboard_presshold_assistant"));
+}
+
+TEST(CorrectionProvider, RequestFieldsFollowTheLookupsAndTheCredentialRule) {
+  AppConfig config = configured();
+  auto& custom = slot(config.ai->providers->custom_api);
+  custom.endpoint = "https://mine/v1/chat/completions";
+  custom.api_key = " sk ";
+  const auto fields = correction_request_fields(config, "custom_api", CorrectorProvider::CustomApi);
+  EXPECT_EQ(fields.model, "");
+  EXPECT_EQ(fields.endpoint, "https://mine/v1/chat/completions");
+  EXPECT_EQ(fields.api_key, "sk");
+  auto& ollama = slot(config.ai->providers->ollama);
+  ollama.api_key = "never sent";
+  EXPECT_EQ(correction_request_fields(config, "ollama", CorrectorProvider::Ollama).api_key, std::nullopt);
+  EXPECT_EQ(correction_request_fields(config, "openai", CorrectorProvider::OpenAi).model, "gpt-5.4-mini");
+  EXPECT_EQ(correction_request_fields(config, "orvane", CorrectorProvider::Orvane).model, "orvane");
+  EXPECT_EQ(default_correction_model(std::nullopt, CorrectorProvider::OrvaneMember), "orvane-flash");
+  EXPECT_FALSE(correction_uses_function_call(config));
+  config.legacy_ai_correction.corrector_use_function_call = true;
+  EXPECT_TRUE(correction_uses_function_call(config));
+}
+
+}  // namespace
+}  // namespace orvane::ai

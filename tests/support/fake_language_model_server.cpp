@@ -1,0 +1,166 @@
+#include "support/fake_language_model_server.h"
+
+#include <nlohmann/json.hpp>
+
+namespace orvane::test {
+
+namespace {
+
+using nlohmann::json;
+
+json tool_arguments(std::string_view text, std::string_view status, std::string_view reason) {
+  json arguments = {{"status", status}, {"text", text}};
+  if (!reason.empty()) arguments["reason"] = reason;
+  return arguments;
+}
+
+json chat_reply(json message, std::string_view finish_reason) {
+  return {{"id", "chatcmpl-1"},
+          {"object", "chat.completion"},
+          {"choices", json::array({{{"index", 0}, {"finish_reason", finish_reason}, {"message", std::move(message)}}})},
+          {"usage", {{"prompt_tokens", 120}, {"completion_tokens", 12}, {"total_tokens", 132}}}};
+}
+
+// A Responses reply; the service itself writes "error": null on success.
+json responses_reply(json output) {
+  return {{"id", "resp-1"},
+          {"object", "response"},
+          {"status", "completed"},
+          {"error", nullptr},
+          {"output", std::move(output)},
+          {"usage", {{"input_tokens", 120}, {"output_tokens", 12}, {"total_tokens", 132}}}};
+}
+
+json anthropic_reply(json content, std::string_view stop_reason) {
+  return {{"id", "msg-1"},
+          {"type", "message"},
+          {"role", "assistant"},
+          {"content", std::move(content)},
+          {"stop_reason", stop_reason},
+          {"usage", {{"input_tokens", 120}, {"output_tokens", 12}}}};
+}
+
+json gemini_reply(json candidate) {
+  return {{"candidates", json::array({std::move(candidate)})},
+          {"usageMetadata", {{"promptTokenCount", 120}, {"candidatesTokenCount", 12}, {"totalTokenCount", 132}}}};
+}
+
+}  // namespace
+
+FakeLanguageModelServer::FakeLanguageModelServer(std::string gemini_model) : gemini_model_(std::move(gemini_model)) {}
+
+std::string FakeLanguageModelServer::base_url() const { return http_.url("/v1"); }
+std::string FakeLanguageModelServer::gemini_base_url() const { return http_.url("/v1beta"); }
+std::string FakeLanguageModelServer::url(LmWire wire) const { return http_.url(path(wire)); }
+
+std::string FakeLanguageModelServer::path(LmWire wire) const {
+  switch (wire) {
+    case LmWire::chat_completions: return "/v1/chat/completions";
+    case LmWire::responses: return "/v1/responses";
+    case LmWire::anthropic_messages: return "/v1/messages";
+    case LmWire::gemini: return "/v1beta/models/" + gemini_model_ + ":generateContent";
+  }
+  return "/";
+}
+
+void FakeLanguageModelServer::reply(LmWire wire, HttpReply reply) { http_.on("POST", path(wire), std::move(reply)); }
+
+void FakeLanguageModelServer::answer_tool_call(LmWire wire, std::string_view text, std::string_view status,
+                                               std::string_view reason) {
+  reply(wire, HttpReply::json(tool_call_body(wire, text, status, reason)));
+}
+
+void FakeLanguageModelServer::answer_text(LmWire wire, std::string_view text) {
+  reply(wire, HttpReply::json(text_body(wire, text)));
+}
+
+void FakeLanguageModelServer::answer_filtered(LmWire wire) { reply(wire, HttpReply::json(filtered_body(wire))); }
+
+std::string FakeLanguageModelServer::tool_call_body(LmWire wire, std::string_view text, std::string_view status,
+                                                    std::string_view reason) {
+  const json arguments = tool_arguments(text, status, reason);
+  switch (wire) {
+    case LmWire::chat_completions: {
+      json call = {{"id", "call-1"},
+                   {"type", "function"},
+                   {"function", {{"name", "return_correction"}, {"arguments", arguments.dump()}}}};
+      return chat_reply({{"role", "assistant"}, {"content", nullptr}, {"tool_calls", json::array({call})}}, "tool_calls")
+          .dump();
+    }
+    case LmWire::responses:
+      return responses_reply(json::array({{{"type", "function_call"},
+                                           {"call_id", "call-1"},
+                                           {"name", "return_correction"},
+                                           {"arguments", arguments.dump()}}}))
+          .dump();
+    case LmWire::anthropic_messages:
+      return anthropic_reply(json::array({{{"type", "tool_use"},
+                                           {"id", "toolu-1"},
+                                           {"name", "return_correction"},
+                                           {"input", arguments}}}),
+                             "tool_use")
+          .dump();
+    case LmWire::gemini:
+      return gemini_reply({{"content", {{"role", "model"},
+                                        {"parts", json::array({{{"functionCall",
+                                                                 {{"name", "return_correction"}, {"args", arguments}}}}})}}},
+                           {"finishReason", "STOP"}})
+          .dump();
+  }
+  return {};
+}
+
+std::string FakeLanguageModelServer::text_body(LmWire wire, std::string_view text) {
+  switch (wire) {
+    case LmWire::chat_completions: return chat_reply({{"role", "assistant"}, {"content", text}}, "stop").dump();
+    case LmWire::responses:
+      return responses_reply(json::array({{{"type", "message"},
+                                           {"role", "assistant"},
+                                           {"content", json::array({{{"type", "output_text"}, {"text", text}}})}}}))
+          .dump();
+    case LmWire::anthropic_messages:
+      return anthropic_reply(json::array({{{"type", "text"}, {"text", text}}}), "end_turn").dump();
+    case LmWire::gemini:
+      return gemini_reply({{"content", {{"role", "model"}, {"parts", json::array({{{"text", text}}})}}},
+                           {"finishReason", "STOP"}})
+          .dump();
+  }
+  return {};
+}
+
+std::string FakeLanguageModelServer::filtered_body(LmWire wire) {
+  switch (wire) {
+    case LmWire::chat_completions:
+      return chat_reply({{"role", "assistant"}, {"content", nullptr}}, "content_filter").dump();
+    case LmWire::responses:
+      return responses_reply(json::array({{{"type", "message"},
+                                           {"role", "assistant"},
+                                           {"content", json::array({{{"type", "refusal"},
+                                                                     {"refusal", "I can't help with that."}}})}}}))
+          .dump();
+    case LmWire::anthropic_messages: return tool_call_body(wire, "", "filtered", "content policy");
+    case LmWire::gemini:
+      return gemini_reply({{"finishReason", "SAFETY"},
+                           {"safetyRatings", json::array({{{"category", "HARM_CATEGORY_HARASSMENT"},
+                                                           {"probability", "HIGH"},
+                                                           {"blocked", true}}})}})
+          .dump();
+  }
+  return {};
+}
+
+HttpReply FakeLanguageModelServer::slow_head(std::string body, std::chrono::milliseconds delay) {
+  HttpReply reply = HttpReply::json(std::move(body));
+  reply.head_delay = delay;
+  return reply;
+}
+
+HttpReply FakeLanguageModelServer::stalled_body(const std::string& body) {
+  const std::size_t half = body.size() / 2;
+  HttpReply reply = HttpReply::chunked({body.substr(0, half), body.substr(half)});
+  reply.headers = {{"Content-Type", "application/json"}};
+  reply.hold_at = 1;
+  return reply;
+}
+
+}  // namespace orvane::test

@@ -1,0 +1,61 @@
+#pragma once
+// A scripted language-model service on 127.0.0.1 for correction and chat
+// tests: it speaks Chat Completions, the Responses API, Anthropic Messages
+// and Gemini generateContent, and can answer with a tool call, plain text, a
+// content refusal, an error status, a slow head, a stalled body or a reset.
+// Replies are queued per wire as on HttpTestServer (the last one repeats).
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/http_test_server.h"
+
+namespace orvane::test {
+
+enum class LmWire { chat_completions, responses, anthropic_messages, gemini };
+
+class FakeLanguageModelServer {
+ public:
+  // The model whose generateContent path the Gemini replies answer.
+  explicit FakeLanguageModelServer(std::string gemini_model = "gemini-3.5-flash");
+
+  // "http://127.0.0.1:<port>/v1"; Gemini lives under "/v1beta".
+  std::string base_url() const;
+  std::string gemini_base_url() const;
+  // The full URL of a wire's endpoint ("/v1/chat/completions" ...).
+  std::string url(LmWire wire) const;
+
+  // Queues one reply on the wire's endpoint.
+  void reply(LmWire wire, HttpReply reply);
+  // The structured answer through return_correction, in the wire's form.
+  void answer_tool_call(LmWire wire, std::string_view text, std::string_view status = "ok",
+                        std::string_view reason = {});
+  // A plain-text answer.
+  void answer_text(LmWire wire, std::string_view text);
+  // The wire's own sign of a refused content (a content_filter finish, a
+  // refusal part, a SAFETY finish).
+  void answer_filtered(LmWire wire);
+
+  // The reply bodies themselves, for tests that change them first.
+  static std::string tool_call_body(LmWire wire, std::string_view text, std::string_view status = "ok",
+                                    std::string_view reason = {});
+  static std::string text_body(LmWire wire, std::string_view text);
+  static std::string filtered_body(LmWire wire);
+
+  // Replies for the transport's failures.
+  static HttpReply slow_head(std::string body, std::chrono::milliseconds delay);
+  // The head and the first bytes of `body`, then nothing until release().
+  static HttpReply stalled_body(const std::string& body);
+
+  std::vector<RecordedRequest> requests() const { return http_.requests(); }
+  HttpTestServer& http() { return http_; }
+
+ private:
+  std::string path(LmWire wire) const;
+
+  std::string gemini_model_;
+  HttpTestServer http_;
+};
+
+}  // namespace orvane::test
