@@ -9,20 +9,12 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/dictation_desktop.h"
 #include "platform/linux/x11_clipboard.h"
-#include "support/app_environment.h"
 #include "support/desktop/gtk_text_field.h"
-#include "support/files.h"
-#include "support/pulse_server.h"
-#include "support/running_child.h"
-#include "support/temp_dir.h"
-#include "support/x_display.h"
 
 namespace orvane {
 namespace {
@@ -42,43 +34,8 @@ constexpr const char* kConfig = R"({
 // the trailing full stop goes by default ("remove_trailing_period").
 constexpr const char* kRecognised = "你好";
 
-void xdotool(const std::string& arguments) {
-  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
-
-// Polls something another process changes, until `done` or a few seconds pass.
-template <class F>
-bool eventually(F done) {
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
-
-struct DictationEndToEnd : ::testing::Test {
-  void SetUp() override {
-    ASSERT_TRUE(display.ready()) << "cannot start Xvfb with openbox";
-    ASSERT_TRUE(pulse.ready()) << "cannot start PulseAudio";
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
-    fs::create_directories(models_dir());
-    fs::copy(test::fixture_path("onnx/sensevoice-small"), models_dir() / "sensevoice-small");
-    std::ofstream(config_dir() / "config.json", std::ios::binary) << kConfig;
-  }
-
-  fs::path config_dir() const { return home / "config" / "Orvane"; }
-  fs::path models_dir() const { return config_dir() / "models"; }
-
-  std::vector<std::string> environment() const {
-    std::vector<std::string> env = test::app_environment(display.name(), home.path());
-    env.push_back("PULSE_SERVER=" + pulse.address());
-    return env;
-  }
-
-  test::XDisplay display{/*with_window_manager=*/true};
-  test::PulseServer pulse;
-  test::TempDir home;
+struct DictationEndToEnd : test::DictationDesktop {
+  void SetUp() override { prepare(kConfig); }
 };
 
 TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHistoryRecord) {
@@ -92,16 +49,10 @@ TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHist
   test::GtkTextField field;
   ASSERT_TRUE(field.focused());
 
-  xdotool("keydown Alt_R");
-  const bool started = app.wait_for_output("[Recording] Started in batch mode", 30s);
-  if (started) {
-    EXPECT_TRUE(pulse.play(speech));
-  }
-  xdotool("keyup Alt_R");
-  ASSERT_TRUE(started) << app.output();
+  dictate(app, speech);
 
   EXPECT_EQ(field.text_when(kRecognised, 30s), kRecognised) << app.output();
-  EXPECT_TRUE(eventually([&] { return (*user_clipboard)->read_text().value_or(std::nullopt) == "copied before"; }))
+  EXPECT_TRUE(test::eventually([&] { return (*user_clipboard)->read_text().value_or(std::nullopt) == "copied before"; }))
       << "the user's clipboard is back";
   ASSERT_TRUE(app.wait_for_output("phase=voice_input_pipeline_finished", 30s)) << app.output();
 

@@ -24,10 +24,6 @@ const StandardCall kCall{
     .body = [](const ProviderCall& call) { return chat_completions_body(call, MessageForm::parts, ToolChoice::forced); },
 };
 
-boost::asio::awaitable<ProviderResult> correct_with_custom_api(const ProviderCall& call) {
-  co_return co_await run_standard_call(kCall, custom_api, call);
-}
-
 }  // namespace
 
 const LanguageModelProvider custom_api{
@@ -37,7 +33,7 @@ const LanguageModelProvider custom_api{
     .default_model = {},
     .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
-    .correct = correct_with_custom_api,
+    .correct = standard_correction<kCall, custom_api>,
 };
 
 }  // namespace orvane::ai::providers

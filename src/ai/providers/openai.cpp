@@ -47,10 +47,6 @@ const StandardCall kCall{
     .logs_reply = true,
 };
 
-boost::asio::awaitable<ProviderResult> correct_with_openai(const ProviderCall& call) {
-  co_return co_await run_standard_call(kCall, openai, call);
-}
-
 }  // namespace
 
 const LanguageModelProvider openai{
@@ -58,7 +54,7 @@ const LanguageModelProvider openai{
     .id = "openai",
     .default_endpoint = config::kOpenAiBaseUrl,
     .default_model = "gpt-5.4-mini",
-    .correct = correct_with_openai,
+    .correct = standard_correction<kCall, openai>,
 };
 
 }  // namespace orvane::ai::providers

@@ -48,6 +48,13 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spe
                                                                    const LanguageModelProvider& entry,
                                                                    const ProviderCall& call);
 
+// The correction call of a provider that is the standard call with `Spec`:
+// `.correct = standard_correction<kCall, my_provider>`.
+template <const StandardCall& Spec, const LanguageModelProvider& Entry>
+boost::asio::awaitable<ProviderResult> standard_correction(const ProviderCall& call) {
+  return run_standard_call(Spec, Entry, call);
+}
+
 // The Chat Completions body: model, the two messages, temperature and
 // max_tokens; with the function-call switch on also the tool and the choice.
 nlohmann::json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice);

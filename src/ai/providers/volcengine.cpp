@@ -35,10 +35,6 @@ const StandardCall kCall{
     .logs_reply = true,
 };
 
-boost::asio::awaitable<ProviderResult> correct_with_volcengine(const ProviderCall& call) {
-  co_return co_await run_standard_call(kCall, volcengine, call);
-}
-
 }  // namespace
 
 const LanguageModelProvider volcengine{
@@ -47,7 +43,7 @@ const LanguageModelProvider volcengine{
     .default_endpoint = config::kVolcengineArkBaseUrl,
     .default_model = "doubao-seed-2-0-lite-260428",
     .strips_thinking = true,
-    .correct = correct_with_volcengine,
+    .correct = standard_correction<kCall, volcengine>,
 };
 
 }  // namespace orvane::ai::providers

@@ -1,0 +1,88 @@
+// A dictation corrected by a language model: the real executable with the
+// custom API correction provider pointed at a language-model service on
+// this machine. The corrected text is pasted, and the history record keeps
+// the recognised text beside it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/dictation_desktop.h"
+#include "support/desktop/gtk_text_field.h"
+#include "support/fake_language_model_server.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LmWire;
+
+// What the stand-in model recognises, and what the language model makes of it.
+constexpr const char* kRecognised = "你好";
+constexpr const char* kCorrected = "你好，Orvane";
+
+struct CorrectedDictation : test::DictationDesktop {
+  void SetUp() override {
+    server.answer_text(LmWire::chat_completions, kCorrected);
+    prepare(fmt::format(R"({{
+      "config_version": 3,
+      "silent_start": true,
+      "language": "zh",
+      "unified_hotkey_mode": "LongPressRecord",
+      "unified_hotkey": {{"keys": ["RAlt"], "block_keys": true}},
+      "ai": {{
+        "correction": {{"enabled": true, "provider": "custom_api"}},
+        "providers": {{"custom_api": {{"endpoint": "{}", "api_key": "sk-local", "model": "local-model"}}}}
+      }}
+    }})",
+                        server.url(LmWire::chat_completions)));
+  }
+
+  test::FakeLanguageModelServer server;
+};
+
+TEST_F(CorrectedDictation, TheCorrectedTextIsPastedAndTheRecordKeepsBoth) {
+  const auto speech = pulse.speech_file("Hello from Orvane.");
+  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
+  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+  test::GtkTextField field;
+  ASSERT_TRUE(field.focused());
+
+  dictate(app, speech);
+  EXPECT_EQ(field.text_when(kCorrected, 30s), kCorrected) << app.output();
+  ASSERT_TRUE(app.wait_for_output("phase=voice_input_pipeline_finished", 30s)) << app.output();
+
+  // The recording start warmed up the connection to the endpoint the
+  // correction then used.
+  std::vector<test::RecordedRequest> posts;
+  bool warmed_up = false;
+  for (auto& request : server.requests()) {
+    if (request.method == "HEAD") warmed_up = request.target == "/v1/chat/completions";
+    if (request.method == "POST") posts.push_back(std::move(request));
+  }
+  EXPECT_TRUE(warmed_up);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].header("Authorization"), "Bearer sk-local");
+  const auto body = nlohmann::json::parse(posts[0].body);
+  EXPECT_EQ(body["model"], "local-model");
+  EXPECT_EQ(body["messages"][1]["content"], std::string("ASR 原文：\n") + kRecognised);
+
+  const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
+  ASSERT_TRUE(history.is_object());
+  ASSERT_EQ(history["records"].size(), 1u) << history.dump(2);
+  const auto& record = history["records"][0];
+  EXPECT_EQ(record["text"], kCorrected);
+  EXPECT_EQ(record["original_text"], kRecognised);
+  EXPECT_EQ(record["ai_corrected_text"], kCorrected);
+  EXPECT_EQ(record["ai_model"], "local-model");
+  EXPECT_EQ(record["status"], "success");
+
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+}  // namespace
+}  // namespace orvane

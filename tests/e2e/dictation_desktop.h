@@ -1,0 +1,79 @@
+#pragma once
+// The desktop of an end-to-end dictation: a private X display with openbox,
+// a private PulseAudio server, a home folder with the stand-in SenseVoice
+// model and a configuration, and the real executable's environment.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/app_environment.h"
+#include "support/files.h"
+#include "support/pulse_server.h"
+#include "support/running_child.h"
+#include "support/temp_dir.h"
+#include "support/x_display.h"
+
+namespace orvane::test {
+
+inline void xdotool(const std::string& arguments) {
+  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+// Polls something another process changes, until `done` or a few seconds pass.
+template <class F>
+bool eventually(F done) {
+  using namespace std::chrono_literals;
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+struct DictationDesktop : ::testing::Test {
+  // Writes `config_json` as the user's config.json before the app starts.
+  void prepare(const std::string& config_json) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(display.ready()) << "cannot start Xvfb with openbox";
+    ASSERT_TRUE(pulse.ready()) << "cannot start PulseAudio";
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    fs::create_directories(models_dir());
+    fs::copy(fixture_path("onnx/sensevoice-small"), models_dir() / "sensevoice-small");
+    std::ofstream(config_dir() / "config.json", std::ios::binary) << config_json;
+  }
+
+  std::filesystem::path config_dir() const { return home / "config" / "Orvane"; }
+  std::filesystem::path models_dir() const { return config_dir() / "models"; }
+
+  // Holds Right Alt, the configured hotkey, while `speech` plays into the
+  // microphone, then lets go.
+  void dictate(RunningChild& app, const std::filesystem::path& speech) {
+    using namespace std::chrono_literals;
+    xdotool("keydown Alt_R");
+    const bool started = app.wait_for_output("[Recording] Started in batch mode", 30s);
+    if (started) {
+      EXPECT_TRUE(pulse.play(speech));
+    }
+    xdotool("keyup Alt_R");
+    ASSERT_TRUE(started) << app.output();
+  }
+
+  std::vector<std::string> environment() const {
+    std::vector<std::string> env = app_environment(display.name(), home.path());
+    env.push_back("PULSE_SERVER=" + pulse.address());
+    return env;
+  }
+
+  XDisplay display{/*with_window_manager=*/true};
+  PulseServer pulse;
+  TempDir home;
+};
+
+}  // namespace orvane::test
