@@ -1,13 +1,22 @@
-// The transcription history at 10,000 records: loading it for display (goal:
-// under 100 ms) and appending one dictation with its audio and the atomic
-// rewrite of transcriptions.json (goal: under 10 ms).
+// The transcription history at 10,000, 50,000 and 100,000 records. Goals:
+// reading it at start-up (load) under 300 ms at 100,000 records; saving one
+// dictation (append: its audio, the journal line and their syncs) under 5 ms
+// plus the syncs, whatever the length; get_transcriptions from memory.
+//
+// peak_rss_mb is the process's peak resident size after the benchmark; the
+// history file is built in a child process so that only reading counts. Run
+// one length per process for a figure of that length alone:
+//   orvane_bench_history_store --benchmark_filter='/100000$'
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "core/atomic_file.h"
 #include "core/config_dir.h"
+#include "history/live_store.h"
 #include "history/store.h"
 
 namespace {
@@ -39,32 +48,53 @@ history::TranscriptionRecord sample_record(int i) {
   return r;
 }
 
-// A configuration folder holding a 10,000-record history.
+// A configuration folder holding a history of `count` records.
 struct History {
   fs::path base = fs::temp_directory_path() / ("orvane-bench-history-" + std::to_string(::getpid()));
   core::ScopedConfigBaseOverride override_{base};
   fs::path config_dir = *core::app_config_dir();
 
-  History() {
-    history::TranscriptionStore store;
-    for (int i = 0; i < 10000; ++i) store.records.push_back(sample_record(i));
-    (void)history::write_transcriptions_atomic(history::transcriptions_path(config_dir), store);
+  explicit History(int count) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      history::TranscriptionStore store;
+      for (int i = count - 1; i >= 0; --i) store.records.push_back(sample_record(i));
+      ::_exit(history::write_transcriptions_atomic(history::transcriptions_path(config_dir), store) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
   }
   ~History() { fs::remove_all(base); }
+
+  // Makes the next read go to the disk, as at a start.
+  void touch() const {
+    fs::last_write_time(history::transcriptions_path(config_dir), fs::file_time_type::clock::now());
+  }
 };
 
-void BM_LoadTenThousandRecords(benchmark::State& state) {
-  History history;
-  for (auto _ : state) {
-    auto store = history::load_transcription_store();
-    if (!store || store->records.size() != 10000) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(store);
-  }
+void report_peak(benchmark::State& state) {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_LoadTenThousandRecords)->Unit(benchmark::kMillisecond);
 
-void BM_AppendToTenThousandRecords(benchmark::State& state) {
-  History history;
+void BM_Load(benchmark::State& state) {
+  History history(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    history.touch();
+    state.ResumeTiming();
+    std::size_t count = 0;
+    auto read = history::read_history(history.config_dir,
+                                      [&](const history::LiveHistory& live) { count = live.records.size(); });
+    if (!read || count != static_cast<std::size_t>(state.range(0))) state.SkipWithError("load failed");
+  }
+  report_peak(state);
+}
+BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_AppendOne(benchmark::State& state) {
+  History history(static_cast<int>(state.range(0)));
   history::TranscriptionSaveRequest request;
   request.text = "追加一条记录";
   request.audio = std::string(44 + 96000 * 3, 'a');  // three seconds of audio
@@ -72,37 +102,19 @@ void BM_AppendToTenThousandRecords(benchmark::State& state) {
     auto record = history::append_transcription_record(history.config_dir, request);
     if (!record) state.SkipWithError("append failed");
   }
+  report_peak(state);
 }
-BENCHMARK(BM_AppendToTenThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AppendOne)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-}  // namespace
-
-namespace {
-
-void BM_ParseTenThousandRecords(benchmark::State& state) {
-  History history;
+void BM_GetTranscriptions(benchmark::State& state) {
+  History history(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto store = history::parse_transcription_store(history::transcriptions_path(history.config_dir));
-    benchmark::DoNotOptimize(store);
+    auto text = history::load_transcription_store_compact();
+    if (!text) state.SkipWithError("listing failed");
+    benchmark::DoNotOptimize(text);
   }
+  report_peak(state);
 }
-BENCHMARK(BM_ParseTenThousandRecords)->Unit(benchmark::kMillisecond);
-
-void BM_WriteTenThousandRecords(benchmark::State& state) {
-  History history;
-  auto store = *history::parse_transcription_store(history::transcriptions_path(history.config_dir));
-  for (auto _ : state) {
-    auto written = history::write_transcriptions_atomic(history::transcriptions_path(history.config_dir), store);
-    benchmark::DoNotOptimize(written);
-  }
-}
-BENCHMARK(BM_WriteTenThousandRecords)->Unit(benchmark::kMillisecond);
-
-void BM_SerializeTenThousandRecords(benchmark::State& state) {
-  History history;
-  auto store = *history::parse_transcription_store(history::transcriptions_path(history.config_dir));
-  for (auto _ : state) benchmark::DoNotOptimize(history::write_store_pretty(store));
-}
-BENCHMARK(BM_SerializeTenThousandRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetTranscriptions)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

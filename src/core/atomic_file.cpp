@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <utility>
 
@@ -84,7 +85,36 @@ void sync_parent_dir(const fs::path& target) {
   ::close(fd);
 }
 
+// "." + stem + "." + six letters or digits + ".tmp", as temp_path_for names them.
+bool is_temp_name(std::string_view name, std::string_view stem) {
+  constexpr std::string_view suffix = ".tmp";
+  constexpr std::size_t random_length = 6;
+  if (!name.starts_with('.') || !name.ends_with(suffix)) return false;
+  name.remove_prefix(1);
+  name.remove_suffix(suffix.size());
+  if (name.size() < random_length + 2) return false;
+  const std::string_view random = name.substr(name.size() - random_length);
+  const std::string_view named_stem = name.substr(0, name.size() - random_length - 1);
+  if (name[named_stem.size()] != '.') return false;
+  for (const char c : random) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return stem.empty() ? !named_stem.empty() : named_stem == stem;
+}
+
 }  // namespace
+
+std::size_t remove_stale_temp_files(const fs::path& dir, std::string_view stem) {
+  std::size_t removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator entries(dir, error), end; !error && entries != end; entries.increment(error)) {
+    if (!is_temp_name(entries->path().filename().string(), stem)) continue;
+    std::error_code entry_error;
+    if (entries->symlink_status(entry_error).type() != fs::file_type::regular) continue;
+    if (fs::remove(entries->path(), entry_error)) ++removed;
+  }
+  return removed;
+}
 
 StagedFile::StagedFile(int fd, fs::path temp_path, fs::path target)
     : fd_(fd), temp_path_(std::move(temp_path)), target_(std::move(target)) {}

@@ -79,6 +79,13 @@ AtomicWriteResult<StagedFile> stage_file(const std::filesystem::path& target, st
 AtomicWriteResult<StagedFile> stage_file_named(const std::filesystem::path& target, std::string_view bytes,
                                                std::string_view temp_name);
 
+// Removes the temporary files that a process ended between staging and
+// renaming leaves behind: "." + `stem` + "." + six letters or digits + ".tmp"
+// in `dir` (any stem when `stem` is empty). Plain files only; links and
+// folders are left alone. Call it only when no write of that stem can be
+// under way. Returns how many were removed.
+std::size_t remove_stale_temp_files(const std::filesystem::path& dir, std::string_view stem = {});
+
 // Stage and replace in one call, with generic error texts
 // ("Failed to write temporary file: ...").
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);

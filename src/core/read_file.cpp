@@ -7,9 +7,7 @@
 
 namespace orvane::core {
 
-std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
+std::expected<std::string, std::error_code> read_fd_bytes(int fd) {
   std::string bytes;
   char buffer[64 * 1024];
   while (true) {
@@ -17,12 +15,17 @@ std::expected<std::string, std::error_code> read_file_bytes(const std::filesyste
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int failure = errno;
-      ::close(fd);
-      return std::unexpected(std::error_code(failure, std::system_category()));
+      return std::unexpected(std::error_code(errno, std::system_category()));
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  return bytes;
+}
+
+std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
+  auto bytes = read_fd_bytes(fd);
   ::close(fd);
   return bytes;
 }

@@ -9,6 +9,8 @@
 namespace orvane::core {
 
 std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path);
+// The rest of an open file, from its current offset; the descriptor stays open.
+std::expected<std::string, std::error_code> read_fd_bytes(int fd);
 
 inline bool is_not_found(const std::error_code& error) { return error == std::errc::no_such_file_or_directory; }
 

@@ -1,5 +1,9 @@
 #include "history/agent_run_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/read_file.h"
 #include "core/system_error.h"
 #include "history/path_ids.h"
 #include "history/store.h"
@@ -17,17 +21,19 @@ fs::path sidecar_path(const fs::path& config_dir, std::string_view run_id) {
   return config_dir / kAgentRunsDir / (std::string(run_id) + ".json");
 }
 
-Result<std::string> read_whole(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return fail(core::system_error_text(errno));
-  std::string bytes;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return fail(core::system_error_text(EIO));
-  return bytes;
+// The run's file, reached without following a link in place of the folder
+// or the file: a link there could lead to any file of the user's.
+Result<std::string> read_sidecar(const fs::path& config_dir, std::string_view run_id) {
+  const int dir = ::open((config_dir / kAgentRunsDir).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return fail(core::system_error_text(errno));
+  const int fd = ::openat(dir, (std::string(run_id) + ".json").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int open_error = errno;
+  ::close(dir);
+  if (fd < 0) return fail(core::system_error_text(open_error));
+  auto bytes = core::read_fd_bytes(fd);
+  ::close(fd);
+  if (!bytes) return fail(core::system_error_text(bytes.error()));
+  return std::move(*bytes);
 }
 
 // Images of each message; a message without images contributes an empty list.
@@ -54,7 +60,7 @@ Result<std::vector<std::vector<std::string>>> message_images(const json::Value& 
 Result<AgentRunDetail> read_agent_run_sidecar(const fs::path& config_dir, std::string_view run_id) {
   if (!is_valid_path_id(run_id)) return fail("无法读取 Agent 链路记录: " + core::system_error_text(ENOENT));
   const fs::path path = sidecar_path(config_dir, run_id);
-  auto text = read_whole(path);
+  auto text = read_sidecar(config_dir, run_id);
   if (!text) {
     log::warn(kAgentLogTarget, "[AgentRun] Failed to read run sidecar {}: {}", path.string(), text.error());
     return fail("无法读取 Agent 链路记录: " + text.error());

@@ -40,15 +40,12 @@ std::string bytes_as_json_array(std::string_view bytes) {
 }
 
 boost::asio::awaitable<Result<std::string>> get_transcriptions() {
-  auto job = [] { return load_transcription_store(); };
-  Result<TranscriptionStore> store = fail("");
+  auto job = [] { return load_transcription_store_compact(); };
   try {
-    store = co_await core::runtime::spawn_blocking(std::move(job));
+    co_return co_await core::runtime::spawn_blocking(std::move(job));
   } catch (const std::exception& failure) {
     co_return fail(std::string("Failed to join transcription load task: ") + failure.what());
   }
-  if (!store) co_return fail(store.error());
-  co_return write_store_compact(*store);
 }
 
 boost::asio::awaitable<Result<std::string>> save_transcription(TranscriptionSaveRequest request) {

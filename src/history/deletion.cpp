@@ -4,8 +4,10 @@
 
 #include "core/system_error.h"
 #include "history/agent_run_files.h"
+#include "core/atomic_file.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
+#include "history/live_store.h"
 #include "history/output/output_removal.h"
 #include "history/owned_files.h"
 #include "history/recovery_sidecar.h"
@@ -29,17 +31,6 @@ namespace {
 
 constexpr std::string_view kMaintenanceTarget = "orvane_desktop_lib::recording_maintenance";
 
-std::optional<TranscriptionRecord> take_record(TranscriptionStore& store, std::string_view id) {
-  for (auto it = store.records.begin(); it != store.records.end(); ++it) {
-    if (it->id == id) {
-      TranscriptionRecord removed = std::move(*it);
-      store.records.erase(it);
-      return removed;
-    }
-  }
-  return std::nullopt;
-}
-
 // The checks that come before anything is changed: "recordings" must be a
 // real directory holding plain files only.
 Result<void> check_recordings_dir(const fs::path& recordings) {
@@ -61,6 +52,17 @@ Result<void> check_recordings_dir(const fs::path& recordings) {
   return {};
 }
 
+Result<void> remove_recovery_sidecars(const fs::path& recordings) {
+  std::error_code error;
+  for (fs::directory_iterator entries(recordings, error), end; !error && entries != end; entries.increment(error)) {
+    if (!is_voice_input_recovery_name(entries->path().filename().string())) continue;
+    std::error_code removal;
+    if (!fs::remove(entries->path(), removal) && removal)
+      return fail("Failed to remove voice-input recovery: " + core::system_error_text(removal));
+  }
+  return {};
+}
+
 // Removes a scope folder; a link in its place is removed as a link.
 Result<void> remove_scope_dir(const fs::path& dir) {
   std::error_code error;
@@ -74,9 +76,8 @@ Result<void> remove_scope_dir(const fs::path& dir) {
 
 Result<void> delete_transcription_record(const fs::path& config_dir, std::string_view id) {
   std::lock_guard hold(history_store_lock());
-  const fs::path store_path = transcriptions_path(config_dir);
-  auto store = parse_transcription_store(store_path);
-  if (!store) return fail(store.error());
+  auto stored = find_history_record(config_dir, id);
+  if (!stored) return fail(stored.error());
 
   std::optional<TranscriptionRecord> staged;
   const auto sidecar = voice_input_recovery_path(config_dir, id);
@@ -87,7 +88,7 @@ Result<void> delete_transcription_record(const fs::path& config_dir, std::string
       return fail("Voice-input recovery id mismatch: expected " + std::string(id) + ", got " + envelope->record.id);
     staged = std::move(envelope->record);
   }
-  std::optional<TranscriptionRecord> removed = take_record(*store, id);
+  std::optional<TranscriptionRecord> removed = std::move(*stored);
   if (staged) {
     // The sidecar goes first: left behind, it would bring the record back at
     // the next start.
@@ -101,7 +102,8 @@ Result<void> delete_transcription_record(const fs::path& config_dir, std::string
   if (removed) {
     // The record leaves the store before its files do, so a failed write
     // never leaves a record whose audio is gone.
-    if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
+    if (auto written = change_history(config_dir, {StoreChange::remove(std::string(id))}); !written)
+      return fail(written.error());
     fault_point("delete.store_written");
   }
   if (staged) remove_owned_file(config_dir, staged->audio_file, kRecordingsDir);
@@ -122,13 +124,18 @@ Result<void> delete_transcription_record(const fs::path& config_dir, std::string
 
 Result<HistoryClearResult> recordings_maintenance(const fs::path& config_dir) {
   std::lock_guard hold(history_store_lock());
-  const fs::path store_path = transcriptions_path(config_dir);
-  if (auto store = parse_transcription_store(store_path); !store) return fail(store.error());
+  if (auto readable = read_history(config_dir, [](const LiveHistory&) {}); !readable) return fail(readable.error());
   const fs::path recordings = config_dir / kRecordingsDir;
   if (auto checked = check_recordings_dir(recordings); !checked) return fail(checked.error());
-  if (auto written = write_transcriptions_atomic(store_path, TranscriptionStore{}); !written)
-    return fail(written.error());
+  // Staged dictations go before the history is emptied: left behind by an
+  // interruption, the next start would bring them back into it.
+  if (auto removed = remove_recovery_sidecars(recordings); !removed) return fail(removed.error());
+  fault_point("clear.sidecars_removed");
+  if (auto emptied = change_history(config_dir, {StoreChange::clear()}); !emptied) return fail(emptied.error());
   fault_point("clear.store_emptied");
+  if (auto compacted = compact_history_journal(config_dir); !compacted)
+    log::warn(kMaintenanceTarget, "[RecordingMaintenance] {}", compacted.error());
+  core::remove_stale_temp_files(config_dir, kTranscriptionsTempStem);
 
   HistoryClearResult result;
   if (auto removed = remove_scope_dir(recordings); !removed) {

@@ -7,19 +7,10 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "history/history_events.h"
+#include "history/live_store.h"
 #include "log/log.h"
 
 namespace orvane::history {
-
-namespace {
-
-Result<TranscriptionStore> read_existing_store(const fs::path& path) {
-  std::error_code error;
-  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
-  return parse_transcription_store(path);
-}
-
-}  // namespace
 
 Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& config_dir,
                                                                 const std::vector<std::int16_t>& samples,
@@ -35,10 +26,6 @@ Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& 
   const std::string file_name = id + ".wav";
   if (auto written = core::write_file_atomically(recordings / file_name, audio::write_wav_i16(samples, 48000)); !written)
     return fail("Failed to save audio file: " + written.error());
-  const fs::path store_path = transcriptions_path(config_dir);
-  auto store = parse_transcription_store(store_path);
-  if (!store) return fail(store.error());
-
   TranscriptionRecord record;
   record.id = id;
   record.text = strip_transcription_failure_prefix(error_message);
@@ -49,8 +36,7 @@ Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& 
   record.error_message = error_message;
   record.focus_info = focus_info;
   record.record_type = std::string(kVoiceInput);
-  store->records.insert(store->records.begin(), record);
-  if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
+  if (auto changed = change_history(config_dir, {StoreChange::put(record)}); !changed) return fail(changed.error());
   log::info(kLogTarget, "[Transcription] Saved error record");
   return record;
 }
@@ -97,31 +83,24 @@ Result<TranscriptionRecord> update_transcription_record(const CommitUpdate& upda
   std::lock_guard hold(history_store_lock());
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
-  const fs::path path = transcriptions_path(*config_dir);
-  auto store = read_existing_store(path);
-  if (!store) return fail(store.error());
-  TranscriptionRecord* record = nullptr;
-  for (auto& candidate : store->records) {
-    if (candidate.id == id) {
-      record = &candidate;
-      break;
-    }
-  }
-  if (!record) return fail("Record not found: " + id);
-  record->ai_duration_ms = update.ai_duration_ms;
-  record->asr_duration_ms = update.asr_duration_ms;
-  record->ai_token_usage = update.ai_token_usage;
-  record->text = update.text;
-  record->status = update.status;
-  record->original_text = update.original_text;
-  record->normalized_text = update.normalized_text;
-  record->ai_corrected_text = update.ai_corrected_text;
-  record->ai_model = update.ai_model;
-  record->asr_provider = update.asr_provider;
-  record->asr_model = update.asr_model;
-  record->error_message = update.error_message;
-  TranscriptionRecord copy = *record;
-  if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+  auto found = existing_history_record(*config_dir, id);
+  if (!found) return fail(found.error());
+  TranscriptionRecord record = std::move(*found);
+  record.ai_duration_ms = update.ai_duration_ms;
+  record.asr_duration_ms = update.asr_duration_ms;
+  record.ai_token_usage = update.ai_token_usage;
+  record.text = update.text;
+  record.status = update.status;
+  record.original_text = update.original_text;
+  record.normalized_text = update.normalized_text;
+  record.ai_corrected_text = update.ai_corrected_text;
+  record.ai_model = update.ai_model;
+  record.asr_provider = update.asr_provider;
+  record.asr_model = update.asr_model;
+  record.error_message = update.error_message;
+  TranscriptionRecord copy = record;
+  if (auto changed = change_history(*config_dir, {StoreChange::put(std::move(record))}); !changed)
+    return fail(changed.error());
   log::info(kLogTarget, "Updated transcription {}: {} characters", id, core::count_chars(copy.text));
   return copy;
 }

@@ -50,6 +50,10 @@ Result<fs::path> voice_input_recovery_path(const fs::path& config_dir, std::stri
   return config_dir / kRecordingsDir / (".voice-input-" + std::string(id) + ".pending.json");
 }
 
+bool is_voice_input_recovery_name(std::string_view name) {
+  return name.starts_with(".voice-input-") && name.ends_with(".pending.json");
+}
+
 Result<void> write_voice_input_recovery(const fs::path& path, const TranscriptionRecord& record) {
   if (!path.has_parent_path()) return fail(std::string(kSidecarWording.no_parent));
   if (auto made = create_private_dirs(path.parent_path()); !made)

@@ -27,6 +27,8 @@ struct VoiceInputRecoveryEnvelope {
 
 // Fails with "Invalid voice-input record id: <id>" unless the id is a UUID.
 Result<std::filesystem::path> voice_input_recovery_path(const std::filesystem::path& config_dir, std::string_view id);
+// True for a sidecar's file name, ".voice-input-" ... ".pending.json".
+bool is_voice_input_recovery_name(std::string_view name);
 Result<void> write_voice_input_recovery(const std::filesystem::path& path, const TranscriptionRecord& record);
 Result<VoiceInputRecoveryEnvelope> read_voice_input_recovery(const std::filesystem::path& path);
 

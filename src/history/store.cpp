@@ -11,24 +11,17 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "core/uuid.h"
+#include "json/read_write.h"
 #include "history/agent_run_files.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
+#include "history/live_store.h"
 #include "history/path_ids.h"
 #include "log/log.h"
 
 namespace orvane::history {
 
 namespace {
-
-constexpr AtomicWriteWording kStoreWording{
-    .no_parent = "Transcriptions path has no parent directory",
-    .create = "Failed to create temporary transcriptions file: ",
-    .write = "Failed to write temporary transcriptions file: ",
-    .sync = "Failed to sync temporary transcriptions file: ",
-    .replace = "Failed to replace transcriptions file atomically: ",
-    .write_names_temp = true,
-};
 
 template <class T>
 void replace_when_given(std::optional<T>& field, const std::optional<T>& value) {
@@ -45,13 +38,12 @@ std::mutex& history_store_lock() {
 fs::path transcriptions_path(const fs::path& config_dir) { return config_dir / kTranscriptionsFile; }
 
 Result<TranscriptionStore> parse_transcription_store(const fs::path& path) {
-  std::error_code error;
-  (void)fs::status(path, error);
-  if (error) return TranscriptionStore{};
-  auto text = read_file_bytes(path);
-  if (!text) return fail("Failed to read transcriptions: " + text.error());
-  auto store = read_store(*text);
-  if (!store) return fail("Failed to parse transcriptions: " + store.error());
+  TranscriptionStore store;
+  auto read = read_history(path.parent_path(), [&](const LiveHistory& history) {
+    store.version = history.version;
+    store.records.assign(history.records.begin(), history.records.end());
+  });
+  if (!read) return fail(read.error());
   return store;
 }
 
@@ -67,9 +59,35 @@ Result<TranscriptionStore> load_transcription_store() {
   return store;
 }
 
+Result<std::string> load_transcription_store_compact() {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) return fail(config_dir.error());
+  // Written straight from the live history: only records whose screenshot
+  // list is filled in for display are copied.
+  std::string text;
+  auto read = read_history(*config_dir, [&](const LiveHistory& history) {
+    text = "{\"version\":" + json::write_compact(history.version) + ",\"records\":[";
+    bool first = true;
+    for (const auto& record : history.records) {
+      if (!first) text.push_back(',');
+      first = false;
+      if (record.screenshot_paths.empty() && (record.screenshot_path || record.agent_run_id)) {
+        TranscriptionRecord shown = record;
+        shown.screenshot_paths = collect_record_artifact_paths(*config_dir, record.screenshot_path, record.agent_run_id);
+        text += write_record_compact(shown);
+      } else {
+        text += write_record_compact(record);
+      }
+    }
+    text += "]}";
+  });
+  if (!read) return fail(read.error());
+  return text;
+}
+
 Result<void> write_transcriptions_atomic(const fs::path& path, const TranscriptionStore& store) {
-  return replace_file_atomically(path, write_store_pretty(store), path.stem().string(), kStoreWording,
-                                 "transcriptions");
+  if (!path.has_parent_path()) return fail("Transcriptions path has no parent directory");
+  return replace_history(path.parent_path(), store);
 }
 
 Result<void> create_private_dirs(const fs::path& dir) {
@@ -115,10 +133,6 @@ Result<TranscriptionRecord> append_transcription_record(const fs::path& config_d
   if (auto written = core::write_file_atomically(recordings / file_name, request.audio); !written)
     return fail("Failed to save audio file: " + written.error());
 
-  const fs::path store_path = transcriptions_path(config_dir);
-  auto store = parse_transcription_store(store_path);
-  if (!store) return fail(store.error());
-
   TranscriptionRecord record;
   static_cast<TextVersions&>(record) = std::move(static_cast<TextVersions&>(request));
   static_cast<RunMetadata&>(record) = std::move(static_cast<RunMetadata&>(request));
@@ -135,8 +149,7 @@ Result<TranscriptionRecord> append_transcription_record(const fs::path& config_d
   record.agent_run_id = std::move(request.agent_run_id);
   record.screenshot_paths = collect_record_artifact_paths(config_dir, record.screenshot_path, record.agent_run_id);
 
-  store->records.insert(store->records.begin(), record);
-  if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
+  if (auto changed = change_history(config_dir, {StoreChange::put(record)}); !changed) return fail(changed.error());
   log::info(kLogTarget, "Saved transcription: {} characters, {} ms duration", core::count_chars(record.text),
             record.duration_ms);
   return record;

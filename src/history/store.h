@@ -1,7 +1,8 @@
 #pragma once
 // The file layer of the transcription history: transcriptions.json with its
-// lock, atomic rewrite, the append of a new record with its audio, and the
-// record update helpers that commits and finalisations share.
+// lock, the append of a new record with its audio, and the record update
+// helpers that commits and finalisations share. Changes go through the live
+// history (history/live_store.h), which journals them.
 //
 // Every read-modify-write of transcriptions.json and every deletion of history
 // files holds history_store_lock() from before the read until after the
@@ -24,6 +25,8 @@ namespace orvane::history {
 namespace fs = std::filesystem;
 
 inline constexpr std::string_view kTranscriptionsFile = "transcriptions.json";
+// The stem of transcriptions.json's temporary files: ".transcriptions.XXXXXX.tmp".
+inline constexpr std::string_view kTranscriptionsTempStem = "transcriptions";
 inline constexpr std::string_view kRecordingsDir = "recordings";
 inline constexpr std::string_view kScreenshotsDir = "screenshots";
 inline constexpr std::string_view kLogTarget = "orvane_desktop_lib::transcription_storage";
@@ -50,11 +53,16 @@ struct TranscriptionSaveRequest : TextVersions, RunMetadata {
 
 fs::path transcriptions_path(const fs::path& config_dir);
 
-// A missing file reads as the empty store. Callers hold the lock.
+// The history as it stands (transcriptions.json and its journal, served from
+// memory, history/live_store.h). Only a missing file reads as the empty
+// store; any other failure to read is an error. Changers hold the lock.
 Result<TranscriptionStore> parse_transcription_store(const fs::path& path);
 // For display: no lock; empty screenshot lists are filled in the copy returned.
 Result<TranscriptionStore> load_transcription_store();
-// Replaces the file whole (owner-only). Callers hold the lock.
+// The same as get_transcriptions' compact JSON, written from memory.
+Result<std::string> load_transcription_store_compact();
+// Replaces the whole history: the file is rewritten and the journal dropped
+// (owner-only). Callers hold the lock.
 Result<void> write_transcriptions_atomic(const fs::path& path, const TranscriptionStore& store);
 
 // Takes the lock itself.

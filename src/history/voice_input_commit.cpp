@@ -7,6 +7,7 @@
 #include "core/system_error.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
+#include "history/live_store.h"
 #include "history/recovery_sidecar.h"
 #include "log/log.h"
 
@@ -16,39 +17,18 @@ namespace {
 
 using CommitResult = Result<std::optional<TranscriptionRecord>>;
 
-TranscriptionRecord* find_record(TranscriptionStore& store, std::string_view id) {
-  for (auto& record : store.records) {
-    if (record.id == id) return &record;
-  }
-  return nullptr;
-}
-
-// Reads transcriptions.json, which must exist.
-Result<TranscriptionStore> read_existing_store(const fs::path& path) {
-  std::error_code error;
-  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
-  auto text = read_file_bytes(path);
-  if (!text) return fail("Failed to read transcriptions: " + text.error());
-  auto store = read_store(*text);
-  if (!store) return fail("Failed to parse transcriptions: " + store.error());
-  return store;
-}
-
 CommitResult direct_commit(const fs::path& config_dir, std::string_view id, const CommitUpdate& update) {
-  const fs::path path = transcriptions_path(config_dir);
-  auto store = read_existing_store(path);
-  if (!store) return fail(store.error());
-  TranscriptionRecord* record = find_record(*store, id);
-  if (!record) return fail("Record not found: " + std::string(id));
+  auto record = existing_history_record(config_dir, id);
+  if (!record) return fail(record.error());
   if (record->record_type != kVoiceInput) return fail("Record is not a voice_input: " + std::string(id));
   if (record->status != "processing") {
     log::info(kLogTarget, "[Transcription] Voice input record {} already finalized as {}", id, record->status);
     return std::nullopt;
   }
   apply_voice_input_result(*record, update);
-  if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+  if (auto written = change_history(config_dir, {StoreChange::put(*record)}); !written) return fail(written.error());
   log::info(kLogTarget, "[Transcription] Finalized voice input record {} as {}", id, record->status);
-  return *record;
+  return std::move(*record);
 }
 
 void remove_sidecar(const fs::path& path, bool redundant, std::string_view id) {
@@ -86,20 +66,19 @@ Result<std::size_t> finalize_stale_records(const StalePass& pass) {
   std::lock_guard hold(history_store_lock());
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
-  const fs::path path = transcriptions_path(*config_dir);
-  std::error_code error;
-  if (!fs::exists(path, error)) return 0;
-  auto store = read_existing_store(path);
-  if (!store) return fail(store.error());
-  std::size_t changed = 0;
-  for (auto& record : store->records) {
-    if (record.record_type == pass.record_type && record.status == "processing") {
-      pass.finalize(record);
-      ++changed;
+  std::vector<StoreChange> changes;
+  auto read = read_history(*config_dir, [&](const LiveHistory& history) {
+    for (const auto& record : history.records) {
+      if (record.record_type == pass.record_type && record.status == "processing") {
+        changes.push_back(StoreChange::put(record));
+        pass.finalize(changes.back().record);
+      }
     }
-  }
-  if (changed == 0) return 0;
-  if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+  });
+  if (!read) return fail(read.error());
+  if (changes.empty()) return 0;
+  const std::size_t changed = changes.size();
+  if (auto written = change_history(*config_dir, std::move(changes)); !written) return fail(written.error());
   log::info(kLogTarget, fmt::runtime(pass.log_format), changed);
   return changed;
 }
@@ -125,20 +104,17 @@ CommitResult commit_voice_input_record(const fs::path& config_dir, std::string_v
   if (auto written = write_voice_input_recovery(*sidecar, staged); !written) return fail(written.error());
   fault_point("commit.sidecar_rewritten");
 
-  const fs::path path = transcriptions_path(config_dir);
-  auto store = parse_transcription_store(path);
-  if (!store) return fail(store.error());
-  if (TranscriptionRecord* existing = find_record(*store, id)) {
-    if (existing->record_type != kVoiceInput) return fail("Record is not a voice_input: " + std::string(id));
-    if (existing->status != "processing") {
+  auto existing = find_history_record(config_dir, id);
+  if (!existing) return fail(existing.error());
+  if (*existing) {
+    if ((*existing)->record_type != kVoiceInput) return fail("Record is not a voice_input: " + std::string(id));
+    if ((*existing)->status != "processing") {
       remove_sidecar(*sidecar, true, id);
       return std::nullopt;
     }
-    *existing = staged;
-  } else {
-    store->records.insert(store->records.begin(), staged);
   }
-  if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+  // In place of a "processing" record, or first when there is none.
+  if (auto written = change_history(config_dir, {StoreChange::put(staged)}); !written) return fail(written.error());
   fault_point("commit.history_written");
   remove_sidecar(*sidecar, false, id);
   fault_point("commit.sidecar_removed");
@@ -165,7 +141,7 @@ Result<std::size_t> recover_staged_voice_inputs() {
     if (error) return fail("Failed to inspect recovery entry: " + core::system_error_text(error));
     const fs::path path = entries->path();
     const std::string name = path.filename().string();
-    if (!name.starts_with(".voice-input-") || !name.ends_with(".pending.json")) continue;
+    if (!is_voice_input_recovery_name(name)) continue;
     const auto status = fs::symlink_status(path, error);
     if (error) return fail("Failed to inspect voice-input recovery: " + core::system_error_text(error));
     if (status.type() == fs::file_type::directory || status.type() == fs::file_type::symlink) {
@@ -191,24 +167,14 @@ Result<std::size_t> recover_staged_voice_inputs() {
 
   std::stable_sort(recovered.begin(), recovered.end(),
                    [](const Recovered& a, const Recovered& b) { return a.record.timestamp < b.record.timestamp; });
-  const fs::path store_path = transcriptions_path(*config_dir);
-  auto store = parse_transcription_store(store_path);
-  if (!store) return fail(store.error());
-  bool changed = false;
+  std::vector<StoreChange> changes;
   for (const auto& item : recovered) {
-    if (TranscriptionRecord* existing = find_record(*store, item.record.id)) {
-      if (existing->record_type == kVoiceInput && existing->status == "processing") {
-        *existing = item.record;
-        changed = true;
-      }
-    } else {
-      store->records.insert(store->records.begin(), item.record);
-      changed = true;
-    }
+    auto existing = find_history_record(*config_dir, item.record.id);
+    if (!existing) return fail(existing.error());
+    if (!*existing || ((*existing)->record_type == kVoiceInput && (*existing)->status == "processing"))
+      changes.push_back(StoreChange::put(item.record));
   }
-  if (changed) {
-    if (auto written = write_transcriptions_atomic(store_path, *store); !written) return fail(written.error());
-  }
+  if (auto written = change_history(*config_dir, std::move(changes)); !written) return fail(written.error());
   for (const auto& item : recovered) {
     if (!fs::remove(item.path, error) && error)
       log::warn(kLogTarget, "[Transcription] Failed to remove recovered voice-input sidecar {}: {}",

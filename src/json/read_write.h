@@ -55,6 +55,9 @@ Result<T> read_value(const Value& value) {
   return detail::unwrap(detail::read_tree(value, &detail::read_into<T>, &out), out);
 }
 
+// Well-formed UTF-8 (vectorised), for files that must be text before they are parsed.
+bool is_valid_utf8(std::string_view text);
+
 // Parses text into a free Value (last repeated key wins).
 inline Result<Value> parse(std::string_view text) { return read_text<Value>(text); }
 

@@ -4,6 +4,7 @@
 #include "config/config_writer.h"
 #include "config/store/config_commands.h"
 #include "config/store/config_file_state.h"
+#include "config/store/config_transactions.h"
 #include "log/log.h"
 #include "store_fixture.h"
 
@@ -66,6 +67,50 @@ TEST_F(ConfigCommandsTest, AnInvalidFileBlocksSavesUntilItReadsAgain) {
   log::Capture capture;
   EXPECT_TRUE(get_config(*state_).has_value());
   EXPECT_TRUE(logged(capture, "[ConfigFile] source=get_config file=config.json action=read_ok previous=invalid"));
+}
+
+TEST_F(ConfigCommandsTest, InvalidUtf8IsAReadFailure) {
+  write_config("{\"language\":\"\xff\"}");
+  EXPECT_EQ(get_config(*state_).error(), "Failed to read config file: stream did not contain valid UTF-8");
+  EXPECT_EQ(config_file_state(), (ConfigFileState{ConfigFileState::Kind::invalid, "read_failed"}));
+}
+
+// The page read the configuration, the native side then chose a microphone
+// and signed in, and the page saves its copy with only the language changed.
+TEST_F(ConfigCommandsTest, AStalePageSavesOnlyItsOwnChanges) {
+  write_config(serialize_app_config_pretty(default_app_config()));
+  const AppConfig read_by_page = get_config(*state_).value();
+  ASSERT_TRUE(save_selected_audio_device(*state_, "audio.device_select", "USB Mic").has_value());
+  ASSERT_TRUE(save_login_auth_state(*state_, "auth.login_backend", AuthState{UserProfile{"u1", "Ann", std::nullopt}})
+                  .has_value());
+
+  AppConfig sent = read_by_page;
+  sent.language = "en";
+  auto merged = merge_incoming_config(sent, "frontend.save_config", *state_, kProxyOk, read_by_page);
+  ASSERT_TRUE(merged.has_value()) << merged.error();
+  EXPECT_EQ(merged->merged.language, "en");
+  EXPECT_EQ(merged->merged.audio_device, "USB Mic");
+  ASSERT_TRUE(merged->merged.auth && merged->merged.auth->user);
+  EXPECT_EQ(merged->merged.auth->user->id, "u1");
+  EXPECT_EQ(config_text(), serialize_app_config_pretty(merged->merged));
+
+  // What the page did change stands, removals included: signing out drops the sign-in.
+  AppConfig signed_out = merged->merged;
+  signed_out.auth.reset();
+  signed_out.audio_device = "system";
+  auto second = merge_incoming_config(signed_out, "auth.logout_cleanup", *state_, kProxyOk, merged->merged);
+  ASSERT_TRUE(second.has_value()) << second.error();
+  EXPECT_FALSE(second->merged.auth);
+  EXPECT_EQ(second->merged.audio_device, "system");
+  EXPECT_EQ(second->merged.language, "en");
+
+  // The hotkey rules still hold over the merged result: a page that drops
+  // the unified hotkey mode is a stale snapshot whose hotkeys are not taken.
+  AppConfig no_mode = second->merged;
+  no_mode.hotkeys.unified_hotkey_mode.reset();
+  auto third = merge_incoming_config(no_mode, "frontend.save_config", *state_, kProxyOk, second->merged);
+  ASSERT_TRUE(third.has_value()) << third.error();
+  EXPECT_EQ(third->merged.hotkeys, second->merged.hotkeys);
 }
 
 TEST_F(ConfigCommandsTest, BootstrapReportsAnUnusableStartup) {

@@ -67,10 +67,15 @@ TEST_F(ConfigStoreTest, InspectionHardensTheFileAndItsBackupsAndSkipsOtherEntrie
   ::chmod((backups() / "notes.txt").c_str(), 0644);
   ::chmod((backups() / "config.v2.20250101_000000.backup.json").c_str(), 0644);
 
+  // Copies left by interrupted saves hold the keys; a look-alike is someone else's.
+  std::ofstream(dir() / ".config.a1B2c3.tmp") << "{\"api_key\":\"sk\"}";
+  std::ofstream(dir() / ".config.notours.tmp") << "x";
+
   ASSERT_TRUE(harden_config_permissions(dir()).has_value());
   EXPECT_EQ(mode_of(config_path()), 0600u);
   EXPECT_EQ(mode_of(backups() / "config.v2.20250101_000000.backup.json"), 0600u);
   EXPECT_EQ(mode_of(backups() / "notes.txt"), 0644u);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{".config.notours.tmp"});
 }
 
 TEST_F(ConfigStoreTest, FirstRunCreationOnlyWhileMissingAndNeverLoaded) {

@@ -21,7 +21,7 @@ TEST(ConfigSummary, DefaultsReadAsOneLine) {
 
 TEST(ConfigSummary, CredentialsCountOnlyWithContent) {
   AppConfig config = with_correction("openai");
-  config.ai->providers->openai->endpoint.reset();  // an endpoint alone would count
+  ASSERT_TRUE(config.ai->providers->openai->endpoint);  // the slot's default endpoint is no credential
   config.ai->providers->openai->api_key = "   ";
   EXPECT_FALSE(build_config_summary(config).correction_credential);
   config.ai->providers->openai->api_key = "sk-1";

@@ -101,6 +101,14 @@ TEST_F(HistoryCommands, AgentRunIsReturnedAsStored) {
   EXPECT_EQ(get_agent_run("run-1").value(), R"({"id":"run-1","messages":[{"images":["a.png"]}]})");
   write_text(config_dir() / "agent_runs" / "bad.json", "{");
   EXPECT_THAT(get_agent_run("bad").error(), ::testing::StartsWith("Agent 链路记录格式错误: "));
+
+  // A link, as the run's file or as the folder, is never followed to the file it names.
+  write_text(config_dir() / "config.json", R"({"api_key":"sk-secret"})");
+  fs::create_symlink(config_dir() / "config.json", config_dir() / "agent_runs" / "linked.json");
+  EXPECT_EQ(get_agent_run("linked").error(), "无法读取 Agent 链路记录: Too many levels of symbolic links (os error 40)");
+  fs::rename(config_dir() / "agent_runs", config_dir() / "runs_elsewhere");
+  fs::create_symlink(config_dir() / "runs_elsewhere", config_dir() / "agent_runs");
+  EXPECT_THAT(get_agent_run("run-1").error(), ::testing::StartsWith("无法读取 Agent 链路记录: "));
 }
 
 TEST_F(HistoryCommands, ClearIsAdmittedOnlyWhenNothingRuns) {

@@ -1,12 +1,15 @@
 // Real crashes: a helper process runs a history change and is killed with
 // SIGKILL at each durable step. The next start's recovery passes must leave a
 // readable store in which every dictation is either whole (record and audio)
-// or marked for transcription again, and an interrupted delete or clear
-// leaves each record either whole or gone.
+// or marked for transcription again, nothing acknowledged is lost, nothing
+// deleted comes back, and no journal or temporary file is left.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include "history/startup_passes.h"
 #include "log/log.h"
@@ -21,6 +24,7 @@ enum class Ending { killed, finished };
 
 // Runs the helper on this test's configuration folder.
 Ending run_helper(const fs::path& config_base, const char* scenario, const std::string& crash_at) {
+  fs::remove(config_base / "acknowledged");
   const pid_t child = ::fork();
   if (child == 0) {
     ::setenv("ORVANE_HISTORY_CRASH_AT", crash_at.c_str(), 1);
@@ -42,6 +46,23 @@ class CrashMatrix : public HistoryTest {
     log::Capture capture;
     run_history_startup_passes();
     for (const auto& line : capture.lines()) EXPECT_NE(line.level, log::Level::warn) << line.message;
+    for (const auto& entry : fs::recursive_directory_iterator(config_dir())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.ends_with(".tmp")) << entry.path();
+      EXPECT_NE(name, "transcriptions.journal");
+    }
+  }
+
+  // Ids whose change the helper saw return.
+  std::vector<std::string> acknowledged() const {
+    std::vector<std::string> ids;
+    std::istringstream lines(fs::exists(config_base() / "acknowledged") ? test::read_file(config_base() / "acknowledged") : "");
+    for (std::string id; std::getline(lines, id);) ids.push_back(id);
+    return ids;
+  }
+
+  static bool holds(const TranscriptionStore& store, const std::string& id) {
+    return std::any_of(store.records.begin(), store.records.end(), [&](const auto& r) { return r.id == id; });
   }
 
   TranscriptionStore store_after_recovery() {
@@ -76,7 +97,8 @@ TEST_F(CrashMatrix, InterruptedCommitIsWholeOrRecoverable) {
       {"sidecar.staged", true},
       {"commit.before_sidecar_rewrite", false},
       {"commit.sidecar_rewritten", false},
-      {"transcriptions.staged", false},
+      {"journal.written", false},
+      {"journal.synced", false},
       {"commit.history_written", false},
       {"commit.sidecar_removed", false},
       {"", false},  // no crash
@@ -93,6 +115,7 @@ TEST_F(CrashMatrix, InterruptedCommitIsWholeOrRecoverable) {
     EXPECT_EQ(store.records.back().id, "earlier");
     EXPECT_TRUE(audio_present(store.records.back()));
     no_sidecars_left();
+    for (const auto& id : acknowledged()) EXPECT_TRUE(holds(store, id)) << id;
     if (store.records.size() == 1) {
       EXPECT_TRUE(point.dictation_may_be_absent);
       continue;
@@ -109,16 +132,42 @@ TEST_F(CrashMatrix, InterruptedCommitIsWholeOrRecoverable) {
   }
 }
 
+TEST_F(CrashMatrix, InterruptedAppendsAndRewriteLoseNothingAcknowledged) {
+  const char* points[] = {"journal.written#1", "journal.synced#1", "journal.written#3",   "journal.synced#3",
+                          "journal.written#2",  "transcriptions.staged", "compaction.replaced", ""};
+  for (const char* point : points) {
+    SCOPED_TRACE(point);
+    fs::remove_all(config_dir() / "recordings");
+    write_store({"1.0", {seed_record("earlier")}});
+    fs::remove(config_dir() / "transcriptions.journal");
+    const Ending ending = run_helper(config_base(), "append", point);
+    EXPECT_EQ(ending == Ending::finished, std::string_view(point).empty());
+    start_up_again();
+    const auto store = store_after_recovery();
+    const auto ids = acknowledged();
+    for (const auto& id : ids) EXPECT_TRUE(holds(store, id)) << id;
+    for (const auto& r : store.records) EXPECT_TRUE(audio_present(r)) << r.id;
+    ASSERT_FALSE(store.records.empty());
+    EXPECT_EQ(store.records.back().id, "earlier");
+    // Newest first, whatever was folded in.
+    for (std::size_t i = 1; i + 1 < store.records.size(); ++i)
+      EXPECT_GT(store.records[i - 1].text, store.records[i].text);
+  }
+}
+
 TEST_F(CrashMatrix, InterruptedDeleteLeavesRecordWholeOrGone) {
-  for (const char* point : {"transcriptions.staged", "delete.store_written", "delete.audio_removed", ""}) {
+  for (const char* point : {"journal.written", "journal.synced", "delete.store_written", "delete.audio_removed", ""}) {
     SCOPED_TRACE(point);
     const auto keep = seed_record("keep");
     const auto victim = seed_record("victim");
     write_store({"1.0", {victim, keep}});
-    run_helper(config_base(), "delete", point);
+    EXPECT_EQ(run_helper(config_base(), "delete", point) == Ending::finished, std::string_view(point).empty());
     start_up_again();
     const auto store = store_after_recovery();
     for (const auto& r : store.records) EXPECT_TRUE(audio_present(r)) << r.id;
+    for (const auto& id : acknowledged()) EXPECT_FALSE(holds(store, id)) << id;
+    // A SIGKILL keeps what was written, synced or not: the journaled delete stands.
+    EXPECT_FALSE(holds(store, "victim"));
     ASSERT_FALSE(store.records.empty());
     EXPECT_EQ(store.records.back().id, "keep");
   }
@@ -137,17 +186,29 @@ TEST_F(CrashMatrix, InterruptedDeleteOfStagedDictationNeverResurrectsIt) {
 }
 
 TEST_F(CrashMatrix, InterruptedClearLeavesHistoryWholeOrEmpty) {
-  for (const char* point : {"transcriptions.staged", "clear.store_emptied", "clear.recordings_removed", ""}) {
-    SCOPED_TRACE(point);
+  struct Point {
+    const char* name;
+    bool emptied;  // the clear is written from here on (a SIGKILL keeps it): nothing may come back
+  };
+  const Point points[] = {{"sidecar.staged", false},      {"clear.sidecars_removed", false},
+                          {"journal.written", true},      {"journal.synced", true},
+                          {"clear.store_emptied", true},  {"transcriptions.staged", true},
+                          {"compaction.replaced", true},  {"clear.recordings_removed", true},
+                          {"", true}};
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.name);
     write_store({"1.0", {seed_record("a"), seed_record("b")}});
     write_text(config_dir() / "screenshots" / "s.png", "png");
-    run_helper(config_base(), "clear", point);
+    EXPECT_EQ(run_helper(config_base(), "clear", point.name) == Ending::finished, std::string_view(point.name).empty());
     start_up_again();
     const auto store = store_after_recovery();
-    if (!store.records.empty()) {
-      ASSERT_EQ(store.records.size(), 2u);
-      for (const auto& r : store.records) EXPECT_TRUE(audio_present(r)) << r.id;
+    if (point.emptied) {
+      EXPECT_TRUE(store.records.empty());
+      continue;
     }
+    // Whole, perhaps with the staged dictation recovered.
+    EXPECT_TRUE(holds(store, "a") && holds(store, "b"));
+    for (const auto& r : store.records) EXPECT_TRUE(audio_present(r)) << r.id;
   }
 }
 

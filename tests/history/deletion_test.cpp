@@ -75,7 +75,7 @@ TEST_F(HistoryDeletion, FailedStoreWriteKeepsRecordAndItsAudio) {
   core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::sync);
   auto deleted = delete_transcription_record(config_dir(), "victim");
   ASSERT_FALSE(deleted);
-  EXPECT_THAT(deleted.error(), StartsWith("Failed to sync temporary transcriptions file: "));
+  EXPECT_EQ(deleted.error(), "Failed to sync transcriptions journal: No space left on device (os error 28)");
   EXPECT_THAT(stored().records, ElementsAre(victim));
   EXPECT_TRUE(fs::exists(config_dir() / victim.audio_file));
 }

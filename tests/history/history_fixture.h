@@ -28,13 +28,18 @@ class HistoryTest : public ::testing::Test {
   const fs::path& config_dir() const { return config_dir_; }
   fs::path store_path() const { return config_dir_ / "transcriptions.json"; }
 
+  // The history as it stands: the file and its journal.
   TranscriptionStore stored() const {
-    auto store = read_store(test::read_file(store_path()));
+    auto store = parse_transcription_store(store_path());
     EXPECT_TRUE(store) << store.error();
     return store ? *store : TranscriptionStore{};
   }
 
-  void write_store(const TranscriptionStore& store) const { write_text(store_path(), write_store_pretty(store)); }
+  // The history is exactly `store`: no journal beside it.
+  void write_store(const TranscriptionStore& store) const {
+    write_text(store_path(), write_store_pretty(store));
+    fs::remove(config_dir_ / "transcriptions.journal");
+  }
 
   static void write_text(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());

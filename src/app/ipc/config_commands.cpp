@@ -52,10 +52,19 @@ boost::asio::awaitable<Result<json>> save_config(CommandCall call) {
   if (!incoming) co_return fail(fmt::format("invalid args `config` for command `save_config`: {}", incoming.error()));
   auto source = call.optional_arg<std::string>("source");
   if (!source) co_return fail(source.error());
+  // The configuration the page read, when it says: only its own changes are saved.
+  auto base_value = call.optional_arg<json>("base");
+  if (!base_value) co_return fail(base_value.error());
+  std::optional<config::AppConfig> base;
+  if (*base_value && !(*base_value)->is_null()) {
+    auto read = config::read_app_config_value(**base_value);
+    if (!read) co_return fail(fmt::format("invalid args `base` for command `save_config`: {}", read.error()));
+    base = std::move(*read);
+  }
 
-  auto save = [state = *state, incoming = std::move(*incoming),
+  auto save = [state = *state, incoming = std::move(*incoming), base = std::move(base),
                label = source->value_or("frontend.save_config")]() mutable {
-    return config::merge_incoming_config(std::move(incoming), label, *state, net::check_proxy_client_build);
+    return config::merge_incoming_config(std::move(incoming), label, *state, net::check_proxy_client_build, base);
   };
   auto merged = co_await core::runtime::spawn_blocking(std::move(save));
   if (!merged) co_return fail(merged.error());

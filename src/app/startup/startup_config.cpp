@@ -7,12 +7,12 @@
 #include "config/app_config_reader.h"
 #include "config/migration/migrate_config.h"
 #include "config/store/config_backups.h"
+#include "config/store/config_file_read.h"
 #include "config/store/config_file_state.h"
 #include "config/store/config_file_write.h"
 #include "config/store/config_guard.h"
 #include "config/store/config_summary.h"
 #include "core/config_dir.h"
-#include "core/read_file.h"
 #include "core/text.h"
 #include "log/log.h"
 
@@ -33,7 +33,7 @@ bool ark_plan_pending(const AppConfig& config) {
 // Another writer created the file between our check and our creation: load theirs.
 std::optional<AppConfig> load_concurrently_created(const std::filesystem::path& path) {
   log::info(kConfigLogTarget, "[Config] Config appeared during creation; loading existing file");
-  auto text = core::read_file_bytes(path);
+  auto text = config::read_config_text(path);
   if (!text) {
     config::record_config_parse_failure("startup.concurrent_create", "read_failed");
     return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<AppConfig> create_on_first_run(const std::filesystem::path& path) 
 }
 
 std::optional<AppConfig> load_existing(const std::filesystem::path& path) {
-  auto text = core::read_file_bytes(path);
+  auto text = config::read_config_text(path);
   if (!text) {
     config::record_config_parse_failure("startup.load", "read_failed");
     return std::nullopt;

@@ -5,13 +5,13 @@
 #include "config/app_config_reader.h"
 #include "config/config_writer.h"
 #include "config/migration/migrate_config.h"
+#include "config/store/config_file_read.h"
 #include "config/store/config_file_state.h"
 #include "config/store/config_guard.h"
 #include "config/store/config_operation_lock.h"
+#include "config/store/config_page_merge.h"
 #include "config/store/config_validation.h"
 #include "core/config_dir.h"
-#include "core/read_file.h"
-#include "core/system_error.h"
 #include "log/log.h"
 
 namespace orvane::config {
@@ -45,10 +45,10 @@ Result<AppConfig> create_missing_config(const std::filesystem::path& path, AppSt
     state.config->set(defaults);
     return defaults;
   }
-  auto bytes = core::read_file_bytes(path);
+  auto bytes = read_config_text(path);
   if (!bytes) {
     record_config_parse_failure("get_config.concurrent_create", "read_failed");
-    return fail("Failed to read config file: " + core::system_error_text(bytes.error()));
+    return fail("Failed to read config file: " + bytes.error().text);
   }
   return load_parsed(*bytes, state);
 }
@@ -66,8 +66,8 @@ Result<AppConfig> load_config_for_frontend(bool config_was_loaded, bool ever_loa
   if (!dir) return fail(dir.error());
   const std::filesystem::path path = *dir / "config.json";
 
-  auto bytes = core::read_file_bytes(path);
-  if (!bytes && core::is_not_found(bytes.error())) {
+  auto bytes = read_config_text(path);
+  if (!bytes && bytes.error().not_found) {
     if (config_was_loaded || ever_loaded) {
       mark_config_missing("get_config", "missing_after_ready");
       return fail("配置文件在应用运行期间丢失，请恢复文件或重启应用");
@@ -76,7 +76,7 @@ Result<AppConfig> load_config_for_frontend(bool config_was_loaded, bool ever_loa
   }
   if (!bytes) {
     record_config_parse_failure("get_config", "read_failed");
-    return fail("Failed to read config file: " + core::system_error_text(bytes.error()));
+    return fail("Failed to read config file: " + bytes.error().text);
   }
   return load_parsed(*bytes, state);
 }
@@ -98,9 +98,15 @@ json::Value bootstrap_config_value(const BootstrapConfig& bootstrap) {
 }
 
 Result<MergedConfig> merge_incoming_config(AppConfig incoming, std::string_view source, AppState& state,
-                                           const ProxyClientBuildCheck& check_proxy) {
+                                           const ProxyClientBuildCheck& check_proxy,
+                                           const std::optional<AppConfig>& read_by_page) {
   std::lock_guard operation(config_operation_lock());
   AppConfig previous = state.config->get();
+  if (read_by_page) {
+    auto edited = apply_page_edits(*read_by_page, incoming, previous);
+    if (!edited) return fail(edited.error());
+    incoming = std::move(*edited);
+  }
   if (auto checked = check_saved_config(incoming, previous); !checked) return fail(checked.error());
   if (network_changed(incoming, previous)) {
     if (auto proxy = validate_network_proxy_config(incoming.network, check_proxy); !proxy)

@@ -3,6 +3,7 @@
 // command table decodes the arguments, calls these and encodes the result.
 // config.json on disk is the source of truth for reads: every read loads the
 // file again and refreshes the live configuration from it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,9 +38,11 @@ struct MergedConfig {
 // The first step of the front end's save: reconciles the incoming
 // configuration with the live one, checks it, writes it with the guarded save
 // and puts it into AppState. `check_proxy` builds the HTTP clients a changed
-// network section would need.
+// network section would need. With `read_by_page`, the configuration the page
+// read, only the page's own changes are taken (config_page_merge.h).
 Result<MergedConfig> merge_incoming_config(AppConfig incoming, std::string_view source, AppState& state,
-                                           const ProxyClientBuildCheck& check_proxy);
+                                           const ProxyClientBuildCheck& check_proxy,
+                                           const std::optional<AppConfig>& read_by_page = std::nullopt);
 
 // Logs "[FrontendConfig] source=... event=..." with both labels cleaned.
 void log_frontend_config_event(std::string_view source, std::string_view event);

@@ -78,6 +78,9 @@ Result<void> harden_config_permissions(const fs::path& directory) {
     return fail("Failed to inspect config file permissions: " + core::system_error_text(error));
   // Owner-only: the file holds API keys. A link is left alone.
   if (fs::is_regular_file(config_status)) ::chmod(config_path.c_str(), 0600);
+  // A save interrupted between staging and renaming leaves a full copy of the
+  // file, API keys included; nothing writes the configuration yet.
+  core::remove_stale_temp_files(directory, "config");
 
   const fs::path backups = directory / ".backups";
   if (!fs::exists(backups, error)) return {};

@@ -29,7 +29,8 @@ Result<void> write_config_file(const AppConfig& config);
 Result<FirstRunOutcome> commit_config_without_replacing(StagedConfigFile staged);
 
 // The start-up pass over config.json and ".backups": proves both can be
-// inspected and makes the configuration file and its backups owner-only.
+// inspected, makes the configuration file and its backups owner-only and
+// removes the temporary copies of interrupted saves.
 Result<void> harden_config_permissions(const std::filesystem::path& directory);
 
 // ".backups" entries the pass and the repair care about.

@@ -79,13 +79,18 @@ bool asr_credential(const AppConfig& config, const CredentialPaths& paths) {
   return has_credentials_under(paths, "asr." + sanitize_log_label(id));
 }
 
-bool provider_credentials_in(const AppConfig& config, const CredentialPaths& paths, std::string_view raw_id) {
+// `paths` with endpoints, `key_paths` without. A built-in provider's slot
+// carries its default endpoint, so only a key shows its credentials; a
+// custom provider may need nothing but its own endpoint.
+bool provider_credentials_in(const AppConfig& config, const CredentialPaths& paths, const CredentialPaths& key_paths,
+                             std::string_view raw_id) {
   const std::string id(core::trim_white_space(raw_id));
   if (id.empty() || id == "none") return false;
   if (id == "ollama" || id == "lm_studio" || id == "local_codex" || id == "codex_oauth") return true;
   if (is_member_id(id)) return signed_in(config);
-  const std::string prefix = id.starts_with("custom_provider_") ? "ai.providers.custom_providers." : "ai.providers.";
-  return has_credentials_under(paths, prefix + sanitize_log_label(id));
+  if (id.starts_with("custom_provider_"))
+    return has_credentials_under(paths, "ai.providers.custom_providers." + sanitize_log_label(id));
+  return has_credentials_under(key_paths, "ai.providers." + sanitize_log_label(id));
 }
 
 std::string correction_model_label(const AppConfig& config, const std::string& id) {
@@ -206,11 +211,13 @@ CredentialPaths collect_credential_paths(const AppConfig& config, bool include_e
 }
 
 bool provider_credentials_present(const AppConfig& config, std::string_view provider_id) {
-  return provider_credentials_in(config, collect_credential_paths(config, true), provider_id);
+  return provider_credentials_in(config, collect_credential_paths(config, true), collect_credential_paths(config, false),
+                                 provider_id);
 }
 
 ConfigSummary build_config_summary(const AppConfig& config) {
   const CredentialPaths paths = collect_credential_paths(config, true);
+  const CredentialPaths key_paths = collect_credential_paths(config, false);
   const AiCorrectionSettings* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
   const InputAssistantSettings* assistant =
       config.ai && config.ai->input_assistant ? &*config.ai->input_assistant : nullptr;
@@ -223,11 +230,11 @@ ConfigSummary build_config_summary(const AppConfig& config) {
   summary.asr_credential = asr_credential(config, paths);
   summary.correction = summary_provider_label(correction_id);
   summary.correction_model = correction_model_label(config, trimmed(correction_id));
-  summary.correction_credential = provider_credentials_in(config, paths, correction_id.value_or(""));
+  summary.correction_credential = provider_credentials_in(config, paths, key_paths, correction_id.value_or(""));
   summary.assistant = summary_provider_label(assistant_id);
   summary.assistant_model = assistant_model_label(config, trimmed(assistant_id));
   summary.assistant_model_set = assistant && !trimmed(assistant->model).empty();
-  summary.assistant_credential = provider_credentials_in(config, paths, assistant_id.value_or(""));
+  summary.assistant_credential = provider_credentials_in(config, paths, key_paths, assistant_id.value_or(""));
   summary.audio = audio_label(config.audio_device);
   summary.hotkey_mode = hotkey_mode_label(config.hotkeys);
   return summary;

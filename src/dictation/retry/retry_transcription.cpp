@@ -21,6 +21,7 @@
 #include "history/activity_claim.h"
 #include "history/error_records.h"
 #include "history/history_events.h"
+#include "history/live_store.h"
 #include "history/store.h"
 #include "history/voice_input_commit.h"
 #include "log/log.h"
@@ -142,17 +143,6 @@ boost::asio::awaitable<Result<Recognized>> recognize_locally(DictationServices& 
   co_return result;
 }
 
-Result<history::TranscriptionRecord> find_record(const fs::path& config_dir, const std::string& id) {
-  const fs::path path = history::transcriptions_path(config_dir);
-  std::error_code error;
-  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
-  auto store = history::parse_transcription_store(path);
-  if (!store) return fail(store.error());
-  for (auto& record : store->records)
-    if (record.id == id) return std::move(record);
-  return fail("Record not found: " + id);
-}
-
 // Writes the update and tells every window; the write's error is the command's.
 boost::asio::awaitable<Result<void>> write_record(DictationServices& services, history::CommitUpdate update,
                                                   std::string id) {
@@ -194,7 +184,7 @@ struct RetryInput {
 Result<RetryInput> read_retry_input(const std::string& record_id) {
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
-  auto record = find_record(*config_dir, record_id);
+  auto record = history::existing_history_record(*config_dir, record_id);
   if (!record) return fail(record.error());
 
   auto audio_path = recording_path(*config_dir, record->audio_file);

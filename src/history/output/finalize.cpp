@@ -2,7 +2,7 @@
 
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
-#include "history/file_io.h"
+#include "history/live_store.h"
 #include "history/output/output_removal.h"
 #include "history/path_ids.h"
 #include "history/store.h"
@@ -25,55 +25,44 @@ Finalized finalize_record(const fs::path& config_dir, const VoiceAssistantFinali
                           std::optional<StagedOutputHistory> staged,
                           const std::optional<TranscriptionOutputSummary>& fallback) {
   std::lock_guard hold(history_store_lock());
-  const fs::path path = transcriptions_path(config_dir);
-  std::error_code error;
-  if (!fs::exists(path, error)) return fail("Transcriptions file not found");
-  auto text = read_file_bytes(path);
-  if (!text) return fail("Failed to read transcriptions: " + text.error());
-  auto store = read_store(*text);
-  if (!store) return fail("Failed to parse transcriptions: " + store.error());
-  TranscriptionRecord* record = nullptr;
-  for (auto& candidate : store->records) {
-    if (candidate.id == input.record_id) {
-      record = &candidate;
-      break;
-    }
-  }
-  if (!record) return fail("Record not found: " + input.record_id);
+  auto found = existing_history_record(config_dir, input.record_id);
+  if (!found) return fail(found.error());
+  TranscriptionRecord& record = *found;
 
-  if (record->status != "processing") {
+  if (record.status != "processing") {
     staged.reset();
-    if (record->status == "cancelled" && input.status == "success") {
-      apply_run_metadata(*record, input, config_dir);
-      TranscriptionRecord copy = *record;
-      if (auto written = write_transcriptions_atomic(path, *store); !written) return fail(written.error());
+    if (record.status == "cancelled" && input.status == "success") {
+      apply_run_metadata(record, input, config_dir);
+      TranscriptionRecord copy = record;
+      if (auto written = change_history(config_dir, {StoreChange::put(record)}); !written)
+        return fail(written.error());
       log::info(kLogTarget, "[Transcription] Merged late voice assistant metadata into cancelled record {}",
                 input.record_id);
       return std::optional(std::move(copy));
     }
     log::info(kLogTarget, "[Transcription] Voice assistant record {} already finalized as {}", input.record_id,
-              record->status);
+              record.status);
     return std::nullopt;
   }
 
-  record->text = input.text;
-  record->status = input.status;
-  record->error_message = input.error_message;
+  record.text = input.text;
+  record.status = input.status;
+  record.error_message = input.error_message;
   bool published = false;
   if (staged) {
     if (auto done = publish_output_history(config_dir, input.record_id, *staged); done) {
       published = true;
-      record->output_summary = staged->summary();
+      record.output_summary = staged->summary();
     } else {
       log::warn(kLogTarget, "[Transcription] Failed to publish multimodal output history: {}", done.error());
-      record->output_summary = fallback;
+      record.output_summary = fallback;
     }
   } else {
-    record->output_summary = fallback ? *fallback : summary_only_output_summary(record->text, record->status);
+    record.output_summary = fallback ? *fallback : summary_only_output_summary(record.text, record.status);
   }
-  apply_run_metadata(*record, input, config_dir);
-  TranscriptionRecord copy = *record;
-  if (auto written = write_transcriptions_atomic(path, *store); !written) {
+  apply_run_metadata(record, input, config_dir);
+  TranscriptionRecord copy = record;
+  if (auto written = change_history(config_dir, {StoreChange::put(record)}); !written) {
     if (published) {
       if (auto rolled_back = roll_back_output_history(config_dir, input.record_id); !rolled_back)
         log::warn(kLogTarget, "[Transcription] Failed to roll back output history after record write failure: {}",

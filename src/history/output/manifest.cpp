@@ -10,6 +10,7 @@
 #include "core/system_error.h"
 #include "core/uuid.h"
 #include "history/file_io.h"
+#include "history/live_store.h"
 #include "history/output/manifest_json.h"
 #include "history/output/output_paths.h"
 #include "history/output/output_removal.h"
@@ -19,6 +20,15 @@
 namespace orvane::history {
 
 namespace {
+
+// The output commands name the history in their own words.
+std::string as_history_failure(const std::string& error) {
+  for (const auto& [from, to] : {std::pair{"Failed to read transcriptions: ", "Failed to read transcription history: "},
+                                 std::pair{"Failed to parse transcriptions: ", "Failed to parse transcription history: "}}) {
+    if (error.starts_with(from)) return to + error.substr(std::string_view(from).size());
+  }
+  return error;
+}
 
 // Removes one root entry: a real directory with its contents, anything else
 // (a file, a link) as itself without following it.
@@ -103,13 +113,9 @@ TranscriptionOutputSummary new_output_history_entry(const OutputHistoryInput& in
 
 Result<TranscriptionRecord> find_transcription_record(const fs::path& config_dir, std::string_view record_id) {
   if (auto valid = check_path_id(record_id, "record"); !valid) return fail(valid.error());
-  auto text = read_file_bytes(transcriptions_path(config_dir));
-  if (!text) return fail("Failed to read transcription history: " + text.error());
-  auto store = read_store(*text);
-  if (!store) return fail("Failed to parse transcription history: " + store.error());
-  for (auto& record : store->records) {
-    if (record.id == record_id) return std::move(record);
-  }
+  auto found = find_history_record(config_dir, record_id);
+  if (!found) return fail(as_history_failure(found.error()));
+  if (*found) return std::move(**found);
   return fail("Transcription record not found");
 }
 
@@ -227,17 +233,15 @@ Result<std::size_t> cleanup_output_history_at_startup() {
   std::lock_guard hold(history_store_lock());
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
-  const fs::path path = transcriptions_path(*config_dir);
-  TranscriptionStore store;
-  std::error_code error;
-  if (fs::exists(path, error)) {
-    auto text = read_file_bytes(path);
-    if (!text) return fail("Failed to read transcriptions: " + text.error());
-    auto parsed = read_store(*text);
-    if (!parsed) return fail("Failed to parse transcriptions: " + parsed.error());
-    store = std::move(*parsed);
-  }
-  return sweep_output_history(*config_dir, store.records);
+  // Only records whose output is available keep their folders.
+  std::vector<TranscriptionRecord> with_output;
+  auto read = read_history(*config_dir, [&](const LiveHistory& history) {
+    for (const auto& record : history.records) {
+      if (record.output_summary && record.output_summary->detail_state == "available") with_output.push_back(record);
+    }
+  });
+  if (!read) return fail(read.error());
+  return sweep_output_history(*config_dir, with_output);
 }
 
 }  // namespace orvane::history

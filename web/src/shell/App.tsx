@@ -8,6 +8,7 @@ import { installChromeDimObserver } from './chrome-dim-observer';
 import type { AudioDevice, SettingsSection, SignInResult } from '../pages/page-props';
 import { RegisteredPage, SidebarFavourites, SignInDialog, type ShellServices } from '../pages/registry';
 import type { AppConfig, ConfigSetter } from './config';
+import { rememberReadConfig } from './config-save';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
 import { LoadingScreen } from './LoadingScreen';
 import { OnboardingFlow, type OnboardingResult } from '../onboarding/OnboardingFlow';
@@ -152,7 +153,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     };
     const reloadConfig = async () => {
       try {
-        setConfig(await loadWithRetry(() => invoke('get_config')));
+        setConfig(rememberReadConfig(await loadWithRetry(() => invoke('get_config'))));
       } catch (error) {
         console.error('[App] Failed to reload config:', error);
         return;

@@ -1,14 +1,14 @@
 import { useCallback, useRef, useState } from 'react';
-import { invoke } from '../bridge/bridge';
 import { HotkeyProvider } from '../hotkey/HotkeyContext';
 import { ThemeProvider } from '../theme/ThemeProvider';
 import type { ThemeMode } from '../theme/theme';
 import { App } from './App';
 import type { AppConfig, ConfigSetter } from './config';
+import { rememberReadConfig, saveConfig } from './config-save';
 
 // Owns the main window's one copy of the configuration.
 export function ConfiguredApp({ initialConfig }: { initialConfig: AppConfig }) {
-  const [config, setConfigState] = useState<AppConfig>(initialConfig);
+  const [config, setConfigState] = useState<AppConfig>(() => rememberReadConfig(initialConfig));
   const latest = useRef(config);
   latest.current = config;
   const setConfig: ConfigSetter = useCallback((next) => setConfigState(next), []);
@@ -17,7 +17,7 @@ export function ConfiguredApp({ initialConfig }: { initialConfig: AppConfig }) {
     const merged = { ...latest.current, ...patch };
     latest.current = merged;
     setConfigState(merged);
-    await invoke('save_config', { config: merged, source: 'theme.update' });
+    await saveConfig(merged, 'theme.update');
   }, []);
 
   return (

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../bridge/bridge';
 import { t } from '../i18n/translate';
 import type { AppConfig, SaveConfig } from './config';
+import { saveConfig as sendConfig } from './config-save';
 
 const SAVED_MESSAGE_MS = 3_000;
 const DEFAULT_SOURCE = 'frontend.save_config';
@@ -18,7 +18,7 @@ export function useSaveConfig(current: () => AppConfig): { saveConfig: SaveConfi
 
   const saveConfig: SaveConfig = useCallback(async (given, source = DEFAULT_SOURCE) => {
     try {
-      await invoke('save_config', { config: given ?? latest.current(), source });
+      await sendConfig(given ?? latest.current(), source);
     } catch (error) {
       console.error('Failed to save config: ', error);
       throw error;

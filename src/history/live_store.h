@@ -1,0 +1,62 @@
+#pragma once
+// The history as it stands, served from memory: transcriptions.json as last
+// written plus the changes journaled since (history/journal.h), read once per
+// configuration folder and read again only when either file changed under
+// it (another process, a restored backup, a test).
+//
+// A change is appended to the journal and synced before it counts, so saving
+// a dictation costs one short write and one sync whatever the history's
+// length. transcriptions.json is rewritten whole, in the same format as
+// ever, only when the journal has grown to the file's size, when there is no
+// file yet, and at start-up, which leaves no journal behind.
+//
+// Any thread; file work blocks, so callers run on the blocking pool or the
+// setup thread. Changes are made by holders of history_store_lock() only;
+// readers take no lock and see the history before or after a change.
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "history/journal.h"
+#include "history/records.h"
+
+namespace orvane::history {
+
+// Newest first, as in the file.
+struct LiveHistory {
+  std::string version = std::string(kStoreVersion);
+  std::deque<TranscriptionRecord> records;
+  bool stored = false;  // transcriptions.json or its journal exists
+};
+
+// Runs `reader` over the history as it stands. A missing file is the empty
+// history; any other failure to read ("Failed to read transcriptions: ...",
+// "Failed to parse transcriptions: ...") is returned and blocks changes.
+Result<void> read_history(const std::filesystem::path& config_dir,
+                          const std::function<void(const LiveHistory&)>& reader);
+
+// A copy of the record with this id, if stored.
+Result<std::optional<TranscriptionRecord>> find_history_record(const std::filesystem::path& config_dir,
+                                                               std::string_view id);
+
+// The same, where the record must exist: "Transcriptions file not found"
+// when there is no history at all, "Record not found: <id>" otherwise.
+Result<TranscriptionRecord> existing_history_record(const std::filesystem::path& config_dir, std::string_view id);
+
+// Journals `changes` (synced) and applies them. Callers hold history_store_lock().
+Result<void> change_history(const std::filesystem::path& config_dir, std::vector<StoreChange> changes);
+
+// Replaces the whole history: transcriptions.json is written and the journal
+// dropped. Callers hold history_store_lock().
+Result<void> replace_history(const std::filesystem::path& config_dir, const TranscriptionStore& store);
+
+// Folds the journal, if there is one, into transcriptions.json and removes
+// it. Callers hold history_store_lock().
+Result<void> compact_history_journal(const std::filesystem::path& config_dir);
+
+}  // namespace orvane::history
