@@ -558,7 +558,7 @@ export interface Commands {
   reveal_transcription_output_asset: { args: Record<string, unknown>; result: unknown };
   run_total_recall_episode_learning: { args: Record<string, unknown>; result: unknown };
   run_total_recall_learning: { args: Record<string, unknown>; result: unknown };
-  save_config: { args: { config: AppConfig; source?: string; }; result: null };
+  save_config: { args: { config: AppConfig; source?: string; base?: AppConfig; }; result: null };
   save_core_memory_content: { args: Record<string, unknown>; result: unknown };
   save_knowledge_note_snapshot: { args: Record<string, unknown>; result: unknown };
   save_note_content: { args: Record<string, unknown>; result: unknown };

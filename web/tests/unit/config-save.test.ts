@@ -9,11 +9,11 @@ describe('saving the configuration', () => {
     await saveConfig({ ...read, language: 'en' }, 'settings.language');
     await saveConfig({ ...read, language: 'en', theme: 'dark' }, 'theme.update');
     expect(native.callsOf('save_config')).toEqual([
-      { config: { language: 'en', audio_device: 'system' }, base: read, source: 'settings.language' },
+      { config: { language: 'en', audio_device: 'system' }, source: 'settings.language', base: read },
       {
         config: { language: 'en', audio_device: 'system', theme: 'dark' },
-        base: { language: 'en', audio_device: 'system' },
         source: 'theme.update',
+        base: { language: 'en', audio_device: 'system' },
       },
     ]);
   });
