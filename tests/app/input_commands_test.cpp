@@ -100,6 +100,16 @@ class InputCommands : public ::testing::Test {
     return answer ? *answer : fail("no answer");
   }
 
+  // Capture-mode start and stop try the trigger state's lock once and fail
+  // with "Failed to lock HOOK_STATE" while the poll thread holds it at that
+  // instant; the test asks again until the poll thread has let go.
+  Result<json> call_capture_mode(const std::string& command) {
+    for (;;) {
+      auto answer = call(command);
+      if (answer || answer.error().find("Failed to lock HOOK_STATE") == std::string::npos) return answer;
+    }
+  }
+
   bool keyboard_monitor_running() {
     auto held = state->keyboard_monitor->get();
     return held && *held && (*held)->running();
@@ -137,7 +147,7 @@ TEST_F(InputCommands, KeyboardMonitorFollowsTheCommandsAndQuit) {
   EXPECT_EQ(keyboard_hooks->installs(), 1);  // a running monitor is left alone
 
   // A pause ends capture mode with the monitor; a resume starts the held monitor again.
-  ASSERT_EQ(call("start_hotkey_recording"), json(nullptr));
+  ASSERT_EQ(call_capture_mode("start_hotkey_recording"), json(nullptr));
   EXPECT_TRUE(input->triggers().keyboard.snapshot().capture_mode);
   ASSERT_EQ(call("pause_global_hotkeys"), json(nullptr));
   EXPECT_FALSE(input->triggers().keyboard.snapshot().capture_mode);
@@ -150,7 +160,7 @@ TEST_F(InputCommands, KeyboardMonitorFollowsTheCommandsAndQuit) {
   EXPECT_NE(state->keyboard_monitor->get(), resumed);  // always a new monitor
   EXPECT_EQ(keyboard_hooks->installs(), 3);
   EXPECT_EQ(keyboard_hooks->live_hooks(), 1);
-  ASSERT_EQ(call("stop_hotkey_recording"), json(nullptr));
+  ASSERT_EQ(call_capture_mode("stop_hotkey_recording"), json(nullptr));
 
   ASSERT_EQ(call("quit_app"), json(nullptr));
   EXPECT_FALSE(keyboard_monitor_running());
