@@ -1,5 +1,7 @@
 #include "asr/provider_queries.h"
 
+#include "asr/speech_providers.h"
+
 namespace orvane::asr {
 
 nlohmann::json get_available_ai_providers() {
@@ -9,9 +11,13 @@ nlohmann::json get_available_ai_providers() {
           "lm_studio", "openai_compatible", "custom_api", "orvane"};
 }
 
+// The built-in services; the user's own endpoints are listed by the page itself.
 nlohmann::json get_available_asr_providers() {
-  return {"orvane_member", "local", "volcengine", "aliyun_qwen", "mimo",
-          "openai_realtime", "elevenlabs", "stepfun", "soniox"};
+  nlohmann::json ids = nlohmann::json::array();
+  for (const SpeechProvider* provider : speech_providers()) {
+    if (!provider->id_is_prefix) ids.push_back(provider->id);
+  }
+  return ids;
 }
 
 nlohmann::json get_available_recognition_languages() { return nlohmann::json::array(); }

@@ -50,16 +50,22 @@ bool is_loopback_host(std::string_view host) {
   return inet_pton(AF_INET, lower.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
-bool is_loopback_url(std::string_view url) {
+std::optional<std::string> url_host(std::string_view url) {
   std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
   const std::string text(url);
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return false;
+    return std::nullopt;
   }
   char* raw = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK || !raw) return false;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK || !raw) return std::nullopt;
   std::unique_ptr<char, TextDeleter> host(raw);
-  return is_loopback_host(host.get());
+  if (host.get()[0] == '\0') return std::nullopt;
+  return std::string(host.get());
+}
+
+bool is_loopback_url(std::string_view url) {
+  auto host = url_host(url);
+  return host && is_loopback_host(*host);
 }
 
 }  // namespace orvane::net

@@ -75,10 +75,6 @@ class RecordingNeighbours {
   // Local recognition: the three files of "sensevoice-small" are present.
   virtual bool local_model_present() { return false; }
 
-  // Cloud speech credentials of the services whose rules live with their clients.
-  virtual bool mimo_credentials_present(const config::AppConfig&) { return false; }
-  virtual bool volcengine_credentials_ok(const config::AppConfig&) { return false; }
-
   // AI correction: the enabled correction provider's id, whether an input
   // assistant model is enabled, and the connection warm-up (which itself
   // checks that provider and endpoint resolve and skips the account provider).

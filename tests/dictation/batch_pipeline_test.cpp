@@ -84,8 +84,16 @@ TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
     int cloud_calls, local_opens;
   };
   const Case cases[] = {
-      {"aliyun_qwen", [](config::AppConfig& c) { c.asr.aliyun.api_key = "  "; }, 1, 0},
+      {"aliyun_qwen", [](config::AppConfig& c) { c.asr.aliyun.api_key = "  "; }, 0, 0},
       {"soniox", [](config::AppConfig& c) { c.asr.soniox.api_key = "  "; }, 0, 0},
+      {"volcengine", [](config::AppConfig& c) {
+         c.asr.volcengine.app_id = "app";
+         c.asr.volcengine.access_token = "token";
+       }, 1, 0},
+      {"mimo", [](config::AppConfig& c) {
+         c.asr.mimo.access_method = "token_plan";
+         c.asr.mimo.token_plan_api_key = "tp";
+       }, 1, 0},
       {"orvane_member", [](config::AppConfig&) {}, 0, 0},
       {"custom_asr_x", [](config::AppConfig&) {}, 0, 1},
       {"sonix", [](config::AppConfig&) {}, 0, 1},
@@ -138,6 +146,8 @@ TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedacted) {
   EXPECT_EQ(log.find("sk-12345678"), std::string::npos);
   EXPECT_EQ(log.find("abcdefgh"), std::string::npos);
   EXPECT_EQ(log.find("example.com"), std::string::npos);
+  EXPECT_EQ(recognizers.diagnosed, std::vector<std::string>{"soniox: 401 Unauthorized api_key=*** Bearer ***"})
+      << "the network snapshot is asked for with the redacted failure";
 }
 
 TEST_F(BatchPipelineTest, LocalErrorsAndTimeOutsKeepTheAudio) {

@@ -114,6 +114,10 @@ class FakeRecognizers final : public SpeechRecognizers {
     ++cloud_calls;
     co_return cloud_answer;
   }
+  std::vector<std::string> diagnosed;  // "provider: failure"
+  void diagnose_network(std::string_view provider_id, std::string_view failure) override {
+    diagnosed.push_back(std::string(provider_id) + ": " + std::string(failure));
+  }
 };
 
 class DictationTest : public ::testing::Test {

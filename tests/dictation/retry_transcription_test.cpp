@@ -132,6 +132,10 @@ TEST_F(RetryTest, CloudProvidersNeedTheirKeysAndTheirErrorsAreRedacted) {
   set_config([](config::AppConfig& c) { c.asr.provider = "aliyun_qwen"; });
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "阿里云 API Key 未配置");
+  set_config([](config::AppConfig& c) { c.asr.provider = "mimo"; });
+  ASSERT_TRUE(retry(id));
+  EXPECT_EQ(stored(id).error_message, "小米 MiMo API Key 未配置");
+  set_config([](config::AppConfig& c) { c.asr.provider = "aliyun_qwen"; });
 
   set_config([](config::AppConfig& c) { c.asr.aliyun.api_key = "key"; });
   recognizers.cloud_answer = fail("quota exceeded for url (https://dashscope.example.com/?api_key=abc)");

@@ -139,6 +139,38 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
   }
 }
 
+TEST(GatewayCredentials, ValidVolcengineAndMimoCredentialsStartARecording) {
+  const std::pair<std::string_view, std::function<void(config::AsrConfig&)>> cases[] = {
+      {"volcengine app id and access token", [](config::AsrConfig& asr) {
+         asr.provider = "volcengine";
+         asr.volcengine.app_id = "app";
+         asr.volcengine.access_token = "token";
+       }},
+      {"volcengine agent plan key", [](config::AsrConfig& asr) {
+         asr.provider = "volcengine";
+         asr.volcengine.auth_mode = "agent_plan";
+         asr.volcengine.agent_plan_api_key = "plan";
+       }},
+      {"mimo token plan key", [](config::AsrConfig& asr) {
+         asr.provider = "mimo";
+         asr.mimo.access_method = "token_plan";
+         asr.mimo.token_plan_api_key = "tp";
+       }},
+      {"mimo api key", [](config::AsrConfig& asr) {
+         asr.provider = "mimo";
+         asr.mimo.api_key = "k";
+       }},
+  };
+  for (const auto& [name, configure] : cases) {
+    RecordingHarness f;
+    f.neighbours.local_model = false;
+    f.state->config->with([&](config::AppConfig& c) { configure(c.asr); });
+    EXPECT_TRUE(request_start_recording(f.app, RecordingMode::press_hold, Source::Hook)) << name;
+    f.runtime.run_until_idle();
+    EXPECT_TRUE(f.ui.shown_cards().empty()) << name;
+  }
+}
+
 TEST_F(RecordingFixture, AnAcceptedStartEmitsModeFunctionAndStatusThenCaptures) {
   state->config->with([](config::AppConfig& c) {
     c.hotkeys.unified_hotkey_mode = config::HotkeyPressMode::ShortPressRecord;

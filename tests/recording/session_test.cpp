@@ -179,44 +179,6 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
   }
 }
 
-TEST(StreamingRule, OnlyServicesWithCredentialsAndARealtimeModelStream) {
-  struct Case {
-    std::string name;
-    std::function<void(config::AppConfig&)> configure;
-    bool streams;
-  };
-  const Case cases[] = {
-      {"soniox without key", [](config::AppConfig& c) { c.asr.provider = "soniox"; }, false},
-      {"elevenlabs realtime", [](config::AppConfig& c) {
-         c.asr.provider = "elevenlabs";
-         c.asr.elevenlabs.api_key = "k";
-         c.asr.elevenlabs.model = " ";
-       }, true},
-      {"elevenlabs batch model", [](config::AppConfig& c) {
-         c.asr.provider = "elevenlabs";
-         c.asr.elevenlabs.api_key = "k";
-         c.asr.elevenlabs.model = "scribe_v2";
-       }, false},
-      {"aliyun key of spaces", [](config::AppConfig& c) {
-         c.asr.provider = "aliyun_qwen";
-         c.asr.aliyun.api_key = "  ";
-         c.asr.aliyun.model = "qwen3-asr-flash";
-       }, true},
-      {"aliyun fun-asr flash", [](config::AppConfig& c) {
-         c.asr.provider = "aliyun_qwen";
-         c.asr.aliyun.api_key = "k";
-         c.asr.aliyun.model = "fun-asr-flash-2099-01-01";
-       }, false},
-      {"local", [](config::AppConfig& c) { c.asr.provider = "local"; }, false},
-  };
-  RecordingNeighbours neighbours;
-  for (const auto& c : cases) {
-    config::AppConfig config;
-    c.configure(config);
-    EXPECT_EQ(uses_streaming_asr(neighbours, config, false), c.streams) << c.name;
-  }
-}
-
 TEST(AsrModelName, FollowsTheProvider) {
   config::AppConfig config;
   config.asr.provider = "custom_asr_provider_a";

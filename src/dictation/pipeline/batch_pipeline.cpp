@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "asr/asr_user_error.h"
+#include "asr/speech_providers.h"
 #include "config/state/app_state.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -22,57 +24,19 @@ namespace {
 
 using Instant = std::chrono::steady_clock::time_point;
 
-bool non_blank(const std::optional<std::string>& value) {
-  return value && !core::trim_white_space(*value).empty();
-}
-
 bool has_login_token(const config::AppState* state) {
-  if (!state) return false;
-  auto token = state->auth_token->get();
+  auto token = state ? state->auth_token->get() : std::nullopt;
   return token && !token->empty();
 }
 
-bool volcengine_credentials_ok(const config::VolcengineAsrConfig& section) {
-  return non_blank(section.api_key) || non_blank(section.agent_plan_api_key) ||
-         (non_blank(section.app_id) && non_blank(section.access_token));
-}
-
-bool mimo_key_present(const config::MimoAsrConfig& section) {
-  const std::string method = section.access_method.value_or("");
-  if (method == "api") return non_blank(section.api_key);
-  if (method == "token_plan") return non_blank(section.token_plan_api_key);
-  return non_blank(section.api_key) || non_blank(section.token_plan_api_key);
-}
-
-bool is_custom_provider_id(std::string_view id) { return id.size() >= 20 && id.starts_with("custom_asr_provider_"); }
-
-// Whether the provider runs in the cloud, and then whether it has what it needs.
+// Whether the provider runs in the cloud, and then whether it has what it
+// needs. An id no service answers to is recognised locally.
 enum class Route { local, cloud, missing_credentials };
 
-Route route_for(const config::AppConfig& config, const config::AppState* state) {
-  const config::AsrConfig& asr = config.asr;
-  const std::string& id = asr.provider;
-  auto keyed = [](const auto& section) { return non_blank(section.api_key) ? Route::cloud : Route::missing_credentials; };
-  if (id == "volcengine") return volcengine_credentials_ok(asr.volcengine) ? Route::cloud : Route::missing_credentials;
-  // Aliyun's key is taken as it is written, spaces included.
-  if (id == "aliyun_qwen") return asr.aliyun.api_key && !asr.aliyun.api_key->empty() ? Route::cloud : Route::missing_credentials;
-  if (id == "stepfun") return keyed(asr.stepfun);
-  if (id == "soniox") return keyed(asr.soniox);
-  if (id == "elevenlabs") return keyed(asr.elevenlabs);
-  if (id == "openai_realtime") return keyed(asr.openai_realtime);
-  if (id == "mimo") return mimo_key_present(asr.mimo) ? Route::cloud : Route::missing_credentials;
-  if (id == "orvane_member") return has_login_token(state) ? Route::cloud : Route::missing_credentials;
-  if (is_custom_provider_id(id)) {
-    for (const auto& entry : asr.custom_providers) {
-      if (entry.id != id) continue;
-      const bool has_model = non_blank(entry.model) || std::any_of(entry.models.begin(), entry.models.end(),
-                                                                   [](const std::string& m) { return !core::trim_white_space(m).empty(); });
-      const bool usable = entry.enabled.value_or(true) && non_blank(entry.api_key) && non_blank(entry.endpoint) && has_model;
-      return usable ? Route::cloud : Route::missing_credentials;
-    }
-    return Route::missing_credentials;
-  }
-  return Route::local;
+Route route_for(const asr::SpeechProvider* provider, const config::AppConfig& config, const config::AppState* state) {
+  if (!provider || provider->location == asr::SpeechLocation::device) return Route::local;
+  if (provider->needs_login && !has_login_token(state)) return Route::missing_credentials;
+  return asr::missing_speech_settings(*provider, config.asr) ? Route::missing_credentials : Route::cloud;
 }
 
 double seconds_since(Instant start, const core::Clock& clock) {
@@ -108,11 +72,11 @@ AsrResult hand_off(const recording::BatchAsrInput& input, asr::AsrOutcome outcom
 }
 
 boost::asio::awaitable<void> run_cloud(DictationServices& services, const recording::BatchAsrInput& input,
-                                       std::uint32_t audio_secs) {
+                                       const asr::SpeechProvider& service, std::uint32_t audio_secs) {
   const std::string provider = input.config.asr.provider;
   const Instant reference_instant = services.clock.now_monotonic();
   Result<CloudTranscript> transcript = fail("需要登录");
-  if (provider == "orvane_member" && !has_login_token(services.state.get())) {
+  if (service.needs_login && !has_login_token(services.state.get())) {
     (void)core::emit_event_unit(services.events, "auth-expired");
   } else {
     transcript = co_await services.recognizers.transcribe_cloud(input.config, provider, input.samples, 48000,
@@ -131,7 +95,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
   const std::string failure = redact_provider_error(transcript.error());
   log::error(kLogTarget, "[CloudASR] Transcription failed: {}", failure);
   const std::string message = "云端转写失败: " + std::string(core::trim_white_space(failure));
-  if (provider == "orvane_member" && failure.starts_with("AUTH_EXPIRED:")) {
+  if (service.needs_login && failure.starts_with("AUTH_EXPIRED:")) {
     (void)core::emit_event_unit(services.events, "auth-expired");
     auto [asr_provider, asr_model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization(message, asr_provider, asr_model);
@@ -142,6 +106,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
     }
     co_return;
   }
+  services.recognizers.diagnose_network(provider, failure);
   co_await record_failure(services, input, message);
 }
 
@@ -173,16 +138,12 @@ boost::asio::awaitable<Result<void>> run_local_single_pass(DictationServices& se
 
 }  // namespace
 
-bool is_hardware_silent(std::span<const std::int16_t> samples) {
-  return samples.size() >= 48000 && std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
-}
-
 boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, recording::BatchAsrInput input) {
   if (input.latency) input.latency->mark("asr_pipeline_started", services.clock.now_monotonic());
   log::info(kLogTarget, "[ASR] Transcribing...");
   const auto audio_secs = static_cast<std::uint32_t>(input.samples.size() / 48000);
 
-  if (is_hardware_silent(input.samples)) {
+  if (asr::detect_silent_microphone(input.samples)) {
     log::info(kLogTarget,
               "[ASR] Hardware-silent input detected before provider request (samples={}, duration_secs={:.1f}); "
               "skipping ASR",
@@ -192,7 +153,8 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
     co_return Result<void>{};
   }
 
-  const Route route = route_for(input.config, services.state.get());
+  const asr::SpeechProvider* provider = asr::find_speech_provider(input.config.asr.provider);
+  const Route route = route_for(provider, input.config, services.state.get());
   if (route == Route::missing_credentials) {
     log::error(kLogTarget, "[CloudASR] Missing credentials for {}", input.config.asr.provider);
     auto [provider, model] = recording::current_asr_model_name(input.config);
@@ -205,7 +167,7 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
     co_return Result<void>{};
   }
   if (route == Route::cloud) {
-    co_await run_cloud(services, input, audio_secs);
+    co_await run_cloud(services, input, *provider, audio_secs);
     co_return Result<void>{};
   }
   if (audio_secs <= 60) co_return co_await run_local_single_pass(services, input, audio_secs);

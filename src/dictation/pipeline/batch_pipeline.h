@@ -24,8 +24,4 @@ namespace orvane::dictation {
 // Recognition failures, time-outs and missing credentials end in success.
 boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& services, recording::BatchAsrInput input);
 
-// At least 48,000 samples (1 s at 48 kHz), every one exactly 0: the
-// microphone delivered nothing at all.
-bool is_hardware_silent(std::span<const std::int16_t> samples);
-
 }  // namespace orvane::dictation

@@ -1,7 +1,9 @@
 #include "dictation/pipeline/recognizers.h"
 
+#include "asr/cloud/net_diag.h"
 #include "asr/local/local_stream.h"
 #include "asr/local/model_manager.h"
+#include "config/app_config.h"
 
 namespace orvane::dictation {
 
@@ -12,9 +14,21 @@ boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> LocalSpeechRecog
 }
 
 boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcribe_cloud(
-    const config::AppConfig&, std::string provider_id, std::span<const std::int16_t>, std::uint32_t,
-    std::vector<config::DictionaryEntry>) {
-  co_return fail("当前语音识别服务商不受支持: " + provider_id);
+    const config::AppConfig& config, std::string provider_id, std::span<const std::int16_t> samples,
+    std::uint32_t sample_rate, std::vector<config::DictionaryEntry> dictionary) {
+  const asr::SpeechProvider* provider = asr::find_speech_provider(provider_id);
+  if (!provider || !provider->transcribe) co_return fail("当前语音识别服务商不受支持: " + provider_id);
+  asr::BatchTranscription request{.provider_id = std::move(provider_id),
+                                  .asr = config.asr,
+                                  .language = config.language,
+                                  .samples = samples,
+                                  .sample_rate = sample_rate,
+                                  .dictionary = std::move(dictionary)};
+  co_return co_await provider->transcribe(std::move(request));
+}
+
+void LocalSpeechRecognizers::diagnose_network(std::string_view provider_id, std::string_view failure) {
+  asr::cloud::start_asr_network_diagnosis(provider_id, failure);
 }
 
 }  // namespace orvane::dictation

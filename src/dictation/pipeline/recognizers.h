@@ -8,10 +8,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asr/asr_stream.h"
 #include "asr/local/local_asr_request.h"
+#include "asr/speech_providers.h"
 #include "config/dictionary/dictionary_entry.h"
 #include "core/result.h"
 
@@ -24,13 +26,7 @@ struct AppConfig;
 
 namespace orvane::dictation {
 
-// One cloud transcription's answer.
-struct CloudTranscript {
-  std::string text;
-  std::optional<std::uint64_t> model_ms;
-  std::optional<asr::AsrCorrection> correction;
-  std::optional<std::string> session_id;
-};
+using asr::CloudTranscript;
 
 class SpeechRecognizers {
  public:
@@ -43,10 +39,14 @@ class SpeechRecognizers {
   virtual boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(
       const config::AppConfig& config, std::string provider_id, std::span<const std::int16_t> samples,
       std::uint32_t sample_rate, std::vector<config::DictionaryEntry> dictionary) = 0;
+  // After a cloud failure: a network snapshot in the log when the failure
+  // reads like a network fault; returns at once.
+  virtual void diagnose_network(std::string_view /*provider_id*/, std::string_view /*failure*/) {}
 };
 
-// The local model from its caches; no cloud speech service is built in yet,
-// so a cloud transcription fails with a message that says so.
+// The local model from its caches, and the cloud services' transcribers from
+// the speech-provider registry; a service whose transcriber is not built
+// fails with a message that says so.
 class LocalSpeechRecognizers final : public SpeechRecognizers {
  public:
   explicit LocalSpeechRecognizers(std::shared_ptr<asr::local::LocalModelState> models) : models_(std::move(models)) {}
@@ -57,6 +57,7 @@ class LocalSpeechRecognizers final : public SpeechRecognizers {
                                                                    std::span<const std::int16_t> samples,
                                                                    std::uint32_t sample_rate,
                                                                    std::vector<config::DictionaryEntry> dictionary) override;
+  void diagnose_network(std::string_view provider_id, std::string_view failure) override;
 
  private:
   std::shared_ptr<asr::local::LocalModelState> models_;

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "dictation/log_target.h"
 #include "dictation/pipeline/error_redaction.h"
+#include "dictation/pipeline/recognizers.h"
 #include "dictation/result/protected_records.h"
 #include "dictation/result/result_handler.h"
 #include "dictation/result/session_state.h"
@@ -80,10 +81,12 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
 }
 
 // Branch C: any other failure, kept with its audio for a retry.
-boost::asio::awaitable<void> on_failure(DictationServices& services, StreamingSessionError error) {
+boost::asio::awaitable<void> on_failure(DictationServices& services, std::string_view provider_id,
+                                        StreamingSessionError error) {
   config::AppState* state = services.state.get();
   // The message goes to the history and the front end; secrets stay out.
   const std::string message = redact_provider_error(error.message);
+  services.recognizers.diagnose_network(provider_id, message);
   // The recording's focus was captured at its start; the stop may have
   // emptied the session since, so the focus slot is what still holds it.
   const std::optional<input::FocusInfo> focus = recording_focus_info(state);
@@ -160,7 +163,7 @@ boost::asio::awaitable<void> run_streaming_asr_task(DictationServices& services,
     co_await on_silent_capture(services, error, peak);
     co_return;
   }
-  co_await on_failure(services, std::move(error));
+  co_await on_failure(services, provider_id, std::move(error));
 }
 
 }  // namespace orvane::dictation

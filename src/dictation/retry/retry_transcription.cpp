@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "asr/asr_user_error.h"
+#include "asr/speech_preflight.h"
 #include "audio/pcm/resample.h"
 #include "audio/pcm/wav.h"
 #include "config/state/app_state.h"
@@ -25,7 +27,6 @@
 #include "history/store.h"
 #include "history/voice_input_commit.h"
 #include "log/log.h"
-#include "net/transport_errors.h"
 
 namespace orvane::dictation {
 
@@ -34,68 +35,23 @@ namespace {
 namespace fs = std::filesystem;
 using Instant = std::chrono::steady_clock::time_point;
 
-// A speech failure as the user learns of it.
-struct SpeechFailure {
-  std::string message;
-  std::string event = "asr-error";           // or "microphone-error"
-  std::string kind = "ProviderError";        // MicrophoneSilent, ConfigInvalid, NetworkError, ProviderError
-};
-
 struct Recognized {
   std::string text;
   std::optional<std::uint64_t> model_ms;
   std::optional<asr::AsrCorrection> correction;
 };
 
-bool blank(const std::optional<std::string>& value) { return !value || core::trim_white_space(*value).empty(); }
-
-// The speech provider a retry uses now, or why it cannot.
-Result<std::string> check_speech_plan(const config::AppConfig& config, const config::AppState* state,
-                                      SpeechFailure& failure) {
-  const config::AsrConfig& asr = config.asr;
-  const std::string& id = asr.provider;
-  auto missing = [&](std::string message) -> Result<std::string> {
-    failure = {std::move(message), "asr-error", "ConfigInvalid"};
-    return fail(failure.message);
-  };
-  if (id == "local" || id == "local_parakeet") return std::string("local");
-  if (id == "orvane_member") {
-    auto token = state ? state->auth_token->get() : std::nullopt;
-    if (blank(token)) return missing("请先登录后使用会员语音识别");
-    return id;
+// The speech service a retry uses now, or why it cannot. The account's
+// service also needs the login token.
+std::expected<asr::ResolvedAsrProvider, asr::AsrUserError> check_speech_plan(const config::AppConfig& config,
+                                                                             const config::AppState* state) {
+  auto plan = asr::check_asr_provider_config(config.asr);
+  if (!plan || !plan->provider->needs_login) return plan;
+  auto token = state ? state->auth_token->get() : std::nullopt;
+  if (!token || core::trim_white_space(*token).empty()) {
+    return std::unexpected(asr::config_invalid_error("请先登录后使用会员语音识别"));
   }
-  if (id == "volcengine") {
-    const auto& v = asr.volcengine;
-    if (blank(v.api_key) && blank(v.agent_plan_api_key) && (blank(v.app_id) || blank(v.access_token)))
-      return missing("请先配置火山引擎 API Key 或 App ID + Access Token");
-    return id;
-  }
-  const std::pair<const char*, std::pair<const std::optional<std::string>*, const char*>> keyed[] = {
-      {"aliyun_qwen", {&asr.aliyun.api_key, "阿里云 API Key 未配置"}},
-      {"stepfun", {&asr.stepfun.api_key, "阶跃星辰 API Key 未配置"}},
-      {"soniox", {&asr.soniox.api_key, "Soniox API Key 未配置"}},
-      {"elevenlabs", {&asr.elevenlabs.api_key, "ElevenLabs API Key 未配置"}},
-      {"openai_realtime", {&asr.openai_realtime.api_key, "OpenAI API Key 未配置"}},
-  };
-  for (const auto& [provider, check] : keyed) {
-    if (id != provider) continue;
-    if (blank(*check.first)) return missing(check.second);
-    return id;
-  }
-  if (id == "mimo") {
-    if (blank(asr.mimo.api_key) && blank(asr.mimo.token_plan_api_key)) return missing("MiMo API Key 未配置");
-    return id;
-  }
-  if (id.starts_with("custom_asr_provider_")) {
-    for (const auto& entry : asr.custom_providers) {
-      if (entry.id != id) continue;
-      if (!entry.enabled.value_or(true) || blank(entry.api_key) || blank(entry.endpoint)) break;
-      return id;
-    }
-    return missing("自定义语音识别服务商不存在");
-  }
-  failure = {"当前语音识别服务商不受支持: " + id, "asr-error", "ProviderError"};
-  return fail(failure.message);
+  return plan;
 }
 
 // A path inside "recordings" of the configuration directory; anything else
@@ -155,9 +111,9 @@ boost::asio::awaitable<Result<void>> write_record(DictationServices& services, h
 }
 
 boost::asio::awaitable<Result<void>> fail_retry(DictationServices& services, const history::TranscriptionRecord& record,
-                                                SpeechFailure failure) {
+                                                asr::AsrUserError failure) {
   log::warn(kLogTarget, "[RetryTranscription] Failed for record {}: category={}, notify_type={}, message={}",
-            record.id, failure.kind, failure.event, failure.message);
+            record.id, asr::asr_error_kind_name(failure.kind), failure.event, failure.message);
   const bool microphone = failure.event == "microphone-error";
   std::optional<std::string> detail;
   if (!microphone) detail = nlohmann::json{{"recordId", ""}, {"errorMessage", failure.message}}.dump();
@@ -220,30 +176,27 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
           : "disabled";
   const Instant t0 = services.clock.now_monotonic();
 
-  SpeechFailure failure;
-  auto plan = check_speech_plan(config, state, failure);
+  auto plan = check_speech_plan(config, state);
   if (!plan) {
     log::info(kLogTarget,
               "[RetryTranscription] Plan failed: record_id={}, requested_asr_provider={}, ai_correction_provider={}, "
               "will_run_ai_correction={}, failure_category={}",
-              record_id, config.asr.provider, correction_label, will_correct, failure.kind);
-    co_return co_await fail_retry(services, record, std::move(failure));
+              record_id, config.asr.provider, correction_label, will_correct, asr::asr_error_kind_name(plan.error().kind));
+    co_return co_await fail_retry(services, record, std::move(plan.error()));
   }
   log::info(kLogTarget,
             "[RetryTranscription] Plan: record_id={}, asr_provider={}, ai_correction_provider={}, "
             "will_run_ai_correction={}",
-            record_id, *plan, correction_label, will_correct);
-  if (wav.samples.size() >= 48000 &&
-      std::all_of(wav.samples.begin(), wav.samples.end(), [](std::int16_t s) { return s == 0; })) {
-    SpeechFailure silent{"录音中没有检测到麦克风声音，请检查输入设备后重新录音。", "microphone-error", "MicrophoneSilent"};
-    co_return co_await fail_retry(services, record, std::move(silent));
+            record_id, plan->provider->name, correction_label, will_correct);
+  if (auto silent = asr::detect_silent_microphone(wav.samples)) {
+    co_return co_await fail_retry(services, record, std::move(*silent));
   }
 
   Result<Recognized> recognized = fail("");
-  if (*plan == "local") {
+  if (plan->provider->location == asr::SpeechLocation::device) {
     recognized = co_await recognize_locally(services, config, std::move(wav.samples), rate);
   } else {
-    auto transcript = co_await services.recognizers.transcribe_cloud(config, *plan, wav.samples, rate, dictionary);
+    auto transcript = co_await services.recognizers.transcribe_cloud(config, plan->id, wav.samples, rate, dictionary);
     if (transcript) {
       recognized = Recognized{std::move(transcript->text), transcript->model_ms, std::move(transcript->correction)};
     } else {
@@ -251,10 +204,8 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
     }
   }
   if (!recognized) {
-    const std::string message(core::trim_white_space(recognized.error()));
-    const bool network = message == "ASR timeout" || net::is_retryable_error(message);
-    SpeechFailure failed{message, "asr-error", network ? "NetworkError" : "ProviderError"};
-    co_return co_await fail_retry(services, record, std::move(failed));
+    std::string message(core::trim_white_space(recognized.error()));
+    co_return co_await fail_retry(services, record, asr::classify_asr_transport_error(std::move(message)));
   }
 
   const std::uint64_t asr_duration_ms = recognized->model_ms.value_or(static_cast<std::uint64_t>(

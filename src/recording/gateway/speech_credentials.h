@@ -1,12 +1,11 @@
 #pragma once
-// Whether the configured speech provider can run: its credentials for a
-// cloud service, or the local model's files for everything else.
+// Whether the configured speech provider can run: a cloud service's
+// settings (the speech-provider registry's rule), or the local model's files
+// for the device service and for any id no service answers to.
 #include "config/app_config.h"
-#include "recording/recording_app.h"
 
 namespace orvane::recording {
 
-bool speech_credentials_present(RecordingNeighbours& neighbours, const config::AppConfig& config,
-                                bool local_model_present);
+bool speech_credentials_present(const config::AppConfig& config, bool local_model_present);
 
 }  // namespace orvane::recording

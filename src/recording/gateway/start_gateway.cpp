@@ -136,7 +136,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   }
 
   config = config::current_app_config(state);
-  if (!speech_credentials_present(app.neighbours, config, app.neighbours.local_model_present())) {
+  if (!speech_credentials_present(config, app.neighbours.local_model_present())) {
     log::error(kLogTarget, "[RecordingGateway] Cloud ASR credentials missing for {}, rejecting recording start",
                config.asr.provider);
     place_overlay_for_card(app);

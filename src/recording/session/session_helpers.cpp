@@ -82,11 +82,6 @@ AsrModelName current_asr_model_name(const config::AppConfig& config) {
   return name;
 }
 
-bool is_elevenlabs_realtime_model(std::string_view model) {
-  std::string_view trimmed = core::trim_white_space(model);
-  return trimmed.empty() || trimmed == "scribe_v2_realtime";
-}
-
 std::string asr_provider_or_default(const std::optional<std::string>& provider) {
   return provider.value_or("aliyun_qwen");
 }

@@ -34,8 +34,6 @@ struct AsrModelName {
 AsrModelName current_asr_model_name(const config::AppConfig& config);
 
 const config::CustomAsrProviderConfig* find_custom_asr_provider(const config::AsrConfig& asr, std::string_view id);
-// Trimmed empty or "scribe_v2_realtime".
-bool is_elevenlabs_realtime_model(std::string_view model);
 // The id, or "aliyun_qwen" when none is given.
 std::string asr_provider_or_default(const std::optional<std::string>& provider);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "asr/cloud/volcengine/volcengine_credentials.h"
+#include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
 #include "audio/devices/resolution.h"
 #include "core/runtime/blocking.h"
@@ -30,11 +32,6 @@ using ThreadSlot = std::optional<std::shared_ptr<AudioThread>>;
 // None, or Some("name"): how the logs show a device selection.
 std::string debug_selection(const std::optional<std::string>& selection) {
   return selection ? fmt::format("Some({})", core::debug_quoted(*selection)) : "None";
-}
-
-bool aliyun_model_supports_streaming(std::string_view model) {
-  std::string_view trimmed = core::trim_white_space(model);
-  return trimmed != "fun-asr-flash-2026-06-15" && !trimmed.starts_with("fun-asr-flash-");
 }
 
 Result<void> start_capture(AudioThread& thread, bool use_streaming) {
@@ -131,20 +128,6 @@ Result<void> hand_over_to_streaming(RecordingApp& app, const config::AppConfig& 
 
 }  // namespace
 
-bool uses_streaming_asr(RecordingNeighbours& neighbours, const config::AppConfig& config, bool has_login_token) {
-  const config::AsrConfig& asr = config.asr;
-  const std::string& provider = asr.provider;
-  if (provider == "soniox") return has_text(asr.soniox.api_key);
-  if (provider == "openai_realtime") return has_text(asr.openai_realtime.api_key);
-  if (provider == "elevenlabs") return has_text(asr.elevenlabs.api_key) && is_elevenlabs_realtime_model(asr.elevenlabs.model);
-  if (provider == "aliyun_qwen") {
-    return asr.aliyun.api_key && !asr.aliyun.api_key->empty() && aliyun_model_supports_streaming(asr.aliyun.model);
-  }
-  if (provider == "volcengine") return neighbours.volcengine_credentials_ok(config);
-  if (provider == "orvane_member") return has_login_token;
-  return false;
-}
-
 StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, const config::AppConfig& config,
                                               std::vector<std::string> dictionary_terms,
                                               std::optional<std::string> auth_token, std::string trigger_source) {
@@ -161,7 +144,9 @@ StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, c
   if (provider == "soniox") streaming.soniox = asr.soniox;
   if (provider == "elevenlabs") streaming.elevenlabs = asr.elevenlabs;
   if (provider == "openai_realtime") streaming.openai_realtime = asr.openai_realtime;
-  if (provider == "volcengine" && neighbours.volcengine_credentials_ok(config)) streaming.volcengine = asr.volcengine;
+  if (provider == "volcengine" && asr::cloud::volcengine_asr_credentials_ok(asr.volcengine)) {
+    streaming.volcengine = asr.volcengine;
+  }
   if (provider == "aliyun_qwen" || provider == "soniox") streaming.dictionary_terms = dictionary_terms;
   if (provider == "volcengine" || provider == "orvane_member") {
     streaming.hotwords = audio::build_hotword_list(dictionary_terms);
@@ -185,7 +170,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   co_await close_leftovers(app);
 
   const config::AppConfig config = config::current_app_config(state);
-  const bool use_streaming = uses_streaming_asr(app.neighbours, config, has_login_token(state));
+  const bool use_streaming = asr::streams_live(config.asr, has_login_token(state));
 
   RecordingApp* app_ptr = &app;
   const std::optional<std::string> selection = config.audio_device;

@@ -17,9 +17,6 @@ inline constexpr std::string_view kAssistantInterruptedText = "zov处理中断�
 // On failure the partial start is left to the caller to undo.
 boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode);
 
-// Whether the configured provider records as a stream (with its credentials present).
-bool uses_streaming_asr(RecordingNeighbours& neighbours, const config::AppConfig& config, bool has_login_token);
-
 // What the streaming recognition task is handed for this configuration.
 StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, const config::AppConfig& config,
                                               std::vector<std::string> dictionary_terms,

@@ -1,0 +1,35 @@
+// The user's own OpenAI-compatible speech endpoints, each an entry of the
+// speech section's `custom_providers` whose id the provider setting names.
+#include <algorithm>
+
+#include "asr/provider_entries.h"
+#include "core/text.h"
+
+namespace orvane::asr {
+
+namespace {
+
+// The tests run in this order; the first that fails names what is missing.
+std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view id) {
+  auto entry = std::ranges::find(asr.custom_providers, id, &config::CustomAsrProviderConfig::id);
+  if (entry == asr.custom_providers.end()) return "自定义语音识别服务商不存在";
+  if (entry->enabled == false) return "自定义语音识别服务商已停用";
+  if (!non_blank(entry->api_key)) return "自定义语音识别服务商 API Key 未配置";
+  if (!non_blank(entry->endpoint)) return "自定义语音识别服务商 Endpoint 未配置";
+  const bool has_model = non_blank(entry->model) || std::ranges::any_of(entry->models, [](const std::string& model) {
+                           return !core::trim_white_space(model).empty();
+                         });
+  if (!has_model) return "自定义语音识别模型未配置";
+  return std::nullopt;
+}
+
+}  // namespace
+
+constinit const SpeechProvider custom_speech_provider{
+    .name = "custom_asr",
+    .id = "custom_asr_provider_",
+    .id_is_prefix = true,
+    .missing_settings = &missing_settings,
+};
+
+}  // namespace orvane::asr

@@ -1,0 +1,23 @@
+// Xiaomi MiMo's speech service, reached with an API key or a token-plan
+// key; recordings go to it when they are finished.
+#include "asr/cloud/mimo/mimo_key.h"
+#include "asr/provider_entries.h"
+
+namespace orvane::asr {
+
+namespace {
+
+std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
+  if (cloud::mimo_asr_effective_api_key(asr.mimo)) return std::nullopt;
+  return "小米 MiMo API Key 未配置";
+}
+
+}  // namespace
+
+constinit const SpeechProvider mimo_speech_provider{
+    .name = "mimo",
+    .id = "mimo",
+    .missing_settings = &missing_settings,
+};
+
+}  // namespace orvane::asr

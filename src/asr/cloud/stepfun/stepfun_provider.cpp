@@ -1,0 +1,21 @@
+// StepFun's transcription service, reached with an API key; recordings go
+// to it when they are finished.
+#include "asr/provider_entries.h"
+
+namespace orvane::asr {
+
+namespace {
+
+std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
+  return missing_key(asr.stepfun.api_key, "阶跃星辰 API Key 未配置");
+}
+
+}  // namespace
+
+constinit const SpeechProvider stepfun_speech_provider{
+    .name = "stepfun",
+    .id = "stepfun",
+    .missing_settings = &missing_settings,
+};
+
+}  // namespace orvane::asr

@@ -1,0 +1,15 @@
+#include "asr/speech_preflight.h"
+
+namespace orvane::asr {
+
+std::expected<ResolvedAsrProvider, AsrUserError> check_asr_provider_config(const config::AsrConfig& asr) {
+  const SpeechProvider* provider = find_speech_provider(asr.provider);
+  if (!provider) {
+    return std::unexpected(
+        AsrUserError{"当前语音识别服务商不受支持: " + asr.provider, "asr-error", AsrErrorKind::ProviderError});
+  }
+  if (auto missing = missing_speech_settings(*provider, asr)) return std::unexpected(config_invalid_error(*missing));
+  return ResolvedAsrProvider{provider, asr.provider};
+}
+
+}  // namespace orvane::asr

@@ -1,0 +1,110 @@
+#pragma once
+// The speech-provider registry: one entry per speech service, one table.
+// Every rule about a service (which ids select it, which settings it needs,
+// whether it streams, how its client is opened) lives in its entry, in its
+// family's file (asr/local/local_provider.cpp, asr/cloud/<family>/...).
+// Callers ask the registry; they never test a provider id themselves.
+//
+// Adding a service: define its entry in its family file, declare it in
+// asr/provider_entries.h and list it in the table (speech_providers.cpp).
+// Adding a client: set `open_stream` and/or `transcribe` in the entry. The
+// batch pipeline and the retry call `transcribe` (dictation's
+// SpeechRecognizers::transcribe_cloud); a live dictation streams when
+// `streams_live` says so and its streaming session opens `open_stream`.
+//
+// Entries are constant data; every function here is pure and any thread may call it.
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asr/asr_stream.h"
+#include "config/asr/asr_config.h"
+#include "config/dictionary/dictionary_entry.h"
+#include "core/result.h"
+
+namespace orvane::asr {
+
+// What a cloud transcription of a finished recording hands back.
+struct CloudTranscript {
+  std::string text{};
+  std::optional<std::uint64_t> model_ms{};
+  std::optional<AsrCorrection> correction{};
+  std::optional<std::string> session_id{};
+};
+
+// A finished recording for a service's batch transcriber.
+struct BatchTranscription {
+  std::string provider_id{};                // as selected (a custom endpoint's own id)
+  config::AsrConfig asr{};                  // the speech section at the time of the request
+  std::optional<std::string> language{};
+  std::span<const std::int16_t> samples{};  // mono; outlives the call
+  std::uint32_t sample_rate = 48000;        // of `samples`, in Hz
+  std::vector<config::DictionaryEntry> dictionary{};
+  std::optional<std::string> auth_token{};  // the login token, for the account's service
+};
+
+// A live dictation for a service's streaming client.
+struct StreamOpening {
+  std::string provider_id{};
+  config::AsrConfig asr{};
+  std::optional<std::string> language{};
+  std::vector<std::string> dictionary_terms{};  // the user dictionary's terms
+  std::optional<std::string> auth_token{};
+  std::string trigger_source{};
+};
+
+// Client slots: empty until the service's client is built.
+using StreamOpener = boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> (*)(StreamOpening opening);
+using BatchTranscriber = boost::asio::awaitable<Result<CloudTranscript>> (*)(BatchTranscription request);
+
+enum class SpeechLocation { device, cloud };
+
+struct SpeechProvider {
+  // The service's name in plans and logs: its provider id, or "custom_asr"
+  // for the user's OpenAI-compatible endpoints.
+  std::string_view name;
+  // The provider ids that select it (compared byte for byte, untrimmed):
+  // `id` and `alias`, or with `id_is_prefix` every id that begins with `id`.
+  std::string_view id;
+  std::string_view alias = {};
+  bool id_is_prefix = false;
+  SpeechLocation location = SpeechLocation::cloud;
+  // The settings check: none when the speech section lets the service run,
+  // else the message that names what is missing. `id` is the selected id.
+  std::optional<std::string> (*missing_settings)(const config::AsrConfig& asr, std::string_view id) = nullptr;
+  // The service is reached with the user's login token (checked by the
+  // pipelines, not by the settings check).
+  bool needs_login = false;
+  // Null: recordings go to the batch transcriber. Otherwise whether, under
+  // these settings, a recording streams while it is made.
+  bool (*streams_with)(const config::AsrConfig& asr) = nullptr;
+  StreamOpener open_stream = nullptr;
+  BatchTranscriber transcribe = nullptr;
+};
+
+// Every entry, in the order the settings pages list them.
+std::span<const SpeechProvider* const> speech_providers();
+
+// The entry that `provider_id` selects; null for an id no service answers to.
+const SpeechProvider* find_speech_provider(std::string_view provider_id);
+
+// The entry's settings check for the selected id (none for a device service).
+std::optional<std::string> missing_speech_settings(const SpeechProvider& provider, const config::AsrConfig& asr);
+
+// Whether a recording with this speech section streams: the selected cloud
+// service streams under these settings, has them complete, and, when it
+// needs one, a login token is stored.
+bool streams_live(const config::AsrConfig& asr, bool signed_in);
+
+// Shared by the entries: set and not blank (White_Space trimmed at both ends).
+bool non_blank(const std::optional<std::string>& value);
+// None when `key` is non-blank, else `message`.
+std::optional<std::string> missing_key(const std::optional<std::string>& key, std::string_view message);
+
+}  // namespace orvane::asr
