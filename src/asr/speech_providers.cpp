@@ -51,4 +51,6 @@ std::optional<std::string> missing_key(const std::optional<std::string>& key, st
   return std::string(message);
 }
 
+bool streams_always(const config::AsrConfig&) { return true; }
+
 }  // namespace orvane::asr

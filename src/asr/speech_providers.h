@@ -106,5 +106,7 @@ bool streams_live(const config::AsrConfig& asr, bool signed_in);
 bool non_blank(const std::optional<std::string>& value);
 // None when `key` is non-blank, else `message`.
 std::optional<std::string> missing_key(const std::optional<std::string>& key, std::string_view message);
+// `streams_with` of a service that streams whatever its model.
+bool streams_always(const config::AsrConfig& asr);
 
 }  // namespace orvane::asr

@@ -4,17 +4,11 @@
 
 namespace orvane::asr {
 
-namespace {
-
-bool streams_with(const config::AsrConfig&) { return true; }
-
-}  // namespace
-
 constinit const SpeechProvider member_speech_provider{
     .name = "orvane_member",
     .id = "orvane_member",
     .needs_login = true,
-    .streams_with = &streams_with,
+    .streams_with = &streams_always,
 };
 
 }  // namespace orvane::asr

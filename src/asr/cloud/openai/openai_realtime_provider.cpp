@@ -9,15 +9,13 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return missing_key(asr.openai_realtime.api_key, "OpenAI API Key 未配置");
 }
 
-bool streams_with(const config::AsrConfig&) { return true; }
-
 }  // namespace
 
 constinit const SpeechProvider openai_realtime_speech_provider{
     .name = "openai_realtime",
     .id = "openai_realtime",
     .missing_settings = &missing_settings,
-    .streams_with = &streams_with,
+    .streams_with = &streams_always,
 };
 
 }  // namespace orvane::asr

@@ -14,15 +14,13 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return "请先配置火山引擎 API Key 或 App ID + Access Token";
 }
 
-bool streams_with(const config::AsrConfig&) { return true; }
-
 }  // namespace
 
 constinit const SpeechProvider volcengine_speech_provider{
     .name = "volcengine",
     .id = "volcengine",
     .missing_settings = &missing_settings,
-    .streams_with = &streams_with,
+    .streams_with = &streams_always,
 };
 
 }  // namespace orvane::asr
