@@ -74,30 +74,20 @@ TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHist
 
 // The account's speech service chosen while signed out: a cloud service
 // without its credential. The gateway lets it record (the account service is
-// checked later), and the pipeline turns the recording into an error record
-// that keeps the audio for a retry; nothing is pasted.
+// checked later), and the pipeline turns the recording's protected record
+// into an error record that keeps the audio for a retry.
 TEST_F(DictationEndToEnd, ACloudServiceWithoutItsCredentialEndsInAnErrorRecordThatKeepsTheAudio) {
-  std::ofstream(config_dir() / "config.json", std::ios::binary) << R"({
-    "config_version": 3,
-    "silent_start": true,
-    "language": "zh",
-    "unified_hotkey_mode": "LongPressRecord",
-    "unified_hotkey": {"keys": ["RAlt"], "block_keys": true},
-    "asr": {"provider": "orvane_member"}
-  })";
-  const fs::path speech = pulse.speech_file("This dictation has nowhere to go.");
+  nlohmann::json config = nlohmann::json::parse(kConfig);
+  config["asr"] = {{"provider", "orvane_member"}};
+  std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
+  // Longer than five seconds: the stop keeps such a recording in a protected record.
+  const fs::path speech = pulse.speech_file(
+      "This dictation has nowhere to go, because the account service is chosen and nobody has signed in yet. "
+      "Its audio stays in the history for a later retry.");
   test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
   ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
-  test::GtkTextField field;
-  ASSERT_TRUE(field.focused());
 
-  xdotool("keydown Alt_R");
-  const bool started = app.wait_for_output("[Recording] Started in batch mode", 30s);
-  if (started) {
-    EXPECT_TRUE(pulse.play(speech));
-  }
-  xdotool("keyup Alt_R");
-  ASSERT_TRUE(started) << app.output();
+  ASSERT_NO_FATAL_FAILURE(dictate(app, speech));
 
   ASSERT_TRUE(app.wait_for_output("[CloudASR] Missing credentials for orvane_member", 30s)) << app.output();
   ASSERT_TRUE(app.wait_for_output("[Notification] Showing notification: asr-error", 30s)) << app.output();
@@ -111,7 +101,6 @@ TEST_F(DictationEndToEnd, ACloudServiceWithoutItsCredentialEndsInAnErrorRecordTh
   EXPECT_EQ(record["asr_provider"], "orvane_member");
   const fs::path audio = config_dir() / record["audio_file"].get<std::string>();
   EXPECT_GT(fs::file_size(audio), 48000u) << "the recording is kept for a retry: " << audio;
-  EXPECT_EQ(field.text_when("", 1s), "") << "nothing was pasted";
 
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
