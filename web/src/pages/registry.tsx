@@ -11,7 +11,6 @@ import type {
   SignInDialogProps,
 } from './page-props';
 import { PageErrorBoundary } from './PageErrorBoundary';
-import { HomePage } from './home/HomePage';
 import { SettingsPage } from './settings/SettingsPage';
 
 // The pages of the main window: each page's component and how its properties
@@ -59,7 +58,7 @@ const configProps = (shell: ShellServices) => ({ config: shell.config, setConfig
 
 export const PAGES: { [K in PageId]: PageEntry<K> } = {
   home: {
-    component: HomePage,
+    component: PageToCome,
     props: (shell) => ({
       ...configProps(shell),
       onboardingCompleted: true,
