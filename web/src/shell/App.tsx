@@ -11,7 +11,6 @@ import type { AppConfig, ConfigSetter } from './config';
 import { rememberReadConfig } from './config-save';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
 import { LoadingScreen } from './LoadingScreen';
-import { OnboardingFlow, type OnboardingResult } from '../onboarding/OnboardingFlow';
 import { loadWithRetry } from './load-with-retry';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
 import { Sidebar } from './Sidebar';
@@ -276,12 +275,6 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     clearUpdate: updates.clear,
   };
 
-  // The window shows the application from here on; a user who chose their own model services starts on the model page.
-  const finishOnboarding = (result?: OnboardingResult) => {
-    if (result === 'model') setCurrentPage('model');
-    void completeInitialization().finally(() => setAppStatus('ready'));
-  };
-
   const navigate = (page: PageId) => {
     if (page === 'home' && currentPage === 'home') {
       window.dispatchEvent(new Event('orvane:scroll-main-top'));
@@ -303,8 +296,8 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   return (
     <div className="app-window" data-app-status={appStatus}>
       <TitleBar />
-      {appStatus === 'loading' && <LoadingScreen />}
-      {appStatus === 'onboarding' && <OnboardingFlow onComplete={finishOnboarding} />}
+      {/* The onboarding flow loads here; until it is part of the build its placeholder stays. */}
+      {appStatus !== 'ready' && <LoadingScreen />}
       {appStatus === 'ready' && (
         <div className="app-frame">
           <Sidebar
