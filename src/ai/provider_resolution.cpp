@@ -36,8 +36,8 @@ bool needs_settings_key(CredentialRule rule) {
   return rule == CredentialRule::api_key || rule == CredentialRule::optional_api_key;
 }
 
-// The effort and tier of a Codex model spec: the explicit effort, else the
-// spec's, else "low"; the tier by the model.
+// The effort and tier of a Codex model setting: the explicit effort, else the
+// setting's, else "low"; the tier by the model.
 std::pair<std::optional<std::string>, std::optional<std::string>> codex_model_settings(
     std::string& model, const std::optional<std::string>& explicit_effort) {
   auto [bare, spec_effort] = config::split_model_and_effort(model);
@@ -256,8 +256,8 @@ Result<TotalRecallModelSettings> resolve_total_recall_model(const AppConfig& con
   settings.service_tier = config::volcengine_fast_service_tier(config, *provider);
   if (config::is_codex_provider(*provider)) {
     const auto* assistant = config.ai && config.ai->input_assistant ? &*config.ai->input_assistant : nullptr;
-    std::string spec = settings.model;
-    auto [effort, tier] = codex_model_settings(spec, assistant ? assistant->reasoning_effort : std::nullopt);
+    std::string model_setting = settings.model;
+    auto [effort, tier] = codex_model_settings(model_setting, assistant ? assistant->reasoning_effort : std::nullopt);
     settings.reasoning_effort = std::move(effort);
     settings.codex_service_tier = std::move(tier);
   }

@@ -103,18 +103,18 @@ std::string_view base_url(const CorrectionRequest& request, const LanguageModelP
   return request.endpoint ? std::string_view(*request.endpoint) : entry.default_endpoint;
 }
 
-boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spec,
+boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& shape,
                                                                    const LanguageModelProvider& entry,
                                                                    const ProviderCall& call) {
   const CorrectionRequest& request = call.request;
-  const std::string_view label = spec.message_label;
+  const std::string_view label = shape.message_label;
   // 1-5: preconditions, URL, body, request log.
-  if (spec.missing_setting) {
-    if (auto missing = spec.missing_setting(request)) co_return fail(std::move(*missing));
+  if (shape.missing_setting) {
+    if (auto missing = shape.missing_setting(request)) co_return fail(std::move(*missing));
   }
-  const std::string url = spec.url(request);
-  const json body = spec.body(call);
-  log::debug(kLogTarget, "[AI] {} request to {} with model {}, function_call={}", spec.log_label,
+  const std::string url = shape.url(request);
+  const json body = shape.body(call);
+  log::debug(kLogTarget, "[AI] {} request to {} with model {}, function_call={}", shape.log_label,
              net::redact_url_secrets(url), request.model, call.use_function_call);
   net::log_llm_request_body(entry.id, body);
 
@@ -124,7 +124,7 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spe
   http.method = "POST";
   http.url = url;
   http.headers.push_back({"Content-Type", "application/json"});
-  for (auto& header : (spec.auth_headers ? spec.auth_headers : bearer_if_key)(request))
+  for (auto& header : (shape.auth_headers ? shape.auth_headers : bearer_if_key)(request))
     http.headers.push_back(std::move(header));
   http.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
   const std::chrono::seconds limit(call.timeout_secs);
@@ -151,8 +151,8 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spe
   } catch (const json::parse_error& error) {
     co_return fail(fmt::format("Failed to parse {} response JSON: {}", label, error.what()));
   }
-  log::debug(kLogTarget, "[AI] {} response received, status: {}", spec.log_label, status_line(status));
-  if (spec.logs_reply) log_reply(spec.log_label, reply);
+  log::debug(kLogTarget, "[AI] {} response received, status: {}", shape.log_label, status_line(status));
+  if (shape.logs_reply) log_reply(shape.log_label, reply);
 
   // 13: an error member; a null one is how some services say "no error".
   if (reply.is_object()) {
@@ -161,9 +161,9 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spe
                                  error->dump(-1, ' ', false, json::error_handler_t::replace)));
   }
   // 14-18: the answer, its safety, usage and text.
-  const CorrectionReply answer = (spec.parse ? spec.parse : parse_openai_style_reply)(reply, call.use_function_call);
+  const CorrectionReply answer = (shape.parse ? shape.parse : parse_openai_style_reply)(reply, call.use_function_call);
   if (answer.filtered) co_return fail(fmt::format("{} content filtered ({})", label, filter_details(answer)));
-  std::optional<TokenUsage> usage = (spec.usage ? spec.usage : parse_token_usage)(reply);
+  std::optional<TokenUsage> usage = (shape.usage ? shape.usage : parse_token_usage)(reply);
   if (!answer.text) co_return fail(fmt::format("{} did not return valid text", api_name(label)));
   co_return CorrectionResult{*answer.text, usage};
 }

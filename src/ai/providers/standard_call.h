@@ -44,15 +44,15 @@ struct StandardCall {
   bool logs_reply = false;
 };
 
-boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& spec,
+boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& shape,
                                                                    const LanguageModelProvider& entry,
                                                                    const ProviderCall& call);
 
-// The correction call of a provider that is the standard call with `Spec`:
+// The correction call of a provider that is the standard call with `Shape`:
 // `.correct = standard_correction<kCall, my_provider>`.
-template <const StandardCall& Spec, const LanguageModelProvider& Entry>
+template <const StandardCall& Shape, const LanguageModelProvider& Entry>
 boost::asio::awaitable<ProviderResult> standard_correction(const ProviderCall& call) {
-  return run_standard_call(Spec, Entry, call);
+  return run_standard_call(Shape, Entry, call);
 }
 
 // The Chat Completions body: model, the two messages, temperature and

@@ -289,14 +289,14 @@ std::optional<std::string> parse_reasoning_effort(std::string_view text) {
   return effort;
 }
 
-std::pair<std::string, std::optional<std::string>> split_model_and_effort(std::string_view spec) {
-  spec = core::trim_white_space(spec);
-  if (const auto colon = spec.find(':'); colon != std::string_view::npos) {
-    const std::string_view model = core::trim_white_space(spec.substr(0, colon));
-    if (auto effort = parse_reasoning_effort(spec.substr(colon + 1)); effort && !model.empty())
+std::pair<std::string, std::optional<std::string>> split_model_and_effort(std::string_view model_setting) {
+  model_setting = core::trim_white_space(model_setting);
+  if (const auto colon = model_setting.find(':'); colon != std::string_view::npos) {
+    const std::string_view model = core::trim_white_space(model_setting.substr(0, colon));
+    if (auto effort = parse_reasoning_effort(model_setting.substr(colon + 1)); effort && !model.empty())
       return {std::string(model), std::move(effort)};
   }
-  return {std::string(spec), std::nullopt};
+  return {std::string(model_setting), std::nullopt};
 }
 
 bool is_codex_provider(std::string_view id) {
@@ -309,10 +309,10 @@ std::string codex_auth_mode_label(std::string_view id) {
 }
 
 std::optional<std::string> codex_default_service_tier(std::string_view model) {
-  std::string spec = core::ascii_lower(core::trim_white_space(model));
-  spec = spec.substr(0, spec.find(':'));
-  if (!spec.starts_with("gpt-")) return std::nullopt;
-  std::string_view rest = std::string_view(spec).substr(4);
+  std::string model_setting = core::ascii_lower(core::trim_white_space(model));
+  model_setting = model_setting.substr(0, model_setting.find(':'));
+  if (!model_setting.starts_with("gpt-")) return std::nullopt;
+  std::string_view rest = std::string_view(model_setting).substr(4);
   auto number = [&rest]() -> std::optional<unsigned> {
     std::size_t digits = 0;
     while (digits < rest.size() && digits < 9 && rest[digits] >= '0' && rest[digits] <= '9') ++digits;

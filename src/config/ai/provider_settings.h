@@ -44,8 +44,8 @@ std::optional<OpenRouterRoutePreference> openrouter_route_for_model(const AppCon
 std::optional<std::string> default_reasoning_effort_for_model(std::string_view model);
 // Trimmed and lower-cased; "off", "none" and "disabled" are "none"; empty: none.
 std::optional<std::string> parse_reasoning_effort(std::string_view text);
-// "gpt-5.5:low" -> ("gpt-5.5", "low"); a spec without a usable effort whole.
-std::pair<std::string, std::optional<std::string>> split_model_and_effort(std::string_view spec);
+// "gpt-5.5:low" -> ("gpt-5.5", "low"); a setting without a usable effort whole.
+std::pair<std::string, std::optional<std::string>> split_model_and_effort(std::string_view model_setting);
 
 // The local Codex runtime's ids ("codex", "local_codex", "codex_oauth"),
 // trimmed and in any ASCII case.
