@@ -24,7 +24,7 @@ TEST(Boundary, ModuleTypesCommandsAndEventsFromTheRecordTables) {
   const std::string module = typescript_module();
   for (const char* expected : {
            "  get_config: { args: Record<string, never>; result: AppConfig };\n",
-           "  save_config: { args: { config: AppConfig; source?: string; }; result: null };\n",
+           "  save_config: { args: { config: AppConfig; source?: string; base?: AppConfig; }; result: null };\n",
            "  start_volume_monitoring: { args: { deviceId: string; }; result: null };\n",
            "  get_note: { args: Record<string, unknown>; result: unknown };\n",
            "  append_knowledge_asset_upload_chunk: { args: RawBody; result: unknown };\n",

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
+#include "support/child_process.h"
 #include "support/exec_arguments.h"
 
 namespace orvane::test {
@@ -63,6 +66,7 @@ int RunningChild::stop(int signal_number, std::chrono::milliseconds limit) {
   int status = 0;
   while (::waitpid(pid_, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() >= deadline) {
+      append_thread_stacks();
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, &status, 0);
       break;
@@ -73,6 +77,14 @@ int RunningChild::stop(int signal_number, std::chrono::milliseconds limit) {
   }
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A program that does not end when asked has a thread stuck somewhere: its stacks
+// go into the output the failing test prints.
+void RunningChild::append_thread_stacks() {
+  const auto dump = run_child({"/usr/bin/gdb", "-p", std::to_string(pid_), "-batch", "-nx", "-ex", "thread apply all bt"}, {},
+                              {}, std::chrono::seconds(60));
+  output_ += "\n--- threads of the program that did not end ---\n" + dump.out + dump.err;
 }
 
 }  // namespace orvane::test

@@ -25,6 +25,7 @@ class RunningChild {
 
  private:
   bool read_some(std::chrono::milliseconds limit);
+  void append_thread_stacks();
 
   pid_t pid_ = -1;
   int out_ = -1;
