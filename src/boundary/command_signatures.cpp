@@ -138,7 +138,7 @@ std::vector<CommandSignature> declared() {
       untyped("test_ai_chat"),
       untyped("list_openrouter_model_endpoints"),
       // History
-      command("get_transcriptions", {}, list_of(shape<history::TranscriptionRecord>())),
+      command("get_transcriptions", {}, shape<history::TranscriptionStore>()),
       untyped("save_transcription"),
       returns_null("delete_transcription", {text("id")}),
       untyped("clear_transcriptions"),

@@ -45,6 +45,7 @@ std::vector<EventSignature> declared() {
       {"transcription-added", shape<history::TranscriptionRecord>()},
       {"transcription-updated", shape<history::TranscriptionRecord>()},
       {"transcription-saved", logged()},
+      {"transcriptions-changed", null_shape()},
       {"agent-event", object({text_member("type"), text_member("profile", true), {"run_id", text(), true}})},
       {"agent-cancel-requested", null_shape()},
       {"chat-event", object({text_member("type")})},

@@ -30,6 +30,9 @@ TEST(Boundary, ModuleTypesCommandsAndEventsFromTheRecordTables) {
            "  append_knowledge_asset_upload_chunk: { args: RawBody; result: unknown };\n",
            "  \"recording-status-changed\": \"idle\" | \"recording\" | \"processing\" | \"cancelled\";\n",
            "  \"transcription-updated\": TranscriptionRecord;\n",
+           "  get_transcriptions: { args: Record<string, never>; result: TranscriptionStore };\n",
+           "export interface TranscriptionStore {\n  version: string;\n  records: Array<TranscriptionRecord>;\n}\n",
+           "  \"transcriptions-changed\": null;\n",
            "export interface AppConfig extends HotkeyConfig",
            "export interface TranscriptionRecord {\n",
        }) {

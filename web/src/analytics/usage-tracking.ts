@@ -21,10 +21,10 @@ export async function trackUserActive(): Promise<void> {
     stored = null;
   }
   if (stored === localDate()) return;
-  const records = await query(() => invoke('get_transcriptions'));
+  const history = await query(() => invoke('get_transcriptions'));
   const extra: Record<string, unknown> = {};
-  if (Array.isArray(records)) {
-    extra.total_duration_ms = records
+  if (history) {
+    extra.total_duration_ms = history.records
       .filter((record) => record.status !== 'error')
       .reduce((sum, record) => sum + record.duration_ms, 0);
   }

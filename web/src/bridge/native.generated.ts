@@ -393,6 +393,11 @@ export interface NetworkSettings {
   proxy_url?: string | null;
 }
 
+export interface TranscriptionStore {
+  version: string;
+  records: Array<TranscriptionRecord>;
+}
+
 export interface TranscriptionRecord {
   id: string;
   text: string;
@@ -507,7 +512,7 @@ export interface Commands {
   get_total_recall_stats: { args: Record<string, unknown>; result: unknown };
   get_transcription_output_asset: { args: Record<string, unknown>; result: unknown };
   get_transcription_output_detail: { args: Record<string, unknown>; result: unknown };
-  get_transcriptions: { args: Record<string, never>; result: Array<TranscriptionRecord> };
+  get_transcriptions: { args: Record<string, never>; result: TranscriptionStore };
   get_user_dictionary: { args: Record<string, unknown>; result: unknown };
   get_user_id: { args: Record<string, never>; result: string | null };
   google_get_authorize_url: { args: Record<string, unknown>; result: unknown };
@@ -632,6 +637,7 @@ export interface Events {
   "transcription-added": TranscriptionRecord;
   "transcription-updated": TranscriptionRecord;
   "transcription-saved": unknown;
+  "transcriptions-changed": null;
   "agent-event": { type: string; profile?: string; run_id?: string; };
   "agent-cancel-requested": null;
   "chat-event": { type: string; };

@@ -65,11 +65,14 @@ describe('usage tracking', () => {
       .on('get_last_trigger_source', () => triggerSource)
       .on('get_config', () => config)
       .on('check_ai_correction_status', () => true)
-      .on('get_transcriptions', () => [
-        { status: 'success', duration_ms: 1200 },
-        { status: 'error', duration_ms: 9000 },
-        { status: 'success', duration_ms: 300 },
-      ]);
+      .on('get_transcriptions', () => ({
+        version: '1.0',
+        records: [
+          { status: 'success', duration_ms: 1200 },
+          { status: 'error', duration_ms: 9000 },
+          { status: 'success', duration_ms: 300 },
+        ],
+      }));
   }
   const config = { language: 'zh', freemode_hotkey: { keys: ['LCtrl', 'Space'] }, recording_hotkey: { keys: ['RAlt'] } };
 
