@@ -1,7 +1,8 @@
 // The transcription history at 10,000, 50,000 and 100,000 records. Goals:
 // reading it at start-up (load) under 300 ms at 100,000 records; saving one
-// dictation (append: its audio, the journal line and their syncs) under 5 ms
-// plus the syncs, whatever the length; get_transcriptions from memory.
+// dictation into the loaded history (append: its audio, the journal line and
+// the journal's one sync) under 5 ms plus that sync, whatever the length;
+// get_transcriptions from memory.
 //
 // peak_rss_mb is the process's peak resident size after the benchmark; the
 // history file is built in a child process so that only reading counts. Run
@@ -98,6 +99,8 @@ void BM_AppendOne(benchmark::State& state) {
   history::TranscriptionSaveRequest request;
   request.text = "追加一条记录";
   request.audio = std::string(44 + 96000 * 3, 'a');  // three seconds of audio
+  // The history is in memory before the first append, as it is after start-up.
+  if (!history::read_history(history.config_dir, [](const history::LiveHistory&) {})) state.SkipWithError("load failed");
   for (auto _ : state) {
     auto record = history::append_transcription_record(history.config_dir, request);
     if (!record) state.SkipWithError("append failed");

@@ -1,11 +1,11 @@
 #include "history/error_records.h"
 
 #include "audio/pcm/wav.h"
-#include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
 #include "core/uuid.h"
+#include "history/file_io.h"
 #include "history/history_events.h"
 #include "history/live_store.h"
 #include "log/log.h"
@@ -24,7 +24,7 @@ Result<TranscriptionRecord> save_error_transcription_with_audio(const fs::path& 
   auto seconds = unix_seconds_now();
   if (!seconds) return fail(seconds.error());
   const std::string file_name = id + ".wav";
-  if (auto written = core::write_file_atomically(recordings / file_name, audio::write_wav_i16(samples, 48000)); !written)
+  if (auto written = write_record_audio(recordings / file_name, audio::write_wav_i16(samples, 48000)); !written)
     return fail("Failed to save audio file: " + written.error());
   TranscriptionRecord record;
   record.id = id;

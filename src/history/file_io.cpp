@@ -1,5 +1,8 @@
 #include "history/file_io.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -64,6 +67,28 @@ Result<void> replace_file_atomically(const fs::path& target, std::string_view by
   if (!staged) return fail(describe_write_failure(staged.error(), wording));
   if (!fault_name.empty()) fault_point(std::string(fault_name) + ".staged");
   if (auto done = std::move(*staged).commit_replace(); !done) return fail(describe_write_failure(done.error(), wording));
+  return {};
+}
+
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+Result<void> write_record_audio(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(core::system_error_text(errno));
+  int failure = write_all(fd, bytes);
+  if (failure == 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) return fail(core::system_error_text(failure));
   return {};
 }
 

@@ -211,18 +211,6 @@ void sync_directory(const fs::path& dir) {
   ::close(fd);
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 // Appends whole lines and syncs them; on failure the journal is cut back to
 // what it held, so a change that was not acknowledged never comes back.
 Result<void> append_journal(Loaded& state, std::string lines) {

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"
@@ -130,7 +129,7 @@ Result<TranscriptionRecord> append_transcription_record(const fs::path& config_d
   const std::string id = core::uuid_v4();
   const std::string file_name = std::to_string(*seconds) + "_" + id + ".wav";
   const std::uint32_t duration_ms = wav_duration_ms(request.audio.size());
-  if (auto written = core::write_file_atomically(recordings / file_name, request.audio); !written)
+  if (auto written = write_record_audio(recordings / file_name, request.audio); !written)
     return fail("Failed to save audio file: " + written.error());
 
   TranscriptionRecord record;
