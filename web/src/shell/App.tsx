@@ -11,6 +11,7 @@ import type { AppConfig, ConfigSetter } from './config';
 import { rememberReadConfig } from './config-save';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
 import { LoadingScreen } from './LoadingScreen';
+import { OnboardingFlow, type OnboardingResult } from '../onboarding/OnboardingFlow';
 import { loadWithRetry } from './load-with-retry';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
 import { Sidebar } from './Sidebar';
@@ -275,6 +276,12 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     clearUpdate: updates.clear,
   };
 
+  // The window shows the application from here on; a user who chose their own model services starts on the model page.
+  const finishOnboarding = (result?: OnboardingResult) => {
+    if (result === 'model') setCurrentPage('model');
+    void completeInitialization().finally(() => setAppStatus('ready'));
+  };
+
   const navigate = (page: PageId) => {
     if (page === 'home' && currentPage === 'home') {
       window.dispatchEvent(new Event('orvane:scroll-main-top'));
@@ -296,8 +303,8 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   return (
     <div className="app-window" data-app-status={appStatus}>
       <TitleBar />
-      {/* The onboarding flow loads here; until it is part of the build its placeholder stays. */}
-      {appStatus !== 'ready' && <LoadingScreen />}
+      {appStatus === 'loading' && <LoadingScreen />}
+      {appStatus === 'onboarding' && <OnboardingFlow onComplete={finishOnboarding} />}
       {appStatus === 'ready' && (
         <div className="app-frame">
           <Sidebar

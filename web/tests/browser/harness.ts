@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -122,6 +122,11 @@ export class Host {
     const exited = new Promise((resolve) => this.process.once('exit', resolve));
     this.process.stdin?.end();
     await exited;
+  }
+
+  // The text of config.json as the application stored it.
+  configFile(): string {
+    return readFileSync(join(this.configBase, 'Orvane', 'config.json'), 'utf8');
   }
 
   async stop(): Promise<void> {

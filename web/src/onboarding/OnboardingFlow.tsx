@@ -1,0 +1,285 @@
+import { useEffect, useRef, useState } from 'react';
+import { invoke } from '../bridge/bridge';
+import { hotkeyDisplayKeys } from '../hotkey/key-names';
+import { t, translateBuilt, type TranslationKey } from '../i18n/translate';
+import logo from '../assets/logo.png';
+import { finishOnboarding } from './completion';
+import { FLOW_VERSION, LAST_STEP, readStored, resumeStep, ROLE_STEP, STORAGE, writeStored } from './resume';
+import { isOfferedRole, mapStoredRole, ROLE_DETAIL_LIMIT, ROLE_KEYS, roleLabel, saveRole, type RoleKey } from './role';
+import './onboarding.css';
+
+export type OnboardingResult = 'model' | undefined;
+type ModelChoice = 'account' | 'apikey';
+
+const STEP_NAMES = ['welcome', 'shortcut', 'dictation', 'draft', 'role', 'privacy', 'model'] as const;
+const COMPLETION_DELAY_MS = 300;
+
+// Marks a user who starts afresh as one whose role may be collected.
+function startFlow(): number {
+  const storedIndex = readStored(STORAGE.stepIndex);
+  const storedVersion = readStored(STORAGE.flowVersion);
+  if (storedIndex === null && storedVersion === null && readStored(STORAGE.roleEligible) === null && readStored(STORAGE.rolePending) === null) {
+    writeStored(STORAGE.roleEligible, 'true');
+  }
+  return resumeStep(storedIndex, storedVersion);
+}
+
+function initialRole(): RoleKey | null {
+  const stored = mapStoredRole(readStored(STORAGE.role));
+  return isOfferedRole(stored) ? stored : null;
+}
+
+// The key cap's label: the shortcut without its side words ("右 Alt" shows "Alt").
+export function capLabel(shortcut: string): string {
+  return shortcut
+    .split(' + ')
+    .map((part) => part.replace(/^[左右]\s*/, ''))
+    .join(' + ');
+}
+
+export function OnboardingFlow({ onComplete }: { onComplete: (result?: OnboardingResult) => void }) {
+  const [step, setStep] = useState(startFlow);
+  const [furthest, setFurthest] = useState(step);
+  const [shortcut, setShortcut] = useState('右 Alt');
+  const [role, setRole] = useState<RoleKey | null>(initialRole);
+  const [detail, setDetail] = useState(() => readStored(STORAGE.roleDetail) ?? '');
+  const [roleChanged, setRoleChanged] = useState(false);
+  const [roleSaving, setRoleSaving] = useState(false);
+  const [roleError, setRoleError] = useState('');
+  const [model, setModel] = useState<ModelChoice>('account');
+  const [modelError, setModelError] = useState('');
+  const [finishing, setFinishing] = useState(false);
+  const [shown, setShown] = useState(false);
+  const eligible = useRef(readStored(STORAGE.roleEligible) === 'true');
+
+  useEffect(() => {
+    invoke('pause_global_hotkeys').catch(() => undefined);
+    invoke('stop_mouse_monitor').catch(() => undefined);
+    invoke('get_config').then(
+      (config) => {
+        if (config.unified_hotkey?.keys.length) setShortcut(hotkeyDisplayKeys(config.unified_hotkey).join(' + '));
+      },
+      (error: unknown) => console.error('[Onboarding] config not read:', error),
+    );
+    const timer = setTimeout(() => setShown(true), 100);
+    return () => clearTimeout(timer);
+  }, []);
+
+  useEffect(() => {
+    writeStored(STORAGE.stepIndex, String(step));
+    writeStored(STORAGE.flowVersion, FLOW_VERSION);
+  }, [step]);
+
+  const roleReady = role !== null && (role !== 'other' || detail.trim() !== '') && !roleSaving;
+
+  // Leaving the role step with changes saves them first; a failed save keeps the user there.
+  const goTo = async (target: number) => {
+    if (step === ROLE_STEP && roleChanged && role) {
+      setRoleSaving(true);
+      try {
+        await saveRole(role, detail, eligible.current);
+        setRoleChanged(false);
+      } catch (error) {
+        console.error('[Onboarding] role not saved:', error);
+        setRoleError(t('onboarding.role.saveFailed'));
+        return;
+      } finally {
+        setRoleSaving(false);
+      }
+    }
+    setStep(target);
+    setFurthest((value) => Math.max(value, target));
+  };
+
+  const complete = async (result?: OnboardingResult) => {
+    setFinishing(true);
+    setShown(false);
+    await finishOnboarding();
+    setTimeout(() => onComplete(result), COMPLETION_DELAY_MS);
+  };
+
+  const finish = async () => {
+    setModelError('');
+    if (model === 'apikey') {
+      await complete('model');
+      return;
+    }
+    const config = await invoke('get_config').catch(() => null);
+    if (config?.auth?.user) {
+      await complete();
+      return;
+    }
+    // Signing in comes with the account subsystem; until then the flow stays here.
+    setModelError(t('onboarding.model.signInUnavailable'));
+  };
+
+  const changeRole = (next: RoleKey) => {
+    setRole(next);
+    setRoleChanged(true);
+    setRoleError('');
+  };
+
+  const footer = (): { label: string; action: () => void; disabled: boolean } | null => {
+    if (step === 0) return null;
+    if (step === LAST_STEP) {
+      return {
+        label: t(model === 'apikey' ? 'onboarding.model.finishApiKey' : 'onboarding.model.finish'),
+        action: () => void finish(),
+        disabled: finishing,
+      };
+    }
+    if (step === ROLE_STEP) {
+      return { label: t('onboarding.continue'), action: () => void goTo(step + 1), disabled: !roleReady };
+    }
+    return { label: t('onboarding.continue'), action: () => void goTo(step + 1), disabled: false };
+  };
+  const button = footer();
+
+  return (
+    <div className={shown ? 'onboarding shown' : 'onboarding'} data-step={STEP_NAMES[step]}>
+      <div className="onboarding-content">
+        {step === 0 && (
+          <div className="onboarding-welcome">
+            <img className="onboarding-logo" src={logo} alt="" />
+            <h1>{t('onboarding.welcome.title')}</h1>
+            <p>{t('onboarding.welcome.subtitle')}</p>
+            <button type="button" className="button-primary onboarding-main" onClick={() => void goTo(1)}>
+              {t('onboarding.welcome.start')}
+            </button>
+          </div>
+        )}
+        {step === 1 && (
+          <div className="onboarding-step">
+            <h1>{t('onboarding.shortcut.title', { keyName: shortcut })}</h1>
+            <div className="onboarding-keyboard" aria-hidden="true">
+              <span className="onboarding-key bar" />
+              <span className={capLabel(shortcut) === 'Alt' ? 'onboarding-key main alt' : 'onboarding-key main'}>{capLabel(shortcut)}</span>
+              <span className="onboarding-key win">Win</span>
+            </div>
+          </div>
+        )}
+        {(step === 2 || step === 3) && <SpeakingStep kind={step === 2 ? 'dictation' : 'draft'} shortcut={shortcut} />}
+        {step === ROLE_STEP && (
+          <div className="onboarding-step">
+            <h1>{t('onboarding.role.title')}</h1>
+            <p className="onboarding-subtitle">{t('onboarding.role.subtitle')}</p>
+            <div className="onboarding-roles">
+              {ROLE_KEYS.map((key) => (
+                <button key={key} type="button" aria-pressed={role === key} className={role === key ? 'onboarding-role chosen' : 'onboarding-role'} onClick={() => changeRole(key)}>
+                  {role === key && <span className="onboarding-check" aria-hidden="true">✓</span>}
+                  {roleLabel(key)}
+                </button>
+              ))}
+            </div>
+            {role === 'other' && (
+              <label className="onboarding-detail">
+                {t('onboarding.role.detailLabel')}
+                <input
+                  // The field appears because the user chose "other": it takes the typing at once.
+                  autoFocus
+                  value={detail}
+                  maxLength={ROLE_DETAIL_LIMIT}
+                  placeholder={t('onboarding.role.detailPlaceholder')}
+                  onChange={(event) => {
+                    setDetail(event.target.value);
+                    setRoleChanged(true);
+                    setRoleError('');
+                  }}
+                />
+              </label>
+            )}
+            <p className="onboarding-error" role="alert">{roleError}</p>
+          </div>
+        )}
+        {step === 5 && (
+          <div className="onboarding-step">
+            <h1>{t('onboarding.privacy.title')}</h1>
+            <p className="onboarding-subtitle">{t('onboarding.privacy.subtitle')}</p>
+            <ul className="onboarding-privacy">
+              {[0, 1, 2].map((item) => (
+                <li key={item} style={{ animationDelay: `${160 + item * 90}ms` }}>
+                  <strong>{translateBuilt(`onboarding.privacy.items.${item}.title`)}</strong>
+                  <span>{translateBuilt(`onboarding.privacy.items.${item}.desc`)}</span>
+                </li>
+              ))}
+            </ul>
+          </div>
+        )}
+        {step === LAST_STEP && (
+          <div className="onboarding-step">
+            <h1>{t('onboarding.model.title')}</h1>
+            <div className="onboarding-models" role="radiogroup">
+              <ModelOption choice="account" current={model} onChoose={setModel} title="onboarding.model.options.account.title" description="onboarding.model.options.account.desc" badge />
+              <ModelOption choice="apikey" current={model} onChoose={setModel} title="onboarding.model.options.apikey.title" description="onboarding.model.options.apikey.desc" />
+            </div>
+            <p className="onboarding-note">{t('onboarding.model.later')}</p>
+            <p className="onboarding-error" role="alert">{modelError}</p>
+          </div>
+        )}
+      </div>
+      <footer className="onboarding-footer">
+        {button && (
+          <button type="button" className="button-primary onboarding-main" disabled={button.disabled} onClick={button.action}>
+            {button.label}
+          </button>
+        )}
+        <nav className="onboarding-dots">
+          {STEP_NAMES.map((name, index) => (
+            <button
+              key={name}
+              type="button"
+              title={translateBuilt(`onboarding.steps.${name}`)}
+              aria-label={translateBuilt(`onboarding.steps.${name}`)}
+              aria-current={index === step ? 'step' : undefined}
+              className={index === step ? 'onboarding-dot current' : index <= furthest ? 'onboarding-dot visited' : 'onboarding-dot'}
+              disabled={index === step || index > furthest}
+              onClick={() => void goTo(index)}
+            />
+          ))}
+        </nav>
+      </footer>
+    </div>
+  );
+}
+
+function ModelOption(props: {
+  choice: ModelChoice;
+  current: ModelChoice;
+  onChoose: (choice: ModelChoice) => void;
+  title: TranslationKey;
+  description: TranslationKey;
+  badge?: boolean;
+}) {
+  const chosen = props.choice === props.current;
+  return (
+    <button type="button" role="radio" aria-checked={chosen} className={chosen ? 'onboarding-model chosen' : 'onboarding-model'} onClick={() => props.onChoose(props.choice)}>
+      <strong>
+        {t(props.title)}
+        {props.badge && <span className="onboarding-badge">{t('onboarding.model.recommended')}</span>}
+      </strong>
+      <span>{t(props.description)}</span>
+    </button>
+  );
+}
+
+// One way of speaking: the conversation it produces and the key press that starts it.
+function SpeakingStep({ kind, shortcut }: { kind: 'dictation' | 'draft'; shortcut: string }) {
+  const colour = kind === 'dictation' ? '#3b82f6' : '#6366f1';
+  return (
+    <div className="onboarding-step">
+      <h1>{translateBuilt(`onboarding.${kind}.title`)}</h1>
+      <div className="onboarding-conversation">
+        <p className="bubble incoming">{translateBuilt(`onboarding.${kind}.demo.question`)}</p>
+        {kind === 'draft' && <p className="onboarding-intent">“{t('onboarding.draft.demo.intent')}”</p>}
+        <p className="onboarding-thinking">{translateBuilt(`onboarding.${kind}.demo.thinking`)}</p>
+        <p className="bubble outgoing" style={{ background: colour }}>
+          {translateBuilt(`onboarding.${kind}.demo.reply`)}
+          {kind === 'draft' && <span className="onboarding-attachment">📎 {t('onboarding.draft.demo.attachment')}</span>}
+        </p>
+      </div>
+      <span className="onboarding-key press" style={{ boxShadow: `0 0 0 4px ${colour}7a` }}>{capLabel(shortcut)}</span>
+      <p className="onboarding-hint">{translateBuilt(`onboarding.${kind}.hint`)}</p>
+      <p className="onboarding-hint secondary">{translateBuilt(`onboarding.${kind}.hintDetail`)}</p>
+    </div>
+  );
+}

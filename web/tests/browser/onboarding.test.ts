@@ -1,0 +1,96 @@
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { Host, launchBrowser, openPage, screenshot } from './harness';
+
+let browser: Browser;
+let host: Host | undefined;
+let context: BrowserContext | undefined;
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser.close();
+});
+afterEach(async () => {
+  await context?.close();
+  await host?.stop();
+});
+
+const continueButton = (page: Page) => page.getByRole('button', { name: '继续', exact: true });
+
+async function atStep(page: Page, step: string, shot: string): Promise<void> {
+  await page.locator(`.onboarding.shown[data-step="${step}"]`).waitFor();
+  await screenshot(page, shot);
+}
+
+describe('onboarding', () => {
+  // Light: a fresh profile with no config.json at all; dark: a profile whose only setting is the theme.
+  it.each([
+    ['light', undefined],
+    ['dark', JSON.stringify({ config_version: 3, theme: 'dark' })],
+  ])('a fresh profile (%s) walks through the seven steps into the application', async (theme, configJson) => {
+    host = await Host.start(configJson);
+    context = await browser.newContext();
+    const page = await openPage(context, host, 'index.html');
+
+    await atStep(page, 'welcome', `onboarding-0-welcome-${theme}`);
+    await page.getByRole('button', { name: '开始使用', exact: true }).click();
+    await atStep(page, 'shortcut', `onboarding-1-shortcut-${theme}`);
+    await expect.poll(() => page.locator('h1').textContent()).toBe('在任何应用，按右 Alt 唤起');
+    await continueButton(page).click();
+    await atStep(page, 'dictation', `onboarding-2-dictation-${theme}`);
+    await continueButton(page).click();
+    await atStep(page, 'draft', `onboarding-3-draft-${theme}`);
+    await continueButton(page).click();
+
+    // The role is written into the user's "about me" note; this host has no memory notes yet, so the save fails.
+    await atStep(page, 'role', `onboarding-4-role-${theme}`);
+    await expect(continueButton(page).isDisabled()).resolves.toBe(true);
+    await page.getByRole('button', { name: '其他', exact: true }).click();
+    await page.getByLabel('你的工作角色').fill('   ');
+    await expect(continueButton(page).isDisabled()).resolves.toBe(true);
+    await page.getByRole('button', { name: '开发者', exact: true }).click();
+    await continueButton(page).click();
+    await page.getByText('暂时无法保存你的职业信息，请重试。').waitFor();
+    await screenshot(page, `onboarding-4-role-failed-${theme}`);
+    expect(await page.evaluate(() => [localStorage.getItem('orv_user_role'), localStorage.getItem('onboardingStepIndex')])).toEqual([
+      'developer',
+      '4',
+    ]);
+
+    // Past the role step, as a user whose note took the role: the flow resumes where it was left.
+    await page.evaluate(() => localStorage.setItem('onboardingStepIndex', '5'));
+    await page.reload();
+    await atStep(page, 'privacy', `onboarding-5-privacy-${theme}`);
+    await continueButton(page).click();
+    await atStep(page, 'model', `onboarding-6-model-${theme}`);
+
+    // Signed out, the account's models need a sign-in, which this build does not have: the flow stays.
+    await page.getByRole('button', { name: '开始使用Orvane' }).click();
+    await page.getByText('登录在此版本中不可用').waitFor();
+    await screenshot(page, `onboarding-6-model-signin-${theme}`);
+    await page.getByRole('radio', { name: /使用第三方模型/ }).click();
+    await page.getByRole('button', { name: '设置模型服务' }).click();
+
+    await page.locator('.app-frame').waitFor();
+    await expect.poll(() => page.locator('.page[data-page="model"]').isVisible()).toBe(true);
+    await expect(page.getByRole('dialog').count()).resolves.toBe(0);
+    const config = JSON.parse(host.configFile()) as { unified_hotkey?: { keys: string[] }; unified_hotkey_mode?: string };
+    expect(config.unified_hotkey?.keys).toEqual(['RAlt']);
+    expect(config.unified_hotkey_mode).toBe('ShortPressRecord');
+    const autostart = await page.evaluate(async () => {
+      const response = await fetch('/__orvane/invoke?window=main&cmd=plugin%3Aautostart%7Cis_enabled', { method: 'POST', body: '{}' });
+      return (await response.json()) as { ok: boolean; value: unknown };
+    });
+    expect(autostart).toEqual({ ok: true, value: true });
+    const calls = (await host.state()).calls.map((call) => call.command);
+    expect(calls).toContain('pause_global_hotkeys');
+    expect(calls).toContain('resume_global_hotkeys');
+
+    // Onboarding is over for good: a new start goes straight to the frame.
+    await page.reload();
+    await page.locator('.app-frame').waitFor();
+    await screenshot(page, `onboarding-done-${theme}`);
+  });
+});
