@@ -721,6 +721,7 @@ export const zhCN = {
       creditsSuffix: "积分",
       dataIsValuable: "个人模型核心资产",
       dateFormat: "{month}月{day}日",
+      dateFormatWithYear: "{year}年{month}月{day}日",
       deleteConfirm: "删除这条记录？",
       deleteRecallConfirm: "删除这张回忆截图？",
       deleteRecord: "删除记录",

@@ -11,6 +11,7 @@ import type {
   SignInDialogProps,
 } from './page-props';
 import { PageErrorBoundary } from './PageErrorBoundary';
+import { HomePage } from './home/HomePage';
 import { SettingsPage } from './settings/SettingsPage';
 
 // The pages of the main window: each page's component and how its properties
@@ -58,7 +59,7 @@ const configProps = (shell: ShellServices) => ({ config: shell.config, setConfig
 
 export const PAGES: { [K in PageId]: PageEntry<K> } = {
   home: {
-    component: PageToCome,
+    component: HomePage,
     props: (shell) => ({
       ...configProps(shell),
       onboardingCompleted: true,

@@ -4,6 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll } from 'vitest';
 
 interface HostState {
   restarts: number;
@@ -28,11 +29,18 @@ export class Host {
 
   // `configJson`: the text of config.json before start-up (none: first run).
   // `localModel`: the local speech model is installed (the tests' stand-in).
-  static async start(configJson?: string, { localModel = false }: { localModel?: boolean } = {}): Promise<Host> {
+  // `history`: the records of transcriptions.json before start-up.
+  static async start(
+    configJson?: string,
+    { localModel = false, history }: { localModel?: boolean; history?: unknown[] } = {},
+  ): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
     mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
     if (configJson !== undefined) {
       writeFileSync(join(configBase, 'Orvane', 'config.json'), configJson, { mode: 0o600 });
+    }
+    if (history !== undefined) {
+      writeFileSync(join(configBase, 'Orvane', 'transcriptions.json'), JSON.stringify({ version: '1.0', records: history }), { mode: 0o600 });
     }
     if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
     return Host.launch(configBase);
@@ -187,4 +195,33 @@ export async function screenshot(page: Page, name: string, { moving = false } = 
     omitBackground: true,
     animations: moving ? 'allow' : 'disabled',
   });
+}
+
+// One browser for a test file, and the host and browser context of each test, closed after it.
+export function browserSession(): {
+  start: (configJson?: string, options?: Parameters<typeof Host.start>[1]) => Promise<{ host: Host; context: BrowserContext }>;
+} {
+  let browser: Browser | undefined;
+  let host: Host | undefined;
+  let context: BrowserContext | undefined;
+  beforeAll(async () => {
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+  afterEach(async () => {
+    await context?.close();
+    await host?.stop();
+    context = undefined;
+    host = undefined;
+  });
+  return {
+    start: async (configJson, options) => {
+      if (!browser) throw new Error('the browser did not start');
+      host = await Host.start(configJson, options);
+      context = await browser.newContext();
+      return { host, context };
+    },
+  };
 }

@@ -1,21 +1,8 @@
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { Host, launchBrowser, openPage, screenshot } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { browserSession, openPage, screenshot } from './harness';
 
-let browser: Browser;
-let host: Host | undefined;
-let context: BrowserContext | undefined;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await context?.close();
-  await host?.stop();
-});
+const session = browserSession();
 
 const continueButton = (page: Page) => page.getByRole('button', { name: '继续', exact: true });
 
@@ -30,8 +17,7 @@ describe('onboarding', () => {
     ['light', undefined],
     ['dark', JSON.stringify({ config_version: 3, theme: 'dark' })],
   ])('a fresh profile (%s) walks through the seven steps into the application', async (theme, configJson) => {
-    host = await Host.start(configJson);
-    context = await browser.newContext();
+    const { host, context } = await session.start(configJson);
     const page = await openPage(context, host, 'index.html');
 
     await atStep(page, 'welcome', `onboarding-0-welcome-${theme}`);

@@ -1,0 +1,79 @@
+import type { TranscriptionRecord } from '../../bridge/native.generated';
+import { t } from '../../i18n/translate';
+
+export const PAGE_SIZE = 50;
+
+const isDictation = (record: TranscriptionRecord) => (record.record_type ?? 'voice_input') === 'voice_input';
+
+// A dictation in progress shows only in the overlay.
+export function listedRecords(records: TranscriptionRecord[]): TranscriptionRecord[] {
+  return records.filter((record) => !(isDictation(record) && record.status === 'processing'));
+}
+
+// Newest first; equal times by id, so the order does not depend on the load.
+export function sortTimeline(records: TranscriptionRecord[]): TranscriptionRecord[] {
+  return [...records].sort((a, b) => b.timestamp - a.timestamp || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+}
+
+const sameDay = (a: Date, b: Date) =>
+  a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+
+// The label of a local day; the year shows only where it is not the current one.
+export function dayLabel(timestampSeconds: number, now: Date): string {
+  const date = new Date(timestampSeconds * 1000);
+  const yesterday = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1);
+  if (sameDay(date, now)) return t('transcription.history.today');
+  if (sameDay(date, yesterday)) return t('transcription.history.yesterday');
+  const parts = { year: date.getFullYear(), month: date.getMonth() + 1, day: date.getDate() };
+  return date.getFullYear() === now.getFullYear()
+    ? t('transcription.history.dateFormat', parts)
+    : t('transcription.history.dateFormatWithYear', parts);
+}
+
+export interface DayGroup {
+  key: string;
+  label: string;
+  records: TranscriptionRecord[];
+}
+
+// Groups sorted records by their full local date, in the order the dates first occur.
+export function groupByDay(records: TranscriptionRecord[], now: Date): DayGroup[] {
+  const groups = new Map<string, DayGroup>();
+  for (const record of records) {
+    const date = new Date(record.timestamp * 1000);
+    const key = `${date.getFullYear()}-${date.getMonth() + 1}-${date.getDate()}`;
+    let group = groups.get(key);
+    if (!group) {
+      group = { key, label: dayLabel(record.timestamp, now), records: [] };
+      groups.set(key, group);
+    }
+    group.records.push(record);
+  }
+  return [...groups.values()];
+}
+
+export interface UsageStatistics {
+  durationMs: number;
+  recordings: number;
+  units: number;
+  unitsPerMinute: number;
+}
+
+const UNITS = /[A-Za-z]+|[\u4e00-\u9fa5]/g;
+
+// Over finished dictations: time spoken, words and characters written, and the speed.
+export function usageStatistics(records: TranscriptionRecord[]): UsageStatistics {
+  const counted = records.filter((record) => isDictation(record) && (record.status ?? 'success') === 'success');
+  const durationMs = counted.reduce((sum, record) => sum + record.duration_ms, 0);
+  const units = counted.reduce((sum, record) => sum + (record.text.match(UNITS)?.length ?? 0), 0);
+  const minutes = durationMs / 60000;
+  return { durationMs, recordings: counted.length, units, unitsPerMinute: minutes === 0 ? 0 : Math.round(units / minutes) };
+}
+
+// "1时 1分", "1分", "0分".
+export function durationText(durationMs: number): string {
+  const minutes = durationMs === 0 ? 0 : Math.max(1, Math.ceil(durationMs / 60000));
+  const hours = Math.floor(minutes / 60);
+  const rest = `${minutes % 60}${t('home.stats.minutes')}`;
+  return hours > 0 ? `${hours}${t('home.stats.hours')} ${rest}` : rest;
+}
