@@ -47,8 +47,8 @@ struct CorrectedDictation : test::DictationDesktop {
 
 TEST_F(CorrectedDictation, TheCorrectedTextIsPastedAndTheRecordKeepsBoth) {
   const auto speech = pulse.speech_file("Hello from Orvane.");
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
-  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   test::GtkTextField field;
   ASSERT_TRUE(field.focused());
 

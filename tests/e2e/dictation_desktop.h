@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/onboarding_walk.h"
 #include "support/app_environment.h"
 #include "support/files.h"
 #include "support/pulse_server.h"

@@ -44,8 +44,8 @@ TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHist
   ASSERT_TRUE(user_clipboard) << user_clipboard.error();
   ASSERT_TRUE((*user_clipboard)->set_text("copied before"));
 
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
-  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   test::GtkTextField field;
   ASSERT_TRUE(field.focused());
 
@@ -84,8 +84,8 @@ TEST_F(DictationEndToEnd, ACloudServiceWithoutItsCredentialEndsInAnErrorRecordTh
   const fs::path speech = pulse.speech_file(
       "This dictation has nowhere to go, because the account service is chosen and nobody has signed in yet. "
       "Its audio stays in the history for a later retry.");
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
-  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
 
   ASSERT_NO_FATAL_FAILURE(dictate(app, speech));
 

@@ -17,6 +17,7 @@
 
 #include "config/state/app_state.h"
 #include "core/config_dir.h"
+#include "e2e/onboarding_walk.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
 #include "support/app_environment.h"
@@ -124,8 +125,8 @@ class ShutdownSignals : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(ShutdownSignals, WhileHotkeyPressesAndCaptureKeepArrivingEndsWithCodeZero) {
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
-  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   {
     // Held long enough to record, so that capture runs between the presses.
     Repeatedly hotkey_presses([] {

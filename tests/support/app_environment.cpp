@@ -15,7 +15,9 @@ std::vector<std::string> app_environment(const std::string& display, const std::
                                   "ORVANE_LOG=debug",
                                   "ORVANE_THREAD_RULES=fail",
                                   "NO_COLOR=1",
-                                  "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+                                  "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+                                  // The pages' console lines in the output: which onboarding step shows.
+                                  "ORVANE_WEBVIEW_CONSOLE=1"};
   // The test run's session bus (scripts/test provides one); without it the
   // desktop libraries would autolaunch a bus that outlives the test.
   if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);

@@ -45,7 +45,7 @@ constexpr const char* kAbsentSteps[] = {
     "skills and knowledge-asset migrations",
     "login session restore",
     "install attribution",
-    "memory maintenance",
+    "memory maintenance (but the seeding of the built-in knowledge notes)",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {

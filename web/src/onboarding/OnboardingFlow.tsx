@@ -4,12 +4,14 @@ import { hotkeyDisplayKeys } from '../hotkey/key-names';
 import { t, translateBuilt, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import { finishOnboarding } from './completion';
+import { radioProps } from './radio-keys';
 import { FLOW_VERSION, LAST_STEP, readStored, resumeStep, ROLE_STEP, STORAGE, writeStored } from './resume';
 import { isOfferedRole, mapStoredRole, ROLE_DETAIL_LIMIT, ROLE_KEYS, roleLabel, saveRole, type RoleKey } from './role';
 import './onboarding.css';
 
 export type OnboardingResult = 'model' | undefined;
-type ModelChoice = 'account' | 'apikey';
+const MODEL_CHOICES = ['account', 'apikey'] as const;
+type ModelChoice = (typeof MODEL_CHOICES)[number];
 
 const STEP_NAMES = ['welcome', 'shortcut', 'dictation', 'draft', 'role', 'privacy', 'model'] as const;
 const COMPLETION_DELAY_MS = 300;
@@ -51,6 +53,7 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
   const [finishing, setFinishing] = useState(false);
   const [shown, setShown] = useState(false);
   const eligible = useRef(readStored(STORAGE.roleEligible) === 'true');
+  const root = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     invoke('pause_global_hotkeys').catch(() => undefined);
@@ -68,6 +71,9 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
   useEffect(() => {
     writeStored(STORAGE.stepIndex, String(step));
     writeStored(STORAGE.flowVersion, FLOW_VERSION);
+    console.log(`[Onboarding] Step ${step} (${STEP_NAMES[step]}) shown`);
+    // Each step takes the keyboard at its main control, so Return goes on.
+    root.current?.querySelector<HTMLElement>('[data-step-focus]')?.focus();
   }, [step]);
 
   const roleReady = role !== null && (role !== 'other' || detail.trim() !== '') && !roleSaving;
@@ -113,6 +119,11 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
     setModelError(t('onboarding.model.signInUnavailable'));
   };
 
+  const chooseModel = (next: ModelChoice) => {
+    setModel(next);
+    setModelError('');
+  };
+
   const changeRole = (next: RoleKey) => {
     setRole(next);
     setRoleChanged(true);
@@ -136,14 +147,14 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
   const button = footer();
 
   return (
-    <div className={shown ? 'onboarding shown' : 'onboarding'} data-step={STEP_NAMES[step]}>
+    <div ref={root} className={shown ? 'onboarding shown' : 'onboarding'} data-step={STEP_NAMES[step]}>
       <div className="onboarding-content">
         {step === 0 && (
           <div className="onboarding-welcome">
             <img className="onboarding-logo" src={logo} alt="" />
             <h1>{t('onboarding.welcome.title')}</h1>
             <p>{t('onboarding.welcome.subtitle')}</p>
-            <button type="button" className="button-primary onboarding-main" onClick={() => void goTo(1)}>
+            <button type="button" className="button-primary onboarding-main" data-step-focus onClick={() => void goTo(1)}>
               {t('onboarding.welcome.start')}
             </button>
           </div>
@@ -163,9 +174,16 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
           <div className="onboarding-step">
             <h1>{t('onboarding.role.title')}</h1>
             <p className="onboarding-subtitle">{t('onboarding.role.subtitle')}</p>
-            <div className="onboarding-roles">
+            <div className="onboarding-roles" role="radiogroup" aria-label={t('onboarding.role.title')}>
               {ROLE_KEYS.map((key) => (
-                <button key={key} type="button" aria-pressed={role === key} className={role === key ? 'onboarding-role chosen' : 'onboarding-role'} onClick={() => changeRole(key)}>
+                <button
+                  key={key}
+                  type="button"
+                  {...radioProps(ROLE_KEYS, role, key, changeRole)}
+                  data-step-focus={(role ?? ROLE_KEYS[0]) === key ? true : undefined}
+                  className={role === key ? 'onboarding-role chosen' : 'onboarding-role'}
+                  onClick={() => changeRole(key)}
+                >
                   {role === key && <span className="onboarding-check" aria-hidden="true">✓</span>}
                   {roleLabel(key)}
                 </button>
@@ -208,9 +226,9 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
         {step === LAST_STEP && (
           <div className="onboarding-step">
             <h1>{t('onboarding.model.title')}</h1>
-            <div className="onboarding-models" role="radiogroup">
-              <ModelOption choice="account" current={model} onChoose={setModel} title="onboarding.model.options.account.title" description="onboarding.model.options.account.desc" badge />
-              <ModelOption choice="apikey" current={model} onChoose={setModel} title="onboarding.model.options.apikey.title" description="onboarding.model.options.apikey.desc" />
+            <div className="onboarding-models" role="radiogroup" aria-label={t('onboarding.model.title')}>
+              <ModelOption choice="account" current={model} onChoose={chooseModel} title="onboarding.model.options.account.title" description="onboarding.model.options.account.desc" badge />
+              <ModelOption choice="apikey" current={model} onChoose={chooseModel} title="onboarding.model.options.apikey.title" description="onboarding.model.options.apikey.desc" />
             </div>
             <p className="onboarding-note">{t('onboarding.model.later')}</p>
             <p className="onboarding-error" role="alert">{modelError}</p>
@@ -219,7 +237,13 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
       </div>
       <footer className="onboarding-footer">
         {button && (
-          <button type="button" className="button-primary onboarding-main" disabled={button.disabled} onClick={button.action}>
+          <button
+            type="button"
+            className="button-primary onboarding-main"
+            data-step-focus={step === ROLE_STEP ? undefined : true}
+            disabled={button.disabled}
+            onClick={button.action}
+          >
             {button.label}
           </button>
         )}
@@ -252,7 +276,12 @@ function ModelOption(props: {
 }) {
   const chosen = props.choice === props.current;
   return (
-    <button type="button" role="radio" aria-checked={chosen} className={chosen ? 'onboarding-model chosen' : 'onboarding-model'} onClick={() => props.onChoose(props.choice)}>
+    <button
+      type="button"
+      {...radioProps(MODEL_CHOICES, props.current, props.choice, props.onChoose)}
+      className={chosen ? 'onboarding-model chosen' : 'onboarding-model'}
+      onClick={() => props.onChoose(props.choice)}
+    >
       <strong>
         {t(props.title)}
         {props.badge && <span className="onboarding-badge">{t('onboarding.model.recommended')}</span>}

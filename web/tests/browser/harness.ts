@@ -137,6 +137,11 @@ export class Host {
     return readFileSync(join(this.configBase, 'Orvane', 'config.json'), 'utf8');
   }
 
+  // A file of the memory folder as the application stored it.
+  memoryFile(path: string): string {
+    return readFileSync(join(this.configBase, 'Orvane', 'memory', path), 'utf8');
+  }
+
   async stop(): Promise<void> {
     await this.exit();
     rmSync(this.configBase, { recursive: true, force: true });

@@ -30,25 +30,17 @@ describe('onboarding', () => {
     await atStep(page, 'draft', `onboarding-3-draft-${theme}`);
     await continueButton(page).click();
 
-    // The role is written into the user's "about me" note; this host has no memory notes yet, so the save fails.
+    // The role goes into the role line of the built-in "关于我" note.
     await atStep(page, 'role', `onboarding-4-role-${theme}`);
     await expect(continueButton(page).isDisabled()).resolves.toBe(true);
-    await page.getByRole('button', { name: '其他', exact: true }).click();
+    await page.getByRole('radio', { name: '其他', exact: true }).click();
     await page.getByLabel('你的工作角色').fill('   ');
     await expect(continueButton(page).isDisabled()).resolves.toBe(true);
-    await page.getByRole('button', { name: '开发者', exact: true }).click();
+    await page.getByRole('radio', { name: '开发者', exact: true }).click();
     await continueButton(page).click();
-    await page.getByText('暂时无法保存你的职业信息，请重试。').waitFor();
-    await screenshot(page, `onboarding-4-role-failed-${theme}`);
-    expect(await page.evaluate(() => [localStorage.getItem('orv_user_role'), localStorage.getItem('onboardingStepIndex')])).toEqual([
-      'developer',
-      '4',
-    ]);
-
-    // Past the role step, as a user whose note took the role: the flow resumes where it was left.
-    await page.evaluate(() => localStorage.setItem('onboardingStepIndex', '5'));
-    await page.reload();
     await atStep(page, 'privacy', `onboarding-5-privacy-${theme}`);
+    expect(host.memoryFile('knowledge/关于我.md')).toContain('\n- 职业：开发者\n');
+    expect(await page.evaluate(() => localStorage.getItem('orv_user_role'))).toBe('developer');
     await continueButton(page).click();
     await atStep(page, 'model', `onboarding-6-model-${theme}`);
 
@@ -61,6 +53,9 @@ describe('onboarding', () => {
 
     await page.locator('.app-frame').waitFor();
     await expect.poll(() => page.locator('.page[data-page="model"]').isVisible()).toBe(true);
+    await page.getByRole('button', { name: '首页' }).click();
+    await page.locator('.home-page').waitFor();
+    await screenshot(page, `onboarding-home-${theme}`);
     await expect(page.getByRole('dialog').count()).resolves.toBe(0);
     const config = JSON.parse(host.configFile()) as { unified_hotkey?: { keys: string[] }; unified_hotkey_mode?: string };
     expect(config.unified_hotkey?.keys).toEqual(['RAlt']);
