@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PageErrorBoundary } from '../../src/pages/PageErrorBoundary';
 import { ConfiguredApp } from '../../src/shell/ConfiguredApp';
 import { useSaveConfig } from '../../src/shell/use-save-config';
+import { rememberReadConfig } from '../../src/shell/config-save';
 import type { SidebarFavouritesProps } from '../../src/pages/page-props';
 import { FakeNative, settle } from './fake-transport';
 
@@ -121,13 +122,14 @@ describe('memory mirrors', () => {
 describe('saveConfig', () => {
   it('says so for 3 s only when it saved the configuration held in memory, and passes a failure on', async () => {
     const held = { config_version: 3 };
+    rememberReadConfig(held);
     const { result } = renderHook(() => useSaveConfig(() => held));
     await act(() => result.current.saveConfig({ config_version: 3, theme: 'dark' }, 'theme.update'));
     expect(result.current.savedMessage).toBe('');
     await act(() => result.current.saveConfig());
     expect(native.callsOf('save_config')).toEqual([
-      { config: { config_version: 3, theme: 'dark' }, source: 'theme.update' },
-      { config: held, source: 'frontend.save_config' },
+      { config: { config_version: 3, theme: 'dark' }, source: 'theme.update', base: held },
+      { config: held, source: 'frontend.save_config', base: { config_version: 3, theme: 'dark' } },
     ]);
     expect(result.current.savedMessage).toBe('配置保存成功！');
     await act(() => vi.advanceTimersByTimeAsync(3000));
