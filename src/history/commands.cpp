@@ -22,22 +22,10 @@ Result<std::string> read_owned_file(const std::string& relative, std::string_vie
   if (!path) return fail(std::string(not_found) + relative);
   auto bytes = read_file_bytes(*path);
   if (!bytes) return fail(std::string(read_failed) + bytes.error());
-  return bytes_as_json_array(*bytes);
+  return bytes;
 }
 
 }  // namespace
-
-std::string bytes_as_json_array(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 4 + 2);
-  out.push_back('[');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out.push_back(',');
-    out += std::to_string(static_cast<unsigned char>(bytes[i]));
-  }
-  out.push_back(']');
-  return out;
-}
 
 boost::asio::awaitable<Result<std::string>> get_transcriptions() {
   auto job = [] { return load_transcription_store_compact(); };

@@ -18,11 +18,9 @@ Result<std::string> delete_transcription(const std::string& id);
 // Refused while a recording, its processing or a history job is under way;
 // new recordings are held off while it runs.
 boost::asio::awaitable<Result<std::string>> clear_transcriptions(const config::AppState& state);
+// The file's bytes as they are (blocking reads).
 Result<std::string> get_recording_audio(const std::string& audio_file);
 Result<std::string> get_screenshot_image(const std::string& screenshot_path);
 Result<std::string> get_agent_run(const std::string& run_id);
-
-// "[1,2,255]": the bytes as a compact JSON array.
-std::string bytes_as_json_array(std::string_view bytes);
 
 }  // namespace orvane::history

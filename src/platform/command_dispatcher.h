@@ -3,8 +3,8 @@
 // command that a page called through invoke().
 //
 // A command runs as a task on the runtime's workers: a coroutine returning
-// the JSON result or the failure's message text, which the page's promise
-// rejects with. `cancel` is cancelled when the calling page reloads or
+// its answer (command_output.h) or the failure's message text, which the
+// page's promise rejects with. `cancel` is cancelled when the calling page reloads or
 // closes; a command that waits (network, sessions) races its work against it
 // with until_cancelled. Work on windows or other main-thread state is
 // awaited with on_main_thread (core/runtime/main_thread.h), never done by
@@ -18,6 +18,7 @@
 #include "core/result.h"
 #include "core/runtime/cancellation_token.h"
 #include "json/value.h"
+#include "platform/command_output.h"
 
 namespace orvane::platform {
 
@@ -30,7 +31,7 @@ struct CommandRequest {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
-using CommandTask = boost::asio::awaitable<Result<json::Value>>;
+using CommandTask = boost::asio::awaitable<Result<CommandOutput>>;
 
 class CommandDispatcher {
  public:

@@ -36,9 +36,9 @@ struct CallId {
   uint64_t id = 0;
 };
 
-IpcReply make_reply(const CallId& call, Result<json> result) {
+IpcReply make_reply(const CallId& call, Result<CommandOutput> result) {
   // Replace invalid UTF-8 instead of failing: a command result must always reach the page.
-  if (result) return {call.page, call.id, true, result->dump(-1, ' ', false, json::error_handler_t::replace)};
+  if (result) return {call.page, call.id, true, result->to_json_text()};
   return {call.page, call.id, false, json(result.error()).dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
@@ -48,7 +48,7 @@ boost::asio::awaitable<void> run_call(CommandDispatcher& target, CommandRequest 
                                       core::runtime::CancellationToken cancel, CallId call, IpcRespond respond) {
   const auto state = co_await boost::asio::this_coro::cancellation_state;
   auto aborted = [&state] { return state.cancelled() != boost::asio::cancellation_type::none; };
-  Result<json> result = fail("the command did not finish");
+  Result<CommandOutput> result = fail("the command did not finish");
   try {
     result = co_await target.dispatch(std::move(request), std::move(cancel));
   } catch (const std::exception& error) {

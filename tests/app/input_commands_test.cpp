@@ -97,7 +97,7 @@ class InputCommands : public ::testing::Test {
       app.runtime.run_until_idle();
     }
     auto answer = std::move(task).join();
-    return answer ? *answer : fail("no answer");
+    return answer ? platform::answer_value(*answer) : fail("no answer");
   }
 
   // Capture-mode start and stop try the trigger state's lock once and fail

@@ -23,7 +23,7 @@ struct Dispatch : ::testing::Test {
     app.runtime.run_until_idle();
     EXPECT_TRUE(task.is_finished());
     auto answer = std::move(task).join();
-    return answer ? *answer : fail("no answer");
+    return answer ? platform::answer_value(*answer) : fail("no answer");
   }
 
   test::FakeApp app;

@@ -66,7 +66,7 @@ class FakeApplication {
     platform::CommandRequest request{.window_label = std::move(window_label), .command = std::move(command),
                                      .args = std::move(args), .raw_body = {}, .headers = {}};
     auto answer = std::move(runtime.spawn(commands.dispatch(std::move(request), {}))).join();
-    return answer ? *answer : fail("no answer");
+    return answer ? platform::answer_value(*answer) : fail("no answer");
   }
 
   std::shared_ptr<Windows> windows;

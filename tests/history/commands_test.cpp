@@ -34,7 +34,7 @@ TEST_F(HistoryCommands, ListSaveDeleteRoundTrip) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->asr_provider, "sensevoice");
   EXPECT_EQ(record->focus_info->app_name, "Code");
-  EXPECT_EQ(get_recording_audio(record->audio_file).value(), "[82,73,70,70]");
+  EXPECT_EQ(get_recording_audio(record->audio_file).value(), "RIFF");
   EXPECT_THAT(run(get_transcriptions()).value(), HasSubstr(record->id));
   EXPECT_EQ(delete_transcription(record->id).value(), "null");
   EXPECT_EQ(delete_transcription(record->id).value(), "null");
@@ -81,8 +81,8 @@ TEST_F(HistoryCommands, TraversalAttemptsAreRefused) {
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error(), c.expected_error) << c.name;
   }
-  EXPECT_EQ(get_recording_audio("recordings/ok.wav").value(), "[82,73,70,70]");
-  EXPECT_EQ(get_screenshot_image("screenshots/ok.png").value(), "[80,78,71]");
+  EXPECT_EQ(get_recording_audio("recordings/ok.wav").value(), "RIFF");
+  EXPECT_EQ(get_screenshot_image("screenshots/ok.png").value(), "PNG");
 
   // Saving with an agent run id that would leave its folder is refused.
   TranscriptionSaveRequest args;
@@ -91,9 +91,9 @@ TEST_F(HistoryCommands, TraversalAttemptsAreRefused) {
   EXPECT_EQ(run(save_transcription(std::move(args))).error(), "Invalid agent run id");
 }
 
-TEST_F(HistoryCommands, EmptyFileIsAnEmptyArray) {
+TEST_F(HistoryCommands, EmptyFileIsNoBytes) {
   write_text(config_dir() / "recordings" / "empty.wav", "");
-  EXPECT_EQ(get_recording_audio("recordings/empty.wav").value(), "[]");
+  EXPECT_EQ(get_recording_audio("recordings/empty.wav").value(), "");
 }
 
 TEST_F(HistoryCommands, AgentRunIsReturnedAsStored) {

@@ -22,7 +22,7 @@ class FrameworkCommandsTest : public testing::Test {
     request.command = command;
     request.args = std::move(args);
     auto task = runtime.spawn(commands.dispatch(std::move(request), {}));
-    return std::move(task).join().value();
+    return platform::answer_value(std::move(task).join().value());
   }
 
   core::runtime::Runtime runtime{[] {

@@ -22,7 +22,7 @@ Result<json> as_null(Result<void> done) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Device queries and configuration saves block: they run on the blocking pool.
-boost::asio::awaitable<Result<json>> list_audio_devices(CommandCall call) {
+platform::CommandTask list_audio_devices(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto list = [services = (*audio)->services]() -> Result<json> {
@@ -33,7 +33,7 @@ boost::asio::awaitable<Result<json>> list_audio_devices(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(list));
 }
 
-boost::asio::awaitable<Result<json>> set_audio_device(CommandCall call) {
+platform::CommandTask set_audio_device(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto device_id = call.arg<std::string>("deviceId");
@@ -44,7 +44,7 @@ boost::asio::awaitable<Result<json>> set_audio_device(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(set));
 }
 
-boost::asio::awaitable<Result<json>> start_volume_monitoring(CommandCall call) {
+platform::CommandTask start_volume_monitoring(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto device_id = call.arg<std::string>("deviceId");
@@ -55,7 +55,7 @@ boost::asio::awaitable<Result<json>> start_volume_monitoring(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(start));
 }
 
-boost::asio::awaitable<Result<json>> stop_volume_monitoring(CommandCall call) {
+platform::CommandTask stop_volume_monitoring(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
   auto stop = [services = (*audio)->services] { return as_null(audio::stop_volume_monitoring(*services)); };

@@ -4,10 +4,10 @@
 
 namespace orvane::app::ipc {
 
-boost::asio::awaitable<Result<nlohmann::json>> list_audio_devices(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> set_audio_device(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> start_volume_monitoring(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> stop_volume_monitoring(CommandCall call);
+platform::CommandTask list_audio_devices(CommandCall call);
+platform::CommandTask set_audio_device(CommandCall call);
+platform::CommandTask start_volume_monitoring(CommandCall call);
+platform::CommandTask stop_volume_monitoring(CommandCall call);
 Result<nlohmann::json> start_device_monitoring(CommandCall& call);
 Result<nlohmann::json> stop_device_monitoring(CommandCall& call);
 

@@ -19,7 +19,7 @@ enum class CommandKind {
 };
 
 using SyncBody = Result<nlohmann::json> (*)(CommandCall& call);
-using AsyncBody = boost::asio::awaitable<Result<nlohmann::json>> (*)(CommandCall call);
+using AsyncBody = platform::CommandTask (*)(CommandCall call);
 
 struct CommandEntry {
   std::string_view name;

@@ -19,7 +19,7 @@ using nlohmann::json;
 
 }  // namespace
 
-boost::asio::awaitable<Result<json>> get_config(CommandCall call) {
+platform::CommandTask get_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto read = [state = *state] { return config::get_config(*state); };
@@ -28,7 +28,7 @@ boost::asio::awaitable<Result<json>> get_config(CommandCall call) {
   co_return config::serialize_app_config_value(*config);
 }
 
-boost::asio::awaitable<Result<json>> get_bootstrap_config(CommandCall call) {
+platform::CommandTask get_bootstrap_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto startup = call.managed(&ManagedStates::startup_config_ready, "startup");
@@ -43,7 +43,7 @@ boost::asio::awaitable<Result<json>> get_bootstrap_config(CommandCall call) {
 // for this coroutine; the frame is allocated and freed by the same class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-boost::asio::awaitable<Result<json>> save_config(CommandCall call) {
+platform::CommandTask save_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto value = call.arg<json>("config");
@@ -83,7 +83,7 @@ boost::asio::awaitable<Result<json>> save_config(CommandCall call) {
 }
 #pragma GCC diagnostic pop
 
-boost::asio::awaitable<Result<json>> log_frontend_config_event(CommandCall call) {
+platform::CommandTask log_frontend_config_event(CommandCall call) {
   auto source = call.arg<std::string>("source");
   if (!source) co_return fail(source.error());
   auto event = call.arg<std::string>("event");
@@ -92,7 +92,7 @@ boost::asio::awaitable<Result<json>> log_frontend_config_event(CommandCall call)
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> check_ai_correction_status(CommandCall call) {
+platform::CommandTask check_ai_correction_status(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return json(config::check_ai_correction_status(**state));

@@ -10,7 +10,7 @@ namespace orvane::app::ipc {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-boost::asio::awaitable<Result<nlohmann::json>> retry_transcription(CommandCall call) {
+platform::CommandTask retry_transcription(CommandCall call) {
   auto record_id = call.arg<std::string>("recordId");
   if (!record_id) co_return fail(record_id.error());
   auto dictation = call.managed(&ManagedStates::dictation, "state");

@@ -10,6 +10,6 @@ namespace orvane::app::ipc {
 
 // {recordId} → null once the record was written (a recognition failure
 // included); the retry's message otherwise.
-boost::asio::awaitable<Result<nlohmann::json>> retry_transcription(CommandCall call);
+platform::CommandTask retry_transcription(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -1,6 +1,7 @@
 #include "app/ipc/history_commands.h"
 
 #include "config/state/app_state.h"
+#include "core/runtime/blocking.h"
 #include "history/commands.h"
 #include "history/output/output_commands.h"
 #include "history/records_json.h"
@@ -12,10 +13,19 @@ namespace {
 
 using json = nlohmann::json;
 
-// The history answers with its own JSON text; the dispatcher sends a value.
-Result<json> as_json(Result<std::string> text) {
+// The history answers with its own JSON text, which reaches the page as it is.
+Result<platform::CommandOutput> as_json(Result<std::string> text) {
   if (!text) return fail(text.error());
-  return json::parse(*text);
+  return platform::CommandOutput::json_text(std::move(*text));
+}
+
+// A stored file's bytes, read on the blocking pool; the page gets them as an array of numbers.
+boost::asio::awaitable<Result<platform::CommandOutput>> file_bytes(Result<std::string> (*read)(const std::string&),
+                                                                    std::string relative_path) {
+  auto job = [read, relative_path = std::move(relative_path)] { return read(relative_path); };
+  auto bytes = co_await core::runtime::spawn_blocking(std::move(job));
+  if (!bytes) co_return fail(bytes.error());
+  co_return platform::CommandOutput::bytes(std::move(*bytes));
 }
 
 // Reads an optional argument into `out`; false (with `error` set) when it is malformed.
@@ -64,41 +74,41 @@ Result<history::TranscriptionSaveRequest> save_args(const CommandCall& call) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-boost::asio::awaitable<Result<json>> get_transcriptions(CommandCall) {
+platform::CommandTask get_transcriptions(CommandCall) {
   co_return as_json(co_await history::get_transcriptions());
 }
 
-boost::asio::awaitable<Result<json>> save_transcription(CommandCall call) {
+platform::CommandTask save_transcription(CommandCall call) {
   auto args = save_args(call);
   if (!args) co_return fail(args.error());
   co_return as_json(co_await history::save_transcription(std::move(*args)));
 }
 
-boost::asio::awaitable<Result<json>> delete_transcription(CommandCall call) {
+platform::CommandTask delete_transcription(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
   co_return as_json(history::delete_transcription(*id));
 }
 
-boost::asio::awaitable<Result<json>> clear_transcriptions(CommandCall call) {
+platform::CommandTask clear_transcriptions(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return as_json(co_await history::clear_transcriptions(**state));
 }
 
-boost::asio::awaitable<Result<json>> get_recording_audio(CommandCall call) {
+platform::CommandTask get_recording_audio(CommandCall call) {
   auto audio_file = call.arg<std::string>("audioFile");
   if (!audio_file) co_return fail(audio_file.error());
-  co_return as_json(history::get_recording_audio(*audio_file));
+  co_return co_await file_bytes(history::get_recording_audio, std::move(*audio_file));
 }
 
-boost::asio::awaitable<Result<json>> get_screenshot_image(CommandCall call) {
+platform::CommandTask get_screenshot_image(CommandCall call) {
   auto path = call.arg<std::string>("screenshotPath");
   if (!path) co_return fail(path.error());
-  co_return as_json(history::get_screenshot_image(*path));
+  co_return co_await file_bytes(history::get_screenshot_image, std::move(*path));
 }
 
-boost::asio::awaitable<Result<json>> get_agent_run(CommandCall call) {
+platform::CommandTask get_agent_run(CommandCall call) {
   auto run_id = call.arg<std::string>("runId");
   if (!run_id) co_return fail(run_id.error());
   co_return as_json(history::get_agent_run(*run_id));
@@ -106,14 +116,14 @@ boost::asio::awaitable<Result<json>> get_agent_run(CommandCall call) {
 
 // Knowledge references are inspected once the knowledge store is part of the
 // build; until then none can be found.
-boost::asio::awaitable<Result<json>> get_transcription_output_detail(CommandCall call) {
+platform::CommandTask get_transcription_output_detail(CommandCall call) {
   auto record_id = call.arg<std::string>("recordId");
   if (!record_id) co_return fail(record_id.error());
   history::KnowledgeInspector no_knowledge;
   co_return as_json(co_await history::get_transcription_output_detail(std::move(*record_id), std::move(no_knowledge)));
 }
 
-boost::asio::awaitable<Result<json>> get_transcription_output_asset(CommandCall call) {
+platform::CommandTask get_transcription_output_asset(CommandCall call) {
   auto record_id = call.arg<std::string>("recordId");
   if (!record_id) co_return fail(record_id.error());
   auto asset_id = call.arg<std::string>("assetId");
@@ -125,7 +135,7 @@ boost::asio::awaitable<Result<json>> get_transcription_output_asset(CommandCall 
                                                                      std::move(*variant), std::move(no_knowledge)));
 }
 
-boost::asio::awaitable<Result<json>> reveal_transcription_output_asset(CommandCall call) {
+platform::CommandTask reveal_transcription_output_asset(CommandCall call) {
   auto record_id = call.arg<std::string>("recordId");
   if (!record_id) co_return fail(record_id.error());
   auto asset_id = call.arg<std::string>("assetId");

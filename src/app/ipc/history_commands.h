@@ -8,15 +8,15 @@
 
 namespace orvane::app::ipc {
 
-boost::asio::awaitable<Result<nlohmann::json>> get_transcriptions(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> save_transcription(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> delete_transcription(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> clear_transcriptions(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_recording_audio(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_screenshot_image(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_agent_run(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_transcription_output_detail(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_transcription_output_asset(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> reveal_transcription_output_asset(CommandCall call);
+platform::CommandTask get_transcriptions(CommandCall call);
+platform::CommandTask save_transcription(CommandCall call);
+platform::CommandTask delete_transcription(CommandCall call);
+platform::CommandTask clear_transcriptions(CommandCall call);
+platform::CommandTask get_recording_audio(CommandCall call);
+platform::CommandTask get_screenshot_image(CommandCall call);
+platform::CommandTask get_agent_run(CommandCall call);
+platform::CommandTask get_transcription_output_detail(CommandCall call);
+platform::CommandTask get_transcription_output_asset(CommandCall call);
+platform::CommandTask reveal_transcription_output_asset(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -26,7 +26,7 @@ Result<json> as_null(const Result<void>& done) {
 // Starting a monitor waits for its hook thread's handshake and stopping one
 // joins its threads: the work runs on the blocking pool.
 template <class Work>
-boost::asio::awaitable<Result<json>> on_input(CommandCall call, Work work) {
+platform::CommandTask on_input(CommandCall call, Work work) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto job = [input = *input, work = std::move(work)] {
@@ -43,26 +43,26 @@ boost::asio::awaitable<Result<json>> on_input(CommandCall call, Work work) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-boost::asio::awaitable<Result<json>> init_keyboard_monitor(CommandCall call) {
+platform::CommandTask init_keyboard_monitor(CommandCall call) {
   auto work = [](InputSystem& input, input::InputTriggers& triggers) {
     return input::init_keyboard_monitor(triggers, input.recording());
   };
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-boost::asio::awaitable<Result<json>> restart_keyboard_monitor(CommandCall call) {
+platform::CommandTask restart_keyboard_monitor(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
   co_return as_null(co_await input::restart_keyboard_monitor(std::move(triggers), (*input)->recording()));
 }
 
-boost::asio::awaitable<Result<json>> pause_global_hotkeys(CommandCall call) {
+platform::CommandTask pause_global_hotkeys(CommandCall call) {
   auto work = [](InputSystem&, input::InputTriggers& triggers) { return input::pause_global_hotkeys(triggers); };
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-boost::asio::awaitable<Result<json>> resume_global_hotkeys(CommandCall call) {
+platform::CommandTask resume_global_hotkeys(CommandCall call) {
   auto work = [](InputSystem& input, input::InputTriggers& triggers) {
     return input::resume_global_hotkeys(triggers, input.recording());
   };
@@ -70,21 +70,21 @@ boost::asio::awaitable<Result<json>> resume_global_hotkeys(CommandCall call) {
 }
 
 // The capture switches only try the hook's state once: no blocking pool needed.
-boost::asio::awaitable<Result<json>> start_hotkey_recording(CommandCall call) {
+platform::CommandTask start_hotkey_recording(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
   co_return as_null(input::start_hotkey_recording(triggers));
 }
 
-boost::asio::awaitable<Result<json>> stop_hotkey_recording(CommandCall call) {
+platform::CommandTask stop_hotkey_recording(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
   co_return as_null(input::stop_hotkey_recording(triggers));
 }
 
-boost::asio::awaitable<Result<json>> init_mouse_monitor(CommandCall call) {
+platform::CommandTask init_mouse_monitor(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto work = [state = *state](InputSystem& input, input::InputTriggers& triggers) {
@@ -93,7 +93,7 @@ boost::asio::awaitable<Result<json>> init_mouse_monitor(CommandCall call) {
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-boost::asio::awaitable<Result<json>> update_mouse_config(CommandCall call) {
+platform::CommandTask update_mouse_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto enabled = call.arg<bool>("enabled");
@@ -107,7 +107,7 @@ boost::asio::awaitable<Result<json>> update_mouse_config(CommandCall call) {
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-boost::asio::awaitable<Result<json>> stop_mouse_monitor(CommandCall call) {
+platform::CommandTask stop_mouse_monitor(CommandCall call) {
   auto work = [](InputSystem&, input::InputTriggers& triggers) { return input::stop_mouse_monitor(triggers); };
   co_return co_await on_input(std::move(call), std::move(work));
 }

@@ -5,14 +5,14 @@
 
 namespace orvane::app::ipc {
 
-boost::asio::awaitable<Result<nlohmann::json>> init_keyboard_monitor(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> restart_keyboard_monitor(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> pause_global_hotkeys(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> resume_global_hotkeys(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> start_hotkey_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> stop_hotkey_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> init_mouse_monitor(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> update_mouse_config(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> stop_mouse_monitor(CommandCall call);
+platform::CommandTask init_keyboard_monitor(CommandCall call);
+platform::CommandTask restart_keyboard_monitor(CommandCall call);
+platform::CommandTask pause_global_hotkeys(CommandCall call);
+platform::CommandTask resume_global_hotkeys(CommandCall call);
+platform::CommandTask start_hotkey_recording(CommandCall call);
+platform::CommandTask stop_hotkey_recording(CommandCall call);
+platform::CommandTask init_mouse_monitor(CommandCall call);
+platform::CommandTask update_mouse_config(CommandCall call);
+platform::CommandTask stop_mouse_monitor(CommandCall call);
 
 }  // namespace orvane::app::ipc

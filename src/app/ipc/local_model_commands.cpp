@@ -39,7 +39,7 @@ Result<json> null_or_error(const Result<void>& result) {
 
 }  // namespace
 
-boost::asio::awaitable<Result<json>> check_model_status(CommandCall call) {
+platform::CommandTask check_model_status(CommandCall call) {
   auto type = call.optional_arg<std::string>("modelType");
   if (!type) co_return fail(type.error());
   auto state = model_state(call);
@@ -49,7 +49,7 @@ boost::asio::awaitable<Result<json>> check_model_status(CommandCall call) {
   co_return plain(*status);
 }
 
-boost::asio::awaitable<Result<json>> check_language_model_status(CommandCall call) {
+platform::CommandTask check_language_model_status(CommandCall call) {
   auto language = call.arg<std::string>("language");
   if (!language) co_return fail(language.error());
   auto state = model_state(call);
@@ -58,7 +58,7 @@ boost::asio::awaitable<Result<json>> check_language_model_status(CommandCall cal
   co_return plain(status);
 }
 
-boost::asio::awaitable<Result<json>> get_model_download_state(CommandCall call) {
+platform::CommandTask get_model_download_state(CommandCall call) {
   auto state = app_state(call);
   if (!state) co_return fail(state.error());
   std::shared_ptr<config::ModelDownloadCell> cell = (*state)->model_download;
@@ -66,7 +66,7 @@ boost::asio::awaitable<Result<json>> get_model_download_state(CommandCall call) 
   co_return plain(answer);
 }
 
-boost::asio::awaitable<Result<json>> recheck_model_files(CommandCall call) {
+platform::CommandTask recheck_model_files(CommandCall call) {
   auto type = call.optional_arg<std::string>("modelType");
   if (!type) co_return fail(type.error());
   auto state = model_state(call);
@@ -76,7 +76,7 @@ boost::asio::awaitable<Result<json>> recheck_model_files(CommandCall call) {
   co_return json(*complete);
 }
 
-boost::asio::awaitable<Result<json>> start_model_download(CommandCall call) {
+platform::CommandTask start_model_download(CommandCall call) {
   auto type = call.optional_arg<std::string>("modelType");
   if (!type) co_return fail(type.error());
   auto force = call.optional_arg<bool>("force");
@@ -91,14 +91,14 @@ boost::asio::awaitable<Result<json>> start_model_download(CommandCall call) {
   co_return null_or_error(started);
 }
 
-boost::asio::awaitable<Result<json>> pause_model_download(CommandCall call) {
+platform::CommandTask pause_model_download(CommandCall call) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
   co_await local::pause_model_download(**state);
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> cancel_model_download(CommandCall call) {
+platform::CommandTask cancel_model_download(CommandCall call) {
   auto type = call.optional_arg<std::string>("modelType");
   if (!type) co_return fail(type.error());
   auto state = model_state(call);
@@ -107,7 +107,7 @@ boost::asio::awaitable<Result<json>> cancel_model_download(CommandCall call) {
   co_return null_or_error(cancelled);
 }
 
-boost::asio::awaitable<Result<json>> delete_model(CommandCall call) {
+platform::CommandTask delete_model(CommandCall call) {
   auto type = call.optional_arg<std::string>("modelType");
   if (!type) co_return fail(type.error());
   auto state = model_state(call);
@@ -116,7 +116,7 @@ boost::asio::awaitable<Result<json>> delete_model(CommandCall call) {
   co_return null_or_error(deleted);
 }
 
-boost::asio::awaitable<Result<json>> open_model_directory(CommandCall call) {
+platform::CommandTask open_model_directory(CommandCall call) {
   auto type = call.optional_arg<std::string>("modelType");
   if (!type) co_return fail(type.error());
   auto state = model_state(call);
@@ -128,14 +128,14 @@ boost::asio::awaitable<Result<json>> open_model_directory(CommandCall call) {
   co_return null_or_error(co_await core::runtime::spawn_blocking(std::move(open)));
 }
 
-boost::asio::awaitable<Result<json>> unload_models(CommandCall call) {
+platform::CommandTask unload_models(CommandCall call) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
   co_await local::unload_models(**state);
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> warmup_model(CommandCall call) {
+platform::CommandTask warmup_model(CommandCall call) {
   auto language = call.optional_arg<std::string>("language");
   if (!language) co_return fail(language.error());
   auto app = app_state(call);

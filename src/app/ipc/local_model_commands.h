@@ -4,17 +4,17 @@
 
 namespace orvane::app::ipc {
 
-boost::asio::awaitable<Result<nlohmann::json>> check_model_status(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> check_language_model_status(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_model_download_state(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> recheck_model_files(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> start_model_download(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> pause_model_download(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> cancel_model_download(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> delete_model(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> open_model_directory(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> unload_models(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> warmup_model(CommandCall call);
+platform::CommandTask check_model_status(CommandCall call);
+platform::CommandTask check_language_model_status(CommandCall call);
+platform::CommandTask get_model_download_state(CommandCall call);
+platform::CommandTask recheck_model_files(CommandCall call);
+platform::CommandTask start_model_download(CommandCall call);
+platform::CommandTask pause_model_download(CommandCall call);
+platform::CommandTask cancel_model_download(CommandCall call);
+platform::CommandTask delete_model(CommandCall call);
+platform::CommandTask open_model_directory(CommandCall call);
+platform::CommandTask unload_models(CommandCall call);
+platform::CommandTask warmup_model(CommandCall call);
 
 Result<nlohmann::json> get_model_directory(CommandCall& call);
 Result<nlohmann::json> get_model_for_language(CommandCall& call);

@@ -55,14 +55,14 @@ Result<memory::LearningHistoryTarget> learning_history_target(const std::string&
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-boost::asio::awaitable<Result<json>> get_core_memory(CommandCall call) {
+platform::CommandTask get_core_memory(CommandCall call) {
   auto slot = call.arg<memory::MemoryType>("memoryType");
   if (!slot) co_return fail(slot.error());
   auto job = [slot = *slot] { return memory::load_core_memory(slot); };
   co_return co_await document_answer(std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> save_core_memory_content(CommandCall call) {
+platform::CommandTask save_core_memory_content(CommandCall call) {
   auto slot = call.arg<memory::MemoryType>("memoryType");
   if (!slot) co_return fail(slot.error());
   auto content = call.arg<std::string>("content");
@@ -77,28 +77,28 @@ boost::asio::awaitable<Result<json>> save_core_memory_content(CommandCall call) 
   co_return answer;
 }
 
-boost::asio::awaitable<Result<json>> get_note(CommandCall call) {
+platform::CommandTask get_note(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
   auto job = [id = std::move(*id)] { return memory::load_note(id); };
   co_return co_await document_answer(std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> list_notes(CommandCall) {
+platform::CommandTask list_notes(CommandCall) {
   auto job = [] { return memory::list_memory_documents(); };
   auto summaries = co_await core::runtime::spawn_blocking(std::move(job));
   if (!summaries) co_return fail(summaries.error());
   co_return memory::summaries_json(*summaries);
 }
 
-boost::asio::awaitable<Result<json>> create_note(CommandCall call) {
+platform::CommandTask create_note(CommandCall call) {
   auto title = call.arg<std::string>("title");
   if (!title) co_return fail(title.error());
   auto job = [title = std::move(*title)] { return memory::create_knowledge_note(title); };
   co_return co_await note_change(call, std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> save_note_content(CommandCall call) {
+platform::CommandTask save_note_content(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
   auto content = call.arg<std::string>("content");
@@ -107,7 +107,7 @@ boost::asio::awaitable<Result<json>> save_note_content(CommandCall call) {
   co_return co_await note_change(call, std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> save_note_with_metadata(CommandCall call) {
+platform::CommandTask save_note_with_metadata(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
   auto content = call.arg<std::string>("content");
@@ -123,7 +123,7 @@ boost::asio::awaitable<Result<json>> save_note_with_metadata(CommandCall call) {
   co_return co_await note_change(call, std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> save_knowledge_note_snapshot(CommandCall call) {
+platform::CommandTask save_knowledge_note_snapshot(CommandCall call) {
   memory::KnowledgeSnapshot snapshot;
   for (auto [key, out] : {std::pair{"id", &snapshot.id}, std::pair{"title", &snapshot.title},
                           std::pair{"content", &snapshot.content}, std::pair{"expectedRevision", &snapshot.expected_revision}}) {
@@ -138,7 +138,7 @@ boost::asio::awaitable<Result<json>> save_knowledge_note_snapshot(CommandCall ca
   co_return co_await note_change(call, std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> delete_note(CommandCall call) {
+platform::CommandTask delete_note(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
   auto expected = call.optional_arg<std::string>("expectedRevision");
@@ -152,13 +152,13 @@ boost::asio::awaitable<Result<json>> delete_note(CommandCall call) {
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> get_user_dictionary(CommandCall call) {
+platform::CommandTask get_user_dictionary(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return ::orvane::json::write_value((*state)->dictionary->get());
 }
 
-boost::asio::awaitable<Result<json>> save_user_dictionary(CommandCall call) {
+platform::CommandTask save_user_dictionary(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto services = call.managed(&ManagedStates::memory, "state");
@@ -174,7 +174,7 @@ boost::asio::awaitable<Result<json>> save_user_dictionary(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> open_memory_dir(CommandCall call) {
+platform::CommandTask open_memory_dir(CommandCall call) {
   auto target = call.optional_arg<std::string>("target");
   if (!target) co_return fail(target.error());
   auto job = [&app = call.app(), target = std::move(*target)]() -> Result<json> {
@@ -188,7 +188,7 @@ boost::asio::awaitable<Result<json>> open_memory_dir(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> list_memory_learning_history(CommandCall call) {
+platform::CommandTask list_memory_learning_history(CommandCall call) {
   auto target = call.arg<std::string>("target");
   if (!target) co_return fail(target.error());
   auto title = call.optional_arg<std::string>("title");

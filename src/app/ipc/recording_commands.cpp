@@ -22,14 +22,14 @@ Result<json> as_null(const Result<void>& done) {
   return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> start(CommandCall call, bool test_mode) {
+platform::CommandTask start(CommandCall call, bool test_mode) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   Result<void> started = co_await recording::start_recording_from_ui(**recording, test_mode);
   co_return as_null(started);
 }
 
-boost::asio::awaitable<Result<json>> toggle(CommandCall call, bool test_mode) {
+platform::CommandTask toggle(CommandCall call, bool test_mode) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   Result<void> toggled = co_await recording::toggle_recording_from_ui(**recording, test_mode);
@@ -43,59 +43,59 @@ boost::asio::awaitable<Result<json>> toggle(CommandCall call, bool test_mode) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-boost::asio::awaitable<Result<json>> get_recording_status(CommandCall call) {
+platform::CommandTask get_recording_status(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return json(recording::recording_status(**state));
 }
 
-boost::asio::awaitable<Result<json>> get_current_recording_mode(CommandCall call) {
+platform::CommandTask get_current_recording_mode(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return json(recording::current_recording_mode(**state));
 }
 
-boost::asio::awaitable<Result<json>> start_recording(CommandCall call) { return start(std::move(call), false); }
-boost::asio::awaitable<Result<json>> start_test_recording(CommandCall call) { return start(std::move(call), true); }
-boost::asio::awaitable<Result<json>> toggle_recording(CommandCall call) { return toggle(std::move(call), false); }
-boost::asio::awaitable<Result<json>> toggle_test_recording(CommandCall call) { return toggle(std::move(call), true); }
+platform::CommandTask start_recording(CommandCall call) { return start(std::move(call), false); }
+platform::CommandTask start_test_recording(CommandCall call) { return start(std::move(call), true); }
+platform::CommandTask toggle_recording(CommandCall call) { return toggle(std::move(call), false); }
+platform::CommandTask toggle_test_recording(CommandCall call) { return toggle(std::move(call), true); }
 
-boost::asio::awaitable<Result<json>> stop_recording(CommandCall call) {
+platform::CommandTask stop_recording(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   recording::stop_recording_from_ui(**recording);
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> finish_recording(CommandCall call) {
+platform::CommandTask finish_recording(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   recording::finish_recording_from_ui(**recording);
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> cancel_recording(CommandCall call) {
+platform::CommandTask cancel_recording(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   co_await recording::cancel_recording_internal(**recording);
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> cancel_agent(CommandCall call) {
+platform::CommandTask cancel_agent(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   co_await recording::cancel_agent_and_recording(**recording);
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> undo_cancel_task(CommandCall call) {
+platform::CommandTask undo_cancel_task(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   Result<void> undone = co_await recording::undo_cancel_task(**recording);
   co_return as_null(undone);
 }
 
-boost::asio::awaitable<Result<json>> test_text_normalization(CommandCall call) {
+platform::CommandTask test_text_normalization(CommandCall call) {
   auto test_text = call.arg<std::string>("testText");
   if (!test_text) co_return fail(test_text.error());
   auto rules_text = call.arg<std::string>("rulesText");

@@ -5,17 +5,17 @@
 
 namespace orvane::app::ipc {
 
-boost::asio::awaitable<Result<nlohmann::json>> get_recording_status(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> get_current_recording_mode(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> start_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> start_test_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> toggle_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> toggle_test_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> stop_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> finish_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> cancel_recording(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> cancel_agent(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> undo_cancel_task(CommandCall call);
-boost::asio::awaitable<Result<nlohmann::json>> test_text_normalization(CommandCall call);
+platform::CommandTask get_recording_status(CommandCall call);
+platform::CommandTask get_current_recording_mode(CommandCall call);
+platform::CommandTask start_recording(CommandCall call);
+platform::CommandTask start_test_recording(CommandCall call);
+platform::CommandTask toggle_recording(CommandCall call);
+platform::CommandTask toggle_test_recording(CommandCall call);
+platform::CommandTask stop_recording(CommandCall call);
+platform::CommandTask finish_recording(CommandCall call);
+platform::CommandTask cancel_recording(CommandCall call);
+platform::CommandTask cancel_agent(CommandCall call);
+platform::CommandTask undo_cancel_task(CommandCall call);
+platform::CommandTask test_text_normalization(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -71,7 +71,7 @@ boost::asio::awaitable<Result<json>> open_config_folder(AppHandle& app, const Fo
 
 }  // namespace
 
-boost::asio::awaitable<Result<json>> quit_app(CommandCall call) {
+platform::CommandTask quit_app(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   // The global keyboard hook goes before the application does; stopping joins its threads.
@@ -85,7 +85,7 @@ boost::asio::awaitable<Result<json>> quit_app(CommandCall call) {
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> set_app_theme(CommandCall call) {
+platform::CommandTask set_app_theme(CommandCall call) {
   auto theme = call.arg<std::string>("theme");
   if (!theme) co_return fail(theme.error());
   // Exactly "light" or "dark"; anything else follows the system.
@@ -103,7 +103,7 @@ boost::asio::awaitable<Result<json>> set_app_theme(CommandCall call) {
   co_return co_await core::runtime::on_main_thread(app.windows.main_thread(), apply);
 }
 
-boost::asio::awaitable<Result<json>> show_main_window(CommandCall call) {
+platform::CommandTask show_main_window(CommandCall call) {
   AppHandle& app = call.app();
   auto show = [&app]() -> Result<json> {
     auto main = app.windows.window(platform::kMainWindow);
@@ -117,7 +117,7 @@ boost::asio::awaitable<Result<json>> show_main_window(CommandCall call) {
   co_return co_await core::runtime::on_main_thread(app.windows.main_thread(), show);
 }
 
-boost::asio::awaitable<Result<json>> show_notification_window(CommandCall call) {
+platform::CommandTask show_notification_window(CommandCall call) {
   auto kind = call.arg<std::string>("notificationType");
   if (!kind) co_return fail(kind.error());
   auto device = call.optional_arg<std::string>("deviceName");
@@ -127,45 +127,45 @@ boost::asio::awaitable<Result<json>> show_notification_window(CommandCall call) 
                                                                  std::move(*device)));
 }
 
-boost::asio::awaitable<Result<json>> hide_notification_window(CommandCall call) {
+platform::CommandTask hide_notification_window(CommandCall call) {
   platform::WindowSystem& windows = call.app().windows;
   auto hide = [&windows] { return windows::hide_notification(windows); };
   co_return null_or_error(co_await core::runtime::on_main_thread(windows.main_thread(), hide));
 }
 
-boost::asio::awaitable<Result<json>> hide_agent_log_window(CommandCall call) {
+platform::CommandTask hide_agent_log_window(CommandCall call) {
   platform::WindowSystem& windows = call.app().windows;
   auto hide = [&windows] { return windows::hide_agent_log(windows); };
   co_return null_or_error(co_await core::runtime::on_main_thread(windows.main_thread(), hide));
 }
 
-boost::asio::awaitable<Result<json>> set_window_chrome_dim(CommandCall call) {
+platform::CommandTask set_window_chrome_dim(CommandCall call) {
   if (auto dim = call.arg<bool>("dim"); !dim) co_return fail(dim.error());
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> set_dock_visibility(CommandCall call) {
+platform::CommandTask set_dock_visibility(CommandCall call) {
   if (auto show = call.arg<bool>("show"); !show) co_return fail(show.error());
   co_return json(nullptr);
 }
 
-boost::asio::awaitable<Result<json>> answer_true(CommandCall) { co_return json(true); }
-boost::asio::awaitable<Result<json>> answer_null(CommandCall) { co_return json(nullptr); }
-boost::asio::awaitable<Result<json>> get_microphone_permission_status(CommandCall) { co_return json("authorized"); }
+platform::CommandTask answer_true(CommandCall) { co_return json(true); }
+platform::CommandTask answer_null(CommandCall) { co_return json(nullptr); }
+platform::CommandTask get_microphone_permission_status(CommandCall) { co_return json("authorized"); }
 
-boost::asio::awaitable<Result<json>> open_log_dir(CommandCall call) {
+platform::CommandTask open_log_dir(CommandCall call) {
   co_return co_await open_config_folder(call.app(), kLogFolder);
 }
 
-boost::asio::awaitable<Result<json>> open_recordings_dir(CommandCall call) {
+platform::CommandTask open_recordings_dir(CommandCall call) {
   co_return co_await open_config_folder(call.app(), kRecordingsFolder);
 }
 
-boost::asio::awaitable<Result<json>> open_screenshots_dir(CommandCall call) {
+platform::CommandTask open_screenshots_dir(CommandCall call) {
   co_return co_await open_config_folder(call.app(), kScreenshotsFolder);
 }
 
-boost::asio::awaitable<Result<json>> open_recordings_parent_dir(CommandCall call) {
+platform::CommandTask open_recordings_parent_dir(CommandCall call) {
   auto open = [&app = call.app()]() -> Result<json> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());

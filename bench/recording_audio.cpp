@@ -1,0 +1,94 @@
+// get_recording_audio of a 300 s recording (48 kHz mono, 28.8 MB) through the
+// command table and the reply to the page. Goals: under 200 ms of worker time
+// (the command's answer and its reply text; the read itself runs on the
+// blocking pool) and under 2x the file's size in memory while the command
+// answers. Counters: peak_heap_x_file, the heap's peak growth during the
+// command over the file's size; reply_mb, the JSON text the page gets.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "audio/pcm/wav.h"
+#include "core/atomic_file.h"
+#include "core/config_dir.h"
+#include "fake_app/fake_application.h"
+#include "platform/fake/fake_window_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvane;
+
+// Every allocation of the program, counted: the live bytes and their peak.
+std::atomic<std::size_t> live_bytes = 0;
+std::atomic<std::size_t> peak_bytes = 0;
+
+void note_allocation(std::size_t size) {
+  const std::size_t now = live_bytes.fetch_add(size) + size;
+  std::size_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+struct Recording {
+  fs::path base = fs::temp_directory_path() / ("orvane-bench-audio-" + std::to_string(::getpid()));
+  core::ScopedConfigBaseOverride override_{base};
+  std::size_t file_size = 0;
+
+  Recording() {
+    const std::vector<std::int16_t> samples(48000 * 300, 1234);
+    const std::string wav = audio::write_wav_i16(samples, 48000);
+    file_size = wav.size();
+    fs::create_directories(*core::app_config_dir() / "recordings");
+    (void)core::write_file_atomically(*core::app_config_dir() / "recordings" / "long.wav", wav);
+  }
+  ~Recording() { fs::remove_all(base); }
+};
+
+void BM_GetRecordingAudio300s(benchmark::State& state) {
+  Recording recording;
+  test::FakeApplication app(std::make_shared<platform::fake::FakeWindowSystem>(), {.worker_threads = 1});
+  double peak_ratio = 0;
+  std::size_t reply_size = 0;
+  for (auto _ : state) {
+    platform::CommandRequest request{.window_label = "main", .command = "get_recording_audio",
+                                     .args = {{"audioFile", "recordings/long.wav"}}, .raw_body = {}, .headers = {}};
+    const std::size_t before = live_bytes.load();
+    peak_bytes.store(before);
+    auto answer = std::move(app.runtime.spawn(app.commands.dispatch(std::move(request), {}))).join();
+    peak_ratio = static_cast<double>(peak_bytes.load() - before) / static_cast<double>(recording.file_size);
+    if (!answer || !*answer) {
+      state.SkipWithError("get_recording_audio failed");
+      break;
+    }
+    const std::string reply = (*answer)->to_json_text();
+    reply_size = reply.size();
+    benchmark::DoNotOptimize(reply.data());
+  }
+  state.counters["peak_heap_x_file"] = peak_ratio;
+  state.counters["reply_mb"] = static_cast<double>(reply_size) / 1e6;
+}
+BENCHMARK(BM_GetRecordingAudio300s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size + sizeof(std::max_align_t));
+  if (!p) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = size;
+  note_allocation(size);
+  return static_cast<char*>(p) + sizeof(std::max_align_t);
+}
+
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - sizeof(std::max_align_t);
+  live_bytes.fetch_sub(*static_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
