@@ -1,0 +1,33 @@
+#pragma once
+// Which skills the voice features put into a language-model prompt, and in
+// what text form. Pure functions over a skill list (the copy AppState caches).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/dictionary/prompt_sections.h"
+#include "config/name_tables.h"
+#include "skills/skill_entry.h"
+
+namespace orvane::skills {
+
+// The tidying built-in of the level ("轻度整理" light, "深度整理" strong) as
+// enabled copies; nothing for raw or when the level travels as a request
+// field of its own (`level_sent_separately`).
+std::vector<SkillEntry> select_voice_input_skills(const std::vector<SkillEntry>& skills,
+                                                  config::VoiceInputOrganizeLevel level, bool level_sent_separately);
+
+// `prompt` with the "# 技能" section of the scope's enabled, non-blank skills
+// appended (sorted by name); `prompt` unchanged when none qualifies.
+std::string build_voice_input_skills_prompt(std::string_view prompt, const std::vector<SkillEntry>& skills,
+                                            SkillScope scope);
+
+// The enabled voice-input skills as "【name】", description and content blocks; empty when none.
+std::string render_voice_input_skills(const std::vector<SkillEntry>& skills);
+
+// The skills section of the correction and assistant prompts over a copy of
+// the cached list: the level's tidying skill for a correction, the whole
+// list in the assistant's form for the assistant.
+config::SkillsSection voice_skills_section(std::vector<SkillEntry> skills, config::VoiceInputOrganizeLevel level);
+
+}  // namespace orvane::skills

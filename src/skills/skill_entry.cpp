@@ -1,0 +1,20 @@
+#include "skills/skill_entry.h"
+
+namespace orvane::skills {
+
+std::string_view scope_word(SkillScope scope) {
+  return scope == SkillScope::voice_input ? "voice_input" : "voice_assistant";
+}
+
+std::string_view scope_debug_name(SkillScope scope) {
+  return scope == SkillScope::voice_input ? "VoiceInput" : "VoiceAssistant";
+}
+
+std::string skill_state_key(std::string_view name, SkillScope scope) {
+  std::string key(scope_word(scope));
+  key += '/';
+  key += name;
+  return key;
+}
+
+}  // namespace orvane::skills
