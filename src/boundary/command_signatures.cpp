@@ -6,6 +6,7 @@
 #include "config/app_config_json.h"
 #include "config/mouse_trigger_json.h"
 #include "history/records_json.h"
+#include "skills/skill_entry_json.h"
 
 namespace orvane::boundary {
 
@@ -100,7 +101,7 @@ std::vector<CommandSignature> declared() {
       returns_null("open_recordings_parent_dir"),
       returns_null("open_screenshots_dir"),
       returns_null("open_memory_dir", {{"target", one_of({"root", "memory", "knowledge", "assets"}), true}}),
-      untyped("open_skills_dir"),
+      returns_null("open_skills_dir", {{"scope", one_of({"voice_input", "voice_assistant"})}}),
       untyped("open_total_recall_dir"),
       returns_null("open_model_directory"),
       // Configuration and network
@@ -170,10 +171,10 @@ std::vector<CommandSignature> declared() {
       untyped("knowledge_asset_exists"),
       untyped("list_memory_learning_history"),
       // Skills
-      untyped("get_skills"),
-      untyped("save_skill"),
-      untyped("delete_skill"),
-      untyped("toggle_skill"),
+      command("get_skills", {}, list_of(shape<skills::SkillEntry>())),
+      returns_null("save_skill", {{"skill", shape<skills::SkillEntry>()}, {"originalName", or_null(shape<std::string>()), true}}),
+      returns_null("delete_skill", {text("name"), {"scope", shape<skills::SkillScope>()}}),
+      returns_null("toggle_skill", {text("name"), {"scope", shape<skills::SkillScope>()}, {"enabled", shape<bool>()}}),
       // Chat and agent
       untyped("send_chat_message"),
       untyped("stop_chat_message"),

@@ -8,6 +8,8 @@
 #include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
 #include "log/log.h"
+#include "skills/prompt/voice_input_skills.h"
+#include "skills/skills_cache.h"
 
 namespace orvane::app {
 
@@ -15,7 +17,16 @@ namespace {
 
 // The dictionary and style texts of the correction prompt come with the
 // memory store; until it is part of the build the prompt carries neither.
-dictation::CorrectionPromptSources correction_prompt_sources() { return {}; }
+// The skills section comes from the list AppState caches, for the organise
+// level of the correction's configuration.
+dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<config::AppState> state) {
+  dictation::CorrectionPromptSources sources;
+  sources.skills = [state = std::move(state)](const config::AppConfig& config) {
+    return skills::voice_skills_section(skills::cached_skills(*state),
+                                        config::parse_organize_level(config.voice_input_organize_level));
+  };
+  return sources;
+}
 
 }  // namespace
 
@@ -37,7 +48,7 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
   parts->output = std::make_unique<dictation::TextOutput>(dictation::TextOutputServices{
       *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
-  parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources());
+  parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources(state));
   parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager);
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{

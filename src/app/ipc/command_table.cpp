@@ -12,6 +12,7 @@
 #include "app/ipc/memory_commands.h"
 #include "app/ipc/recording_commands.h"
 #include "app/ipc/shell_commands.h"
+#include "app/ipc/skills_commands.h"
 
 namespace orvane::app::ipc {
 
@@ -82,7 +83,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"open_recordings_parent_dir", async, nullptr, open_recordings_parent_dir},
     {"open_screenshots_dir", async, nullptr, open_screenshots_dir},
     {"open_memory_dir", async, nullptr, open_memory_dir},
-    {"open_skills_dir", async},
+    {"open_skills_dir", async, nullptr, open_skills_dir},
     {"open_total_recall_dir", async},
     {"open_model_directory", async, nullptr, open_model_directory},
     // Configuration and network
@@ -149,10 +150,10 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"knowledge_asset_exists", async},
     {"list_memory_learning_history", async, nullptr, list_memory_learning_history},
     // Skills
-    {"get_skills", async},
-    {"save_skill", async},
-    {"delete_skill", async},
-    {"toggle_skill", async},
+    {"get_skills", async, nullptr, get_skills},
+    {"save_skill", async, nullptr, save_skill},
+    {"delete_skill", async, nullptr, delete_skill},
+    {"toggle_skill", async, nullptr, toggle_skill},
     // Chat and agent
     {"send_chat_message", async},
     {"stop_chat_message", sync},

@@ -31,6 +31,9 @@
 #include "log/log.h"
 #include "memory/migration/setup_migrations.h"
 #include "platform/window_table.h"
+#include "skills/migration/startup_maintenance.h"
+#include "skills/skills_cache.h"
+#include "skills/storage/skills_store.h"
 
 namespace orvane::app::startup {
 
@@ -42,7 +45,7 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 constexpr const char* kAbsentSteps[] = {
     "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
-    "skills and knowledge-asset migrations",
+    "knowledge-asset migrations",
     "login session restore",
     "install attribution",
     "memory maintenance (but the seeding of the built-in knowledge notes)",
@@ -137,9 +140,13 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   if (core::app_config_dir()) history::run_history_startup_passes();
 
   // 9-13. The state, with the configuration loaded into it, after the memory
-  // migrations that convert what it loads.
-  if (core::app_config_dir()) memory::run_setup_memory_migrations();
+  // and skills migrations that convert what it loads.
+  if (core::app_config_dir()) {
+    memory::run_setup_memory_migrations();
+    skills::run_skills_startup_migration();
+  }
   config::AppStateServices state_services;
+  state_services.list_skills = [] { return skills::to_cached_skills(skills::list_skills()); };
   state_services.make_model_manager = [&app](std::shared_ptr<config::ModelDownloadCell> download) {
     auto local = asr::local::model_manager_new(std::move(download));
     local->manager->attach_event_bus(&app.events);

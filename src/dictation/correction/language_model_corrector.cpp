@@ -35,10 +35,10 @@ bool LanguageModelCorrector::runs_for(const config::AppConfig& config, std::stri
 }
 
 std::string LanguageModelCorrector::assemble_prompt(std::string_view base, std::string_view dictionary_text,
-                                                    std::string_view style_memory) {
+                                                    std::string_view style_memory, const config::SkillsSection& skills) {
   std::optional<std::string> preference;
   if (!style_memory.empty()) preference = std::string(style_memory);
-  return config::append_dictionary_and_preference_prompt(base, preference, {}, dictionary_text, {},
+  return config::append_dictionary_and_preference_prompt(base, preference, skills, dictionary_text, {},
                                                          config::PromptMode::correction);
 }
 
@@ -61,7 +61,8 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::correct(std::st
     return std::pair{read(sources.dictionary_text), read(sources.style_memory)};
   };
   auto [dictionary, style_memory] = co_await core::runtime::spawn_blocking(std::move(read_sources));
-  request.system_prompt = assemble_prompt(request.system_prompt, dictionary, style_memory);
+  const config::SkillsSection skills = sources_.skills ? sources_.skills(config) : config::SkillsSection();
+  request.system_prompt = assemble_prompt(request.system_prompt, dictionary, style_memory, skills);
   log::debug(kLogTarget,
              "[AI Correction] VoiceInput system prompt sent to provider={} (debug, sanitized): full_prompt_chars={}, "
              "dictionary_chars={}, preference_chars={}",

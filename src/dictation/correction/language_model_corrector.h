@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "config/dictionary/prompt_sections.h"
 #include "core/events.h"
 #include "dictation/dictation_services.h"
 
@@ -16,6 +17,8 @@ namespace orvane::dictation {
 struct CorrectionPromptSources {
   std::function<std::string()> dictionary_text;  // the dictionary document's content
   std::function<std::string()> style_memory;     // the style memory's text
+  // The skills section for a correction under this configuration (its organise level).
+  std::function<config::SkillsSection(const config::AppConfig&)> skills;
 };
 
 class LanguageModelCorrector final : public DictationCorrector {
@@ -29,10 +32,10 @@ class LanguageModelCorrector final : public DictationCorrector {
   boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
                                                    std::optional<std::string> asr_session_id) override;
 
-  // The system prompt of a correction: `base` with the dictionary section
-  // and the style-memory section.
+  // The system prompt of a correction: `base` with the dictionary, skills
+  // and style-memory sections.
   static std::string assemble_prompt(std::string_view base, std::string_view dictionary_text,
-                                     std::string_view style_memory);
+                                     std::string_view style_memory, const config::SkillsSection& skills = {});
 
  private:
   core::EventBus& events_;

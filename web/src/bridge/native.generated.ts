@@ -393,6 +393,15 @@ export interface NetworkSettings {
   proxy_url?: string | null;
 }
 
+export interface SkillEntry {
+  name: string;
+  description: string;
+  content: string;
+  scope: "voice_input" | "voice_assistant";
+  enabled: boolean;
+  source: "builtin" | "user";
+}
+
 export interface TranscriptionStore {
   version: string;
   records: Array<TranscriptionRecord>;
@@ -472,7 +481,7 @@ export interface Commands {
   create_note: { args: Record<string, unknown>; result: unknown };
   delete_model: { args: Record<string, unknown>; result: unknown };
   delete_note: { args: Record<string, unknown>; result: unknown };
-  delete_skill: { args: Record<string, unknown>; result: unknown };
+  delete_skill: { args: { name: string; scope: "voice_input" | "voice_assistant"; }; result: null };
   delete_total_recall_episode: { args: Record<string, unknown>; result: unknown };
   delete_total_recall_segment: { args: Record<string, unknown>; result: unknown };
   delete_transcription: { args: { id: string; }; result: null };
@@ -501,7 +510,7 @@ export interface Commands {
   get_recording_audio: { args: { audioFile: string; }; result: Array<number> };
   get_recording_status: { args: Record<string, never>; result: "idle" | "recording" | "processing" | "cancelled" };
   get_screenshot_image: { args: { screenshotPath: string; }; result: Array<number> };
-  get_skills: { args: Record<string, unknown>; result: unknown };
+  get_skills: { args: Record<string, never>; result: Array<SkillEntry> };
   get_test_audio: { args: Record<string, unknown>; result: unknown };
   get_total_recall_app_icon_data_url: { args: Record<string, unknown>; result: unknown };
   get_total_recall_app_icon_data_url_from_sources: { args: Record<string, unknown>; result: unknown };
@@ -545,7 +554,7 @@ export interface Commands {
   open_recordings_dir: { args: Record<string, never>; result: null };
   open_recordings_parent_dir: { args: Record<string, never>; result: null };
   open_screenshots_dir: { args: Record<string, never>; result: null };
-  open_skills_dir: { args: Record<string, unknown>; result: unknown };
+  open_skills_dir: { args: { scope: "voice_input" | "voice_assistant"; }; result: null };
   open_total_recall_dir: { args: Record<string, unknown>; result: unknown };
   pause_global_hotkeys: { args: Record<string, never>; result: null };
   pause_model_download: { args: Record<string, unknown>; result: unknown };
@@ -568,7 +577,7 @@ export interface Commands {
   save_knowledge_note_snapshot: { args: Record<string, unknown>; result: unknown };
   save_note_content: { args: Record<string, unknown>; result: unknown };
   save_note_with_metadata: { args: Record<string, unknown>; result: unknown };
-  save_skill: { args: Record<string, unknown>; result: unknown };
+  save_skill: { args: { skill: SkillEntry; originalName?: string | null; }; result: null };
   save_transcription: { args: Record<string, unknown>; result: unknown };
   save_user_dictionary: { args: Record<string, unknown>; result: unknown };
   send_analytics_event: { args: { eventName: string; extra?: unknown; }; result: null };
@@ -600,7 +609,7 @@ export interface Commands {
   test_local_codex_model: { args: Record<string, unknown>; result: unknown };
   test_text_normalization: { args: { testText: string; rulesText: string; }; result: string };
   toggle_recording: { args: Record<string, never>; result: null };
-  toggle_skill: { args: Record<string, unknown>; result: unknown };
+  toggle_skill: { args: { name: string; scope: "voice_input" | "voice_assistant"; enabled: boolean; }; result: null };
   toggle_test_recording: { args: Record<string, never>; result: null };
   trigger_screenshot_permission_request: { args: Record<string, never>; result: boolean };
   undo_cancel_task: { args: Record<string, never>; result: null };

@@ -1,0 +1,107 @@
+#include "app/ipc/skills_commands.h"
+
+#include "app/log_target.h"
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "core/system_error.h"
+#include "log/log.h"
+#include "skills/builtin/builtin_skills.h"
+#include "skills/skill_entry_json.h"
+#include "skills/skills_cache.h"
+#include "skills/storage/skills_store.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+using json = nlohmann::json;
+
+// A store change on the blocking pool; after a success the cached list is
+// listed afresh, after a failure it stays as it was.
+template <class F>
+boost::asio::awaitable<Result<json>> skills_change(CommandCall& call, F change) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto job = [state = *state, change = std::move(change)]() -> Result<json> {
+    if (auto changed = change(); !changed) return fail(changed.error());
+    skills::replace_cached_skills(*state, skills::list_skills());
+    return json(nullptr);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
+}
+
+}  // namespace
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for these coroutines; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+boost::asio::awaitable<Result<json>> get_skills(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto job = [state = *state] {
+    std::vector<skills::SkillEntry> listed = skills::list_skills();
+    skills::replace_cached_skills(*state, listed);
+    return ::orvane::json::write_value(skills::skills_for_front_end(listed));
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
+}
+
+boost::asio::awaitable<Result<json>> save_skill(CommandCall call) {
+  auto skill = call.arg<skills::SkillEntry>("skill");
+  if (!skill) co_return fail(skill.error());
+  auto original_name = call.optional_arg<std::string>("originalName");
+  if (!original_name) co_return fail(original_name.error());
+  auto change = [skill = std::move(*skill), original_name = std::move(*original_name)] {
+    return skills::write_skill(skill, original_name);
+  };
+  co_return co_await skills_change(call, std::move(change));
+}
+
+boost::asio::awaitable<Result<json>> delete_skill(CommandCall call) {
+  auto name = call.arg<std::string>("name");
+  if (!name) co_return fail(name.error());
+  auto scope = call.arg<skills::SkillScope>("scope");
+  if (!scope) co_return fail(scope.error());
+  auto change = [name = std::move(*name), scope = *scope] { return skills::delete_skill_dir(name, scope); };
+  co_return co_await skills_change(call, std::move(change));
+}
+
+boost::asio::awaitable<Result<json>> toggle_skill(CommandCall call) {
+  auto name = call.arg<std::string>("name");
+  if (!name) co_return fail(name.error());
+  auto scope = call.arg<skills::SkillScope>("scope");
+  if (!scope) co_return fail(scope.error());
+  auto enabled = call.arg<bool>("enabled");
+  if (!enabled) co_return fail(enabled.error());
+  auto change = [name = std::move(*name), scope = *scope, enabled = *enabled] {
+    return skills::set_skill_enabled(name, scope, enabled);
+  };
+  co_return co_await skills_change(call, std::move(change));
+}
+
+boost::asio::awaitable<Result<json>> open_skills_dir(CommandCall call) {
+  auto scope = call.arg<std::string>("scope");
+  if (!scope) co_return fail(scope.error());
+  auto job = [&app = call.app(), scope = std::move(*scope)]() -> Result<json> {
+    if (scope != "voice_input" && scope != "voice_assistant") return fail("Invalid skill scope: " + scope);
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) return fail(config_dir.error());
+    const std::filesystem::path folder = *config_dir / "skills" / scope;
+    log::info(kLogTarget, "Opening skills directory: {}", folder.string());
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) {
+      if (std::filesystem::create_directories(folder, error); error) {
+        return fail("Failed to create skills directory: " + core::system_error_text(error));
+      }
+    }
+    if (auto opened = app.opener.open_path(folder); !opened) return fail("Failed to open skills directory: " + opened.error());
+    return json(nullptr);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::app::ipc
