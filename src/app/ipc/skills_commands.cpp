@@ -37,7 +37,7 @@ boost::asio::awaitable<Result<json>> skills_change(CommandCall& call, F change) 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-boost::asio::awaitable<Result<json>> get_skills(CommandCall call) {
+platform::CommandTask get_skills(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto job = [state = *state] {
@@ -48,7 +48,7 @@ boost::asio::awaitable<Result<json>> get_skills(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
-boost::asio::awaitable<Result<json>> save_skill(CommandCall call) {
+platform::CommandTask save_skill(CommandCall call) {
   auto skill = call.arg<skills::SkillEntry>("skill");
   if (!skill) co_return fail(skill.error());
   auto original_name = call.optional_arg<std::string>("originalName");
@@ -59,7 +59,7 @@ boost::asio::awaitable<Result<json>> save_skill(CommandCall call) {
   co_return co_await skills_change(call, std::move(change));
 }
 
-boost::asio::awaitable<Result<json>> delete_skill(CommandCall call) {
+platform::CommandTask delete_skill(CommandCall call) {
   auto name = call.arg<std::string>("name");
   if (!name) co_return fail(name.error());
   auto scope = call.arg<skills::SkillScope>("scope");
@@ -68,7 +68,7 @@ boost::asio::awaitable<Result<json>> delete_skill(CommandCall call) {
   co_return co_await skills_change(call, std::move(change));
 }
 
-boost::asio::awaitable<Result<json>> toggle_skill(CommandCall call) {
+platform::CommandTask toggle_skill(CommandCall call) {
   auto name = call.arg<std::string>("name");
   if (!name) co_return fail(name.error());
   auto scope = call.arg<skills::SkillScope>("scope");
@@ -81,7 +81,7 @@ boost::asio::awaitable<Result<json>> toggle_skill(CommandCall call) {
   co_return co_await skills_change(call, std::move(change));
 }
 
-boost::asio::awaitable<Result<json>> open_skills_dir(CommandCall call) {
+platform::CommandTask open_skills_dir(CommandCall call) {
   auto scope = call.arg<std::string>("scope");
   if (!scope) co_return fail(scope.error());
   auto job = [&app = call.app(), scope = std::move(*scope)]() -> Result<json> {
