@@ -70,6 +70,13 @@ TEST_F(CorrectedDictation, TheCorrectedTextIsPastedAndTheRecordKeepsBoth) {
   const auto body = nlohmann::json::parse(posts[0].body);
   EXPECT_EQ(body["model"], "local-model");
   EXPECT_EQ(body["messages"][1]["content"], std::string("ASR 原文：\n") + kRecognised);
+  // The skills list cached at start-up reaches the system prompt: the tidying
+  // skill of the default organise level (light).
+  EXPECT_EQ(body["messages"][0]["role"], "system");
+  EXPECT_NE(body["messages"][0]["content"].get<std::string>().find(
+                "\n\n# 技能\n\n仅执行以下已启用的处理，不做任何额外操作：\n\n【轻度整理｜短版强分段 + 语气保真极小补丁】"),
+            std::string::npos)
+      << body["messages"][0]["content"];
 
   const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
   ASSERT_TRUE(history.is_object());

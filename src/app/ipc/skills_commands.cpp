@@ -40,10 +40,11 @@ boost::asio::awaitable<Result<json>> skills_change(CommandCall& call, F change) 
 platform::CommandTask get_skills(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
+  // Written as text, so each entry keeps its keys in the record's order.
   auto job = [state = *state] {
     std::vector<skills::SkillEntry> listed = skills::list_skills();
     skills::replace_cached_skills(*state, listed);
-    return ::orvane::json::write_value(skills::skills_for_front_end(listed));
+    return platform::CommandOutput::json_text(::orvane::json::write_compact(skills::skills_for_front_end(listed)));
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
