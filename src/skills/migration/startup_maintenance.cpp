@@ -25,26 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SkillFolder {
+struct NamedFolder {
   fs::path path;
   std::string name;
 };
 
-// The directories of a scope folder with UTF-8 names, in name order; nothing
-// when the folder cannot be resolved or listed.
-std::vector<SkillFolder> scope_folders(SkillScope scope) {
-  std::vector<SkillFolder> folders;
+// The folders of a scope with UTF-8 names; nothing when the scope folder
+// cannot be resolved or listed.
+std::vector<NamedFolder> scope_folders(SkillScope scope) {
+  std::vector<NamedFolder> named;
   auto scope_dir = skill_scope_dir(scope);
-  if (!scope_dir) return folders;
-  std::error_code error;
-  fs::directory_iterator it(*scope_dir, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::error_code type_error;
-    if (!it->is_directory(type_error)) continue;
-    if (auto name = utf8_file_name(it->path())) folders.push_back({it->path(), std::move(*name)});
+  if (!scope_dir) return named;
+  auto folders = list_skill_folders(*scope_dir);
+  if (!folders) return named;
+  for (SkillFolder& folder : *folders) {
+    if (folder.name) named.push_back({std::move(folder.path), std::move(*folder.name)});
   }
-  std::ranges::sort(folders, [](const SkillFolder& a, const SkillFolder& b) { return a.name < b.name; });
-  return folders;
+  return named;
 }
 
 // The state map of a change; when an unreadable file could not be kept aside
@@ -75,8 +72,8 @@ void repair_skill_folder_names() {
   bool changed = false;
   for (const SkillScope scope : kSkillScopes) {
     std::vector<std::string> used;
-    std::vector<SkillFolder> invalid;
-    for (SkillFolder& folder : scope_folders(scope)) {
+    std::vector<NamedFolder> invalid;
+    for (NamedFolder& folder : scope_folders(scope)) {
       if (validate_skill_name(folder.name)) {
         used.push_back(std::move(folder.name));
       } else {
@@ -84,7 +81,7 @@ void repair_skill_folder_names() {
       }
     }
     int counter = 0;
-    for (const SkillFolder& folder : invalid) {
+    for (const NamedFolder& folder : invalid) {
       const std::string name = unique_skill_name("skill-" + std::to_string(++counter), used);
       const fs::path target = folder.path.parent_path() / name;
       std::error_code error;
@@ -118,7 +115,7 @@ bool archive_note_holds(const std::string& title, const std::string& body) {
 }
 
 // Whether the skill now lives in a knowledge note (and its folder may go).
-bool archive_skill(const SkillFolder& folder) {
+bool archive_skill(const NamedFolder& folder) {
   auto text = memory::read_text_file(folder.path / "SKILL.md");
   if (!text) {
     log::warn(kLogTarget, "[Skills] Failed to read user skill '{}', skipping: {}", folder.name, text.error());
@@ -147,7 +144,7 @@ void archive_voice_input_user_skills() {
   StateForChange state = state_for_change();
   bool state_changed = false;
   int moved = 0;
-  for (const SkillFolder& folder : scope_folders(SkillScope::voice_input)) {
+  for (const NamedFolder& folder : scope_folders(SkillScope::voice_input)) {
     if (is_builtin_skill(folder.name, SkillScope::voice_input)) continue;
     if (!archive_skill(folder)) continue;
     std::error_code error;

@@ -1,5 +1,7 @@
 #include "skills/storage/skill_paths.h"
 
+#include <algorithm>
+
 #include "core/config_dir.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -37,6 +39,20 @@ std::optional<std::string> utf8_file_name(const fs::path& path) {
   auto name = core::checked_utf8(path.filename().native());
   if (!name) return std::nullopt;
   return std::move(*name);
+}
+
+Result<std::vector<SkillFolder>> list_skill_folders(const fs::path& scope_dir) {
+  std::vector<SkillFolder> folders;
+  std::error_code error;
+  fs::directory_iterator it(scope_dir, error);
+  if (error) return fail(core::system_error_text(error));
+  // Entries that cannot be read are passed over.
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code type_error;
+    if (it->is_directory(type_error)) folders.push_back({it->path(), utf8_file_name(it->path())});
+  }
+  std::ranges::sort(folders, [](const SkillFolder& a, const SkillFolder& b) { return a.path.native() < b.path.native(); });
+  return folders;
 }
 
 }  // namespace orvane::skills

@@ -26,27 +26,6 @@ bool path_exists(const fs::path& path) {
 
 std::string system_text(const std::error_code& error) { return core::system_error_text(error); }
 
-// Folder names in byte order, so that skills of equal age list the same way every time.
-std::vector<fs::path> skill_folders(const fs::path& scope_dir) {
-  std::vector<fs::path> folders;
-  std::error_code error;
-  fs::directory_iterator it(scope_dir, error);
-  if (error) {
-    log::warn(kLogTarget, "Failed to read scope directory {}: {}", scope_dir.string(), system_text(error));
-    return folders;
-  }
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    std::error_code type_error;
-    if (!it->is_directory(type_error)) continue;
-    auto name = utf8_file_name(it->path());
-    if (name && name->starts_with('.')) continue;
-    folders.push_back(it->path());
-  }
-  std::ranges::sort(folders, [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-  return folders;
-}
-
 Result<void> write_skill_file(const fs::path& folder, const std::string& text) {
   if (auto written = core::write_file_atomically(folder / "SKILL.md", text); !written) {
     return fail("Failed to write SKILL.md: " + written.error());
@@ -75,8 +54,14 @@ std::vector<SkillEntry> scan_skill_scope_dir(SkillScope scope) {
     log::warn(kLogTarget, "Failed to get scope directory for {}: {}", scope_debug_name(scope), scope_dir.error());
     return found;
   }
-  for (const fs::path& folder : skill_folders(*scope_dir)) {
-    const fs::path file = folder / "SKILL.md";
+  auto folders = list_skill_folders(*scope_dir);
+  if (!folders) {
+    log::warn(kLogTarget, "Failed to read scope directory {}: {}", scope_dir->string(), folders.error());
+    return found;
+  }
+  for (const SkillFolder& folder : *folders) {
+    if (folder.name && folder.name->starts_with('.')) continue;
+    const fs::path file = folder.path / "SKILL.md";
     if (!path_exists(file)) continue;
     auto text = memory::read_text_file(file);
     if (!text) {
@@ -88,7 +73,7 @@ std::vector<SkillEntry> scan_skill_scope_dir(SkillScope scope) {
       log::warn(kLogTarget, "Failed to parse {}: {}", file.string(), parsed.error());
       continue;
     }
-    std::string name = utf8_file_name(folder).value_or(parsed->meta.name);
+    std::string name = folder.name.value_or(parsed->meta.name);
     found.push_back(SkillEntry{std::move(name), std::move(parsed->meta.description), std::move(parsed->body), scope,
                                false, SkillSource::user});
   }
