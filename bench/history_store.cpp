@@ -4,8 +4,10 @@
 // the journal's one sync) under 5 ms plus that sync, whatever the length;
 // get_transcriptions from memory.
 //
-// peak_rss_mb is the process's peak resident size after the benchmark; the
-// history file is built in a child process so that only reading counts. Run
+// peak_rss_mb is the process's peak resident size after the benchmark, the
+// mapped history file included (twice while a reload holds the old and the
+// new mapping); rss_anon_mb its own memory at the end. The history file is
+// built in a child process so that only reading counts. Run
 // one length per process for a figure of that length alone:
 //   orvane_bench_history_store --benchmark_filter='/100000$'
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/config_dir.h"
@@ -77,6 +80,12 @@ void report_peak(benchmark::State& state) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  // Of what is resident now, the process's own memory, without the mapped
+  // history file (which the page cache holds and shares).
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("RssAnon:")) state.counters["rss_anon_mb"] = std::stod(line.substr(8)) / 1024.0;
+  }
 }
 
 void BM_Load(benchmark::State& state) {

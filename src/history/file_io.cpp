@@ -1,6 +1,8 @@
 #include "history/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +42,35 @@ Result<std::string> read_file_bytes(const fs::path& path) {
   }
   if (std::ferror(file.get())) return fail(core::system_error_text(errno ? errno : EIO));
   return bytes;
+}
+
+Result<std::shared_ptr<const HeldFile>> HeldFile::open(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(core::system_error_text(errno));
+  struct stat info {};
+  void* mapped = MAP_FAILED;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) {
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return fail(bytes.error());
+    return of(std::move(*bytes));
+  }
+  std::shared_ptr<HeldFile> held(new HeldFile());
+  held->mapped_ = mapped;
+  held->size_ = static_cast<std::size_t>(info.st_size);
+  return std::shared_ptr<const HeldFile>(std::move(held));
+}
+
+std::shared_ptr<const HeldFile> HeldFile::of(std::string bytes) {
+  std::shared_ptr<HeldFile> held(new HeldFile());
+  held->read_ = std::move(bytes);
+  return held;
+}
+
+HeldFile::~HeldFile() {
+  if (mapped_) ::munmap(mapped_, size_);
 }
 
 std::string describe_write_failure(const core::AtomicWriteError& error, const AtomicWriteWording& wording) {

@@ -2,6 +2,7 @@
 // Small file helpers of the history: whole-file reads, atomic replacement with
 // the history's own message wording, and whether anything sits at a path.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,28 @@ namespace fs = std::filesystem;
 
 // The whole file; the error is the system's text.
 Result<std::string> read_file_bytes(const fs::path& path);
+
+// A whole file held read-only: a regular file is mapped (the history file
+// runs to a hundred megabytes, which the page cache already holds), anything
+// else is read, so that its failure reads as read_file_bytes gives it. The
+// history replaces its files by renaming, which leaves a mapping whole; a
+// file truncated in place by another program while mapped cannot be guarded.
+class HeldFile {
+ public:
+  static Result<std::shared_ptr<const HeldFile>> open(const fs::path& path);
+  static std::shared_ptr<const HeldFile> of(std::string bytes);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  std::string_view bytes() const { return mapped_ ? std::string_view(static_cast<const char*>(mapped_), size_) : read_; }
+
+ private:
+  HeldFile() = default;
+  void* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
 
 // The message prefix of each failing step of an atomic write; the system's
 // error text follows the prefix. `write_names_temp` adds the temporary file:

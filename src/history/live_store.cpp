@@ -8,46 +8,14 @@
 #include <cerrno>
 #include <mutex>
 #include <shared_mutex>
-#include <unordered_map>
 
 #include "core/atomic_file_faults.h"
 #include "core/system_error.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
-#include "history/records_json.h"
 #include "history/store.h"
-#include "json/record.h"
+#include "json/read_write.h"
 #include "log/log.h"
-
-namespace orvane::json {
-
-// The records of the live history sit in a deque: a new record goes to the
-// front without moving the others.
-template <>
-struct Codec<std::deque<history::TranscriptionRecord>> {
-  static std::deque<history::TranscriptionRecord> read(Source& source) {
-    if (source.peek() != Kind::array) source.invalid_type("a sequence");
-    std::deque<history::TranscriptionRecord> out;
-    source.begin_array();
-    while (source.next_element()) detail::read_in_place(source, out.emplace_back());
-    return out;
-  }
-  static void write(Sink& sink, const std::deque<history::TranscriptionRecord>& records) {
-    sink.begin_array();
-    for (const auto& record : records) Codec<history::TranscriptionRecord>::write(sink, record);
-    sink.end_array();
-  }
-};
-
-// The same keys and messages as TranscriptionStore: the file's one format.
-template <>
-struct RecordTraits<history::LiveHistory> {
-  using T = history::LiveHistory;
-  static constexpr std::string_view name = "TranscriptionStore";
-  static constexpr auto fields = std::tuple{field("version", &T::version), field("records", &T::records)};
-};
-
-}  // namespace orvane::json
 
 namespace orvane::history {
 
@@ -94,45 +62,17 @@ struct Loaded {
   FileStamp journal;
   off_t journal_intact = 0;  // bytes of whole lines; a torn tail beyond is cut before the next append
   LiveHistory history;
-  std::unordered_map<std::string, std::size_t> age_of;  // id -> position counted from the oldest record
 
-  TranscriptionRecord* find(std::string_view id) {
-    const auto it = age_of.find(std::string(id));
-    if (it == age_of.end()) return nullptr;
-    return &history.records[history.records.size() - 1 - it->second];
-  }
-
-  void index() {
-    age_of.clear();
-    const std::size_t count = history.records.size();
-    age_of.reserve(count);
-    // Oldest first, so that of two records with one id the newer is found, as a scan from the front would.
-    for (std::size_t age = 0; age < count; ++age) age_of[history.records[count - 1 - age].id] = age;
-  }
-
-  void apply(StoreChange change) {
-    auto& records = history.records;
+  void apply(const StoreChange& change) {
     switch (change.kind) {
       case StoreChange::Kind::put:
-        if (TranscriptionRecord* existing = find(change.record.id)) {
-          *existing = std::move(change.record);
-        } else {
-          age_of[change.record.id] = records.size();
-          records.push_front(std::move(change.record));
-        }
+        history.records.put(change.record);
         break;
-      case StoreChange::Kind::remove: {
-        const auto it = age_of.find(change.id);
-        if (it == age_of.end()) break;
-        const std::size_t at = records.size() - 1 - it->second;
-        age_of.erase(it);
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(at));
-        for (std::size_t newer = 0; newer < at; ++newer) --age_of[records[newer].id];
+      case StoreChange::Kind::remove:
+        history.records.remove(change.id);
         break;
-      }
       case StoreChange::Kind::clear:
-        records.clear();
-        age_of.clear();
+        history.records.clear();
         break;
     }
   }
@@ -149,14 +89,14 @@ Result<Loaded> load(const fs::path& config_dir) {
   loaded.snapshot = stamp_of(snapshot_path);
   loaded.journal = stamp_of(journal_path(config_dir));
   if (loaded.snapshot.exists) {
-    auto bytes = read_file_bytes(snapshot_path);
-    if (!bytes) return fail("Failed to read transcriptions: " + bytes.error());
-    if (!json::is_valid_utf8(*bytes)) return fail("Failed to read transcriptions: stream did not contain valid UTF-8");
-    auto parsed = json::read_text<LiveHistory>(*bytes);
+    auto file = HeldFile::open(snapshot_path);
+    if (!file) return fail("Failed to read transcriptions: " + file.error());
+    if (!json::is_valid_utf8((*file)->bytes()))
+      return fail("Failed to read transcriptions: stream did not contain valid UTF-8");
+    auto parsed = StoredRecords::read(std::move(*file));
     if (!parsed) return fail("Failed to parse transcriptions: " + parsed.error());
-    loaded.history = std::move(*parsed);
+    loaded.history.records = std::move(*parsed);
   }
-  loaded.index();
   // A journal is only ever written beside the file; without it, the file it
   // belonged to was removed and the journal went with it.
   if (loaded.journal.exists && loaded.snapshot.exists) {
@@ -164,7 +104,7 @@ Result<Loaded> load(const fs::path& config_dir) {
     if (!bytes) return fail("Failed to read transcriptions journal: " + bytes.error());
     auto contents = decode_journal(*bytes);
     if (!contents) return fail("Failed to parse transcriptions journal: " + contents.error());
-    for (auto& change : contents->changes) loaded.apply(std::move(change));
+    for (const auto& change : contents->changes) loaded.apply(change);
     loaded.journal_intact = static_cast<off_t>(contents->intact_bytes);
   }
   loaded.history.stored = loaded.snapshot.exists;
@@ -247,14 +187,18 @@ Result<void> append_journal(Loaded& state, std::string lines) {
   return {};
 }
 
-// Writes the live history to transcriptions.json and drops the journal.
+// Writes the live history to transcriptions.json and drops the journal; the
+// records are then served from the new file.
 Result<void> compact(Loaded& state) {
   const fs::path path = transcriptions_path(state.config_dir);
-  if (auto written = replace_file_atomically(path, json::write_pretty(state.history), kTranscriptionsTempStem, kStoreWording,
-                                             "transcriptions");
+  StoreFileText file = state.history.records.file_text();
+  if (auto written = replace_file_atomically(path, file.text, kTranscriptionsTempStem, kStoreWording, "transcriptions");
       !written)
     return written;
   fault_point("compaction.replaced");
+  auto held = HeldFile::open(path);
+  const bool as_written = held && (*held)->bytes().size() == file.text.size();
+  state.history.records.rebase(as_written ? std::move(*held) : HeldFile::of(std::move(file.text)), file.offsets);
   const fs::path journal = journal_path(state.config_dir);
   std::error_code error;
   fs::remove(journal, error);
@@ -279,9 +223,7 @@ Result<void> read_history(const fs::path& config_dir, const std::function<void(c
 
 Result<std::optional<TranscriptionRecord>> find_history_record(const fs::path& config_dir, std::string_view id) {
   std::optional<TranscriptionRecord> found;
-  auto done = with_fresh(config_dir, [&](Loaded& state) {
-    if (const TranscriptionRecord* record = state.find(id)) found = *record;
-  });
+  auto done = with_fresh(config_dir, [&](const Loaded& state) { found = state.history.records.find(id); });
   if (!done) return fail(done.error());
   return found;
 }
@@ -289,9 +231,9 @@ Result<std::optional<TranscriptionRecord>> find_history_record(const fs::path& c
 Result<TranscriptionRecord> existing_history_record(const fs::path& config_dir, std::string_view id) {
   bool stored = false;
   std::optional<TranscriptionRecord> found;
-  auto done = with_fresh(config_dir, [&](Loaded& state) {
+  auto done = with_fresh(config_dir, [&](const Loaded& state) {
     stored = state.history.stored;
-    if (const TranscriptionRecord* record = state.find(id)) found = *record;
+    found = state.history.records.find(id);
   });
   if (!done) return fail(done.error());
   if (!stored) return fail("Transcriptions file not found");
@@ -306,13 +248,13 @@ Result<void> change_history(const fs::path& config_dir, std::vector<StoreChange>
   if (!live->snapshot.exists) {
     // The first change creates the file; a journal only ever sits beside one.
     Loaded next = *live;
-    for (auto& change : changes) next.apply(std::move(change));
+    for (const auto& change : changes) next.apply(change);
     if (auto written = compact(next); !written) return written;
     live = std::move(next);
     return {};
   }
   if (auto appended = append_journal(*live, encode_changes(changes)); !appended) return appended;
-  for (auto& change : changes) live->apply(std::move(change));
+  for (const auto& change : changes) live->apply(change);
   if (journal_outgrew_file(*live)) {
     // The change is already durable in the journal; a failed rewrite only
     // postpones the fold to the next change or start.
@@ -328,9 +270,7 @@ Result<void> replace_history(const fs::path& config_dir, const TranscriptionStor
   live.reset();
   Loaded state;
   state.config_dir = config_dir;
-  state.history.version = store.version;
-  state.history.records.assign(store.records.begin(), store.records.end());
-  state.index();
+  state.history.records = StoredRecords::of(store);
   if (auto written = compact(state); !written) return written;
   live = std::move(state);
   return {};

@@ -13,7 +13,6 @@
 // Any thread; file work blocks, so callers run on the blocking pool or the
 // setup thread. Changes are made by holders of history_store_lock() only;
 // readers take no lock and see the history before or after a change.
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,14 +23,13 @@
 #include "core/result.h"
 #include "history/journal.h"
 #include "history/records.h"
+#include "history/stored_records.h"
 
 namespace orvane::history {
 
-// Newest first, as in the file.
 struct LiveHistory {
-  std::string version = std::string(kStoreVersion);
-  std::deque<TranscriptionRecord> records;
-  bool stored = false;  // transcriptions.json or its journal exists
+  StoredRecords records;  // newest first, as in the file
+  bool stored = false;    // transcriptions.json exists
 };
 
 // Runs `reader` over the history as it stands. A missing file is the empty

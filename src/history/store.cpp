@@ -39,8 +39,10 @@ fs::path transcriptions_path(const fs::path& config_dir) { return config_dir / k
 Result<TranscriptionStore> parse_transcription_store(const fs::path& path) {
   TranscriptionStore store;
   auto read = read_history(path.parent_path(), [&](const LiveHistory& history) {
-    store.version = history.version;
-    store.records.assign(history.records.begin(), history.records.end());
+    store.version = history.records.version;
+    store.records.reserve(history.records.size());
+    history.records.visit([](const RecordMarks&) { return true; },
+                          [&](const TranscriptionRecord& record) { store.records.push_back(record); });
   });
   if (!read) return fail(read.error());
   return store;
@@ -61,24 +63,13 @@ Result<TranscriptionStore> load_transcription_store() {
 Result<std::string> load_transcription_store_compact() {
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
-  // Written straight from the live history: only records whose screenshot
-  // list is filled in for display are copied.
+  // Written straight from the live history's texts: only records whose
+  // screenshot list is filled in for display are read.
   std::string text;
   auto read = read_history(*config_dir, [&](const LiveHistory& history) {
-    text = "{\"version\":" + json::write_compact(history.version) + ",\"records\":[";
-    bool first = true;
-    for (const auto& record : history.records) {
-      if (!first) text.push_back(',');
-      first = false;
-      if (record.screenshot_paths.empty() && (record.screenshot_path || record.agent_run_id)) {
-        TranscriptionRecord shown = record;
-        shown.screenshot_paths = collect_record_artifact_paths(*config_dir, record.screenshot_path, record.agent_run_id);
-        text += write_record_compact(shown);
-      } else {
-        text += write_record_compact(record);
-      }
-    }
-    text += "]}";
+    text = history.records.compact_text([&](TranscriptionRecord& record) {
+      record.screenshot_paths = collect_record_artifact_paths(*config_dir, record.screenshot_path, record.agent_run_id);
+    });
   });
   if (!read) return fail(read.error());
   return text;

@@ -68,12 +68,12 @@ Result<std::size_t> finalize_stale_records(const StalePass& pass) {
   if (!config_dir) return fail(config_dir.error());
   std::vector<StoreChange> changes;
   auto read = read_history(*config_dir, [&](const LiveHistory& history) {
-    for (const auto& record : history.records) {
-      if (record.record_type == pass.record_type && record.status == "processing") {
-        changes.push_back(StoreChange::put(record));
-        pass.finalize(changes.back().record);
-      }
-    }
+    history.records.visit([](const RecordMarks& marks) { return marks.processing; },
+                          [&](const TranscriptionRecord& record) {
+                            if (record.record_type != pass.record_type) return;
+                            changes.push_back(StoreChange::put(record));
+                            pass.finalize(changes.back().record);
+                          });
   });
   if (!read) return fail(read.error());
   if (changes.empty()) return 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "core/result.h"
@@ -45,6 +46,16 @@ template <class T>
 Result<T> read_text(std::string_view text) {
   std::optional<T> out;
   return detail::unwrap(detail::read_text(text, &detail::read_into<T>, &out), out);
+}
+
+// Text read by `read` (called with the Source) where no codec describes the
+// reading, e.g. to note where each element lies; failures come back as with
+// read_text, and after `read` only whitespace may follow.
+template <class Read>
+Result<void> read_text_with(std::string_view text, Read&& read) {
+  using Reader = std::remove_reference_t<Read>;
+  return detail::read_text(
+      text, [](Source& source, void* reader) { (*static_cast<Reader*>(reader))(source); }, &read);
 }
 
 // An already parsed value: members are met in ascending key order, a key is

@@ -10,6 +10,7 @@
 // Result's message. Codecs therefore never check for errors themselves.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +89,11 @@ class Source {
   virtual TaggedBody read_tagged(std::span<const std::string_view> tags, std::string_view expecting) = 0;
   // Sets the pending value aside under `key`.
   virtual void stash(std::string key, UnclaimedEntries& into) = 0;
+
+  // Where a text source stands: the byte offset of the next value once
+  // peek() has looked at it, or just past the value last read. Sources that
+  // are not text have no offsets.
+  virtual std::optional<std::size_t> text_offset() const { return std::nullopt; }
 
   // Fails describing the next value: "invalid type: <found>, expected <expecting>".
   [[noreturn]] virtual void invalid_type(std::string_view expecting) = 0;

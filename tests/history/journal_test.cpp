@@ -7,6 +7,7 @@
 #include "history/commands.h"
 #include "history/deletion.h"
 #include "history/journal.h"
+#include "history/live_store.h"
 #include "history/startup_passes.h"
 #include "history_fixture.h"
 #include "json/read_write.h"
@@ -129,6 +130,9 @@ TEST_F(HistoryJournal, JournalIsFoldedIntoTheFileOnceItOutgrowsIt) {
   ASSERT_TRUE(file) << file.error();
   EXPECT_THAT(ids(*file), ElementsAreArray(appended));
   EXPECT_EQ(test::read_file(store_path()), write_store_pretty(*file));
+  // The history in memory is then read from the new file, record for record.
+  EXPECT_EQ(stored(), *file);
+  EXPECT_EQ(existing_history_record(config_dir(), appended[1]).value(), file->records[1]);
 }
 
 TEST_F(HistoryJournal, FirstRecordCreatesTheFile) {

@@ -236,9 +236,8 @@ Result<std::size_t> cleanup_output_history_at_startup() {
   // Only records whose output is available keep their folders.
   std::vector<TranscriptionRecord> with_output;
   auto read = read_history(*config_dir, [&](const LiveHistory& history) {
-    for (const auto& record : history.records) {
-      if (record.output_summary && record.output_summary->detail_state == "available") with_output.push_back(record);
-    }
+    history.records.visit([](const RecordMarks& marks) { return marks.output_available; },
+                          [&](const TranscriptionRecord& record) { with_output.push_back(record); });
   });
   if (!read) return fail(read.error());
   return sweep_output_history(*config_dir, with_output);

@@ -19,6 +19,7 @@ class TextSource final : public Source {
   // " at line L column C" for where the reader stands now.
   std::string position_suffix() const { return position_at(index_); }
 
+  std::optional<std::size_t> text_offset() const override { return index_; }
   Kind peek() override;
   bool take_null() override;
   bool read_bool(std::string_view expecting) override;

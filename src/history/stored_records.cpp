@@ -1,0 +1,292 @@
+#include "history/stored_records.h"
+
+#include <algorithm>
+
+#include "history/records_json.h"
+#include "history/store.h"
+#include "json/record.h"
+#include "log/log.h"
+
+namespace orvane::history {
+
+namespace {
+
+constexpr std::string_view kLogComponent = "[Transcription]";
+
+// A record's text sits two levels deep in the file: each of its lines after
+// the first carries four more spaces than the writer gives a record alone.
+constexpr std::string_view kRecordIndent = "    ";
+// Every record's text starts with its id (the first field, always written).
+constexpr std::string_view kIdPrefix = "{\n      \"id\": \"";
+
+std::string indented(std::string_view pretty) {
+  std::string out;
+  out.reserve(pretty.size() + pretty.size() / 8);
+  for (const char c : pretty) {
+    out.push_back(c);
+    if (c == '\n') out += kRecordIndent;
+  }
+  return out;
+}
+
+// Whether `text` is `pretty` indented for its place in the file. Strings
+// hold no raw line feed, so every line feed is the writer's own.
+bool is_indented(std::string_view text, std::string_view pretty) {
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = pretty.find('\n');
+    const std::string_view line = pretty.substr(0, end == std::string_view::npos ? end : end + 1);
+    if (text.substr(at, line.size()) != line) return false;
+    at += line.size();
+    if (end == std::string_view::npos) return at == text.size();
+    pretty.remove_prefix(line.size());
+    if (text.substr(at, kRecordIndent.size()) != kRecordIndent) return false;
+    at += kRecordIndent.size();
+  }
+}
+
+// The id as it stands between the quotes of a record's text.
+std::string_view written_id(std::string_view text) {
+  if (!text.starts_with(kIdPrefix)) return {};
+  const std::size_t start = kIdPrefix.size();
+  for (std::size_t at = start; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '"') {
+      return text.substr(start, at - start);
+    }
+  }
+  return {};
+}
+
+std::string written_form(std::string_view id) {
+  std::string quoted = json::write_compact(std::string(id));
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+std::uint64_t id_hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+RecordMarks marks_of(const TranscriptionRecord& record) {
+  return {.processing = record.status == "processing",
+          .output_available = record.output_summary && record.output_summary->detail_state == "available",
+          .fills_screenshots = record.screenshot_paths.empty() && (record.screenshot_path || record.agent_run_id)};
+}
+
+std::optional<TranscriptionRecord> read_stored(const StoredRecord& stored) {
+  auto record = read_record(stored.text);
+  if (record) return std::move(*record);
+  // The text was checked when it was read or written by the writer.
+  log::error(kLogTarget, "{} A held record no longer reads: {}", kLogComponent, record.error());
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) {
+  const std::string_view text = file->bytes();
+  const std::size_t first = text.find_first_not_of(" \t\n\r");
+  if (first == std::string_view::npos || text[first] != '{') {
+    // Not the object the file always holds (the record array form, or no
+    // JSON at all): the general reader gives the records or the message.
+    auto store = json::read_text<TranscriptionStore>(text);
+    if (!store) return fail(store.error());
+    return of(*store);
+  }
+  StoredRecords out;
+  out.file_ = file;
+  auto read_records = [&](json::Source& source) {
+    if (source.peek() != json::Kind::array) source.invalid_type("a sequence");
+    source.begin_array();
+    TranscriptionRecord record;
+    while (source.next_element()) {
+      source.peek();
+      const std::size_t start = source.text_offset().value_or(0);
+      record = TranscriptionRecord{};
+      json::Codec<TranscriptionRecord>::read_into(source, record);
+      const std::string_view stored = text.substr(start, source.text_offset().value_or(start) - start);
+      if (is_indented(stored, json::write_pretty(record))) {
+        out.records_.push_back({stored, id_hash(record.id), marks_of(record)});
+      } else {
+        out.push_back_owned(record);
+      }
+    }
+  };
+  // The store's two fields, read as its field table reads them.
+  auto read_store = [&](json::Source& source) {
+    bool has_version = false;
+    bool has_records = false;
+    source.begin_object();
+    std::string_view key;
+    while (source.next_key(key)) {
+      if (key == "version") {
+        if (has_version) source.duplicate_field(key);
+        has_version = true;
+        out.version = source.read_string("a string");
+      } else if (key == "records") {
+        if (has_records) source.duplicate_field(key);
+        has_records = true;
+        read_records(source);
+      } else {
+        source.skip_value();
+      }
+    }
+    if (!has_version) source.fail("missing field `version`");
+    if (!has_records) source.fail("missing field `records`");
+  };
+  if (auto done = json::read_text_with(text, read_store); !done) return fail(done.error());
+  out.index_all();
+  return out;
+}
+
+StoredRecords StoredRecords::of(const TranscriptionStore& store) {
+  StoredRecords out;
+  out.version = store.version;
+  for (const auto& record : store.records) out.push_back_owned(record);
+  out.index_all();
+  return out;
+}
+
+StoredRecord StoredRecords::owned(const TranscriptionRecord& record) {
+  const std::string& text = owned_->emplace_back(indented(json::write_pretty(record)));
+  return {text, id_hash(record.id), marks_of(record)};
+}
+
+void StoredRecords::push_back_owned(const TranscriptionRecord& record) { records_.push_back(owned(record)); }
+
+void StoredRecords::index_all() {
+  const std::size_t count = records_.size();
+  index_.clear();
+  index_.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) index_.push_back({records_[at].id_hash, count - 1 - at});
+  std::sort(index_.begin(), index_.end());
+}
+
+std::optional<std::size_t> StoredRecords::position_of(std::string_view id) const {
+  const std::uint64_t hash = id_hash(id);
+  auto it = std::upper_bound(index_.begin(), index_.end(), IdSlot{hash, SIZE_MAX});
+  const std::string written = written_form(id);
+  // The newest first: the highest age of the hash.
+  while (it != index_.begin() && std::prev(it)->hash == hash) {
+    --it;
+    const std::size_t position = records_.size() - 1 - it->age;
+    if (written_id(records_[position].text) == written) return position;
+  }
+  return std::nullopt;
+}
+
+std::optional<TranscriptionRecord> StoredRecords::find(std::string_view id) const {
+  const auto position = position_of(id);
+  if (!position) return std::nullopt;
+  return read_stored(records_[*position]);
+}
+
+void StoredRecords::put(const TranscriptionRecord& record) {
+  if (const auto position = position_of(record.id)) {
+    records_[*position] = owned(record);
+    return;
+  }
+  records_.push_front(owned(record));
+  const IdSlot slot{records_.front().id_hash, records_.size() - 1};
+  index_.insert(std::upper_bound(index_.begin(), index_.end(), slot), slot);
+}
+
+void StoredRecords::remove(std::string_view id) {
+  const auto position = position_of(id);
+  if (!position) return;
+  const std::size_t age = records_.size() - 1 - *position;
+  const IdSlot slot{records_[*position].id_hash, age};
+  index_.erase(std::lower_bound(index_.begin(), index_.end(), slot));
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(*position));
+  // Records newer than it move one step closer to the oldest.
+  for (auto& other : index_) {
+    if (other.age > age) --other.age;
+  }
+}
+
+void StoredRecords::clear() {
+  records_.clear();
+  index_.clear();
+  file_.reset();
+  owned_ = std::make_shared<std::deque<std::string>>();
+}
+
+void StoredRecords::visit(const std::function<bool(const RecordMarks&)>& wanted,
+                          const std::function<void(const TranscriptionRecord&)>& visit) const {
+  for (const auto& stored : records_) {
+    if (!wanted(stored.marks)) continue;
+    if (auto record = read_stored(stored)) visit(*record);
+  }
+}
+
+std::string StoredRecords::compact_text(const std::function<void(TranscriptionRecord&)>& fill) const {
+  std::string out = "{\"version\":" + json::write_compact(version) + ",\"records\":[";
+  std::size_t bytes = out.size() + 2;
+  for (const auto& stored : records_) bytes += stored.text.size() + 1;
+  out.reserve(bytes);
+  bool first = true;
+  for (const auto& stored : records_) {
+    if (!first) out.push_back(',');
+    first = false;
+    if (!stored.marks.fills_screenshots) {
+      out += compact_from_pretty(stored.text);
+    } else if (auto record = read_stored(stored)) {
+      fill(*record);
+      out += write_record_compact(*record);
+    }
+  }
+  out += "]}";
+  return out;
+}
+
+StoreFileText StoredRecords::file_text() const {
+  StoreFileText file;
+  std::size_t bytes = 64 + version.size();
+  for (const auto& stored : records_) bytes += stored.text.size() + 6;
+  file.text.reserve(bytes);
+  file.text = "{\n  \"version\": " + json::write_compact(version) + ",\n  \"records\": [";
+  file.offsets.reserve(records_.size());
+  bool first = true;
+  for (const auto& stored : records_) {
+    file.text += first ? "\n    " : ",\n    ";
+    first = false;
+    file.offsets.push_back(file.text.size());
+    file.text += stored.text;
+  }
+  file.text += records_.empty() ? "]\n}" : "\n  ]\n}";
+  return file;
+}
+
+void StoredRecords::rebase(std::shared_ptr<const HeldFile> file, const std::vector<std::size_t>& offsets) {
+  const std::string_view text = file->bytes();
+  for (std::size_t at = 0; at < records_.size(); ++at)
+    records_[at].text = text.substr(offsets[at], records_[at].text.size());
+  file_ = std::move(file);
+  owned_ = std::make_shared<std::deque<std::string>>();
+}
+
+std::string compact_from_pretty(std::string_view pretty) {
+  std::string out;
+  out.reserve(pretty.size());
+  std::size_t at = 0;
+  while (at < pretty.size()) {
+    const char c = pretty[at];
+    if (c == ' ' || c == '\n') {
+      ++at;
+      continue;
+    }
+    if (c != '"') {
+      out.push_back(c);
+      ++at;
+      continue;
+    }
+    // A whole string, escapes included, in one copy.
+    std::size_t end = at + 1;
+    while (end < pretty.size() && pretty[end] != '"') end += pretty[end] == '\\' ? 2 : 1;
+    end = std::min(end + 1, pretty.size());
+    out.append(pretty.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace orvane::history
