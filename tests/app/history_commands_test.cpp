@@ -1,11 +1,12 @@
 // The history commands as the front end reaches them: camelCase arguments
 // decoded by the dispatcher, answers as JSON values.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 
 #include "app_fixture.h"
 #include "config/state/app_state.h"
 #include "core/config_dir.h"
+#include "history/records.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -50,6 +51,22 @@ TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
   app.states.state.manage(config::new_app_state());
   EXPECT_EQ(call("clear_transcriptions").value(), json({{"partial_success", false}, {"failed_scopes", json::array()}}));
   EXPECT_EQ(call("get_transcription_output_detail", {{"recordId", "a.b"}}).error(), "Invalid record id");
+}
+
+// The page gets the history's own JSON text: the records' keys in their
+// stored order (a JSON value on the way would sort them).
+TEST_F(HistoryDispatch, TheListingReachesThePageAsTheHistoryWroteIt) {
+  auto saved = call("save_transcription", {{"text", "按原样"},
+                                           {"audioData", {82, 73, 70, 70}},
+                                           {"originalText", "原样"},
+                                           {"asrProvider", "sensevoice"},
+                                           {"focusInfo", {{"app_name", "Code"}, {"window_title", "main.cpp"}}}});
+  ASSERT_TRUE(saved) << saved.error();
+  auto record = history::read_record(saved->dump());
+  ASSERT_TRUE(record) << record.error();
+  EXPECT_EQ(app.invoke_text("get_transcriptions").value(),
+            R"({"version":"1.0","records":[)" + history::write_record_compact(*record) + "]}");
+  EXPECT_THAT(history::write_record_compact(*record), ::testing::StartsWith(R"({"id":")" + record->id + R"(","text":)"));
 }
 
 }  // namespace

@@ -63,10 +63,16 @@ class FakeApplication {
   // runtime, and waits for blocking-pool work, until the call's task ends).
   Result<nlohmann::json> invoke(std::string command, nlohmann::json args = nlohmann::json::object(),
                                 std::string window_label = "main") {
-    platform::CommandRequest request{.window_label = std::move(window_label), .command = std::move(command),
-                                     .args = std::move(args), .raw_body = {}, .headers = {}};
-    auto answer = std::move(runtime.spawn(commands.dispatch(std::move(request), {}))).join();
+    auto answer = dispatch(std::move(command), std::move(args), std::move(window_label));
     return answer ? platform::answer_value(*answer) : fail("no answer");
+  }
+
+  // The same call's answer as the JSON text the page receives.
+  Result<std::string> invoke_text(std::string command, nlohmann::json args = nlohmann::json::object()) {
+    auto answer = dispatch(std::move(command), std::move(args), "main");
+    if (!answer) return fail("no answer");
+    if (!*answer) return fail(answer->error());
+    return (*answer)->to_json_text();
   }
 
   std::shared_ptr<Windows> windows;
@@ -92,6 +98,12 @@ class FakeApplication {
   platform::FrameworkCommands& framework = application.framework;
 
  private:
+  auto dispatch(std::string command, nlohmann::json args, std::string window_label) {
+    platform::CommandRequest request{.window_label = std::move(window_label), .command = std::move(command),
+                                     .args = std::move(args), .raw_body = {}, .headers = {}};
+    return std::move(runtime.spawn(commands.dispatch(std::move(request), {}))).join();
+  }
+
   void record_exit(int code) {
     exit_code = code;
     ++exits;
