@@ -279,7 +279,7 @@ Result<void> replace_history(const fs::path& config_dir, const TranscriptionStor
 Result<void> compact_history_journal(const fs::path& config_dir) {
   std::unique_lock hold(live_mutex);
   if (auto fresh = ensure_fresh(config_dir); !fresh) return fresh;
-  if (!live->journal.exists) return {};
+  if (!live->journal.exists && !live->history.records.file_differs()) return {};
   return compact(*live);
 }
 

@@ -54,7 +54,8 @@ Result<void> change_history(const std::filesystem::path& config_dir, std::vector
 Result<void> replace_history(const std::filesystem::path& config_dir, const TranscriptionStore& store);
 
 // Folds the journal, if there is one, into transcriptions.json and removes
-// it. Callers hold history_store_lock().
+// it; a file not in the writer's layout is rewritten in it, so that the next
+// start reads it fast. Callers hold history_store_lock().
 Result<void> compact_history_journal(const std::filesystem::path& config_dir);
 
 }  // namespace orvane::history

@@ -90,7 +90,9 @@ Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) 
     // JSON at all): the general reader gives the records or the message.
     auto store = json::read_text<TranscriptionStore>(text);
     if (!store) return fail(store.error());
-    return of(*store);
+    StoredRecords out = of(*store);
+    out.file_differs_ = true;
+    return out;
   }
   StoredRecords out;
   out.file_ = file;
@@ -108,6 +110,7 @@ Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) 
         out.records_.push_back({stored, id_hash(record.id), marks_of(record)});
       } else {
         out.push_back_owned(record);
+        out.file_differs_ = true;
       }
     }
   };
@@ -262,6 +265,7 @@ void StoredRecords::rebase(std::shared_ptr<const HeldFile> file, const std::vect
     records_[at].text = text.substr(offsets[at], records_[at].text.size());
   file_ = std::move(file);
   owned_ = std::make_shared<std::deque<std::string>>();
+  file_differs_ = false;
 }
 
 std::string compact_from_pretty(std::string_view pretty) {

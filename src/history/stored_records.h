@@ -55,6 +55,8 @@ class StoredRecords {
   static StoredRecords of(const TranscriptionStore& store);
 
   std::size_t size() const { return records_.size(); }
+  // Some record is held as the writer gives it, not as the file has it.
+  bool file_differs() const { return file_differs_; }
   const std::deque<StoredRecord>& records() const { return records_; }
   // The record with this id; of two with one id, the newer.
   std::optional<TranscriptionRecord> find(std::string_view id) const;
@@ -91,6 +93,7 @@ class StoredRecords {
   std::deque<StoredRecord> records_;  // newest first
   std::vector<IdSlot> index_;
   std::shared_ptr<const HeldFile> file_;
+  bool file_differs_ = false;
   // The texts of records changed since the file was read; shared by copies.
   std::shared_ptr<std::deque<std::string>> owned_ = std::make_shared<std::deque<std::string>>();
 };

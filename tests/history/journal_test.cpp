@@ -1,6 +1,8 @@
 // The history's journal: changes are appended beside transcriptions.json and
 // folded into it; the file keeps its one format; a history that cannot be
 // read is never written over.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -205,6 +207,24 @@ TEST_F(HistoryJournal, StartUpRemovesTemporaryFilesOfItsOwnNamingAndFoldsTheJour
   auto file = read_store(test::read_file(store_path()));
   ASSERT_TRUE(file);
   EXPECT_THAT(ids(*file), ElementsAre(saved.id, "a"));
+}
+
+// A file in another layout (an older writer's, an edit) is read record by
+// record each start until it is rewritten: start-up rewrites it once.
+TEST_F(HistoryJournal, StartUpRewritesAFileNotInTheWritersLayoutOnce) {
+  const TranscriptionStore store{"1.0", {record("b"), record("a")}};
+  write_text(store_path(), write_store_compact(store));
+  run_history_startup_passes();
+  EXPECT_EQ(test::read_file(store_path()), write_store_pretty(store));
+  auto inode = [&] {
+    struct stat info {};
+    ::stat(store_path().c_str(), &info);
+    return info.st_ino;
+  };
+  const auto rewritten = inode();
+  run_history_startup_passes();
+  EXPECT_EQ(inode(), rewritten);  // a rewrite is a rename: another inode
+  EXPECT_EQ(stored(), store);
 }
 
 TEST_F(HistoryJournal, ClearLeavesNoJournalTemporaryFileOrStagedDictation) {
