@@ -30,6 +30,9 @@ struct KeyEvent {
   bool injected = false;  // synthetic input from any program
   bool own = false;       // synthetic input this process sent itself
   bool may_wait = false;  // the hook holds the event until the handler answers (see KeyEventHandler)
+  // The desktop's own time stamp of the event (milliseconds, wrapping): how
+  // long a key was held, whenever our thread got to its events.
+  std::optional<std::uint32_t> desktop_time_ms{};
 };
 
 enum class MouseAction : std::uint8_t { down, up, wheel, other };
@@ -86,6 +89,9 @@ class KeyStateReader {
  public:
   virtual ~KeyStateReader() = default;
   virtual bool is_down(std::uint32_t vk) = 0;
+  // Asked of the desktop itself at this instant, ahead of events a hook has
+  // yet to read (a key the hook swallowed reads as held while it is held).
+  virtual bool is_down_now(std::uint32_t vk) { return is_down(vk); }
 };
 
 // The window with the keyboard focus and its process. Any thread.

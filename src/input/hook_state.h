@@ -55,11 +55,15 @@ struct HookState {
   void end_recording();
   // As end_recording, and no press or combination is under way either.
   void end_recording_and_press();
+  // The triggers started a press-hold recording, whether or not the gateway
+  // has run the start yet.
+  bool press_hold_started() const { return recording_active && active_mode == RecordingMode::press_hold; }
 };
 
 struct FastKeyEvent {
   bool down;
   Instant at;
+  std::optional<std::uint32_t> desktop_time_ms;  // see KeyEvent
 };
 
 // Owned-Alt-key events decided without the mutex, handed to the poll thread.

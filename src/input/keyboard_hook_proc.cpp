@@ -48,12 +48,12 @@ bool KeyboardTriggers::keyboard_hook_proc(const KeyEvent& event) {
       if (event.already_down) return false;  // held before the path took ownership
       bool expected = false;
       if (!fast_.down.compare_exchange_strong(expected, true)) return true;
-      fast_.push({true, now()});
+      fast_.push({true, now(), event.desktop_time_ms});
       return true;
     }
     if (event.action == KeyAction::up) {
       if (fast_.down.exchange(false)) {
-        fast_.push({false, now()});
+        fast_.push({false, now(), event.desktop_time_ms});
         return true;
       }
       if (!fast_.capture_mode_flag.load()) fast_.unowned_keyups.fetch_add(1);
@@ -261,7 +261,7 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
     decision.app = s.app_handle;
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
-    if (recording && mode == RecordingMode::press_hold) {
+    if ((recording && mode == RecordingMode::press_hold) || s.press_hold_started()) {
       bool stop = false;
       if (!s.unified_keys.empty() && contains_key(s.unified_keys, key)) {
         const std::string source = s.app_handle->last_trigger_source();
@@ -346,9 +346,8 @@ void KeyboardTriggers::carry_out(const KeyEvent& event, const Decision& decision
       if (*key == HotkeyKey::Enter && !decision.had_modifier) decision.app->spawn_send_detection();
     }
   }
-  if (decision.start && decision.app)
-    start_recording_from_keyboard(decision.app, *decision.start, RecordingRequestSource::Hook);
-  if (decision.stop && decision.app) decision.app->request_stop_recording(RecordingRequestSource::Hook);
+  // The grabbed key is answered first; the recording work runs elsewhere.
+  if (decision.app) post_requests(decision.app, decision.start, decision.stop, RecordingRequestSource::Hook);
 }
 
 void KeyboardTriggers::press_menu_mask_now() {
@@ -361,7 +360,7 @@ void KeyboardTriggers::start_timer(LongPressTimerKind kind, std::vector<HotkeyKe
   ++state_.timer_generation;
   LongPressTimerRequest request{state_.app_handle, std::move(keys), state_.timer_generation, action};
   services_.timers->start(std::chrono::milliseconds(300),
-                          timers_guard_.guard([this, kind, request = std::move(request)] {
+                          callbacks_guard_.guard([this, kind, request = std::move(request)] {
                             fire_long_press_timer(kind, request);
                           }));
 }

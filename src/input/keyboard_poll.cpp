@@ -50,6 +50,21 @@ void KeyboardTriggers::remove_ghost_keys() {
   }
 }
 
+namespace {
+
+// How long the owned key was held: by the desktop's own time stamps when
+// both events carry one (a hook thread that read them late changes
+// nothing), else by when the hook saw them.
+std::chrono::steady_clock::duration fast_press_length(const KeyboardPollState& poll, Instant started, Instant now) {
+  if (!poll.fast_up || poll.fast_up->at < started) return now - started;
+  if (poll.fast_down && poll.fast_down->desktop_time_ms && poll.fast_up->desktop_time_ms)
+    return std::chrono::milliseconds(static_cast<std::uint32_t>(*poll.fast_up->desktop_time_ms -
+                                                                *poll.fast_down->desktop_time_ms));
+  return poll.fast_up->at - started;
+}
+
+}  // namespace
+
 bool KeyboardTriggers::fast_key_condition() {
   const std::uint32_t fast_vk = fast_.vk.load();
   return state_.unified_keys.size() == 1 && fast_.enabled.load() && fast_vk != 0 &&
@@ -96,25 +111,25 @@ void KeyboardTriggers::poll_fast_path(KeyboardPollState& poll) {
               "[Keyboard-FastAlt] Event loss recovery ended after fast path reset; falling back to OS state: "
               "dropped_total={}, resync_total={}",
               dropped, resyncs);
-    poll.fast_down_at.reset();
-    poll.fast_up_at.reset();
+    poll.fast_down.reset();
+    poll.fast_up.reset();
     poll.fast_held = false;
   }
   if (fast_.event_lost.load()) {
     reset_press();
-    poll.fast_down_at.reset();
-    poll.fast_up_at.reset();
+    poll.fast_down.reset();
+    poll.fast_up.reset();
     recover();
     return;
   }
   FastKeyEvent event;
   if (fast_.queue.pop(event)) {
     if (event.down) {
-      poll.fast_down_at = event.at;
-      poll.fast_up_at.reset();
+      poll.fast_down = event;
+      poll.fast_up.reset();
       poll.fast_held = true;
     } else {
-      poll.fast_up_at = event.at;
+      poll.fast_up = event;
       poll.fast_held = false;
       s.combo_consumed = false;
       s.combo_started_at.reset();
@@ -164,7 +179,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
       s.combo_consumed = true;
       actions.stop = s.app_handle;
     }
-  } else if (recording && mode == RecordingMode::press_hold && falling) {
+  } else if (((recording && mode == RecordingMode::press_hold) || s.press_hold_started()) && falling) {
     log::info(kLogTarget, "[Keyboard-Poll] Unified hotkey released → Stopping PressHold recording");
     s.end_recording_and_press();
     actions.stop = s.app_handle;
@@ -174,7 +189,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
                           s.long_press_action == HotkeyPressAction::None);
     if (!ignored) {
       log::info(kLogTarget, "[Keyboard-Poll] Unified hotkey pressed → Dual-mode: waiting for duration check");
-      s.press_started_at = (fast_active && poll.fast_down_at) ? *poll.fast_down_at : at;
+      s.press_started_at = (fast_active && poll.fast_down) ? poll.fast_down->at : at;
       s.long_press_fired = false;
       s.trigger_focus = services_.foreground->capture();
       menu_mask("[Keyboard-Poll] Injected vkE8 to prevent system menu");
@@ -184,8 +199,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
   } else if (falling && !recording && s.press_started_at && !s.long_press_fired) {
     const Instant started = *s.press_started_at;
     s.press_started_at.reset();
-    const auto held = (fast_active && poll.fast_up_at && *poll.fast_up_at >= started) ? *poll.fast_up_at - started
-                                                                                         : at - started;
+    const auto held = fast_active ? fast_press_length(poll, started, at) : at - started;
     if (s.short_press_action != HotkeyPressAction::None && held < std::chrono::milliseconds(300)) {
       const std::string_view source = s.short_press_action == HotkeyPressAction::VoiceAssistant
                                           ? trigger_source::kKeyboardToggleAssistant
@@ -216,7 +230,8 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
         for (HotkeyKey key : s.recording_keys) s.pressed_keys.insert(key);
         actions.start = s.app_handle;
         actions.start_mode = RecordingMode::press_hold;
-      } else if (!rec_down && recording && poll.prev_recording_down && mode == RecordingMode::press_hold) {
+      } else if (!rec_down && poll.prev_recording_down &&
+                 ((recording && mode == RecordingMode::press_hold) || s.press_hold_started())) {
         log::info(kLogTarget, "[Keyboard-Poll] Recording hotkey released → Stopping PressHold recording");
         s.end_recording();
         s.combo_started_at.reset();
@@ -288,8 +303,8 @@ void KeyboardTriggers::poll_iteration(KeyboardPollState& poll) {
     // An Escape edge wins; the hotkey decision's state changes stay.
     handle_global_esc(*actions.esc, "poll");
   } else {
-    if (actions.start) start_recording_from_keyboard(actions.start, actions.start_mode, RecordingRequestSource::Poll);
-    if (actions.stop) actions.stop->request_stop_recording(RecordingRequestSource::Poll);
+    if (actions.start) post_requests(actions.start, actions.start_mode, false, RecordingRequestSource::Poll);
+    if (actions.stop) post_requests(actions.stop, std::nullopt, true, RecordingRequestSource::Poll);
   }
 
   ++poll.iteration;

@@ -16,21 +16,32 @@ HookState KeyboardTriggers::snapshot() {
   return state_;
 }
 
+void KeyboardTriggers::post_requests(std::shared_ptr<RecordingTriggers> app, std::optional<RecordingMode> start,
+                                     bool stop, RecordingRequestSource source) {
+  if (!start && !stop) return;
+  services_.work->post(callbacks_guard_.guard([this, app = std::move(app), start, stop, source] {
+    if (start) start_recording_from_keyboard(app, *start, source);
+    if (stop) app->request_stop_recording(source);
+  }));
+}
+
 bool KeyboardTriggers::start_recording_from_keyboard(const std::shared_ptr<RecordingTriggers>& app,
                                                      RecordingMode mode, RecordingRequestSource source) {
   if (mode == RecordingMode::press_hold) app->set_last_trigger_source(trigger_source::kKeyboardPressHold);
   const bool accepted = app->request_start_recording(mode, source);
-  if (!accepted) {
-    std::lock_guard lock(mutex_);
-    log::warn(kLogTarget, "[Keyboard] Recording start failed, resetting keyboard state");
-    state_.recording_active = false;
-    state_.combo_consumed = false;
-    state_.long_press_fired = false;
-    state_.active_mode = RecordingMode::none;
-    state_.toggle_started_at.reset();
-    state_.press_started_at.reset();
-  }
+  if (!accepted) reset_after_refused_start();
   return accepted;
+}
+
+void KeyboardTriggers::reset_after_refused_start() {
+  std::lock_guard lock(mutex_);
+  log::warn(kLogTarget, "[Keyboard] Recording start failed, resetting keyboard state");
+  state_.recording_active = false;
+  state_.combo_consumed = false;
+  state_.long_press_fired = false;
+  state_.active_mode = RecordingMode::none;
+  state_.toggle_started_at.reset();
+  state_.press_started_at.reset();
 }
 
 void KeyboardTriggers::reset_hook_state_on_cancel() {
@@ -98,8 +109,14 @@ bool KeyboardTriggers::all_down(std::span<const HotkeyKey> keys) {
   return true;
 }
 
+bool KeyboardTriggers::all_down_now(std::span<const HotkeyKey> keys) {
+  for (HotkeyKey key : keys)
+    if (!services_.key_state->is_down_now(config::virtual_key_code(key))) return false;
+  return true;
+}
+
 void KeyboardTriggers::fire_long_press_timer(LongPressTimerKind kind, const LongPressTimerRequest& request) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   HookState& s = state_;
   static constexpr std::string_view kStale[] = {
       "[Unified-Hotkey] Stale timer (gen {} vs current {}), skipping",
@@ -135,6 +152,9 @@ void KeyboardTriggers::fire_long_press_timer(LongPressTimerKind kind, const Long
     }
   }
 
+  // Our threads may not have read the release yet: the desktop itself says
+  // whether the keys are still down.
+  if (held) held = all_down_now(request.keys);
   const bool old_enough = s.press_started_at && now() - *s.press_started_at >= std::chrono::milliseconds(300);
   if (s.long_press_fired || !s.press_started_at || !held || !old_enough || request.app->is_recording()) return;
   if (kind != LongPressTimerKind::custom && request.action == HotkeyPressAction::None) return;
@@ -159,11 +179,15 @@ void KeyboardTriggers::fire_long_press_timer(LongPressTimerKind kind, const Long
       break;
   }
   const auto from = kind == LongPressTimerKind::poll ? RecordingRequestSource::Poll : RecordingRequestSource::Hook;
-  if (request.app->request_start_recording(RecordingMode::press_hold, from)) {
-    s.recording_active = true;
-    s.active_mode = RecordingMode::press_hold;
-    s.long_press_fired = true;
-  }
+  // Counted as started now, so that a release read before the gateway has
+  // run the start still stops it; a refused start undoes this.
+  s.recording_active = true;
+  s.active_mode = RecordingMode::press_hold;
+  s.long_press_fired = true;
+  lock.unlock();
+  services_.work->post(callbacks_guard_.guard([this, app = request.app, from] {
+    if (!app->request_start_recording(RecordingMode::press_hold, from)) reset_after_refused_start();
+  }));
 }
 
 void KeyboardTriggers::set_focus_info(std::optional<FocusInfo> focus) {

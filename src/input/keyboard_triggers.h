@@ -15,6 +15,7 @@
 #include "input/hook_state.h"
 #include "input/owner_guard.h"
 #include "input/synthetic_keys.h"
+#include "input/trigger_work.h"
 
 namespace orvane::input {
 
@@ -25,6 +26,7 @@ struct InputServices {
   ForegroundWindow* foreground;
   OneShotTimers* timers;
   const core::Clock* clock;
+  TriggerWork* work = &inline_trigger_work();  // where decided starts and stops run
 };
 
 enum class LongPressTimerKind : std::uint8_t { unified, custom, poll };
@@ -44,8 +46,8 @@ struct KeyboardPollState {
   std::uint64_t iteration = 0;
   bool fast_recovering = false;
   bool fast_held = false;
-  std::optional<Instant> fast_down_at;
-  std::optional<Instant> fast_up_at;
+  std::optional<FastKeyEvent> fast_down;
+  std::optional<FastKeyEvent> fast_up;
   std::uint64_t reported_lock_misses = 0;
   std::uint64_t reported_unowned_keyups = 0;
 };
@@ -59,6 +61,9 @@ class KeyboardTriggers {
   // Hook thread: decides one key event; true swallows it. Never waits for the mutex.
   bool keyboard_hook_proc(const KeyEvent& event);
 
+  // Hands a decided start (then stop) to the trigger work; the caller holds no lock.
+  void post_requests(std::shared_ptr<RecordingTriggers> app, std::optional<RecordingMode> start, bool stop,
+                     RecordingRequestSource source);
   // Writes "keyboard_presshold" first for press-hold starts; a refused start
   // resets the keyboard recording fields. Returns the gateway's answer.
   bool start_recording_from_keyboard(const std::shared_ptr<RecordingTriggers>& app, RecordingMode mode,
@@ -103,19 +108,21 @@ class KeyboardTriggers {
   void start_timer(LongPressTimerKind kind, std::vector<HotkeyKey> keys, config::HotkeyPressAction action);
   void press_menu_mask_now();
   bool all_down(std::span<const HotkeyKey> keys);
+  bool all_down_now(std::span<const HotkeyKey> keys);
   void remove_ghost_keys();
   void poll_fast_path(KeyboardPollState& poll);
   struct PollActions;
   void poll_unified(KeyboardPollState& poll, PollActions& actions);
   void poll_legacy(KeyboardPollState& poll, PollActions& actions);
   bool fast_key_condition();
+  void reset_after_refused_start();
   Instant now() const { return services_.clock->now_monotonic(); }
 
   InputServices services_;
   std::mutex mutex_;
   HookState state_;
   FastAltPath fast_;
-  OwnerGuard timers_guard_;  // declared last: closed first, before the state goes
+  OwnerGuard callbacks_guard_;  // timers and handed-over requests; declared last: closed first
 };
 
 // ORV_HOOK_CONTENTION_TEST_MS as a number of milliseconds: "+"? digits, no overflow.

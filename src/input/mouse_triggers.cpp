@@ -56,7 +56,7 @@ MouseTriggers::MouseTriggers(InputServices services, KeyboardTriggers& keyboard,
       mouse_monitor_running_(std::move(mouse_monitor_running)) {}
 
 MouseTriggers::~MouseTriggers() {
-  timers_guard_.close();
+  callbacks_guard_.close();
   std::lock_guard lifecycle(lifecycle_mutex_);
   {
     std::lock_guard lock(mutex_);
@@ -99,7 +99,8 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
   }
   const bool down = event.action == MouseAction::down;
   s.pressed_buttons.set(code(button), down);
-  RecordingTriggers& app = *s.app_handle;
+  std::shared_ptr<RecordingTriggers> app = s.app_handle;
+  Requests requests;
   bool swallow = false;
 
   if (is_recording_button && is_freemode_button) {
@@ -107,75 +108,94 @@ bool MouseTriggers::mouse_trigger_hook(const MouseEvent& event) {
       s.press_started_at = now();
       s.long_press_fired = false;
       log::debug(kLogTarget, "[Mouse-Windows] Dual mode: button pressed, waiting for duration check");
-      services_.timers->start(std::chrono::milliseconds(300), timers_guard_.guard([this, app = s.app_handle, button] {
+      services_.timers->start(std::chrono::milliseconds(300), callbacks_guard_.guard([this, app, button] {
                                 mouse_dual_mode_timer(app, button);
                               }));
     } else {
-      dual_mode_up(app);
+      dual_mode_up(*app, requests);
     }
     swallow = true;
   } else if (is_recording_button) {
-    const bool press_hold_running = app.is_recording() && app.recording_mode() == RecordingMode::press_hold;
-    if (down && !app.is_recording()) {
+    // A start handed over and not yet run counts as running.
+    const bool press_hold_running =
+        (app->is_recording() && app->recording_mode() == RecordingMode::press_hold) || s.long_press_fired;
+    if (down && !app->is_recording() && !s.long_press_fired) {
       log::info(kLogTarget, "[Mouse-Windows] Starting press-hold recording via {}",
                 config::mouse_button_display_name(button));
-      app.set_last_trigger_source(trigger_source::kMousePressHold);
-      app.request_start_recording(RecordingMode::press_hold, RecordingRequestSource::Hook);
+      app->set_last_trigger_source(trigger_source::kMousePressHold);
+      s.long_press_fired = true;
+      requests.start = RecordingMode::press_hold;
     } else if (!down && press_hold_running) {
       log::info(kLogTarget, "[Mouse-Windows] Stopping press-hold recording");
-      app.request_stop_recording(RecordingRequestSource::Hook);
+      s.long_press_fired = false;
+      requests.stop = true;
     }
     swallow = press_hold_running;
   } else {
+    bool toggle_running = app->is_recording() && app->recording_mode() == RecordingMode::toggle;
     if (down) {
       s.press_started_at = now();
     } else {
       if (s.press_started_at && now() - *s.press_started_at < std::chrono::milliseconds(500)) {
         const std::string_view name = config::mouse_button_display_name(button);
-        if (app.is_recording() && app.recording_mode() == RecordingMode::toggle) {
+        if (toggle_running) {
           log::info(kLogTarget, "[Mouse-Windows] Stopping freemode via {}", name);
-          app.request_stop_recording(RecordingRequestSource::Hook);
+          requests.stop = true;
         } else {
-          app.set_last_trigger_source(trigger_source::kMouse);
+          app->set_last_trigger_source(trigger_source::kMouse);
           log::info(kLogTarget, "[Mouse-Windows] Starting freemode via {}", name);
-          app.request_start_recording(RecordingMode::toggle, RecordingRequestSource::Hook);
+          requests.start = RecordingMode::toggle;
         }
+        toggle_running = !toggle_running;
       }
       s.press_started_at.reset();
     }
-    swallow = app.is_recording() && app.recording_mode() == RecordingMode::toggle;
+    swallow = toggle_running;
   }
+  lock.unlock();
+  post(std::move(app), requests);
 
   if (!swallowable(button) || !swallow) return false;
   log::debug(kLogTarget, "[Mouse-Windows] Blocking {} event", config::mouse_button_display_name(button));
   return true;
 }
 
-bool MouseTriggers::dual_mode_up(RecordingTriggers& app) {
+void MouseTriggers::post(std::shared_ptr<RecordingTriggers> app, Requests requests) {
+  if (!requests.start && !requests.stop) return;
+  services_.work->post(callbacks_guard_.guard([this, app = std::move(app), requests] {
+    if (requests.start && !app->request_start_recording(*requests.start, RecordingRequestSource::Hook) &&
+        requests.start == RecordingMode::press_hold) {
+      std::lock_guard lock(mutex_);
+      state_.long_press_fired = false;
+    }
+    if (requests.stop) app->request_stop_recording(RecordingRequestSource::Hook);
+  }));
+}
+
+void MouseTriggers::dual_mode_up(RecordingTriggers& app, Requests& requests) {
   MouseTriggerState& s = state_;
-  if (app.is_recording() && app.recording_mode() == RecordingMode::press_hold) {
+  if ((app.is_recording() && app.recording_mode() == RecordingMode::press_hold) || s.long_press_fired) {
     log::info(kLogTarget, "[Mouse-Windows] Dual mode: stopping press-hold recording (global state check)");
-    app.request_stop_recording(RecordingRequestSource::Hook);
+    requests.stop = true;
   } else if (s.press_started_at && now() - *s.press_started_at < s.long_press_threshold) {
     const HotkeyPressAction action = config::resolve_short_press_action(app.hotkey_config());
     if (action != HotkeyPressAction::None) {
       log::info(kLogTarget, "[Mouse-Windows] Dual mode: short click detected ({}ms), toggling freemode",
                 whole_ms(*s.press_started_at, now()));
       if (app.is_recording() && app.recording_mode() == RecordingMode::toggle) {
-        app.request_stop_recording(RecordingRequestSource::Hook);
+        requests.stop = true;
       } else {
         const std::string_view source = action == HotkeyPressAction::VoiceAssistant
                                             ? trigger_source::kMouseToggleAssistant
                                             : trigger_source::kMouseToggle;
         app.set_last_trigger_source(source);
         log::debug(kLogTarget, "[Mouse-Windows] Dual mode: short press, trigger_source={}", source);
-        app.request_start_recording(RecordingMode::toggle, RecordingRequestSource::Hook);
+        requests.start = RecordingMode::toggle;
       }
     }
   }
   s.press_started_at.reset();
   s.long_press_fired = false;
-  return true;
 }
 
 void MouseTriggers::mouse_dual_mode_timer(const std::shared_ptr<RecordingTriggers>& app, config::MouseButton button) {
@@ -194,7 +214,11 @@ void MouseTriggers::mouse_dual_mode_timer(const std::shared_ptr<RecordingTrigger
   app->set_last_trigger_source(source);
   keyboard_.set_focus_info(services_.foreground->capture());
   log::info(kLogTarget, "[Mouse-Windows] Dual mode: long press detected after timer, trigger_source={}", source);
-  if (app->request_start_recording(RecordingMode::press_hold, RecordingRequestSource::Hook)) s.long_press_fired = true;
+  // Counted as started now, so that a release read before the gateway has
+  // run the start still stops it; a refused start undoes this.
+  s.long_press_fired = true;
+  lock.unlock();
+  post(app, {.start = RecordingMode::press_hold});
 }
 
 void MouseTriggers::reset_mouse_trigger_state() {

@@ -47,7 +47,7 @@ struct MouseTriggerState {
   std::bitset<5> pressed_buttons;  // by MouseButton code
   std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
   bool trigger_actions_enabled = true;
-  bool long_press_fired = false;
+  bool long_press_fired = false;  // a press-hold start was handed over for the press held now
   std::optional<config::MouseButton> recording_button = config::MouseButton::middle;
   std::optional<config::MouseButton> freemode_button = config::MouseButton::middle;
 };
@@ -86,7 +86,14 @@ class MouseTriggers {
   MouseTriggerState snapshot();
 
  private:
-  bool dual_mode_up(RecordingTriggers& app);
+  // The gateway calls one event decided, carried out after the mutex.
+  struct Requests {
+    std::optional<RecordingMode> start;
+    bool stop = false;
+  };
+  void dual_mode_up(RecordingTriggers& app, Requests& requests);
+  // Hands the requests to the trigger work; the caller holds no lock.
+  void post(std::shared_ptr<RecordingTriggers> app, Requests requests);
   void hook_thread(std::shared_ptr<std::atomic<bool>> running, std::shared_ptr<MouseHook> hook);
   Instant now() const { return services_.clock->now_monotonic(); }
 
@@ -100,7 +107,7 @@ class MouseTriggers {
   std::thread hook_thread_;          // guarded by lifecycle_mutex_
   std::atomic<std::shared_ptr<RecordingTriggers>> observer_;  // recent input, read without the mutex
   std::shared_ptr<std::atomic<bool>> mouse_monitor_running_;
-  OwnerGuard timers_guard_;  // declared last: closed first
+  OwnerGuard callbacks_guard_;  // timers and handed-over requests; declared last: closed first
 };
 
 }  // namespace orvane::input

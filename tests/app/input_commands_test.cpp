@@ -79,7 +79,7 @@ class InputCommands : public ::testing::Test {
     keyboard_hooks = desktop->keyboard;
     mouse_hooks = desktop->mouse;
     auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, gateway.gateway());
-    input = std::make_shared<InputSystem>(std::move(desktop), state, std::move(recording));
+    input = std::make_shared<InputSystem>(std::move(desktop), state, std::move(recording), app.runtime.blocking_pool());
     app.states.input.manage(input);
     auto loaded = call("get_config");
     ASSERT_TRUE(loaded) << loaded.error();  // writes the first config.json, which the saves below replace

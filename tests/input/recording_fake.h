@@ -2,6 +2,7 @@
 // A recording gateway and application state for the trigger tests: accepts a
 // start when idle, a stop when recording, and records every call as text.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace orvane::input::test {
 class RecordingFake final : public RecordingTriggers {
  public:
   bool request_start_recording(RecordingMode mode, RecordingRequestSource source) override {
+    if (before_start) before_start();
     std::lock_guard lock(mutex_);
     calls_.push_back(fmt::format("start {} {} {}", recording_mode_name(mode), request_source_name(source), trigger_));
     if (refuse_starts || recording_) return false;
@@ -90,6 +92,7 @@ class RecordingFake final : public RecordingTriggers {
   }
 
   config::HotkeyConfig hotkeys;
+  std::function<void()> before_start;  // runs first in every start, on the caller's thread
   bool refuse_starts = false;
   bool esc_cancel_enabled = true;
   bool processing = false;

@@ -10,9 +10,9 @@ namespace orvane::app {
 
 namespace {
 
-input::InputServices services_of(input::DesktopInput& desktop) {
+input::InputServices services_of(input::DesktopInput& desktop, input::TriggerWork& work) {
   return {&desktop.key_state(), &desktop.synthetic_keyboard(), &desktop.foreground_window(), &desktop.timers(),
-          &desktop.clock()};
+          &desktop.clock(), &work};
 }
 
 // The start-up's mouse monitor task: logs its own outcome and never fails the start-up.
@@ -25,16 +25,18 @@ boost::asio::awaitable<void> init_mouse_monitor_at_startup(std::shared_ptr<Input
 }  // namespace
 
 InputSystem::InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<config::AppState> state,
-                         std::shared_ptr<input::RecordingTriggers> recording)
+                         std::shared_ptr<input::RecordingTriggers> recording, core::runtime::BlockingPool& pool)
     : desktop_(std::move(desktop)),
       state_(std::move(state)),
       recording_(std::move(recording)),
-      keyboard_(services_of(*desktop_)),
-      mouse_(services_of(*desktop_), keyboard_, desktop_->mouse_hook_factory(), state_->mouse_monitor_running) {}
+      work_(pool),
+      keyboard_(services_of(*desktop_, work_)),
+      mouse_(services_of(*desktop_, work_), keyboard_, desktop_->mouse_hook_factory(), state_->mouse_monitor_running) {}
 
 void InputSystem::stop() {
   stop_keyboard_monitor_for_exit(*this);
   mouse_.stop_mouse_monitor_thread();
+  work_.close();
 }
 
 void InputSystem::reset_trigger_state() {
@@ -76,7 +78,8 @@ std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config:
   TriggerGateway gateway;
   if (auto system = app.states.recording.get()) gateway = recording_trigger_gateway(*system->recording, app.foreign_calls);
   auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, std::move(gateway));
-  auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(state), std::move(recording));
+  auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(state), std::move(recording),
+                                              app.runtime.blocking_pool());
   app.states.input.manage(system);
   return system;
 }

@@ -15,13 +15,15 @@
 #include "input/keyboard_triggers.h"
 #include "input/mouse_triggers.h"
 #include "input/recording_triggers.h"
+#include "input/trigger_work.h"
 
 namespace orvane::app {
 
 class InputSystem {
  public:
+  // The triggers' recording requests run on `pool`, which outlives stop().
   InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<config::AppState> state,
-              std::shared_ptr<input::RecordingTriggers> recording);
+              std::shared_ptr<input::RecordingTriggers> recording, core::runtime::BlockingPool& pool);
   // Stops both monitors: their threads call into the triggers that go with this.
   ~InputSystem() { stop(); }
   InputSystem(const InputSystem&) = delete;
@@ -33,13 +35,15 @@ class InputSystem {
   // After a stop or cancel that did not come from a hook: keyboard, then mouse.
   void reset_trigger_state();
   input::DesktopInput& desktop() { return *desktop_; }
-  // Stops both monitors and joins their threads; again later is harmless.
+  // Stops both monitors and joins their threads, then drops recording
+  // requests not yet run; again later is harmless.
   void stop();
 
  private:
   std::unique_ptr<input::DesktopInput> desktop_;
   std::shared_ptr<config::AppState> state_;
   std::shared_ptr<input::RecordingTriggers> recording_;
+  input::SerialTriggerWork work_;
   input::KeyboardTriggers keyboard_;
   input::MouseTriggers mouse_;
 };

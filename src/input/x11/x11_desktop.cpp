@@ -70,6 +70,11 @@ class X11KeyState final : public KeyStateReader {
         if (tracked_->is_down(keycode)) return true;
       return false;
     }
+    return is_down_now(vk);
+  }
+
+  bool is_down_now(std::uint32_t vk) override {
+    if (vk > 0xFF) return false;
     std::lock_guard lock(mutex_);
     char bits[32];
     XQueryKeymap(display_.get(), bits);

@@ -211,6 +211,7 @@ class X11KeyboardHook final : public KeyboardHook {
     event.own = (event.injected || !source) && own_->consume(keycode, down);
     event.already_down = down && seen.down;
     event.may_wait = true;
+    event.desktop_time_ms = static_cast<std::uint32_t>(time);
     const bool swallow = event.vk != 0 && !base_.removed() && handler_(event);
     // The key state is what reached the desktop, as on Windows, where a key
     // the hook swallowed reads as released: our own keys and swallowed

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
 #include "core/clock.h"
+#include "core/runtime/blocking_pool.h"
 #include "input/keyboard_monitor.h"
 #include "input/mouse_triggers.h"
 #include "input/x11/x11_input.h"
@@ -120,7 +122,7 @@ class X11Hooks : public testing::Test {
     x11_ = std::move(*opened);
     triggers_ = std::make_unique<KeyboardTriggers>(InputServices{&x11_->key_state(), &x11_->synthetic_keyboard(),
                                                                  &x11_->foreground_window(), &thread_timers(),
-                                                                 &core::system_clock()});
+                                                                 &core::system_clock(), &work_});
     app_->hotkeys = config::HotkeyConfig{};
     app_->hotkeys.unified_hotkey_mode = config::HotkeyPressMode::ShortPressRecord;
     app_->hotkeys.unified_hotkey = config::HotkeyCombo{{K::LAlt, K::Space}, true};
@@ -144,6 +146,9 @@ class X11Hooks : public testing::Test {
     }));
   }
 
+  // The recording requests run on a pool of their own, as in the application.
+  core::runtime::BlockingPool pool_{1, "trigger-work", {}};
+  SerialTriggerWork work_{pool_};
   std::shared_ptr<x11::OwnInjections> own_ = x11::X11Input::new_own_injections();
   std::unique_ptr<x11::X11Input> x11_;
   std::unique_ptr<KeyboardTriggers> triggers_;
@@ -226,6 +231,32 @@ TEST_F(X11Hooks, OwnSyntheticKeysPassThroughWithoutTriggering) {
   EXPECT_TRUE(app_->calls().empty());
 }
 
+// A recording start can take long (a busy machine, the overlay): the hook
+// answers the grabbed hotkey before it, so the keyboard is never frozen.
+TEST_F(X11Hooks, TypingGoesOnWhileTheStartOfARecordingRuns) {
+  std::promise<void> finish_start;
+  std::shared_future<void> start_may_finish = finish_start.get_future().share();
+  std::atomic<bool> start_running{false};
+  app_->before_start = [&] {
+    start_running = true;
+    start_may_finish.wait();
+  };
+  TestWindow window;
+  focus(window);
+  start_monitor();
+  xdotool("key alt+space");
+  ASSERT_TRUE(eventually([&] { return start_running.load(); }));
+  xdotool("key b");
+  const bool typed = eventually([&] {
+    const auto pressed = window.pressed();
+    return !pressed.empty() && pressed.back() == "b";
+  });
+  finish_start.set_value();
+  EXPECT_TRUE(typed) << testing::PrintToString(window.pressed());
+  ASSERT_TRUE(eventually([&] { return app_->calls().size() == 1; }));
+  EXPECT_TRUE(app_->is_recording());
+}
+
 // The dictation pastes through an opening of its own; with the hotkey Ctrl,
 // its Ctrl+V must not look like a press of the hotkey.
 TEST_F(X11Hooks, ThePasteOfAnotherOpeningSharingTheOwnKeysDoesNotTrigger) {
@@ -244,9 +275,61 @@ TEST_F(X11Hooks, ThePasteOfAnotherOpeningSharingTheOwnKeysDoesNotTrigger) {
   EXPECT_TRUE(app_->calls().empty()) << testing::PrintToString(app_->calls());
 }
 
+// A keyboard hook that reads every release of a key `delay` late, as a
+// hook thread of a busy machine does.
+class LateReleaseHook final : public KeyboardHook {
+ public:
+  LateReleaseHook(std::unique_ptr<KeyboardHook> hook, std::chrono::milliseconds delay)
+      : hook_(std::move(hook)), delay_(delay) {}
+  void set_swallowable_keys(std::span<const std::uint32_t> vks) override { hook_->set_swallowable_keys(vks); }
+  Result<void> install(KeyEventHandler handler) override {
+    return hook_->install([handler = std::move(handler), delay = delay_](const KeyEvent& event) {
+      if (event.action == KeyAction::up && !event.own) std::this_thread::sleep_for(delay);
+      return handler(event);
+    });
+  }
+  bool pump() override { return hook_->pump(); }
+  void remove() override { hook_->remove(); }
+  void wake() override { hook_->wake(); }
+
+ private:
+  std::unique_ptr<KeyboardHook> hook_;
+  std::chrono::milliseconds delay_;
+};
+
 // The default hotkey (right Alt alone, swallowed, short press to dictate)
-// tapped as a person does: every tap is one toggle, with and without a
-// window manager. xdotool presses Alt_L with Alt_R, as a held modifier would.
+// tapped as a person does, `taps` times for 80 ms and for 200 ms: each tap
+// starts or stops one toggle recording. xdotool presses Alt_L with Alt_R, as
+// a held modifier would. `release_delay` slows the hook's reading of releases.
+void expect_every_tap_toggles(int taps, std::chrono::milliseconds release_delay) {
+  auto x11 = x11::X11Input::open();
+  ASSERT_TRUE(x11) << x11.error();
+  core::runtime::BlockingPool pool(1, "trigger-work", {});
+  SerialTriggerWork work(pool);
+  KeyboardTriggers triggers({&(*x11)->key_state(), &(*x11)->synthetic_keyboard(), &(*x11)->foreground_window(),
+                             &thread_timers(), &core::system_clock(), &work});
+  auto app = std::make_shared<RecordingFake>();
+  app->hotkeys = config::default_hotkey_config();
+  KeyboardHookFactory hooks = (*x11)->keyboard_hook_factory();
+  if (release_delay.count() > 0)
+    hooks = [hooks, release_delay] { return std::make_unique<LateReleaseHook>(hooks(), release_delay); };
+  KeyboardMonitor monitor;
+  start_keyboard_monitor(triggers, monitor, app, hooks);
+  for (const char* hold : {"0.08", "0.2"}) {
+    for (int tap = 1; tap <= taps; ++tap) {
+      const std::size_t before = app->calls().size();
+      xdotool(std::string("keydown Alt_R sleep ") + hold + " keyup Alt_R");
+      ASSERT_TRUE(eventually([&] { return app->calls().size() == before + 1; }))
+          << hold << " s tap " << tap << ": " << testing::PrintToString(app->calls());
+      EXPECT_THAT(app->calls().back(), testing::MatchesRegex(app->is_recording() ? "start Toggle .*" : "stop .*"))
+          << hold << " s tap " << tap;
+      // Past a toggle's too-soon window, counted from when the release was read.
+      std::this_thread::sleep_for(std::chrono::milliseconds(520) + release_delay);
+    }
+  }
+  stop_keyboard_monitor(monitor);
+}
+
 TEST(X11HotkeyTaps, EveryShortTapOfTheDefaultHotkeyToggles) {
   const std::string original_display = std::getenv("DISPLAY");
   for (const bool window_manager : {true, false}) {
@@ -256,33 +339,22 @@ TEST(X11HotkeyTaps, EveryShortTapOfTheDefaultHotkeyToggles) {
       bare.emplace(false);  // sets DISPLAY for everything opened below
       ASSERT_TRUE(bare->ready());
     }
-    auto x11 = x11::X11Input::open();
-    ASSERT_TRUE(x11) << x11.error();
-    KeyboardTriggers triggers({&(*x11)->key_state(), &(*x11)->synthetic_keyboard(), &(*x11)->foreground_window(),
-                               &thread_timers(), &core::system_clock()});
-    auto app = std::make_shared<RecordingFake>();
-    app->hotkeys = config::default_hotkey_config();
-    KeyboardMonitor monitor;
-    start_keyboard_monitor(triggers, monitor, app, (*x11)->keyboard_hook_factory());
-    for (const char* hold : {"0.08", "0.2"}) {
-      for (int tap = 1; tap <= 20; ++tap) {
-        const std::size_t before = app->calls().size();
-        xdotool(std::string("keydown Alt_R sleep ") + hold + " keyup Alt_R");
-        ASSERT_TRUE(eventually([&] { return app->calls().size() == before + 1; }))
-            << hold << " s tap " << tap << ": " << testing::PrintToString(app->calls());
-        std::this_thread::sleep_for(std::chrono::milliseconds(520));  // past a toggle's too-soon window
-      }
-    }
-    stop_keyboard_monitor(monitor);
+    expect_every_tap_toggles(20, std::chrono::milliseconds(0));
     setenv("DISPLAY", original_display.c_str(), 1);
   }
+}
+
+// Press length is the desktop's: a release read 250 ms late (past the
+// long-press time) still ends a short tap, not a long press.
+TEST(X11HotkeyTaps, ATapWhoseReleaseIsReadLateIsStillShort) {
+  expect_every_tap_toggles(6, std::chrono::milliseconds(250));
 }
 
 TEST_F(X11Hooks, MiddleButtonDualModeClickTogglesAndNeverReachesTheWindow) {
   TestWindow window;
   focus(window);
   MouseTriggers mouse({&x11_->key_state(), &x11_->synthetic_keyboard(), &x11_->foreground_window(), &thread_timers(),
-                       &core::system_clock()},
+                       &core::system_clock(), &work_},
                       *triggers_, x11_->mouse_hook_factory());
   ASSERT_TRUE(mouse.apply_mouse_monitor_config(app_, MouseMonitorSettings{true, config::default_mouse_trigger_config()}));
   xdotool("mousemove --window " + std::to_string(window.id()) + " 50 50");
