@@ -3,6 +3,8 @@
 // audio host, and stop it into the recognition pipeline.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/startup/input_startup.h"
 #include "app/startup/state_recording_triggers.h"
 #include "input/fake/fake_desktop_input.h"
@@ -25,7 +27,7 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   auto hooks = desktop->keyboard;
   auto triggers = std::make_shared<StateRecordingTriggers>(recording.state, recording.events,
                                                            recording_trigger_gateway(recording.app, door));
-  InputSystem input(std::move(desktop), recording.state, triggers);
+  InputSystem input(std::move(desktop), recording.state, triggers, recording.runtime.blocking_pool());
   auto parts = input.triggers();
   ASSERT_TRUE(input::start_keyboard_monitoring(parts, triggers));
 
@@ -44,9 +46,14 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
     keys({kLAlt, kSpace}, input::KeyAction::down);
     keys({kSpace, kLAlt}, input::KeyAction::up);
   };
+  // The triggers hand their requests to the blocking pool.
+  auto recording_becomes = [&](bool wanted) {
+    for (int i = 0; i < 500 && recording.state->is_recording->load() != wanted; ++i) std::this_thread::sleep_for(10ms);
+    return recording.state->is_recording->load() == wanted;
+  };
 
   press_hotkey();
-  ASSERT_TRUE(recording.state->is_recording->load());
+  ASSERT_TRUE(recording_becomes(true));
   recording.runtime.run_until_idle();
   EXPECT_EQ(recording.last_status(), "\"recording\"");
   EXPECT_EQ(recording.state->last_trigger_source->get(), "keyboard_toggle");
@@ -55,8 +62,8 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   recording.runtime.advance(1000ms);
   scripted->advance_to(1000ms);  // the hotkey's own too-soon window for a toggle stop
   press_hotkey();
+  ASSERT_TRUE(recording_becomes(false));
   recording.runtime.run_until_idle();
-  EXPECT_FALSE(recording.state->is_recording->load());
   ASSERT_EQ(recording.pipeline.batch_runs.size(), 1u);
   EXPECT_EQ(recording.pipeline.last_trigger_source, "keyboard_toggle");
 }
