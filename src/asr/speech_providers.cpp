@@ -42,6 +42,13 @@ bool streams_live(const config::AsrConfig& asr, bool signed_in) {
   return !missing_speech_settings(*provider, asr) && provider->streams_with(asr);
 }
 
+bool speech_client_built(const config::AsrConfig& asr, bool signed_in) {
+  const SpeechProvider* provider = find_speech_provider(asr.provider);
+  if (!provider || provider->location == SpeechLocation::device) return true;
+  if (provider->needs_login && !signed_in) return true;
+  return streams_live(asr, signed_in) ? provider->open_stream != nullptr : provider->transcribe != nullptr;
+}
+
 bool non_blank(const std::optional<std::string>& value) {
   return value && !core::trim_white_space(*value).empty();
 }

@@ -102,6 +102,13 @@ std::optional<std::string> missing_speech_settings(const SpeechProvider& provide
 // needs one, a login token is stored.
 bool streams_live(const config::AsrConfig& asr, bool signed_in);
 
+// Whether this build has the client a recording with this speech section
+// would use: the streaming client when it streams live, else the batch
+// transcriber. The device model and ids no service answers to (recognised
+// on the device) always have one; a service that needs a sign-in the user
+// lacks is left to the sign-in's own request.
+bool speech_client_built(const config::AsrConfig& asr, bool signed_in);
+
 // Shared by the entries: set and not blank (White_Space trimmed at both ends).
 bool non_blank(const std::optional<std::string>& value);
 // None when `key` is non-blank, else `message`.

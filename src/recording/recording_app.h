@@ -140,6 +140,9 @@ class ProcessingPipeline {
   virtual boost::asio::awaitable<Result<void>> run_asr_pipeline(BatchAsrInput input) = 0;
   // Runs a streaming recognition from the first chunk to the delivered text.
   virtual boost::asio::awaitable<void> run_streaming_asr_task(StreamingAsrInput input) = 0;
+  // Whether a recording with this speech section can be recognised at all;
+  // asked before it starts, so the user is not left speaking for nothing.
+  virtual bool recognises(const config::AsrConfig& asr, bool signed_in) = 0;
 };
 
 struct RecordingApp {

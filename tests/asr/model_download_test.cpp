@@ -217,6 +217,33 @@ TEST_F(ModelDownloadTest, RetriesATooSlowBodyFromWhereItStopped) {
   EXPECT_NE(requests[1].header("Range"), "") << "the next attempt resumes";
 }
 
+// A body longer than the file's known size is stopped at that size, not
+// written to its end (an endless one would fill the disk).
+TEST_F(ModelDownloadTest, ABodyLongerThanTheFileIsStoppedAtItsSize) {
+  serve_size(100);
+  server_.on("GET", kModelRoute,
+             test::HttpReply::chunked(std::vector<std::string>(50, std::string(100, '\0')), std::chrono::milliseconds(5)));
+  auto failed = prepare();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message,
+            "File model.onnx downloaded but size mismatch (expected: 100 bytes, actual: 200 bytes), auto-deleted, "
+            "please retry");
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+}
+
+// A download that cannot make a complete model (here a build without the
+// token table) fails its check before the old model folder is touched.
+TEST_F(ModelDownloadTest, AnIncompleteDownloadLeavesTheOldModelFolder) {
+  serve_size(model_.size());
+  server_.on("GET", kModelRoute, test::HttpReply::text(model_));
+  std::filesystem::remove(temporary() / "tokens.json");
+  write_file(folder() / "tokens.json", "old vocabulary");
+  auto failed = prepare();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Missing required file: tokens.json");
+  EXPECT_EQ(test::read_file(folder() / "tokens.json"), "old vocabulary");
+}
+
 TEST_F(ModelDownloadTest, CancelRemovesTheTemporaryFolder) {
   serve_size(model_.size());
   auto held = test::HttpReply::chunked(split(model_, 4));

@@ -34,6 +34,7 @@ class ScriptedStream final : public asr::AsrStream {
 
 boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> FakeRecognizers::open_local(
     asr::local::LocalAsrRequest) {
+  if (open_failure) co_return fail(*open_failure);
   ++opened;
   const int now = ++open_now;
   int seen = max_open.load();

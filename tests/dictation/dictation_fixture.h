@@ -106,6 +106,7 @@ class FakeRecognizers final : public SpeechRecognizers {
   Result<CloudTranscript> cloud_answer = CloudTranscript{"cloud text", {}, {}, {}};
   std::atomic<int> opened{0}, open_now{0}, max_open{0}, cloud_calls{0};
   std::vector<std::size_t> chunk_sizes;  // samples per opened stream, in send order
+  std::optional<std::string> open_failure;  // what opening a local stream fails with
 
   boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_local(asr::local::LocalAsrRequest) override;
   boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(const config::AppConfig&, std::string,

@@ -262,6 +262,33 @@ TEST_F(ResultHandlerTest, ANewerRecordingKeepsItsInterfaceButTheTextIsStillPaste
   EXPECT_EQ(records().size(), 1u);
 }
 
+// A press during the paste's clipboard-restore wait starts a recording,
+// which aborts the dictation task it finds: the pasted text keeps its record.
+TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) {
+  bool aborted_a_task = false;
+  clipboard.on_write([&] {
+    if (!clipboard.writes().back().starts_with("text ")) return;
+    if (auto task = state->asr_task->take()) {  // what the next recording's start does
+      task->abort();
+      aborted_a_task = true;
+    }
+  });
+  AsrResult result;
+  result.outcome = asr::AsrFinal{"first dictation"};
+  result.reference_instant = runtime.clock().now_monotonic();
+  result.samples = speech(3);
+  result.trigger_source = "keyboard_toggle";
+  state->asr_task->put(runtime.spawn(handle_asr_result(services, std::move(result))));
+  for (int step = 0; step < 200 && records().empty(); ++step) {
+    runtime.run_until_idle();
+    runtime.advance(std::chrono::milliseconds(50));
+  }
+  runtime.run_until_idle();
+  EXPECT_FALSE(aborted_a_task);
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records()[0].text, "first dictation");
+}
+
 TEST_F(ResultHandlerTest, UnavailableCorrectionPastesTheShapedWorkingText) {
   set_config([](config::AppConfig& c) {
     c.remove_trailing_period = true;

@@ -123,6 +123,9 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
          });
        },
        "Cloud ASR credentials missing for custom_asr_provider_x", "\"idle\"", {"asr-not-configured"}},
+      {"speech service whose client this build lacks",
+       [](RecordingHarness& f) { f.pipeline.recognised = false; },
+       "Speech provider local is not part of this build, rejecting recording start", "\"idle\"", {"asr-error"}},
       {"assistant without a language model",
        [](RecordingHarness& f) { f.state->last_trigger_source->set("keyboard_presshold_assistant"); },
        "Assistant mode but no LLM configured, rejecting", "\"idle\"", {"llm-not-configured"}},
@@ -186,6 +189,21 @@ TEST_F(RecordingFixture, AnAcceptedStartEmitsModeFunctionAndStatusThenCaptures) 
   runtime.run_until_idle();
   EXPECT_EQ(host->playing_streams("mic"), 1);
   EXPECT_TRUE(state->recording_limit_task->has_value());
+}
+
+// A stop accepted before the start's task has bound the microphone: the
+// microphone stays off and the stop's processing still ends.
+TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  ASSERT_TRUE(request_stop_recording(app, Source::Hook));
+  for (int step = 0; step < 100 && state->is_processing->load(); ++step) {
+    runtime.run_until_idle();
+    runtime.advance(100ms);
+  }
+  runtime.run_until_idle();
+  EXPECT_EQ(host->playing_streams("mic"), 0);
+  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_FALSE(state->is_recording->load());
 }
 
 TEST_F(RecordingFixture, AToggleRequestDuringAToggleRecordingStopsIt) {

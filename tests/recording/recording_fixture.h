@@ -90,8 +90,10 @@ class FakePipeline : public ProcessingPipeline {
     auto signal = co_await core::runtime::recv_async(input.stop);
     if (signal) stop_reason = signal->reason;
   }
+  bool recognises(const config::AsrConfig&, bool) override { return recognised; }
 
   bool hang = false;
+  bool recognised = true;
   Result<void> result;
   std::vector<std::size_t> batch_runs;
   std::string last_trigger_source;

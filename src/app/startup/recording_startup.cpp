@@ -59,6 +59,8 @@ class RecognitionNotBuilt final : public recording::ProcessingPipeline {
     co_return fail("Speech recognition is not part of this build yet");
   }
   boost::asio::awaitable<void> run_streaming_asr_task(recording::StreamingAsrInput) override { co_return; }
+  // The recording still starts: its end says what is missing.
+  bool recognises(const config::AsrConfig&, bool) override { return true; }
 };
 
 }  // namespace

@@ -222,6 +222,17 @@ boost::asio::awaitable<DownloadResult<std::uint64_t>> download_model_file_resuma
                               : fmt::format("Cannot create temp file {}: {}", partial_path.string(), error)));
     }
 
+    // The file's length as known, from the size request or else from this
+    // answer: more than that is not the file, and would only fill the disk.
+    const std::optional<std::uint64_t> known_size =
+        job.expected_size != 0 ? std::optional<std::uint64_t>(job.expected_size) : attempt.announced_total;
+    auto size_mismatch = [&](std::uint64_t actual) {
+      remove_quietly(partial_path);
+      return std::unexpected(DownloadFailure::error(fmt::format(
+          "File {} downloaded but size mismatch (expected: {} bytes, actual: {} bytes), auto-deleted, please retry",
+          job.file_name, *known_size, actual)));
+    };
+
     const core::Clock& clock = core::runtime::Runtime::current()->clock();
     auto window_start = clock.now_monotonic();
     std::uint64_t window_bytes = 0;
@@ -238,6 +249,10 @@ boost::asio::awaitable<DownloadResult<std::uint64_t>> download_model_file_resuma
         (void)file.flush();
         file.close();
         co_return std::unexpected(DownloadFailure::of(*stop));
+      }
+      if (known_size && attempt.offset + attempt.received + data.size() > *known_size) {
+        file.close();
+        co_return size_mismatch(attempt.offset + attempt.received + data.size());
       }
       if (const std::string error = file.write(data); !error.empty()) {
         co_return std::unexpected(
@@ -270,12 +285,7 @@ boost::asio::awaitable<DownloadResult<std::uint64_t>> download_model_file_resuma
     }
     file.close();
     const std::uint64_t final_size = file_size_of(partial_path).value_or(0);
-    if (job.expected_size != 0 && final_size != job.expected_size) {
-      remove_quietly(partial_path);
-      co_return std::unexpected(DownloadFailure::error(fmt::format(
-          "File {} downloaded but size mismatch (expected: {} bytes, actual: {} bytes), auto-deleted, please retry",
-          job.file_name, job.expected_size, final_size)));
-    }
+    if (known_size && final_size != *known_size) co_return size_mismatch(final_size);
     remove_quietly(final_path);
     std::error_code rename_error;
     std::filesystem::rename(partial_path, final_path, rename_error);

@@ -81,10 +81,10 @@ boost::asio::awaitable<std::uint64_t> expected_size(ModelManager& manager, const
   co_return 0;  // unknown
 }
 
-// Steps 6 to 15 under the download lock: everything whose failure ends in "paused", "idle" or "error".
-boost::asio::awaitable<DownloadResult<void>> download_into_place(ModelManager& manager, const std::string& model_type,
-                                                                 const std::filesystem::path& model_folder,
-                                                                 const std::filesystem::path& temporary) {
+// Under the download lock: everything whose failure ends in "paused", "idle" or "error".
+boost::asio::awaitable<DownloadResult<void>> download_into_temporary(ModelManager& manager,
+                                                                     const std::string& model_type,
+                                                                     const std::filesystem::path& temporary) {
   const ModelDownloadSettings& settings = manager.download_settings;
   if (settings.server.empty() || settings.signing_key.empty() || !settings.transport) {
     co_return std::unexpected(DownloadFailure::error("Model download is not configured in this build"));
@@ -138,6 +138,13 @@ boost::asio::awaitable<DownloadResult<void>> download_into_place(ModelManager& m
     auto write_bundled = [temporary] { write_bundled_model_files(temporary); };
     co_await core::runtime::spawn_blocking(std::move(write_bundled));
   }
+  co_return DownloadResult<void>{};
+}
+
+// The checked download takes the old model folder's place.
+boost::asio::awaitable<DownloadResult<void>> replace_model_folder(const std::filesystem::path& model_folder,
+                                                                  const std::filesystem::path& temporary) {
+  std::error_code error;
   if (std::filesystem::exists(model_folder, error)) {
     if (const std::error_code failed = co_await remove_folder(model_folder)) {
       co_return std::unexpected(
@@ -177,7 +184,7 @@ boost::asio::awaitable<DownloadResult<std::filesystem::path>> ensure_local_model
 
   const std::filesystem::path model_folder = manager->models_dir / model_type;
   const std::filesystem::path temporary = temporary_model_dir(manager->models_dir, model_type);
-  auto placed = co_await download_into_place(*manager, model_type, model_folder, temporary);
+  auto placed = co_await download_into_temporary(*manager, model_type, temporary);
   if (!placed) {
     const DownloadFailure& failure = placed.error();
     const float progress = co_await download_progress(*manager->download_state);
@@ -193,11 +200,19 @@ boost::asio::awaitable<DownloadResult<std::filesystem::path>> ensure_local_model
     co_return std::unexpected(failure);
   }
 
+  // Checked before the old model goes: a download that cannot make a
+  // complete model leaves the one that works in place.
   co_await emit_model_download_status(*manager, model_type, "verifying", 98.5f, true, "正在校验文件完整性…",
                                       std::nullopt);
-  if (const std::string failed = integrity_error(model_folder); !failed.empty()) {
+  if (const std::string failed = integrity_error(temporary); !failed.empty()) {
     co_await emit_model_download_status(*manager, model_type, "error", 0.0f, false, "模型校验失败: " + failed, failed);
     co_return std::unexpected(DownloadFailure::error(failed));
+  }
+  if (auto replaced = co_await replace_model_folder(model_folder, temporary); !replaced) {
+    const float progress = co_await download_progress(*manager->download_state);
+    co_await emit_model_download_status(*manager, model_type, "error", progress, false,
+                                        "模型下载失败: " + replaced.error().message, replaced.error().message);
+    co_return std::unexpected(replaced.error());
   }
   co_return co_await report_model_ready(*manager, model_type, model_folder / "model.onnx");
 }

@@ -105,11 +105,15 @@ void TextOutput::restore_after_paste(const platform::ClipboardSnapshot& snapshot
     log::warn(kLogTarget, "Failed to read clipboard before restore on Windows: {}", current.error());
     current = std::optional<std::string>();
   }
+  // Checked and written under the pending lock: a paste that begins now
+  // takes its snapshot either before (and inherits ours) or after the
+  // user's clipboard is back, never in between.
+  std::lock_guard lock(pending_mutex_);
   if (paste_session_counter_.load() != generation + 1) {
     log::debug(kLogTarget, "Skipped clipboard restore on Windows: paste session superseded");
     return;
   }
-  forget_pending(generation);
+  if (pending_ && pending_->generation == generation) pending_.reset();
   if (*current && **current == pasted_text) {
     if (auto written = services_.clipboard.write_snapshot(snapshot); !written)
       log::warn(kLogTarget, "Failed to restore clipboard snapshot: {}", written.error());

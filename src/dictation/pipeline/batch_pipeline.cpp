@@ -115,7 +115,15 @@ boost::asio::awaitable<Result<void>> run_local_single_pass(DictationServices& se
   const Instant reference_instant = services.clock.now_monotonic();
   auto stream = co_await services.recognizers.open_local(
       asr::local::new_local_asr_request(input.config.language, asr::local::kDefaultModelType));
-  if (!stream) co_return fail(stream.error());
+  if (!stream) {
+    // Model files that are there but do not load: the user is told, and the
+    // recording is kept for a retry, whatever its length.
+    log::error(kLogTarget, "ASR transcription failed: the local model did not open: {}", stream.error());
+    co_await record_failure(services, input, stream.error());
+    if (auto shown = co_await services.ui.present_notification("asr-error", stream.error()); !shown)
+      log::error(kLogTarget, "[ASR] Failed to show ASR error notification: {}", shown.error());
+    co_return Result<void>{};
+  }
   if (auto sent = co_await (*stream)->send_audio(input.samples); !sent) co_return fail(sent.error());
 
   const auto limit = std::chrono::seconds(std::max<std::uint32_t>(60, 2 * audio_secs));

@@ -1,5 +1,6 @@
 #include "dictation/pipeline/dictation_pipeline.h"
 
+#include "asr/speech_providers.h"
 #include "core/runtime/task_waits.h"
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation/pipeline/streaming_task.h"
@@ -27,6 +28,10 @@ boost::asio::awaitable<void> DictationPipeline::run_streaming_asr_task(recording
   std::string provider = shared->config.provider;
   StreamingSession session = [shared] { return unavailable_session(shared); };
   co_await dictation::run_streaming_asr_task(services_, std::move(provider), std::move(session));
+}
+
+bool DictationPipeline::recognises(const config::AsrConfig& asr, bool signed_in) {
+  return asr::speech_client_built(asr, signed_in);
 }
 
 }  // namespace orvane::dictation

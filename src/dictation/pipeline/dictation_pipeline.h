@@ -16,6 +16,7 @@ class DictationPipeline final : public recording::ProcessingPipeline {
   // collected until the stop and kept in an error record, so the user can
   // retry it once a provider is available.
   boost::asio::awaitable<void> run_streaming_asr_task(recording::StreamingAsrInput input) override;
+  bool recognises(const config::AsrConfig& asr, bool signed_in) override;
 
  private:
   DictationServices& services_;

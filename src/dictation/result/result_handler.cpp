@@ -229,6 +229,11 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   }
 
   const InjectingKeys injecting(state);
+  // Processing ends here, so the user may start the next recording while
+  // the paste waits to restore the clipboard. That start aborts the
+  // previous dictation's task; this one lets go of its handle first, so it
+  // still delivers and records the text.
+  if (state) (void)state->asr_task->take();
   finish_processing_ui(services, latency);
   auto deliver = [&services, text = final_text, use_clipboard = !use_direct_input, restore = !keep_on_clipboard,
                   latency = result.latency] {

@@ -11,6 +11,7 @@ namespace {
 
 struct Card {
   std::string kind;
+  std::optional<std::string> detail;
   std::string_view failure_line;  // one {} for the error text
   log::Level failure_level;
   bool parks_overlay;
@@ -18,7 +19,7 @@ struct Card {
 
 boost::asio::awaitable<void> present_card(RecordingApp& app, Card card) {
   std::string kind = card.kind;
-  auto shown = co_await app.ui.present_notification(std::move(kind), std::nullopt);
+  auto shown = co_await app.ui.present_notification(std::move(kind), std::move(card.detail));
   if (!shown) log::emit(card.failure_level, kLogTarget, fmt::runtime(card.failure_line), shown.error());
   if (card.parks_overlay && !app.state->is_recording->load() && app.ui.has_overlay()) app.ui.move_overlay_offscreen();
 }
@@ -28,21 +29,21 @@ void launch(RecordingApp& app, Card card) { app.runtime.spawn(present_card(app, 
 }  // namespace
 
 void show_device_error_notification(RecordingApp& app, bool park_overlay) {
-  launch(app, {"device-error", "[RecordingGateway] Failed to show device error notification: {}", log::Level::error,
+  launch(app, {"device-error", std::nullopt, "[RecordingGateway] Failed to show device error notification: {}", log::Level::error,
                park_overlay});
 }
 
-void show_asr_error_notification(RecordingApp& app, std::string_view kind) {
-  launch(app, {std::string(kind), "[RecordingGateway] Failed to show ASR error notification: {}", log::Level::error, true});
+void show_asr_error_notification(RecordingApp& app, std::string_view kind, std::optional<std::string> detail) {
+  launch(app, {std::string(kind), std::move(detail), "[RecordingGateway] Failed to show ASR error notification: {}", log::Level::error, true});
 }
 
 void show_llm_not_configured_notification(RecordingApp& app) {
-  launch(app, {"llm-not-configured", "[RecordingGateway] Failed to show LLM notification: {}", log::Level::error,
+  launch(app, {"llm-not-configured", std::nullopt, "[RecordingGateway] Failed to show LLM notification: {}", log::Level::error,
                true});
 }
 
 void show_task_busy_card(RecordingApp& app) {
-  launch(app, {"task-busy", "[RecordingGateway] Failed to show task-busy card: {}", log::Level::warn, false});
+  launch(app, {"task-busy", std::nullopt, "[RecordingGateway] Failed to show task-busy card: {}", log::Level::warn, false});
 }
 
 }  // namespace orvane::recording

@@ -144,6 +144,15 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     emit_recording_status(app, "idle");
     return StartDecision::refused;
   }
+  // A service whose client this build lacks would fail only after the user has spoken.
+  if (!app.pipeline.recognises(config.asr, has_login_token(state))) {
+    log::error(kLogTarget, "[RecordingGateway] Speech provider {} is not part of this build, rejecting recording start",
+               config.asr.provider);
+    place_overlay_for_card(app);
+    show_asr_error_notification(app, "asr-error", "当前语音识别服务商不受支持: " + config.asr.provider);
+    emit_recording_status(app, "idle");
+    return StartDecision::refused;
+  }
 
   {
     std::unique_lock transition(*state.recording_transition_lock);

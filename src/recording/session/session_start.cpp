@@ -166,6 +166,17 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   const core::Clock& clock = app.clock();
   log::debug(kLogTarget, "Starting recording (test mode: {})", test_mode);
   const MonotonicInstant session_start = clock.now_monotonic();
+  // The session the gateway admitted this start for. A stop accepted before
+  // this task ran has taken it (and its processing owns what is left), a
+  // newer start has replaced it: either way this start must not capture.
+  const std::shared_ptr<VoiceInputSession> admitted = state.voice_input_session->get().value_or(nullptr);
+  auto superseded = [&state, admitted] {
+    return admitted && (!state.is_recording->load() || state.voice_input_session->get().value_or(nullptr) != admitted);
+  };
+  if (superseded()) {
+    log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
+    co_return Result<void>{};
+  }
   state.recording_focus->clear();
   co_await close_leftovers(app);
 
@@ -174,17 +185,26 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
 
   RecordingApp* app_ptr = &app;
   const std::optional<std::string> selection = config.audio_device;
-  auto bind_and_start = [app_ptr, selection, use_streaming, session_start]() -> Result<void> {
+  // Checked under the capture slot's lock, which the stop's capture stop
+  // also takes: a stop after the check finds the capture running and ends it.
+  auto bind_and_start = [app_ptr, selection, use_streaming, session_start, superseded]() -> Result<bool> {
     const core::Clock& clock = app_ptr->clock();
     const MonotonicInstant step = clock.now_monotonic();
-    return app_ptr->state->audio_thread->with([&](ThreadSlot& slot) {
+    return app_ptr->state->audio_thread->with([&](ThreadSlot& slot) -> Result<bool> {
       log::info(kLogTarget, "[Timing] audio_thread.lock(): {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
                 elapsed_ms(session_start, clock.now_monotonic()));
-      return bind_and_start_capture(*app_ptr, slot, selection, use_streaming, session_start);
+      if (superseded()) return false;
+      if (auto started = bind_and_start_capture(*app_ptr, slot, selection, use_streaming, session_start); !started)
+        return fail(started.error());
+      return true;
     });
   };
-  Result<void> started = co_await core::runtime::spawn_blocking(std::move(bind_and_start));
-  if (!started) co_return started;
+  Result<bool> started = co_await core::runtime::spawn_blocking(std::move(bind_and_start));
+  if (!started) co_return fail(started.error());
+  if (!*started) {
+    log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
+    co_return Result<void>{};
+  }
   state.is_streaming_asr->store(use_streaming);
 
   if (config.mute_while_recording.value_or(false) && app.system_mute) {
