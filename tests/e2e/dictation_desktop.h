@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +39,9 @@ bool eventually(F done) {
 }
 
 struct DictationDesktop : ::testing::Test {
-  // Writes `config_json` as the user's config.json before the app starts.
-  void prepare(const std::string& config_json) {
+  // Writes `config_json` as the user's config.json before the app starts;
+  // without one the app starts on a fresh profile.
+  void prepare(const std::optional<std::string>& config_json) {
     namespace fs = std::filesystem;
     ASSERT_TRUE(display.ready()) << "cannot start Xvfb with openbox";
     ASSERT_TRUE(pulse.ready()) << "cannot start PulseAudio";
@@ -47,7 +49,7 @@ struct DictationDesktop : ::testing::Test {
     fs::permissions(home / "run", fs::perms::owner_all);
     fs::create_directories(models_dir());
     fs::copy(fixture_path("onnx/sensevoice-small"), models_dir() / "sensevoice-small");
-    std::ofstream(config_dir() / "config.json", std::ios::binary) << config_json;
+    if (config_json) std::ofstream(config_dir() / "config.json", std::ios::binary) << *config_json;
   }
 
   std::filesystem::path config_dir() const { return home / "config" / "Orvane"; }

@@ -51,10 +51,20 @@ bool RunningChild::read_some(std::chrono::milliseconds limit) {
 }
 
 bool RunningChild::wait_for_output(const std::string& text, std::chrono::milliseconds limit) {
+  return wait_for_output(text, 1, limit);
+}
+
+bool RunningChild::wait_for_output(const std::string& text, std::size_t times, std::chrono::milliseconds limit) {
+  auto count = [&] {
+    std::size_t found = 0;
+    for (auto at = output_.find(text); at != std::string::npos && found < times; at = output_.find(text, at + 1))
+      ++found;
+    return found;
+  };
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (output_.find(text) == std::string::npos) {
+  while (count() < times) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !read_some(left)) return output_.find(text) != std::string::npos;
+    if (left.count() <= 0 || !read_some(left)) return count() >= times;
   }
   return true;
 }

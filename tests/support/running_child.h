@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class RunningChild {
 
   // Reads output until it holds `text` or `limit` passes; true when it does.
   bool wait_for_output(const std::string& text, std::chrono::milliseconds limit);
+  // As above, until the output holds `text` `times` times.
+  bool wait_for_output(const std::string& text, std::size_t times, std::chrono::milliseconds limit);
   // Sends `signal_number` and waits for the end; the exit code (128 + signal when killed).
   int stop(int signal_number, std::chrono::milliseconds limit);
   const std::string& output() const { return output_; }
