@@ -230,11 +230,12 @@ std::string StoredRecords::compact_text(const std::function<void(TranscriptionRe
   for (const auto& stored : records_) {
     if (!first) out.push_back(',');
     first = false;
-    if (!stored.marks.fills_screenshots) {
-      out += compact_from_pretty(stored.text);
-    } else if (auto record = read_stored(stored)) {
+    auto record = stored.marks.fills_screenshots ? read_stored(stored) : std::nullopt;
+    if (record) {
       fill(*record);
       out += write_record_compact(*record);
+    } else {
+      out += compact_from_pretty(stored.text);
     }
   }
   out += "]}";
