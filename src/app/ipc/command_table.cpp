@@ -8,6 +8,7 @@
 #include "app/ipc/dictation_commands.h"
 #include "app/ipc/history_commands.h"
 #include "app/ipc/input_commands.h"
+#include "app/ipc/knowledge_asset_commands.h"
 #include "app/ipc/local_model_commands.h"
 #include "app/ipc/memory_commands.h"
 #include "app/ipc/recording_commands.h"
@@ -142,12 +143,12 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"save_note_with_metadata", async, nullptr, save_note_with_metadata},
     {"save_knowledge_note_snapshot", async, nullptr, save_knowledge_note_snapshot},
     {"delete_note", async, nullptr, delete_note},
-    {"begin_knowledge_asset_upload", async},
-    {"append_knowledge_asset_upload_chunk", async},
-    {"commit_knowledge_asset_upload", async},
-    {"abort_knowledge_asset_upload", async},
-    {"get_knowledge_asset_preview_data_url", async},
-    {"knowledge_asset_exists", async},
+    {"begin_knowledge_asset_upload", async, nullptr, begin_knowledge_asset_upload},
+    {"append_knowledge_asset_upload_chunk", async, nullptr, append_knowledge_asset_upload_chunk},
+    {"commit_knowledge_asset_upload", async, nullptr, commit_knowledge_asset_upload},
+    {"abort_knowledge_asset_upload", async, nullptr, abort_knowledge_asset_upload},
+    {"get_knowledge_asset_preview_data_url", async, nullptr, get_knowledge_asset_preview_data_url},
+    {"knowledge_asset_exists", async, nullptr, knowledge_asset_exists},
     {"list_memory_learning_history", async, nullptr, list_memory_learning_history},
     // Skills
     {"get_skills", async, nullptr, get_skills},

@@ -9,7 +9,11 @@ namespace {
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
+bool is_slash(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+int hex_digit_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -18,14 +22,10 @@ int hex_value(char c) {
 
 bool contains_percent_escape(std::string_view text) {
   for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    if (text[i] == '%' && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) return true;
+    if (text[i] == '%' && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) return true;
   }
   return false;
 }
-
-bool is_slash(char c) { return c == '/' || c == '\\'; }
-
-}  // namespace
 
 bool has_control_character(std::string_view text) {
   for (const char32_t c : core::decode_chars(text)) {
@@ -50,8 +50,8 @@ std::string decode_link_text(std::string_view text) {
   std::string decoded;
   decoded.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       decoded += text[i];

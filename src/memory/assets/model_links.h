@@ -21,6 +21,10 @@ bool has_parent_segment(std::string_view text);
 bool has_control_character(std::string_view text);
 // ASCII letters lower-cased, everything else as it is.
 std::string ascii_lower(std::string_view text);
+// The value of a hexadecimal digit (either case), or -1.
+int hex_digit_value(char c);
+// Some "%" is followed by two hexadecimal digits.
+bool contains_percent_escape(std::string_view text);
 // "%XX" sequences decoded; the text unchanged when the result is not UTF-8.
 std::string decode_link_text(std::string_view text);
 

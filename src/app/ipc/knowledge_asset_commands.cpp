@@ -1,0 +1,185 @@
+#include "app/ipc/knowledge_asset_commands.h"
+
+#include <charconv>
+#include <exception>
+
+#include "app/log_target.h"
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "memory/assets/attachment_resolution.h"
+#include "memory/assets/knowledge_asset_json.h"
+#include "memory/assets/knowledge_upload.h"
+
+namespace orvane::app::ipc {
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// Messages of one command whose blocking task did not complete.
+struct TaskFailure {
+  std::string_view log_prefix;  // logged at error with the task's failure
+  std::string_view message;     // what the page is told
+};
+
+// Runs `operation(config_dir)` on the blocking pool; its error text comes back
+// unchanged, a task that threw is logged and answered with the command's message.
+template <class F>
+platform::CommandTask run_with_config_dir(TaskFailure failure, F operation) {
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) co_return fail(config_dir.error());
+  // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+  auto job = [config_dir = std::move(*config_dir), operation = std::move(operation)]() -> Result<platform::CommandOutput> {
+    return operation(config_dir);
+  };
+  std::optional<Result<platform::CommandOutput>> result;
+  std::string task_error;
+  try {
+    result = co_await core::runtime::spawn_blocking(std::move(job));
+  } catch (const std::exception& error) {
+    task_error = error.what();
+  }
+  if (result) co_return std::move(*result);
+  log::error(kLogTarget, "{}{}", failure.log_prefix, task_error);
+  co_return fail(std::string(failure.message));
+}
+
+std::optional<std::string_view> header(const CommandCall& call, std::string_view name) {
+  for (const auto& [key, value] : call.headers()) {
+    if (core::ascii_lower(key) == name) return value;
+  }
+  return std::nullopt;
+}
+
+bool is_printable_ascii(std::string_view text, bool allow_tab) {
+  for (const char c : text) {
+    if ((c < 0x20 || c > 0x7E) && !(allow_tab && c == '\t')) return false;
+  }
+  return true;
+}
+
+// Decimal digits with one optional leading "+", within 64 bits.
+std::optional<std::uint64_t> parse_offset(std::string_view text) {
+  if (!is_printable_ascii(text, false)) return std::nullopt;
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+Result<memory::AppendChunkRequest> chunk_request(const CommandCall& call) {
+  const auto id = header(call, "x-orvane-upload-id");
+  if (!id) return fail("Attachment upload id header is missing");
+  if (!is_printable_ascii(*id, true)) return fail("Attachment upload id header is invalid");
+  const auto offset_text = header(call, "x-orvane-upload-offset");
+  if (!offset_text) return fail("Attachment upload offset header is missing");
+  const auto offset = parse_offset(*offset_text);
+  if (!offset) return fail("Attachment upload offset header is invalid");
+  if (!call.raw_body()) return fail("Attachment upload chunk must be raw binary data");
+  if (call.raw_body()->empty() || call.raw_body()->size() > memory::kMaxUploadChunkBytes) {
+    return fail("Attachment chunk has an invalid size");
+  }
+  return memory::AppendChunkRequest{std::string(*id), *call.raw_body(), *offset};
+}
+
+// Written as text so that the keys keep the record's order.
+template <class T>
+Result<platform::CommandOutput> answer(Result<T> result) {
+  if (!result) return fail(result.error());
+  return platform::CommandOutput::json_text(::orvane::json::write_compact(*result));
+}
+
+Result<platform::CommandOutput> null_answer(const auto& result) {
+  if (!result) return fail(result.error());
+  return json(nullptr);
+}
+
+}  // namespace
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for these coroutines; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+platform::CommandTask get_knowledge_asset_preview_data_url(CommandCall call) {
+  auto link = call.arg<std::string>("assetPath");
+  if (!link) co_return fail(link.error());
+  auto preview = [link = std::move(*link)](const fs::path& config_dir) -> Result<platform::CommandOutput> {
+    auto preview = memory::knowledge_asset_preview_data_url(config_dir, link);
+    if (!preview) return fail(preview.error());
+    return json(std::move(preview->data_url));
+  };
+  co_return co_await run_with_config_dir({"[KnowledgeAsset] Preview task failed: ", "附件预览失败，请重新打开后重试"},
+                                         std::move(preview));
+}
+
+platform::CommandTask knowledge_asset_exists(CommandCall call) {
+  auto link = call.arg<std::string>("assetPath");
+  if (!link) co_return fail(link.error());
+  auto exists = [link = std::move(*link)](const fs::path& config_dir) -> Result<platform::CommandOutput> {
+    auto resolved = memory::resolve_knowledge_attachment(config_dir, link);
+    if (!resolved) {
+      log::warn(kLogTarget, "[KnowledgeAsset] Existence check rejected: {}", resolved.error());
+      return fail("无法确认附件是否存在，请重新添加");
+    }
+    return json(resolved->has_value());
+  };
+  co_return co_await run_with_config_dir(
+      {"[KnowledgeAsset] Existence check task failed: ", "附件状态检查失败，请重新打开后重试"}, std::move(exists));
+}
+
+platform::CommandTask begin_knowledge_asset_upload(CommandCall call) {
+  auto file_name = call.arg<std::string>("fileName");
+  if (!file_name) co_return fail(file_name.error());
+  auto media_type = call.optional_arg<std::string>("mediaType");
+  if (!media_type) co_return fail(media_type.error());
+  auto total_bytes = call.arg<std::uint64_t>("totalBytes");
+  if (!total_bytes) co_return fail(total_bytes.error());
+  auto source = call.optional_arg<memory::KnowledgeAssetUploadSource>("source");
+  if (!source) co_return fail(source.error());
+  memory::BeginUploadRequest request{std::move(*file_name), std::move(*media_type), *total_bytes, *source};
+  auto begin = [request = std::move(request)](const fs::path& config_dir) {
+    return answer(memory::start_knowledge_asset_upload(config_dir, request));
+  };
+  co_return co_await run_with_config_dir({"[KnowledgeAsset] Begin upload task failed: ", "附件导入任务启动失败，请重试"},
+                                         std::move(begin));
+}
+
+platform::CommandTask append_knowledge_asset_upload_chunk(CommandCall call) {
+  auto request = chunk_request(call);
+  if (!request) co_return fail(request.error());
+  auto append = [request = std::move(*request)](const fs::path& config_dir) {
+    return null_answer(memory::append_knowledge_asset_chunk(config_dir, request));
+  };
+  co_return co_await run_with_config_dir({"[KnowledgeAsset] Append upload task failed: ", "附件导入任务中断，请重试"},
+                                         std::move(append));
+}
+
+platform::CommandTask commit_knowledge_asset_upload(CommandCall call) {
+  auto upload_id = call.arg<std::string>("uploadId");
+  if (!upload_id) co_return fail(upload_id.error());
+  auto commit = [upload_id = std::move(*upload_id)](const fs::path& config_dir) {
+    return answer(memory::commit_knowledge_asset(config_dir, upload_id));
+  };
+  co_return co_await run_with_config_dir({"[KnowledgeAsset] Commit upload task failed: ", "附件保存任务失败，请重试"},
+                                         std::move(commit));
+}
+
+platform::CommandTask abort_knowledge_asset_upload(CommandCall call) {
+  auto upload_id = call.arg<std::string>("uploadId");
+  if (!upload_id) co_return fail(upload_id.error());
+  auto discard = [upload_id = std::move(*upload_id)](const fs::path& config_dir) {
+    return null_answer(memory::discard_knowledge_asset_upload(config_dir, upload_id));
+  };
+  co_return co_await run_with_config_dir({"[KnowledgeAsset] Abort upload task failed: ", "附件导入取消失败，请重试"},
+                                         std::move(discard));
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::app::ipc
