@@ -11,14 +11,15 @@ namespace {
 
 constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::startup";
 
-// Before the front end can list notes: a first start's onboarding writes its role into "关于我".
+// Before the front end can list notes: a first start's onboarding writes its
+// role into "关于我", so the built-in notes' migration runs here, not later.
 void seed_builtin_notes() {
   auto config_dir = core::app_config_dir();
   if (!config_dir) {
     log::warn(kLogTarget, "[Startup] Default knowledge templates seed failed: {}", config_dir.error());
     return;
   }
-  auto seeded = seed_builtin_knowledge_notes(*config_dir);
+  auto seeded = migrate_builtin_knowledge(*config_dir);
   if (!seeded) {
     log::warn(kLogTarget, "[Startup] Default knowledge templates seed failed: {}", seeded.error());
   } else if (*seeded) {

@@ -1,10 +1,18 @@
 #include "memory/storage/builtin_notes.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
+#include "core/read_file.h"
 #include "core/system_error.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "memory/storage/learning_history.h"
 #include "memory/storage/memory_document.h"
+#include "memory/storage/memory_file_write.h"
 #include "memory/storage/note_naming.h"
 
 namespace orvane::memory {
@@ -34,6 +42,49 @@ constexpr BuiltinNoteTemplate kTemplates[] = {
      "附件：\n将图片或文件拖放或粘贴到这里，zov可在需要时附上。"},
 };
 
+constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
+constexpr std::string_view kMigrationMarker = ".built_in_knowledge_migration_v1";
+constexpr std::string_view kNameMarker = ".business_faq_name_migration_v2";
+constexpr std::string_view kAboutMe = "关于我";
+constexpr std::string_view kCommonInformation = "常用资料";
+constexpr std::string_view kEarlierCommonInformation = "常见问题";
+constexpr std::string_view kCommonReply = "常用回复";
+constexpr std::string_view kProductFaq = "Orvane常见问题";
+
+// The retired "常用回复" template, one line per heading, field and sentence.
+constexpr std::string_view kCommonReplyDescription =
+    "自我介绍、发联系方式、链接或地址，以及稍后回、跟进、婉拒这类固定说法，都参考这里。话术可按语境改写；事实信息必须原样使用。";
+constexpr std::string_view kFieldSections[] = {"## 联系方式", "## 我的链接", "## 收货地址"};
+constexpr std::string_view kCommonReplyLines[] = {
+    "## 自我介绍", "你好，我是", "我目前主要在做",
+    "## 联系方式", "邮箱：", "电话：",
+    "## 我的链接", "领英：", "X：", "GitHub：", "个人网站：", "预约日历：",
+    "## 收货地址", "地址：", "收件人：", "电话：",
+    "## 稍后回复", "收到，我稍后回复你。", "我现在有点忙，晚点详细回你。", "稍等，我确认一下再回复你。",
+    "## 回复晚了", "抱歉回复晚了。", "不好意思，刚看到消息。",
+    "## 跟进", "想跟进一下之前聊的事情。", "上次的事情有新的进展吗？",
+    "## 约时间", "你什么时候方便？", "这周哪天有空聊一下？", "我们约个时间详细聊吧。",
+    "## 感谢 / 收尾", "谢谢你！", "辛苦了，感谢帮忙。", "有问题随时联系我。",
+    "## 婉拒", "谢谢邀请，这次我先不参加了。", "抱歉，这个我暂时帮不上忙。", "谢谢，目前没有这方面的需要。",
+};
+
+// Compact: one line each. Spaced: an empty line between lines, a lone
+// backslash between two fields of the same field section.
+std::string common_reply_template(bool spaced) {
+  std::string text;
+  bool in_fields = false;
+  bool previous_was_field = false;
+  for (const std::string_view line : kCommonReplyLines) {
+    const bool heading = line.starts_with("## ");
+    if (heading) in_fields = std::ranges::find(kFieldSections, line) != std::end(kFieldSections);
+    const bool field = in_fields && !heading;
+    if (!text.empty()) text += !spaced ? "\n" : (field && previous_was_field ? "\n\\\n" : "\n\n");
+    text += line;
+    previous_was_field = field;
+  }
+  return text;
+}
+
 bool file_exists(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::status(path, error));
@@ -44,6 +95,137 @@ Result<void> create_folder(const fs::path& folder, std::string_view what) {
   fs::create_directories(folder, error);
   if (error) return fail("Failed to create " + std::string(what) + " directory: " + core::system_error_text(error));
   return {};
+}
+
+
+// A marker's word, trimmed; the empty text when there is no marker.
+Result<std::string> read_marker(const fs::path& path, std::string_view failure) {
+  if (!file_exists(path)) return std::string();
+  auto text = core::read_file_bytes(path);
+  if (!text) return fail(std::string(failure) + core::system_error_text(text.error()));
+  if (!core::checked_utf8(*text)) return fail(std::string(failure) + "stream did not contain valid UTF-8");
+  return std::string(core::trim_white_space(*text));
+}
+
+void remember(std::optional<fs::path>& changed, const fs::path& path) {
+  if (!changed) changed = path;
+}
+
+Result<fs::path> archived_note_path(const fs::path& knowledge, std::string_view title) {
+  const std::string stem = note_file_stem_from_title("[归档] " + std::string(title));
+  auto name = unique_note_file_name(knowledge, stem, std::nullopt);
+  if (!name) return fail(name.error());
+  return knowledge / *name;
+}
+
+// Moves the note of `title` aside under its archive title, with its learning history.
+Result<std::optional<fs::path>> archive_existing_note(const fs::path& config_dir, const fs::path& knowledge,
+                                                      std::string_view title) {
+  const fs::path path = knowledge_note_path_for_title(knowledge, title);
+  if (!file_exists(path)) return std::nullopt;
+  auto archive = archived_note_path(knowledge, title);
+  if (!archive) return fail(archive.error());
+  std::error_code error;
+  fs::rename(path, *archive, error);
+  if (error) return fail("Failed to archive built-in knowledge note: " + core::system_error_text(error));
+  std::string archive_title = archive->stem().string();
+  if (archive_title.empty() || !core::checked_utf8(archive_title)) archive_title = std::string(title);
+  if (!move_knowledge_learning_history(config_dir, title, archive_title)) {
+    log::warn(kLogTarget, "[Memory] Failed to migrate learning history for archived knowledge note");
+  }
+  log::info(kLogTarget, "[Memory] Archived knowledge note before built-in migration");
+  return *archive;
+}
+
+bool is_untouched_common_reply_note(const fs::path& path) {
+  auto note = read_memory_file(path, MemoryType::note);
+  if (!note) {
+    log::warn(kLogTarget, "[Memory] Preserved common reply note because it could not be parsed");
+    return false;
+  }
+  const std::string_view body = core::trim_white_space_end(note->content);
+  const bool body_matches = body == core::trim_white_space_end(common_reply_template(true)) ||
+                            body == core::trim_white_space_end(common_reply_template(false));
+  const bool description_matches = note->meta.description && core::trim_white_space(*note->meta.description) ==
+                                                                 core::trim_white_space(kCommonReplyDescription);
+  return body_matches && description_matches;
+}
+
+Result<std::optional<fs::path>> remove_retired_note(const fs::path& path, std::string_view label) {
+  if (!file_exists(path)) return std::nullopt;
+  std::error_code error;
+  fs::remove(path, error);
+  if (error) return fail(fmt::format("Failed to remove {} knowledge note: {}", label, core::system_error_text(error)));
+  log::info(kLogTarget, "[Memory] Removed retired {} knowledge note", label);
+  return path;
+}
+
+// Archive stage: the legacy profile and notes in the built-in notes' way move aside.
+Result<void> archive_builtin_way(const fs::path& config_dir, const fs::path& memory, const fs::path& knowledge,
+                                 std::optional<fs::path>& changed) {
+  if (file_exists(memory / "user.md")) {
+    auto archive = archived_note_path(knowledge, kAboutMe);
+    if (!archive) return fail(archive.error());
+    std::error_code error;
+    fs::rename(memory / "user.md", *archive, error);
+    if (error) return fail("Failed to archive legacy user profile: " + core::system_error_text(error));
+    log::info(kLogTarget, "[Memory] Archived legacy user profile before built-in migration");
+    remember(changed, *archive);
+  }
+  for (const std::string_view title : {kAboutMe, kCommonInformation}) {
+    auto archived = archive_existing_note(config_dir, knowledge, title);
+    if (!archived) return fail(archived.error());
+    if (*archived) remember(changed, **archived);
+  }
+  return write_file_atomically(memory / kMigrationMarker, "archived");
+}
+
+// Rename stage: "常见问题" takes the title "常用资料".
+Result<void> rename_earlier_common_information(const fs::path& config_dir, const fs::path& memory,
+                                               const fs::path& knowledge, std::optional<fs::path>& changed) {
+  auto marker = read_marker(memory / kNameMarker, "Failed to read built-in knowledge name marker: ");
+  if (!marker) return fail(marker.error());
+  if (*marker == "complete") return {};
+  const fs::path earlier = knowledge_note_path_for_title(knowledge, kEarlierCommonInformation);
+  const fs::path current = knowledge_note_path_for_title(knowledge, kCommonInformation);
+  if (*marker != "prepared") {
+    auto archived = archive_existing_note(config_dir, knowledge, kCommonInformation);
+    if (!archived) return fail(archived.error());
+    if (*archived) remember(changed, **archived);
+    if (auto written = write_file_atomically(memory / kNameMarker, "prepared"); !written) return written;
+  }
+  if (file_exists(earlier)) {
+    if (file_exists(current)) {
+      auto archived = archive_existing_note(config_dir, knowledge, kCommonInformation);
+      if (!archived) return fail(archived.error());
+      if (*archived) remember(changed, **archived);
+    }
+    std::error_code error;
+    fs::rename(earlier, current, error);
+    if (error) return fail("Failed to migrate built-in knowledge note name: " + core::system_error_text(error));
+    remember(changed, current);
+    log::info(kLogTarget, "[Memory] Migrated built-in knowledge note name");
+  }
+  if (file_exists(current) &&
+      !move_knowledge_learning_history(config_dir, kEarlierCommonInformation, kCommonInformation)) {
+    log::warn(kLogTarget, "[Memory] Failed to migrate built-in knowledge learning history");
+  }
+  return {};
+}
+
+// Retire stage: an untouched "常用回复" goes; "Orvane常见问题" is archived, so that an edited one is not lost.
+Result<void> retire_earlier_builtin_notes(const fs::path& config_dir, const fs::path& memory,
+                                          const fs::path& knowledge, std::optional<fs::path>& changed) {
+  const fs::path common_reply = knowledge_note_path_for_title(knowledge, kCommonReply);
+  if (file_exists(common_reply) && is_untouched_common_reply_note(common_reply)) {
+    auto removed = remove_retired_note(common_reply, "common reply");
+    if (!removed) return fail(removed.error());
+    if (*removed) remember(changed, **removed);
+  }
+  auto archived = archive_existing_note(config_dir, knowledge, kProductFaq);
+  if (!archived) return fail(archived.error());
+  if (*archived) remember(changed, **archived);
+  return write_file_atomically(memory / kMigrationMarker, "complete");
 }
 
 }  // namespace
@@ -66,6 +248,37 @@ Result<std::optional<fs::path>> seed_builtin_knowledge_notes(const fs::path& con
     document.content = std::string(note.body);
     if (auto written = write_memory_document(path, document); !written) return fail(written.error());
     if (!changed) changed = path;
+  }
+  return changed;
+}
+
+Result<std::optional<fs::path>> migrate_builtin_knowledge(const fs::path& config_dir) {
+  const fs::path memory = config_dir / "memory";
+  const fs::path knowledge = memory / "knowledge";
+  if (auto made = create_folder(memory, "memory"); !made) return fail(made.error());
+  if (auto made = create_folder(knowledge, "knowledge"); !made) return fail(made.error());
+  auto marker = read_marker(memory / kMigrationMarker, "Failed to read built-in knowledge migration marker: ");
+  if (!marker) return fail(marker.error());
+  std::optional<fs::path> changed;
+  if (*marker != "complete" && *marker != "archived") {
+    if (auto archived = archive_builtin_way(config_dir, memory, knowledge, changed); !archived) {
+      return fail(archived.error());
+    }
+  }
+  if (auto renamed = rename_earlier_common_information(config_dir, memory, knowledge, changed); !renamed) {
+    return fail(renamed.error());
+  }
+  auto seeded = seed_builtin_knowledge_notes(config_dir);
+  if (!seeded) return fail(seeded.error());
+  if (*seeded) remember(changed, **seeded);
+  if (!file_exists(knowledge_note_path_for_title(knowledge, kCommonInformation))) {
+    return fail("Built-in knowledge name migration target is missing");
+  }
+  if (auto written = write_file_atomically(memory / kNameMarker, "complete"); !written) return fail(written.error());
+  if (*marker != "complete") {
+    if (auto retired = retire_earlier_builtin_notes(config_dir, memory, knowledge, changed); !retired) {
+      return fail(retired.error());
+    }
   }
   return changed;
 }

@@ -13,4 +13,14 @@ namespace orvane::memory {
 // The first note file created, nothing when both existed, or the error text.
 Result<std::optional<std::filesystem::path>> seed_builtin_knowledge_notes(const std::filesystem::path& config_dir);
 
+// Once per installation, before seeding, clears the built-in notes' way
+// (markers ".built_in_knowledge_migration_v1" and
+// ".business_faq_name_migration_v2" in the memory folder record progress):
+// the legacy "user.md" and notes already titled "关于我" or "常用资料" are
+// archived as "[归档] <title>"; the earlier title "常见问题" becomes "常用资料"
+// with its learning history; "常用回复" still holding its old template is
+// removed and "Orvane常见问题" archived. Then seeds as above. The first path
+// changed, nothing when no file changed, or the error text.
+Result<std::optional<std::filesystem::path>> migrate_builtin_knowledge(const std::filesystem::path& config_dir);
+
 }  // namespace orvane::memory
