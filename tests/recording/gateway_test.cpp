@@ -191,6 +191,18 @@ TEST_F(RecordingFixture, AnAcceptedStartEmitsModeFunctionAndStatusThenCaptures) 
   EXPECT_TRUE(state->recording_limit_task->has_value());
 }
 
+// The window work of a start (overlay, notification) waits for the main
+// thread, which can be busy: the microphone is open before it.
+TEST_F(RecordingFixture, TheMicrophoneOpensBeforeTheOverlayIsPlaced) {
+  std::optional<int> streams_at_placement;
+  ui.on_placement = [&] {
+    runtime.run_until_idle();
+    streams_at_placement = host->playing_streams("mic");
+  };
+  ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+  EXPECT_EQ(streams_at_placement, 1);
+}
+
 // A stop accepted before the start's task has bound the microphone: the
 // microphone stays off and the stop's processing still ends.
 TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {

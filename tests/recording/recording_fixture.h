@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@ class FakeUi : public RecordingUi {
  public:
   Result<void> position_overlay_at_cursor_monitor() override {
     ++overlay_placements;
+    if (on_placement) on_placement();
     return {};
   }
   bool has_overlay() override { return overlay; }
@@ -56,6 +58,7 @@ class FakeUi : public RecordingUi {
 
   bool overlay = true;
   int overlay_placements = 0;
+  std::function<void()> on_placement;
   int overlay_parked = 0;
   std::vector<bool> passthrough_settings;
   std::mutex mutex;

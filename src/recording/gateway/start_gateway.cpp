@@ -79,7 +79,8 @@ bool debounced(RecordingApp& app, RecordingRequestSource source) {
 
 }  // namespace
 
-StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source) {
+StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
+                                    const std::function<void()>& session_ready) {
   config::AppState& state = *app.state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant t0 = clock.now_monotonic();
@@ -202,6 +203,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   state.recording_mode->set(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
             session_id, source_name, config::recording_mode_name(mode), config.asr.provider);
+  if (session_ready) session_ready();
 
   config = config::current_app_config(state);
   const bool ai_enabled = ai_correction_ready(app.neighbours, config);
@@ -213,6 +215,8 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   emit_active_function(app, function, ai_enabled);
 
   log::info(kLogTarget, "[Timing] session created, pre-overlay: {}ms", total_ms());
+  // A start that already failed has put the interface back to idle.
+  if (!state.is_recording->load()) return StartDecision::started;
   if (auto hidden = app.ui.hide_notification(); !hidden) {
     log::debug(kLogTarget, "[Notification] Failed to hide before start: {}", hidden.error());
   }
@@ -236,8 +240,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 }
 
 bool request_start_recording(RecordingApp& app, RecordingMode mode, RecordingRequestSource source) {
-  const StartDecision decision = admit_recording_start(app, mode, source);
-  if (decision == StartDecision::started) launch_gateway_start_task(app);
+  const StartDecision decision = admit_recording_start(app, mode, source, [&app] { launch_gateway_start_task(app); });
   return decision != StartDecision::refused;
 }
 

@@ -3,6 +3,8 @@
 // stop a recording, and the ESC cancel. Each decides synchronously on the
 // caller's thread (hook, poll or timer thread, or a command task), launches
 // its task and returns at once.
+#include <functional>
+
 #include "recording/recording_app.h"
 #include "recording/session_types.h"
 
@@ -17,8 +19,12 @@ enum class StartDecision {
 };
 
 // The start decision without the start task: the checks, refusals, events
-// and cards, the claim and the new session.
-StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source);
+// and cards, the claim and the new session. `session_ready` runs once the
+// session is in place, before the window work (overlay, notification) that
+// can take a busy main thread long: the hotkey's start opens the microphone
+// there, so the user's first words are not lost to it.
+StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
+                                    const std::function<void()>& session_ready = {});
 
 // True when a recording was started (its start task launched), or when a
 // toggle request stopped the running toggle recording; false when refused,
