@@ -1,7 +1,9 @@
 #include "app/startup/memory_startup.h"
 
 #include "app/log_target.h"
+#include "config/state/app_state.h"
 #include "log/log.h"
+#include "memory/migration/startup_maintenance.h"
 
 namespace orvane::app {
 
@@ -11,6 +13,13 @@ void start_memory(AppHandle& app) {
   if (auto started = services->watcher.start_knowledge_watcher(app.events); !started) {
     log::warn(kLogTarget, "[MemoryWatcher] Failed to start: {}", started.error());
   }
+  std::optional<std::string> preference;
+  if (auto state = app.states.state.get()) {
+    const auto ai = config::current_app_config(*state).ai;
+    if (ai && ai->personal_preference_enabled.value_or(false)) preference = ai->personal_preference;
+  }
+  services->maintenance = std::jthread(
+      [&events = app.events, preference = std::move(preference)] { memory::startup_maintenance(events, preference); });
 }
 
 }  // namespace orvane::app

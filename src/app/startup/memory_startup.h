@@ -1,8 +1,10 @@
 #pragma once
 // The memory subsystem's part of the start-up: the setup-time migrations
-// before the state is built, and the knowledge watcher after "backend-ready".
+// before the state is built, the knowledge watcher and the maintenance thread
+// after "backend-ready".
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "app/app_handle.h"
 #include "memory/watcher/knowledge_watcher.h"
@@ -14,9 +16,13 @@ struct MemoryServices {
   memory::KnowledgeWatcherSlot watcher;
   // Keeps "dictionary.json" and the in-memory list on the same save when saves overlap.
   std::mutex dictionary_save;
+  // The start-up maintenance, once per start. Joined (declared last, so
+  // first) when the services go, before the event bus it emits on.
+  std::jthread maintenance;
 };
 
-// Registers MemoryServices and starts the watcher; a failure is logged and the application goes on.
+// Registers MemoryServices, starts the watcher (a failure is logged and the
+// application goes on) and then the start-up maintenance of the memory folder.
 void start_memory(AppHandle& app);
 
 }  // namespace orvane::app

@@ -48,7 +48,7 @@ constexpr const char* kAbsentSteps[] = {
     "knowledge-asset migrations",
     "login session restore",
     "install attribution",
-    "memory maintenance (but the seeding of the built-in knowledge notes)",
+    "memory maintenance: note-folder flatten, front-matter strip, retired learning keys",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {

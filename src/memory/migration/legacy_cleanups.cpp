@@ -1,0 +1,202 @@
+#include "memory/migration/legacy_cleanups.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "core/read_file.h"
+#include "core/system_error.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "memory/storage/core_memory.h"
+#include "memory/storage/memory_document.h"
+#include "memory/storage/memory_file_write.h"
+
+namespace orvane::memory {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::migration";
+constexpr std::string_view kStripMarker = ".migrated_v3_no_frontmatter";
+constexpr std::size_t kKeptBackups = 5;
+
+bool path_exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::status(path, error));
+}
+
+fs::path core_backup_dir(const fs::path& memory) { return memory / ".total-recall" / "agent" / "backups" / "core"; }
+
+std::uint64_t unix_time_millis() {
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return millis.count() < 0 ? 0 : static_cast<std::uint64_t>(millis.count());
+}
+
+// Renames, or copies and deletes the source when the rename fails: the errors of both, or nothing.
+std::optional<std::pair<std::string, std::string>> move_file(const fs::path& from, const fs::path& to) {
+  std::error_code rename_error;
+  fs::rename(from, to, rename_error);
+  if (!rename_error) return std::nullopt;
+  std::error_code copy_error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, copy_error);
+  if (copy_error) return std::pair{core::system_error_text(rename_error), core::system_error_text(copy_error)};
+  std::error_code ignored;
+  fs::remove(from, ignored);
+  return std::nullopt;
+}
+
+void prune_core_backups(const fs::path& backups, std::string_view stem) {
+  std::error_code error;
+  fs::directory_iterator entries(backups, error);
+  if (error) return;
+  std::vector<std::pair<std::uint64_t, fs::path>> numbered;
+  for (const fs::directory_entry& entry : entries) {
+    if (auto parsed = parse_core_backup_entry(stem, entry.path())) numbered.push_back(std::move(*parsed));
+  }
+  std::ranges::sort(numbered, std::greater{}, [](const auto& backup) { return backup.first; });
+  for (std::size_t i = kKeptBackups; i < numbered.size(); ++i) fs::remove(numbered[i].second, error);
+}
+
+std::string preference_backup_name(const fs::path& backups) {
+  std::string name = fmt::format("preference.{}.backup.md", unix_time_millis());
+  for (std::uint64_t n = 1; path_exists(backups / name); ++n) {
+    name = fmt::format("preference.{}.{}.backup.md", unix_time_millis(), n);
+  }
+  return name;
+}
+
+// Trimmed parts of the preference: the file's text, then the configured text unless one holds the other.
+std::vector<std::string> preference_parts(const std::optional<std::string>& file_text,
+                                          const std::optional<std::string>& preference) {
+  std::vector<std::string> parts;
+  if (file_text) {
+    const std::string_view trimmed = core::trim_white_space(*file_text);
+    if (!trimmed.empty()) parts.emplace_back(trimmed);
+  }
+  if (preference) {
+    const std::string_view trimmed = core::trim_white_space(*preference);
+    const bool overlaps = std::ranges::any_of(parts, [&](const std::string& part) {
+      return part.find(trimmed) != std::string::npos || trimmed.find(part) != std::string_view::npos;
+    });
+    if (!trimmed.empty() && !overlaps) parts.emplace_back(trimmed);
+  }
+  return parts;
+}
+
+}  // namespace
+
+Result<bool> retire_legacy_memory_subdir() {
+  auto memory = ensure_memory_dir();
+  if (!memory) return fail(memory.error());
+  const fs::path legacy = *memory / ".orvane";
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(legacy, error);
+  if (!fs::exists(status)) return false;
+  const fs::path inner_marker = legacy / kStripMarker;
+  const fs::path marker = *memory / kStripMarker;
+  if (status.type() == fs::file_type::directory && path_exists(inner_marker) && !path_exists(marker)) {
+    if (auto failed = move_file(inner_marker, marker)) {
+      log::warn(kLogTarget, "[Migration] Failed to preserve legacy marker (rename: {}, copy: {})", failed->first,
+                failed->second);
+    } else {
+      log::debug(kLogTarget, "[Migration] Moved legacy strip-frontmatter marker to root");
+    }
+  }
+  // remove_all removes links as links: a link to a folder elsewhere never has its target emptied.
+  fs::remove_all(legacy, error);
+  if (error) return fail("Failed to remove legacy .orvane/ dir: " + core::system_error_text(error));
+  log::info(kLogTarget, "[Migration] Retired memory/.orvane/ subdirectory");
+  return true;
+}
+
+Result<std::uint64_t> relocate_legacy_core_backups() {
+  auto memory = ensure_memory_dir();
+  if (!memory) return fail(memory.error());
+  std::error_code error;
+  fs::directory_iterator entries(*memory, error);
+  if (error) return 0;
+  std::vector<fs::path> candidates;
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    std::error_code type_error;
+    if (!entry.is_regular_file(type_error) || !core::checked_utf8(name)) continue;
+    if ((name.starts_with("user.") || name.starts_with("preference.")) && name.ends_with(".backup.md")) {
+      candidates.push_back(entry.path());
+    }
+  }
+  if (candidates.empty()) return 0;
+  const fs::path backups = core_backup_dir(*memory);
+  fs::create_directories(backups, error);
+  if (error) return fail("Failed to create core backup dir: " + core::system_error_text(error));
+  std::uint64_t moved = 0;
+  for (const fs::path& candidate : candidates) {
+    if (auto failed = move_file(candidate, backups / candidate.filename())) {
+      log::warn(kLogTarget, "[Migration] Failed to relocate legacy core backup {} (rename: {}, copy: {})",
+                candidate.string(), failed->first, failed->second);
+    } else {
+      ++moved;
+    }
+  }
+  prune_core_backups(backups, "user");
+  prune_core_backups(backups, "preference");
+  return moved;
+}
+
+Result<bool> merge_legacy_preference_into_style(const std::optional<std::string>& preference) {
+  auto memory = ensure_memory_dir();
+  if (!memory) return fail(memory.error());
+  std::error_code error;
+  fs::create_directories(*memory, error);
+  if (error) return fail("Failed to create memory directory: " + core::system_error_text(error));
+  const fs::path marker = *memory / ".preference_migrated_to_style_v07";
+  if (path_exists(marker) || path_exists(*memory / ".preference_merged_into_user")) {
+    log::debug(kLogTarget, "[Migration] legacy preference retirement already completed");
+    return false;
+  }
+  const fs::path preference_file = *memory / "preference.md";
+  std::optional<std::string> file_text;
+  if (path_exists(preference_file)) {
+    auto read = core::read_file_bytes(preference_file);
+    if (!read) return fail("Failed to read preference.md: " + core::system_error_text(read.error()));
+    file_text = std::move(*read);
+  }
+  std::string merged;
+  for (const std::string& part : preference_parts(file_text, preference)) {
+    if (!merged.empty()) merged += "\n\n";
+    merged += part;
+  }
+  const fs::path style = *memory / "style.md";
+  const std::string style_text = core::read_file_bytes(style).value_or("");
+  if (!merged.empty() && core::trim_white_space(style_text).empty()) {
+    if (auto written = write_file_atomically(style, merged + "\n"); !written) {
+      return fail("Failed to write style.md: " + written.error());
+    }
+  }
+  if (!file_text && merged.empty()) {
+    log::debug(kLogTarget, "[Migration] preference.md retirement skipped");
+    return false;
+  }
+  if (file_text) {
+    const fs::path backups = core_backup_dir(*memory);
+    fs::create_directories(backups, error);
+    if (error) return fail("Failed to create core backup dir: " + core::system_error_text(error));
+    if (auto written = write_file_atomically(backups / preference_backup_name(backups), *file_text); !written) {
+      return fail("Failed to write preference.md backup: " + written.error());
+    }
+    fs::remove(preference_file, error);
+    if (error) return fail("Failed to remove retired preference.md: " + core::system_error_text(error));
+  }
+  if (auto written = write_file_atomically(marker, ""); !written) {
+    return fail("Failed to write preference retirement marker: " + written.error());
+  }
+  log::info(kLogTarget, "[Migration] Migrated legacy preference memory into style.md");
+  return true;
+}
+
+}  // namespace orvane::memory

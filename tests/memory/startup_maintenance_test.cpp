@@ -1,0 +1,140 @@
+// The start-up maintenance over an old installation's memory folder: the tree,
+// the markers and the log lines after it, a second run that changes nothing
+// and emits nothing, and the clean-ups' own rules.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/events.h"
+#include "log/log.h"
+#include "memory/migration/legacy_cleanups.h"
+#include "memory/migration/startup_maintenance.h"
+#include "memory/watcher/memory_events.h"
+#include "memory_fixture.h"
+
+namespace orvane::memory {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Maintenance : MemoryFolder {
+  Maintenance() {
+    bus.listen(std::string(kMemoryChangedEvent), [this](std::string_view payload) { events.emplace_back(payload); });
+  }
+  // The Startup lines of one run, in order, debug lines marked as such.
+  std::vector<std::string> run(const std::optional<std::string>& preference = {}) {
+    log::Capture capture;
+    startup_maintenance(bus, preference);
+    std::vector<std::string> lines;
+    for (const log::CapturedLine& line : capture.lines()) {
+      if (!line.message.starts_with("[Startup]")) continue;
+      lines.push_back((line.level == log::Level::debug ? "debug " : "") + line.message);
+    }
+    return lines;
+  }
+  // Every entry below the memory folder: files with their text, links with their target.
+  std::map<std::string, std::string> tree() const {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(memory()); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string name = fs::relative(it->path(), memory()).string();
+      if (it->is_symlink()) entries[name] = "-> " + fs::read_symlink(it->path()).string();
+      else if (it->is_regular_file()) entries[name] = text(it->path());
+    }
+    return entries;
+  }
+  core::EventBus bus;
+  std::vector<std::string> events;
+};
+
+TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
+  put(memory() / ".orvane" / ".migrated_v3_no_frontmatter", "");
+  put(memory() / ".orvane" / "cache.json", "{}");
+  put(base.path() / "outside" / "keep.txt", "not ours");
+  fs::create_directory_symlink(base.path() / "outside", memory() / ".orvane" / "linked");
+  for (int n = 1; n <= 7; ++n) put(memory() / ("user." + std::to_string(n) + ".backup.md"), "u" + std::to_string(n));
+  put(memory() / "preference.md", "  简洁回复\n");
+  put(memory() / "style.md", "");
+  put(knowledge() / "常见问题.md", "旧的问答");
+
+  EXPECT_EQ(run("简洁回复，多用短句"),
+            (std::vector<std::string>{
+                "[Startup] Retired legacy memory/.orvane/ subdir",
+                "[Startup] Relocated 7 legacy core backup(s) to .total-recall/agent/backups/core/",
+                "[Startup] Migrated preference memory into style.md",
+                "[Startup] Updated built-in knowledge at " + (knowledge() / "常用资料.md").string(),  // the rename came first
+            }));
+  EXPECT_EQ(events, (std::vector<std::string>{"{}"}));
+  EXPECT_EQ(text(base.path() / "outside" / "keep.txt"), "not ours") << "a link's target is never entered";
+
+  auto after = tree();
+  const std::string backups = ".total-recall/agent/backups/core/";
+  std::string preference_backup;
+  for (const auto& [name, content] : after)
+    if (name.starts_with(backups + "preference.")) preference_backup = name;
+  ASSERT_FALSE(preference_backup.empty());
+  EXPECT_EQ(after[preference_backup], "  简洁回复\n");
+  EXPECT_TRUE(after.at("knowledge/关于我.md").starts_with("---\ndescription: 完善你的身份"));
+  after.erase(preference_backup);
+  after.erase("knowledge/关于我.md");
+  EXPECT_EQ(after, (std::map<std::string, std::string>{
+                       {".migrated_v3_no_frontmatter", ""},
+                       {".preference_migrated_to_style_v07", ""},
+                       {".built_in_knowledge_migration_v1", "complete"},
+                       {".business_faq_name_migration_v2", "complete"},
+                       {backups + "user.3.backup.md", "u3"},
+                       {backups + "user.4.backup.md", "u4"},
+                       {backups + "user.5.backup.md", "u5"},
+                       {backups + "user.6.backup.md", "u6"},
+                       {backups + "user.7.backup.md", "u7"},
+                       {"style.md", "简洁回复\n"},  // the configured text holds the file's
+                       {"knowledge/常用资料.md", "旧的问答"},
+                   }));
+
+  const auto settled = tree();
+  events.clear();
+  EXPECT_EQ(run("简洁回复，多用短句"), (std::vector<std::string>{
+                                       "debug [Startup] No .orvane/ subdir to retire",
+                                       "debug [Startup] No legacy core backups to relocate",
+                                       "debug [Startup] preference memory retirement skipped",
+                                       "debug [Startup] Default knowledge templates seed skipped",
+                                   }));
+  EXPECT_EQ(tree(), settled);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Maintenance, LegacyFolderThatIsItselfALinkIsRemovedAsALink) {
+  put(base.path() / "outside" / "keep.txt", "not ours");
+  fs::create_directories(memory());
+  fs::create_directory_symlink(base.path() / "outside", memory() / ".orvane");
+  auto retired = retire_legacy_memory_subdir();
+  ASSERT_TRUE(retired) << retired.error();
+  EXPECT_TRUE(*retired);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(memory() / ".orvane")));
+  EXPECT_EQ(text(base.path() / "outside" / "keep.txt"), "not ours");
+}
+
+TEST_F(Maintenance, PreferenceMergeKeepsAWrittenStyleAndStopsAtEitherMarker) {
+  put(memory() / "preference.md", "A");
+  put(memory() / "style.md", "我的风格");
+  auto merged = merge_legacy_preference_into_style(std::string("A and more"));
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_TRUE(*merged);
+  EXPECT_EQ(text(memory() / "style.md"), "我的风格");
+  EXPECT_FALSE(fs::exists(memory() / "preference.md"));
+
+  fs::remove_all(memory());
+  put(memory() / ".preference_merged_into_user", "");
+  put(memory() / "preference.md", "A");
+  EXPECT_EQ(merge_legacy_preference_into_style(std::nullopt), false);
+  EXPECT_TRUE(fs::exists(memory() / "preference.md"));
+
+  fs::remove_all(memory());
+  fs::create_directories(memory());
+  EXPECT_EQ(merge_legacy_preference_into_style(std::nullopt), false);
+  EXPECT_FALSE(fs::exists(memory() / ".preference_migrated_to_style_v07")) << "nothing to merge writes no marker";
+  EXPECT_EQ(relocate_legacy_core_backups(), 0u);
+  EXPECT_FALSE(fs::exists(memory() / ".total-recall")) << "no backups, no backup folder";
+}
+
+}  // namespace
+}  // namespace orvane::memory
