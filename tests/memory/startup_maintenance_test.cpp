@@ -3,11 +3,13 @@
 // and emits nothing, and the clean-ups' own rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/events.h"
 #include "log/log.h"
 #include "memory/migration/legacy_cleanups.h"
+#include "memory/migration/legacy_frontmatter.h"
 #include "memory/migration/startup_maintenance.h"
 #include "memory/watcher/memory_events.h"
 #include "memory_fixture.h"
@@ -55,9 +57,13 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
   put(memory() / "preference.md", "  简洁回复\n");
   put(memory() / "style.md", "");
   put(knowledge() / "常见问题.md", "旧的问答");
+  put(knowledge() / "plan.md", "---\ndescription: 计划\nlearning_enabled: true\n---\n内容");
+  put(knowledge() / "body.md", "learning_enabled: true\n");
 
   EXPECT_EQ(run("简洁回复，多用短句"),
             (std::vector<std::string>{
+                "debug [Startup] No frontmatter needed stripping",
+                "[Startup] Cleaned retired learning frontmatter from 1 knowledge note(s)",
                 "[Startup] Retired legacy memory/.orvane/ subdir",
                 "[Startup] Relocated 7 legacy core backup(s) to .total-recall/agent/backups/core/",
                 "[Startup] Migrated preference memory into style.md",
@@ -88,11 +94,15 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
                        {backups + "user.7.backup.md", "u7"},
                        {"style.md", "简洁回复\n"},  // the configured text holds the file's
                        {"knowledge/常用资料.md", "旧的问答"},
+                       {"knowledge/plan.md", "---\ndescription: 计划\n---\n内容"},
+                       {"knowledge/body.md", "learning_enabled: true\n"},
                    }));
 
   const auto settled = tree();
   events.clear();
   EXPECT_EQ(run("简洁回复，多用短句"), (std::vector<std::string>{
+                                       "debug [Startup] No frontmatter needed stripping",
+                                       "debug [Startup] No retired knowledge-note learning frontmatter to clean",
                                        "debug [Startup] No .orvane/ subdir to retire",
                                        "debug [Startup] No legacy core backups to relocate",
                                        "debug [Startup] preference memory retirement skipped",
@@ -100,6 +110,31 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
                                    }));
   EXPECT_EQ(tree(), settled);
   EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Maintenance, FrontMatterIsStrippedOnceFromCoreFilesAndReducedToTheDescriptionInNotes) {
+  put(memory() / "style.md", "---\ntitle: Style\n---\n\nWrite briefly.");
+  put(memory() / "user.md", "---\ntitle: Me\n---\n");
+  put(memory() / "dictionary.md", "---\nnever closed");
+  put(knowledge() / "a.md", "---\ndescription: 描述\ntags: [x]\n---\n正文\n");
+  put(knowledge() / "b.md", "---\ntags: [x]\n---\n正文\n");
+  put(knowledge() / "c.md", "\xEF\xBB\xBF---\ntags: [x]\n---\n正文\n");
+  log::Capture capture;
+  EXPECT_EQ(strip_legacy_frontmatter(), 4u);
+  EXPECT_EQ(text(memory() / "style.md"), "Write briefly.\n");
+  EXPECT_EQ(text(memory() / "user.md"), "");
+  EXPECT_EQ(text(memory() / "dictionary.md"), "---\nnever closed");
+  EXPECT_EQ(text(knowledge() / "a.md"), "---\ndescription: 描述\n---\n正文\n");
+  EXPECT_EQ(text(knowledge() / "b.md"), "正文\n");
+  EXPECT_EQ(text(knowledge() / "c.md"), "\xEF\xBB\xBF---\ntags: [x]\n---\n正文\n") << "a byte-order mark is no white space";
+  const auto messages = capture.messages();
+  EXPECT_NE(std::ranges::find(messages, "[Migration] strip_frontmatter failed for " +
+                                            (memory() / "dictionary.md").string() + ": frontmatter delimiter not closed"),
+            messages.end());
+  EXPECT_TRUE(fs::exists(memory() / ".migrated_v3_no_frontmatter"));
+  put(memory() / "style.md", "---\ntitle: again\n---\nx");
+  EXPECT_EQ(strip_legacy_frontmatter(), 0u) << "once per installation";
+  EXPECT_EQ(text(memory() / "style.md"), "---\ntitle: again\n---\nx");
 }
 
 TEST_F(Maintenance, LegacyFolderThatIsItselfALinkIsRemovedAsALink) {

@@ -5,6 +5,7 @@
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "memory/migration/legacy_cleanups.h"
+#include "memory/migration/legacy_frontmatter.h"
 #include "memory/storage/builtin_notes.h"
 #include "memory/watcher/memory_events.h"
 
@@ -39,6 +40,13 @@ void log_outcome(const Result<T>& outcome, const StepLines& lines) {
 }  // namespace
 
 void startup_maintenance(core::EventBus& events, const std::optional<std::string>& preference) {
+  log_outcome(strip_legacy_frontmatter(),
+              {"[Startup] Stripped frontmatter from {} memory file(s)", "[Startup] No frontmatter needed stripping",
+               "[Startup] Frontmatter strip failed: {}"});
+  log_outcome(remove_retired_learning_frontmatter(),
+              {"[Startup] Cleaned retired learning frontmatter from {} knowledge note(s)",
+               "[Startup] No retired knowledge-note learning frontmatter to clean",
+               "[Startup] Knowledge-note learning frontmatter cleanup failed: {}"});
   log_outcome(retire_legacy_memory_subdir(),
               {"[Startup] Retired legacy memory/.orvane/ subdir", "[Startup] No .orvane/ subdir to retire",
                "[Startup] .orvane/ retirement failed: {}"});
