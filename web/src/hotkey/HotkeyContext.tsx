@@ -5,8 +5,8 @@ import type { AppConfig, ConfigSetter } from '../shell/config';
 import { deriveHotkeyState, type HotkeyState } from './derive';
 
 export interface HotkeyContextValue extends HotkeyState {
-  updateMouseTrigger(enabled: boolean): Promise<void>;
-  refreshHotkey(): Promise<void>;
+  updateMouseTrigger: (enabled: boolean) => Promise<void>;
+  refreshHotkey: () => Promise<void>;
 }
 
 const HotkeyContext = createContext<HotkeyContextValue | null>(null);

@@ -3,6 +3,7 @@ import { invoke } from '../bridge/bridge';
 import { hotkeyDisplayKeys } from '../hotkey/key-names';
 import { t, translateBuilt, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
+import { capLabel } from './cap-label';
 import { finishOnboarding } from './completion';
 import { radioProps } from './radio-keys';
 import { FLOW_VERSION, LAST_STEP, readStored, resumeStep, ROLE_STEP, STORAGE, writeStored } from './resume';
@@ -29,14 +30,6 @@ function startFlow(): number {
 function initialRole(): RoleKey | null {
   const stored = mapStoredRole(readStored(STORAGE.role));
   return isOfferedRole(stored) ? stored : null;
-}
-
-// The key cap's label: the shortcut without its side words ("右 Alt" shows "Alt").
-export function capLabel(shortcut: string): string {
-  return shortcut
-    .split(' + ')
-    .map((part) => part.replace(/^[左右]\s*/, ''))
-    .join(' + ');
 }
 
 export function OnboardingFlow({ onComplete }: { onComplete: (result?: OnboardingResult) => void }) {

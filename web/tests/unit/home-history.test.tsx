@@ -1,7 +1,9 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TranscriptionRecord } from '../../src/bridge/native.generated';
+import { HotkeyProvider } from '../../src/hotkey/HotkeyContext';
 import { HomePage } from '../../src/pages/home/HomePage';
+import type { AppConfig } from '../../src/shell/config';
 import { durationText, groupByDay, listedRecords, sortTimeline, usageStatistics } from '../../src/pages/home/timeline';
 import { FakeNative, settle } from './fake-transport';
 
@@ -61,12 +63,28 @@ describe('timeline', () => {
   });
 });
 
+const UNIFIED: AppConfig = { unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } };
+
+async function mountHome(config: AppConfig = UNIFIED) {
+  render(
+    <HotkeyProvider config={config} setConfig={() => undefined}>
+      <HomePage config={config} setConfig={() => undefined} onSave={async () => undefined} onboardingCompleted onNavigateToSettings={() => undefined} onNavigateToLogin={() => undefined} />
+    </HotkeyProvider>,
+  );
+  await act(() => settle(5));
+}
+
+const card = (id: string) => document.querySelector(`[data-record-id="${id}"]`) as HTMLElement;
+const menuEntry = (id: string, name: string) => {
+  fireEvent.click(within(card(id)).getByRole('button', { name: '更多' }));
+  return within(card(id)).getByRole('menuitem', { name });
+};
+
 describe('home page history', () => {
   it('shows the first 50 of the loaded records, and events add and replace records', async () => {
     const records = Array.from({ length: 120 }, (_, index) => record(`r${String(index).padStart(3, '0')}`, at(2026, 12, 17) - index));
     const native = new FakeNative('main').on('get_transcriptions', () => ({ version: '1.0', records }));
-    render(<HomePage config={{}} setConfig={() => undefined} onSave={async () => undefined} onboardingCompleted onNavigateToSettings={() => undefined} onNavigateToLogin={() => undefined} />);
-    await act(() => settle(5));
+    await mountHome();
     expect(document.querySelectorAll('.history-card')).toHaveLength(50);
     screen.getByText('向下滚动加载更多...');
     await act(async () => {
@@ -77,5 +95,103 @@ describe('home page history', () => {
     expect(document.querySelectorAll('.history-card')).toHaveLength(50);
     expect(document.querySelector('.history-card')?.textContent).toContain('新的记录');
     expect(document.querySelectorAll('[data-record-id="r000"]')).toHaveLength(1);
+  });
+
+  it('retries one dictation at a time, until its updated record arrives', async () => {
+    const records = [record('a', at(2026, 12, 17), { audio_file: 'recordings/a.wav', status: 'cancelled' }), record('b', at(2026, 12, 17) - 1, { audio_file: 'recordings/b.wav' })];
+    const native = new FakeNative('main').on('get_transcriptions', () => ({ version: '1.0', records })).on('retry_transcription', () => null);
+    await mountHome();
+    fireEvent.click(within(card('a')).getByRole('button', { name: '重新转写' }));
+    expect(card('a').textContent).toContain('正在重新转写...');
+    fireEvent.click(menuEntry('b', '重新转写'));
+    expect(native.callsOf('retry_transcription')).toEqual([{ recordId: 'a' }]);
+    await act(async () => {
+      native.send('transcription-updated', { ...records[0], status: 'success', text: '重新转写的结果' });
+      await settle();
+    });
+    expect(card('a').textContent).toContain('重新转写的结果');
+    fireEvent.click(menuEntry('b', '重新转写'));
+    expect(native.callsOf('retry_transcription')).toEqual([{ recordId: 'a' }, { recordId: 'b' }]);
+  });
+
+  it('keeps the delete dialog open when the delete fails, and closes it once a delete succeeds', async () => {
+    let records = [record('a', at(2026, 12, 17), { text: '要删除的记录' })];
+    let fail = true;
+    const native = new FakeNative('main')
+      .on('get_transcriptions', () => ({ version: '1.0', records }))
+      .on('delete_transcription', () => {
+        if (fail) throw 'file busy';
+        records = [];
+        return null;
+      });
+    await mountHome();
+    fireEvent.click(within(card('a')).getByRole('button', { name: '删除记录' }));
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.textContent).toContain('删除这条记录？要删除的记录此操作不可恢复');
+    await act(async () => {
+      fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+      await settle();
+    });
+    expect(screen.queryByRole('dialog')).not.toBeNull();
+    fail = false;
+    await act(async () => {
+      fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '删除' }));
+      await settle(10);
+    });
+    expect(native.callsOf('delete_transcription')).toEqual([{ id: 'a' }, { id: 'a' }]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(card('a')).toBeNull();
+  });
+
+  it.each([
+    ['a partial clear', { partial_success: true, failed_scopes: ['recordings'] }, true],
+    ['a full clear', { partial_success: false }, false],
+  ])('%s of the history', async (_case, result, failed) => {
+    const native = new FakeNative('main')
+      .on('get_transcriptions', () => ({ version: '1.0', records: [record('a', at(2026, 12, 17))] }))
+      .on('clear_transcriptions', () => result)
+      .on('clear_total_recall_events', () => null);
+    const cleared = vi.fn();
+    window.addEventListener('transcriptions-cleared', cleared);
+    await mountHome();
+    fireEvent.click(within(document.querySelector('.history-day-header') as HTMLElement).getByRole('button', { name: '更多' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: '清空记录' }));
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: '确认清空' }));
+      await settle(10);
+    });
+    window.removeEventListener('transcriptions-cleared', cleared);
+    expect(native.callsOf('clear_total_recall_events')).toHaveLength(1);
+    expect(cleared).toHaveBeenCalledOnce();
+    expect(screen.queryByText('部分数据未能清除，请关闭可能占用文件的程序后重试。') !== null).toBe(failed);
+    expect(screen.queryByRole('dialog') !== null).toBe(failed);
+  });
+
+  it('shows a new version of the record in its open detail, and closes the detail when the store changes', async () => {
+    const shown = record('a', at(2026, 12, 17), { original_text: '原文', text: '原文' });
+    const native = new FakeNative('main').on('get_transcriptions', () => ({ version: '1.0', records: [shown] }));
+    await mountHome();
+    fireEvent.click(card('a'));
+    expect(screen.getByRole('dialog').textContent).not.toContain('优化后');
+    await act(async () => {
+      native.send('transcription-updated', { ...shown, ai_corrected_text: '优化的文本', text: '优化的文本' });
+      await settle();
+    });
+    expect(screen.getByRole('dialog').textContent).toContain('优化后优化的文本');
+    await act(async () => {
+      native.send('transcriptions-changed', null);
+      await settle();
+    });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('opens the hotkey upgrade once per session for a configuration of the older hotkeys', async () => {
+    new FakeNative('main').on('get_transcriptions', () => ({ version: '1.0', records: [] }));
+    sessionStorage.clear();
+    await mountHome({ recording_hotkey: { keys: ['LCtrl', 'LWin'] } });
+    expect(screen.getByText('快捷键全新升级')).toBeTruthy();
+    cleanup();
+    await mountHome({ recording_hotkey: { keys: ['LCtrl', 'LWin'] } });
+    expect(screen.queryByText('快捷键全新升级')).toBeNull();
   });
 });

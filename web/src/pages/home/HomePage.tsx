@@ -1,107 +1,78 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import type { TranscriptionRecord } from '../../bridge/native.generated';
-import { useBridgeEvents } from '../../bridge/use-bridge-event';
-import { t, type TranslationKey } from '../../i18n/translate';
+import { HotkeyHint } from '../../hotkey/HotkeyHint';
+import { HotkeyUpgradeModal } from '../../hotkey/upgrade/HotkeyUpgradeModal';
+import { t } from '../../i18n/translate';
 import type { HomePageProps } from '../page-props';
-import { durationText, groupByDay, listedRecords, PAGE_SIZE, sortTimeline, usageStatistics } from './timeline';
+import { RecordDetailDialog } from './detail/RecordDetailDialog';
+import { ZoomPreview } from './detail/Screenshots';
+import { ClearDialog, DeleteDialog } from './HistoryDialogs';
+import { RecordCard, type RecordCardActions } from './RecordCard';
+import { durationText, groupByDay, PAGE_SIZE, usageStatistics } from './timeline';
+import { UsageGuideDialog } from './UsageGuideDialog';
+import { useHistory } from './use-history';
+import { usePlayback } from './use-playback';
 import './home.css';
 
 const LOAD_MORE_DISTANCE_PX = 100;
+const SCROLL_TOP_SHOWN_PX = 180;
+const UPGRADE_SHOWN_KEY = 'hotkeyUpgradeModalShownThisSession';
 const number = new Intl.NumberFormat('en-US');
 
-// What a card says for a record that has no text to show.
-const STATUS_TEXTS: Record<string, [TranslationKey, TranslationKey | null]> = {
-  empty: ['transcription.history.emptyVoiceInput', 'transcription.history.emptyVoiceInputHint'],
-  error: ['transcription.history.errorVoiceInput', 'transcription.history.errorVoiceInputHint'],
-  cancelled: ['transcription.history.cancelledVoiceInput', null],
-};
-
-function clockTime(timestampSeconds: number): string {
-  const date = new Date(timestampSeconds * 1000);
-  return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
+function openRecordingsDir(): void {
+  invoke('open_recordings_parent_dir').catch((error: unknown) => console.error('[History] folder not opened:', error));
 }
 
-function RecordCard({ record }: { record: TranscriptionRecord }) {
-  const assistant = record.record_type === 'voice_assistant';
-  const status = record.status ?? 'success';
-  const statusText = assistant ? undefined : STATUS_TEXTS[status];
-  return (
-    <article className={`history-card${assistant ? ' assistant-card' : ''}${status !== 'success' ? ` ${status}-card` : ''}`} data-record-id={record.id}>
-      {status === 'processing' ? (
-        <p className="history-text">{t('transcription.history.processing')}</p>
-      ) : statusText ? (
-        <>
-          <p className="history-text">{t(statusText[0])}</p>
-          {statusText[1] && <p className="history-hint">{t(statusText[1])}</p>}
-        </>
-      ) : (
-        <p className="history-text">{record.text}</p>
-      )}
-      <footer className="history-footer">
-        <span>{clockTime(record.timestamp)}</span>
-        <span>{t(assistant ? 'transcription.history.tabVoiceAssistant' : 'transcription.history.tabVoiceInput')}</span>
-        {status === 'processing' && <span className="history-pill">{t('transcription.history.processingStatus')}</span>}
-      </footer>
-    </article>
-  );
+// The wizard opens once per window session for a configuration of the older two hotkeys.
+function claimUpgradeWizard(): boolean {
+  try {
+    if (sessionStorage.getItem(UPGRADE_SHOWN_KEY)) return false;
+    sessionStorage.setItem(UPGRADE_SHOWN_KEY, 'true');
+  } catch {
+    // Without session storage the wizard may show again at the next start of the page.
+  }
+  return true;
 }
 
-// The history list keeps every record and renders the first `visible` of the timeline.
-function useHistory() {
-  const [records, setRecords] = useState<TranscriptionRecord[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [visible, setVisible] = useState(PAGE_SIZE);
+export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: HomePageProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const playback = usePlayback();
+  const [retryingId, setRetryingId] = useState<string | null>(null);
+  const [detail, setDetail] = useState<TranscriptionRecord | null>(null);
+  const [preview, setPreview] = useState<string | null>(null);
+  const [deleteTarget, setDeleteTarget] = useState<TranscriptionRecord | null>(null);
+  const [clearOpen, setClearOpen] = useState(false);
+  const [headerMenuOpen, setHeaderMenuOpen] = useState(false);
+  const [guideOpen, setGuideOpen] = useState(false);
+  const [upgradeOpen, setUpgradeOpen] = useState(false);
+  const [scrolled, setScrolled] = useState(false);
 
-  const load = useCallback(async () => {
-    try {
-      // The command answers with the whole store ({version, records}); the generated type names only the list.
-      const store = (await invoke('get_transcriptions')) as unknown as { records?: TranscriptionRecord[] };
-      setRecords(store.records ?? []);
-    } catch (error) {
-      console.error('[History] load failed:', error);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-    const reload = () => void load();
-    window.addEventListener('transcriptions-cleared', reload);
-    return () => window.removeEventListener('transcriptions-cleared', reload);
-  }, [load]);
-
-  const showNew = (record: TranscriptionRecord) => {
-    if (!(record.record_type !== 'voice_assistant' && record.status === 'processing')) setVisible((count) => Math.max(count, PAGE_SIZE));
-  };
-  useBridgeEvents({
-    'transcription-added': (record) => {
-      setRecords((list) => (list.some((known) => known.id === record.id) ? list : [record, ...list]));
-      showNew(record);
+  const { listed, loading, visible, setVisible, reload } = useHistory({
+    onUpdated: (record) => {
+      setRetryingId(null);
+      setDetail((shown) => (shown?.id === record.id ? record : shown));
     },
-    'transcription-updated': (record) => {
-      setRecords((list) =>
-        list.some((known) => known.id === record.id) ? list.map((known) => (known.id === record.id ? record : known)) : [record, ...list],
-      );
-      showNew(record);
+    onChanged: () => {
+      playback.stop();
+      setDetail(null);
     },
   });
-
-  const listed = useMemo(() => sortTimeline(listedRecords(records)), [records]);
-  return { listed, loading, visible, setVisible };
-}
-
-export function HomePage(_props: HomePageProps) {
-  const { listed, loading, visible, setVisible } = useHistory();
-  const scroller = useRef<HTMLDivElement>(null);
   const stats = useMemo(() => usageStatistics(listed), [listed]);
   const groups = useMemo(() => groupByDay(listed.slice(0, visible), new Date()), [listed, visible]);
+
+  useEffect(() => {
+    // The shell shows this page only once onboarding is complete.
+    if (!config.unified_hotkey_mode && claimUpgradeWizard()) setUpgradeOpen(true);
+    // Decided once, when the page first shows.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   useEffect(() => {
     const element = scroller.current;
     if (!element) return undefined;
     const onScroll = () => {
+      setScrolled(element.scrollTop > SCROLL_TOP_SHOWN_PX);
       if (element.scrollHeight - element.scrollTop - element.clientHeight < LOAD_MORE_DISTANCE_PX) {
         setVisible((count) => (count < listed.length ? Math.min(count + PAGE_SIZE, listed.length) : count));
       }
@@ -110,45 +81,137 @@ export function HomePage(_props: HomePageProps) {
     return () => element.removeEventListener('scroll', onScroll);
   }, [listed.length, setVisible]);
 
+  const toTop = useCallback(() => scroller.current?.scrollTo({ top: 0, behavior: 'smooth' }), []);
   useEffect(() => {
-    const toTop = () => scroller.current?.scrollTo({ top: 0, behavior: 'smooth' });
     window.addEventListener('orvane:scroll-main-top', toTop);
     return () => window.removeEventListener('orvane:scroll-main-top', toTop);
-  }, []);
+  }, [toTop]);
+
+  const retry = (record: TranscriptionRecord) => {
+    if (retryingId !== null) return;
+    setRetryingId(record.id);
+    invoke('retry_transcription', { recordId: record.id }).catch((error: unknown) => {
+      console.error('[History] retry failed:', error);
+      setRetryingId(null);
+    });
+  };
+
+  const deleteRecord = async () => {
+    if (!deleteTarget) return;
+    try {
+      await invoke('delete_transcription', { id: deleteTarget.id });
+      await reload();
+      setDeleteTarget(null);
+    } catch (error) {
+      console.error('[History] delete failed:', error);
+    }
+  };
+
+  const dismissDemoHint = () => {
+    const next = { ...config, ui: { ...config.ui, demo_hint_dismissed: true } };
+    setConfig(next);
+    onSave(next).catch((error: unknown) => console.error('[Home] demo hint flag not saved:', error));
+  };
+
+  const actions: RecordCardActions = {
+    playingId: playback.playingId,
+    retryingId,
+    onPlay: (record) => void playback.toggle(record),
+    onRetry: retry,
+    onDelete: setDeleteTarget,
+    onOpen: setDetail,
+    onPreview: setPreview,
+  };
 
   const duration = durationText(stats.durationMs);
   const characters = t('home.stats.characters', { count: number.format(stats.units) });
   const speed = t('home.stats.charsPerMin', { count: number.format(stats.unitsPerMinute) });
   return (
-    <div className="home-page" ref={scroller}>
-      <div className="home-stats">
-        <span title={`${t('home.stats.totalDuration')}: ${duration} (${t('home.stats.recordings', { count: stats.recordings })})`}>{duration}</span>
-        <span className="home-stats-divider" />
-        <span title={`${t('home.stats.totalInput')}: ${characters}`}>{characters}</span>
-        <span className="home-stats-divider" />
-        <span title={`${t('home.stats.averageSpeed')}: ${speed}`}>{speed}</span>
+    <div className="home-page-frame">
+      <div className="home-page" ref={scroller}>
+        <HotkeyHint
+          onNavigateToSettings={onNavigateToSettings}
+          onShowUsageGuide={() => setGuideOpen(true)}
+          demoHintDismissed={config.ui?.demo_hint_dismissed === true}
+          onDismissDemoHint={dismissDemoHint}
+        />
+        <div className="home-stats">
+          <span title={`${t('home.stats.totalDuration')}: ${duration} (${t('home.stats.recordings', { count: stats.recordings })})`}>
+            {duration}
+          </span>
+          <span className="home-stats-divider" />
+          <span title={`${t('home.stats.totalInput')}: ${characters}`}>{characters}</span>
+          <span className="home-stats-divider" />
+          <span title={`${t('home.stats.averageSpeed')}: ${speed}`}>{speed}</span>
+        </div>
+        {loading ? (
+          <div className="history-skeleton" aria-busy="true">
+            {[0, 1, 2, 3, 4].map((index) => (
+              <div key={index} className="history-card skeleton" />
+            ))}
+          </div>
+        ) : listed.length === 0 ? (
+          <HotkeyHint variant="compact" />
+        ) : (
+          <div className="history-list">
+            {groups.map((group, index) => (
+              <section key={group.key} className="history-day">
+                <header className="history-day-header">
+                  <h2 className="history-day-label">{group.label}</h2>
+                  {index === 0 && (
+                    <span className="history-day-tools">
+                      <button type="button" onClick={openRecordingsDir}>
+                        {t('transcription.history.openDirectory')}
+                      </button>
+                      <span className="history-menu">
+                        <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={headerMenuOpen}
+                          onClick={() => setHeaderMenuOpen((open) => !open)}>
+                          ···
+                        </button>
+                        {headerMenuOpen && (
+                          <ul role="menu">
+                            <li>
+                              <button type="button" role="menuitem" onClick={() => {
+                                setHeaderMenuOpen(false);
+                                setClearOpen(true);
+                              }}>
+                                {t('transcription.history.clearRecords')}
+                              </button>
+                            </li>
+                          </ul>
+                        )}
+                      </span>
+                    </span>
+                  )}
+                </header>
+                {group.records.map((record) => (
+                  <RecordCard key={record.id} record={record} actions={actions} />
+                ))}
+              </section>
+            ))}
+            <p className="history-end">{visible < listed.length ? t('transcription.history.loadMore') : '···'}</p>
+          </div>
+        )}
       </div>
-      {loading ? (
-        <div className="history-skeleton" aria-busy="true">
-          {[0, 1, 2, 3, 4].map((index) => (
-            <div key={index} className="history-card skeleton" />
-          ))}
-        </div>
-      ) : listed.length === 0 ? (
-        <p className="history-empty">{t('home.hotkey.noData')}</p>
-      ) : (
-        <div className="history-list">
-          {groups.map((group) => (
-            <section key={group.key} className="history-day">
-              <h2 className="history-day-label">{group.label}</h2>
-              {group.records.map((record) => (
-                <RecordCard key={record.id} record={record} />
-              ))}
-            </section>
-          ))}
-          <p className="history-end">{visible < listed.length ? t('transcription.history.loadMore') : '···'}</p>
-        </div>
+      {scrolled && (
+        <button type="button" className="home-scroll-top" aria-label={t('home.scrollToTop')} title={t('home.scrollToTop')} onClick={toTop}>
+          ↑
+        </button>
       )}
+      {detail && <RecordDetailDialog record={detail} onClose={() => setDetail(null)} onPreview={setPreview} />}
+      {preview && <ZoomPreview path={preview} onClose={() => setPreview(null)} />}
+      {deleteTarget && <DeleteDialog text={deleteTarget.text} onCancel={() => setDeleteTarget(null)} onConfirm={() => void deleteRecord()} />}
+      {clearOpen && <ClearDialog onClose={() => setClearOpen(false)} />}
+      {guideOpen && <UsageGuideDialog onClose={() => setGuideOpen(false)} />}
+      <HotkeyUpgradeModal
+        open={upgradeOpen}
+        onClose={() => setUpgradeOpen(false)}
+        config={config}
+        onUpgrade={(upgraded) => {
+          setConfig(upgraded);
+          window.dispatchEvent(new Event('reload-config'));
+        }}
+      />
     </div>
   );
 }
