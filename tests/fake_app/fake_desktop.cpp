@@ -102,9 +102,10 @@ void FakeDesktop::advance(std::chrono::milliseconds by) {
   scripted_->advance_to(elapsed_);
 }
 
-// A square wave: its RMS level is its amplitude.
+// A square wave: its RMS level is its amplitude, as capture reads 16-bit samples
+// (sample / 32768), rounded down so that it never exceeds the level asked for.
 void FakeDesktop::play(std::chrono::milliseconds length) {
-  const auto amplitude = static_cast<std::int16_t>(std::lround(level_.load() * 32767));
+  const auto amplitude = static_cast<std::int16_t>(std::min(32767.0, std::floor(level_.load() * 32768)));
   std::vector<std::int16_t> buffer(kSampleRate * kBufferLength.count() / 1000);
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = (i / 24) % 2 == 0 ? amplitude : -amplitude;
   for (auto played = std::chrono::milliseconds(0); played < length; played += kBufferLength) {

@@ -20,6 +20,8 @@ export function contentSecurityPolicy(html: string): string {
     `script-src ${own} ${inlineHashes(html, 'script').join(' ')}`.trim(),
     `style-src ${own} ${inlineHashes(html, 'style').join(' ')}`.trim(),
     `img-src ${own} data: blob:`,
+    // Recordings play from temporary object addresses of the bytes a command returned.
+    `media-src ${own} blob:`,
     `font-src ${own} data:`,
     `connect-src ${own}`,
     `object-src 'none'`,

@@ -1,7 +1,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll } from 'vitest';
@@ -30,9 +30,10 @@ export class Host {
   // `configJson`: the text of config.json before start-up (none: first run).
   // `localModel`: the local speech model is installed (the tests' stand-in).
   // `history`: the records of transcriptions.json before start-up.
+  // `files`: more files of the configuration folder (recordings), by relative path.
   static async start(
     configJson?: string,
-    { localModel = false, history }: { localModel?: boolean; history?: unknown[] } = {},
+    { localModel = false, history, files = {} }: { localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer> } = {},
   ): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
     mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
@@ -41,6 +42,10 @@ export class Host {
     }
     if (history !== undefined) {
       writeFileSync(join(configBase, 'Orvane', 'transcriptions.json'), JSON.stringify({ version: '1.0', records: history }), { mode: 0o600 });
+    }
+    for (const [path, bytes] of Object.entries(files)) {
+      mkdirSync(dirname(join(configBase, 'Orvane', path)), { recursive: true });
+      writeFileSync(join(configBase, 'Orvane', path), bytes);
     }
     if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
     return Host.launch(configBase);
@@ -132,14 +137,18 @@ export class Host {
     await exited;
   }
 
+  // A file of the configuration folder, or null when there is none.
+  file(path: string): string | null {
+    try {
+      return readFileSync(join(this.configBase, 'Orvane', path), 'utf8');
+    } catch {
+      return null;
+    }
+  }
+
   // The text of config.json as the application stored it.
   configFile(): string {
     return readFileSync(join(this.configBase, 'Orvane', 'config.json'), 'utf8');
-  }
-
-  // A file of the memory folder as the application stored it.
-  memoryFile(path: string): string {
-    return readFileSync(join(this.configBase, 'Orvane', 'memory', path), 'utf8');
   }
 
   async stop(): Promise<void> {
@@ -174,6 +183,15 @@ export async function openPage(context: BrowserContext, host: Host, file: string
   await page.goto(`${host.origin}/${file}`);
   await events;
   return page;
+}
+
+// The main window of a profile that has been through onboarding and seen the news.
+export async function openFrame(context: BrowserContext, host: Host): Promise<Page> {
+  await context.addInitScript(() => {
+    localStorage.setItem('hasCompletedOnboarding', 'true');
+    localStorage.setItem('hasSeenWhatsNew_v0.7.0', 'true');
+  });
+  return openPage(context, host, 'index.html');
 }
 
 // The stand-in for the local speech model that the C++ tests use too.
@@ -229,4 +247,25 @@ export function browserSession(): {
       return { host, context };
     },
   };
+}
+
+// Half a second of a 440 Hz tone as a 16 kHz mono 16-bit WAV file.
+export function toneWav(): Buffer {
+  const rate = 16_000;
+  const samples = rate / 2;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write('RIFF', 0);
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write('WAVEfmt ', 8);
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write('data', 36);
+  wav.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i++) wav.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
+  return wav;
 }

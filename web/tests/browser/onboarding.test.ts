@@ -39,7 +39,7 @@ describe('onboarding', () => {
     await page.getByRole('radio', { name: '开发者', exact: true }).click();
     await continueButton(page).click();
     await atStep(page, 'privacy', `onboarding-5-privacy-${theme}`);
-    expect(host.memoryFile('knowledge/关于我.md')).toContain('\n- 职业：开发者\n');
+    expect(host.file('memory/knowledge/关于我.md')).toContain('\n- 职业：开发者\n');
     expect(await page.evaluate(() => localStorage.getItem('orv_user_role'))).toBe('developer');
     await continueButton(page).click();
     await atStep(page, 'model', `onboarding-6-model-${theme}`);

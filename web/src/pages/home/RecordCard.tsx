@@ -83,6 +83,7 @@ export function RecordCard({ record, actions }: { record: TranscriptionRecord; a
   if (assistant) classes.push('assistant-card');
   if (status === 'cancelled') classes.push('cancelled-card');
   if (clickable) classes.push('clickable-card');
+  if (actions.playingId === record.id) classes.push('playing');
 
   let body;
   if (processing) {

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { TranslationKey } from '../../i18n/translate';
 import { t } from '../../i18n/translate';
 import type { SettingsPageProps, SettingsSection } from '../page-props';
+import { MicrophoneRow } from './audio/MicrophoneRow';
 import './settings.css';
 
 // The settings page's frame: its navigation with the way back to the
@@ -15,7 +16,8 @@ const SECTIONS: { id: SettingsSection; label: TranslationKey; titled: boolean }[
   { id: 'about', label: 'nav.about', titled: false },
 ];
 
-export function SettingsPage({ isActive, initialSection, showUpdateBadge, onUpdateBadgeDismiss, onExit }: SettingsPageProps) {
+export function SettingsPage(props: SettingsPageProps) {
+  const { isActive, initialSection, showUpdateBadge, onUpdateBadgeDismiss, onExit } = props;
   const [section, setSection] = useState<SettingsSection>(initialSection ?? 'hotkey');
   useEffect(() => {
     if (initialSection) setSection(initialSection);
@@ -65,6 +67,15 @@ export function SettingsPage({ isActive, initialSection, showUpdateBadge, onUpda
       </nav>
       <section className="settings-content">
         {current?.titled && <h1 className="settings-section-title">{t(current.label)}</h1>}
+        {section === 'recording' && (
+          <MicrophoneRow
+            config={props.config}
+            setConfig={props.setConfig}
+            onSave={props.onSave}
+            devices={props.audioDevices}
+            onRefreshDevices={props.onRefreshDevices}
+          />
+        )}
       </section>
     </div>
   );
