@@ -46,6 +46,9 @@ TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHist
 
   test::RunningChild app({ORVANE_EXECUTABLE}, environment());
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  // Finishing onboarding turns on the start with the desktop, right after the hotkeys.
+  EXPECT_TRUE(test::eventually([&] { return fs::exists(home / "config" / "autostart" / "com.orvane.voice-typing.desktop"); }))
+      << app.output();
   test::GtkTextField field;
   ASSERT_TRUE(field.focused());
 

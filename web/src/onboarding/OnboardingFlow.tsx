@@ -6,6 +6,7 @@ import logo from '../assets/logo.png';
 import { capLabel } from './cap-label';
 import { finishOnboarding } from './completion';
 import { radioProps } from './radio-keys';
+import { SpeakingStep } from './SpeakingStep';
 import { FLOW_VERSION, LAST_STEP, readStored, resumeStep, ROLE_STEP, STORAGE, writeStored } from './resume';
 import { isOfferedRole, mapStoredRole, ROLE_DETAIL_LIMIT, ROLE_KEYS, roleLabel, saveRole, type RoleKey } from './role';
 import './onboarding.css';
@@ -281,27 +282,5 @@ function ModelOption(props: {
       </strong>
       <span>{t(props.description)}</span>
     </button>
-  );
-}
-
-// One way of speaking: the conversation it produces and the key press that starts it.
-function SpeakingStep({ kind, shortcut }: { kind: 'dictation' | 'draft'; shortcut: string }) {
-  const colour = kind === 'dictation' ? '#3b82f6' : '#6366f1';
-  return (
-    <div className="onboarding-step">
-      <h1>{translateBuilt(`onboarding.${kind}.title`)}</h1>
-      <div className="onboarding-conversation">
-        <p className="bubble incoming">{translateBuilt(`onboarding.${kind}.demo.question`)}</p>
-        {kind === 'draft' && <p className="onboarding-intent">“{t('onboarding.draft.demo.intent')}”</p>}
-        <p className="onboarding-thinking">{translateBuilt(`onboarding.${kind}.demo.thinking`)}</p>
-        <p className="bubble outgoing" style={{ background: colour }}>
-          {translateBuilt(`onboarding.${kind}.demo.reply`)}
-          {kind === 'draft' && <span className="onboarding-attachment">📎 {t('onboarding.draft.demo.attachment')}</span>}
-        </p>
-      </div>
-      <span className="onboarding-key press" style={{ boxShadow: `0 0 0 4px ${colour}7a` }}>{capLabel(shortcut)}</span>
-      <p className="onboarding-hint">{translateBuilt(`onboarding.${kind}.hint`)}</p>
-      <p className="onboarding-hint secondary">{translateBuilt(`onboarding.${kind}.hintDetail`)}</p>
-    </div>
   );
 }

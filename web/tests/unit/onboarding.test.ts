@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { finishOnboarding } from '../../src/onboarding/completion';
+import { demoFrame, processingFill } from '../../src/onboarding/demo-timeline';
 import { resumeStep } from '../../src/onboarding/resume';
 import { rewriteRoleLine, saveRole } from '../../src/onboarding/role';
 import { FakeNative, settle } from './fake-transport';
@@ -117,5 +118,34 @@ describe('completion', () => {
     new FakeNative('main');
     await finishOnboarding();
     expect(localStorage.getItem('hasCompletedOnboarding')).toBe('true');
+  });
+});
+
+describe('demonstration timeline', () => {
+  it.each([
+    ['tap', 0, 'idle', false, false],
+    ['tap', 700, 'recording', true, false],
+    ['tap', 700 + 220, 'recording', false, false],
+    ['tap', 700 + 1700, 'recording', true, false],
+    ['tap', 700 + 1920, 'processing', false, false],
+    ['tap', 700 + 2750, 'idle', false, true],
+    ['tap', 700 + 7750 + 10, 'recording', true, false],
+    ['hold', 700 + 1099, 'recording', true, false],
+    ['hold', 700 + 1100, 'processing', false, false],
+    ['hold', 700 + 3200, 'idle', false, true],
+    ['hold', 700 + 8650 + 1100, 'processing', false, false],
+  ] as const)('%s at %i ms: %s', (press, elapsed, phase, keyDown, resultShown) => {
+    expect(demoFrame(press, elapsed)).toEqual({ phase, keyDown, resultShown });
+  });
+
+  it.each([
+    [325, 650, 48],
+    [650, 650, 96],
+    [100, 100, 48],
+    [1700, 1700, 90],
+    [3700, 1700, 91],
+    [60_000, 1700, 95],
+  ])('processing fill after %i ms of %i ms is %d %%', (ms, duration, fill) => {
+    expect(processingFill(ms, duration)).toBeCloseTo(fill, 6);
   });
 });

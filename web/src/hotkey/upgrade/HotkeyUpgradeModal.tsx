@@ -96,7 +96,7 @@ export function HotkeyUpgradeModal({ open, onClose, config, onUpgrade }: HotkeyU
         {t(ACTION_LABELS[value])}
       </button>
       {openMenu === which && (
-        <ul role="listbox">
+        <ul className="popup-menu" role="listbox">
           {ACTION_CHOICES.map((choice) => (
             <li key={choice}>
               <button

@@ -169,7 +169,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
                           ···
                         </button>
                         {headerMenuOpen && (
-                          <ul role="menu">
+                          <ul className="popup-menu" role="menu">
                             <li>
                               <button type="button" role="menuitem" onClick={() => {
                                 setHeaderMenuOpen(false);

@@ -161,7 +161,7 @@ export function RecordCard({ record, actions }: { record: TranscriptionRecord; a
               <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
             </button>
             {menuOpen && (
-              <ul role="menu">
+              <ul className="popup-menu" role="menu">
                 {hasAudio && (
                   <li>
                     <button type="button" role="menuitem" onClick={() => choose(() => actions.onPlay(record))}>
