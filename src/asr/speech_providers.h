@@ -55,11 +55,13 @@ struct StreamOpening {
   config::AsrConfig asr{};
   std::optional<std::string> language{};
   std::vector<std::string> dictionary_terms{};  // the user dictionary's terms
+  std::optional<std::string> hotwords_json{};   // those terms as build_hotword_list's document
   std::optional<std::string> auth_token{};
   std::string trigger_source{};
 };
 
-// Client slots: empty until the service's client is built.
+// Client slots: empty until the service's client is built. An opener's
+// failure is the message the user sees, in the service's own wording.
 using StreamOpener = boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> (*)(StreamOpening opening);
 using BatchTranscriber = boost::asio::awaitable<Result<CloudTranscript>> (*)(BatchTranscription request);
 

@@ -86,9 +86,9 @@ TEST(AsrServiceRecordsJson, VolcengineRecordReads) {
       {"array of six takes the default model", "[true,null,null,null,null,null]",
        volcengine_with(true, std::nullopt, "bigmodel_nostream")},
       {"array of five", "[true,null,null,null,null]", std::nullopt,
-       "invalid length 5, expected struct VolcengineAsrConfig with 7 elements"},
-      {"array of eight", R"([true,null,null,null,null,null,"m",null])", std::nullopt,
-       "invalid length 8, expected fewer elements in array", "trailing characters"},
+       "invalid length 5, expected struct VolcengineAsrConfig with 8 elements"},
+      {"array of nine", R"([true,null,null,null,null,null,"m","wss://h",null])", std::nullopt,
+       "invalid length 9, expected fewer elements in array", "trailing characters"},
       {"model null", R"({"model":null})", std::nullopt, "invalid type: null, expected a string"},
       {"number record", "1", std::nullopt, "invalid type: integer `1`, expected struct VolcengineAsrConfig"},
   };

@@ -56,11 +56,12 @@ struct DictationDesktop : ::testing::Test {
   std::filesystem::path models_dir() const { return config_dir() / "models"; }
 
   // Holds Right Alt, the configured hotkey, while `speech` plays into the
-  // microphone, then lets go.
-  void dictate(RunningChild& app, const std::filesystem::path& speech) {
+  // microphone, then lets go. `mode`: "batch", or "streaming" for a cloud
+  // service that recognises while the user speaks.
+  void dictate(RunningChild& app, const std::filesystem::path& speech, const std::string& mode = "batch") {
     using namespace std::chrono_literals;
     xdotool("keydown Alt_R");
-    const bool started = app.wait_for_output("[Recording] Started in batch mode", 30s);
+    const bool started = app.wait_for_output("[Recording] Started in " + mode + " mode", 30s);
     if (started) {
       EXPECT_TRUE(pulse.play(speech));
     }

@@ -1,6 +1,8 @@
 #include "support/ws_test_server.h"
 
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -47,9 +49,47 @@ std::filesystem::path TestCertificates::ca_file() const { return impl_->dir / "c
 std::filesystem::path TestCertificates::cert_file() const { return impl_->dir / "server.pem"; }
 std::filesystem::path TestCertificates::key_file() const { return impl_->dir / "server.key"; }
 
+namespace {
+
+template <class Stream>
+class BeastPeer final : public WsPeer {
+ public:
+  explicit BeastPeer(websocket::stream<Stream>& ws) : ws_(ws) {}
+
+  asio::awaitable<std::optional<net::WebSocketMessage>> receive() override {
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    co_await ws_.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
+    if (error) co_return std::nullopt;
+    const auto kind = ws_.got_text() ? net::WebSocketMessage::Kind::text : net::WebSocketMessage::Kind::binary;
+    co_return net::WebSocketMessage{kind, beast::buffers_to_string(buffer.data()), {}};
+  }
+
+  asio::awaitable<void> send(net::WebSocketMessage message) override {
+    using Kind = net::WebSocketMessage::Kind;
+    beast::error_code error;
+    auto token = asio::redirect_error(asio::use_awaitable, error);
+    if (message.kind == Kind::ping) {
+      co_await ws_.async_ping(websocket::ping_data(message.data), token);
+    } else if (message.kind == Kind::close) {
+      co_await ws_.async_close(websocket::close_code::normal, token);
+    } else {
+      ws_.text(message.kind == Kind::text);
+      co_await ws_.async_write(asio::buffer(message.data), token);
+    }
+  }
+
+ private:
+  websocket::stream<Stream>& ws_;
+};
+
+}  // namespace
+
 struct WsTestServer::Impl {
-  explicit Impl(std::optional<ssl::context> tls_context)
-      : tls(std::move(tls_context)), listener([this](tcp::socket socket) { return serve(std::move(socket)); }) {}
+  explicit Impl(std::optional<ssl::context> tls_context, WsScript script_to_run = {})
+      : tls(std::move(tls_context)),
+        script(std::move(script_to_run)),
+        listener([this](tcp::socket socket) { return serve(std::move(socket)); }) {}
 
   asio::awaitable<void> serve(tcp::socket socket) {
     if (tls) {
@@ -70,7 +110,12 @@ struct WsTestServer::Impl {
     for (const auto& field : request) headers.push_back({std::string(field.name_string()), std::string(field.value())});
     {
       std::lock_guard lock(mutex);
-      handshake_log.push_back(std::move(headers));
+      handshake_log.push_back(headers);
+      target_log.emplace_back(request.target());
+    }
+    if (script.serve) {
+      co_await serve_script(std::move(stream), request, headers);
+      co_return;
     }
     if (request.target() == "/reject") {
       http::response<http::string_body> refusal{http::status::unauthorized, 11};
@@ -104,9 +149,34 @@ struct WsTestServer::Impl {
     }
   }
 
+  template <class Stream>
+  asio::awaitable<void> serve_script(Stream stream, const http::request<http::string_body>& request,
+                                     const HttpHeaders& headers) {
+    WsHandshakeAnswer answer = script.answer ? script.answer(std::string(request.target()), headers) : WsHandshakeAnswer{};
+    if (answer.silent) {
+      asio::steady_timer forever(stream.get_executor(), std::chrono::hours(24));
+      co_await forever.async_wait(asio::use_awaitable);
+      co_return;
+    }
+    if (answer.status != 101) {
+      http::response<http::string_body> refusal{static_cast<http::status>(answer.status), 11};
+      for (const auto& header : answer.headers) refusal.set(header.name, header.value);
+      refusal.body() = answer.body;
+      refusal.prepare_payload();
+      co_await http::async_write(stream, refusal, asio::use_awaitable);
+      co_return;
+    }
+    websocket::stream<Stream> ws(std::move(stream));
+    co_await ws.async_accept(request, asio::use_awaitable);
+    BeastPeer<Stream> peer(ws);
+    co_await script.serve(peer);
+  }
+
   std::optional<ssl::context> tls;
+  WsScript script;
   mutable std::mutex mutex;
   std::vector<HttpHeaders> handshake_log;
+  std::vector<std::string> target_log;
   LoopbackListener listener;
 };
 
@@ -119,6 +189,8 @@ WsTestServer::WsTestServer(const TestCertificates& certificates) {
   impl_ = std::make_unique<Impl>(std::move(context));
 }
 
+WsTestServer::WsTestServer(WsScript script) : impl_(std::make_unique<Impl>(std::nullopt, std::move(script))) {}
+
 WsTestServer::~WsTestServer() = default;
 
 std::uint16_t WsTestServer::port() const { return impl_->listener.port(); }
@@ -130,6 +202,11 @@ std::string WsTestServer::url(std::string_view path) const {
 std::vector<HttpHeaders> WsTestServer::handshakes() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->handshake_log;
+}
+
+std::vector<std::string> WsTestServer::targets() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->target_log;
 }
 
 }  // namespace orvane::test

@@ -8,13 +8,20 @@
 //   text "bye"        the server closes with code 4001 and reason "done"
 //   text "cut"        the server starts a 100-byte frame, sends 10 bytes and drops the connection
 //   anything else     echoed back as the same kind of message
+// A scripted server (WsScript) answers handshakes and serves connections its
+// own way instead; fake services build on it.
+#include <boost/asio/awaitable.hpp>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "net/ws/ws_types.h"
 #include "support/http_test_server.h"
 
 namespace orvane::test {
@@ -34,10 +41,36 @@ class TestCertificates {
   std::unique_ptr<Impl> impl_;
 };
 
+// How a scripted server answers an opening handshake: 101 accepts; any
+// other status is sent as a plain HTTP reply; `silent` never answers.
+struct WsHandshakeAnswer {
+  std::uint16_t status = 101;
+  HttpHeaders headers{};
+  std::string body{};
+  bool silent = false;
+};
+
+// One accepted connection of a scripted server, served on the server's thread.
+class WsPeer {
+ public:
+  virtual ~WsPeer() = default;
+  // The next text or binary message; none once the client closed or the connection ended.
+  virtual boost::asio::awaitable<std::optional<net::WebSocketMessage>> receive() = 0;
+  // Text, binary, ping, or close (ends the connection).
+  virtual boost::asio::awaitable<void> send(net::WebSocketMessage message) = 0;
+};
+
+struct WsScript {
+  // Called once per handshake with its target ("/path?query") and headers.
+  std::function<WsHandshakeAnswer(std::string_view target, const HttpHeaders& headers)> answer{};
+  std::function<boost::asio::awaitable<void>(WsPeer& peer)> serve{};
+};
+
 class WsTestServer {
  public:
   WsTestServer();  // plain ws://
   explicit WsTestServer(const TestCertificates& certificates);  // wss://
+  explicit WsTestServer(WsScript script);  // plain ws://, scripted
   ~WsTestServer();
   WsTestServer(const WsTestServer&) = delete;
   WsTestServer& operator=(const WsTestServer&) = delete;
@@ -47,6 +80,8 @@ class WsTestServer {
   std::string url(std::string_view path = "/") const;
   // The headers of every opening handshake received, in order.
   std::vector<HttpHeaders> handshakes() const;
+  // Their targets, in the same order.
+  std::vector<std::string> targets() const;
 
  private:
   struct Impl;

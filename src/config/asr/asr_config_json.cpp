@@ -33,6 +33,7 @@ struct RecordTraits<config::VolcengineAsrConfig> {
       field("app_id", &R::app_id, omit_when_absent),
       field("access_token", &R::access_token, omit_when_absent),
       field("model", &R::model, defaulted(&config::default_volcengine_asr_model)),
+      field("endpoint", &R::endpoint, defaulted, omit_when_absent),
   };
 };
 

@@ -57,6 +57,8 @@ struct VolcengineAsrConfig {
   std::optional<std::string> app_id;
   std::optional<std::string> access_token;
   std::string model;  // "bigmodel_nostream" picks the non-streaming endpoint
+  // Scheme and host of the speech service ("wss://..."); absent: the public one.
+  std::optional<std::string> endpoint;
 
   bool operator==(const VolcengineAsrConfig&) const = default;
 };

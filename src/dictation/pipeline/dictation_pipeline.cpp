@@ -1,23 +1,12 @@
 #include "dictation/pipeline/dictation_pipeline.h"
 
 #include "asr/speech_providers.h"
-#include "core/runtime/task_waits.h"
+#include "config/state/app_state.h"
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation/pipeline/streaming_task.h"
+#include "recording/streaming/streaming_session.h"
 
 namespace orvane::dictation {
-
-namespace {
-
-// Collects the recording until its stop signal, then fails for want of a session.
-boost::asio::awaitable<StreamingSessionOutcome> unavailable_session(std::shared_ptr<recording::StreamingAsrInput> input) {
-  (void)co_await core::runtime::recv_async(input->stop);
-  StreamingSessionError error{"当前语音识别服务商不受支持: " + input->config.provider, {}};
-  while (auto chunk = input->chunks.try_recv()) error.audio.insert(error.audio.end(), chunk->begin(), chunk->end());
-  co_return std::unexpected(std::move(error));
-}
-
-}  // namespace
 
 boost::asio::awaitable<Result<void>> DictationPipeline::run_asr_pipeline(recording::BatchAsrInput input) {
   co_return co_await dictation::run_asr_pipeline(services_, std::move(input));
@@ -26,7 +15,11 @@ boost::asio::awaitable<Result<void>> DictationPipeline::run_asr_pipeline(recordi
 boost::asio::awaitable<void> DictationPipeline::run_streaming_asr_task(recording::StreamingAsrInput input) {
   auto shared = std::make_shared<recording::StreamingAsrInput>(std::move(input));
   std::string provider = shared->config.provider;
-  StreamingSession session = [shared] { return unavailable_session(shared); };
+  recording::StreamingSessionContext context{.snapshot = services_.state ? services_.state->captured_samples : nullptr,
+                                             .events = &services_.events};
+  StreamingSession session = [shared, context] {
+    return recording::run_streaming_asr_session(std::move(*shared), context);
+  };
   co_await dictation::run_streaming_asr_task(services_, std::move(provider), std::move(session));
 }
 

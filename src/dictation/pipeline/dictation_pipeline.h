@@ -12,9 +12,8 @@ class DictationPipeline final : public recording::ProcessingPipeline {
   explicit DictationPipeline(DictationServices& services) : services_(services) {}
 
   boost::asio::awaitable<Result<void>> run_asr_pipeline(recording::BatchAsrInput input) override;
-  // No cloud streaming session is built in yet: the recording's audio is
-  // collected until the stop and kept in an error record, so the user can
-  // retry it once a provider is available.
+  // The cloud streaming session of the recording, its audio kept in the
+  // shared capture buffer for the protected record and an undo.
   boost::asio::awaitable<void> run_streaming_asr_task(recording::StreamingAsrInput input) override;
   bool recognises(const config::AsrConfig& asr, bool signed_in) override;
 

@@ -16,27 +16,13 @@
 
 #include "asr/asr_stream.h"
 #include "dictation/dictation_services.h"
-#include "recording/voice_input_latency.h"
+#include "recording/streaming/streaming_session.h"
 
 namespace orvane::dictation {
 
-struct StreamingSessionResult {
-  std::string text;
-  std::string trigger_source;  // the one that came with the stop signal
-  std::vector<std::int16_t> audio;  // every captured sample, mono 48 kHz
-  std::optional<std::uint64_t> model_ms;
-  std::optional<asr::AsrCorrection> correction;
-  std::optional<std::string> session_id;
-  std::shared_ptr<recording::VoiceInputLatency> latency;
-  std::uint64_t final_wait_ms = 0;  // from "asr_final_wait_started" to the session's end
-};
-
-struct StreamingSessionError {
-  std::string message;              // for the user; may begin "AUTH_EXPIRED:"
-  std::vector<std::int16_t> audio;  // captured until the failure, mono 48 kHz
-};
-
-using StreamingSessionOutcome = std::expected<StreamingSessionResult, StreamingSessionError>;
+using StreamingSessionResult = recording::StreamingAsrResult;
+using StreamingSessionError = recording::StreamingAsrFailure;
+using StreamingSessionOutcome = recording::StreamingAsrOutcome;
 
 // The cloud streaming session, already bound to its audio chunks, settings
 // and stop signal by the recording start.

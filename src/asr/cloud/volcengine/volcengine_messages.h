@@ -35,6 +35,9 @@ struct VolcengineServerResponse {
   std::int32_t sequence = 0;
   std::optional<VolcengineAsrResult> result;
   std::optional<VolcengineAddition> addition;
+  // From the binary frame around the JSON, not from the JSON itself.
+  std::optional<std::int32_t> protocol_sequence;
+  bool is_last_package = false;
 };
 
 // One JSON value (white space around it allowed); the reader's message with

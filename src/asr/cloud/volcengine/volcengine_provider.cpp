@@ -1,17 +1,35 @@
 // Volcengine's speech service, reached with an API key, an Agent Plan key or
 // an App ID with an Access Token.
+#include "asr/cloud/volcengine/volcengine_batch.h"
+#include "asr/cloud/volcengine/volcengine_client.h"
 #include "asr/cloud/volcengine/volcengine_credentials.h"
+#include "asr/cloud/volcengine/volcengine_hints.h"
 #include "asr/provider_entries.h"
 
 namespace orvane::asr {
 
 namespace {
 
+constexpr std::string_view kMissingCredentials = "请先配置火山引擎 API Key 或 App ID + Access Token";
+
 // One message whatever the auth mode; the narrower ones come from the
 // credential resolution itself, which the clients use.
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   if (cloud::volcengine_asr_credentials_ok(asr.volcengine)) return std::nullopt;
-  return "请先配置火山引擎 API Key 或 App ID + Access Token";
+  return std::string(kMissingCredentials);
+}
+
+boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
+  const config::VolcengineAsrConfig& section = opening.asr.volcengine;
+  auto auth = cloud::volcengine_asr_credentials_for(section);
+  if (!auth) co_return fail(std::string(kMissingCredentials));
+  cloud::VolcengineConnect connect{.hotwords = std::move(opening.hotwords_json),
+                                   .auth = *auth,
+                                   .endpoint = cloud::volcengine_asr_ws_url(*auth, section),
+                                   .streaming = section.model != "bigmodel_nostream"};
+  auto client = co_await cloud::volcengine_asr_connect(std::move(connect));
+  if (!client) co_return fail(cloud::humanize_volcengine_stream_error(client.error()));
+  co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
 }  // namespace
@@ -21,6 +39,8 @@ constinit const SpeechProvider volcengine_speech_provider{
     .id = "volcengine",
     .missing_settings = &missing_settings,
     .streams_with = &streams_always,
+    .open_stream = &open_stream,
+    .transcribe = &cloud::transcribe_batch_volcengine,
 };
 
 }  // namespace orvane::asr

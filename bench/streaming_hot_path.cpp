@@ -1,0 +1,50 @@
+// CPU per second of streamed audio on a streaming session's hot path: each
+// 200 ms unit of 48 kHz capture resampled to 16 kHz, written as PCM,
+// gzip-compressed and framed as a Volcengine audio packet (what happens
+// between the capture channel and the socket task's write).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "asr/cloud/volcengine/volcengine_frames.h"
+#include "audio/pcm/resample.h"
+
+namespace {
+
+// Speech-like capture: a few harmonics with noise, so gzip sees real entropy.
+std::vector<std::int16_t> capture(std::size_t samples) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, 300.0);
+  std::vector<std::int16_t> out(samples);
+  for (std::size_t i = 0; i < samples; ++i) {
+    const double t = static_cast<double>(i) / 48000.0;
+    const double voice = 4000 * std::sin(2 * std::numbers::pi * 180 * t) + 2000 * std::sin(2 * std::numbers::pi * 540 * t);
+    out[i] = static_cast<std::int16_t>(std::clamp(voice + noise(random), -32768.0, 32767.0));
+  }
+  return out;
+}
+
+void BM_StreamedSecond(benchmark::State& state) {
+  constexpr std::size_t kUnit = 9600;
+  const std::vector<std::int16_t> second = capture(48000);
+  std::int32_t sequence = 2;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < second.size(); at += kUnit) {
+      const auto unit = orvane::audio::resample_linear_i16(std::span(second).subspan(at, kUnit), 48000, 16000);
+      const std::string frame = orvane::asr::cloud::encode_volcengine_audio_samples(sequence++, unit, false);
+      bytes += frame.size();
+      benchmark::DoNotOptimize(frame.data());
+    }
+  }
+  state.counters["frame_bytes_per_s"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+  state.SetLabel("one second of 48 kHz capture per iteration");
+}
+BENCHMARK(BM_StreamedSecond)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

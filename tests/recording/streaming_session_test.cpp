@@ -1,0 +1,231 @@
+// The streaming session on the runtime's virtual clock, against a scripted
+// stream: when units leave, how the stop flushes, and how long the final
+// wait lasts.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+#include "recording/streaming/streaming_session.h"
+
+namespace orvane::recording {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using Samples = std::vector<std::int16_t>;
+using core::runtime::Runtime;
+
+// Answers every call at once unless told to hold; records when each call came.
+class ScriptedStream final : public asr::AsrStream {
+ public:
+  explicit ScriptedStream(const core::Clock& clock) : clock_(clock) {}
+
+  asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override {
+    sends.push_back({elapsed(), samples.size()});
+    co_return Result<void>{};
+  }
+  asio::awaitable<Result<void>> finish_audio() override {
+    finished_at = elapsed();
+    co_return Result<void>{};
+  }
+  asio::awaitable<asr::AsrOutcome> receive_final_text() override {
+    if (outcomes.empty()) {
+      co_await core::runtime::sleep(std::chrono::hours(1));  // a service that never answers
+    }
+    auto [at, outcome] = outcomes.front();
+    if (elapsed() < at) co_await core::runtime::sleep(at - elapsed());
+    outcomes.pop_front();
+    co_return outcome;
+  }
+  asio::awaitable<Result<void>> close() override {
+    ++closes;
+    co_return Result<void>{};
+  }
+
+  struct Send {
+    std::chrono::nanoseconds at;
+    std::size_t samples;
+  };
+  std::vector<Send> sends;
+  std::optional<std::chrono::nanoseconds> finished_at;
+  // Each outcome is handed out no earlier than its time since the start.
+  std::deque<std::pair<std::chrono::nanoseconds, asr::AsrOutcome>> outcomes;
+  int closes = 0;
+
+ private:
+  std::chrono::nanoseconds elapsed() const { return clock_.now_monotonic() - start_; }
+  const core::Clock& clock_;
+  std::chrono::steady_clock::time_point start_ = clock_.now_monotonic();
+};
+
+class StreamingSession : public ::testing::Test {
+ protected:
+  StreamingSession() {
+    auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
+    chunks_ = chunks_tx;
+    auto [stop_tx, stop_rx] = core::runtime::oneshot<config::StreamStopSignal>();
+    stop_.emplace(std::move(stop_tx));
+    input_.emplace(StreamingAsrInput{StreamingAsrConfig{.provider = "volcengine"}, chunks_rx, std::move(stop_rx)});
+  }
+
+  // Chunks of the capture thread's size (100 ms at 48 kHz).
+  void capture(int chunks, std::int16_t value = 100) {
+    for (int i = 0; i < chunks; ++i) (void)chunks_.send(Samples(4800, value));
+  }
+  void stop(std::string trigger_source = "hotkey") {
+    (void)std::move(*stop_).send(config::StreamStopSignal{std::move(trigger_source), nullptr});
+  }
+
+  void start() {
+    StreamingSessionContext context{.snapshot = snapshot_, .connect = [this](const StreamingAsrConfig&) {
+                                      return open();
+                                    }};
+    task_.emplace(runtime_.spawn(run_streaming_asr_session(std::move(*input_), std::move(context))));
+    runtime_.run_until_idle();
+  }
+  asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open() {
+    auto stream = std::make_unique<ScriptedStream>(runtime_.clock());
+    stream_ = stream.get();
+    start_ = runtime_.clock().now_monotonic();
+    co_return std::unique_ptr<asr::AsrStream>(std::move(stream));
+  }
+  StreamingAsrOutcome result() {
+    EXPECT_TRUE(task_->is_finished());
+    return std::move(*std::move(*task_).join());
+  }
+  std::chrono::nanoseconds elapsed() const { return runtime_.clock().now_monotonic() - start_; }
+  std::vector<std::chrono::milliseconds> send_times() const {
+    std::vector<std::chrono::milliseconds> times;
+    for (const auto& send : stream_->sends) times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(send.at));
+    return times;
+  }
+
+  Runtime runtime_{{.worker_threads = 0, .virtual_time = true}};
+  core::runtime::Sender<Samples> chunks_;
+  std::optional<core::runtime::OneshotSender<config::StreamStopSignal>> stop_;
+  std::optional<StreamingAsrInput> input_;
+  std::shared_ptr<config::Locked<Samples>> snapshot_ = std::make_shared<config::Locked<Samples>>();
+  std::optional<core::runtime::TaskHandle<StreamingAsrOutcome>> task_;
+  ScriptedStream* stream_ = nullptr;
+  std::chrono::steady_clock::time_point start_;
+};
+
+TEST_F(StreamingSession, TheBacklogLeavesAtOnceThenUnitsAreFiftyMillisecondsApart) {
+  capture(6);  // three 200 ms units queued while the connection was made
+  start();
+  runtime_.advance(10ms);
+  EXPECT_EQ(send_times(), (std::vector<std::chrono::milliseconds>{10ms, 10ms, 10ms}));
+  EXPECT_EQ(stream_->sends[0].samples, 3200u);
+
+  capture(2);  // a unit that completes once the channel was found empty
+  runtime_.advance(100ms);
+  capture(3);  // one unit and half of the next
+  runtime_.advance(10ms);
+  EXPECT_EQ(send_times(), (std::vector<std::chrono::milliseconds>{10ms, 10ms, 10ms, 60ms, 120ms}));
+
+  stream_->outcomes.push_back({0ns, asr::AsrInterim{"你", 0}});
+  stream_->outcomes.push_back({0ns, asr::AsrFinal{"你好"}});
+  stop("hotkey");
+  runtime_.advance(10ms);
+  runtime_.advance(10ms);
+  ASSERT_EQ(stream_->sends.size(), 6u);
+  EXPECT_EQ(stream_->sends.back().samples, 1600u) << "the half unit goes out as the remainder";
+  EXPECT_TRUE(stream_->finished_at);
+
+  StreamingAsrOutcome outcome = result();
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  EXPECT_EQ(outcome->text, "你好");
+  EXPECT_EQ(outcome->trigger_source, "hotkey");
+  EXPECT_EQ(outcome->audio.size(), 11u * 4800);
+  EXPECT_EQ(snapshot_->get(), outcome->audio) << "the snapshot holds every chunk as it arrived";
+  EXPECT_EQ(stream_->closes, 1);
+}
+
+TEST_F(StreamingSession, AStopBeforeAnyAudioStillFlushesAndWaits) {
+  stop_.reset();  // the stop channel closes without a signal
+  start();
+  stream_->outcomes.push_back({0ns, asr::AsrFinal{""}});
+  runtime_.advance(10ms);
+  StreamingAsrOutcome outcome = result();
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(stream_->sends.empty());
+  EXPECT_TRUE(stream_->finished_at);
+  EXPECT_EQ(outcome->trigger_source, "");
+  EXPECT_EQ(outcome->text, "");
+}
+
+TEST_F(StreamingSession, TheFinalWaitCountsWholeSecondsSoAnInterimLateInItCanStretchItPastThirty) {
+  start();
+  stop();
+  runtime_.advance(10ms);
+  const auto wait_began = elapsed();
+  stream_->outcomes.push_back({wait_began + 29500ms, asr::AsrInterim{"还在听", 0}});
+  runtime_.advance(30s);
+  EXPECT_FALSE(task_->is_finished()) << "29 whole seconds had passed at the interim: one more second is allowed";
+  runtime_.advance(500ms);
+  StreamingAsrOutcome outcome = result();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "云端转写超时");
+  EXPECT_EQ(stream_->closes, 1);
+}
+
+TEST_F(StreamingSession, AServiceThatNeverAnswersFailsAfterThirtySecondsWithTheAudio) {
+  capture(3);
+  start();
+  runtime_.advance(10ms);
+  stop();
+  runtime_.advance(10ms);
+  runtime_.advance(30s - 1ms);
+  EXPECT_FALSE(task_->is_finished());
+  runtime_.advance(1ms);
+  StreamingAsrOutcome outcome = result();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "云端转写超时");
+  EXPECT_EQ(outcome.error().audio.size(), 3u * 4800);
+  EXPECT_EQ(stream_->closes, 1);
+}
+
+TEST_F(StreamingSession, ATwoMinuteRecordingKeepsAllOfItsAudioInTheResultAndTheSnapshot) {
+  // The capture thread's own channel: 1000 chunks, and it never waits.
+  auto [capture_tx, capture_rx] = core::runtime::bounded_channel<Samples>(1000);
+  input_->chunks = capture_rx;
+  start();
+  std::size_t dropped = 0;
+  for (int chunk = 0; chunk < 1200; ++chunk) {  // 120 s in 100 ms chunks
+    if (!capture_tx.try_send(Samples(4800, static_cast<std::int16_t>(chunk % 100)))) ++dropped;
+    runtime_.advance(100ms);
+  }
+  EXPECT_EQ(dropped, 0u);
+  EXPECT_EQ(snapshot_->get().size(), 1200u * 4800) << "the stop path finds the whole recording so far";
+  stream_->outcomes.push_back({0ns, asr::AsrFinal{"两分钟"}});
+  stop();
+  runtime_.advance(10ms);
+  runtime_.advance(10ms);
+  StreamingAsrOutcome outcome = result();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->audio.size(), 1200u * 4800);
+  EXPECT_EQ(outcome->audio, snapshot_->get());
+  EXPECT_EQ(stream_->sends.size(), 600u);
+}
+
+TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
+  Runtime runtime({.worker_threads = 0, .virtual_time = true});
+  auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
+  (void)chunks_tx.send(Samples(4800, 1));
+  (void)chunks_tx.send(Samples(4800, 2));
+  auto [stop_tx, stop_rx] = core::runtime::oneshot<config::StreamStopSignal>();
+  for (std::string provider : {"stepfun", "local", "kestova_member"}) {
+    StreamingAsrInput input{StreamingAsrConfig{.provider = provider}, chunks_rx, std::move(stop_rx)};
+    auto task = runtime.spawn(run_streaming_asr_session(std::move(input), StreamingSessionContext{}));
+    runtime.run_until_idle();
+    StreamingAsrOutcome outcome = *std::move(task).join();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message, "Unsupported cloud ASR provider: " + provider);
+    if (provider == "stepfun") EXPECT_EQ(outcome.error().audio.size(), 9600u);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::recording
