@@ -131,9 +131,9 @@ TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   EXPECT_TRUE(state->is_streaming_asr->load()) << "the final clean-up still respects the undo";
 }
 
-// Until a cloud streaming session exists, a streaming recording is kept
-// whole in an error record that can be retried.
-TEST_F(StreamingTaskTest, WithoutACloudSessionTheStreamedAudioIsKeptForARetry) {
+// A service whose streaming client is not built: the session refuses it
+// before connecting, and the audio queued so far is kept for a retry.
+TEST_F(StreamingTaskTest, AServiceWithoutAStreamingClientKeepsTheQueuedAudioForARetry) {
   DictationPipeline pipeline(services);
   auto [chunk_sender, chunks] = core::runtime::unbounded_channel<audio::AudioChunk>();
   auto [stop_sender, stop] = core::runtime::oneshot<config::StreamStopSignal>();
@@ -146,7 +146,7 @@ TEST_F(StreamingTaskTest, WithoutACloudSessionTheStreamedAudioIsKeptForARetry) {
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].duration_ms, 200u);
-  EXPECT_EQ(stored[0].error_message, "当前语音识别服务商不受支持: soniox");
+  EXPECT_EQ(stored[0].error_message, "Unsupported cloud ASR provider: soniox");
   EXPECT_TRUE(journal.has("event asr-error"));
 }
 

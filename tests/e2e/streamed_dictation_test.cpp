@@ -46,8 +46,8 @@ TEST_F(StreamedDictation, HeldHotkeyStreamsTheSpeechAndTheServicesTextIsPasted) 
   ASSERT_TRUE(user_clipboard) << user_clipboard.error();
   ASSERT_TRUE((*user_clipboard)->set_text("copied before"));
 
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
-  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   test::GtkTextField field;
   ASSERT_TRUE(field.focused());
 

@@ -17,33 +17,8 @@ using namespace std::chrono_literals;
 using Samples = std::vector<std::int16_t>;
 using core::runtime::Runtime;
 
-// Answers every call at once unless told to hold; records when each call came.
-class ScriptedStream final : public asr::AsrStream {
- public:
-  explicit ScriptedStream(const core::Clock& clock) : clock_(clock) {}
-
-  asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override {
-    sends.push_back({elapsed(), samples.size()});
-    co_return Result<void>{};
-  }
-  asio::awaitable<Result<void>> finish_audio() override {
-    finished_at = elapsed();
-    co_return Result<void>{};
-  }
-  asio::awaitable<asr::AsrOutcome> receive_final_text() override {
-    if (outcomes.empty()) {
-      co_await core::runtime::sleep(std::chrono::hours(1));  // a service that never answers
-    }
-    auto [at, outcome] = outcomes.front();
-    if (elapsed() < at) co_await core::runtime::sleep(at - elapsed());
-    outcomes.pop_front();
-    co_return outcome;
-  }
-  asio::awaitable<Result<void>> close() override {
-    ++closes;
-    co_return Result<void>{};
-  }
-
+// What the scripted stream was asked, and what it answers; outlives the stream.
+struct StreamScript {
   struct Send {
     std::chrono::nanoseconds at;
     std::size_t samples;
@@ -53,12 +28,44 @@ class ScriptedStream final : public asr::AsrStream {
   // Each outcome is handed out no earlier than its time since the start.
   std::deque<std::pair<std::chrono::nanoseconds, asr::AsrOutcome>> outcomes;
   int closes = 0;
+};
+
+class ScriptedStream final : public asr::AsrStream {
+ public:
+  ScriptedStream(const core::Clock& clock, std::shared_ptr<StreamScript> script) : clock_(clock), script_(std::move(script)) {}
+
+  asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override {
+    script_->sends.push_back({elapsed(), samples.size()});
+    co_return Result<void>{};
+  }
+  asio::awaitable<Result<void>> finish_audio() override {
+    script_->finished_at = elapsed();
+    co_return Result<void>{};
+  }
+  asio::awaitable<asr::AsrOutcome> receive_final_text() override {
+    if (script_->outcomes.empty()) co_await core::runtime::sleep(std::chrono::hours(1));  // never answers
+    auto [at, outcome] = script_->outcomes.front();
+    if (elapsed() < at) co_await core::runtime::sleep(at - elapsed());
+    script_->outcomes.pop_front();
+    co_return outcome;
+  }
+  asio::awaitable<Result<void>> close() override {
+    ++script_->closes;
+    co_return Result<void>{};
+  }
 
  private:
   std::chrono::nanoseconds elapsed() const { return clock_.now_monotonic() - start_; }
   const core::Clock& clock_;
+  std::shared_ptr<StreamScript> script_;
   std::chrono::steady_clock::time_point start_ = clock_.now_monotonic();
 };
+
+StreamingAsrConfig config_for(std::string provider) {
+  StreamingAsrConfig config;
+  config.provider = std::move(provider);
+  return config;
+}
 
 class StreamingSession : public ::testing::Test {
  protected:
@@ -67,7 +74,7 @@ class StreamingSession : public ::testing::Test {
     chunks_ = chunks_tx;
     auto [stop_tx, stop_rx] = core::runtime::oneshot<config::StreamStopSignal>();
     stop_.emplace(std::move(stop_tx));
-    input_.emplace(StreamingAsrInput{StreamingAsrConfig{.provider = "volcengine"}, chunks_rx, std::move(stop_rx)});
+    input_.emplace(StreamingAsrInput{config_for("volcengine"), chunks_rx, std::move(stop_rx)});
   }
 
   // Chunks of the capture thread's size (100 ms at 48 kHz).
@@ -86,8 +93,7 @@ class StreamingSession : public ::testing::Test {
     runtime_.run_until_idle();
   }
   asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open() {
-    auto stream = std::make_unique<ScriptedStream>(runtime_.clock());
-    stream_ = stream.get();
+    auto stream = std::make_unique<ScriptedStream>(runtime_.clock(), stream_);
     start_ = runtime_.clock().now_monotonic();
     co_return std::unique_ptr<asr::AsrStream>(std::move(stream));
   }
@@ -108,7 +114,7 @@ class StreamingSession : public ::testing::Test {
   std::optional<StreamingAsrInput> input_;
   std::shared_ptr<config::Locked<Samples>> snapshot_ = std::make_shared<config::Locked<Samples>>();
   std::optional<core::runtime::TaskHandle<StreamingAsrOutcome>> task_;
-  ScriptedStream* stream_ = nullptr;
+  std::shared_ptr<StreamScript> stream_ = std::make_shared<StreamScript>();
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -157,11 +163,13 @@ TEST_F(StreamingSession, AStopBeforeAnyAudioStillFlushesAndWaits) {
 }
 
 TEST_F(StreamingSession, TheFinalWaitCountsWholeSecondsSoAnInterimLateInItCanStretchItPastThirty) {
+  // The wait begins at 10 ms, at the first tick after the stop.
+  stream_->outcomes.push_back({10ms + 29500ms, asr::AsrInterim{"还在听", 0}});
   start();
   stop();
   runtime_.advance(10ms);
-  const auto wait_began = elapsed();
-  stream_->outcomes.push_back({wait_began + 29500ms, asr::AsrInterim{"还在听", 0}});
+  ASSERT_TRUE(stream_->finished_at);
+  EXPECT_EQ(*stream_->finished_at, 10ms);
   runtime_.advance(30s);
   EXPECT_FALSE(task_->is_finished()) << "29 whole seconds had passed at the interim: one more second is allowed";
   runtime_.advance(500ms);
@@ -217,13 +225,15 @@ TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
   (void)chunks_tx.send(Samples(4800, 2));
   auto [stop_tx, stop_rx] = core::runtime::oneshot<config::StreamStopSignal>();
   for (std::string provider : {"stepfun", "local", "kestova_member"}) {
-    StreamingAsrInput input{StreamingAsrConfig{.provider = provider}, chunks_rx, std::move(stop_rx)};
+    StreamingAsrInput input{config_for(provider), chunks_rx, std::move(stop_rx)};
     auto task = runtime.spawn(run_streaming_asr_session(std::move(input), StreamingSessionContext{}));
     runtime.run_until_idle();
     StreamingAsrOutcome outcome = *std::move(task).join();
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().message, "Unsupported cloud ASR provider: " + provider);
-    if (provider == "stepfun") EXPECT_EQ(outcome.error().audio.size(), 9600u);
+    if (provider == "stepfun") {
+      EXPECT_EQ(outcome.error().audio.size(), 9600u);
+    }
   }
 }
 

@@ -275,9 +275,12 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(co
 asio::awaitable<StreamingAsrOutcome> run_streaming_asr_session(StreamingAsrInput input,
                                                                StreamingSessionContext context) {
   log::info(kLogTarget, "{} Starting real-time streaming ASR (provider: {})...", kLog, input.config.provider);
-  Result<std::unique_ptr<asr::AsrStream>> opened =
-      context.connect ? co_await context.connect(input.config)
-                      : co_await open_provider_stream(input.config, context.events);
+  Result<std::unique_ptr<asr::AsrStream>> opened = fail("");
+  if (context.connect) {
+    opened = co_await context.connect(input.config);
+  } else {
+    opened = co_await open_provider_stream(input.config, context.events);
+  }
   if (!opened) {
     co_return std::unexpected(StreamingAsrFailure{opened.error(), asr::cloud::concat_pcm_chunks(input.chunks)});
   }

@@ -51,9 +51,9 @@ using StreamConnector =
     std::function<boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>>(const StreamingAsrConfig& config)>;
 
 struct StreamingSessionContext {
-  std::shared_ptr<config::Locked<std::vector<std::int16_t>>> snapshot;  // appended with every chunk
+  std::shared_ptr<config::Locked<std::vector<std::int16_t>>> snapshot{};  // appended with every chunk
   core::EventBus* events = nullptr;                                     // "auth-expired"; may be null
-  StreamConnector connect;  // empty: the speech-provider registry's client
+  StreamConnector connect{};  // empty: the speech-provider registry's client
 };
 
 boost::asio::awaitable<StreamingAsrOutcome> run_streaming_asr_session(StreamingAsrInput input,
