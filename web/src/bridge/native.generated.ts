@@ -316,6 +316,7 @@ export interface VolcengineAsrConfig {
   app_id?: string | null;
   access_token?: string | null;
   model?: string;
+  endpoint?: string | null;
 }
 
 export interface OrvaneMemberAsrConfig {
