@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "memory/migration/legacy_cleanups.h"
 #include "memory/migration/legacy_frontmatter.h"
+#include "memory/migration/note_folder_flatten.h"
 #include "memory/migration/startup_maintenance.h"
 #include "memory/watcher/memory_events.h"
 #include "memory_fixture.h"
@@ -62,6 +63,7 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
 
   EXPECT_EQ(run("简洁回复，多用短句"),
             (std::vector<std::string>{
+                "debug [Startup] No legacy notes needed migration",
                 "debug [Startup] No frontmatter needed stripping",
                 "[Startup] Cleaned retired learning frontmatter from 1 knowledge note(s)",
                 "[Startup] Retired legacy memory/.orvane/ subdir",
@@ -101,6 +103,7 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
   const auto settled = tree();
   events.clear();
   EXPECT_EQ(run("简洁回复，多用短句"), (std::vector<std::string>{
+                                       "debug [Startup] No legacy notes needed migration",
                                        "debug [Startup] No frontmatter needed stripping",
                                        "debug [Startup] No retired knowledge-note learning frontmatter to clean",
                                        "debug [Startup] No .orvane/ subdir to retire",
@@ -135,6 +138,34 @@ TEST_F(Maintenance, FrontMatterIsStrippedOnceFromCoreFilesAndReducedToTheDescrip
   put(memory() / "style.md", "---\ntitle: again\n---\nx");
   EXPECT_EQ(strip_legacy_frontmatter(), 0u) << "once per installation";
   EXPECT_EQ(text(memory() / "style.md"), "---\ntitle: again\n---\nx");
+}
+
+TEST_F(Maintenance, LegacyNotesMoveIntoTheKnowledgeFolderUnderTitleNames) {
+  put(memory() / "notes" / "a.md", "from notes");
+  put(knowledge() / "a.md", "already here");
+  put(knowledge() / "a (from notes).md", "taken too");
+  put(memory() / "notes" / "note_1234ABCD.md", "---\nid: 1\ntitle: 'Weekly plan'\n---\nbody");
+  put(memory() / "notes" / "note_123abcd.md", "not a legacy name");
+  put(memory() / "ideas.md", "loose");
+  put(memory() / "style.md", "core");
+  put(knowledge() / "note_00000000.md", "---\ntitle:\n---\n");
+  EXPECT_EQ(flatten_legacy_notes_dir(), 6u) << "Weekly plan is renamed, then moved";
+  EXPECT_EQ(text(knowledge() / "a (from notes) 2.md"), "from notes");
+  EXPECT_EQ(text(knowledge() / "a.md"), "already here");
+  EXPECT_TRUE(fs::exists(knowledge() / "Weekly plan.md"));
+  EXPECT_TRUE(fs::exists(knowledge() / "note_123abcd.md"));
+  EXPECT_EQ(text(knowledge() / "ideas.md"), "loose");
+  EXPECT_TRUE(fs::exists(knowledge() / "00000000.md"));
+  EXPECT_EQ(text(memory() / "style.md"), "core");
+  EXPECT_FALSE(fs::exists(memory() / "notes")) << "the emptied legacy folder goes";
+  EXPECT_EQ(flatten_legacy_notes_dir(), 0u) << "a second start finds nothing";
+
+  // A legacy folder that is a link to elsewhere is left as it is.
+  put(base.path() / "outside" / "note_1234abcd.md", "theirs");
+  fs::create_directory_symlink(base.path() / "outside", memory() / "notes");
+  EXPECT_EQ(flatten_legacy_notes_dir(), 0u);
+  EXPECT_TRUE(fs::exists(base.path() / "outside" / "note_1234abcd.md"));
+  EXPECT_TRUE(fs::is_symlink(memory() / "notes"));
 }
 
 TEST_F(Maintenance, LegacyFolderThatIsItselfALinkIsRemovedAsALink) {

@@ -48,7 +48,6 @@ constexpr const char* kAbsentSteps[] = {
     "knowledge-asset migrations",
     "login session restore",
     "install attribution",
-    "memory maintenance: note-folder flatten, front-matter strip, retired learning keys",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {

@@ -91,6 +91,10 @@ std::vector<std::string> preference_parts(const std::optional<std::string>& file
 
 }  // namespace
 
+bool is_legacy_core_backup_name(std::string_view file_name) {
+  return (file_name.starts_with("user.") || file_name.starts_with("preference.")) && file_name.ends_with(".backup.md");
+}
+
 Result<bool> retire_legacy_memory_subdir() {
   auto memory = ensure_memory_dir();
   if (!memory) return fail(memory.error());
@@ -126,9 +130,7 @@ Result<std::uint64_t> relocate_legacy_core_backups() {
     const std::string name = entry.path().filename().string();
     std::error_code type_error;
     if (!entry.is_regular_file(type_error) || !core::checked_utf8(name)) continue;
-    if ((name.starts_with("user.") || name.starts_with("preference.")) && name.ends_with(".backup.md")) {
-      candidates.push_back(entry.path());
-    }
+    if (is_legacy_core_backup_name(name)) candidates.push_back(entry.path());
   }
   if (candidates.empty()) return 0;
   const fs::path backups = core_backup_dir(*memory);

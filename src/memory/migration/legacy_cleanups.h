@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 
 namespace orvane::memory {
+
+// "user.*.backup.md" or "preference.*.backup.md": an older release's core-file backup.
+bool is_legacy_core_backup_name(std::string_view file_name);
 
 // Moves the front-matter strip marker out, then removes the folder (a link
 // in it is removed as a link; its target is never entered). False when there is none.

@@ -6,6 +6,7 @@
 #include "log/log.h"
 #include "memory/migration/legacy_cleanups.h"
 #include "memory/migration/legacy_frontmatter.h"
+#include "memory/migration/note_folder_flatten.h"
 #include "memory/storage/builtin_notes.h"
 #include "memory/watcher/memory_events.h"
 
@@ -40,6 +41,9 @@ void log_outcome(const Result<T>& outcome, const StepLines& lines) {
 }  // namespace
 
 void startup_maintenance(core::EventBus& events, const std::optional<std::string>& preference) {
+  log_outcome(flatten_legacy_notes_dir(),
+              {"[Startup] Migrated {} legacy note(s) to title-based filenames",
+               "[Startup] No legacy notes needed migration", "[Startup] Note migration failed: {}"});
   log_outcome(strip_legacy_frontmatter(),
               {"[Startup] Stripped frontmatter from {} memory file(s)", "[Startup] No frontmatter needed stripping",
                "[Startup] Frontmatter strip failed: {}"});
