@@ -368,4 +368,13 @@ std::optional<TokenUsage> parse_gemini_usage(const json& reply) {
   return result;
 }
 
+std::optional<TokenUsage> parse_ollama_usage(const json& reply) {
+  TokenUsage result;
+  result.prompt_tokens = token_count(member(reply, "prompt_eval_count"));
+  result.completion_tokens = token_count(member(reply, "eval_count"));
+  if (result.prompt_tokens == 0 && result.completion_tokens == 0) return std::nullopt;
+  result.total_tokens = saturating_sum(result.prompt_tokens, result.completion_tokens);
+  return result;
+}
+
 }  // namespace orvane::ai

@@ -31,6 +31,8 @@ CorrectionReply parse_gemini_correction_response(const nlohmann::json& reply, bo
 std::optional<TokenUsage> parse_token_usage(const nlohmann::json& reply);
 std::optional<TokenUsage> parse_anthropic_usage(const nlohmann::json& reply);
 std::optional<TokenUsage> parse_gemini_usage(const nlohmann::json& reply);
+// Ollama's "prompt_eval_count" and "eval_count"; none when both are 0.
+std::optional<TokenUsage> parse_ollama_usage(const nlohmann::json& reply);
 
 // One Chat Completions tool call and the arguments of return_correction.
 void parse_tool_call(const nlohmann::json& call, CorrectionReply& reply);

@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/ai/provider_base_urls.h"
+#include "ai/account_service.h"
 #include "core/text.h"
 
 namespace orvane::ai {
 
 namespace {
 
-std::string organize_url() { return std::string(config::kAccountApiBaseUrl) + "/model/voice-input-organize"; }
+std::string organize_url() { return account_service().base_url + "/model/voice-input-organize"; }
 
 bool is_blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
 

@@ -10,6 +10,7 @@
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_settings.h"
 #include "core/text.h"
+#include "json/integers.h"
 #include "net/http_client.h"
 #include "net/http_client_set.h"
 #include "net/transport_errors.h"
@@ -79,15 +80,7 @@ std::optional<OpenRouterEndpointInfo> parse_openrouter_endpoint(const json& entr
   };
   info.name = text_or_tag("name");
   info.provider_name = text_or_tag("provider_name");
-  if (const json* status = member(entry, "status"); status && status->is_number_integer()) {
-    if (status->is_number_unsigned()) {
-      const auto value = status->get<std::uint64_t>();
-      if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        info.status = static_cast<std::int64_t>(value);
-    } else {
-      info.status = status->get<std::int64_t>();
-    }
-  }
+  if (const json* status = member(entry, "status")) info.status = orvane::json::as_int64(*status);
   if (const json* parameters = member(entry, "supported_parameters"); parameters && parameters->is_array())
     for (const json& parameter : *parameters)
       if (parameter.is_string()) info.supported_parameters.push_back(parameter.get<std::string>());
@@ -122,20 +115,19 @@ boost::asio::awaitable<Result<nlohmann::ordered_json>> list_openrouter_model_end
   request.url = fmt::format("{}/models/{}/endpoints", base, *id);
   if (auto key = config::provider_api_key_from_config(config, "openrouter"))
     request.headers.push_back({"Authorization", "Bearer " + *key});
-  request.timeout = std::chrono::seconds(30);
-  auto response = co_await net::http_client_for_provider("openrouter")->send(std::move(request));
-  if (!response) co_return fail(fmt::format("OpenRouter 服务商列表获取失败: {}", response.error().message()));
-  if (!response->success())
-    co_return fail(fmt::format("OpenRouter 服务商列表获取失败: {}",
-                               net::http_status_error_message(response->status, response->body)));
-  json reply;
-  try {
-    reply = json::parse(response->body);
-  } catch (const json::parse_error& error) {
-    co_return fail(fmt::format("OpenRouter 服务商列表读取失败: {}", error.what()));
-  }
-  if (!reply.is_object()) co_return fail("OpenRouter 服务商列表响应格式异常");
-  const json* endpoints = reply.contains("data") ? member(reply["data"], "endpoints") : nullptr;
+  request.timeout = std::chrono::seconds(12);
+  auto sent = co_await net::http_client_for_provider("openrouter")->send_streaming(std::move(request));
+  if (!sent) co_return fail(fmt::format("OpenRouter 服务商列表获取失败: {}", net::describe_request_error(sent.error())));
+  // The body is read before the status is looked at: a refusal's own words
+  // are in it.
+  auto body = co_await sent->read_all();
+  if (!body) co_return fail(fmt::format("OpenRouter 服务商列表读取失败: {}", body.error().message()));
+  const std::uint16_t status = sent->head().status;
+  if (status < 200 || status > 299) co_return fail(net::http_status_error_message(status, *body));
+  const json reply = json::parse(*body, nullptr, false);
+  if (reply.is_discarded()) co_return fail("OpenRouter 服务商列表响应格式异常");
+  const json* data = member(reply, "data");
+  const json* endpoints = data ? member(*data, "endpoints") : nullptr;
   if (!endpoints || !endpoints->is_array()) co_return fail("OpenRouter 服务商列表响应缺少 endpoints");
   nlohmann::ordered_json listed = nlohmann::ordered_json::array();
   for (const json& entry : *endpoints)

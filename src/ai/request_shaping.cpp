@@ -20,11 +20,6 @@ using nlohmann::json;
 
 constexpr std::string_view kChatCompletionsPath = "/chat/completions";
 
-std::string_view without_trailing_slashes(std::string_view text) {
-  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-  return text;
-}
-
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
@@ -136,11 +131,18 @@ std::uint32_t gemini_min_output_tokens(std::string_view model, std::uint32_t lim
   return limit;
 }
 
-std::string chat_completions_url(std::string_view base) {
-  const std::string_view stripped = without_trailing_slashes(base);
-  if (stripped.ends_with(kChatCompletionsPath)) return std::string(stripped);
-  return std::string(stripped) + std::string(kChatCompletionsPath);
+std::string_view without_trailing_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
 }
+
+std::string join_path_once(std::string_view base, std::string_view path) {
+  const std::string_view stripped = without_trailing_slashes(base);
+  if (stripped.ends_with(path)) return std::string(stripped);
+  return std::string(stripped) + std::string(path);
+}
+
+std::string chat_completions_url(std::string_view base) { return join_path_once(base, kChatCompletionsPath); }
 
 std::string responses_url(std::string_view base) {
   std::string_view stripped = without_trailing_slashes(base);

@@ -37,6 +37,11 @@ nlohmann::json gemini_thinking_config(std::string_view model);
 double gemini_temperature_for_model(std::string_view model, double temperature);
 std::uint32_t gemini_min_output_tokens(std::string_view model, std::uint32_t limit);
 
+// The base without its trailing "/" characters.
+std::string_view without_trailing_slashes(std::string_view base);
+// Trailing "/" removed, then `path` appended unless it already ends so: a
+// base entered with the path, or with a "/" after it, is joined once.
+std::string join_path_once(std::string_view base, std::string_view path);
 // Trailing "/" removed, then "/chat/completions" appended unless it ends so.
 std::string chat_completions_url(std::string_view base);
 // Trailing "/" removed; ".../responses" kept, ".../chat/completions" replaced,

@@ -40,6 +40,24 @@ Shape audio_device() {
 
 Shape bytes() { return list_of(shape<std::uint8_t>()); }
 
+// One upstream provider of an OpenRouter model; null for what it did not report.
+Shape openrouter_endpoint() {
+  auto number = [] { return or_null(shape<double>()); };
+  auto percentiles = [&number] {
+    return or_null(object({{"p50", number()}, {"p75", number()}, {"p90", number()}, {"p99", number()}}));
+  };
+  return object({text("name"),
+                 text("provider_name"),
+                 text("tag"),
+                 {"status", or_null(shape<std::int64_t>())},
+                 {"supported_parameters", list_of(shape<std::string>())},
+                 {"uptime_last_30m", number()},
+                 {"uptime_last_5m", number()},
+                 {"uptime_last_1d", number()},
+                 {"latency_last_30m", percentiles()},
+                 {"throughput_last_30m", percentiles()}});
+}
+
 std::vector<CommandSignature> declared() {
   return {
       // Recording and dictation
@@ -135,9 +153,11 @@ std::vector<CommandSignature> declared() {
       command("get_available_ai_providers", {}, list_of(shape<std::string>())),
       untyped("get_test_audio"),
       untyped("test_asr_performance"),
-      untyped("test_ai_correction"),
+      command("test_ai_correction",
+              {{"config", shape<config::AppConfig>()}, {"testText", or_null(shape<std::string>()), true}},
+              shape<std::string>()),
       untyped("test_ai_chat"),
-      untyped("list_openrouter_model_endpoints"),
+      command("list_openrouter_model_endpoints", {text("model")}, list_of(openrouter_endpoint())),
       // History
       command("get_transcriptions", {}, shape<history::TranscriptionStore>()),
       untyped("save_transcription"),

@@ -73,7 +73,8 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   std::filesystem::create_directories(config_dir());
   const std::string version_one =
-      R"({"silent_start": true, "audio_device": "USB Mic", "network": {"proxy_mode": "manual", "proxy_url": "localhost:7897"}})";
+      R"({"silent_start": true, "audio_device": "USB Mic", "corrector_system_prompt": "只改错别字",)"
+      R"( "network": {"proxy_mode": "manual", "proxy_url": "localhost:7897"}})";
   std::ofstream(config_dir() / "config.json", std::ios::binary) << version_one;
 
   test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
@@ -81,9 +82,8 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset
       << app.output();
   EXPECT_NE(app.output().find("[Config] Loaded config from disk, version: v1 (no version field)"), std::string::npos);
   EXPECT_NE(app.output().find("[Config] Migrating config from v1 to v3, persisting changes"), std::string::npos);
-  EXPECT_NE(app.output().find("[Setup] Not part of this build yet: moving customised correction prompts into a "
-                              "knowledge note"),
-            std::string::npos);
+  // The customised prompt of the old file is kept in a knowledge note.
+  EXPECT_NE(app.output().find("[Config Migration] Custom prompt migrated to note: "), std::string::npos);
   EXPECT_NE(app.output().find("| mic=USB Mic"), std::string::npos);
   EXPECT_NE(app.output().find("[HTTP] Invalid startup proxy config; reset to auto mode: "), std::string::npos);
   EXPECT_TRUE(app.wait_for_output("Autostart with silent_start enabled: window hidden", 30s)) << app.output();
@@ -97,6 +97,9 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset
   const std::string migrated = read_file(config_dir() / "config.json");
   EXPECT_NE(migrated.find("\"config_version\": 3"), std::string::npos);
   EXPECT_EQ(migrated.find("\"network\""), std::string::npos);  // the rejected proxy is gone
+  EXPECT_EQ(migrated.find("只改错别字"), std::string::npos);
+  EXPECT_NE(read_file(config_dir() / "memory" / "knowledge" / "表达优化自定义提示词备份.md").find("只改错别字"),
+            std::string::npos);
 }
 
 }  // namespace

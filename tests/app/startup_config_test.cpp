@@ -2,6 +2,13 @@
 
 #include "app/startup/startup_config.h"
 
+#include <fstream>
+
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
 namespace orvane::app::startup {
 namespace {
 
@@ -38,6 +45,29 @@ TEST(StartupConfig, WriteBackOnlyWhenTheLoadChangedSomething) {
 TEST(StartupConfig, VersionLabels) {
   EXPECT_EQ(config_version_label(3), "v3");
   EXPECT_EQ(config_version_label(0), "v1 (no version field)");
+}
+
+// A customised prompt on disk ends up in a knowledge note, and the file
+// written back no longer carries it.
+TEST(StartupConfig, CustomPromptMovesIntoAKnowledgeNoteAtLoad) {
+  test::TempDir home;
+  core::ScopedConfigBaseOverride base(home.path());
+  const auto dir = core::app_config_dir();
+  ASSERT_TRUE(dir);
+  std::ofstream(*dir / "config.json")
+      << R"({"config_version": 3, "ai": {"correction": {"use_custom_prompt": true, "system_prompt": "只改错别字"}}})";
+
+  auto state = config::new_app_state();
+  load_startup_config(*state);
+
+  state->config->with([](const AppConfig& config) {
+    ASSERT_TRUE(config.ai && config.ai->correction);
+    EXPECT_FALSE(config.ai->correction->system_prompt);
+    EXPECT_EQ(config.ai->correction->use_custom_prompt, false);
+  });
+  EXPECT_EQ(test::read_file(*dir / "config.json").find("只改错别字"), std::string::npos);
+  const auto note = *dir / "memory" / "knowledge" / "表达优化自定义提示词备份.md";
+  EXPECT_NE(test::read_file(note).find("只改错别字"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -40,6 +42,9 @@ struct CorrectedDictation : test::DictationDesktop {
       }}
     }})",
                         server.url(LmWire::chat_completions)));
+    std::filesystem::create_directories(config_dir() / "memory");
+    std::ofstream(config_dir() / "memory" / "dictionary.md") << "# 词典\n- Orvane\n";
+    std::ofstream(config_dir() / "memory" / "style.md") << "句末不用感叹号\n";
   }
 
   test::FakeLanguageModelServer server;
@@ -70,6 +75,11 @@ TEST_F(CorrectedDictation, TheCorrectedTextIsPastedAndTheRecordKeepsBoth) {
   const auto body = nlohmann::json::parse(posts[0].body);
   EXPECT_EQ(body["model"], "local-model");
   EXPECT_EQ(body["messages"][1]["content"], std::string("ASR 原文：\n") + kRecognised);
+  // The user's dictionary and style notes travel in the system prompt.
+  const std::string system_prompt = body["messages"][0]["content"];
+  EXPECT_NE(system_prompt.find("# 用户词典"), std::string::npos) << system_prompt;
+  EXPECT_NE(system_prompt.find("\n- Orvane"), std::string::npos) << system_prompt;
+  EXPECT_NE(system_prompt.find("句末不用感叹号"), std::string::npos) << system_prompt;
   // The skills list cached at start-up reaches the system prompt: the tidying
   // skill of the default organise level (light).
   EXPECT_EQ(body["messages"][0]["role"], "system");

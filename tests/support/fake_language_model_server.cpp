@@ -1,5 +1,8 @@
 #include "support/fake_language_model_server.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <nlohmann/json.hpp>
 
 namespace orvane::test {
@@ -40,6 +43,41 @@ json anthropic_reply(json content, std::string_view stop_reason) {
           {"usage", {{"input_tokens", 120}, {"output_tokens", 12}}}};
 }
 
+json ollama_reply(json message) {
+  return {{"model", "llama3.2"},
+          {"done", true},
+          {"message", std::move(message)},
+          {"prompt_eval_count", 120},
+          {"eval_count", 12}};
+}
+
+// The account service's envelope around a Chat Completions reply; the usage
+// sits beside "data".
+json orvane_reply(json message, std::string_view finish_reason) {
+  json reply = chat_reply(std::move(message), finish_reason);
+  json usage = reply["usage"];
+  reply.erase("usage");
+  return {{"code", 0}, {"message", "ok"}, {"data", std::move(reply)}, {"usage", std::move(usage)}};
+}
+
+json member_reply(std::string_view text) {
+  return {{"text", text}, {"usage", {{"prompt_tokens", 120}, {"completion_tokens", 12}, {"total_tokens", 132}}}};
+}
+
+std::string hmac_sha256_hex(std::string_view key, std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+       data.size(), digest, &length);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xf];
+  }
+  return hex;
+}
+
 json gemini_reply(json candidate) {
   return {{"candidates", json::array({std::move(candidate)})},
           {"usageMetadata", {{"promptTokenCount", 120}, {"candidatesTokenCount", 12}, {"totalTokenCount", 132}}}};
@@ -50,6 +88,7 @@ json gemini_reply(json candidate) {
 FakeLanguageModelServer::FakeLanguageModelServer(std::string gemini_model) : gemini_model_(std::move(gemini_model)) {}
 
 std::string FakeLanguageModelServer::base_url() const { return http_.url("/v1"); }
+std::string FakeLanguageModelServer::root_url() const { return http_.url(""); }
 std::string FakeLanguageModelServer::gemini_base_url() const { return http_.url("/v1beta"); }
 std::string FakeLanguageModelServer::url(LmWire wire) const { return http_.url(path(wire)); }
 
@@ -59,6 +98,9 @@ std::string FakeLanguageModelServer::path(LmWire wire) const {
     case LmWire::responses: return "/v1/responses";
     case LmWire::anthropic_messages: return "/v1/messages";
     case LmWire::gemini: return "/v1beta/models/" + gemini_model_ + ":generateContent";
+    case LmWire::ollama_chat: return "/api/chat";
+    case LmWire::orvane_chat: return "/v1/chat/completions";
+    case LmWire::member_organize: return "/model/voice-input-organize";
   }
   return "/";
 }
@@ -106,6 +148,22 @@ std::string FakeLanguageModelServer::tool_call_body(LmWire wire, std::string_vie
                                                                  {{"name", "return_correction"}, {"args", arguments}}}}})}}},
                            {"finishReason", "STOP"}})
           .dump();
+    case LmWire::ollama_chat:
+      return ollama_reply({{"role", "assistant"},
+                           {"content", ""},
+                           {"tool_calls", json::array({{{"function",
+                                                        {{"name", "return_correction"}, {"arguments", arguments}}}}})}})
+          .dump();
+    case LmWire::orvane_chat: {
+      const json correction = {{"corrected_text", text}, {"errors", json::array()}};
+      json call = {{"id", "call-1"},
+                   {"type", "function"},
+                   {"function", {{"name", "text_correction"}, {"arguments", correction.dump()}}}};
+      return orvane_reply({{"role", "assistant"}, {"content", nullptr}, {"tool_calls", json::array({call})}},
+                          "tool_calls")
+          .dump();
+    }
+    case LmWire::member_organize: return member_reply(text).dump();
   }
   return {};
 }
@@ -124,6 +182,9 @@ std::string FakeLanguageModelServer::text_body(LmWire wire, std::string_view tex
       return gemini_reply({{"content", {{"role", "model"}, {"parts", json::array({{{"text", text}}})}}},
                            {"finishReason", "STOP"}})
           .dump();
+    case LmWire::ollama_chat: return ollama_reply({{"role", "assistant"}, {"content", text}}).dump();
+    case LmWire::orvane_chat: return orvane_reply({{"role", "assistant"}, {"content", text}}, "stop").dump();
+    case LmWire::member_organize: return member_reply(text).dump();
   }
   return {};
 }
@@ -145,8 +206,26 @@ std::string FakeLanguageModelServer::filtered_body(LmWire wire) {
                                                            {"probability", "HIGH"},
                                                            {"blocked", true}}})}})
           .dump();
+    case LmWire::ollama_chat: return tool_call_body(wire, "", "filtered", "content policy");
+    case LmWire::orvane_chat:
+      return orvane_reply({{"role", "assistant"}, {"content", nullptr}}, "content_filter").dump();
+    case LmWire::member_organize: return R"({"message":"内容不合规"})";
   }
   return {};
+}
+
+void FakeLanguageModelServer::require_signature(std::string signing_key) {
+  const std::string signed_path = path(LmWire::orvane_chat);
+  http_.set_gate([signing_key = std::move(signing_key), signed_path](const RecordedRequest& request)
+                     -> std::optional<HttpReply> {
+    if (request.method != "POST" || request.target != signed_path) return std::nullopt;
+    std::string key = request.header("Authorization");
+    if (key.starts_with("Bearer ")) key.erase(0, 7);
+    const std::string message = "POST\n" + signed_path + "\n" + key + "\n" + request.header("X-Timestamp") + "\n" +
+                                request.header("X-Nonce") + "\n" + request.body;
+    if (request.header("X-Signature") == hmac_sha256_hex(signing_key, message)) return std::nullopt;
+    return HttpReply::json(R"({"code":401001,"message":"签名校验失败"})", 401);
+  });
 }
 
 HttpReply FakeLanguageModelServer::slow_head(std::string body, std::chrono::milliseconds delay) {

@@ -1,9 +1,11 @@
 #pragma once
 // A scripted language-model service on 127.0.0.1 for correction and chat
-// tests: it speaks Chat Completions, the Responses API, Anthropic Messages
-// and Gemini generateContent, and can answer with a tool call, plain text, a
-// content refusal, an error status, a slow head, a stalled body or a reset.
-// Replies are queued per wire as on HttpTestServer (the last one repeats).
+// tests: it speaks Chat Completions, the Responses API, Anthropic Messages,
+// Gemini generateContent, Ollama's native chat, and the maker's account
+// service (its signed chat endpoint and the member organiser), and can answer
+// with a tool call, plain text, a content refusal, an error status, a slow
+// head, a stalled body or a reset. Replies are queued per wire as on
+// HttpTestServer (the last one repeats).
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -13,15 +15,25 @@
 
 namespace orvane::test {
 
-enum class LmWire { chat_completions, responses, anthropic_messages, gemini };
+enum class LmWire {
+  chat_completions,
+  responses,
+  anthropic_messages,
+  gemini,
+  ollama_chat,      // "/api/chat": the reply's "message" with Ollama's token counters
+  orvane_chat,      // the account service's "/v1/chat/completions": its envelope and `text_correction` tool
+  member_organize,  // the account service's "/model/voice-input-organize": {"text", "usage"}
+};
 
 class FakeLanguageModelServer {
  public:
   // The model whose generateContent path the Gemini replies answer.
   explicit FakeLanguageModelServer(std::string gemini_model = "gemini-3.5-flash");
 
-  // "http://127.0.0.1:<port>/v1"; Gemini lives under "/v1beta".
+  // "http://127.0.0.1:<port>/v1"; Gemini lives under "/v1beta", Ollama and
+  // the account service at the root.
   std::string base_url() const;
+  std::string root_url() const;
   std::string gemini_base_url() const;
   // The full URL of a wire's endpoint ("/v1/chat/completions" ...).
   std::string url(LmWire wire) const;
@@ -42,6 +54,12 @@ class FakeLanguageModelServer {
                                     std::string_view reason = {});
   static std::string text_body(LmWire wire, std::string_view text);
   static std::string filtered_body(LmWire wire);
+
+  // Refuses, with a 401 and the service's words, every signed request to the
+  // account service's chat endpoint whose X-Signature is not the HMAC-SHA256
+  // under `signing_key` of "POST", the path, the bearer key, X-Timestamp,
+  // X-Nonce and the body, joined by line feeds.
+  void require_signature(std::string signing_key);
 
   // Replies for the transport's failures.
   static HttpReply slow_head(std::string body, std::chrono::milliseconds delay);

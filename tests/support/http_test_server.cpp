@@ -99,6 +99,7 @@ struct HttpTestServer::Impl {
   mutable std::condition_variable request_arrived;
   std::map<std::pair<std::string, std::string>, std::deque<HttpReply>> routes;
   std::vector<RecordedRequest> received;
+  Gate gate;
 
   // Server thread only.
   bool released = false;
@@ -156,8 +157,12 @@ HttpReply HttpTestServer::Impl::take_reply(const http::request<http::string_body
   }
   const std::lock_guard lock(mutex);
   const auto route = routes.find(std::pair{record.method, std::string(path_of(record.target))});
+  std::optional<HttpReply> refused = gate ? gate(record) : std::nullopt;
   received.push_back(std::move(record));
   request_arrived.notify_all();
+  if (refused) {
+    return std::move(*refused);
+  }
   if (route == routes.end()) {
     return HttpReply{.status = 404};
   }
@@ -254,6 +259,11 @@ std::string HttpTestServer::url(std::string_view path_and_query) const {
 void HttpTestServer::on(std::string method, std::string path, HttpReply reply) {
   const std::lock_guard lock(impl_->mutex);
   impl_->routes[{std::move(method), std::move(path)}].push_back(std::move(reply));
+}
+
+void HttpTestServer::set_gate(Gate gate) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->gate = std::move(gate);
 }
 
 void HttpTestServer::release() {

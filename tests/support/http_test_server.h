@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,13 @@ class HttpTestServer {
   // its query). Replies given for one route are used in order; the last one
   // then answers every further request. Unscripted routes answer 404.
   void on(std::string method, std::string path, HttpReply reply);
+
+  // Consulted for every request before the scripted replies (on the server
+  // thread, with the server's lock held: it must not call the server): a
+  // reply it returns is the answer, and the route's queue is left as it is.
+  // Tests of a signed or authenticated protocol refuse bad requests here.
+  using Gate = std::function<std::optional<HttpReply>(const RecordedRequest& request)>;
+  void set_gate(Gate gate);
 
   // Lets every held reply go on, now and later.
   void release();

@@ -4,6 +4,7 @@
 
 #include "ai/providers/provider_entries.h"
 #include "ai/providers/standard_call.h"
+#include "ai/request_shaping.h"
 
 namespace orvane::ai::providers {
 
@@ -16,11 +17,7 @@ const StandardCall kCall{
       if (!request.endpoint) return "Missing Custom API URL";
       return std::nullopt;
     },
-    .url = [](const CorrectionRequest& request) {
-      std::string_view url = *request.endpoint;
-      while (url.ends_with('/')) url.remove_suffix(1);
-      return std::string(url);
-    },
+    .url = [](const CorrectionRequest& request) { return std::string(without_trailing_slashes(*request.endpoint)); },
     .body = [](const ProviderCall& call) { return chat_completions_body(call, MessageForm::parts, ToolChoice::forced); },
 };
 

@@ -1,8 +1,39 @@
-// Kimi (Moonshot).
+// Moonshot Kimi: the standard call; the K2.5 and K2.6 models run at
+// temperature 0.6 with their thinking switched off.
+#include <nlohmann/json.hpp>
+
 #include "ai/providers/provider_entries.h"
+#include "ai/providers/standard_call.h"
 #include "config/ai/provider_base_urls.h"
 
 namespace orvane::ai::providers {
+
+namespace {
+
+bool is_k2_thinking_model(std::string_view model) {
+  return model.find("k2.5") != std::string_view::npos || model.find("k2.6") != std::string_view::npos;
+}
+
+nlohmann::json kimi_body(const ProviderCall& call) {
+  nlohmann::json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
+  if (is_k2_thinking_model(call.request.model)) {
+    body["temperature"] = static_cast<double>(0.6f);
+    body["thinking"] = {{"type", "disabled"}};
+  }
+  return body;
+}
+
+const StandardCall kCall{
+    .log_label = "Kimi",
+    .message_label = "Kimi",
+    .missing_setting = requires_api_key<kCall>,
+    .url = [](const CorrectionRequest& request) { return std::string(base_url(request, kimi)) + "/chat/completions"; },
+    .body = kimi_body,
+    .logs_payload = true,
+    .logs_reply = true,
+};
+
+}  // namespace
 
 const LanguageModelProvider kimi{
     .kind = CorrectorProvider::Kimi,
@@ -11,6 +42,7 @@ const LanguageModelProvider kimi{
     .default_model = "kimi-k2.6",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
+    .correct = standard_correction<kCall, kimi>,
 };
 
 }  // namespace orvane::ai::providers

@@ -1,8 +1,61 @@
-// MiniMax, with its pay-as-you-go and token-plan keys.
+// MiniMax, with its pay-as-you-go and token-plan keys: the forced-tool call
+// with MiniMax's token limit, temperature range and thinking switch, and
+// its own business-error and sensitive-output signs in the reply.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
 #include "ai/providers/provider_entries.h"
+#include "ai/providers/standard_call.h"
+#include "ai/request_shaping.h"
 #include "config/ai/provider_base_urls.h"
+#include "json/integers.h"
 
 namespace orvane::ai::providers {
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> minimax_reply_check(const json& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  if (const auto base = reply.find("base_resp"); base != reply.end() && base->is_object()) {
+    const auto code = base->find("status_code");
+    const auto value = code == base->end() ? std::nullopt : orvane::json::as_int64(*code);
+    if (value && *value != 0) {
+      const auto message = base->find("status_msg");
+      return fmt::format("MiniMax API error (code {}): {}", *value,
+                         message != base->end() && message->is_string() ? message->get<std::string>() : "unknown error");
+    }
+  }
+  if (const auto sensitive = reply.find("output_sensitive"); sensitive != reply.end() && *sensitive == true)
+    return "MiniMax content filtered (output_sensitive)";
+  return std::nullopt;
+}
+
+const StandardCall kCall{
+    .log_label = "MiniMax",
+    .message_label = "MiniMax",
+    .missing_setting = requires_api_key<kCall>,
+    .url =
+        [](const CorrectionRequest& request) {
+          return chat_completions_url(base_url(request, language_model_provider(request.provider)));
+        },
+    .body =
+        [](const ProviderCall& call) {
+          json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
+          apply_minimax_request_params(body, call.request.model);
+          return body;
+        },
+    .reply_check = minimax_reply_check,
+    .logs_payload = true,
+    .logs_reply = true,
+};
+
+// Both ids travel on the "minimax" client.
+std::string minimax_client(const CorrectionRequest&) { return "minimax"; }
+
+}  // namespace
 
 const LanguageModelProvider minimax{
     .kind = CorrectorProvider::MiniMax,
@@ -10,6 +63,7 @@ const LanguageModelProvider minimax{
     .default_endpoint = config::kMiniMaxBaseUrl,
     .default_model = "MiniMax-M3",
     .strips_thinking = true,
+    .correct = standard_correction<kCall, minimax>,
 };
 
 const LanguageModelProvider minimax_token_plan{
@@ -18,6 +72,8 @@ const LanguageModelProvider minimax_token_plan{
     .default_endpoint = config::kMiniMaxBaseUrl,
     .default_model = "MiniMax-M3",
     .strips_thinking = true,
+    .client_id = minimax_client,
+    .correct = standard_correction<kCall, minimax_token_plan>,
 };
 
 }  // namespace orvane::ai::providers

@@ -1,6 +1,11 @@
 // Any OpenAI-compatible service: "openai_compatible", "xai", "stepfun",
-// "ark_coding" and the user's own providers.
+// "ark_coding" and the user's own providers. The service is told apart by its
+// base URL, so the Ark plans and StepFun keep their direct route and their
+// reasoning effort whichever id named them.
+#include <nlohmann/json.hpp>
+
 #include "ai/providers/provider_entries.h"
+#include "ai/providers/standard_call.h"
 #include "ai/request_shaping.h"
 #include "config/ai/provider_base_urls.h"
 
@@ -8,11 +13,25 @@ namespace orvane::ai::providers {
 
 namespace {
 
-// The service is told apart by its base URL, so the Ark plans and StepFun
-// keep their direct route whichever id named them.
+std::string_view compatible_base(const CorrectionRequest& request) { return base_url(request, openai_compatible); }
+
 std::string client_by_base(const CorrectionRequest& request) {
-  return infer_compatible_provider_kind(request.endpoint.value_or(std::string(config::kOpenAiCompatiblePlaceholderUrl)));
+  return infer_compatible_provider_kind(compatible_base(request));
 }
+
+const StandardCall kCall{
+    .log_label = "OpenAICompatible",
+    .message_label = "OpenAI Compatible",
+    .url = [](const CorrectionRequest& request) { return chat_completions_url(compatible_base(request)); },
+    .body =
+        [](const ProviderCall& call) {
+          nlohmann::json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
+          compatible_reasoning_effort(body, compatible_base(call.request), call.request.reasoning_effort);
+          return body;
+        },
+    .logs_payload = true,
+    .logs_reply = true,
+};
 
 }  // namespace
 
@@ -24,6 +43,7 @@ const LanguageModelProvider openai_compatible{
     .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
     .client_id = client_by_base,
+    .correct = standard_correction<kCall, openai_compatible>,
 };
 
 }  // namespace orvane::ai::providers

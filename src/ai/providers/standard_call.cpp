@@ -39,16 +39,6 @@ std::string api_name(std::string_view label) {
   return label.ends_with(" API") ? std::string(label) : fmt::format("{} API", label);
 }
 
-// The whole body, in at most `limit`: a body that stalls must not hold the
-// dictation that waits for it.
-boost::asio::awaitable<Result<std::string>> read_body_within(net::HttpBodyStream& stream,
-                                                             std::chrono::seconds limit) {
-  auto read = co_await core::runtime::timeout(limit, stream.read_all());
-  if (!read) co_return fail(fmt::format("body not complete within {}s", limit.count()));
-  if (!*read) co_return fail((*read).error().message());
-  co_return std::move(**read);
-}
-
 // "status=<status>", the reason and every safety signal, in byte order and
 // each once, joined by "; ".
 std::string filter_details(const CorrectionReply& reply) {
@@ -64,14 +54,31 @@ std::string filter_details(const CorrectionReply& reply) {
   return joined;
 }
 
-void log_reply(std::string_view label, const json& reply) {
-  json copy = reply;
+// A request or reply body in a debug line, shortened as every logged body
+// is: dictated text and the user's notes do not belong in the log whole.
+void log_body(std::string_view label, std::string_view what, const json& body) {
+  if (!log::enabled(log::Level::debug, kLogTarget)) return;
+  json copy = body;
   net::abbreviate_json_for_log(copy);
   net::redact_json_secrets(copy);
-  log::debug(kLogTarget, "[AI] {} response body: {}", label, copy.dump(2, ' ', false, json::error_handler_t::replace));
+  log::debug(kLogTarget, "[AI] {} {}: {}", label, what, copy.dump(2, ' ', false, json::error_handler_t::replace));
+}
+
+std::string standard_request_line(std::string_view label, const CorrectionRequest& request, std::string_view url,
+                                  bool use_function_call) {
+  return fmt::format("[AI] {} request to {} with model {}, function_call={}", label, net::redact_url_secrets(url),
+                     request.model, use_function_call);
 }
 
 }  // namespace
+
+boost::asio::awaitable<Result<std::string>> read_body_within(net::HttpBodyStream& stream,
+                                                             std::chrono::seconds limit) {
+  auto read = co_await core::runtime::timeout(limit, stream.read_all());
+  if (!read) co_return fail(fmt::format("body not complete within {}s", limit.count()));
+  if (!*read) co_return fail((*read).error().message());
+  co_return std::move(**read);
+}
 
 json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice) {
   if (!call.use_function_call) form = MessageForm::plain;
@@ -92,7 +99,7 @@ json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoic
   return body;
 }
 
-net::HttpHeaders bearer_if_key(const CorrectionRequest& request) {
+net::HttpHeaders bearer_if_key(const CorrectionRequest& request, std::string_view) {
   if (!request.api_key) return {};
   return {{"Authorization", "Bearer " + *request.api_key}};
 }
@@ -114,8 +121,10 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& sha
   }
   const std::string url = shape.url(request);
   const json body = shape.body(call);
-  log::debug(kLogTarget, "[AI] {} request to {} with model {}, function_call={}", shape.log_label,
-             net::redact_url_secrets(url), request.model, call.use_function_call);
+  log::debug(kLogTarget, "{}",
+             shape.request_line ? shape.request_line(request, url, call.use_function_call)
+                                : standard_request_line(shape.log_label, request, url, call.use_function_call));
+  if (shape.logs_payload) log_body(shape.log_label, "request payload", body);
   net::log_llm_request_body(entry.id, body);
 
   // 6-8: client, headers, send; the time-out covers the wait for the head.
@@ -124,9 +133,9 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& sha
   http.method = "POST";
   http.url = url;
   http.headers.push_back({"Content-Type", "application/json"});
-  for (auto& header : (shape.auth_headers ? shape.auth_headers : bearer_if_key)(request))
-    http.headers.push_back(std::move(header));
   http.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  for (auto& header : (shape.auth_headers ? shape.auth_headers : bearer_if_key)(request, http.body))
+    http.headers.push_back(std::move(header));
   const std::chrono::seconds limit(call.timeout_secs);
   auto sent = co_await core::runtime::timeout(limit, client->send_streaming(std::move(http)));
   if (!sent) co_return fail(fmt::format("{} timeout after {}s", api_name(label), call.timeout_secs));
@@ -135,8 +144,9 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& sha
     // connect failures: a pooled connection that the server dropped is
     // what a fresh client mends.
     const net::HttpError& error = (*sent).error();
-    co_return std::unexpected(ProviderError(
-        error.message(), net::is_retryable_transport_error(error) || net::is_retryable_error(error.message())));
+    const bool retryable = net::is_retryable_transport_error(error) || net::is_retryable_error(error.message());
+    co_return std::unexpected(
+        ProviderError(shape.url_carries_key ? net::redact_error_urls(error.message()) : error.message(), retryable));
   }
   net::HttpBodyStream stream = std::move(**sent);
   const std::uint16_t status = stream.head().status;
@@ -152,13 +162,16 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& sha
     co_return fail(fmt::format("Failed to parse {} response JSON: {}", label, error.what()));
   }
   log::debug(kLogTarget, "[AI] {} response received, status: {}", shape.log_label, status_line(status));
-  if (shape.logs_reply) log_reply(shape.log_label, reply);
+  if (shape.logs_reply) log_body(shape.log_label, "response body", reply);
 
   // 13: an error member; a null one is how some services say "no error".
-  if (reply.is_object()) {
+  if (shape.checks_error_member && reply.is_object()) {
     if (const auto error = reply.find("error"); error != reply.end() && !error->is_null())
       co_return fail(fmt::format("{} returned error: {}", api_name(label),
                                  error->dump(-1, ' ', false, json::error_handler_t::replace)));
+  }
+  if (shape.reply_check) {
+    if (auto refused = shape.reply_check(reply)) co_return fail(std::move(*refused));
   }
   // 14-18: the answer, its safety, usage and text.
   const CorrectionReply answer = (shape.parse ? shape.parse : parse_openai_style_reply)(reply, call.use_function_call);

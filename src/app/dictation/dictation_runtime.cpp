@@ -8,6 +8,7 @@
 #include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
 #include "log/log.h"
+#include "memory/dictation_memory.h"
 #include "skills/prompt/voice_input_skills.h"
 #include "skills/skills_cache.h"
 
@@ -15,12 +16,13 @@ namespace orvane::app {
 
 namespace {
 
-// The dictionary and style texts of the correction prompt come with the
-// memory store; until it is part of the build the prompt carries neither.
-// The skills section comes from the list AppState caches, for the organise
-// level of the correction's configuration.
+// The correction prompt carries the user's dictionary and style notes, read
+// fresh for every dictation, and the skills section from the list AppState
+// caches, for the organise level of the correction's configuration.
 dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<config::AppState> state) {
   dictation::CorrectionPromptSources sources;
+  sources.dictionary_text = memory::dictionary_prompt_lines;
+  sources.style_memory = memory::style_text;
   sources.skills = [state = std::move(state)](const config::AppConfig& config) {
     return skills::voice_skills_section(skills::cached_skills(*state),
                                         config::parse_organize_level(config.voice_input_organize_level));

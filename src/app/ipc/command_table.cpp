@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ipc/ai_commands.h"
 #include "app/ipc/audio_commands.h"
 #include "app/ipc/config_commands.h"
 #include "app/ipc/dictation_commands.h"
@@ -115,9 +116,9 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_available_ai_providers", sync, get_available_ai_providers},
     {"get_test_audio", sync},
     {"test_asr_performance", async},
-    {"test_ai_correction", async},
+    {"test_ai_correction", async, nullptr, test_ai_correction},
     {"test_ai_chat", async},
-    {"list_openrouter_model_endpoints", async},
+    {"list_openrouter_model_endpoints", async, nullptr, list_openrouter_model_endpoints},
     // History
     {"get_transcriptions", async_no_args, nullptr, get_transcriptions},
     {"save_transcription", async, nullptr, save_transcription},

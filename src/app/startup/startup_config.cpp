@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ai/prompt_migration.h"
 #include "app/startup/startup_repairs.h"
 #include "config/app_config_reader.h"
 #include "config/migration/migrate_config.h"
@@ -15,6 +16,7 @@
 #include "core/config_dir.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/storage/note_operations.h"
 
 namespace orvane::app::startup {
 
@@ -79,12 +81,16 @@ std::optional<AppConfig> load_existing(const std::filesystem::path& path) {
   AppConfig after = config::migrate_config(std::move(*parsed));
   config::record_config_loaded("startup.load", path, after);
 
-  // Each fix runs; any change means the file is written back. Moving
-  // customised correction prompts into a knowledge note needs the notes,
-  // which this build does not have yet.
-  log::info(kConfigLogTarget, "[Setup] Not part of this build yet: {}",
-            "moving customised correction prompts into a knowledge note");
-  bool fixes_changed = fix_orphaned_function_call_flag(after);
+  // Each fix runs; any change means the file is written back. Customised
+  // correction prompts move into a knowledge note first, so the orphaned
+  // function-call fix sees the switches the migration left.
+  bool fixes_changed =
+      ai::migrate_custom_prompts_to_note(after, [](std::string_view title, std::string_view body) -> Result<std::string> {
+        auto note = memory::create_knowledge_note_with_content(title, body);
+        if (!note) return fail(note.error());
+        return std::move(note->meta.id);
+      });
+  fixes_changed = fix_orphaned_function_call_flag(after) || fixes_changed;
   fixes_changed = clear_unused_preset_models(after) || fixes_changed;
   if (startup_write_back_needed(before, after, fixes_changed)) {
     const std::uint32_t backup_version = read_version == 0 ? 1 : read_version;

@@ -536,7 +536,7 @@ export interface Commands {
   list_audio_devices: { args: Record<string, never>; result: Array<{ id: string; name: string; device_type: string; score: number; is_default: boolean; resolved_device_name?: string; resolved_device_type?: string; }> };
   list_memory_learning_history: { args: Record<string, unknown>; result: unknown };
   list_notes: { args: Record<string, unknown>; result: unknown };
-  list_openrouter_model_endpoints: { args: Record<string, unknown>; result: unknown };
+  list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
   list_total_recall_episodes: { args: Record<string, unknown>; result: unknown };
   list_total_recall_events: { args: Record<string, unknown>; result: unknown };
   list_total_recall_installed_apps: { args: Record<string, unknown>; result: unknown };
@@ -605,7 +605,7 @@ export interface Commands {
   stop_volume_monitoring: { args: Record<string, never>; result: null };
   submit_onboarding_role: { args: Record<string, unknown>; result: unknown };
   test_ai_chat: { args: Record<string, unknown>; result: unknown };
-  test_ai_correction: { args: Record<string, unknown>; result: unknown };
+  test_ai_correction: { args: { config: AppConfig; testText?: string | null; }; result: string };
   test_asr_performance: { args: Record<string, unknown>; result: unknown };
   test_local_codex_model: { args: Record<string, unknown>; result: unknown };
   test_text_normalization: { args: { testText: string; rulesText: string; }; result: string };

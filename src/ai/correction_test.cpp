@@ -1,0 +1,116 @@
+#include "ai/correction_test.h"
+
+#include <fmt/format.h>
+
+#include "ai/corrector/correction_entry.h"
+#include "ai/log_target.h"
+#include "ai/provider_kinds.h"
+#include "ai/provider_resolution.h"
+#include "config/ai/provider_settings.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "net/transport_errors.h"
+
+namespace orvane::ai {
+
+namespace {
+
+std::optional<std::string> non_blank(const std::optional<std::string>& text) {
+  if (!text || core::trim_white_space(*text).empty()) return std::nullopt;
+  return text;
+}
+
+// `ai.correction.provider`, else the flat `corrector_provider`, as stored.
+std::optional<std::string> tested_provider(const config::AppConfig& config) {
+  if (config.ai && config.ai->correction) {
+    if (auto provider = non_blank(config.ai->correction->provider)) return provider;
+  }
+  return non_blank(config.legacy_ai_correction.corrector_provider);
+}
+
+bool is_local_server(CorrectorProvider kind) {
+  return kind == CorrectorProvider::Ollama || kind == CorrectorProvider::LmStudio;
+}
+
+// The settings of the tested request, or the message that stops the test
+// before anything is sent.
+Result<ProviderRequestFields> tested_fields(const config::AppConfig& config, const std::string& id,
+                                            CorrectorProvider kind, std::string_view name,
+                                            const std::optional<std::string>& login_token) {
+  ProviderRequestFields fields = correction_request_fields(config, id, kind);
+  const auto configured_model = config::provider_model_from_config(config, id);
+  if (kind == CorrectorProvider::OrvaneMember) {
+    fields.model = configured_model.value_or("orvane-flash");
+  } else if (kind != CorrectorProvider::Orvane) {
+    // The settings lookup reads a blank model as none.
+    if (!configured_model) return fail(fmt::format("{}模型未设置", name));
+    fields.model = *configured_model;
+  }
+  if (kind == CorrectorProvider::OrvaneMember) fields.api_key = login_token;
+  if (is_local_server(kind)) {
+    fields.api_key.reset();
+  } else if (!non_blank(fields.api_key)) {
+    if (kind == CorrectorProvider::OrvaneMember) return fail("请先登录账号后再测试会员服务");
+    if (kind == CorrectorProvider::Orvane) return fail("请先填写 Orvane API Key");
+    return fail(fmt::format("{} API Key 未设置或为空", name));
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::string correction_test_report(std::string_view provider, std::string_view model, std::string_view text,
+                                   std::string_view corrected, std::chrono::milliseconds elapsed,
+                                   const std::optional<TokenUsage>& usage) {
+  const std::string usage_line =
+      usage ? fmt::format("\n\n📊 Token 使用：共 {} tokens | 输入 {} tokens | 输出 {} tokens", usage->total_tokens,
+                          usage->prompt_tokens, usage->completion_tokens)
+            : std::string();
+  return fmt::format("✅ 测试成功！\n\n提供商：{}\n模型：{}\n\n原始文本：{}\n\n纠正结果：{}\n\n⏱️ 耗时：{:.2f}秒 ({}ms){}",
+                     provider, model, text, corrected, static_cast<double>(elapsed.count()) / 1000.0,
+                     elapsed.count(), usage_line);
+}
+
+std::string correction_test_failure(std::string_view error) {
+  auto has = [error](std::string_view part) { return error.find(part) != std::string_view::npos; };
+  if (has("401") || has("Unauthorized")) return "API Key 无效或无权限访问";
+  if (has("403")) return "API Key 权限不足";
+  if (has("404")) return "API 端点不存在或模型 ID 错误";
+  if (has("timeout")) return "请求超时，请检查网络或增加超时时间";
+  if (has("filtered") || has("content"))
+    return fmt::format("内容安全检查触发（测试文本被过滤），但 API 连接正常\n详情: {}", error);
+  return fmt::format("测试失败: {}", net::redact_error_urls(error));
+}
+
+boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig config,
+                                                               std::optional<std::string> test_text,
+                                                               CorrectionTestContext context) {
+  const auto id = tested_provider(config);
+  if (!id) co_return fail("未指定要测试的 AI 提供商");
+  const std::string_view name = provider_display_name(*id);
+  const auto kind = parse_corrector_provider(*id);
+  if (!kind) co_return fail(fmt::format("不支持的提供商: {}", kind.error()));
+  if (*kind == CorrectorProvider::Codex) co_return fail("本地 Codex 只支持语音助手高级大模型，不支持优化表达");
+  auto fields = tested_fields(config, *id, *kind, name, context.login_token);
+  if (!fields) co_return fail(fields.error());
+
+  CorrectionRequest request = new_correction_request(*kind, std::move(*fields), correction_uses_function_call(config));
+  const std::string base_prompt = request.system_prompt;
+  std::optional<std::string> preference;
+  if (!context.style_text.empty()) preference = context.style_text;
+  request.system_prompt = config::append_dictionary_and_preference_prompt(
+      base_prompt, preference, context.skills, context.dictionary_lines, {}, config::PromptMode::correction);
+  log::debug(kLogTarget,
+             "[AI Correction] TestAICorrection system prompt sent to provider={} (debug, sanitized): base_chars={}, "
+             "full_prompt_chars={}, dictionary_chars={}, preference_chars={}",
+             *id, core::count_chars(base_prompt), core::count_chars(request.system_prompt),
+             core::count_chars(context.dictionary_lines), core::count_chars(context.style_text));
+
+  const std::string text = non_blank(test_text).value_or(std::string(kCorrectionTestSample));
+  auto outcome = co_await correct_with_transport_recovery(request, text);
+  if (!outcome) co_return fail(correction_test_failure(outcome.error().message));
+  co_return correction_test_report(*id, request.model, text, outcome->text,
+                                   std::chrono::milliseconds(outcome->elapsed_ms), outcome->usage);
+}
+
+}  // namespace orvane::ai

@@ -1,0 +1,104 @@
+// The failures of every provider as one table: a refused status gives the
+// user's message for it, a body that does not arrive or is not JSON gives the
+// provider's read or parse message, and a head later than the time-out gives
+// its time-out message.
+#include <gmock/gmock.h>
+
+#include "net/transport_errors.h"
+#include "provider_fixture.h"
+
+namespace orvane::ai {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeLanguageModelServer;
+using test::HttpReply;
+
+struct FailureCase {
+  const char* name;
+  CorrectorProvider kind;
+  const char* path;      // where the stand-in answers
+  bool at_root;          // the endpoint is the stand-in's root, not its "/v1"
+  const char* timeout;   // the message when the head is late (time-out 1 s)
+  const char* unread;    // the message when the body stalls
+  const char* unparsed;  // the start of the message for a body that is not JSON
+};
+
+class ProviderFailure : public provider_test::ProviderFixture, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  // One call with a time-out of 1 s; each answers the next scripted reply.
+  ProviderResult call_once() {
+    const FailureCase& c = GetParam();
+    CorrectionRequest request = this->request(c.kind, "m", c.at_root ? server.root_url() : server.base_url());
+    if (c.kind == CorrectorProvider::Gemini) request.endpoint = server.gemini_base_url();
+    request.timeout_secs = 1;
+    return call(request);
+  }
+};
+
+TEST_P(ProviderFailure, HasItsProvidersMessage) {
+  const FailureCase& c = GetParam();
+  const std::string body = FakeLanguageModelServer::tool_call_body(test::LmWire::chat_completions, "好");
+  for (HttpReply reply : {HttpReply::text("upstream broke", 500), HttpReply::json(""),
+                          FakeLanguageModelServer::stalled_body(body), FakeLanguageModelServer::slow_head(body, 1500ms)})
+    server.http().on("POST", c.path, std::move(reply));
+
+  EXPECT_EQ(call_once().error().message, "服务器内部错误，请稍后重试");
+  EXPECT_THAT(call_once().error().message, ::testing::StartsWith(c.unparsed));
+  EXPECT_EQ(call_once().error().message, c.unread);
+  const auto late = call_once();
+  EXPECT_EQ(late.error().message, c.timeout);
+  // A time-out is worth one more attempt; the member organiser rebuilds its
+  // client instead and fails.
+  EXPECT_EQ(net::is_retryable_error(late.error().message), c.kind != CorrectorProvider::OrvaneMember);
+}
+
+#define PROVIDER_TEXTS(label)                                                                           \
+  label " API timeout after 1s", "Failed to read " label " response: body not complete within 1s", \
+      "Failed to parse " label " response JSON: "
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, ProviderFailure,
+    ::testing::Values(
+        FailureCase{"openrouter", CorrectorProvider::OpenRouter, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("OpenRouter")},
+        FailureCase{"siliconflow", CorrectorProvider::SiliconFlow, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("SiliconFlow")},
+        FailureCase{"azure_openai", CorrectorProvider::AzureOpenAi, "/openai/deployments/m/chat/completions", true,
+                    PROVIDER_TEXTS("Azure OpenAI")},
+        FailureCase{"openai_compatible", CorrectorProvider::OpenAiCompatible, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("OpenAI Compatible")},
+        FailureCase{"orvane", CorrectorProvider::Orvane, "/v1/chat/completions", false, PROVIDER_TEXTS("Orvane")},
+        FailureCase{"kimi", CorrectorProvider::Kimi, "/v1/chat/completions", false, PROVIDER_TEXTS("Kimi")},
+        FailureCase{"mimo", CorrectorProvider::Mimo, "/v1/chat/completions", false, PROVIDER_TEXTS("MiMo")},
+        FailureCase{"mimo_token_plan", CorrectorProvider::MimoTokenPlan, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("MiMo")},
+        FailureCase{"qwen", CorrectorProvider::Qwen, "/v1/chat/completions", false, PROVIDER_TEXTS("Qwen")},
+        FailureCase{"zhipu", CorrectorProvider::Zhipu, "/v1/chat/completions", false, PROVIDER_TEXTS("Zhipu")},
+        FailureCase{"claude", CorrectorProvider::Claude, "/v1/messages", false, PROVIDER_TEXTS("Claude")},
+        FailureCase{"gemini", CorrectorProvider::Gemini, "/v1beta/models/m:generateContent", false,
+                    PROVIDER_TEXTS("Gemini")},
+        FailureCase{"ollama", CorrectorProvider::Ollama, "/api/chat", true, PROVIDER_TEXTS("Ollama")},
+        FailureCase{"minimax", CorrectorProvider::MiniMax, "/v1/chat/completions", false, PROVIDER_TEXTS("MiniMax")},
+        FailureCase{"minimax_token_plan", CorrectorProvider::MiniMaxTokenPlan, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("MiniMax")},
+        FailureCase{"deepseek", CorrectorProvider::DeepSeek, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("DeepSeek")},
+        FailureCase{"lm_studio", CorrectorProvider::LmStudio, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("LM Studio")},
+        FailureCase{"custom_api", CorrectorProvider::CustomApi, "/v1", false, "Custom API timeout after 1s",
+                    "Failed to read Custom API response: body not complete within 1s",
+                    "Failed to parse Custom API response JSON: "},
+        FailureCase{"openai", CorrectorProvider::OpenAi, "/v1/responses", false, PROVIDER_TEXTS("OpenAI")},
+        FailureCase{"volcengine", CorrectorProvider::Volcengine, "/v1/chat/completions", false,
+                    PROVIDER_TEXTS("Volcengine")},
+        // The member organiser answers in the account service's own words.
+        FailureCase{"orvane_member", CorrectorProvider::OrvaneMember, "/model/voice-input-organize", false,
+                    "请求超时，请稍后重试", "Failed to parse response JSON: body not complete within 1s",
+                    "Failed to parse response JSON: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef PROVIDER_TEXTS
+
+}  // namespace
+}  // namespace orvane::ai

@@ -1,0 +1,132 @@
+// The settings pages' language-model commands through the dispatcher: the
+// correction test runs one real correction with the configuration the page
+// sends, and the OpenRouter listing asks the configured OpenRouter endpoint.
+#include <gmock/gmock.h>
+
+#include "config/app_config_reader.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "fake_app/fake_application.h"
+#include "platform/fake/fake_window_system.h"
+#include "support/fake_language_model_server.h"
+#include "support/temp_dir.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::StartsWith;
+using nlohmann::json;
+using test::FakeLanguageModelServer;
+using test::HttpReply;
+using test::LmWire;
+
+struct AiCommands : ::testing::Test {
+  AiCommands() { app.states.state.manage(state); }
+
+  // The configuration a settings page sends with `provider` chosen.
+  json page_config(std::string_view provider, json slot) const {
+    return {{"ai", {{"correction", {{"enabled", true}, {"provider", provider}}}, {"providers", {{provider, slot}}}}}};
+  }
+  Result<json> test_correction(json config, json test_text = nullptr) {
+    return app.invoke("test_ai_correction", {{"config", std::move(config)}, {"testText", std::move(test_text)}});
+  }
+
+  test::TempDir base;
+  core::ScopedConfigBaseOverride override_{base.path()};
+  test::FakeApplication<platform::fake::FakeWindowSystem> app{std::make_shared<platform::fake::FakeWindowSystem>(),
+                                                              {.worker_threads = 2}};
+  std::shared_ptr<config::AppState> state = config::new_app_state();
+  FakeLanguageModelServer server;
+};
+
+TEST_F(AiCommands, CorrectionTestReportsTheCorrectionOfThreeProviders) {
+  server.answer_tool_call(LmWire::chat_completions, "今天天气很好。");
+  const auto deepseek = test_correction(
+      page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "sk-1"}, {"model", "deepseek-v4-flash"}}),
+      "   ");
+  ASSERT_TRUE(deepseek) << deepseek.error();
+  EXPECT_THAT(deepseek->get<std::string>(),
+              StartsWith("✅ 测试成功！\n\n提供商：deepseek\n模型：deepseek-v4-flash\n\n原始文本："
+                         "AI语音输入法比打字快4倍，AI对话、AI编程、文档创作、聊天回复，所有应用都支持语音输入\n\n"
+                         "纠正结果：今天天气很好。\n\n⏱️ 耗时："));
+  EXPECT_THAT(deepseek->get<std::string>(), EndsWith("ms)\n\n📊 Token 使用：共 132 tokens | 输入 120 tokens | 输出 12 tokens"));
+
+  server.answer_text(LmWire::anthropic_messages, "你好。");
+  const auto claude = test_correction(
+      page_config("claude", {{"endpoint", server.base_url()}, {"api_key", "sk-2"}, {"model", "claude-sonnet-4-6"}}),
+      "你好");
+  ASSERT_TRUE(claude) << claude.error();
+  EXPECT_THAT(claude->get<std::string>(), ::testing::HasSubstr("原始文本：你好\n\n纠正结果：你好。\n\n"));
+  EXPECT_EQ(server.requests().back().header("x-api-key"), "sk-2");
+
+  // A local server without a key; a refusal shows the test text again.
+  server.answer_filtered(LmWire::ollama_chat);
+  const auto ollama =
+      test_correction(page_config("ollama", {{"endpoint", server.root_url()}, {"model", "llama3.2"}}), "你好");
+  ASSERT_TRUE(ollama) << ollama.error();
+  EXPECT_THAT(ollama->get<std::string>(), ::testing::HasSubstr("原始文本：你好\n\n纠正结果：你好\n\n"));
+  EXPECT_THAT(ollama->get<std::string>(), EndsWith("ms)"));
+  EXPECT_EQ(server.requests().back().header("Authorization"), "");
+  EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(AiCommands, CorrectionTestFailuresAreTheUsersReadings) {
+  server.reply(LmWire::chat_completions, HttpReply::text("bad gateway", 502));
+  server.reply(LmWire::chat_completions, HttpReply::json(R"j({"error":{"message":"model m not found (404)"}})j", 404));
+  EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
+                .error(),
+            "测试失败: 服务器内部错误，请稍后重试");
+  EXPECT_EQ(test_correction(page_config("qwen", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
+                .error(),
+            "API 端点不存在或模型 ID 错误");
+  const std::size_t sent = server.requests().size();
+
+  EXPECT_EQ(test_correction(json::object()).error(), "未指定要测试的 AI 提供商");
+  EXPECT_EQ(test_correction(page_config("local_codex", json::object())).error(),
+            "本地 Codex 只支持语音助手高级大模型，不支持优化表达");
+  EXPECT_EQ(test_correction(page_config("nope", json::object())).error(),
+            "不支持的提供商: Unknown corrector provider: nope");
+  EXPECT_EQ(test_correction(page_config("openai", {{"api_key", "k"}})).error(), "OpenAI模型未设置");
+  EXPECT_EQ(test_correction(page_config("openai", {{"api_key", "k"}, {"model", "  "}})).error(), "OpenAI模型未设置");
+  EXPECT_EQ(test_correction(page_config("kimi", {{"model", "kimi-k2.6"}})).error(), "Kimi API Key 未设置或为空");
+  EXPECT_EQ(test_correction(page_config("orvane_member", json::object())).error(), "请先登录账号后再测试会员服务");
+  EXPECT_EQ(server.requests().size(), sent) << "a refused test sends nothing";
+  EXPECT_THAT(test_correction(json::object(), 3).error(), StartsWith("invalid args `testText` for command `test_ai_correction`"));
+}
+
+TEST_F(AiCommands, OpenRouterListingAsksTheConfiguredEndpoint) {
+  auto live = config::read_app_config_value(
+      {{"ai", {{"providers", {{"openrouter", {{"endpoint", server.root_url() + "/api/v1/chat/completions/ "},
+                                              {"api_key", "sk-or"}}}}}}}});
+  ASSERT_TRUE(live) << live.error();
+  state->config->set(std::move(*live));
+  server.http().on("GET", "/api/v1/models/openai/gpt-4o-mini/endpoints",
+                   HttpReply::json(R"({"data":{"endpoints":[{"tag":" groq ","status":0},{"tag":"  "},)"
+                                   R"({"tag":"azure","name":"Azure","provider_name":"Microsoft","status":1.5,)"
+                                   R"("latency_last_30m":{"p50":120}}]}})"));
+  const auto listed = app.invoke("list_openrouter_model_endpoints", {{"model", " /openai/gpt-4o-mini "}});
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0]["tag"], "groq");
+  EXPECT_EQ((*listed)[0]["name"], "groq");
+  EXPECT_EQ((*listed)[0]["status"], 0);
+  EXPECT_EQ((*listed)[1]["provider_name"], "Microsoft");
+  EXPECT_TRUE((*listed)[1]["status"].is_null());
+  EXPECT_EQ((*listed)[1]["latency_last_30m"], json::parse(R"({"p50":120.0,"p75":null,"p90":null,"p99":null})"));
+  EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-or");
+
+  server.http().on("GET", "/api/v1/models/a/b/endpoints", HttpReply::json(R"({"error":{"message":"No auth"}})", 401));
+  server.http().on("GET", "/api/v1/models/a/c/endpoints", HttpReply::json(R"({"data":{}})"));
+  server.http().on("GET", "/api/v1/models/a/d/endpoints", HttpReply::text("<html>"));
+  EXPECT_EQ(app.invoke("list_openrouter_model_endpoints", {{"model", "a/b"}}).error(), "No auth");
+  EXPECT_EQ(app.invoke("list_openrouter_model_endpoints", {{"model", "a/c"}}).error(),
+            "OpenRouter 服务商列表响应缺少 endpoints");
+  EXPECT_EQ(app.invoke("list_openrouter_model_endpoints", {{"model", "a/d"}}).error(),
+            "OpenRouter 服务商列表响应格式异常");
+  EXPECT_EQ(app.invoke("list_openrouter_model_endpoints", {{"model", "a b"}}).error(),
+            "OpenRouter 模型 ID 包含不支持的字符");
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
