@@ -172,6 +172,30 @@ TEST_F(RuntimeRules, AJoinSetIsUsedOnlyByItsOwner) {
   EXPECT_EQ(std::move(owner).join(), 10);
 }
 
+TEST_F(RuntimeRules, AThreadCheckerMadeInATaskServesThatTaskAlone) {
+  Runtime runtime(testing::worker_threads(3));
+  auto [to_other, from_owner] = unbounded_channel<std::shared_ptr<const ThreadChecker>>();
+  auto [answer, answered] = unbounded_channel<bool>();
+  auto other = runtime.spawn([from_owner, answer]() -> awaitable<void> {
+    auto checker = co_await recv_async(from_owner);
+    (void)answer.send(checker.value()->is_owner());
+  });
+  // Its steps move between the workers and stay the owner; the other task, on
+  // the same runtime, is not.
+  auto owner = runtime.spawn([to_other, answered]() -> awaitable<std::vector<bool>> {
+    auto checker = std::make_shared<const ThreadChecker>();
+    (void)to_other.send(checker);
+    std::vector<bool> owned;
+    for (int i = 0; i < 4; ++i) {
+      co_await sleep(1ms);
+      owned.push_back(checker->is_owner());
+    }
+    owned.push_back(co_await recv_async(answered) == true);
+    co_return owned;
+  });
+  EXPECT_EQ(std::move(owner).join(), (std::vector<bool>{true, true, true, true, false}));
+}
+
 TEST_F(RuntimeRules, DestroyingARuntimeFromItsOwnTaskFails) {
   EXPECT_DEATH(
       {

@@ -93,6 +93,23 @@ void Runtime::forget(detail::TaskCore* task) {
   tasks_.erase(task);
 }
 
+std::shared_ptr<detail::TaskCancel> Runtime::running_task() {
+  // The tasks are held outside the lock: the last hold of one ends it, and
+  // ending takes the lock.
+  std::vector<std::shared_ptr<detail::TaskCore>> tasks;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    tasks.reserve(tasks_.size());
+    for (auto& [raw, task] : tasks_) {
+      if (auto alive = task.lock()) tasks.push_back(std::move(alive));
+    }
+  }
+  for (const auto& task : tasks) {
+    if (auto cancel = task->running_cancel(); cancel && cancel->strand.running_in_this_thread()) return cancel;
+  }
+  return nullptr;
+}
+
 void Runtime::run_until_idle() {
   if (!owner_driven()) return;  // worker threads do it
   CurrentRuntimeScope scope(this);

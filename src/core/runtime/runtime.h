@@ -118,6 +118,9 @@ class Runtime {
   // `done` holds, waiting for work when there is none.
   void drive_until(const std::function<bool()>& done);
 
+  // The task whose step runs on the calling thread, else null. Any thread.
+  std::shared_ptr<detail::TaskCancel> running_task();
+
  private:
   template <class T>
   friend class JoinSet;

@@ -33,6 +33,11 @@ void TaskCore::start(Runtime* runtime, std::shared_ptr<TaskCancel> cancel, std::
   on_finish_ = std::move(on_finish);
 }
 
+std::shared_ptr<TaskCancel> TaskCore::running_cancel() const {
+  std::lock_guard lock(mutex_);
+  return cancel_;
+}
+
 void TaskCore::abort() {
   std::shared_ptr<TaskCancel> cancel;
   {

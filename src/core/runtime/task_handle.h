@@ -57,6 +57,8 @@ class TaskCore : public std::enable_shared_from_this<TaskCore> {
   // Runtime side.
   void start(Runtime* runtime, std::shared_ptr<TaskCancel> cancel, std::function<void()> on_finish);
   void finish(std::exception_ptr failure);
+  // Null once the task has finished.
+  std::shared_ptr<TaskCancel> running_cancel() const;
 
   // For awaiting the end from a task: `joiners()` and `finished_locked()`
   // are used with `mutex()` held.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime/detail/task_cancel.h"
 #include "core/runtime/runtime.h"
 
 namespace orvane::core::runtime {
@@ -106,9 +107,19 @@ void check_blocking_allowed(std::string_view operation, std::string_view instead
   }
 }
 
-ThreadChecker::ThreadChecker() : thread_(std::this_thread::get_id()), runtime_(Runtime::current()) {}
+ThreadChecker::ThreadChecker() : thread_(std::this_thread::get_id()), runtime_(Runtime::current()) {
+  if (runtime_ == nullptr) return;
+  if (auto task = runtime_->running_task()) {
+    in_task_ = true;
+    task_ = std::move(task);
+  }
+}
 
 bool ThreadChecker::is_owner() const {
+  if (in_task_) {
+    const auto task = task_.lock();
+    return task && task->strand.running_in_this_thread();
+  }
   return runtime_ != nullptr ? Runtime::current() == runtime_ : std::this_thread::get_id() == thread_;
 }
 

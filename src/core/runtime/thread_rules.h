@@ -7,12 +7,16 @@
 // can deadlock, so it ends the process at once with a message naming the
 // call and what to use instead. The same holds for a runtime operation made
 // outside any runtime, and for an object used off the thread it is bound to.
+#include <memory>
 #include <string_view>
 #include <thread>
 
 namespace orvane::core::runtime {
 
 class Runtime;
+namespace detail {
+struct TaskCancel;
+}
 
 // Prints "orvane: <message>" to stderr and aborts.
 [[noreturn]] void fail_thread_rule(std::string_view message);
@@ -37,8 +41,10 @@ bool blocking_allowed();
 void check_blocking_allowed(std::string_view operation, std::string_view instead);
 
 // Binds an object to its owner: the thread that created it or, when created
-// inside a runtime task, that runtime (a task's steps may move between the
-// runtime's workers). check() fails from anywhere else. Any thread may call.
+// inside a runtime task, that task (whose steps may move between the
+// runtime's workers; once it ends, nothing owns the object). Created where a
+// runtime is driven outside any task, the owner is that runtime. check()
+// fails from anywhere else. Any thread may call.
 class ThreadChecker {
  public:
   ThreadChecker();
@@ -49,6 +55,8 @@ class ThreadChecker {
  private:
   std::thread::id thread_;
   Runtime* runtime_;
+  bool in_task_ = false;
+  std::weak_ptr<const detail::TaskCancel> task_;
 };
 
 }  // namespace orvane::core::runtime
