@@ -65,5 +65,18 @@ TEST_F(GlibMainThreadTest, JobsLeftWhenTheMainThreadGoesUnwindTheirTasks) {
   EXPECT_EQ(joined.error().kind, core::runtime::JoinError::Kind::failed);
 }
 
+// The application's loop has ended: nothing waits for it any more.
+TEST_F(GlibMainThreadTest, ClosingDropsQueuedJobsAndRefusesLaterOnes) {
+  GlibMainThread main(context);
+  auto task = runtime.spawn([&main]() -> awaitable<int> {
+    auto job = [] { return 1; };
+    co_return co_await core::runtime::on_main_thread(main, job);
+  });
+  while (g_main_context_pending(context) == FALSE) std::this_thread::yield();
+  main.close();
+  EXPECT_FALSE(std::move(task).join().has_value());
+  EXPECT_FALSE(main.post([] {}));
+}
+
 }  // namespace
 }  // namespace orvane::platform::linux_desktop

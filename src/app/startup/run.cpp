@@ -193,6 +193,8 @@ int run(const std::vector<std::string>& args) {
   // quit_app, SIGTERM and Ctrl+C all end here: hooks and capture, then the runtime, then state.
   application.shutdown();
   if (auto main = windows->window(platform::kMainWindow)) save_main_window_state(*main, app.window_state_file);
+  // The windows outlive the application, whose handle their handler reaches.
+  windows->set_window_event_handler({});
   tray.remove();
   log::info(kLogTarget, "[App] Exiting with code {}", exit_code);
   log::flush_logging();

@@ -36,14 +36,18 @@ GlibMainThread::GlibMainThread(GMainContext* context)
       queue_(std::make_shared<Queue>()) {}
 
 GlibMainThread::~GlibMainThread() {
+  close();
+  g_main_context_unref(context_);
+}
+
+void GlibMainThread::close() {
   std::deque<std::move_only_function<void()>> dropped;
   {
     std::lock_guard lock(queue_->mutex);
     queue_->closed = true;
     dropped.swap(queue_->jobs);
   }
-  dropped.clear();
-  g_main_context_unref(context_);
+  // Outside the lock: a dropped job's captures may post again (refused).
 }
 
 bool GlibMainThread::post(std::move_only_function<void()> job) {

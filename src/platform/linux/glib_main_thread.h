@@ -27,6 +27,10 @@ class GlibMainThread final : public core::runtime::MainThread {
   bool post(std::move_only_function<void()> job) override;
   bool is_current() const override;
 
+  // Serves no more jobs: those queued are dropped (their tasks unwind as
+  // aborted) and later posts refused. Any thread.
+  void close();
+
   // Main thread: serves the context until `done` holds or `limit` passes;
   // true when it held.
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit);

@@ -126,14 +126,20 @@ struct GtkWindowSystem::Impl {
     check_synchronous_window_call();
     auto promise = std::make_shared<std::promise<Result<T>>>();
     auto answer = promise->get_future();
-    post([promise, task = std::move(task)] { promise->set_value(task()); });
+    if (!post([promise, task = std::move(task)] { promise->set_value(task()); })) {
+      return fail("the window thread has ended");
+    }
     if (answer.wait_for(kMainThreadAnswerLimit) != std::future_status::ready) {
       return fail("the window thread did not answer");
     }
-    return answer.get();
+    try {
+      return answer.get();
+    } catch (const std::future_error&) {  // dropped when the loop ended
+      return fail("the window thread has ended");
+    }
   }
 
-  void post(std::function<void()> task) { (void)main.post(std::move(task)); }
+  bool post(std::function<void()> task) { return main.post(std::move(task)); }
 
   // Opens the X display and prepares the web views' context, once. Main thread.
   Result<void> open_display();
@@ -548,7 +554,7 @@ void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& 
   if (on_main_thread()) {
     run();
   } else {
-    post(std::move(run));
+    (void)post(std::move(run));
   }
 }
 
@@ -665,13 +671,16 @@ void GtkWindowSystem::load_pages() {
 
 void GtkWindowSystem::run() {
   impl_->owner.check("GtkWindowSystem::run");
-  core::runtime::ScopedBlockingDisallowed serving;
-  g_main_loop_run(impl_->loop);
+  {
+    core::runtime::ScopedBlockingDisallowed serving;
+    g_main_loop_run(impl_->loop);
+  }
+  impl_->main.close();
 }
 
 void GtkWindowSystem::quit() {
   GMainLoop* loop = impl_->loop;
-  impl_->post([loop] { g_main_loop_quit(loop); });
+  (void)impl_->post([loop] { g_main_loop_quit(loop); });
 }
 
 bool GtkWindowSystem::run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -728,7 +737,7 @@ Result<std::vector<Monitor>> GtkWindowSystem::available_monitors() {
 }
 
 Result<void> GtkWindowSystem::run_on_main(std::function<void()> task) {
-  impl_->post(std::move(task));
+  if (!impl_->post(std::move(task))) return fail("the window thread has ended");
   return {};
 }
 

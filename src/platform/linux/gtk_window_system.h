@@ -45,7 +45,10 @@ class GtkWindowSystem final : public WindowSystem {
   // so the application does it once the native side is ready. Main thread.
   void load_pages();
 
-  // Runs the event loop until quit(). Main thread.
+  // Runs the event loop until quit(). Main thread. Once it returns, the main
+  // thread serves no more jobs: those still queued are dropped and later ones
+  // refused, so no thread or task waits for a loop that has ended (the
+  // shutdown that follows waits for those threads and tasks).
   void run();
   void quit();
   // Runs the event loop until `done` holds or `timeout` passes; true when it held. Main thread.
