@@ -19,8 +19,12 @@ std::vector<std::string> app_environment(const std::string& display, const std::
                                   // The pages' console lines in the output: which onboarding step shows.
                                   "ORVANE_WEBVIEW_CONSOLE=1"};
   // The test run's session bus (scripts/test provides one); without it the
-  // desktop libraries would autolaunch a bus that outlives the test.
-  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+  // desktop libraries would autolaunch a bus that outlives the test. The
+  // test's sanitizer settings (the leak suppressions CTest gives it) hold for
+  // the executable it starts too.
+  for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
   return env;
 }
 
