@@ -49,7 +49,8 @@ TEST(VolcengineClient, SendsConfigThenNumberedAudioThenTheNegatedLastPacketAndRe
     if (!client) co_return AsrError{client.error()};
     std::vector<std::int16_t> chunk(3200, 7);
     for (int i = 0; i < 3; ++i) (void)co_await (*client)->send_audio(chunk);
-    (void)co_await (*client)->send_audio(std::span<const std::int16_t>{});  // skipped
+    const std::span<const std::int16_t> no_samples;
+    (void)co_await (*client)->send_audio(no_samples);  // skipped
     (void)co_await (*client)->finish_audio();
     AsrOutcome result = co_await (*client)->receive_final_text();
     while (std::holds_alternative<AsrInterim>(result)) result = co_await (*client)->receive_final_text();

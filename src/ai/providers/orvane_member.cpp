@@ -54,7 +54,9 @@ std::uint32_t usage_count(const json& usage, const char* name) {
 }
 
 boost::asio::awaitable<ProviderResult> organize_for_correction(const ProviderCall& call) {
-  co_return co_await organize_with_orvane_member(call.request, call.user_message, "1.4", {}, call.timeout_secs);
+  const MemberOrganizeContext no_context{};
+  co_return co_await organize_with_orvane_member(call.request, call.user_message, "1.4", no_context,
+                                                 call.timeout_secs);
 }
 
 }  // namespace

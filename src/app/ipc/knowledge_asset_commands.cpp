@@ -114,8 +114,8 @@ platform::CommandTask get_knowledge_asset_preview_data_url(CommandCall call) {
     if (!preview) return fail(preview.error());
     return json(std::move(preview->data_url));
   };
-  co_return co_await run_with_config_dir({"[KnowledgeAsset] Preview task failed: ", "附件预览失败，请重新打开后重试"},
-                                         std::move(preview));
+  const TaskFailure failure{"[KnowledgeAsset] Preview task failed: ", "附件预览失败，请重新打开后重试"};
+  co_return co_await run_with_config_dir(failure, std::move(preview));
 }
 
 platform::CommandTask knowledge_asset_exists(CommandCall call) {
@@ -129,8 +129,8 @@ platform::CommandTask knowledge_asset_exists(CommandCall call) {
     }
     return json(resolved->has_value());
   };
-  co_return co_await run_with_config_dir(
-      {"[KnowledgeAsset] Existence check task failed: ", "附件状态检查失败，请重新打开后重试"}, std::move(exists));
+  const TaskFailure failure{"[KnowledgeAsset] Existence check task failed: ", "附件状态检查失败，请重新打开后重试"};
+  co_return co_await run_with_config_dir(failure, std::move(exists));
 }
 
 platform::CommandTask begin_knowledge_asset_upload(CommandCall call) {
@@ -146,8 +146,8 @@ platform::CommandTask begin_knowledge_asset_upload(CommandCall call) {
   auto begin = [request = std::move(request)](const fs::path& config_dir) {
     return answer(memory::start_knowledge_asset_upload(config_dir, request));
   };
-  co_return co_await run_with_config_dir({"[KnowledgeAsset] Begin upload task failed: ", "附件导入任务启动失败，请重试"},
-                                         std::move(begin));
+  const TaskFailure failure{"[KnowledgeAsset] Begin upload task failed: ", "附件导入任务启动失败，请重试"};
+  co_return co_await run_with_config_dir(failure, std::move(begin));
 }
 
 platform::CommandTask append_knowledge_asset_upload_chunk(CommandCall call) {
@@ -156,8 +156,8 @@ platform::CommandTask append_knowledge_asset_upload_chunk(CommandCall call) {
   auto append = [request = std::move(*request)](const fs::path& config_dir) {
     return null_answer(memory::append_knowledge_asset_chunk(config_dir, request));
   };
-  co_return co_await run_with_config_dir({"[KnowledgeAsset] Append upload task failed: ", "附件导入任务中断，请重试"},
-                                         std::move(append));
+  const TaskFailure failure{"[KnowledgeAsset] Append upload task failed: ", "附件导入任务中断，请重试"};
+  co_return co_await run_with_config_dir(failure, std::move(append));
 }
 
 platform::CommandTask commit_knowledge_asset_upload(CommandCall call) {
@@ -166,8 +166,8 @@ platform::CommandTask commit_knowledge_asset_upload(CommandCall call) {
   auto commit = [upload_id = std::move(*upload_id)](const fs::path& config_dir) {
     return answer(memory::commit_knowledge_asset(config_dir, upload_id));
   };
-  co_return co_await run_with_config_dir({"[KnowledgeAsset] Commit upload task failed: ", "附件保存任务失败，请重试"},
-                                         std::move(commit));
+  const TaskFailure failure{"[KnowledgeAsset] Commit upload task failed: ", "附件保存任务失败，请重试"};
+  co_return co_await run_with_config_dir(failure, std::move(commit));
 }
 
 platform::CommandTask abort_knowledge_asset_upload(CommandCall call) {
@@ -176,8 +176,8 @@ platform::CommandTask abort_knowledge_asset_upload(CommandCall call) {
   auto discard = [upload_id = std::move(*upload_id)](const fs::path& config_dir) {
     return null_answer(memory::discard_knowledge_asset_upload(config_dir, upload_id));
   };
-  co_return co_await run_with_config_dir({"[KnowledgeAsset] Abort upload task failed: ", "附件导入取消失败，请重试"},
-                                         std::move(discard));
+  const TaskFailure failure{"[KnowledgeAsset] Abort upload task failed: ", "附件导入取消失败，请重试"};
+  co_return co_await run_with_config_dir(failure, std::move(discard));
 }
 
 #pragma GCC diagnostic pop
