@@ -11,6 +11,7 @@
 #include "core/atomic_file_faults.h"
 #include "core/random.h"
 #include "core/system_error.h"
+#include "core/write_fd.h"
 
 namespace orvane::core {
 
@@ -45,19 +46,12 @@ AtomicWriteResult<std::pair<int, fs::path>> create_temp_file(const fs::path& tar
   return std::unexpected(std::move(error));
 }
 
-// Writes all of `bytes`, going on after short writes and interruptions.
+// Writes all of `bytes`; an injected fault writes half and fails.
 int write_all(int fd, std::string_view bytes) {
   const int injected = injected_atomic_write_fault(AtomicWriteStep::write);
   if (injected) bytes = bytes.substr(0, bytes.size() / 2);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return injected;
+  const int failure = write_fd_bytes(fd, bytes);
+  return failure != 0 ? failure : injected;
 }
 
 int sync_file(int fd) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/system_error.h"
+#include "core/write_fd.h"
 #include "history/fault_points.h"
 
 namespace orvane::history {
@@ -101,22 +102,10 @@ Result<void> replace_file_atomically(const fs::path& target, std::string_view by
   return {};
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 Result<void> write_record_audio(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail(core::system_error_text(errno));
-  int failure = write_all(fd, bytes);
+  int failure = core::write_fd_bytes(fd, bytes);
   if (failure == 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) return fail(core::system_error_text(failure));

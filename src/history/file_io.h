@@ -58,9 +58,6 @@ std::string describe_write_failure(const core::AtomicWriteError& error, const At
 Result<void> replace_file_atomically(const fs::path& target, std::string_view bytes, std::string_view temp_stem,
                                      const AtomicWriteWording& wording, std::string_view fault_name = {});
 
-// Writes all of `bytes` at the descriptor's position: 0, or the errno.
-int write_all(int fd, std::string_view bytes);
-
 // Writes the audio of a new record under its own new name (created or
 // truncated, owner-only), with no sync of its own: the journal's one sync
 // acknowledges the record, and the audio's writeback is started first so

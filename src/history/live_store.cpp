@@ -11,6 +11,7 @@
 
 #include "core/atomic_file_faults.h"
 #include "core/system_error.h"
+#include "core/write_fd.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
 #include "history/store.h"
@@ -162,7 +163,7 @@ Result<void> append_journal(Loaded& state, std::string lines) {
   if (created) lines.insert(0, kJournalHeader);
   int failure = ::ftruncate(fd, start) == 0 && ::lseek(fd, start, SEEK_SET) == start ? 0 : errno;
   if (failure == 0) failure = core::injected_atomic_write_fault(core::AtomicWriteStep::write);
-  if (failure == 0) failure = write_all(fd, lines);
+  if (failure == 0) failure = core::write_fd_bytes(fd, lines);
   if (failure != 0) {
     (void)::ftruncate(fd, start);
     ::close(fd);

@@ -14,6 +14,7 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "core/uuid.h"
+#include "core/write_fd.h"
 #include "log/log.h"
 #include "memory/assets/attachment_names.h"
 #include "memory/assets/knowledge_asset_json.h"
@@ -35,24 +36,11 @@ std::mutex& attachment_upload_lock() {
   return lock;
 }
 
-// Writes all of `bytes` to an open descriptor; the errno of a failure.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 // Creates a new file (never an existing one) holding `bytes`; the errno of a failure.
 int create_new_file(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  const int error = write_all(fd, bytes);
+  const int error = core::write_fd_bytes(fd, bytes);
   ::close(fd);
   return error;
 }
@@ -251,7 +239,7 @@ Result<UploadProgress> append_knowledge_asset_chunk(const fs::path& config_dir, 
   const std::uint64_t next_offset = request.offset + length;
   if (next_offset > metadata.total_bytes) return discard(*paths, "Attachment chunks exceed the declared size");
   const int fd = ::open(paths->payload_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  const int error = fd < 0 ? errno : write_all(fd, request.chunk);
+  const int error = fd < 0 ? errno : core::write_fd_bytes(fd, request.chunk);
   if (fd >= 0) ::close(fd);
   if (error != 0) return discard(*paths, "Failed to append attachment chunk: " + core::system_error_text(error));
   return UploadProgress{request.upload_id, next_offset, next_offset == metadata.total_bytes};
