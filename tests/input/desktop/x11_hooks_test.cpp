@@ -323,8 +323,9 @@ void expect_every_tap_toggles(int taps, std::chrono::milliseconds release_delay)
           << hold << " s tap " << tap << ": " << testing::PrintToString(app->calls());
       EXPECT_THAT(app->calls().back(), testing::MatchesRegex(app->is_recording() ? "start Toggle .*" : "stop .*"))
           << hold << " s tap " << tap;
-      // Past a toggle's too-soon window, counted from when the release was read.
-      std::this_thread::sleep_for(std::chrono::milliseconds(520) + release_delay);
+      // Well past a toggle's 500 ms too-soon window: that window is still
+      // measured from when our threads saw the keys, which a loaded machine delays.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000) + release_delay);
     }
   }
   stop_keyboard_monitor(monitor);
