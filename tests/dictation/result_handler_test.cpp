@@ -273,10 +273,11 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
       aborted_a_task = true;
     }
   });
+  const std::vector<std::int16_t> samples = speech(3);  // the result only borrows them
   AsrResult result;
   result.outcome = asr::AsrFinal{"first dictation"};
   result.reference_instant = runtime.clock().now_monotonic();
-  result.samples = speech(3);
+  result.samples = samples;
   result.trigger_source = "keyboard_toggle";
   state->asr_task->put(runtime.spawn(handle_asr_result(services, std::move(result))));
   for (int step = 0; step < 200 && records().empty(); ++step) {
