@@ -12,6 +12,11 @@ export function rememberReadConfig(config: AppConfig): AppConfig {
   return config;
 }
 
+// What the native side holds as far as this window knows.
+export function lastStoredConfig(): AppConfig | null {
+  return lastRead;
+}
+
 export async function saveConfig(config: AppConfig, source: string): Promise<void> {
   await invoke('save_config', { config, source, ...(lastRead ? { base: lastRead } : {}) });
   lastRead = config;

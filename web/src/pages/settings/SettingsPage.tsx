@@ -1,12 +1,21 @@
 import { useEffect, useRef, useState } from 'react';
+import { invoke } from '../../bridge/bridge';
+import { useHotkey } from '../../hotkey/HotkeyContext';
 import type { TranslationKey } from '../../i18n/translate';
 import { t } from '../../i18n/translate';
+import { SaveStatusBanner } from '../common/SaveStatusBanner';
+import { useConfigEditor } from '../common/use-autosave';
 import type { SettingsPageProps, SettingsSection } from '../page-props';
-import { MicrophoneRow } from './audio/MicrophoneRow';
+import { AboutSection } from './about/AboutSection';
+import { RecordingSection } from './audio/RecordingSection';
+import { FALLBACK_AI_PROVIDERS, upkeepCorrectionKeys } from './correction-upkeep';
+import { HotkeySection } from './hotkey/HotkeySection';
+import { LabSection } from './lab/LabSection';
+import { SystemSection } from './system/SystemSection';
 import './settings.css';
 
-// The settings page's frame: its navigation with the way back to the
-// application, and the chosen section. The sections fill it as they land.
+// The settings page: its navigation with the way back to the application, the
+// save status and the chosen section.
 
 const SECTIONS: { id: SettingsSection; label: TranslationKey; titled: boolean }[] = [
   { id: 'hotkey', label: 'settings.hotkey.title', titled: false },
@@ -18,10 +27,31 @@ const SECTIONS: { id: SettingsSection; label: TranslationKey; titled: boolean }[
 
 export function SettingsPage(props: SettingsPageProps) {
   const { isActive, initialSection, showUpdateBadge, onUpdateBadgeDismiss, onExit } = props;
+  const hotkey = useHotkey();
+  const editor = useConfigEditor(props.config, props.setConfig, props.onSave, () => void hotkey.refreshHotkey());
   const [section, setSection] = useState<SettingsSection>(initialSection ?? 'hotkey');
+  const [providers, setProviders] = useState<string[] | null>(null);
+  const [channelChanges, setChannelChanges] = useState(0);
   useEffect(() => {
     if (initialSection) setSection(initialSection);
   }, [initialSection]);
+
+  useEffect(() => {
+    invoke('get_available_ai_providers')
+      .then(setProviders)
+      .catch((error: unknown) => {
+        console.error('[Settings] Failed to load AI providers:', error);
+        setProviders(FALLBACK_AI_PROVIDERS);
+      });
+  }, []);
+  // The older correction keys follow the available providers, silently.
+  const correctorProvider = props.config.corrector_provider;
+  useEffect(() => {
+    const current = editor.latest();
+    const kept = upkeepCorrectionKeys(current, providers ?? []);
+    if (kept !== current) editor.applyLater(kept, { silent: true });
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- runs on the provider list and the stored provider only
+  }, [providers, correctorProvider]);
 
   // Escape leaves the page, as its back button does, unless something on the
   // page (a menu, a dialog) took the key first.
@@ -41,6 +71,12 @@ export function SettingsPage(props: SettingsPageProps) {
   const choose = (id: SettingsSection) => {
     setSection(id);
     if (id === 'about') onUpdateBadgeDismiss();
+  };
+  // The beta channel changed: the next start-up check asks the new channel.
+  const channelChanged = () => {
+    localStorage.removeItem('updateCheckMetadata');
+    setChannelChanges((count) => count + 1);
+    props.onClearUpdate();
   };
 
   const current = SECTIONS.find((entry) => entry.id === section);
@@ -66,16 +102,13 @@ export function SettingsPage(props: SettingsPageProps) {
         </ul>
       </nav>
       <section className="settings-content">
+        <SaveStatusBanner status={editor.status} />
         {current?.titled && <h1 className="settings-section-title">{t(current.label)}</h1>}
-        {section === 'recording' && (
-          <MicrophoneRow
-            config={props.config}
-            setConfig={props.setConfig}
-            onSave={props.onSave}
-            devices={props.audioDevices}
-            onRefreshDevices={props.onRefreshDevices}
-          />
-        )}
+        {section === 'hotkey' && <HotkeySection editor={editor} />}
+        {section === 'recording' && <RecordingSection editor={editor} devices={props.audioDevices} onRefreshDevices={props.onRefreshDevices} />}
+        {section === 'system' && <SystemSection editor={editor} refreshTrigger={props.refreshTrigger} />}
+        {section === 'lab' && <LabSection editor={editor} onChannelChanged={channelChanged} />}
+        {section === 'about' && <AboutSection pendingUpdate={props.pendingUpdate} onClearUpdate={props.onClearUpdate} forgetSignal={channelChanges} />}
       </section>
     </div>
   );
