@@ -27,15 +27,18 @@ void FastAltPath::switch_off() {
   enabled.store(false);
 }
 
-void HookState::begin_toggle(Instant at) {
+void HookState::begin_toggle(KeyTime at) {
   recording_active = true;
   active_mode = RecordingMode::toggle;
   toggle_started_at = at;
   combo_consumed = true;
 }
 
-bool HookState::toggle_stop_too_soon(Instant at) const {
-  return toggle_started_at && whole_ms(*toggle_started_at, at) < 500;
+bool HookState::toggle_stop_too_soon(KeyTime at) const {
+  if (!toggle_started_at) return false;
+  if (toggle_started_at->desktop_ms && at.desktop_ms)
+    return static_cast<std::uint32_t>(*at.desktop_ms - *toggle_started_at->desktop_ms) < 500;
+  return whole_ms(toggle_started_at->seen, at.seen) < 500;
 }
 
 void HookState::end_recording() {

@@ -20,6 +20,13 @@ namespace orvane::input {
 
 using Instant = std::chrono::steady_clock::time_point;
 
+// When a key event happened: as our thread saw it, and by the desktop's own
+// clock (X server time in ms, wrapping) when the event carried it.
+struct KeyTime {
+  Instant seen;
+  std::optional<std::uint32_t> desktop_ms;
+};
+
 struct HookState {
   bool hook_installed = false;
   std::optional<std::uint64_t> hook_handle;  // id of the installed hook
@@ -30,7 +37,7 @@ struct HookState {
   std::optional<FocusInfo> trigger_focus;  // focus seen when a dual-mode press began
   std::optional<Instant> combo_started_at;
   std::optional<Instant> press_started_at;
-  std::optional<Instant> toggle_started_at;
+  std::optional<KeyTime> toggle_started_at;
   KeySet pressed_keys;  // every mapped key held
   KeySet passed_keys;   // hotkey keys whose KeyDown reached the system
   std::shared_ptr<std::atomic<bool>> monitor_running = std::make_shared<std::atomic<bool>>(false);
@@ -48,9 +55,11 @@ struct HookState {
   RecordingMode active_mode = RecordingMode::none;
 
   // A toggle recording starts at `at`; the press that started it is used up.
-  void begin_toggle(Instant at);
-  // A second press within 500 ms of a toggle's start does not stop it.
-  bool toggle_stop_too_soon(Instant at) const;
+  void begin_toggle(KeyTime at);
+  // A second press within 500 ms of a toggle's start does not stop it. Both
+  // counted by the desktop's clock when both events carry it, so a thread
+  // that reads keys late on a busy machine does not shorten the gap.
+  bool toggle_stop_too_soon(KeyTime at) const;
   // The recording the triggers drove is over: no held keys, no toggle start.
   void end_recording();
   // As end_recording, and no press or combination is under way either.

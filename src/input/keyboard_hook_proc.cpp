@@ -17,6 +17,7 @@ struct KeyboardTriggers::Decision {
   std::optional<RecordingMode> start;
   bool stop = false;
   std::shared_ptr<RecordingTriggers> app;  // copied when a handle was present
+  KeyTime when;  // of the event being decided
   // Remembered at KeyDown for the recent-input notification.
   bool had_modifier = false;
   bool hotkey_member = false;
@@ -60,6 +61,7 @@ bool KeyboardTriggers::keyboard_hook_proc(const KeyEvent& event) {
     }
   }
 
+  const KeyTime when{now(), event.desktop_time_ms};  // before any wait for the lock
   std::unique_lock lock(mutex_, std::defer_lock);
   if (event.may_wait) {
     lock.lock();
@@ -70,6 +72,7 @@ bool KeyboardTriggers::keyboard_hook_proc(const KeyEvent& event) {
   if (!is_key_message(event.action)) return false;
 
   Decision decision;
+  decision.when = when;
   if (event.action == KeyAction::down) {
     if (*key == HotkeyKey::Escape && !state_.capture_mode) {
       auto app = state_.app_handle;
@@ -98,7 +101,7 @@ void KeyboardTriggers::key_down(HotkeyKey key, Decision& decision) {
     decision.hotkey_member = hotkey_member;
   }
 
-  const Instant at = now();
+  const Instant at = decision.when.seen;
   if (!s.pressed_keys.empty() && s.combo_started_at && whole_ms(*s.combo_started_at, at) > s.combo_timeout_ms &&
       !s.combo_consumed) {
     log::debug(kLogTarget, "[Custom-Hotkey] Combo timeout, resetting");
@@ -110,8 +113,7 @@ void KeyboardTriggers::key_down(HotkeyKey key, Decision& decision) {
   }
   if (s.pressed_keys.empty()) {
     s.combo_started_at = at;
-    if (s.recording_active && s.combo_consumed &&
-        (!s.toggle_started_at || whole_ms(*s.toggle_started_at, at) > 499))
+    if (s.recording_active && s.combo_consumed && !s.toggle_stop_too_soon(decision.when))
       s.combo_consumed = false;
   }
 
@@ -143,9 +145,9 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
   if (matched && !s.combo_consumed && s.app_handle) {
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
-    const Instant at = now();
+    const Instant at = decision.when.seen;
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_stop_too_soon(at)) {
+      if (s.toggle_stop_too_soon(decision.when)) {
         log::debug(kLogTarget, "[Unified-Hotkey] Toggle stop ignored: too soon after start");
         s.combo_consumed = true;
       } else {
@@ -216,9 +218,9 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
   if (all_present && exact && !s.combo_consumed && s.app_handle) {
     const bool recording = s.app_handle->is_recording();
     const RecordingMode mode = s.app_handle->recording_mode();
-    const Instant at = now();
+    const Instant at = decision.when.seen;
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_stop_too_soon(at)) {
+      if (s.toggle_stop_too_soon(decision.when)) {
         log::debug(kLogTarget, "[Custom-Hotkey] Toggle stop ignored: too soon after start (freemode)");
         s.combo_consumed = true;
       } else {
@@ -281,14 +283,14 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
     const bool freemode_press = contains_key(s.freemode_keys, key) && s.unified_keys.empty();
     const bool unified_press = contains_key(s.unified_keys, key);
     if ((freemode_press || unified_press) && s.press_started_at && !s.long_press_fired) {
-      const Instant at = now();
+      const Instant at = decision.when.seen;
       const auto held = at - *s.press_started_at;
       const std::uint64_t held_ms = whole_ms(*s.press_started_at, at);
       s.press_started_at.reset();
       const bool short_press = held < std::chrono::milliseconds(300);
       auto start_toggle = [&](std::string_view source) {
         s.app_handle->set_last_trigger_source(source);
-        s.begin_toggle(at);
+        s.begin_toggle(decision.when);
         s.long_press_fired = false;
         decision.start = RecordingMode::toggle;
       };

@@ -162,6 +162,10 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
   const bool rising = down && !poll.prev_hotkey_down;
   const bool falling = poll.prev_hotkey_down && !down;
   const Instant at = now();
+  // On the fast path an edge is the owned key's event, with the desktop's time.
+  auto fast_time = [&](const std::optional<FastKeyEvent>& event) {
+    return KeyTime{at, fast_active && event ? event->desktop_time_ms : std::nullopt};
+  };
 
   auto menu_mask = [&](std::string_view line) {
     if (!contains_alt_or_win(s.unified_keys)) return;
@@ -169,7 +173,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
     log::info(kLogTarget, fmt::runtime(line));
   };
   if (recording && mode == RecordingMode::toggle && rising) {
-    if (s.toggle_stop_too_soon(at)) {
+    if (s.toggle_stop_too_soon(fast_time(poll.fast_down))) {
       log::debug(kLogTarget, "[Keyboard-Poll] Toggle stop ignored: too soon after start (unified)");
       s.combo_consumed = true;
     } else {
@@ -207,7 +211,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
       log::info(kLogTarget, "[Keyboard-Poll] Short press ({}ms), trigger_source={}",
                 std::chrono::duration_cast<std::chrono::milliseconds>(held).count(), source);
       s.app_handle->set_last_trigger_source(source);
-      s.begin_toggle(at);
+      s.begin_toggle(poll.fast_up && poll.fast_up->at >= started ? fast_time(poll.fast_up) : KeyTime{at, {}});
       actions.start = s.app_handle;
       actions.start_mode = RecordingMode::toggle;
     }
@@ -247,7 +251,7 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = now();
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_stop_too_soon(at)) {
+      if (s.toggle_stop_too_soon({at, {}})) {
         log::debug(kLogTarget, "[Keyboard-Poll] Toggle stop ignored: too soon after start (freemode)");
         s.combo_consumed = true;
       } else {
@@ -262,7 +266,7 @@ void KeyboardTriggers::poll_legacy(KeyboardPollState& poll, PollActions& actions
       }
     } else {
       log::info(kLogTarget, "[Keyboard-Poll] Freemode hotkey pressed → Starting Toggle recording");
-      s.begin_toggle(at);
+      s.begin_toggle({at, {}});
       for (HotkeyKey key : s.freemode_keys) s.pressed_keys.insert(key);
       actions.start = s.app_handle;
       actions.start_mode = RecordingMode::toggle;

@@ -100,6 +100,43 @@ TEST(KeyboardPoll, AFastAltTapWithAnotherKeyReleasedAroundItIsStillAShortPress) 
   }
 }
 
+// A toggle's too-soon window runs by the desktop's clock between the
+// keys, not by when our threads read them (late on a busy machine).
+TEST(KeyboardPoll, TheTooSoonWindowOfAFastAltToggleIsCountedByTheDesktopsClock) {
+  struct Case {
+    const char* name;
+    int second_press_desktop_ms;
+    int second_press_seen_ms;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"release read late, next press 620 ms after it", 700, 710,
+       {"start Toggle Poll keyboard_toggle", "stop Poll"}},
+      {"next press read late, 300 ms after the release", 380, 1300, {"start Toggle Poll keyboard_toggle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TriggerScenario scenario(unified({K::RAlt}));
+    scenario.triggers.fast().vk = kRAlt;
+    scenario.triggers.fast().enabled = true;
+    KeyboardPollState poll;
+    auto key = [&](int seen_ms, int desktop_ms, KeyAction action) {
+      scenario.desktop.advance_to(std::chrono::milliseconds(seen_ms));
+      KeyEvent event{kRAlt, action};
+      event.desktop_time_ms = static_cast<std::uint32_t>(desktop_ms);
+      EXPECT_TRUE(scenario.triggers.keyboard_hook_proc(event));
+    };
+    key(5, 0, kDown);
+    scenario.poll({}, 10, 590, poll);
+    key(600, 80, kUp);
+    scenario.poll({}, 600, c.second_press_seen_ms - 10, poll);
+    ASSERT_EQ(scenario.app->calls(), std::vector<std::string>{"start Toggle Poll keyboard_toggle"});
+    key(c.second_press_seen_ms, c.second_press_desktop_ms, kDown);
+    scenario.poll({}, c.second_press_seen_ms, c.second_press_seen_ms + 100, poll);
+    EXPECT_EQ(scenario.app->calls(), c.calls);
+  }
+}
+
 TEST(KeyboardPoll, LostFastEventResetsThePressAndRecoversAfterRelease) {
   TriggerScenario scenario(unified({K::RAlt}));
   FastAltPath& fast = scenario.triggers.fast();
