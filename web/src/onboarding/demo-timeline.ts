@@ -9,9 +9,16 @@ export interface DemoFrame {
   resultShown: boolean;
 }
 
-// One run of a press: [time from the start in ms, the frame from then on].
-const TIMELINES: Record<Press, { cycleMs: number; frames: [number, DemoFrame][] }> = {
+export interface DemoState extends DemoFrame {
+  // How long the processing has run (0 outside it), for the steps that appear during it.
+  phaseMs: number;
+}
+
+// One run of a press: [time from the start in ms, the frame from then on]; the
+// run ends with the result shown at `lengthMs`, and repeats alone every `cycleMs`.
+const TIMELINES: Record<Press, { lengthMs: number; cycleMs: number; frames: [number, DemoFrame][] }> = {
   tap: {
+    lengthMs: 2750,
     cycleMs: 7750,
     frames: [
       [0, { phase: 'recording', keyDown: true, resultShown: false }],
@@ -22,6 +29,7 @@ const TIMELINES: Record<Press, { cycleMs: number; frames: [number, DemoFrame][] 
     ],
   },
   hold: {
+    lengthMs: 3200,
     cycleMs: 8650,
     frames: [
       [0, { phase: 'recording', keyDown: true, resultShown: false }],
@@ -31,22 +39,51 @@ const TIMELINES: Record<Press, { cycleMs: number; frames: [number, DemoFrame][] 
   },
 };
 const FIRST_RUN_DELAY_MS = 700;
-const REST: DemoFrame = { phase: 'idle', keyDown: false, resultShown: false };
+// The sequence of two columns: the right one starts this long after the left
+// one ends, and the pair rests this long before the next round.
+const SEQUENCE_GAP_MS = 550;
+const SEQUENCE_REST_MS = 1700;
+const REST: DemoState = { phase: 'idle', keyDown: false, resultShown: false, phaseMs: 0 };
+export const AT_REST_WITH_RESULT: DemoState = { phase: 'idle', keyDown: false, resultShown: true, phaseMs: 0 };
 
-// The frame of a press's demonstration at `elapsed` ms after the step showed.
-export function demoFrame(press: Press, elapsed: number): DemoFrame {
+// The state `at` ms into one run of a press; from its end on, the result shows.
+function runState(press: Press, at: number): DemoState {
+  let start = 0;
+  let frame: DemoFrame = REST;
+  for (const [from, next] of TIMELINES[press].frames) {
+    if (at < from) break;
+    start = from;
+    frame = next;
+  }
+  return { ...frame, phaseMs: frame.phase === 'processing' ? at - start : 0 };
+}
+
+// A press's demonstration repeated on its own, `elapsed` ms after the step showed.
+export function demoState(press: Press, elapsed: number): DemoState {
   if (elapsed < FIRST_RUN_DELAY_MS) return REST;
-  const { cycleMs, frames } = TIMELINES[press];
-  const inCycle = (elapsed - FIRST_RUN_DELAY_MS) % cycleMs;
-  let frame = REST;
-  for (const [at, next] of frames) if (inCycle >= at) frame = next;
-  return frame;
+  return runState(press, (elapsed - FIRST_RUN_DELAY_MS) % TIMELINES[press].cycleMs);
+}
+
+export function demoFrame(press: Press, elapsed: number): DemoFrame {
+  const { phase, keyDown, resultShown } = demoState(press, elapsed);
+  return { phase, keyDown, resultShown };
+}
+
+// Two presses in turn: the left runs first, the right one 550 ms after it
+// ended; each keeps its result until the round starts again.
+export function sequentialDemoState(left: Press, right: Press, elapsed: number): [DemoState, DemoState] {
+  if (elapsed < FIRST_RUN_DELAY_MS) return [REST, REST];
+  const leftMs = TIMELINES[left].lengthMs;
+  const rightStart = leftMs + SEQUENCE_GAP_MS;
+  const round = rightStart + TIMELINES[right].lengthMs + SEQUENCE_REST_MS;
+  const at = (elapsed - FIRST_RUN_DELAY_MS) % round;
+  return [runState(left, at), at < rightStart ? REST : runState(right, at - rightStart)];
 }
 
 const TICK_MS = 20;
 
-// Replays the demonstration of a press while mounted; at rest when not animated.
-export function useDemoTimeline(press: Press, animated: boolean): DemoFrame & { phaseMs: number } {
+// Milliseconds since the component mounted, while animated.
+function useElapsed(animated: boolean): number {
   const [elapsed, setElapsed] = useState(0);
   useEffect(() => {
     if (!animated) return undefined;
@@ -54,11 +91,19 @@ export function useDemoTimeline(press: Press, animated: boolean): DemoFrame & { 
     const timer = setInterval(() => setElapsed(performance.now() - started), TICK_MS);
     return () => clearInterval(timer);
   }, [animated]);
-  const frame = animated ? demoFrame(press, elapsed) : { phase: 'idle' as const, keyDown: false, resultShown: true };
-  // How long the current phase has run, for the steps that appear during processing.
-  const processingStart = (TIMELINES[press].frames.find(([, next]) => next.phase === 'processing')?.[0] ?? 0) + FIRST_RUN_DELAY_MS;
-  const inCycle = elapsed < FIRST_RUN_DELAY_MS ? 0 : ((elapsed - FIRST_RUN_DELAY_MS) % TIMELINES[press].cycleMs) + FIRST_RUN_DELAY_MS;
-  return { ...frame, phaseMs: Math.max(0, inCycle - processingStart) };
+  return elapsed;
+}
+
+// Replays the demonstration of a press while mounted; at rest with its result when not animated.
+export function useDemoTimeline(press: Press, animated: boolean): DemoState {
+  const elapsed = useElapsed(animated);
+  return animated ? demoState(press, elapsed) : AT_REST_WITH_RESULT;
+}
+
+// Replays two presses in turn (the usage guide's short and long press).
+export function useSequentialDemo(left: Press, right: Press, animated: boolean): [DemoState, DemoState] {
+  const elapsed = useElapsed(animated);
+  return animated ? sequentialDemoState(left, right, elapsed) : [AT_REST_WITH_RESULT, AT_REST_WITH_RESULT];
 }
 
 // The capsule's processing fill in percent after `ms` of a processing of `durationMs`:

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { finishOnboarding } from '../../src/onboarding/completion';
-import { demoFrame, processingFill } from '../../src/onboarding/demo-timeline';
+import { demoFrame, processingFill, sequentialDemoState } from '../../src/onboarding/demo-timeline';
 import { resumeStep } from '../../src/onboarding/resume';
 import { rewriteRoleLine, saveRole } from '../../src/onboarding/role';
 import { FakeNative, settle } from './fake-transport';
@@ -136,6 +136,29 @@ describe('demonstration timeline', () => {
     ['hold', 700 + 8650 + 1100, 'processing', false, false],
   ] as const)('%s at %i ms: %s', (press, elapsed, phase, keyDown, resultShown) => {
     expect(demoFrame(press, elapsed)).toEqual({ phase, keyDown, resultShown });
+  });
+
+  // Tap (2750 ms) then hold (3200 ms): a round of 2750 + 550 + 3200 + 1700 = 8200 ms.
+  it.each([
+    [0, 'idle/rest', 'idle/rest'],
+    [700, 'recording/down', 'idle/rest'],
+    [700 + 1920, 'processing/up', 'idle/rest'],
+    [700 + 2750, 'idle/result', 'idle/rest'],
+    [700 + 3299, 'idle/result', 'idle/rest'],
+    [700 + 3300, 'idle/result', 'recording/down'],
+    [700 + 3300 + 1100, 'idle/result', 'processing/up'],
+    [700 + 3300 + 3200, 'idle/result', 'idle/result'],
+    [700 + 8199, 'idle/result', 'idle/result'],
+    [700 + 8200, 'recording/down', 'idle/rest'],
+  ] as const)('in turn at %i ms: tap %s, hold %s', (elapsed, tap, hold) => {
+    const shown = sequentialDemoState('tap', 'hold', elapsed).map(
+      (state) => `${state.phase}/${state.keyDown ? 'down' : state.resultShown ? 'result' : state.phase === 'idle' ? 'rest' : 'up'}`,
+    );
+    expect(shown).toEqual([tap, hold]);
+  });
+
+  it('counts the processing time from its own start', () => {
+    expect(sequentialDemoState('tap', 'hold', 700 + 3300 + 1100 + 400)[1].phaseMs).toBe(400);
   });
 
   it.each([

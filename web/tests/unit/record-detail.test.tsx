@@ -43,6 +43,14 @@ describe('usage row', () => {
     ['assistant, always the whole time', assistant({ ai_duration_ms: 1500, asr_duration_ms: 500, ai_model: 'gpt' }), ['语音模型 0.5s', '大模型 gpt · 1.5s']],
     ['below a tenth of a second', dictation({ asr_duration_ms: 40 }), ['语音模型 0.04s']],
     ['zero and non-finite times do not count', dictation({ asr_duration_ms: 0, ai_duration_ms: Number.NaN }), undefined],
+    ['a cloud service by its preset', dictation({ asr_duration_ms: 800, asr_provider: 'elevenlabs', asr_model: 'scribe_v2' }),
+      ['语音模型 Scribe v2 · 0.8s']],
+    ['a model the service does not preset: its first preset', dictation({ asr_duration_ms: 800, asr_provider: 'soniox', asr_model: 'stt-x' }),
+      ['语音模型 Soniox Real-time · 0.8s']],
+    ['the account service', dictation({ asr_duration_ms: 800, asr_provider: 'orvane_member', asr_model: 'orvane-asr' }),
+      ['语音模型 Orvane语音识别模型 · 0.8s']],
+    ['an unknown service and another local model: no name', dictation({ asr_duration_ms: 800, asr_provider: 'custom_asr_1', asr_model: 'm' }),
+      ['语音模型 0.8s']],
   ])('%s', (_case, record, entries) => {
     expect(times(record)).toEqual(entries);
   });

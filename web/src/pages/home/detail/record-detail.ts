@@ -1,5 +1,6 @@
 import type { TranscriptionRecord } from '../../../bridge/native.generated';
 import type { TranslationKey } from '../../../i18n/translate';
+import { speechPresetName } from '../../../providers/speech-providers';
 import { isAssistantRecord, recordStatus } from '../record-fields';
 
 export interface TextBlock {
@@ -36,9 +37,10 @@ export function secondsText(ms: number): string {
   return `${seconds < 0.1 ? seconds.toFixed(2) : seconds.toFixed(1)}s`;
 }
 
-// Only the local model has a name this page knows: the speech provider table lives with the model page.
+// The local model by its one name; a service's model by its preset; nothing for an unknown service.
 function speechModelName(provider: string | null | undefined, model: string | null | undefined): string | null {
-  return provider === 'local' && model === 'sensevoice' ? 'SenseVoice Small' : null;
+  if (provider === 'local') return model === 'sensevoice' ? 'SenseVoice Small' : null;
+  return provider ? speechPresetName(provider, model) : null;
 }
 
 export interface UsageEntry {
