@@ -244,6 +244,38 @@ TEST_F(ModelDownloadTest, AnIncompleteDownloadLeavesTheOldModelFolder) {
   EXPECT_EQ(test::read_file(folder() / "tokens.json"), "old vocabulary");
 }
 
+// The server gives no size (its size request fails) and the body no length:
+// what arrived must load as the model before it replaces the old one.
+TEST_F(ModelDownloadTest, ABodyOfUnknownLengthMustLoadAsTheModel) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string error;  // empty: completes
+  };
+  const Case cases[] = {
+      {"zeros", std::string(4000, '\0'), "Cannot load file model.onnx: Failed to create session: "},
+      {"the model", model_, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HttpTestServer server;
+    use_server(server);
+    server.on("HEAD", kModelRoute, test::HttpReply::text("", 503));
+    server.on("GET", kModelRoute, test::HttpReply::chunked(split(c.body, 4)));
+    write_file(folder() / "model.onnx", "old model");
+    write_file(temporary() / "tokens.json", test::read_file(test::fixture_path("onnx/sensevoice-small/tokens.json")));
+    auto prepared = prepare();
+    if (c.error.empty()) {
+      ASSERT_TRUE(prepared) << prepared.error().message;
+      EXPECT_EQ(test::read_file(folder() / "model.onnx"), model_);
+    } else {
+      ASSERT_FALSE(prepared);
+      EXPECT_TRUE(prepared.error().message.starts_with(c.error)) << prepared.error().message;
+      EXPECT_EQ(test::read_file(folder() / "model.onnx"), "old model");
+    }
+  }
+}
+
 TEST_F(ModelDownloadTest, CancelRemovesTheTemporaryFolder) {
   serve_size(model_.size());
   auto held = test::HttpReply::chunked(split(model_, 4));

@@ -14,6 +14,7 @@
 #include "asr/local/download_transport.h"
 #include "asr/local/folder_removal.h"
 #include "asr/local/model_files.h"
+#include "asr/local/sensevoice_session.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"
 #include "log/log.h"
@@ -54,8 +55,10 @@ void remove_stale_temporary_folder(const std::filesystem::path& folder) {
   std::filesystem::remove_all(folder, error);
 }
 
-// Every required file must exist and read to its end.
-std::string integrity_error(const std::filesystem::path& model_folder) {
+// Every required file must exist and read to its end, and the model must
+// load: a download whose length nobody knew (no size from the server, a body
+// without one) is otherwise taken whatever it holds.
+std::string integrity_error(const std::filesystem::path& model_folder, const std::string& model_type) {
   std::vector<char> block(1048576);
   for (std::string_view name : kModelFiles) {
     const std::filesystem::path path = model_folder / name;
@@ -66,6 +69,17 @@ std::string integrity_error(const std::filesystem::path& model_folder) {
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
     }
     if (in.bad()) return fmt::format("Failed to read file {}: {}", name, core::system_error_text(errno));
+  }
+  LocalAsrRequest request = new_local_asr_request(std::nullopt, model_type);
+  request.use_gpu = false;
+  request.intra_threads = 1;
+  const std::filesystem::path model_file = model_folder / "model.onnx";
+  auto session = SenseVoiceSession::create(model_file, request);
+  if (!session) {
+    // Not kept for the next run, which would take it as already downloaded.
+    std::error_code ignored;
+    std::filesystem::remove(model_file, ignored);
+    return fmt::format("Cannot load file model.onnx: {}", session.error());
   }
   return {};
 }
@@ -204,7 +218,8 @@ boost::asio::awaitable<DownloadResult<std::filesystem::path>> ensure_local_model
   // complete model leaves the one that works in place.
   co_await emit_model_download_status(*manager, model_type, "verifying", 98.5f, true, "正在校验文件完整性…",
                                       std::nullopt);
-  if (const std::string failed = integrity_error(temporary); !failed.empty()) {
+  auto check = [temporary, model_type] { return integrity_error(temporary, model_type); };
+  if (const std::string failed = co_await core::runtime::spawn_blocking(std::move(check)); !failed.empty()) {
     co_await emit_model_download_status(*manager, model_type, "error", 0.0f, false, "模型校验失败: " + failed, failed);
     co_return std::unexpected(DownloadFailure::error(failed));
   }
