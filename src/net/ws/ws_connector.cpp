@@ -1,7 +1,5 @@
 #include "net/ws/ws_connector.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -15,16 +13,18 @@
 #include "net/proxy_url.h"
 #include "net/system_proxy.h"
 #include "net/transport_errors.h"
-#include "net/ws/beast_ws_stream.h"
 #include "net/ws/proxy_tunnel.h"
+#include "net/ws/ws_route.h"
 
 namespace orvane::net {
 
 namespace asio = boost::asio;
-namespace ssl = asio::ssl;
 using asio::awaitable;
 using core::parse_proxy_address;
+using detail::Handshake;
+using detail::KeepAlive;
 using detail::Tcp;
+using detail::TargetUri;
 using std::chrono::steady_clock;
 
 namespace {
@@ -40,47 +40,6 @@ std::unexpected<WsConnectError> failure(std::string_view message) {
   return std::unexpected(detail::ws_connect_error(message));
 }
 
-struct TargetUri {
-  std::string scheme;
-  std::string host;       // as in the URI (IPv6 in brackets)
-  std::uint16_t port = 0;
-  std::string target;     // path and query
-  std::string host_port() const { return host + ":" + std::to_string(port); }
-  std::string bare_host() const {
-    return host.starts_with('[') && host.ends_with(']') ? host.substr(1, host.size() - 2) : host;
-  }
-};
-
-struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
-  char* raw = nullptr;
-  if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || !raw) return std::nullopt;
-  std::string text(raw);
-  curl_free(raw);
-  return text;
-}
-
-// The URI's parts, or the URL parser's description of the problem.
-std::expected<TargetUri, std::string> parse_target(const std::string& uri) {
-  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
-  const CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, uri.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  if (parsed != CURLUE_OK) return std::unexpected(std::string(curl_url_strerror(parsed)));
-  TargetUri target;
-  target.scheme = url_part(url.get(), CURLUPART_SCHEME).value_or("");
-  target.host = url_part(url.get(), CURLUPART_HOST).value_or("");
-  if (auto port = url_part(url.get(), CURLUPART_PORT)) {
-    target.port = static_cast<std::uint16_t>(std::stoi(*port));
-  } else {
-    target.port = target.scheme == "wss" || target.scheme == "https" ? 443 : 80;
-  }
-  target.target = url_part(url.get(), CURLUPART_PATH).value_or("/");
-  if (auto query = url_part(url.get(), CURLUPART_QUERY)) target.target += "?" + *query;
-  return target;
-}
-
 bool is_token(std::string_view text) {
   static constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
   return !text.empty() && std::ranges::all_of(text, [](char c) {
@@ -89,65 +48,19 @@ bool is_token(std::string_view text) {
   });
 }
 
-std::shared_ptr<ssl::context> tls_context(const std::optional<std::string>& ca_file) {
-  auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-  if (ca_file) {
-    context->load_verify_file(*ca_file);
-  } else {
-    context->set_default_verify_paths();
-  }
-  context->set_verify_mode(ssl::verify_peer);
-  return context;
-}
-
-// TLS over `next` to `host`, checking its certificate and name.
-template <class Next>
-awaitable<std::expected<ssl::stream<Next>, std::string>> start_tls(Next next, const std::string& host,
-                                                                   const std::shared_ptr<ssl::context>& context) {
-  ssl::stream<Next> tls(std::move(next), *context);
-  SSL_set_tlsext_host_name(tls.native_handle(), host.c_str());
-  tls.set_verify_callback(ssl::host_name_verification(host));
-  boost::system::error_code error;
-  co_await tls.async_handshake(ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, error));
-  if (error) co_return std::unexpected("TLS error: " + error.message());
-  co_return std::move(tls);
-}
-
-struct Handshake {
-  const TargetUri& uri;
-  const WsHandshakeRequest& request;
-  const WsConnectSettings& settings;
-};
-
-template <class Next>
-awaitable<WsConnectResult> handshake_on(Next next, std::vector<std::shared_ptr<void>> keep_alive, const Handshake& step) {
-  const bool default_port = step.uri.port == (step.uri.scheme == "wss" ? 443 : 80);
-  const std::string host_header =
-      find_header(step.request.headers, "Host").value_or(default_port ? step.uri.host : step.uri.host_port());
-  HttpHeaders headers;
-  for (const auto& header : step.request.headers) {
-    if (!is_websocket_handshake_header(header.name)) headers.push_back(header);
-  }
-  auto stream = std::make_unique<detail::BeastWsStream<Next>>(std::move(next), std::move(keep_alive));
-  auto reply = co_await stream->handshake(host_header, step.uri.target, std::move(headers));
-  if (!reply) co_return std::unexpected(std::move(reply.error()));
-  co_return WsConnection{std::move(stream), std::move(*reply)};
-}
-
 // A call, not `{}`: a braced temporary inside co_await is destroyed twice by g++ 12.
-std::vector<std::shared_ptr<void>> nothing_to_keep_alive() { return {}; }
+KeepAlive nothing_to_keep_alive() { return {}; }
 
 // TLS for wss, then the opening handshake, over a stream to the server.
 template <class Next>
-awaitable<WsConnectResult> secure_and_handshake(Next next, std::vector<std::shared_ptr<void>> keep_alive,
-                                                const Handshake& step) {
-  if (step.uri.scheme == "ws") co_return co_await handshake_on(std::move(next), std::move(keep_alive), step);
+awaitable<WsConnectResult> secure_and_handshake(Next next, KeepAlive keep_alive, const Handshake& step) {
+  if (step.uri.scheme == "ws") co_return co_await detail::handshake_on(std::move(next), std::move(keep_alive), step);
   if (step.uri.scheme != "wss") co_return failure("URL error: URL scheme not supported");
-  auto context = tls_context(step.settings.ca_file);
-  auto tls = co_await start_tls(std::move(next), step.uri.bare_host(), context);
+  auto context = detail::tls_context(step.settings.ca_file);
+  auto tls = co_await detail::start_tls(std::move(next), step.uri.bare_host(), context);
   if (!tls) co_return failure(tls.error());
   keep_alive.push_back(context);
-  co_return co_await handshake_on(std::move(*tls), std::move(keep_alive), step);
+  co_return co_await detail::handshake_on(std::move(*tls), std::move(keep_alive), step);
 }
 
 std::string_view proxy_label(std::string_view mode_label) {
@@ -231,7 +144,7 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
     proxy_url = co_await core::runtime::spawn_blocking(std::move(lookup));
   }
 
-  std::vector<std::shared_ptr<void>> keep_alive;
+  KeepAlive keep_alive;
   std::optional<WsConnectResult> connected;
   const auto upgrade_start = steady_clock::now();
   if (proxy_url.empty()) {
@@ -254,8 +167,8 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
     } else {
       auto tcp = co_await detail::connect_direct_tcp(attempt.proxy_host(), address->port);
       if (!tcp) co_return send_failed(tcp.error().message);
-      auto context = tls_context(step.settings.ca_file);
-      auto tls = co_await start_tls(std::move(*tcp), attempt.proxy_host(), context);
+      auto context = detail::tls_context(step.settings.ca_file);
+      auto tls = co_await detail::start_tls(std::move(*tcp), attempt.proxy_host(), context);
       if (!tls) co_return send_failed(tls.error());
       auto tunnel = co_await detail::http_connect_exchange(*tls, attempt, upgrade_start);
       if (!tunnel) co_return send_failed(tunnel.error().message);
@@ -289,7 +202,7 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
 }
 
 awaitable<WsConnectResult> connect(WsHandshakeRequest request, WsConnectSettings settings, steady_clock::time_point start) {
-  auto uri = parse_target(request.uri);
+  auto uri = detail::parse_target(request.uri);
   if (!uri || uri->host.empty()) co_return failure("WebSocket 地址缺少主机名");
   const HttpClientSets& clients = settings.clients ? *settings.clients : http_clients();
   const ProxyMode mode = clients.current_proxy_mode();
@@ -332,7 +245,7 @@ awaitable<WsConnectResult> connect_websocket_via_proxy(WsHandshakeRequest reques
 
 awaitable<WsConnectResult> connect_websocket_via_proxy_member(std::string url, WsConnectSettings settings) {
   const auto start = steady_clock::now();
-  auto uri = parse_target(url);
+  auto uri = detail::parse_target(url);
   if (!uri) co_return failure("构建 WebSocket 请求失败: " + uri.error());
   WsHandshakeRequest request;
   request.uri = std::move(url);

@@ -1,0 +1,16 @@
+// TLS to the server inside the TLS to an https proxy, and the WebSocket
+// handshake over it.
+#include "net/ws/ws_handshake.h"
+
+namespace orvane::net::detail {
+
+boost::asio::awaitable<std::expected<TlsInTlsStream, std::string>> start_tls(
+    TlsStream next, const std::string& host, const std::shared_ptr<boost::asio::ssl::context>& context) {
+  return start_tls_over(std::move(next), host, context);
+}
+
+boost::asio::awaitable<WsConnectResult> handshake_on(TlsInTlsStream next, KeepAlive keep_alive, const Handshake& step) {
+  return handshake_with_beast(std::move(next), std::move(keep_alive), step);
+}
+
+}  // namespace orvane::net::detail

@@ -1,0 +1,65 @@
+#pragma once
+// The pieces of one WebSocket connection attempt that the routes of
+// ws_connector.cpp share: the parsed target, TLS, and the opening handshake
+// over each kind of stream. Each stream kind's handshake is compiled in a
+// file of its own (ws_over_tcp.cpp, ws_over_tls.cpp, ws_over_tls_tunnel.cpp),
+// since each instantiates Beast's WebSocket stream once.
+// Only .cpp files of src/net include this header.
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/ws/proxy_tunnel.h"
+#include "net/ws/ws_connector.h"
+
+namespace orvane::net::detail {
+
+using TlsStream = boost::asio::ssl::stream<Tcp::socket>;
+// TLS to the server inside the TLS to an https proxy.
+using TlsInTlsStream = boost::asio::ssl::stream<TlsStream>;
+// What a stream's layers borrow (TLS contexts), kept alive with the connection.
+using KeepAlive = std::vector<std::shared_ptr<void>>;
+
+struct TargetUri {
+  std::string scheme;
+  std::string host;       // as in the URI (IPv6 in brackets)
+  std::uint16_t port = 0;
+  std::string target;     // path and query
+  std::string host_port() const { return host + ":" + std::to_string(port); }
+  std::string bare_host() const {
+    return host.starts_with('[') && host.ends_with(']') ? host.substr(1, host.size() - 2) : host;
+  }
+};
+
+// The URI's parts, or the URL parser's description of the problem.
+std::expected<TargetUri, std::string> parse_target(const std::string& uri);
+
+// What the opening handshake sends, borrowed from the connect call.
+struct Handshake {
+  const TargetUri& uri;
+  const WsHandshakeRequest& request;
+  const WsConnectSettings& settings;
+};
+
+// The settings' trusted roots, or the system's; peers are verified.
+std::shared_ptr<boost::asio::ssl::context> tls_context(const std::optional<std::string>& ca_file);
+
+// TLS over `next` to `host`, checking its certificate and name.
+boost::asio::awaitable<std::expected<TlsStream, std::string>> start_tls(
+    Tcp::socket next, const std::string& host, const std::shared_ptr<boost::asio::ssl::context>& context);
+boost::asio::awaitable<std::expected<TlsInTlsStream, std::string>> start_tls(
+    TlsStream next, const std::string& host, const std::shared_ptr<boost::asio::ssl::context>& context);
+
+// The opening handshake over a stream to the server.
+boost::asio::awaitable<WsConnectResult> handshake_on(Tcp::socket next, KeepAlive keep_alive, const Handshake& step);
+boost::asio::awaitable<WsConnectResult> handshake_on(TlsStream next, KeepAlive keep_alive, const Handshake& step);
+boost::asio::awaitable<WsConnectResult> handshake_on(TlsInTlsStream next, KeepAlive keep_alive, const Handshake& step);
+
+}  // namespace orvane::net::detail
