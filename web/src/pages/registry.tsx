@@ -12,6 +12,7 @@ import type {
 } from './page-props';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { HomePage } from './home/HomePage';
+import { ModelPage } from './model/ModelPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 // The pages of the main window: each page's component and how its properties
@@ -85,7 +86,7 @@ export const PAGES: { [K in PageId]: PageEntry<K> } = {
     }),
   },
   model: {
-    component: PageToCome,
+    component: ModelPage,
     props: (shell) => ({ ...configProps(shell), onNavigateToLogin: shell.openLogin }),
   },
   ai: {
