@@ -1,6 +1,7 @@
 #include "history/stored_records.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "history/records_json.h"
 #include "history/store.h"
@@ -80,6 +81,57 @@ std::optional<TranscriptionRecord> read_stored(const StoredRecord& stored) {
   return std::nullopt;
 }
 
+// The store object's two fields, read as its field table reads them, with
+// `read_records` given the source at the records' array.
+template <class ReadRecords>
+Result<void> read_store_object(std::string_view text, std::string& version, ReadRecords&& read_records) {
+  auto read_store = [&](json::Source& source) {
+    bool has_version = false;
+    bool has_records = false;
+    source.begin_object();
+    std::string_view key;
+    while (source.next_key(key)) {
+      if (key == "version") {
+        if (has_version) source.duplicate_field(key);
+        has_version = true;
+        version = source.read_string("a string");
+      } else if (key == "records") {
+        if (has_records) source.duplicate_field(key);
+        has_records = true;
+        if (source.peek() != json::Kind::array) source.invalid_type("a sequence");
+        read_records(source);
+      } else {
+        source.skip_value();
+      }
+    }
+    if (!has_version) source.fail("missing field `version`");
+    if (!has_records) source.fail("missing field `records`");
+  };
+  return json::read_text_with(text, read_store);
+}
+
+// One record read from its own text: held as it stands when that is the
+// writer's form, else as the writer gives it (`differs`).
+struct RecordCheck {
+  StoredRecord stored;
+  std::unique_ptr<TranscriptionRecord> differs;  // few or none, so held aside
+};
+
+std::optional<RecordCheck> check_record(std::string_view text) {
+  auto record = read_record(text);
+  if (!record) return std::nullopt;
+  if (is_indented(text, json::write_pretty(*record)))
+    return RecordCheck{{text, id_hash(record->id), marks_of(*record)}, nullptr};
+  return RecordCheck{{}, std::make_unique<TranscriptionRecord>(std::move(*record))};
+}
+
+// Threads for reading `count` records: one per core, each with a share worth starting it for.
+std::size_t reader_threads(std::size_t count) {
+  constexpr std::size_t kRecordsPerThread = 2000;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(count / kRecordsPerThread, 1, std::min<std::size_t>(cores, 8));
+}
+
 }  // namespace
 
 Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) {
@@ -94,10 +146,55 @@ Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) 
     out.file_differs_ = true;
     return out;
   }
+  // First the file's structure, where each record's text lies; then the
+  // records themselves, which stand alone, on several threads.
+  StoredRecords out;
+  std::vector<std::string_view> texts;
+  auto locate_records = [&](json::Source& source) {
+    source.begin_array();
+    while (source.next_element()) {
+      source.peek();
+      const std::size_t start = source.text_offset().value_or(0);
+      source.skip_value();
+      texts.push_back(text.substr(start, source.text_offset().value_or(start) - start));
+    }
+  };
+  if (auto done = read_store_object(text, out.version, locate_records); !done) return fail(done.error());
+
+  std::vector<std::optional<RecordCheck>> checks(texts.size());
+  const std::size_t share = (texts.size() + reader_threads(texts.size()) - 1) / reader_threads(texts.size());
+  auto check_share = [&](std::size_t from) {
+    const std::size_t to = std::min(from + share, texts.size());
+    for (std::size_t at = from; at < to; ++at) checks[at] = check_record(texts[at]);
+  };
+  if (share >= texts.size()) {
+    if (!texts.empty()) check_share(0);
+  } else {
+    std::vector<std::jthread> readers;
+    for (std::size_t from = 0; from < texts.size(); from += share) readers.emplace_back(check_share, from);
+  }
+  if (std::ranges::any_of(checks, [](const auto& check) { return !check; })) return read_in_order(std::move(file));
+
+  out.file_ = std::move(file);
+  for (auto& check : checks) {
+    if (check->differs) {
+      out.push_back_owned(*check->differs);
+      out.file_differs_ = true;
+    } else {
+      out.records_.push_back(check->stored);
+    }
+  }
+  out.index_all();
+  return out;
+}
+
+// Record by record in the file's order, as one text: a record that does not
+// read fails with its place in the file.
+Result<StoredRecords> StoredRecords::read_in_order(std::shared_ptr<const HeldFile> file) {
+  const std::string_view text = file->bytes();
   StoredRecords out;
   out.file_ = file;
   auto read_records = [&](json::Source& source) {
-    if (source.peek() != json::Kind::array) source.invalid_type("a sequence");
     source.begin_array();
     TranscriptionRecord record;
     while (source.next_element()) {
@@ -114,29 +211,7 @@ Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) 
       }
     }
   };
-  // The store's two fields, read as its field table reads them.
-  auto read_store = [&](json::Source& source) {
-    bool has_version = false;
-    bool has_records = false;
-    source.begin_object();
-    std::string_view key;
-    while (source.next_key(key)) {
-      if (key == "version") {
-        if (has_version) source.duplicate_field(key);
-        has_version = true;
-        out.version = source.read_string("a string");
-      } else if (key == "records") {
-        if (has_records) source.duplicate_field(key);
-        has_records = true;
-        read_records(source);
-      } else {
-        source.skip_value();
-      }
-    }
-    if (!has_version) source.fail("missing field `version`");
-    if (!has_records) source.fail("missing field `records`");
-  };
-  if (auto done = json::read_text_with(text, read_store); !done) return fail(done.error());
+  if (auto done = read_store_object(text, out.version, read_records); !done) return fail(done.error());
   out.index_all();
   return out;
 }

@@ -85,6 +85,7 @@ class StoredRecords {
     auto operator<=>(const IdSlot&) const = default;
   };
 
+  static Result<StoredRecords> read_in_order(std::shared_ptr<const HeldFile> file);
   void push_back_owned(const TranscriptionRecord& record);
   StoredRecord owned(const TranscriptionRecord& record);
   std::optional<std::size_t> position_of(std::string_view id) const;

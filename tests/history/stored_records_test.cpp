@@ -34,6 +34,21 @@ std::vector<std::string> ids_of(const StoredRecords& records) {
 
 Result<StoredRecords> read_text(std::string text) { return StoredRecords::read(HeldFile::of(std::move(text))); }
 
+void expect_read_as_the_store_reader(const std::string& text) {
+  const auto expected = read_store(text);
+  const auto held = read_text(text);
+  ASSERT_EQ(held.has_value(), expected.has_value()) << (held ? expected.error() : held.error());
+  if (!expected) {
+    EXPECT_EQ(held.error(), expected.error());
+    return;
+  }
+  TranscriptionStore visited{held->version, {}};
+  held->visit([](const RecordMarks&) { return true; }, [&](const TranscriptionRecord& r) { visited.records.push_back(r); });
+  EXPECT_EQ(visited, *expected);
+  EXPECT_EQ(held->compact_text([](TranscriptionRecord&) {}), write_store_compact(*expected));
+  EXPECT_EQ(held->file_text().text, write_store_pretty(*expected));
+}
+
 TEST_F(HeldRecords, AnswerAsTheStoresReaderAndWritersDoWhateverTheFileLayout) {
   const TranscriptionStore store{"1.0", {full_record(), record("plain")}};
   const std::string pretty = write_store_pretty(store);
@@ -60,19 +75,31 @@ TEST_F(HeldRecords, AnswerAsTheStoresReaderAndWritersDoWhateverTheFileLayout) {
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
-    const auto expected = read_store(text);
-    const auto held = read_text(text);
-    ASSERT_EQ(held.has_value(), expected.has_value()) << (held ? expected.error() : held.error());
-    if (!expected) {
-      EXPECT_EQ(held.error(), expected.error());
-      continue;
-    }
-    TranscriptionStore visited{held->version, {}};
-    held->visit([](const RecordMarks&) { return true; },
-                [&](const TranscriptionRecord& r) { visited.records.push_back(r); });
-    EXPECT_EQ(visited, *expected);
-    EXPECT_EQ(held->compact_text([](TranscriptionRecord&) {}), write_store_compact(*expected));
-    EXPECT_EQ(held->file_text().text, write_store_pretty(*expected));
+    expect_read_as_the_store_reader(text);
+  }
+}
+
+// Large files are read on several threads: what they answer, and the message
+// of a record that does not read, are still the one reader's.
+TEST_F(HeldRecords, ALargeFileReadsAsTheStoresReaderDoes) {
+  TranscriptionStore store{"1.0", {}};
+  for (int i = 0; i < 6000; ++i) store.records.push_back(record("r" + std::to_string(i)));
+  const std::string pretty = write_store_pretty(store);
+  const std::string id_line = "\"id\": \"r4321\",";
+  ASSERT_NE(pretty.find(id_line), std::string::npos);
+  auto with_record_line = [&](const std::string& line) {
+    std::string text = pretty;
+    return text.replace(text.find(id_line), id_line.size(), line);
+  };
+  const std::string cases[] = {
+      pretty,
+      with_record_line(id_line + " \"extra\": [1],"),  // another layout
+      with_record_line("\"key\": \"r4321\","),        // no id
+      with_record_line(id_line + " \"id\": \"again\","),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(text.find("r4321") - 20, 60));
+    expect_read_as_the_store_reader(text);
   }
 }
 
