@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "asr/asr_stream.h"
+#include "asr/cloud/member/member_messages.h"
 #include "config/asr/asr_config.h"
 #include "config/dictionary/dictionary_entry.h"
 #include "core/result.h"
@@ -47,6 +48,7 @@ struct BatchTranscription {
   std::uint32_t sample_rate = 48000;        // of `samples`, in Hz
   std::vector<config::DictionaryEntry> dictionary{};
   std::optional<std::string> auth_token{};  // the login token, for the account's service
+  std::optional<cloud::MemberCorrectionSettings> member_correction{};  // the account's service corrects the text
 };
 
 // A live dictation for a service's streaming client.
@@ -57,6 +59,7 @@ struct StreamOpening {
   std::vector<std::string> dictionary_terms{};  // the user dictionary's terms
   std::optional<std::string> hotwords_json{};   // those terms as build_hotword_list's document
   std::optional<std::string> auth_token{};
+  std::optional<cloud::MemberCorrectionSettings> member_correction{};
   std::string trigger_source{};
 };
 

@@ -238,10 +238,11 @@ TEST(MemberMessages, TokenRepliesSocketMessagesAndTheSocketAddress) {
   auto token = read_member_token_response(R"({"token": "tk", "traceId": "tr", "expiresIn": 60})");
   ASSERT_TRUE(token);
   EXPECT_EQ(member_ws_address("https://api.example", *token), "wss://api.example/v1/speech/ws?token=tk&traceId=tr");
-  auto bare = read_member_token_response(R"({"token": "a b"})");
+  auto bare = read_member_token_response(R"({"token": "a b&c=d"})");
   ASSERT_TRUE(bare);
-  EXPECT_EQ(member_ws_address("https://api.example", *bare), "wss://api.example/v1/speech/ws?token=a b");
-  EXPECT_EQ(member_ws_address("http://127.0.0.1:9", *bare), "wss://127.0.0.1:9/v1/speech/ws?token=a b")
+  EXPECT_EQ(member_ws_address("https://api.example", *bare), "wss://api.example/v1/speech/ws?token=a%20b%26c%3Dd")
+      << "the token cannot add query parameters";
+  EXPECT_EQ(member_ws_address("http://127.0.0.1:9", *bare), "wss://127.0.0.1:9/v1/speech/ws?token=a%20b%26c%3Dd")
       << "a plain base still reaches the service over TLS";
   auto given = read_member_token_response(R"({"token": "t", "wsUrl": "ws://asr.example/ws"})");
   ASSERT_TRUE(given);

@@ -182,14 +182,24 @@ struct WsTestServer::Impl {
 
 WsTestServer::WsTestServer() : impl_(std::make_unique<Impl>(std::nullopt)) {}
 
-WsTestServer::WsTestServer(const TestCertificates& certificates) {
+namespace {
+
+ssl::context server_tls(const TestCertificates& certificates) {
   ssl::context context(ssl::context::tls_server);
   context.use_certificate_chain_file(certificates.cert_file().string());
   context.use_private_key_file(certificates.key_file().string(), ssl::context::pem);
-  impl_ = std::make_unique<Impl>(std::move(context));
+  return context;
 }
 
+}  // namespace
+
+WsTestServer::WsTestServer(const TestCertificates& certificates)
+    : impl_(std::make_unique<Impl>(server_tls(certificates))) {}
+
 WsTestServer::WsTestServer(WsScript script) : impl_(std::make_unique<Impl>(std::nullopt, std::move(script))) {}
+
+WsTestServer::WsTestServer(WsScript script, const TestCertificates& certificates)
+    : impl_(std::make_unique<Impl>(server_tls(certificates), std::move(script))) {}
 
 WsTestServer::~WsTestServer() = default;
 

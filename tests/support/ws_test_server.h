@@ -71,6 +71,7 @@ class WsTestServer {
   WsTestServer();  // plain ws://
   explicit WsTestServer(const TestCertificates& certificates);  // wss://
   explicit WsTestServer(WsScript script);  // plain ws://, scripted
+  WsTestServer(WsScript script, const TestCertificates& certificates);  // wss://, scripted
   ~WsTestServer();
   WsTestServer(const WsTestServer&) = delete;
   WsTestServer& operator=(const WsTestServer&) = delete;

@@ -145,9 +145,11 @@ class BeastWsStream final : public WsMessageStream {
         break;
       }
       case WebSocketMessage::Kind::close: {
-        const CloseFrame frame = message.close.value_or(CloseFrame{1000, ""});
+        // No frame: a close frame without a status code.
+        websocket::close_reason reason;
+        if (message.close) reason = websocket::close_reason(static_cast<websocket::close_code>(message.close->code), message.close->reason);
         close_sent_ = true;
-        co_await ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(frame.code), frame.reason), token);
+        co_await ws_.async_close(reason, token);
         break;
       }
       case WebSocketMessage::Kind::raw_frame:

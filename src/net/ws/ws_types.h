@@ -24,7 +24,7 @@ struct WebSocketMessage {
   enum class Kind { text, binary, ping, pong, close, raw_frame };
   Kind kind = Kind::text;
   std::string data{};               // text, or the payload bytes
-  std::optional<CloseFrame> close{};  // kind close only
+  std::optional<CloseFrame> close{};  // kind close only; none: no status code
 
   static WebSocketMessage text_message(std::string text) { return {Kind::text, std::move(text), {}}; }
   static WebSocketMessage binary_message(std::string bytes) { return {Kind::binary, std::move(bytes), {}}; }

@@ -2,6 +2,7 @@
 // speech section's `custom_providers` whose id the provider setting names.
 #include <algorithm>
 
+#include "asr/cloud/custom/custom_batch.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
 
@@ -30,6 +31,7 @@ constinit const SpeechProvider custom_speech_provider{
     .id = "custom_asr_provider_",
     .id_is_prefix = true,
     .missing_settings = &missing_settings,
+    .transcribe = &cloud::transcribe_batch_custom_provider,
 };
 
 }  // namespace orvane::asr

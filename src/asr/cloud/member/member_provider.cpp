@@ -1,14 +1,56 @@
 // The maker's account speech service, reached with the login token; it has
 // no credential among the settings.
+#include "asr/cloud/member/member_batch.h"
+#include "asr/cloud/member/member_client.h"
+#include "asr/cloud/pcm_bytes.h"
 #include "asr/provider_entries.h"
+#include "audio/capture/hotwords.h"
+#include "audio/pcm/resample.h"
 
 namespace orvane::asr {
+
+namespace {
+
+constexpr std::string_view kNeedsLogin = "需要登录";
+
+boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
+  if (!opening.auth_token) co_return fail(std::string(kNeedsLogin));
+  cloud::MemberConnect connect{.hotwords = std::move(opening.hotwords_json),
+                               .language = std::move(opening.language),
+                               .model = cloud::member_asr_model_or_default(opening.asr.orvane_member),
+                               .login_token = std::move(*opening.auth_token),
+                               .correction = std::move(opening.member_correction)};
+  co_return co_await cloud::member_asr_open_stream(std::move(connect));
+}
+
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription request) {
+  if (!request.auth_token) co_return fail(std::string(kNeedsLogin));
+  std::vector<std::string> terms;
+  for (const config::DictionaryEntry& entry : request.dictionary) terms.push_back(entry.term);
+  cloud::MemberConnect connect{.hotwords = audio::build_hotword_list(terms),
+                               .language = std::move(request.language),
+                               .model = cloud::member_asr_model_or_default(request.asr.orvane_member),
+                               .login_token = std::move(*request.auth_token),
+                               .correction = std::move(request.member_correction)};
+  const std::vector<std::int16_t> samples = audio::resample_linear_i16(request.samples, request.sample_rate, 16000);
+  std::string pcm = cloud::pcm_le_bytes(samples);
+  auto result = co_await cloud::transcribe_batch_member(std::move(connect), std::move(pcm));
+  if (!result) co_return fail(result.error());
+  co_return CloudTranscript{.text = std::move(result->text),
+                            .model_ms = result->model_ms,
+                            .correction = std::move(result->correction),
+                            .session_id = std::move(result->session_id)};
+}
+
+}  // namespace
 
 constinit const SpeechProvider member_speech_provider{
     .name = "orvane_member",
     .id = "orvane_member",
     .needs_login = true,
     .streams_with = &streams_always,
+    .open_stream = &open_stream,
+    .transcribe = &transcribe,
 };
 
 }  // namespace orvane::asr

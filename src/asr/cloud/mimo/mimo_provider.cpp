@@ -1,5 +1,6 @@
 // Xiaomi MiMo's speech service, reached with an API key or a token-plan
 // key; recordings go to it when they are finished.
+#include "asr/cloud/mimo/mimo_batch.h"
 #include "asr/cloud/mimo/mimo_key.h"
 #include "asr/provider_entries.h"
 
@@ -18,6 +19,7 @@ constinit const SpeechProvider mimo_speech_provider{
     .name = "mimo",
     .id = "mimo",
     .missing_settings = &missing_settings,
+    .transcribe = &cloud::transcribe_batch_mimo_provider,
 };
 
 }  // namespace orvane::asr

@@ -1,5 +1,6 @@
 // StepFun's transcription service, reached with an API key; recordings go
 // to it when they are finished.
+#include "asr/cloud/stepfun/stepfun_batch.h"
 #include "asr/provider_entries.h"
 
 namespace orvane::asr {
@@ -16,6 +17,7 @@ constinit const SpeechProvider stepfun_speech_provider{
     .name = "stepfun",
     .id = "stepfun",
     .missing_settings = &missing_settings,
+    .transcribe = &cloud::transcribe_batch_stepfun,
 };
 
 }  // namespace orvane::asr
