@@ -25,6 +25,11 @@ struct HistoryDispatch : ::testing::Test {
 };
 
 TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
+  int changes = 0;
+  app.events.listen("transcriptions-changed", [&](std::string_view payload) {
+    EXPECT_EQ(payload, "null");
+    ++changes;
+  });
   auto saved = call("save_transcription", {{"text", "hello"},
                                            {"audioData", {82, 73, 70, 70}},
                                            {"asrProvider", "sensevoice"},
@@ -42,14 +47,18 @@ TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
   EXPECT_EQ(call("save_transcription", {{"text", "x"}}).error(),
             "invalid args `audioData` for command `save_transcription`: command save_transcription missing required "
             "key audioData");
+  EXPECT_EQ(changes, 0);  // a save arrives as its record
   EXPECT_EQ(call("delete_transcription", {{"id", id}}).value(), json(nullptr));
+  EXPECT_EQ(changes, 1);
   EXPECT_TRUE(call("get_transcriptions").value()["records"].empty());
 
   EXPECT_EQ(call("clear_transcriptions").error(),
             "state not managed for field `state` on command `clear_transcriptions`. You must call `.manage()` before "
             "using this command");
   app.states.state.manage(config::new_app_state());
+  EXPECT_EQ(changes, 1);  // a refused clear changed nothing
   EXPECT_EQ(call("clear_transcriptions").value(), json({{"partial_success", false}, {"failed_scopes", json::array()}}));
+  EXPECT_EQ(changes, 2);
   EXPECT_EQ(call("get_transcription_output_detail", {{"recordId", "a.b"}}).error(), "Invalid record id");
 }
 

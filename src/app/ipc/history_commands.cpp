@@ -3,6 +3,7 @@
 #include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
 #include "history/commands.h"
+#include "history/history_events.h"
 #include "history/output/output_commands.h"
 #include "history/records_json.h"
 #include "input/focus_info_json.h"
@@ -67,6 +68,13 @@ Result<history::TranscriptionSaveRequest> save_args(const CommandCall& call) {
   return args;
 }
 
+// Records went away: every page showing the history reloads it (the
+// store's other changes arrive record by record).
+Result<platform::CommandOutput> after_removal(CommandCall& call, Result<std::string> answer) {
+  if (answer) (void)core::emit_event_unit(call.app().events, history::kTranscriptionsChanged);
+  return as_json(std::move(answer));
+}
+
 }  // namespace
 
 // g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
@@ -87,13 +95,17 @@ platform::CommandTask save_transcription(CommandCall call) {
 platform::CommandTask delete_transcription(CommandCall call) {
   auto id = call.arg<std::string>("id");
   if (!id) co_return fail(id.error());
-  co_return as_json(history::delete_transcription(*id));
+  // The journal's sync and the audio's removal run off the runtime's workers.
+  auto job = [id = std::move(*id)] { return history::delete_transcription(id); };
+  auto deleted = co_await core::runtime::spawn_blocking(std::move(job));
+  co_return after_removal(call, std::move(deleted));
 }
 
 platform::CommandTask clear_transcriptions(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  co_return as_json(co_await history::clear_transcriptions(**state));
+  auto cleared = co_await history::clear_transcriptions(**state);
+  co_return after_removal(call, std::move(cleared));
 }
 
 platform::CommandTask get_recording_audio(CommandCall call) {
@@ -111,7 +123,8 @@ platform::CommandTask get_screenshot_image(CommandCall call) {
 platform::CommandTask get_agent_run(CommandCall call) {
   auto run_id = call.arg<std::string>("runId");
   if (!run_id) co_return fail(run_id.error());
-  co_return as_json(history::get_agent_run(*run_id));
+  auto job = [run_id = std::move(*run_id)] { return history::get_agent_run(run_id); };
+  co_return as_json(co_await core::runtime::spawn_blocking(std::move(job)));
 }
 
 // Knowledge references are inspected once the knowledge store is part of the
