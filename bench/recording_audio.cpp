@@ -1,14 +1,22 @@
-// get_recording_audio of a 300 s recording (48 kHz mono, 28.8 MB) through the
-// command table and the reply to the page. Goals: under 200 ms of worker time
-// (the command's answer and its reply text; the read itself runs on the
-// blocking pool) and under 2x the file's size in memory while the command
-// answers. Counters: peak_heap_x_file, the heap's peak growth during the
-// command over the file's size; reply_mb, the JSON text the page gets.
+// get_recording_audio of a 300 s recording (48 kHz mono, 28.8 MB) as the page
+// calls it. Goals: under 200 ms of runtime worker time for the call and its
+// reply (the file read and the reply's text run on the blocking pool) and
+// under 2x the file's size in memory while the command answers.
+// BM_GetRecordingAudio300sAnswer: the command table's answer; peak_heap_x_file
+// is the heap's peak growth during it over the file's size.
+// BM_GetRecordingAudio300sReply: the call through the pages' router to its
+// reply; worker_ms is the CPU time of the runtime's one worker thread during
+// the call, reply_mb the JSON text the page gets.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
+#include <boost/asio/awaitable.hpp>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <new>
 #include <vector>
 
@@ -17,6 +25,7 @@
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
+#include "platform/ipc_router.h"
 
 namespace {
 
@@ -49,7 +58,7 @@ struct Recording {
   ~Recording() { fs::remove_all(base); }
 };
 
-void BM_GetRecordingAudio300s(benchmark::State& state) {
+void BM_GetRecordingAudio300sAnswer(benchmark::State& state) {
   Recording recording;
   test::FakeApplication app(std::make_shared<platform::fake::FakeWindowSystem>(), {.worker_threads = 1});
   double peak_ratio = 0;
@@ -72,7 +81,51 @@ void BM_GetRecordingAudio300s(benchmark::State& state) {
   state.counters["peak_heap_x_file"] = peak_ratio;
   state.counters["reply_mb"] = static_cast<double>(reply_size) / 1e6;
 }
-BENCHMARK(BM_GetRecordingAudio300s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_GetRecordingAudio300sAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The CPU clock of the runtime's one worker thread.
+clockid_t worker_clock(core::runtime::Runtime& runtime) {
+  auto task = runtime.spawn([]() -> boost::asio::awaitable<clockid_t> {
+    clockid_t clock{};
+    pthread_getcpuclockid(pthread_self(), &clock);
+    co_return clock;
+  }());
+  return std::move(task).join().value();
+}
+
+double cpu_ms(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void BM_GetRecordingAudio300sReply(benchmark::State& state) {
+  Recording recording;
+  test::FakeApplication app(std::make_shared<platform::fake::FakeWindowSystem>(), {.worker_threads = 1});
+  platform::IpcRouter router(app.commands, app.framework, app.runtime);
+  const clockid_t worker = worker_clock(app.runtime);
+  double worker_ms = 0;
+  std::size_t reply_size = 0;
+  std::uint64_t id = 0;
+  for (auto _ : state) {
+    const std::string message = R"({"id":)" + std::to_string(++id) +
+                                R"(,"cmd":"get_recording_audio","page":"p","args":{"audioFile":"recordings/long.wav"}})";
+    std::promise<platform::IpcReply> replied;
+    const double before = cpu_ms(worker);
+    router.handle_message("main", true, message, [&replied](platform::IpcReply reply) { replied.set_value(std::move(reply)); });
+    const platform::IpcReply reply = replied.get_future().get();
+    worker_ms = cpu_ms(worker) - before;
+    if (!reply.ok) {
+      state.SkipWithError("get_recording_audio failed");
+      break;
+    }
+    reply_size = reply.json.size();
+    benchmark::DoNotOptimize(reply.json.data());
+  }
+  state.counters["worker_ms"] = worker_ms;
+  state.counters["reply_mb"] = static_cast<double>(reply_size) / 1e6;
+}
+BENCHMARK(BM_GetRecordingAudio300sReply)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

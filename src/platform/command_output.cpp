@@ -50,7 +50,12 @@ std::string bytes_as_json_array(std::string_view bytes) {
   return out;
 }
 
-std::string CommandOutput::to_json_text() const {
+std::string CommandOutput::to_json_text() && {
+  if (form_ == Form::json_text) return std::move(text_);
+  return to_json_text();
+}
+
+std::string CommandOutput::to_json_text() const& {
   switch (form_) {
     case Form::value:
       return value_.dump(-1, ' ', false, json::Value::error_handler_t::replace);

@@ -20,7 +20,12 @@ class CommandOutput {
   static CommandOutput bytes(std::string bytes) { return {Form::bytes, std::move(bytes)}; }
 
   // The JSON text for the page; invalid UTF-8 in a value's strings is replaced.
-  std::string to_json_text() const;
+  std::string to_json_text() const&;
+  // The same, moving JSON text out instead of copying it.
+  std::string to_json_text() &&;
+  // Bytes take about 3.6 times their size as text, written in one pass: a
+  // recording's is too long a write for a runtime worker.
+  bool holds_bytes() const { return form_ == Form::bytes; }
   // The same answer as a value, for hosts and tests that look inside it.
   json::Value to_value() const;
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/runtime/blocking.h"
 #include "json/read_write.h"
 #include "platform/command_access.h"
 
@@ -38,7 +39,7 @@ struct CallId {
 
 IpcReply make_reply(const CallId& call, Result<CommandOutput> result) {
   // Replace invalid UTF-8 instead of failing: a command result must always reach the page.
-  if (result) return {call.page, call.id, true, result->to_json_text()};
+  if (result) return {call.page, call.id, true, std::move(*result).to_json_text()};
   return {call.page, call.id, false, json(result.error()).dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
@@ -55,7 +56,15 @@ boost::asio::awaitable<void> run_call(CommandDispatcher& target, CommandRequest 
     if (aborted()) throw;
     result = fail(error.what());
   }
-  if (!aborted()) respond(make_reply(call, std::move(result)));
+  if (aborted()) co_return;
+  // A recording's text is written on the blocking pool.
+  if (result && result->holds_bytes()) {
+    auto write = [call, result = std::move(result)]() mutable { return make_reply(call, std::move(result)); };
+    IpcReply reply = co_await core::runtime::spawn_blocking(std::move(write));
+    respond(std::move(reply));
+    co_return;
+  }
+  respond(make_reply(call, std::move(result)));
 }
 
 }  // namespace

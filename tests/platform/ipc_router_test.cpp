@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,7 @@ using core::runtime::CancellationToken;
 // until its page's token is cancelled, then records that.
 class RecordingDispatcher final : public CommandDispatcher {
  public:
-  explicit RecordingDispatcher(std::function<Result<json>(const CommandRequest&)> answer = nullptr)
+  explicit RecordingDispatcher(std::function<Result<CommandOutput>(const CommandRequest&)> answer = nullptr)
       : answer_(std::move(answer)) {}
   CommandTask dispatch(CommandRequest request, CancellationToken cancel) override {
     requests.push_back(request);
@@ -36,7 +37,7 @@ class RecordingDispatcher final : public CommandDispatcher {
   std::vector<std::string> cancelled;
 
  private:
-  std::function<Result<json>(const CommandRequest&)> answer_;
+  std::function<Result<CommandOutput>(const CommandRequest&)> answer_;
 };
 
 class IpcRouterTest : public testing::Test {
@@ -77,6 +78,20 @@ TEST_F(IpcRouterTest, CommandsRunAsTasksAndAnswerTheirPageLoad) {
   run_workers();
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(application.requests.back().args, json::object()) << "no arguments means an empty object";
+}
+
+TEST_F(IpcRouterTest, BytesAndJsonTextReachThePageAsWritten) {
+  RecordingDispatcher answers([](const CommandRequest& request) -> Result<CommandOutput> {
+    if (request.command == "get_recording_audio") return CommandOutput::bytes(std::string("RIFF\0\xff", 6));
+    return CommandOutput::json_text(R"({"records":[{"text":"你好"}]})");
+  });
+  IpcRouter bytes_router{answers, framework, runtime};
+  send_to(bytes_router, "main", R"({"page":"p","id":1,"cmd":"get_recording_audio"})");
+  send_to(bytes_router, "main", R"({"page":"p","id":2,"cmd":"get_transcriptions"})");
+  while (replies.size() < 2) run_workers();  // the bytes' text is written on the blocking pool
+  std::ranges::sort(replies, {}, &IpcReply::id);
+  EXPECT_EQ(replies[0].json, "[82,73,70,70,0,255]");
+  EXPECT_EQ(replies[1].json, R"({"records":[{"text":"你好"}]})");
 }
 
 TEST_F(IpcRouterTest, ReloadingOrClosingAPageCancelsItsCallsOnly) {
