@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -275,16 +276,47 @@ TEST_F(X11Hooks, ThePasteOfAnotherOpeningSharingTheOwnKeysDoesNotTrigger) {
   EXPECT_TRUE(app_->calls().empty()) << testing::PrintToString(app_->calls());
 }
 
-// A keyboard hook that reads every release of a key `delay` late, as a
-// hook thread of a busy machine does.
-class LateReleaseHook final : public KeyboardHook {
+// The desktop's own time stamps of the right Alt key, as the hook met them.
+class RightAltTimes {
  public:
-  LateReleaseHook(std::unique_ptr<KeyboardHook> hook, std::chrono::milliseconds delay)
-      : hook_(std::move(hook)), delay_(delay) {}
+  void note(const KeyEvent& event) {
+    if (event.own || event.vk != 0xA5 || !event.desktop_time_ms) return;
+    std::lock_guard lock(mutex_);
+    if (event.action == KeyAction::down) {
+      down_ms_ = *event.desktop_time_ms;
+    } else {
+      up_ms_ = *event.desktop_time_ms;
+      ++releases_;
+    }
+  }
+  int releases() const {
+    std::lock_guard lock(mutex_);
+    return releases_;
+  }
+  // How long the last tap was held, by the desktop's clock.
+  std::uint32_t last_hold_ms() const {
+    std::lock_guard lock(mutex_);
+    return up_ms_ - down_ms_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::uint32_t down_ms_ = 0;
+  std::uint32_t up_ms_ = 0;
+  int releases_ = 0;
+};
+
+// A keyboard hook that notes the right Alt key's time stamps and reads every
+// release `delay` late, as a hook thread of a busy machine does.
+class ObservedHook final : public KeyboardHook {
+ public:
+  ObservedHook(std::unique_ptr<KeyboardHook> hook, std::chrono::milliseconds delay, std::shared_ptr<RightAltTimes> times)
+      : hook_(std::move(hook)), delay_(delay), times_(std::move(times)) {}
   void set_swallowable_keys(std::span<const std::uint32_t> vks) override { hook_->set_swallowable_keys(vks); }
   Result<void> install(KeyEventHandler handler) override {
-    return hook_->install([handler = std::move(handler), delay = delay_](const KeyEvent& event) {
+    return hook_->install([handler = std::move(handler), delay = delay_, times = times_](const KeyEvent& event) {
       if (event.action == KeyAction::up && !event.own) std::this_thread::sleep_for(delay);
+      times->note(event);
       return handler(event);
     });
   }
@@ -295,12 +327,16 @@ class LateReleaseHook final : public KeyboardHook {
  private:
   std::unique_ptr<KeyboardHook> hook_;
   std::chrono::milliseconds delay_;
+  std::shared_ptr<RightAltTimes> times_;
 };
 
 // The default hotkey (right Alt alone, swallowed, short press to dictate)
 // tapped as a person does, `taps` times for 80 ms and for 200 ms: each tap
 // starts or stops one toggle recording. xdotool presses Alt_L with Alt_R, as
 // a held modifier would. `release_delay` slows the hook's reading of releases.
+// A tap is judged by how long the desktop itself saw the key down: on a
+// loaded machine xdotool can hold a 200 ms tap past 300 ms, which is then no
+// short press (when it starts something, it is a long press).
 void expect_every_tap_toggles(int taps, std::chrono::milliseconds release_delay) {
   auto x11 = x11::X11Input::open();
   ASSERT_TRUE(x11) << x11.error();
@@ -310,25 +346,38 @@ void expect_every_tap_toggles(int taps, std::chrono::milliseconds release_delay)
                              &thread_timers(), &core::system_clock(), &work});
   auto app = std::make_shared<RecordingFake>();
   app->hotkeys = config::default_hotkey_config();
-  KeyboardHookFactory hooks = (*x11)->keyboard_hook_factory();
-  if (release_delay.count() > 0)
-    hooks = [hooks, release_delay] { return std::make_unique<LateReleaseHook>(hooks(), release_delay); };
+  auto times = std::make_shared<RightAltTimes>();
+  KeyboardHookFactory hooks = [desktop = (*x11)->keyboard_hook_factory(), release_delay, times] {
+    return std::make_unique<ObservedHook>(desktop(), release_delay, times);
+  };
   KeyboardMonitor monitor;
   start_keyboard_monitor(triggers, monitor, app, hooks);
+  int short_taps = 0;
   for (const char* hold : {"0.08", "0.2"}) {
     for (int tap = 1; tap <= taps; ++tap) {
       const std::size_t before = app->calls().size();
+      const bool was_recording = app->is_recording();
+      const int releases = times->releases();
       xdotool(std::string("keydown Alt_R sleep ") + hold + " keyup Alt_R");
-      ASSERT_TRUE(eventually([&] { return app->calls().size() == before + 1; }))
-          << hold << " s tap " << tap << ": " << testing::PrintToString(app->calls());
-      EXPECT_THAT(app->calls().back(), testing::MatchesRegex(app->is_recording() ? "start Toggle .*" : "stop .*"))
-          << hold << " s tap " << tap;
-      // Well past a toggle's 500 ms too-soon window: that window is still
-      // measured from when our threads saw the keys, which a loaded machine delays.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000) + release_delay);
+      ASSERT_TRUE(eventually([&] { return times->releases() == releases + 1; })) << hold << " s tap " << tap;
+      const std::uint32_t held_ms = times->last_hold_ms();
+      if (was_recording || held_ms < 300) {
+        short_taps += held_ms < 300;
+        const bool one_call = eventually([&] { return app->calls().size() == before + 1; });
+        const auto calls = app->calls();
+        ASSERT_TRUE(one_call) << hold << " s tap " << tap << " held " << held_ms << " ms, calls since the tap: "
+                              << testing::PrintToString(std::vector<std::string>(calls.begin() + before, calls.end()));
+        EXPECT_THAT(calls.back(), testing::MatchesRegex(was_recording ? "stop .*" : "start Toggle .*"))
+            << hold << " s tap " << tap;
+      }
+      // Past a toggle's 500 ms too-soon window, which runs by the desktop's
+      // clock from the release that started it (already made when its call was seen).
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
   }
   stop_keyboard_monitor(monitor);
+  // Most taps stay short even on a loaded machine; all of them were judged.
+  EXPECT_GE(short_taps, taps) << "of " << 2 * taps << " taps";
 }
 
 TEST(X11HotkeyTaps, EveryShortTapOfTheDefaultHotkeyToggles) {
