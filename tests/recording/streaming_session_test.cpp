@@ -237,5 +237,26 @@ TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
   }
 }
 
+TEST(StreamingSessionOpen, TheAccountServiceIsOpenedWithTheLoginTokenAndTheCorrectionToApply) {
+  StreamingAsrConfig config = config_for("orvane_member");
+  config.auth_token = "login-1";
+  config.member_model = "orvane-asr";
+  config.hotwords = R"({"hotwords":[{"word":"Orvane"}]})";
+  CorrectionContext context;
+  context.organize_level = "strong";
+  context.dictionary = "Orvane";
+  context.skills = "s";
+  config.correction_context = context;
+  const asr::StreamOpening opening = provider_stream_opening(config);
+  EXPECT_EQ(opening.auth_token, "login-1");
+  EXPECT_EQ(opening.asr.orvane_member.model, "orvane-asr");
+  EXPECT_EQ(opening.hotwords_json, config.hotwords);
+  ASSERT_TRUE(opening.member_correction);
+  EXPECT_EQ(*opening.member_correction, (asr::cloud::MemberCorrectionSettings{.organize_level = "strong",
+                                                                              .dictionary = "Orvane",
+                                                                              .skills = "s"}));
+  EXPECT_FALSE(provider_stream_opening(config_for("orvane_member")).member_correction);
+}
+
 }  // namespace
 }  // namespace orvane::recording

@@ -51,7 +51,7 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
   parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources(state));
-  parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager);
+  parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager, state->auth_token);
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
       state, app.events, *parts->windows, *parts->output, *parts->corrector, *parts->recognizers,

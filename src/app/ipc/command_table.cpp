@@ -15,6 +15,7 @@
 #include "app/ipc/recording_commands.h"
 #include "app/ipc/shell_commands.h"
 #include "app/ipc/skills_commands.h"
+#include "app/ipc/speech_commands.h"
 
 namespace orvane::app::ipc {
 
@@ -115,7 +116,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_available_asr_providers", sync, get_available_asr_providers},
     {"get_available_ai_providers", sync, get_available_ai_providers},
     {"get_test_audio", sync},
-    {"test_asr_performance", async},
+    {"test_asr_performance", async, nullptr, test_asr_performance},
     {"test_ai_correction", async, nullptr, test_ai_correction},
     {"test_ai_chat", async},
     {"list_openrouter_model_endpoints", async, nullptr, list_openrouter_model_endpoints},

@@ -24,6 +24,10 @@ boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcri
                                   .samples = samples,
                                   .sample_rate = sample_rate,
                                   .dictionary = std::move(dictionary)};
+  if (login_token_) {
+    request.auth_token = login_token_->get();
+    if (request.auth_token && request.auth_token->empty()) request.auth_token.reset();
+  }
   co_return co_await provider->transcribe(std::move(request));
 }
 

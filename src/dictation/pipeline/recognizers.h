@@ -15,6 +15,7 @@
 #include "asr/local/local_asr_request.h"
 #include "asr/speech_providers.h"
 #include "config/dictionary/dictionary_entry.h"
+#include "config/state/shared_cells.h"
 #include "core/result.h"
 
 namespace orvane::asr::local {
@@ -49,7 +50,11 @@ class SpeechRecognizers {
 // fails with a message that says so.
 class LocalSpeechRecognizers final : public SpeechRecognizers {
  public:
-  explicit LocalSpeechRecognizers(std::shared_ptr<asr::local::LocalModelState> models) : models_(std::move(models)) {}
+  // `login_token`: the application's stored login token, which the
+  // account's speech service is reached with; null: none.
+  explicit LocalSpeechRecognizers(std::shared_ptr<asr::local::LocalModelState> models,
+                                  std::shared_ptr<config::Slot<std::string>> login_token = nullptr)
+      : models_(std::move(models)), login_token_(std::move(login_token)) {}
   boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_local(
       asr::local::LocalAsrRequest request) override;
   boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(const config::AppConfig& config,
@@ -61,6 +66,7 @@ class LocalSpeechRecognizers final : public SpeechRecognizers {
 
  private:
   std::shared_ptr<asr::local::LocalModelState> models_;
+  std::shared_ptr<config::Slot<std::string>> login_token_;
 };
 
 }  // namespace orvane::dictation

@@ -40,24 +40,6 @@ constexpr std::size_t kNearSilentFrom = 48000;    // one second
 constexpr std::uint32_t kNearSilentBelow = 10;
 
 
-asr::StreamOpening opening_of(const StreamingAsrConfig& config) {
-  asr::StreamOpening opening;
-  opening.provider_id = config.provider;
-  opening.asr.provider = config.provider;
-  opening.asr.aliyun = config.aliyun;
-  opening.asr.soniox = config.soniox;
-  opening.asr.elevenlabs = config.elevenlabs;
-  opening.asr.openai_realtime = config.openai_realtime;
-  if (config.volcengine) opening.asr.volcengine = *config.volcengine;
-  opening.asr.orvane_member.model = config.member_model;
-  opening.language = config.language;
-  opening.dictionary_terms = config.dictionary_terms;
-  opening.hotwords_json = config.hotwords;
-  opening.auth_token = config.auth_token;
-  opening.trigger_source = config.trigger_source;
-  return opening;
-}
-
 std::uint32_t peak_magnitude(const Samples& samples) {
   std::uint32_t peak = 0;
   for (std::int16_t s : samples) peak = std::max(peak, static_cast<std::uint32_t>(std::abs(static_cast<int>(s))));
@@ -256,6 +238,33 @@ class Session {
 
 }  // namespace
 
+asr::StreamOpening provider_stream_opening(const StreamingAsrConfig& config) {
+  asr::StreamOpening opening;
+  opening.provider_id = config.provider;
+  opening.asr.provider = config.provider;
+  opening.asr.aliyun = config.aliyun;
+  opening.asr.soniox = config.soniox;
+  opening.asr.elevenlabs = config.elevenlabs;
+  opening.asr.openai_realtime = config.openai_realtime;
+  if (config.volcengine) opening.asr.volcengine = *config.volcengine;
+  opening.asr.orvane_member.model = config.member_model;
+  opening.language = config.language;
+  opening.dictionary_terms = config.dictionary_terms;
+  opening.hotwords_json = config.hotwords;
+  opening.auth_token = config.auth_token;
+  if (const auto& context = config.correction_context) {
+    opening.member_correction = asr::cloud::MemberCorrectionSettings{.enabled = context->enabled,
+                                                                     .voice_input_revision = context->voice_input_revision,
+                                                                     .organize_level = context->organize_level,
+                                                                     .dictionary = context->dictionary,
+                                                                     .personal_preference = context->personal_preference,
+                                                                     .personal_memory = context->personal_memory,
+                                                                     .skills = context->skills};
+  }
+  opening.trigger_source = config.trigger_source;
+  return opening;
+}
+
 asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(const StreamingAsrConfig& config,
                                                                               core::EventBus* events) {
   const std::string& id = config.provider;
@@ -263,7 +272,7 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(co
   if (!provider || provider->location != asr::SpeechLocation::cloud || !provider->open_stream) {
     co_return fail(fmt::format("Unsupported cloud ASR provider: {}", id));
   }
-  asr::StreamOpening opening = opening_of(config);
+  asr::StreamOpening opening = provider_stream_opening(config);
   if (provider->needs_login && !opening.auth_token) {
     if (events) (void)core::emit_event_unit(*events, "auth-expired");
     co_return fail("需要登录");

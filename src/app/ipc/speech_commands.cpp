@@ -1,0 +1,40 @@
+#include "app/ipc/speech_commands.h"
+
+#include <fmt/format.h>
+
+#include "asr/cloud/session/performance_test.h"
+#include "config/app_config_reader.h"
+#include "config/state/app_state.h"
+#include "core/events.h"
+
+namespace orvane::app::ipc {
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for these coroutines; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+platform::CommandTask test_asr_performance(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto value = call.arg<nlohmann::json>("config");
+  if (!value) co_return fail(value.error());
+  auto config = config::read_app_config_value(*value);
+  if (!config) {
+    co_return fail(fmt::format("invalid args `config` for command `test_asr_performance`: {}", config.error()));
+  }
+  std::optional<std::string> token = (*state)->auth_token->get();
+  if (token && token->empty()) token.reset();
+  core::EventBus& events = call.app().events;
+  asr::cloud::PerformanceTestEnv env{.login_token = std::move(token),
+                                     .dictionary = (*state)->dictionary->get(),
+                                     .emit_auth_expired = [&events] { (void)core::emit_event_unit(events, "auth-expired"); },
+                                     .models = (*state)->model_manager};
+  auto result = co_await asr::cloud::test_asr_performance(std::move(*config), std::move(env));
+  if (!result) co_return fail(result.error());
+  co_return nlohmann::json(std::move(*result));
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::app::ipc

@@ -1,0 +1,105 @@
+// The speech performance test through the dispatcher: each service branch
+// recognises the built-in clip against a local stand-in and answers with
+// its JSON record; the checks before any traffic answer with their message.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "ai/account_service.h"
+#include "config/state/app_state.h"
+#include "core/config_dir.h"
+#include "fake_app/fake_application.h"
+#include "platform/fake/fake_window_system.h"
+#include "support/fake_member_speech_server.h"
+#include "support/fake_speech_replies.h"
+#include "support/fake_volcengine_server.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+
+namespace orvane::app::ipc {
+namespace {
+
+using nlohmann::json;
+
+struct SpeechCommands : ::testing::Test {
+  SpeechCommands() { app.states.state.manage(state); }
+
+  // The command's answer: the record's JSON text.
+  Result<std::string> run_test(json asr) {
+    auto answer = app.invoke("test_asr_performance", {{"config", {{"asr", std::move(asr)}}}});
+    if (!answer) return fail(answer.error());
+    return answer->get<std::string>();
+  }
+  static void expect_record(const Result<std::string>& answer, std::string_view text) {
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(answer->starts_with(R"({"success":true,"transcription_text":)" + json(text).dump() +
+                                    R"(,"audio_duration_secs":3.216,"transcription_time_secs":)"))
+        << *answer;
+    const json record = json::parse(*answer);
+    EXPECT_GE(record.at("transcription_time_secs").get<double>(), 0.0);
+    EXPECT_TRUE(record.at("speed_multiplier").is_number());
+  }
+
+  test::TempDir base;
+  core::ScopedConfigBaseOverride override_{base.path()};
+  test::FakeApplication<platform::fake::FakeWindowSystem> app{std::make_shared<platform::fake::FakeWindowSystem>(),
+                                                              {.worker_threads = 2}};
+  std::shared_ptr<config::AppState> state = config::new_app_state();
+  test::HttpTestServer http;
+};
+
+TEST_F(SpeechCommands, BatchServicesAnswerWithTheirTranscriptAndTimings) {
+  http.on("POST", "/v1/audio/asr/sse", test::stepfun_sse_reply({"阶跃", "星辰"}, std::nullopt));
+  expect_record(run_test({{"provider", "stepfun"}, {"stepfun", {{"api_key", "k"}, {"endpoint", http.url("/v1")}}}}),
+                "阶跃星辰");
+
+  http.on("POST", "/mimo/v1/chat/completions", test::openai_audio_reply("小米"));
+  expect_record(run_test({{"provider", "mimo"}, {"mimo", {{"api_key", "k"}, {"endpoint", http.url("/mimo/v1")}}}}),
+                "小米");
+
+  http.on("POST", "/own/v1/chat/completions", test::openai_audio_reply("custom"));
+  const json custom = {{"id", "custom_asr_provider_a"}, {"name", "Own"}, {"endpoint", http.url("/own/v1")},
+                       {"api_key", "k"}, {"model", "whisper"}, {"enabled", false}};
+  expect_record(run_test({{"provider", "custom_asr_provider_a"}, {"custom_providers", {custom}}}), "custom");
+
+  test::FakeVolcengineServer volcengine({.final_text = "火山"});
+  expect_record(run_test({{"provider", "volcengine"},
+                          {"volcengine", {{"api_key", "k"}, {"endpoint", volcengine.endpoint()}, {"model", "bigmodel_nostream"}}}}),
+                "火山");
+}
+
+TEST_F(SpeechCommands, TheMemberServiceStreamsTheClipWithTheLoginToken) {
+  test::FakeMemberSpeechServer member;
+  ai::ScopedAccountServiceOverride account({member.account_base_url(), ""});
+  // The socket's certificate comes from the stand-in's own authority.
+  ::setenv("SSL_CERT_FILE", member.ca_file().c_str(), 1);
+  state->auth_token->put("login-1");
+  auto record = run_test({{"provider", "orvane_member"}});
+  ::unsetenv("SSL_CERT_FILE");
+  expect_record(record, "你好，Orvane。");
+  EXPECT_EQ(member.token_requests().at(0).header("Authorization"), "Bearer login-1");
+  const auto socket = member.sockets().at(0);
+  EXPECT_EQ(socket.config, R"({"type":"config"})") << "no hotwords, language or correction";
+  EXPECT_EQ(socket.events.back(), "end");
+  EXPECT_GT(socket.audio_frames.size(), 10u) << "200 ms chunks";
+}
+
+TEST_F(SpeechCommands, ChecksBeforeAnyTrafficAnswerWithTheirMessage) {
+  EXPECT_EQ(run_test({{"provider", "orvane_member"}}).error(), "需要登录");
+  EXPECT_EQ(run_test({{"provider", "custom_asr_provider_gone"}}).error(), "自定义语音识别服务商不存在，请重新选择");
+  EXPECT_EQ(run_test({{"provider", "stepfun"}, {"stepfun", {{"api_key", " "}}}}).error(),
+            "阶跃星辰 ASR 失败: 请先配置阶跃星辰 API Key");
+  http.on("POST", "/v1/audio/asr/sse", test::HttpReply::json("{}", 500));
+  EXPECT_EQ(run_test({{"provider", "stepfun"}, {"stepfun", {{"api_key", "k"}, {"endpoint", http.url("/v1")}}}}).error(),
+            "阶跃星辰 ASR 失败: 阶跃星辰 ASR 请求失败: HTTP 500");
+}
+
+TEST_F(SpeechCommands, AFailedVolcengineTranscriptionIsWrappedAsAFailedTest) {
+  test::FakeVolcengineServer volcengine({.refused_handshakes = 2, .refusal_status = 403});
+  const auto answer = run_test({{"provider", "volcengine"}, {"volcengine", {{"api_key", "k"}, {"endpoint", volcengine.endpoint()}}}});
+  ASSERT_FALSE(answer);
+  EXPECT_THAT(answer.error(), ::testing::StartsWith("测试失败：火山引擎 ASR 失败: "));
+}
+
+}  // namespace
+}  // namespace orvane::app::ipc
