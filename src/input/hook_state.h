@@ -37,6 +37,7 @@ struct HookState {
   std::optional<FocusInfo> trigger_focus;  // focus seen when a dual-mode press began
   std::optional<Instant> combo_started_at;
   std::optional<Instant> press_started_at;
+  std::optional<std::uint32_t> press_started_desktop_ms;  // that press by the desktop's clock, when known
   std::optional<KeyTime> toggle_started_at;
   KeySet pressed_keys;  // every mapped key held
   KeySet passed_keys;   // hotkey keys whose KeyDown reached the system

@@ -164,6 +164,7 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
                !(s.short_press_action == HotkeyPressAction::None && s.long_press_action == HotkeyPressAction::None)) {
       log::info(kLogTarget, "[Unified-Hotkey] Dual-mode: key pressed, waiting for duration check");
       s.press_started_at = at;
+      s.press_started_desktop_ms = decision.when.desktop_ms;
       s.long_press_fired = false;
       s.combo_consumed = true;
       s.trigger_focus = services_.foreground->capture();
@@ -236,6 +237,7 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
     } else if (!recording && !s.capture_mode) {
       log::info(kLogTarget, "[Custom-Hotkey] Freemode dual-mode: key pressed, waiting for duration check");
       s.press_started_at = at;
+      s.press_started_desktop_ms = decision.when.desktop_ms;
       s.long_press_fired = false;
       s.combo_consumed = true;
       s.trigger_focus = services_.foreground->capture();
@@ -283,9 +285,14 @@ void KeyboardTriggers::key_up(HotkeyKey key, Decision& decision) {
     const bool freemode_press = contains_key(s.freemode_keys, key) && s.unified_keys.empty();
     const bool unified_press = contains_key(s.unified_keys, key);
     if ((freemode_press || unified_press) && s.press_started_at && !s.long_press_fired) {
-      const Instant at = decision.when.seen;
-      const auto held = at - *s.press_started_at;
-      const std::uint64_t held_ms = whole_ms(*s.press_started_at, at);
+      // By the desktop's clock when both events carried it: a release read
+      // late on a busy machine is still a short tap.
+      const auto held =
+          s.press_started_desktop_ms && decision.when.desktop_ms
+              ? std::chrono::milliseconds(static_cast<std::uint32_t>(*decision.when.desktop_ms -
+                                                                     *s.press_started_desktop_ms))
+              : std::chrono::duration_cast<std::chrono::milliseconds>(decision.when.seen - *s.press_started_at);
+      const auto held_ms = held.count();
       s.press_started_at.reset();
       const bool short_press = held < std::chrono::milliseconds(300);
       auto start_toggle = [&](std::string_view source) {

@@ -194,6 +194,7 @@ void KeyboardTriggers::poll_unified(KeyboardPollState& poll, PollActions& action
     if (!ignored) {
       log::info(kLogTarget, "[Keyboard-Poll] Unified hotkey pressed → Dual-mode: waiting for duration check");
       s.press_started_at = (fast_active && poll.fast_down) ? poll.fast_down->at : at;
+      s.press_started_desktop_ms = fast_time(poll.fast_down).desktop_ms;
       s.long_press_fired = false;
       s.trigger_focus = services_.foreground->capture();
       menu_mask("[Keyboard-Poll] Injected vkE8 to prevent system menu");

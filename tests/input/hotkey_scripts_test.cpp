@@ -164,6 +164,26 @@ TEST(HotkeyScript, RefusedStartResetsTheKeyboardRecording) {
   EXPECT_FALSE(state.toggle_started_at);
 }
 
+// A press's length is the desktop's: a release the hook reads 300 ms late
+// (a busy machine) still ends a 100 ms tap as a short press.
+TEST(HotkeyScript, ATapWhoseReleaseIsReadLateIsShortByTheDesktopsClock) {
+  TriggerScenario scenario(alt_space);
+  auto key = [&](int seen_ms, int desktop_ms, std::uint32_t vk, KeyAction action) {
+    scenario.desktop.advance_to(std::chrono::milliseconds(seen_ms));
+    KeyEvent event{vk, action};
+    event.desktop_time_ms = static_cast<std::uint32_t>(desktop_ms);
+    (void)scenario.triggers.keyboard_hook_proc(event);
+  };
+  key(0, 1000, kLAlt, kDown);
+  scenario.desktop.set_down(kLAlt, true);
+  key(10, 1010, kSpace, kDown);
+  scenario.desktop.set_down(kSpace, true);
+  scenario.desktop.advance_to(std::chrono::milliseconds(110));
+  scenario.desktop.set_down(kSpace, false);  // released on the desktop, not yet read
+  key(410, 1110, kSpace, kUp);
+  EXPECT_EQ(scenario.app->calls(), std::vector<std::string>{"start Toggle Hook keyboard_toggle"});
+}
+
 TEST(HotkeyScript, MouseStartedPressHoldIsNotStoppedByReleasingTheUnifiedHotkey) {
   TriggerScenario scenario(alt_space);
   scenario.app->begin(RecordingMode::press_hold, "mouse_presshold");
