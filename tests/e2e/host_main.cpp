@@ -15,6 +15,9 @@
 //   POST /__test/advance?ms=<n>                time passes: the microphone plays on, timers fire
 //   POST /__test/hold?command=<name>           calls of that command wait (a late answer) ...
 //   POST /__test/release?command=<name>        ... until it is released
+//   POST /__test/services       starts (once) a fake Volcengine speech service and a fake
+//                               language model that corrects every text to "你好，Orvane。":
+//                               {"volcengine": "<ws endpoint>", "llm": "<base URL>"}
 //
 // The host's clock is virtual: the runtime's timers and the desktop's fire
 // only as /__test/advance moves it.
@@ -40,6 +43,8 @@
 #include "log/logging_setup.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
+#include "support/fake_language_model_server.h"
+#include "support/fake_volcengine_server.h"
 
 namespace {
 
@@ -101,6 +106,9 @@ int main(int argc, char** argv) {
   json calls = json::array();
   std::condition_variable released;
   std::set<std::string> held_commands;
+  // The cloud services a test configures through the pages, started on request.
+  std::unique_ptr<test::FakeVolcengineServer> fake_volcengine;
+  std::unique_ptr<test::FakeLanguageModelServer> fake_language_model;
   auto answer_call = [&](const std::string& window, const std::string& command, const std::string& args_json) {
     {
       std::unique_lock lock(calls_mutex);
@@ -176,6 +184,16 @@ int main(int argc, char** argv) {
       }
       released.notify_all();
       return {200, "application/json", "{}"};
+    }
+    if (request.path == "/__test/services") {
+      std::lock_guard lock(calls_mutex);
+      if (!fake_volcengine) {
+        fake_volcengine = std::make_unique<test::FakeVolcengineServer>();
+        fake_language_model = std::make_unique<test::FakeLanguageModelServer>();
+        fake_language_model->answer_tool_call(test::LmWire::chat_completions, "你好，Orvane。");
+      }
+      return {200, "application/json",
+              json{{"volcengine", fake_volcengine->endpoint()}, {"llm", fake_language_model->base_url()}}.dump()};
     }
     return {404, "text/plain", "unknown control"};
   };

@@ -122,6 +122,25 @@ export class Host {
     await this.control('release', { command });
   }
 
+  // The fake cloud services of the host: a Volcengine speech service and a language model.
+  async services(): Promise<{ volcengine: string; llm: string }> {
+    const response = await fetch(`${this.origin}/__test/services`, { method: 'POST' });
+    if (!response.ok) throw new Error(`services failed: ${await response.text()}`);
+    return (await response.json()) as { volcengine: string; llm: string };
+  }
+
+  // A command as the main window would call it.
+  async invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+    const response = await fetch(`${this.origin}/__orvane/invoke?window=main&cmd=${encodeURIComponent(command)}`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify(args),
+    });
+    const reply = (await response.json()) as { ok: boolean; value: unknown };
+    if (!reply.ok) throw new Error(`${command} failed: ${JSON.stringify(reply.value)}`);
+    return reply.value;
+  }
+
   async state(): Promise<HostState> {
     return (await (await fetch(`${this.origin}/__test/state`)).json()) as HostState;
   }

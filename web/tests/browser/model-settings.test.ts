@@ -1,0 +1,137 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { browserSession, openFrame, screenshot, type Host } from './harness';
+
+const session = browserSession();
+const PAGE_CONFIGURED = join(__dirname, '../../../tests/fixtures/e2e/page-configured-services.json');
+
+interface StoredConfig {
+  asr?: { provider?: string; volcengine?: { api_key?: string; auth_mode?: string; enabled?: boolean; model?: string; endpoint?: string } };
+  ai?: {
+    correction?: { provider?: string };
+    providers?: { custom_providers?: { id: string; name?: string; api_key?: string; endpoint?: string; model?: string; models?: string[]; enabled?: boolean }[] };
+  };
+}
+
+// Points the Volcengine speech setting, which has no field in the pages, at the host's fake service.
+async function useFakeVolcengine(host: Host, endpoint: string): Promise<void> {
+  const config = (await host.invoke('get_config')) as StoredConfig & Record<string, unknown>;
+  await host.invoke('save_config', { config: { ...config, asr: { ...config.asr, volcengine: { ...config.asr?.volcengine, endpoint } } }, source: 'test' });
+}
+
+async function openModelPage(host: Host, page: Page): Promise<void> {
+  await page.getByRole('button', { name: '首页' }).waitFor();
+  await host.emit('navigate-to-page', { page: 'model' }, 'main');
+  await page.locator('.model-page').waitFor();
+}
+
+const stored = (host: Host) => JSON.parse(host.configFile()) as StoredConfig;
+
+describe('model page against the end-to-end host', () => {
+  it.each(['light', 'dark'])('chooses Volcengine speech and a custom correction provider with keys, tests them and saves the choice (%s)', async (theme) => {
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    const services = await host.services();
+    await useFakeVolcengine(host, services.volcengine);
+    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
+    const page = await openFrame(context, host);
+    await openModelPage(host, page);
+    await screenshot(page, `model-page-${theme}`);
+
+    // Speech: Volcengine with a key, made the default speech model.
+    await page.locator('#asr-providers-section').getByRole('button', { name: '火山引擎' }).click();
+    const dialog = page.getByRole('dialog', { name: '火山引擎' });
+    await dialog.getByLabel('API Key').fill('volc-test-key');
+    await expect(dialog.getByLabel('API Key').getAttribute('type')).resolves.toBe('password');
+    await dialog.getByRole('button', { name: '设为默认模型' }).click();
+    await dialog.getByText('当前使用').waitFor();
+    await screenshot(page, `provider-dialog-volcengine-${theme}`);
+    await dialog.getByRole('button', { name: '关闭' }).click();
+
+    // Correction: a custom OpenAI-compatible provider on the fake language model.
+    await page.locator('#llm-providers-section').getByRole('button', { name: /添加服务商/ }).click();
+    const custom = page.getByRole('dialog', { name: '自定义服务商' });
+    await custom.getByLabel('服务商名称').fill('Loopback LLM');
+    const named = page.getByRole('dialog', { name: 'Loopback LLM' });
+    await named.getByLabel('Access Token / API Key').fill('llm-test-key');
+    await named.getByLabel('Endpoint').fill(services.llm);
+    await named.getByText(`请求地址预览: ${services.llm}/chat/completions`).waitFor();
+    await named.getByRole('button', { name: /添加模型/ }).click();
+    const add = page.getByRole('dialog', { name: /添加自定义模型/ });
+    await add.getByRole('textbox').fill('fake-model');
+    await add.getByRole('button', { name: '确认' }).click();
+    await named.getByRole('button', { name: '测试', exact: true }).click();
+    await named.getByText('测试通过 · fake-model').waitFor();
+    await named.getByRole('button', { name: '设为快速大模型' }).click();
+    await named.getByText('快速大模型', { exact: false }).first().waitFor();
+    await screenshot(page, `provider-dialog-custom-llm-${theme}`);
+    await named.getByRole('button', { name: '关闭' }).click();
+
+    await page.getByRole('button', { name: '快速大模型' }).getByText('fake-model').waitFor();
+    await expect.poll(() => stored(host).ai?.correction?.provider ?? '', { timeout: 10_000 }).toMatch(/^custom_provider_/);
+    // What the pages saved is what the real executable dictates with in tests/e2e/page_configured_dictation_test.cpp.
+    const saved = stored(host);
+    const customId = saved.ai?.correction?.provider ?? '';
+    const placeholders = JSON.stringify({
+      asr: { provider: saved.asr?.provider, volcengine: saved.asr?.volcengine },
+      correction_provider: customId,
+      custom_providers: saved.ai?.providers?.custom_providers,
+    })
+      .replaceAll(customId, '{custom_provider}')
+      .replaceAll(services.volcengine, '{volcengine}')
+      .replaceAll(services.llm, '{llm}');
+    expect(JSON.parse(placeholders)).toEqual(JSON.parse(readFileSync(PAGE_CONFIGURED, 'utf8')));
+    await screenshot(page, `model-page-configured-${theme}`);
+  });
+
+  it.each(['light', 'dark'])('opens the local model and the account dialogs (%s)', async (theme) => {
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    const page = await openFrame(context, host);
+    await openModelPage(host, page);
+    await page.locator('#asr-providers-section').getByRole('button', { name: 'SenseVoice Small' }).click();
+    const local = page.getByRole('dialog', { name: 'SenseVoice Small' });
+    await local.getByRole('button', { name: /下载模型/ }).waitFor();
+    await screenshot(page, `provider-dialog-local-${theme}`);
+    await local.getByRole('button', { name: '关闭' }).click();
+    await page.locator('#llm-providers-section').getByRole('button', { name: 'Orvane' }).click();
+    await page.getByRole('dialog', { name: 'Orvane' }).getByText('Orvane极速大模型').waitFor();
+    await screenshot(page, `provider-dialog-account-${theme}`);
+    await page.getByRole('dialog', { name: 'Orvane' }).getByRole('button', { name: '关闭' }).click();
+    await page.getByRole('button', { name: '语音识别模型' }).click();
+    await page.getByRole('menu').waitFor();
+    await screenshot(page, `model-menu-asr-${theme}`);
+  });
+});
+
+describe('settings page against the end-to-end host', () => {
+  it.each(['light', 'dark'])('shows each section; the lab tests rules through the native side; a bad proxy is refused (%s)', async (theme) => {
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } }));
+    const page = await openFrame(context, host);
+    await page.getByRole('button', { name: '首页' }).waitFor();
+    for (const section of ['hotkey', 'recording', 'system', 'lab', 'about'] as const) {
+      await host.emit('navigate-to-page', { page: 'settings', section }, 'main');
+      await page.locator(`.settings-page[data-section="${section}"]`).waitFor();
+      await screenshot(page, `settings-${section}-${theme}`);
+    }
+    await host.emit('navigate-to-page', { page: 'settings', section: 'lab' }, 'main');
+    await page.getByRole('switch', { name: '文本正则化' }).click();
+    await page.getByRole('textbox', { name: '替换规则' }).fill('代替语音输入法 => Orvane语音输入法');
+    await page.getByRole('button', { name: '测试正则' }).click();
+    await page.getByText('嗯我刚试了一下这个Orvane语音输入法，感觉识别的非常快呀。').waitFor();
+    await screenshot(page, `settings-lab-tested-${theme}`);
+    await expect.poll(() => (JSON.parse(host.configFile()) as { text_normalization_rules?: string }).text_normalization_rules).toBe('代替语音输入法 => Orvane语音输入法');
+
+    await host.emit('navigate-to-page', { page: 'settings', section: 'system' }, 'main');
+    await page.getByRole('button', { name: '代理模式' }).click();
+    await page.getByRole('option', { name: '自定义代理' }).click();
+    await page.getByText('保存失败').waitFor();
+    await page.getByText('代理地址格式无效，请检查后重试').waitFor();
+    await page.getByPlaceholder('http://127.0.0.1:7890').fill('socks5://127.0.0.1:1080');
+    await page.getByText('支持 HTTP / HTTPS / SOCKS5 代理地址').waitFor();
+    await expect.poll(() => (JSON.parse(host.configFile()) as { network?: { proxy_url?: string } }).network?.proxy_url).toBe('socks5://127.0.0.1:1080');
+    await page.locator('.language-picker .select-button').click();
+    await page.getByPlaceholder('搜索语言').waitFor();
+    await screenshot(page, `settings-language-picker-${theme}`);
+  }, 90_000);
+});
