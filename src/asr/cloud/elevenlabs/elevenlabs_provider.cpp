@@ -1,5 +1,7 @@
 // ElevenLabs speech-to-text, reached with an API key. Its realtime model
 // streams; the others take finished recordings.
+#include "asr/cloud/elevenlabs/elevenlabs_asr.h"
+#include "asr/cloud/elevenlabs/elevenlabs_batch.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
 
@@ -14,7 +16,20 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 // A blank model means the realtime one.
 bool streams_with(const config::AsrConfig& asr) {
   const std::string_view model = core::trim_white_space(asr.elevenlabs.model);
-  return model.empty() || model == "scribe_v2_realtime";
+  return model.empty() || model == cloud::kElevenLabsRealtimeModel;
+}
+
+boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
+  const config::ElevenLabsAsrConfig& section = opening.asr.elevenlabs;
+  if (!non_blank(section.api_key)) co_return fail("Please configure ElevenLabs API Key");
+  cloud::ElevenLabsConnect connect{.language = std::move(opening.language),
+                                   .api_key = std::string(core::trim_white_space(*section.api_key)),
+                                   .endpoint = section.endpoint.value_or(""),
+                                   .model = section.model,
+                                   .hotwords = std::move(opening.dictionary_terms)};
+  auto client = co_await cloud::elevenlabs_asr_connect(std::move(connect));
+  if (!client) co_return fail("ElevenLabs ASR connection failed: " + client.error());
+  co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
 }  // namespace
@@ -24,6 +39,8 @@ constinit const SpeechProvider elevenlabs_speech_provider{
     .id = "elevenlabs",
     .missing_settings = &missing_settings,
     .streams_with = &streams_with,
+    .open_stream = &open_stream,
+    .transcribe = &cloud::transcribe_batch_elevenlabs,
 };
 
 }  // namespace orvane::asr

@@ -1,5 +1,8 @@
 // OpenAI's realtime transcription, reached with an API key.
+#include "asr/cloud/openai/openai_realtime_asr.h"
+#include "asr/cloud/openai/openai_realtime_batch.h"
 #include "asr/provider_entries.h"
+#include "core/text.h"
 
 namespace orvane::asr {
 
@@ -9,6 +12,18 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return missing_key(asr.openai_realtime.api_key, "OpenAI API Key 未配置");
 }
 
+boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
+  const config::OpenAiRealtimeAsrConfig& section = opening.asr.openai_realtime;
+  if (!non_blank(section.api_key)) co_return fail("Please configure OpenAI API Key");
+  cloud::OpenAiRealtimeConnect connect{.language = std::move(opening.language),
+                                       .api_key = std::string(core::trim_white_space(*section.api_key)),
+                                       .endpoint = section.endpoint.value_or(""),
+                                       .model = section.model};
+  auto client = co_await cloud::openai_realtime_asr_connect(std::move(connect));
+  if (!client) co_return fail("OpenAI Realtime ASR connection failed: " + client.error());
+  co_return std::unique_ptr<AsrStream>(std::move(*client));
+}
+
 }  // namespace
 
 constinit const SpeechProvider openai_realtime_speech_provider{
@@ -16,6 +31,8 @@ constinit const SpeechProvider openai_realtime_speech_provider{
     .id = "openai_realtime",
     .missing_settings = &missing_settings,
     .streams_with = &streams_always,
+    .open_stream = &open_stream,
+    .transcribe = &cloud::transcribe_batch_openai_realtime,
 };
 
 }  // namespace orvane::asr

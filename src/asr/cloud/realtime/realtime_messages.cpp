@@ -44,10 +44,11 @@ std::string elevenlabs_audio_chunk_json(std::span<const std::int16_t> samples, b
 
 asio::awaitable<Result<void>> elevenlabs_send_message(net::WsMessageStream& socket,
                                                       std::optional<std::vector<std::int16_t>>& pending, bool commit) {
-  std::optional<std::vector<std::int16_t>> chunk = std::exchange(pending, std::nullopt);
-  if (!chunk) co_return Result<void>{};
-  co_return co_await send_text(socket, elevenlabs_audio_chunk_json(*chunk, commit), "ElevenLabs ASR 发送音频超时",
-                               "ElevenLabs ASR 发送音频失败: ");
+  if (!pending) co_return Result<void>{};
+  auto sent = co_await send_text(socket, elevenlabs_audio_chunk_json(*pending, commit), "ElevenLabs ASR 发送音频超时",
+                                 "ElevenLabs ASR 发送音频失败: ");
+  if (sent) pending.reset();
+  co_return sent;
 }
 
 OpenAiRealtimeClientEvent openai_realtime_session_update(std::string_view model,

@@ -22,8 +22,9 @@ std::string pcm_base64(std::span<const std::int16_t> samples);
 // {"message_type":"input_audio_chunk","audio_base_64":…,"sample_rate":16000,"commit":…}
 std::string elevenlabs_audio_chunk_json(std::span<const std::int16_t> samples, bool commit);
 
-// Sends the chunk held back in `pending` (taking it out) with `commit`;
-// nothing to send is a success.
+// Sends the chunk held back in `pending` with `commit`, taking it out once
+// it is sent: after a failure it stays held, so no audio is lost to a retry.
+// Nothing to send is a success.
 boost::asio::awaitable<Result<void>> elevenlabs_send_message(net::WsMessageStream& socket,
                                                              std::optional<std::vector<std::int16_t>>& pending,
                                                              bool commit);

@@ -1,5 +1,8 @@
 // Soniox's realtime speech service, reached with an API key.
+#include "asr/cloud/soniox/soniox_asr.h"
+#include "asr/cloud/soniox/soniox_batch.h"
 #include "asr/provider_entries.h"
+#include "core/text.h"
 
 namespace orvane::asr {
 
@@ -9,6 +12,19 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return missing_key(asr.soniox.api_key, "Soniox API Key 未配置");
 }
 
+boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
+  const config::SonioxAsrConfig& section = opening.asr.soniox;
+  if (!non_blank(section.api_key)) co_return fail("Please configure Soniox API Key");
+  cloud::SonioxConnect connect{.language = std::move(opening.language),
+                               .api_key = std::string(core::trim_white_space(*section.api_key)),
+                               .endpoint = cloud::soniox_endpoint(section.endpoint),
+                               .model = section.model,
+                               .hotwords = std::move(opening.dictionary_terms)};
+  auto client = co_await cloud::soniox_asr_connect(std::move(connect));
+  if (!client) co_return fail("Soniox ASR connection failed: " + client.error());
+  co_return std::unique_ptr<AsrStream>(std::move(*client));
+}
+
 }  // namespace
 
 constinit const SpeechProvider soniox_speech_provider{
@@ -16,6 +32,8 @@ constinit const SpeechProvider soniox_speech_provider{
     .id = "soniox",
     .missing_settings = &missing_settings,
     .streams_with = &streams_always,
+    .open_stream = &open_stream,
+    .transcribe = &cloud::transcribe_batch_soniox,
 };
 
 }  // namespace orvane::asr

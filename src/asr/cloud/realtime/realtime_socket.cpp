@@ -1,0 +1,126 @@
+#include "asr/cloud/realtime/realtime_socket.h"
+
+#include <fmt/format.h>
+
+#include "core/base64.h"
+#include "core/random.h"
+#include "core/runtime/time.h"
+#include "core/text.h"
+#include "net/transport_errors.h"
+#include "net/url_parts.h"
+
+namespace orvane::asr::cloud {
+
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+constexpr auto kConnectLimit = 20s;
+
+bool has_line_break(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string refused_status(const net::WsHttpRefusal& refusal, bool with_reason) {
+  if (!with_reason) return std::to_string(refusal.status);
+  const std::string_view reason = net::reason_phrase(refusal.status);
+  return fmt::format("{} {}", refusal.status, reason.empty() ? "<unknown status code>" : reason);
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string without_trailing_slashes(std::string_view endpoint) {
+  std::string text(core::trim_white_space(endpoint));
+  while (text.ends_with('/')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+Result<net::WsHandshakeRequest> realtime_ws_handshake(std::string_view url, const net::HttpHeaders& extra,
+                                                      const RealtimeServiceNames& names) {
+  auto parts = net::parse_url_parts(url);
+  if (!parts) return fail(fmt::format("{} WebSocket endpoint 无效: {}", names.endpoint, parts.error()));
+  if (parts->host.empty()) return fail(fmt::format("{} WebSocket endpoint 缺少 host", names.endpoint));
+  net::WsHandshakeRequest request{.uri = std::string(url)};
+  request.headers.push_back({"Host", net::host_header_value(*parts)});
+  request.headers.insert(request.headers.end(), extra.begin(), extra.end());
+  request.headers.push_back({"Upgrade", "websocket"});
+  request.headers.push_back({"Connection", "Upgrade"});
+  request.headers.push_back({"Sec-WebSocket-Key", core::base64_encode(core::random_bytes(16))});
+  request.headers.push_back({"Sec-WebSocket-Version", "13"});
+  for (const net::HttpHeader& header : request.headers) {
+    // A key pasted with a line break must not add lines to the request.
+    if (has_line_break(header.value)) {
+      return fail(fmt::format("构建 {} WebSocket 请求失败: invalid HTTP header value", names.endpoint));
+    }
+  }
+  return request;
+}
+
+RealtimeSocket::RealtimeSocket(std::unique_ptr<net::WsMessageStream> connection)
+    : stream(std::move(connection)), inbox(stream) {}
+
+asio::awaitable<std::optional<net::WsReceived>> RealtimeSocket::next(std::chrono::nanoseconds limit) {
+  auto received = co_await core::runtime::timeout(limit, inbox.receive());
+  if (!received) co_return std::nullopt;
+  co_return std::move(*received);
+}
+
+asio::awaitable<void> RealtimeSocket::answer_ping(std::string payload) {
+  net::WebSocketMessage pong{net::WebSocketMessage::Kind::pong, std::move(payload), {}};
+  (void)co_await stream->send_message(std::move(pong));
+}
+
+asio::awaitable<void> RealtimeSocket::close_and_drain() {
+  (void)co_await stream->send_message(net::WebSocketMessage::close_message());
+  for (;;) {
+    net::WsReceived received = co_await inbox.receive();
+    if (!received || !*received) co_return;
+  }
+}
+
+asio::awaitable<void> RealtimeSocket::send_close(std::chrono::nanoseconds limit) {
+  (void)co_await core::runtime::timeout(limit, close_and_drain());
+}
+
+asio::awaitable<Result<std::unique_ptr<RealtimeSocket>>> connect_realtime_socket(net::WsHandshakeRequest request,
+                                                                                  const RealtimeServiceNames& names,
+                                                                                  net::WsConnectSettings settings) {
+  auto connected = co_await core::runtime::timeout(kConnectLimit,
+                                                   net::connect_websocket_via_proxy(std::move(request), std::move(settings)));
+  if (!connected) co_return fail(fmt::format("{} 连接超时，请检查网络", names.asr));
+  if (!*connected) {
+    const net::WsConnectError& error = connected->error();
+    if (error.refusal) {
+      co_return fail(fmt::format("{} 连接失败: HTTP {}", names.asr, refused_status(*error.refusal, names.status_with_reason)));
+    }
+    co_return fail(fmt::format("{} 连接失败: {}", names.asr, net::redact_error_urls(error.message)));
+  }
+  // The connector hands over only switched connections (101); any other
+  // answer is a refusal above.
+  co_return std::make_unique<RealtimeSocket>(std::move((*connected)->stream));
+}
+
+std::string ws_scheme_endpoint(std::string_view endpoint) {
+  return replace_all(replace_all(without_trailing_slashes(endpoint), "https://", "wss://"), "http://", "ws://");
+}
+
+std::string http_scheme_endpoint(std::string_view endpoint) {
+  return replace_all(replace_all(without_trailing_slashes(endpoint), "wss://", "https://"), "ws://", "http://");
+}
+
+std::string interrupted_stream_text(std::string_view asr) {
+  return fmt::format("{} 连接在转写完成前中断，请重试", asr);
+}
+
+std::string close_frame_debug(const std::optional<net::CloseFrame>& frame) {
+  if (!frame) return "None";
+  return fmt::format("Some(CloseFrame {{ code: {}, reason: \"{}\" }})", frame->code, frame->reason);
+}
+
+}  // namespace orvane::asr::cloud

@@ -1,0 +1,81 @@
+#include "asr/cloud/session/paced_replay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "asr/cloud/session/chunked_replay.h"
+#include "audio/pcm/resample.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+
+namespace orvane::asr::cloud {
+
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+constexpr auto kChunkPeriod = 200ms;
+constexpr auto kReadAfterLast = 10ms;
+constexpr auto kFinalBudget = 30s;
+
+std::string with_detail(std::string_view pattern, std::string_view detail) {
+  return fmt::format(fmt::runtime(pattern), detail);
+}
+
+}  // namespace
+
+asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace(AsrStream& stream, std::span<const std::int16_t> samples,
+                                                                 std::uint32_t sample_rate,
+                                                                 const PacedReader& read_between) {
+  const core::Clock& clock = core::runtime::Runtime::require_current("send_audio_realtime_pace").clock();
+  const std::size_t chunk = replay_chunk_samples(sample_rate);
+  std::uint64_t sent = 0;
+  for (std::size_t at = 0; at < samples.size(); at += chunk) {
+    const auto started = clock.now_monotonic();
+    const std::vector<std::int16_t> converted =
+        audio::resample_linear_i16(samples.subspan(at, std::min(chunk, samples.size() - at)), sample_rate, 16000);
+    if (!converted.empty()) {
+      if (auto accepted = co_await stream.send_audio(converted); !accepted) {
+        co_return fail("发送音频失败: " + accepted.error());
+      }
+      sent += converted.size();
+    }
+    const bool last = at + chunk >= samples.size();
+    const auto budget =
+        last ? std::chrono::nanoseconds(kReadAfterLast)
+             : std::max<std::chrono::nanoseconds>(kChunkPeriod - (clock.now_monotonic() - started), 0ns);
+    if (std::optional<std::string> ended = co_await read_between(budget)) co_return fail(std::move(*ended));
+  }
+  co_return sent;
+}
+
+asio::awaitable<Result<std::string>> wait_for_final_text(AsrStream& stream, const FinalWaitTexts& texts) {
+  const core::Clock& clock = core::runtime::Runtime::require_current("wait_for_final_text").clock();
+  const auto waiting_since = clock.now_monotonic();
+  for (;;) {
+    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(clock.now_monotonic() - waiting_since);
+    std::optional<AsrOutcome> outcome;
+    if (spent < kFinalBudget) {
+      auto waited = co_await core::runtime::timeout(kFinalBudget - spent, stream.receive_final_text());
+      if (waited) outcome = std::move(*waited);
+    }
+    if (!outcome) {
+      (void)co_await stream.close();
+      co_return fail(std::string(texts.timed_out));
+    }
+    if (std::holds_alternative<AsrInterim>(*outcome)) continue;
+    if (auto* error = std::get_if<AsrError>(&*outcome)) {
+      (void)co_await stream.close();
+      co_return fail(with_detail(texts.failed, error->message));
+    }
+    if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
+    if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
+      co_return fail(with_detail(texts.service_error, refused->message));
+    }
+    co_return std::move(std::get<AsrFinal>(*outcome).text);
+  }
+}
+
+}  // namespace orvane::asr::cloud
