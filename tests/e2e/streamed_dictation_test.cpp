@@ -1,7 +1,9 @@
 // A dictation recognised while the user speaks: the real executable with
 // Volcengine selected and its endpoint pointed at the fake service on this
 // machine. The audio streams during the hold, the fake's final text is
-// pasted into the focused field, and the user's clipboard comes back.
+// pasted into the focused field, and the user's clipboard comes back. A
+// service that refuses the recognition ends each dictation as an error, and
+// the process carries on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,18 +25,23 @@ using namespace std::chrono_literals;
 
 constexpr const char* kServiceText = "你好，火山";
 
+// Volcengine at `endpoint`, the right Alt key held to dictate.
+std::string volcengine_config(const std::string& endpoint) {
+  return fmt::format(R"({{
+    "config_version": 3,
+    "silent_start": true,
+    "language": "zh",
+    "unified_hotkey_mode": "LongPressRecord",
+    "unified_hotkey": {{"keys": ["RAlt"], "block_keys": true}},
+    "asr": {{"provider": "volcengine",
+             "volcengine": {{"auth_mode": "api_key", "api_key": "test-key", "endpoint": "{}"}}}}
+  }})",
+                     endpoint);
+}
+
 struct StreamedDictation : test::DictationDesktop {
   void SetUp() override {
-    prepare(fmt::format(R"({{
-      "config_version": 3,
-      "silent_start": true,
-      "language": "zh",
-      "unified_hotkey_mode": "LongPressRecord",
-      "unified_hotkey": {{"keys": ["RAlt"], "block_keys": true}},
-      "asr": {{"provider": "volcengine",
-               "volcengine": {{"auth_mode": "api_key", "api_key": "test-key", "endpoint": "{}"}}}}
-    }})",
-                        service.endpoint()));
+    prepare(volcengine_config(service.endpoint()));
   }
 
   test::FakeVolcengineServer service{{.final_text = kServiceText}};
@@ -70,6 +77,30 @@ TEST_F(StreamedDictation, HeldHotkeyStreamsTheSpeechAndTheServicesTextIsPasted) 
   }
   EXPECT_GE(audio_bytes, 32000u) << "at least a second of 16 kHz audio was streamed";
 
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// The service refuses the configuration of every session: each dictation
+// ends on the failure road, which stops the capture on the blocking pool (the
+// test kit makes a blocking call from a task abort the process).
+struct RefusedStreamedDictation : test::DictationDesktop {
+  void SetUp() override {
+    prepare(volcengine_config(service.endpoint()));
+  }
+
+  test::FakeVolcengineServer service{{.config_error = std::pair<std::int32_t, std::string>{45000001, "refused"}}};
+};
+
+TEST_F(RefusedStreamedDictation, EachFailedDictationIsCleanedUpAndTheProcessStaysUp) {
+  const auto speech = pulse.speech_file("This dictation is refused by the service.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  for (std::size_t dictation = 1; dictation <= 2; ++dictation) {
+    SCOPED_TRACE(dictation);
+    ASSERT_NO_FATAL_FAILURE(dictate(app, speech, "streaming"));
+    EXPECT_TRUE(app.wait_for_output("[Streaming ASR Error] Streaming resources cleaned up", dictation, 60s))
+        << app.output();
+  }
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
