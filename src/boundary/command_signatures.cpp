@@ -6,6 +6,8 @@
 #include "config/app_config_json.h"
 #include "config/mouse_trigger_json.h"
 #include "history/records_json.h"
+#include "memory/assets/knowledge_asset_json.h"
+#include "memory/storage/memory_document_json.h"
 #include "skills/skill_entry_json.h"
 
 namespace orvane::boundary {
@@ -39,6 +41,21 @@ Shape audio_device() {
 }
 
 Shape bytes() { return list_of(shape<std::uint8_t>()); }
+
+Shape memory_document() { return shape<memory::MemoryDocument>(); }
+Member expected_revision() { return {"expectedRevision", or_null(shape<std::string>()), true}; }
+
+// One entry of list_notes (memory/storage/listing.h).
+Shape note_summary() {
+  return object({text("id"),
+                 text("title"),
+                 text("body_preview"),
+                 text("updated_at"),
+                 {"type", shape<memory::MemoryType>()},
+                 optional_text("description"),
+                 {"heading_titles", list_of(shape<std::string>()), true},
+                 optional_text("always_load_role")});
+}
 
 // One upstream provider of an OpenRouter model; null for what it did not report.
 Shape openrouter_endpoint() {
@@ -173,22 +190,29 @@ std::vector<CommandSignature> declared() {
       untyped("download_and_install_update"),
       // Memory and knowledge
       untyped("get_core_memory"),
-      untyped("save_core_memory_content"),
+      command("save_core_memory_content",
+              {{"memoryType", shape<memory::MemoryType>()}, text("content"), expected_revision()}, memory_document()),
       untyped("get_user_dictionary"),
       untyped("save_user_dictionary"),
-      untyped("list_notes"),
-      untyped("get_note"),
-      untyped("create_note"),
+      command("list_notes", {}, list_of(note_summary())),
+      command("get_note", {text("id")}, memory_document()),
+      command("create_note", {text("title")}, memory_document()),
       untyped("save_note_content"),
       untyped("save_note_with_metadata"),
-      untyped("save_knowledge_note_snapshot"),
-      untyped("delete_note"),
-      untyped("begin_knowledge_asset_upload"),
-      {"append_knowledge_asset_upload_chunk", {}, unknown_shape(), false, true},
-      untyped("commit_knowledge_asset_upload"),
-      untyped("abort_knowledge_asset_upload"),
-      untyped("get_knowledge_asset_preview_data_url"),
-      untyped("knowledge_asset_exists"),
+      command("save_knowledge_note_snapshot",
+              {text("id"), text("title"), text("content"), text("expectedRevision"),
+               {"description", or_null(shape<std::string>()), true}},
+              memory_document()),
+      returns_null("delete_note", {text("id"), expected_revision()}),
+      command("begin_knowledge_asset_upload",
+              {text("fileName"), {"mediaType", or_null(shape<std::string>()), true},
+               {"totalBytes", shape<std::uint64_t>()}, {"source", shape<memory::KnowledgeAssetUploadSource>(), true}},
+              shape<memory::UploadMetadata>()),
+      {"append_knowledge_asset_upload_chunk", {}, null_shape(), true, true},
+      command("commit_knowledge_asset_upload", {text("uploadId")}, shape<memory::KnowledgeAsset>()),
+      returns_null("abort_knowledge_asset_upload", {text("uploadId")}),
+      command("get_knowledge_asset_preview_data_url", {text("assetPath")}, shape<std::string>()),
+      command("knowledge_asset_exists", {text("assetPath")}, shape<bool>()),
       untyped("list_memory_learning_history"),
       // Skills
       command("get_skills", {}, list_of(shape<skills::SkillEntry>())),

@@ -18,6 +18,8 @@
 //   POST /__test/services       starts (once) a fake Volcengine speech service and a fake
 //                               language model that corrects every text to "你好，Orvane。":
 //                               {"volcengine": "<ws endpoint>", "llm": "<base URL>"}
+//   POST /__test/write-fault?active=true|false  file writes are refused with "Permission denied",
+//                                               as a read-only or locked file refuses them
 //
 // The host's clock is virtual: the runtime's timers and the desktop's fire
 // only as /__test/advance moves it.
@@ -26,6 +28,7 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -36,6 +39,7 @@
 
 #include "app/shell/window_events.h"
 #include "config/state/app_state.h"
+#include "core/atomic_file_faults.h"
 #include "core/config_dir.h"
 #include "e2e/loopback_server.h"
 #include "e2e/relay_window_system.h"
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
   // The cloud services a test configures through the pages, started on request.
   std::unique_ptr<test::FakeVolcengineServer> fake_volcengine;
   std::unique_ptr<test::FakeLanguageModelServer> fake_language_model;
+  std::optional<core::ScopedAtomicWriteFault> write_fault;
   auto answer_call = [&](const std::string& window, const std::string& command, const std::string& args_json) {
     {
       std::unique_lock lock(calls_mutex);
@@ -194,6 +199,13 @@ int main(int argc, char** argv) {
       }
       return {200, "application/json",
               json{{"volcengine", fake_volcengine->endpoint()}, {"llm", fake_language_model->base_url()}}.dump()};
+    }
+    if (request.path == "/__test/write-fault") {
+      write_fault.reset();
+      if (request.query("active") == "true") {
+        write_fault.emplace(core::AtomicWriteStep::create_temp, std::errc::permission_denied);
+      }
+      return {200, "application/json", "{}"};
     }
     return {404, "text/plain", "unknown control"};
   };

@@ -16,6 +16,7 @@ template <>
 struct Codec<memory::UtcTime> {
   static memory::UtcTime read(Source& source);
   static void write(Sink& sink, const memory::UtcTime& value);
+  static std::string typescript(TypeScriptDeclarations&) { return "string"; }
 };
 template <>
 struct EnumTraits<memory::MemoryType> {

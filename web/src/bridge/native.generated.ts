@@ -460,10 +460,41 @@ export interface TranscriptionOutputSummary {
   detail_state?: string;
 }
 
+export interface MemoryDocument {
+  meta: MemoryDocumentMeta;
+  content: string;
+  revision: string;
+}
+
+export interface MemoryDocumentMeta {
+  id: string;
+  title: string;
+  type: "dictionary" | "style" | "user" | "preference" | "note";
+  created_at: string;
+  updated_at: string;
+  description?: string;
+}
+
+export interface UploadMetadata {
+  uploadId: string;
+  fileName: string;
+  mediaType: string;
+  totalBytes: number;
+}
+
+export interface KnowledgeAsset {
+  displayName: string;
+  relativePath: string;
+  kind: "image" | "video" | "audio" | "document" | "file";
+  mimeType: string;
+  sizeBytes: number;
+  markdown: string;
+}
+
 export interface Commands {
-  abort_knowledge_asset_upload: { args: Record<string, unknown>; result: unknown };
-  append_knowledge_asset_upload_chunk: { args: RawBody; result: unknown };
-  begin_knowledge_asset_upload: { args: Record<string, unknown>; result: unknown };
+  abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
+  append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
+  begin_knowledge_asset_upload: { args: { fileName: string; mediaType?: string | null; totalBytes: number; source?: "paste" | "drop"; }; result: UploadMetadata };
   cancel_agent: { args: Record<string, never>; result: null };
   cancel_model_download: { args: Record<string, unknown>; result: unknown };
   cancel_recording: { args: Record<string, never>; result: null };
@@ -478,10 +509,10 @@ export interface Commands {
   clear_chat_session: { args: Record<string, unknown>; result: unknown };
   clear_total_recall_events: { args: Record<string, unknown>; result: unknown };
   clear_transcriptions: { args: Record<string, unknown>; result: unknown };
-  commit_knowledge_asset_upload: { args: Record<string, unknown>; result: unknown };
-  create_note: { args: Record<string, unknown>; result: unknown };
+  commit_knowledge_asset_upload: { args: { uploadId: string; }; result: KnowledgeAsset };
+  create_note: { args: { title: string; }; result: MemoryDocument };
   delete_model: { args: Record<string, unknown>; result: unknown };
-  delete_note: { args: Record<string, unknown>; result: unknown };
+  delete_note: { args: { id: string; expectedRevision?: string | null; }; result: null };
   delete_skill: { args: { name: string; scope: "voice_input" | "voice_assistant"; }; result: null };
   delete_total_recall_episode: { args: Record<string, unknown>; result: unknown };
   delete_total_recall_segment: { args: Record<string, unknown>; result: unknown };
@@ -499,7 +530,7 @@ export interface Commands {
   get_current_deep_link_urls: { args: Record<string, never>; result: Array<string> };
   get_current_recording_mode: { args: Record<string, never>; result: string };
   get_edition_info: { args: Record<string, unknown>; result: unknown };
-  get_knowledge_asset_preview_data_url: { args: Record<string, unknown>; result: unknown };
+  get_knowledge_asset_preview_data_url: { args: { assetPath: string; }; result: string };
   get_last_trigger_source: { args: Record<string, never>; result: string };
   get_local_codex_account: { args: Record<string, unknown>; result: unknown };
   get_local_codex_rate_limits: { args: Record<string, unknown>; result: unknown };
@@ -507,7 +538,7 @@ export interface Commands {
   get_model_directory: { args: Record<string, never>; result: string };
   get_model_download_state: { args: Record<string, unknown>; result: unknown };
   get_model_for_language: { args: Record<string, unknown>; result: unknown };
-  get_note: { args: Record<string, unknown>; result: unknown };
+  get_note: { args: { id: string; }; result: MemoryDocument };
   get_recording_audio: { args: { audioFile: string; }; result: Array<number> };
   get_recording_status: { args: Record<string, never>; result: "idle" | "recording" | "processing" | "cancelled" };
   get_screenshot_image: { args: { screenshotPath: string; }; result: Array<number> };
@@ -532,10 +563,10 @@ export interface Commands {
   init_keyboard_monitor: { args: Record<string, unknown>; result: unknown };
   init_mouse_monitor: { args: Record<string, unknown>; result: unknown };
   is_autostart: { args: Record<string, never>; result: boolean };
-  knowledge_asset_exists: { args: Record<string, unknown>; result: unknown };
+  knowledge_asset_exists: { args: { assetPath: string; }; result: boolean };
   list_audio_devices: { args: Record<string, never>; result: Array<{ id: string; name: string; device_type: string; score: number; is_default: boolean; resolved_device_name?: string; resolved_device_type?: string; }> };
   list_memory_learning_history: { args: Record<string, unknown>; result: unknown };
-  list_notes: { args: Record<string, unknown>; result: unknown };
+  list_notes: { args: Record<string, never>; result: Array<{ id: string; title: string; body_preview: string; updated_at: string; type: "dictionary" | "style" | "user" | "preference" | "note"; description?: string; heading_titles?: Array<string>; always_load_role?: string; }> };
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
   list_total_recall_episodes: { args: Record<string, unknown>; result: unknown };
   list_total_recall_events: { args: Record<string, unknown>; result: unknown };
@@ -574,8 +605,8 @@ export interface Commands {
   run_total_recall_episode_learning: { args: Record<string, unknown>; result: unknown };
   run_total_recall_learning: { args: Record<string, unknown>; result: unknown };
   save_config: { args: { config: AppConfig; source?: string; base?: AppConfig; }; result: null };
-  save_core_memory_content: { args: Record<string, unknown>; result: unknown };
-  save_knowledge_note_snapshot: { args: Record<string, unknown>; result: unknown };
+  save_core_memory_content: { args: { memoryType: "dictionary" | "style" | "user" | "preference" | "note"; content: string; expectedRevision?: string | null; }; result: MemoryDocument };
+  save_knowledge_note_snapshot: { args: { id: string; title: string; content: string; expectedRevision: string; description?: string | null; }; result: MemoryDocument };
   save_note_content: { args: Record<string, unknown>; result: unknown };
   save_note_with_metadata: { args: Record<string, unknown>; result: unknown };
   save_skill: { args: { skill: SkillEntry; originalName?: string | null; }; result: null };

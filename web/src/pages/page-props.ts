@@ -9,10 +9,11 @@ export type PageId = 'home' | 'chat' | 'library' | 'model' | 'ai' | 'dictionary'
 export type SettingsSection = 'hotkey' | 'recording' | 'system' | 'lab' | 'about';
 
 // A position in the memory center, as its navigation requests and its
-// "orvane:memory-state" reports carry it.
+// "orvane:memory-state" reports carry it; a request may instead ask for a new note.
 export interface MemoryPosition {
   view?: string;
   itemId?: string | null;
+  action?: 'add';
 }
 
 export interface PendingUpdate {

@@ -12,7 +12,11 @@ import type {
 } from './page-props';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { HomePage } from './home/HomePage';
+import { LibraryPage } from './library/LibraryPage';
+import { SidebarFavourites as Favourites } from './library/SidebarFavourites';
+import { MemoryCenter } from './memory/MemoryCenter';
 import { ModelPage } from './model/ModelPage';
+import { SkillsPage } from './skills/SkillsPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 // The pages of the main window: each page's component and how its properties
@@ -54,7 +58,7 @@ function PageToCome(): null {
 // The sign-in dialog, shown by the shell while it is open, and the sidebar's
 // favourites, which follow the memory center's position.
 export const SignInDialog: ComponentType<SignInDialogProps> = PageToCome;
-export const SidebarFavourites: ComponentType<SidebarFavouritesProps> = PageToCome;
+export const SidebarFavourites: ComponentType<SidebarFavouritesProps> = Favourites;
 
 const configProps = (shell: ShellServices) => ({ config: shell.config, setConfig: shell.setConfig, onSave: shell.saveConfig });
 
@@ -77,7 +81,7 @@ export const PAGES: { [K in PageId]: PageEntry<K> } = {
     }),
   },
   library: {
-    component: PageToCome,
+    component: LibraryPage,
     props: (shell) => ({
       ...configProps(shell),
       onNavigateMemory: shell.navigateMemory,
@@ -90,7 +94,7 @@ export const PAGES: { [K in PageId]: PageEntry<K> } = {
     props: (shell) => ({ ...configProps(shell), onNavigateToLogin: shell.openLogin }),
   },
   ai: {
-    component: PageToCome,
+    component: SkillsPage,
     props: (shell) => ({
       ...configProps(shell),
       isActive: shell.currentPage === 'ai',
@@ -99,7 +103,7 @@ export const PAGES: { [K in PageId]: PageEntry<K> } = {
     }),
   },
   dictionary: {
-    component: PageToCome,
+    component: MemoryCenter,
     props: (shell) => ({
       ...configProps(shell),
       onNavigateToAi: () => shell.showPage('ai'),

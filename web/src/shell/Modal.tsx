@@ -1,14 +1,16 @@
 import { useEffect, type ReactNode } from 'react';
 import { t } from '../i18n/translate';
 
-// A page's dialog over a dimmed backdrop; a click on the backdrop itself, the
-// close button and Escape close it unless `busy`.
+// A page's dialog over a dimmed backdrop; a click on the backdrop itself
+// (unless `closeOnBackdrop` is false), the close button and Escape close it
+// unless `busy`.
 export function Modal({
   title,
   onClose,
   busy = false,
   className = '',
   closeButton = true,
+  closeOnBackdrop = true,
   children,
 }: {
   title?: ReactNode;
@@ -16,6 +18,7 @@ export function Modal({
   busy?: boolean;
   className?: string;
   closeButton?: boolean;
+  closeOnBackdrop?: boolean;
   children: ReactNode;
 }) {
   useEffect(() => {
@@ -32,7 +35,7 @@ export function Modal({
     <div
       className="modal-backdrop"
       onClick={(event) => {
-        if (event.target === event.currentTarget && !busy) onClose();
+        if (event.target === event.currentTarget && closeOnBackdrop && !busy) onClose();
       }}
     >
       <div className={`modal ${className}`} role="dialog" aria-modal="true">

@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -163,6 +163,26 @@ export class Host {
     } catch {
       return null;
     }
+  }
+
+  // The bytes of a file of the configuration folder.
+  bytes(path: string): Buffer {
+    return readFileSync(join(this.configBase, 'Orvane', path));
+  }
+
+  exists(path: string): boolean {
+    return existsSync(join(this.configBase, 'Orvane', path));
+  }
+
+  // A file of the configuration folder changed from outside the application.
+  writeFile(path: string, text: string): void {
+    mkdirSync(dirname(join(this.configBase, 'Orvane', path)), { recursive: true });
+    writeFileSync(join(this.configBase, 'Orvane', path), text);
+  }
+
+  // File writes of the application are refused with "Permission denied" while active.
+  async refuseWrites(active: boolean): Promise<void> {
+    await this.control('write-fault', { active: String(active) });
   }
 
   // The text of config.json as the application stored it.
