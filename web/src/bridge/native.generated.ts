@@ -2,6 +2,37 @@
 // record field tables and event catalogue (src/boundary). Do not edit.
 import type { RawBody } from './transport';
 
+export interface UploadMetadata {
+  uploadId: string;
+  fileName: string;
+  mediaType?: string | null;
+  totalBytes: number;
+}
+
+export interface KnowledgeAsset {
+  displayName: string;
+  relativePath: string;
+  kind: "image" | "video" | "audio" | "document" | "file";
+  mimeType: string;
+  sizeBytes: number;
+  markdown: string;
+}
+
+export interface MemoryDocument {
+  meta: MemoryDocumentMeta;
+  content: string;
+  revision: string;
+}
+
+export interface MemoryDocumentMeta {
+  id: string;
+  title: string;
+  type: "dictionary" | "style" | "user" | "preference" | "note";
+  created_at: string;
+  updated_at: string;
+  description?: string | null;
+}
+
 export interface AppConfig extends HotkeyConfig, LegacyAiCorrectionKeys {
   config_version?: number;
   injection_mode?: string;
@@ -458,37 +489,6 @@ export interface TranscriptionOutputSummary {
   attachment_delivery?: string;
   send_verification?: string;
   detail_state?: string;
-}
-
-export interface MemoryDocument {
-  meta: MemoryDocumentMeta;
-  content: string;
-  revision: string;
-}
-
-export interface MemoryDocumentMeta {
-  id: string;
-  title: string;
-  type: "dictionary" | "style" | "user" | "preference" | "note";
-  created_at: string;
-  updated_at: string;
-  description?: string;
-}
-
-export interface UploadMetadata {
-  uploadId: string;
-  fileName: string;
-  mediaType: string;
-  totalBytes: number;
-}
-
-export interface KnowledgeAsset {
-  displayName: string;
-  relativePath: string;
-  kind: "image" | "video" | "audio" | "document" | "file";
-  mimeType: string;
-  sizeBytes: number;
-  markdown: string;
 }
 
 export interface Commands {

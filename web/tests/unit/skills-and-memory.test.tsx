@@ -32,7 +32,7 @@ describe('skill from the detail page', () => {
     ['every field blank', 'create', { name: ' ', description: '', content: ' ' }, null, { kind: 'nothing' }],
     ['only a description', 'create', { name: '', description: 'd', content: '' }, null, { kind: 'skill', skill: { ...skill('未命名技能 2', 'user', false), description: 'd', content: '告诉 AI 这个技能应该如何执行。' } }],
     ['a trailing space', 'create', { name: '日报 ', description: '', content: 'c' }, null, { kind: 'skill', skill: { ...skill('日报', 'user', false), description: '描述这个技能适合什么zov场景。', content: 'c' } }],
-    ['a leading dot', 'create', { name: '.x', description: '', content: '' }, null, { kind: 'error', message: expect.stringContaining('不能以 . 开头') }],
+    ['a leading dot', 'create', { name: '.x', description: '', content: '' }, null, { kind: 'error', message: '名称不能包含 / \\ : * ? " < > | ，也不能以 . 开头' }],
     ['a built-in name', 'edit', { name: '打开网站', description: '', content: '' }, skill('周报', 'user'), { kind: 'error', message: '该名称与内置技能冲突，请换一个名称' }],
     ['an edit keeping its state', 'edit', { name: '周报', description: 'x', content: 'y' }, skill('周报', 'user', true), { kind: 'skill', skill: { ...skill('周报', 'user', true), description: 'x', content: 'y' } }],
   ])('%s', (_, mode, inputs, original, expected) => {
@@ -85,7 +85,7 @@ describe('image attachments', () => {
     const reporter = { setUnsupported: vi.fn(), statusUnavailable: vi.fn() };
     const node = { type: {}, attrs: { src: 'https://tracker.example/pixel.png', alt: 'x', title: '' } };
     const view = imageView(reporter)(node as never, {} as never, () => 0, [], {} as never);
-    const dom = view.dom as HTMLElement;
+    const dom = view.dom;
     expect(dom.querySelector('img')?.getAttribute('src')).toBeNull();
     expect(dom.textContent).toContain('[https://tracker.example/pixel.png]');
     expect(dom.classList.contains('is-file')).toBe(true);
@@ -107,7 +107,7 @@ describe('image attachments', () => {
     await settle();
     expect(native.callsOf('get_knowledge_asset_preview_data_url')).toEqual([{ assetPath: './assets/%E5%9B%BE.png' }]);
     expect(native.callsOf('knowledge_asset_exists')).toEqual([{ assetPath: './assets/%E5%9B%BE.png' }]);
-    expect((managed.dom as HTMLElement).classList.contains('is-missing')).toBe(true);
-    expect((managed.dom as HTMLElement).textContent).toContain('找不到“图.png”。');
+    expect((managed.dom).classList.contains('is-missing')).toBe(true);
+    expect((managed.dom).textContent).toContain('找不到“图.png”。');
   });
 });

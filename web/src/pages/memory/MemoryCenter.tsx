@@ -121,7 +121,8 @@ export function MemoryCenter(props: MemoryCenterProps) {
   const createNote = useCallback(async () => {
     try {
       const created = await invoke('create_note', { title: t('memory.sidebar.untitled') });
-      const summary: NoteSummary = { ...created.meta, body_preview: '' };
+      const { id, title, type, updated_at, description } = created.meta;
+      const summary: NoteSummary = { id, title, type, updated_at, description: description ?? undefined, body_preview: '' };
       setOpenNote(summary);
       setView('topics');
       setAutoFocusName(true);
