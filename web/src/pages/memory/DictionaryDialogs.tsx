@@ -3,7 +3,7 @@ import { Modal } from '../../shell/Modal';
 import { t } from '../../i18n/translate';
 import type { DictionaryEntry, DictionaryItem } from './dictionary-text';
 import { PLAIN_INPUT } from './shared/input-attributes';
-import { Toggle } from './shared/Toggle';
+import { Switch } from '../common/Switch';
 import { isRevisionConflict, type DictionaryEditContext } from './use-dictionary';
 
 // The add, edit and delete dialogs of the dictionary. A failed write keeps the
@@ -72,7 +72,7 @@ function EntryInputs({ fields, onEdit, onEnter }: { fields: Fields; onEdit: () =
     <>
       <label className="dictionary-mode-switch">
         <span>{t('memory.dictionaryModal.correctionToggle')}</span>
-        <Toggle
+        <Switch
           checked={fields.isRule}
           label={t('memory.dictionaryModal.correctionToggle')}
           onChange={(rule) => {

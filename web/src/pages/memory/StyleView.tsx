@@ -2,7 +2,7 @@ import { t, type TranslationKey } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
 import { MarkdownEditor } from './editor/LazyMarkdownEditor';
 import { LlmWarningCard } from './shared/LlmWarningCard';
-import { Toggle } from './shared/Toggle';
+import { Switch } from '../common/Switch';
 import type { useStyleDocument } from './use-style-document';
 
 // The style view: how much dictated text is tidied, the trailing period, and
@@ -64,7 +64,7 @@ export function StyleView({
       </div>
       <div className="memory-setting-row">
         <span>{t('memory.center.removeTrailingPeriod')}</span>
-        <Toggle
+        <Switch
           checked={removePeriod}
           label={t('memory.center.removeTrailingPeriod')}
           onChange={() => onConfigChange({ remove_trailing_period: !removePeriod })}

@@ -6,9 +6,11 @@ import { t } from '../../i18n/translate';
 import '../memory/memory.css';
 import { LibraryBackButton } from '../memory/shared/LibraryBackButton';
 import { LlmWarningCard } from '../memory/shared/LlmWarningCard';
-import { Toggle } from '../memory/shared/Toggle';
+import { Switch } from '../common/Switch';
 import { anyTableProviderUsable, isProviderUsable } from '../model/provider-readiness';
 import type { SkillsPageProps } from '../page-props';
+import type { SaveStatus } from '../common/autosave';
+import { SaveStatusBanner } from '../common/SaveStatusBanner';
 import { SkillDetailPage } from './SkillDetailPage';
 import { displayed, type SkillMode } from './skill-save';
 import './skills.css';
@@ -16,7 +18,6 @@ import './skills.css';
 // The skills page ("ai"): the voice assistant's skills as cards with their
 // switches, and the detail page to create, edit or view one.
 
-type SaveStatus = 'idle' | 'saving' | 'saved' | 'error';
 const SAVED_MS = 2000;
 const ERROR_MS = 3000;
 const HIGHLIGHT_MS = 2200;
@@ -116,11 +117,9 @@ export function SkillsPage({ config, isActive, onNavigateToModel, onNavigateLibr
 
   return (
     <div className="skills-page">
-      {status !== 'idle' && (
-        <div className={`skills-status ${status}`} role="status">
-          {status === 'saving' ? t('settings.messages.saving') : status === 'saved' ? `✓ ${t('settings.messages.saved')}` : `✕ ${t('settings.messages.saveFailed')}`}
-        </div>
-      )}
+      <div className="skills-status">
+        <SaveStatusBanner status={status} />
+      </div>
       {mode === 'list' ? (
         <>
           <header className="page-toolbar">
@@ -170,7 +169,7 @@ export function SkillsPage({ config, isActive, onNavigateToModel, onNavigateLibr
                   >
                     <div className="skill-card-head">
                       <strong className="skill-card-title">{shown.name}</strong>
-                      <Toggle
+                      <Switch
                         checked={skill.enabled}
                         label={`${t('skill.toggleAria')}: ${shown.name}`}
                         onChange={(enabled) => void act(invoke('toggle_skill', { name: skill.name, scope: skill.scope, enabled }), 'Failed to toggle skill:')}
