@@ -114,15 +114,33 @@ int main(int argc, char** argv) {
   std::unique_ptr<test::FakeVolcengineServer> fake_volcengine;
   std::unique_ptr<test::FakeLanguageModelServer> fake_language_model;
   std::optional<core::ScopedAtomicWriteFault> write_fault;
-  auto answer_call = [&](const std::string& window, const std::string& command, const std::string& args_json) {
+  auto answer_call = [&](const e2e::LoopbackCall& call) {
+    const std::string& window = call.window;
+    const std::string& command = call.command;
     {
       std::unique_lock lock(calls_mutex);
       calls.push_back({{"window", window}, {"command", command}});
       released.wait(lock, [&] { return !held_commands.contains(command); });
     }
-    json args = json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
-    if (args.is_discarded()) args = json::object();
-    const json message = {{"page", "loopback"}, {"id", 1}, {"cmd", command}, {"args", args}};
+    json message = {{"page", "loopback"}, {"id", 1}, {"cmd", command}};
+    if (call.raw) {
+      // As the desktop's page script sends bytes: one code point per byte.
+      std::string body;
+      for (const unsigned char byte : call.body) {
+        if (byte < 0x80) {
+          body += static_cast<char>(byte);
+        } else {
+          body += static_cast<char>(0xC0 | (byte >> 6));
+          body += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+      }
+      message["body"] = std::move(body);
+      message["headers"] = json::object();
+      for (const auto& [name, value] : call.headers) message["headers"][name] = value;
+    } else {
+      json args = json::parse(call.body.empty() ? "{}" : call.body, nullptr, false);
+      message["args"] = args.is_discarded() ? json::object() : std::move(args);
+    }
     auto replied = std::make_shared<std::promise<platform::IpcReply>>();
     auto reply = replied->get_future();
     boost::asio::post(bridge, [&router, window, message = message.dump(), replied] {

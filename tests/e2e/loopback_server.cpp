@@ -3,6 +3,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -106,7 +108,17 @@ struct LoopbackServer::Impl {
 
   LoopbackResponse answer(const http::request<http::string_body>& request, const std::string& path, const std::string& query) {
     if (path == "/__orvane/invoke") {
-      return {200, "application/json", invoke(query_value(query, "window"), query_value(query, "cmd"), request.body())};
+      LoopbackCall call;
+      call.window = query_value(query, "window");
+      call.command = query_value(query, "cmd");
+      call.body = request.body();
+      call.raw = request[http::field::content_type] == "application/octet-stream";
+      for (const auto& field : request) {
+        std::string name(field.name_string());
+        std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (call.raw && name.starts_with("x-orvane-")) call.headers.emplace_back(std::move(name), std::string(field.value()));
+      }
+      return {200, "application/json", invoke(call)};
     }
     if (path.starts_with("/__test/")) {
       LoopbackRequest control_request{.method = std::string(request.method_string()),

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/embedded_asset_table.h"
 
@@ -27,8 +29,18 @@ struct LoopbackResponse {
   std::string body;
 };
 
+// A page's call: an argument object as JSON text, or the raw bytes of a
+// binary call with the request's "x-orvane-" headers.
+struct LoopbackCall {
+  std::string window;
+  std::string command;
+  std::string body;
+  bool raw = false;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
 // Blocks until the call's answer is there: {"ok": bool, "value": <result or message>}.
-using InvokeHandler = std::function<std::string(const std::string& window, const std::string& command, const std::string& args_json)>;
+using InvokeHandler = std::function<std::string(const LoopbackCall& call)>;
 using ControlHandler = std::function<LoopbackResponse(const LoopbackRequest& request)>;
 
 class LoopbackServer {

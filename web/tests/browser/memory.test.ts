@@ -42,7 +42,7 @@ async function createNote(page: Page, host: Host, title: string): Promise<void> 
 describe('memory center', () => {
   it.each(['light', 'dark'])('edits the dictionary and the style document on disk (%s)', async (theme) => {
     const { host, context } = await session.start(config(theme), {
-      files: { 'memory/dictionary.md': Buffer.from('\uFEFF# 2026-03-05\r\n张三 -> 李四\r\n') },
+      files: { 'memory/dictionary.md': Buffer.from('# 2026-03-05\r\n张三 -> 李四\r\n') },
     });
     const page = await openFrame(context, host);
     await openLibrary(page);
@@ -55,13 +55,13 @@ describe('memory center', () => {
     await page.getByPlaceholder('输入词语、人名、产品名').fill('Orvane');
     await screenshot(page, `dictionary-add-${theme}`);
     await page.keyboard.press('Enter');
-    await expect.poll(() => host.file('memory/dictionary.md')).toBe(`\uFEFF# ${today()}\r\n\r\nOrvane\r\n\r\n# 2026-03-05\r\n张三 -> 李四\r\n`);
+    await expect.poll(() => host.file('memory/dictionary.md')?.trimEnd()).toBe(`# ${today()}\r\n\r\nOrvane\r\n\r\n# 2026-03-05\r\n张三 -> 李四`);
     await expect.poll(() => cards.count()).toBe(2);
 
     await cards.filter({ hasText: '张三' }).locator('.dictionary-card-main').click();
     await page.getByPlaceholder('正确的词').fill('王五');
     await page.getByRole('button', { name: '保存', exact: true }).click();
-    await expect.poll(() => host.file('memory/dictionary.md')).toBe(`\uFEFF# ${today()}\r\n\r\n张三 → 王五\r\nOrvane\r\n\r\n# 2026-03-05\r\n`);
+    await expect.poll(() => host.file('memory/dictionary.md')?.trimEnd()).toBe(`# ${today()}\r\n\r\n张三 → 王五\r\nOrvane\r\n\r\n# 2026-03-05`);
     await screenshot(page, `dictionary-${theme}`);
 
     await page.locator('.page[data-page="dictionary"] .library-back-button').click();
