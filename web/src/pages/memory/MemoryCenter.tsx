@@ -4,7 +4,7 @@ import type { MemoryDocument } from '../../bridge/native.generated';
 import { useBridgeEvents } from '../../bridge/use-bridge-event';
 import { t } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
-import { isProviderUsable } from '../model/provider-readiness';
+import { isLlmUsable } from '../model/providers/llm-table';
 import type { MemoryCenterProps, MemoryPosition } from '../page-props';
 import type { DictionaryItem } from './dictionary-text';
 import { DictionaryAddModal, DictionaryDeleteDialog, DictionaryEditModal } from './DictionaryDialogs';
@@ -246,8 +246,8 @@ export function MemoryCenter(props: MemoryCenterProps) {
     );
   };
 
-  const correctionReady = isProviderUsable(config, config.ai?.correction?.provider);
-  const assistantReady = isProviderUsable(config, config.ai?.input_assistant?.provider);
+  const correctionReady = isLlmUsable(config, config.ai?.correction?.provider);
+  const assistantReady = isLlmUsable(config, config.ai?.input_assistant?.provider);
   const barView = view === 'dict' ? 'dict' : 'me';
   const editContext = (item: DictionaryItem): DictionaryEditContext | null =>
     dictionary.document ? { item, baseContent: dictionary.document.content, baseRevision: dictionary.document.revision } : null;

@@ -7,7 +7,7 @@ import '../memory/memory.css';
 import { LibraryBackButton } from '../memory/shared/LibraryBackButton';
 import { LlmWarningCard } from '../memory/shared/LlmWarningCard';
 import { Switch } from '../common/Switch';
-import { anyTableProviderUsable, isProviderUsable } from '../model/provider-readiness';
+import { isLlmUsable, LLM_PROVIDERS } from '../model/providers/llm-table';
 import type { SkillsPageProps } from '../page-props';
 import type { SaveStatus } from '../common/autosave';
 import { SaveStatusBanner } from '../common/SaveStatusBanner';
@@ -108,7 +108,9 @@ export function SkillsPage({ config, isActive, onNavigateToModel, onNavigateLibr
     refresh();
   };
 
-  const ready = anyTableProviderUsable(config) && isProviderUsable(config, config.ai?.input_assistant?.provider);
+  // Custom providers do not count for the first half.
+  const ready =
+    LLM_PROVIDERS.some((provider) => isLlmUsable(config, provider.id)) && isLlmUsable(config, config.ai?.input_assistant?.provider);
   const assistantSkills = skills.filter((skill) => skill.scope === 'voice_assistant');
   const ordered = [
     ...assistantSkills.filter((skill) => skill.source === 'builtin'),
