@@ -84,9 +84,11 @@ describe('memory center', () => {
     await screenshot(page, `note-${theme}`);
 
     // A save that reaches the disk only after another editor changed the file.
+    const saves = async () => (await host.state()).calls.filter((call) => call.command === 'save_knowledge_note_snapshot').length;
+    const saved = await saves();
     await host.hold('save_knowledge_note_snapshot');
     await typeInEditor(page, '，我的修改');
-    await expect.poll(async () => (await host.state()).calls.filter((call) => call.command === 'save_knowledge_note_snapshot').length).toBe(2);
+    await expect.poll(saves).toBeGreaterThan(saved);
     const path = 'memory/knowledge/项目笔记.md';
     host.writeFile(path, (host.file(path) ?? '').replace('第一段正文', '别处写的正文'));
     await host.release('save_knowledge_note_snapshot');
