@@ -107,7 +107,7 @@ struct StreamingAsrConfig {
   config::OpenAiRealtimeAsrConfig openai_realtime;
   std::string volcengine_resource;                       // "bigmodel_nostream"; empty for "orvane_member"
   std::optional<config::VolcengineAsrConfig> volcengine;  // "volcengine" with working credentials
-  std::vector<std::string> dictionary_terms;             // "aliyun_qwen", "soniox"
+  std::vector<std::string> dictionary_terms;             // "aliyun_qwen", "soniox", "elevenlabs"
   std::optional<std::string> hotwords;                   // "volcengine", "orvane_member"
   std::optional<std::string> language;
   std::optional<std::string> auth_token;                 // "orvane_member"

@@ -147,7 +147,9 @@ StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, c
   if (provider == "volcengine" && asr::cloud::volcengine_asr_credentials_ok(asr.volcengine)) {
     streaming.volcengine = asr.volcengine;
   }
-  if (provider == "aliyun_qwen" || provider == "soniox") streaming.dictionary_terms = dictionary_terms;
+  if (provider == "aliyun_qwen" || provider == "soniox" || provider == "elevenlabs") {
+    streaming.dictionary_terms = dictionary_terms;
+  }
   if (provider == "volcengine" || provider == "orvane_member") {
     streaming.hotwords = audio::build_hotword_list(dictionary_terms);
   }
