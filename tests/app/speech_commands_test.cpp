@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "ai/account_service.h"
+#include "asr/local/model_files.h"
+#include "asr/local/model_manager.h"
 #include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
@@ -13,6 +15,7 @@
 #include "support/fake_member_speech_server.h"
 #include "support/fake_speech_replies.h"
 #include "support/fake_volcengine_server.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +25,17 @@ namespace {
 using nlohmann::json;
 
 struct SpeechCommands : ::testing::Test {
-  SpeechCommands() { app.states.state.manage(state); }
+  // `with_models`: the state has the local model cache, as start-up builds it.
+  explicit SpeechCommands(bool with_models = false) {
+    config::AppStateServices services;
+    if (with_models) {
+      services.make_model_manager = [](std::shared_ptr<config::ModelDownloadCell> download) {
+        return asr::local::model_manager_new(std::move(download));
+      };
+    }
+    state = config::new_app_state(services);
+    app.states.state.manage(state);
+  }
 
   // The command's answer: the record's JSON text.
   Result<std::string> run_test(json asr) {
@@ -44,7 +57,7 @@ struct SpeechCommands : ::testing::Test {
   core::ScopedConfigBaseOverride override_{base.path()};
   test::FakeApplication<platform::fake::FakeWindowSystem> app{std::make_shared<platform::fake::FakeWindowSystem>(),
                                                               {.worker_threads = 2}};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<config::AppState> state;
   test::HttpTestServer http;
 };
 
@@ -99,6 +112,25 @@ TEST_F(SpeechCommands, AFailedVolcengineTranscriptionIsWrappedAsAFailedTest) {
   const auto answer = run_test({{"provider", "volcengine"}, {"volcengine", {{"api_key", "k"}, {"endpoint", volcengine.endpoint()}}}});
   ASSERT_FALSE(answer);
   EXPECT_THAT(answer.error(), ::testing::StartsWith("测试失败：火山引擎 ASR 失败: "));
+}
+
+// The device model through the application's model cache: any id outside the
+// cloud list, "local" included, takes this path.
+struct SpeechCommandsLocal : SpeechCommands {
+  SpeechCommandsLocal() : SpeechCommands(true) {}
+};
+
+TEST_F(SpeechCommandsLocal, TheDeviceModelRecognisesTheClipOnceItIsInstalled) {
+  const auto missing = run_test({{"provider", "whisper"}});
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("Failed to start ASR stream: ")) << missing.error();
+
+  std::filesystem::copy(test::fixture_path("onnx/sensevoice-small"), asr::local::models_root_dir() / "sensevoice-small",
+                        std::filesystem::copy_options::recursive);
+  const auto answer = run_test({{"provider", "local"}});
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_TRUE(answer->starts_with(R"({"success":true,"transcription_text":)")) << *answer;
+  EXPECT_DOUBLE_EQ(json::parse(*answer).at("audio_duration_secs").get<double>(), 3.216);
 }
 
 }  // namespace
