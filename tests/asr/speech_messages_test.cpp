@@ -161,8 +161,11 @@ TEST(FunAsrMessages, EventsVocabularyRepliesAndTaskFailures) {
   EXPECT_EQ(read_vocabulary_id(R"({"output": {"vocabulary_id": "vocab-1"}, "request_id": "r"})"), "vocab-1");
   EXPECT_EQ(error_of(read_vocabulary_id(R"({"output": {}})")), "Vocabulary response missing vocabulary_id");
   EXPECT_EQ(error_of(read_vocabulary_id("{}")), "Vocabulary response missing vocabulary_id");
+  EXPECT_EQ(error_of(read_vocabulary_id(R"({"output": {"vocabulary_id": "  "}})")),
+            "Vocabulary response missing vocabulary_id");
   EXPECT_EQ(error_of(read_vocabulary_id(R"({"output": 1})")),
-            "invalid type: integer `1`, expected struct VocabularyOutput at line 1 column 12");
+            "Failed to parse vocabulary response: invalid type: integer `1`, expected struct VocabularyOutput at line 1 "
+            "column 12");
 
   EXPECT_EQ(fun_asr_task_failed_message({"task-failed", std::nullopt, std::nullopt}),
             "阿里云 Fun-ASR 错误: unknown - Unknown error");

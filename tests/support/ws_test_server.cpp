@@ -54,7 +54,7 @@ namespace {
 template <class Stream>
 class BeastPeer final : public WsPeer {
  public:
-  explicit BeastPeer(websocket::stream<Stream>& ws) : ws_(ws) {}
+  BeastPeer(websocket::stream<Stream>& ws, std::string target) : ws_(ws), target_(std::move(target)) {}
 
   asio::awaitable<std::optional<net::WebSocketMessage>> receive() override {
     beast::flat_buffer buffer;
@@ -72,15 +72,21 @@ class BeastPeer final : public WsPeer {
     if (message.kind == Kind::ping) {
       co_await ws_.async_ping(websocket::ping_data(message.data), token);
     } else if (message.kind == Kind::close) {
-      co_await ws_.async_close(websocket::close_code::normal, token);
+      const websocket::close_reason reason =
+          message.close ? websocket::close_reason(static_cast<websocket::close_code>(message.close->code), message.close->reason)
+                        : websocket::close_reason(websocket::close_code::normal);
+      co_await ws_.async_close(reason, token);
     } else {
       ws_.text(message.kind == Kind::text);
       co_await ws_.async_write(asio::buffer(message.data), token);
     }
   }
 
+  const std::string& target() const override { return target_; }
+
  private:
   websocket::stream<Stream>& ws_;
+  std::string target_;
 };
 
 }  // namespace
@@ -168,7 +174,7 @@ struct WsTestServer::Impl {
     }
     websocket::stream<Stream> ws(std::move(stream));
     co_await ws.async_accept(request, asio::use_awaitable);
-    BeastPeer<Stream> peer(ws);
+    BeastPeer<Stream> peer(ws, std::string(request.target()));
     co_await script.serve(peer);
   }
 

@@ -56,8 +56,10 @@ class WsPeer {
   virtual ~WsPeer() = default;
   // The next text or binary message; none once the client closed or the connection ended.
   virtual boost::asio::awaitable<std::optional<net::WebSocketMessage>> receive() = 0;
-  // Text, binary, ping, or close (ends the connection).
+  // Text, binary, ping, or close (ends the connection; its code and reason, else 1000).
   virtual boost::asio::awaitable<void> send(net::WebSocketMessage message) = 0;
+  // The handshake's target ("/path?query").
+  virtual const std::string& target() const = 0;
 };
 
 struct WsScript {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "asr/cloud/aliyun/aliyun_segments.h"
 #include "asr/cloud/session/stream_reader.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
@@ -44,13 +45,6 @@ std::uint32_t peak_magnitude(const Samples& samples) {
   std::uint32_t peak = 0;
   for (std::int16_t s : samples) peak = std::max(peak, static_cast<std::uint32_t>(std::abs(static_cast<int>(s))));
   return peak;
-}
-
-// Aliyun transcribes silence as filler words; a near-silent recording keeps no text.
-std::string drop_near_silent_aliyun_result(std::string_view provider, std::string text, bool near_silent) {
-  if (provider != "aliyun_qwen" || !near_silent || core::trim_white_space(text).empty()) return text;
-  log::warn(kLogTarget, "[CloudASR] dropping Aliyun ASR result for near-silent audio: {} chars", core::count_chars(text));
-  return {};
 }
 
 void mark(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage, Instant at) {
@@ -203,7 +197,7 @@ class Session {
     if (latency_) record_voice_input_latency_phase(*latency_, "asr_stream_closed", closing);
 
     const bool near_silent = audio_.size() >= kNearSilentFrom && peak_magnitude(audio_) < kNearSilentBelow;
-    result.text = drop_near_silent_aliyun_result(input_.config.provider, std::move(text), near_silent);
+    result.text = asr::cloud::drop_near_silent_aliyun_result(input_.config.provider, std::move(text), near_silent);
     result.trigger_source = std::move(trigger_source_);
     result.audio = std::move(audio_);
     result.latency = std::move(latency_);

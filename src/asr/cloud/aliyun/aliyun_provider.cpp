@@ -1,7 +1,13 @@
 // Aliyun DashScope speech (Qwen realtime and Fun-ASR), reached with an API
 // key. The Fun-ASR flash models only take finished recordings.
+#include "asr/cloud/aliyun/aliyun_batch.h"
+#include "asr/cloud/aliyun/aliyun_endpoints.h"
+#include "asr/cloud/aliyun/aliyun_segments.h"
+#include "asr/cloud/aliyun/fun_asr_client.h"
+#include "asr/cloud/aliyun/qwen_realtime_client.h"
+#include "asr/cloud/speech_hints.h"
+#include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
-#include "core/text.h"
 
 namespace orvane::asr {
 
@@ -11,9 +17,35 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return missing_key(asr.aliyun.api_key, "阿里云 API Key 未配置");
 }
 
-bool streams_with(const config::AsrConfig& asr) {
-  const std::string_view model = core::trim_white_space(asr.aliyun.model);
-  return !model.starts_with("fun-asr-flash-");
+bool streams_with(const config::AsrConfig& asr) { return cloud::aliyun_model_supports_streaming(asr.aliyun.model); }
+
+// The connect's words when they already name the service, else wrapped.
+std::string connect_failure_message(std::string_view error) {
+  std::string hint = cloud::humanize_cloud_asr_error(error);
+  if (hint.starts_with("阿里云")) return hint;
+  return "阿里云连接失败: " + hint;
+}
+
+boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
+  const config::AliyunAsrConfig& section = opening.asr.aliyun;
+  const std::string api_key = section.api_key.value_or("");
+  const std::string url = cloud::aliyun_ws_endpoint(section.endpoint, section.model);
+  Result<std::unique_ptr<AsrStream>> opened;
+  if (cloud::is_fun_asr_realtime_model(section.model)) {
+    cloud::FunAsrConnect connect{
+        .api_key = api_key, .endpoint = url, .model = section.model, .hotwords = std::move(opening.dictionary_terms)};
+    auto client = co_await cloud::aliyun_fun_asr_connect(std::move(connect));
+    if (client) opened = std::unique_ptr<AsrStream>(std::move(*client));
+    else opened = fail(client.error());
+  } else {
+    cloud::QwenConnect connect{
+        .language = std::move(opening.language), .api_key = api_key, .url = url, .model = section.model};
+    auto client = co_await cloud::aliyun_qwen_asr_connect(std::move(connect));
+    if (client) opened = std::unique_ptr<AsrStream>(std::move(*client));
+    else opened = fail(client.error());
+  }
+  if (!opened) co_return fail(connect_failure_message(opened.error()));
+  co_return opened;
 }
 
 }  // namespace
@@ -23,6 +55,8 @@ constinit const SpeechProvider aliyun_speech_provider{
     .id = "aliyun_qwen",
     .missing_settings = &missing_settings,
     .streams_with = &streams_with,
+    .open_stream = &open_stream,
+    .transcribe = &cloud::transcribe_batch_aliyun_request,
 };
 
 }  // namespace orvane::asr

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "asr/cloud/speech_hints.h"
+#include "core/text.h"
 #include "json/record.h"
 
 namespace orvane::json {
@@ -70,8 +71,10 @@ Result<FunAsrServerMessage> read_fun_asr_message(std::string_view json) {
 
 Result<std::string> read_vocabulary_id(std::string_view json) {
   auto reply = json::read_text<VocabularyResponse>(json);
-  if (!reply) return fail(reply.error());
-  if (!reply->output || !reply->output->vocabulary_id) return fail("Vocabulary response missing vocabulary_id");
+  if (!reply) return fail("Failed to parse vocabulary response: " + reply.error());
+  if (!reply->output || !reply->output->vocabulary_id || core::trim_white_space(*reply->output->vocabulary_id).empty()) {
+    return fail("Vocabulary response missing vocabulary_id");
+  }
   return std::move(*reply->output->vocabulary_id);
 }
 
@@ -84,7 +87,7 @@ std::string fun_asr_task_failed_message(const FunAsrServerHeader& header) {
   const std::string code = header.error_code.value_or("unknown");
   const std::string text = header.error_message.value_or("Unknown error");
   if (is_aliyun_traffic_limit_error(text)) return code + ": " + text;
-  return "阿里云 Fun-ASR 错误: " + code + " - " + text;
+  return std::string(core::trim_white_space("阿里云 Fun-ASR 错误: " + code + " - " + text));
 }
 
 }  // namespace orvane::asr::cloud

@@ -44,15 +44,17 @@ struct VocabularyResponse {
 
 Result<FunAsrServerMessage> read_fun_asr_message(std::string_view json);
 
-// The created vocabulary's id; a reply without one, or one that does not
-// read, fails with the text the client logs before going on without hotwords.
+// The created vocabulary's id, as sent; a reply without a non-blank one, or
+// one that does not read, fails with the text the client logs before going
+// on without hotwords.
 Result<std::string> read_vocabulary_id(std::string_view json);
 
 // The sentence text of a "result-generated" event; empty when any level is absent.
 std::string fun_asr_sentence_text(const FunAsrServerMessage& message);
 
 // The failure of a "task-failed" event, from its code ("unknown" when
-// absent) and text ("Unknown error" when absent).
+// absent) and text ("Unknown error" when absent), trimmed; a traffic-limit
+// text comes back as "code: text", untouched, for the replay to recognise.
 std::string fun_asr_task_failed_message(const FunAsrServerHeader& header);
 
 }  // namespace orvane::asr::cloud

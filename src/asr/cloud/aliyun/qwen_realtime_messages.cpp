@@ -38,7 +38,7 @@ Result<QwenServerEvent> read_qwen_event_strict(std::string_view json) { return j
 Result<QwenServerEvent> read_qwen_event(std::string_view json) {
   auto strict = read_qwen_event_strict(json);
   if (strict) return strict;
-  log::warn(kLogTarget, "[AliyunASR] Failed to parse event: {}", strict.error());
+  log::error(kLogTarget, "[AliyunASR] Failed to parse event: {}, {} bytes", strict.error(), json.size());
   auto value = json::parse(json);
   if (!value || !value->is_object()) return fail("Failed to parse server event: " + strict.error());
   auto type = string_member(*value, "type");
