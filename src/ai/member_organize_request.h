@@ -11,6 +11,9 @@
 
 namespace orvane::ai {
 
+// The correction-context format every caller names in its requests.
+inline constexpr std::string_view kVoiceInputRevision = "1.4";
+
 // The context texts of an organise request; each is sent only when given
 // and not blank (the screenshot: when not empty), untrimmed.
 struct MemberOrganizeContext {

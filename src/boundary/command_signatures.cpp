@@ -239,7 +239,7 @@ std::vector<CommandSignature> declared() {
       untyped("list_total_recall_events"),
       untyped("get_total_recall_image"),
       untyped("get_total_recall_stats"),
-      untyped("clear_total_recall_events"),
+      returns_null("clear_total_recall_events"),
       untyped("delete_total_recall_segment"),
       untyped("list_total_recall_episodes"),
       untyped("get_total_recall_episode"),

@@ -40,6 +40,7 @@ class SpeechRecognizers;
 struct CorrectionAnswer {
   bool succeeded = false;
   std::string text;
+  std::string error;  // on failure of the organise route: the service's message
   std::optional<history::TokenUsage> token_usage;
   std::optional<std::uint64_t> duration_ms;  // the call itself
   std::string model;

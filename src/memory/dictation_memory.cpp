@@ -23,6 +23,8 @@ std::vector<std::string> dictionary_hotwords() { return parse_dictionary_markdow
 
 std::string dictionary_prompt_lines() { return format_dictionary_for_prompt(core_text(MemoryType::dictionary)); }
 
+std::string dictionary_text() { return core_text(MemoryType::dictionary); }
+
 std::string style_text() { return core_text(MemoryType::style); }
 
 }  // namespace orvane::memory

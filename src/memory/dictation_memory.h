@@ -11,6 +11,8 @@ namespace orvane::memory {
 std::vector<std::string> dictionary_hotwords();
 // "dictionary.md" as the "- entry" lines of a correction or assistant prompt.
 std::string dictionary_prompt_lines();
+// The content of "dictionary.md" as the user wrote it.
+std::string dictionary_text();
 // The body of "style.md".
 std::string style_text();
 

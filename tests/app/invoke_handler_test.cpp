@@ -103,7 +103,8 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
     sync += entry.kind == CommandKind::sync;
     no_args += entry.kind == CommandKind::async_no_args;
   }
-  EXPECT_EQ(sync, 28u);
+  // clear_total_recall_events deletes a folder of screenshots: async, off the main thread.
+  EXPECT_EQ(sync, 27u);
   EXPECT_EQ(no_args, 17u);
 }
 

@@ -133,5 +133,18 @@ TEST_F(MemoryDispatch, MemoryFoldersOpenInTheFileManager) {
             (std::vector<std::string>{"path " + (config() / "memory").string(), "path " + knowledge().string()}));
 }
 
+// The history's clear runs this beside its own: the whole Total Recall store
+// goes, and a second clear finds nothing and still succeeds.
+TEST_F(MemoryDispatch, ClearingTotalRecallRemovesItsStore) {
+  const fs::path store = config() / "memory" / ".total-recall";
+  fs::create_directories(store / "screenshots" / "2026-12-18");
+  std::ofstream(store / "screenshots" / "2026-12-18" / "a.jpg") << "jpg";
+  std::ofstream(config() / "memory" / "style.md") << "style";
+  EXPECT_EQ(call("clear_total_recall_events").value(), json(nullptr));
+  EXPECT_FALSE(fs::exists(store));
+  EXPECT_TRUE(fs::exists(config() / "memory" / "style.md"));
+  EXPECT_EQ(call("clear_total_recall_events").value(), json(nullptr));
+}
+
 }  // namespace
 }  // namespace orvane::app::ipc

@@ -55,7 +55,7 @@ std::uint32_t usage_count(const json& usage, const char* name) {
 
 boost::asio::awaitable<ProviderResult> organize_for_correction(const ProviderCall& call) {
   const MemberOrganizeContext no_context{};
-  co_return co_await organize_with_orvane_member(call.request, call.user_message, "1.4", no_context,
+  co_return co_await organize_with_orvane_member(call.request, call.user_message, kVoiceInputRevision, no_context,
                                                  call.timeout_secs);
 }
 

@@ -9,6 +9,7 @@
 #include "dictation/pipeline/recognizers.h"
 #include "log/log.h"
 #include "memory/dictation_memory.h"
+#include "recording/session/session_helpers.h"
 #include "skills/prompt/voice_input_skills.h"
 #include "skills/skills_cache.h"
 
@@ -18,15 +19,23 @@ namespace {
 
 // The correction prompt carries the user's dictionary and style notes, read
 // fresh for every dictation, and the skills section from the list AppState
-// caches, for the organise level of the correction's configuration.
+// caches, for the organise level of the correction's configuration; the
+// account provider's organiser gets the same texts and the login token.
 dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<config::AppState> state) {
   dictation::CorrectionPromptSources sources;
   sources.dictionary_text = memory::dictionary_prompt_lines;
   sources.style_memory = memory::style_text;
-  sources.skills = [state = std::move(state)](const config::AppConfig& config) {
+  sources.skills = [state](const config::AppConfig& config) {
     return skills::voice_skills_section(skills::cached_skills(*state),
                                         config::parse_organize_level(config.voice_input_organize_level));
   };
+  sources.dictionary_document = memory::dictionary_text;
+  sources.member_skills = [state](const config::AppConfig& config) {
+    const auto level = config::parse_organize_level(config.voice_input_organize_level);
+    return skills::render_voice_input_skills(
+        skills::select_voice_input_skills(skills::cached_skills(*state), level, /*level_sent_separately=*/true));
+  };
+  sources.login_token = [state] { return recording::current_auth_token_opt(*state); };
   return sources;
 }
 

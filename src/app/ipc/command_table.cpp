@@ -16,6 +16,7 @@
 #include "app/ipc/shell_commands.h"
 #include "app/ipc/skills_commands.h"
 #include "app/ipc/speech_commands.h"
+#include "app/ipc/total_recall_commands.h"
 
 namespace orvane::app::ipc {
 
@@ -177,7 +178,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"list_total_recall_events", sync},
     {"get_total_recall_image", sync},
     {"get_total_recall_stats", sync},
-    {"clear_total_recall_events", sync},
+    {"clear_total_recall_events", async, nullptr, clear_total_recall_events},
     {"delete_total_recall_segment", sync},
     {"list_total_recall_episodes", sync},
     {"get_total_recall_episode", sync},

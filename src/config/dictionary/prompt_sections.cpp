@@ -36,23 +36,6 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, static_cast<std::size_t>(trimmed.data() + trimmed.size() - text.data()));
 }
 
-// Lines split at "\n" (a "\r" before it dropped, no empty last line), joined by "\n".
-std::string normalize_line_breaks(std::string_view text) {
-  std::string joined;
-  bool first = true;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!first) joined += '\n';
-    joined += line;
-    first = false;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return joined;
-}
-
 std::string titled_block(std::string_view prompt, std::string_view heading, std::string_view rule,
                          std::string_view body) {
   const std::string_view trimmed = core::trim_white_space(body);
@@ -70,6 +53,22 @@ std::string titled_block(std::string_view prompt, std::string_view heading, std:
 }
 
 }  // namespace
+
+std::string normalize_line_breaks(std::string_view text) {
+  std::string joined;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!first) joined += '\n';
+    joined += line;
+    first = false;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return joined;
+}
 
 std::string append_prompt_section(std::string_view prompt, std::string_view heading,
                                   std::optional<std::string_view> rules, std::string_view body) {

@@ -21,6 +21,9 @@ extern const std::string_view kCorrectionDictionaryRules;  // twelve lines, ends
 extern const std::string_view kAssistantDictionaryRule;
 extern const std::string_view kPreferenceRule;
 
+// Lines split at "\n" (a "\r" before it dropped, no empty last line), joined by "\n".
+std::string normalize_line_breaks(std::string_view text);
+
 // prompt (trailing white space removed), "\n\n", heading, "\n\n", rules and
 // "\n\n" when given, then the trimmed body; a blank body returns prompt as is.
 std::string append_prompt_section(std::string_view prompt, std::string_view heading,

@@ -5,8 +5,10 @@
 #include "ai/corrector/correction_entry.h"
 #include "ai/provider_kinds.h"
 #include "ai/provider_resolution.h"
+#include "ai/providers/orvane_member.h"
 #include "config/app_config.h"
 #include "config/dictionary/prompt_sections.h"
+#include "config/name_tables.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
@@ -17,6 +19,27 @@ namespace orvane::dictation {
 namespace {
 
 std::string read(const std::function<std::string()>& source) { return source ? source() : std::string(); }
+
+std::optional<std::string> unless_empty(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> unless_blank(std::string text) {
+  if (core::trim_white_space(text).empty()) return std::nullopt;
+  return text;
+}
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The organise level's name as the account service takes it.
+std::string organize_level_name(const config::AppConfig& config) {
+  constexpr std::string_view kNames[] = {"raw", "light", "strong"};  // by VoiceInputOrganizeLevel
+  return std::string(kNames[static_cast<std::size_t>(config::parse_organize_level(config.voice_input_organize_level))]);
+}
 
 std::optional<history::TokenUsage> history_usage(const std::optional<ai::TokenUsage>& usage) {
   if (!usage) return std::nullopt;
@@ -53,6 +76,7 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::correct(std::st
     answer.text = std::move(working_text);
     co_return answer;
   }
+  if (*kind == ai::CorrectorProvider::OrvaneMember) co_return co_await organise(std::move(working_text), config);
   const bool use_function_call = ai::correction_uses_function_call(config);
   ai::CorrectionRequest request =
       ai::new_correction_request(*kind, ai::correction_request_fields(config, provider, *kind), use_function_call);
@@ -71,12 +95,55 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::correct(std::st
 
   const auto start = std::chrono::steady_clock::now();
   ai::CorrectedText corrected = co_await ai::correct_text(request, std::move(working_text), &events_);
-  answer.duration_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  answer.duration_ms = elapsed_ms(start);
   answer.succeeded = corrected.corrected;
   answer.text = std::move(corrected.text);
   answer.token_usage = history_usage(corrected.usage);
   answer.model = request.model;
+  co_return answer;
+}
+
+// No prompt is composed here: the service builds it from the revision and
+// the organise level, and receives the user's context as texts of their own.
+boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::organise(std::string working_text,
+                                                                          const config::AppConfig& config) {
+  constexpr std::string_view kModel = "orvane-flash";
+  ai::ProviderRequestFields fields{.model = std::string(kModel)};
+  // Without a stored token the request goes out with an empty key, and the
+  // service's refusal is the failure the dictation logs.
+  fields.api_key = (sources_.login_token ? sources_.login_token() : std::nullopt).value_or("");
+  auto read_sources = [&sources = sources_] {
+    return std::pair{read(sources.dictionary_document), read(sources.style_memory)};
+  };
+  auto [dictionary, style_memory] = co_await core::runtime::spawn_blocking(std::move(read_sources));
+  ai::MemberOrganizeContext context;
+  context.dictionary = unless_empty(config::normalize_line_breaks(dictionary));
+  context.personal_preference = unless_empty(std::move(style_memory));
+  context.skills = unless_blank(
+      std::string(core::trim_white_space(sources_.member_skills ? sources_.member_skills(config) : std::string())));
+  context.organize_level = organize_level_name(config);
+  log::info(kLogTarget, "[AI Correction] OrvaneMember: model={}, text={} chars, dict={}, pref={}, mem={}, skills={}",
+            kModel, core::count_chars(working_text), context.dictionary.has_value(),
+            context.personal_preference.has_value(), context.personal_memory.has_value(), context.skills.has_value());
+
+  CorrectionAnswer answer;
+  answer.organise_route = true;
+  const auto start = std::chrono::steady_clock::now();
+  ai::ProviderResult organised =
+      co_await ai::organize_with_orvane_member(fields, working_text, ai::kVoiceInputRevision, context, 10);
+  if (!organised) {
+    ai::notify_auth_expired(organised.error().message, &events_);
+    answer.error = organised.error().message;
+    answer.text = std::move(working_text);
+    co_return answer;
+  }
+  answer.duration_ms = elapsed_ms(start);
+  log::info(kLogTarget, "[AI Correction] OrvaneMember success: {} -> {} chars, {}ms", core::count_chars(working_text),
+            core::count_chars(organised->text), *answer.duration_ms);
+  answer.succeeded = true;
+  answer.text = std::move(organised->text);
+  answer.token_usage = history_usage(organised->usage);
+  answer.model = std::string(kModel);
   co_return answer;
 }
 

@@ -4,6 +4,7 @@
 // with the user's dictionary and style memory, and the call goes through
 // the correction entry, which never fails a dictation.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "config/dictionary/prompt_sections.h"
@@ -19,6 +20,11 @@ struct CorrectionPromptSources {
   std::function<std::string()> style_memory;     // the style memory's text
   // The skills section for a correction under this configuration (its organise level).
   std::function<config::SkillsSection(const config::AppConfig&)> skills;
+  // The account provider's organise route: the dictionary document as written,
+  // the rendered skills it sends for the configuration, the login token.
+  std::function<std::string()> dictionary_document;
+  std::function<std::string(const config::AppConfig&)> member_skills;
+  std::function<std::optional<std::string>()> login_token;
 };
 
 class LanguageModelCorrector final : public DictationCorrector {
@@ -26,8 +32,9 @@ class LanguageModelCorrector final : public DictationCorrector {
   // `events` tells the windows when the sign-in expired; it outlives this.
   LanguageModelCorrector(core::EventBus& events, CorrectionPromptSources sources);
 
-  // Switched on, an enabled provider, and not the account provider (whose
-  // speech service corrects the text itself).
+  // Switched on, an enabled provider, and not "orvane_member" (whose speech
+  // service corrects the text itself). The account provider's other id goes
+  // to its voice-input organiser with the user's context.
   bool runs_for(const config::AppConfig& config, std::string_view trigger_source) override;
   boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
                                                    std::optional<std::string> asr_session_id) override;
@@ -38,6 +45,8 @@ class LanguageModelCorrector final : public DictationCorrector {
                                      std::string_view style_memory, const config::SkillsSection& skills = {});
 
  private:
+  boost::asio::awaitable<CorrectionAnswer> organise(std::string working_text, const config::AppConfig& config);
+
   core::EventBus& events_;
   CorrectionPromptSources sources_;
 };

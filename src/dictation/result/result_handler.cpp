@@ -219,7 +219,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
       if (organise_route) values.ai_token_usage = answer.token_usage;
     } else {
       if (organise_route) {
-        log::warn(kLogTarget, "[AI Correction] OrvaneMember failed: {}, using original", answer.text);
+        log::warn(kLogTarget, "[AI Correction] OrvaneMember failed: {}, using original", answer.error);
       } else {
         log::warn(kLogTarget, "[AI Correction] AI call failed, pasting original text");
       }

@@ -237,8 +237,12 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
                                                     : std::optional<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                           services.clock.now_monotonic() - t0).count());
     } else {
-      log::warn(kLogTarget, "[RetryTranscription] AI correction failed, using original text");
-      if (!answer.organise_route) update.ai_token_usage = answer.token_usage;
+      if (answer.organise_route) {
+        log::warn(kLogTarget, "[RetryTranscription] Member AI correction failed, using original: {}", answer.error);
+      } else {
+        log::warn(kLogTarget, "[RetryTranscription] AI correction failed, using original text");
+        update.ai_token_usage = answer.token_usage;
+      }
     }
   }
 

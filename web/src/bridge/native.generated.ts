@@ -507,7 +507,7 @@ export interface Commands {
   check_model_status: { args: Record<string, unknown>; result: unknown };
   check_screen_recording_permission: { args: Record<string, never>; result: boolean };
   clear_chat_session: { args: Record<string, unknown>; result: unknown };
-  clear_total_recall_events: { args: Record<string, unknown>; result: unknown };
+  clear_total_recall_events: { args: Record<string, never>; result: null };
   clear_transcriptions: { args: Record<string, unknown>; result: unknown };
   commit_knowledge_asset_upload: { args: { uploadId: string; }; result: KnowledgeAsset };
   create_note: { args: { title: string; }; result: MemoryDocument };

@@ -71,7 +71,11 @@ describe('home page', () => {
     const { host, context } = await session.start(config(theme), {
       history,
       localModel: true,
-      files: { 'recordings/staged.wav': wav, 'recordings/failed.wav': wav },
+      files: {
+        'recordings/staged.wav': wav,
+        'recordings/failed.wav': wav,
+        'memory/.total-recall/events/2026-12-18.jsonl': Buffer.from('{}\n'),
+      },
     });
     const page = await openFrame(context, host);
     const card = (id: string) => page.locator(`.history-card[data-record-id="${id}"]`);
@@ -127,11 +131,10 @@ describe('home page', () => {
     await screenshot(page, `home-clear-dialog-${theme}`);
     await page.getByRole('button', { name: '确认清空' }).click();
     await page.locator('.page[data-page="home"]').getByText('暂无数据').waitFor();
+    // The history and Total Recall both went, so the dialog closes on its own.
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
     expect(host.file('recordings/staged.wav')).toBeNull();
-    // Total Recall is not part of this build: its clear fails, and the dialog says that not everything went.
-    await page.getByRole('dialog').getByText('部分数据未能清除，请关闭可能占用文件的程序后重试。').waitFor();
-    await screenshot(page, `home-clear-failed-${theme}`);
-    await page.getByRole('button', { name: '再想想' }).click();
+    expect(host.file('memory/.total-recall/events/2026-12-18.jsonl')).toBeNull();
     await screenshot(page, `home-cleared-${theme}`);
 
     await page.getByRole('button', { name: '查看演示' }).click();

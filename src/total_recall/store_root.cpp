@@ -1,0 +1,20 @@
+#include "total_recall/store_root.h"
+
+#include "core/system_error.h"
+
+namespace orvane::total_recall {
+
+namespace fs = std::filesystem;
+
+fs::path total_recall_root(const fs::path& config_dir) { return config_dir / "memory" / ".total-recall"; }
+
+Result<void> remove_total_recall_root(const fs::path& root) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(root, error);
+  if (error || !fs::exists(status)) return {};
+  fs::remove_all(root, error);
+  if (error) return fail(core::system_error_text(error));
+  return {};
+}
+
+}  // namespace orvane::total_recall

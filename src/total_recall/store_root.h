@@ -1,0 +1,19 @@
+#pragma once
+// The root of the Total Recall store, memory/.total-recall of the
+// configuration directory, and its wipe. Blocking file work: call it on the
+// blocking pool.
+#include <filesystem>
+
+#include "core/result.h"
+
+namespace orvane::total_recall {
+
+std::filesystem::path total_recall_root(const std::filesystem::path& config_dir);
+
+// Deletes the root with everything in it (events, pictures, episodes and
+// learning files alike); a root that cannot be inspected is nothing to
+// delete. A link in its place is removed itself, never followed. The error
+// is the system's own text.
+Result<void> remove_total_recall_root(const std::filesystem::path& root);
+
+}  // namespace orvane::total_recall
