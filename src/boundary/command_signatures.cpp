@@ -207,7 +207,7 @@ std::vector<CommandSignature> declared() {
       command("begin_knowledge_asset_upload",
               {text("fileName"), {"mediaType", or_null(shape<std::string>()), true},
                {"totalBytes", shape<std::uint64_t>()}, {"source", shape<memory::KnowledgeAssetUploadSource>(), true}},
-              shape<memory::UploadMetadata>()),
+              shape<memory::UploadSessionInfo>()),
       {"append_knowledge_asset_upload_chunk", {}, null_shape(), true, true},
       command("commit_knowledge_asset_upload", {text("uploadId")}, shape<memory::KnowledgeAsset>()),
       returns_null("abort_knowledge_asset_upload", {text("uploadId")}),

@@ -2,11 +2,10 @@
 // record field tables and event catalogue (src/boundary). Do not edit.
 import type { RawBody } from './transport';
 
-export interface UploadMetadata {
+export interface UploadSessionInfo {
   uploadId: string;
-  fileName: string;
-  mediaType?: string | null;
-  totalBytes: number;
+  nextOffset: number;
+  maxChunkBytes: number;
 }
 
 export interface KnowledgeAsset {
@@ -494,7 +493,7 @@ export interface TranscriptionOutputSummary {
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
-  begin_knowledge_asset_upload: { args: { fileName: string; mediaType?: string | null; totalBytes: number; source?: "paste" | "drop"; }; result: UploadMetadata };
+  begin_knowledge_asset_upload: { args: { fileName: string; mediaType?: string | null; totalBytes: number; source?: "paste" | "drop"; }; result: UploadSessionInfo };
   cancel_agent: { args: Record<string, never>; result: null };
   cancel_model_download: { args: Record<string, unknown>; result: unknown };
   cancel_recording: { args: Record<string, never>; result: null };
