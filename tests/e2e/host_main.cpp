@@ -20,6 +20,9 @@
 //                               {"volcengine": "<ws endpoint>", "llm": "<base URL>"}
 //   POST /__test/write-fault?active=true|false  file writes are refused with "Permission denied",
 //                                               as a read-only or locked file refuses them
+//   POST /__test/model-server   the local model's downloads come from a loopback server that
+//                               sends the test model in four pieces and holds after the first
+//                               until ?release=true; a later request gets the rest (a range)
 //
 // The host's clock is virtual: the runtime's timers and the desktop's fire
 // only as /__test/advance moves it.
@@ -33,6 +36,7 @@
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <fmt/format.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
@@ -49,6 +53,10 @@
 #include "platform/ipc_router.h"
 #include "support/fake_language_model_server.h"
 #include "support/fake_volcengine_server.h"
+#include "support/files.h"
+#include "support/http_test_server.h"
+#include "asr/local/model_manager.h"
+#include "asr/local/net_download_transport.h"
 
 namespace {
 
@@ -114,6 +122,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<test::FakeVolcengineServer> fake_volcengine;
   std::unique_ptr<test::FakeLanguageModelServer> fake_language_model;
   std::optional<core::ScopedAtomicWriteFault> write_fault;
+  std::unique_ptr<test::HttpTestServer> model_server;
   auto answer_call = [&](const e2e::LoopbackCall& call) {
     const std::string& window = call.window;
     const std::string& command = call.command;
@@ -223,6 +232,38 @@ int main(int argc, char** argv) {
       if (request.query("active") == "true") {
         write_fault.emplace(core::AtomicWriteStep::create_temp, std::errc::permission_denied);
       }
+      return {200, "application/json", "{}"};
+    }
+    if (request.path == "/__test/model-server") {
+      std::lock_guard lock(calls_mutex);
+      if (model_server) {
+        if (request.query("release") == "true") model_server->release();
+        return {200, "application/json", "{}"};
+      }
+      auto state = config::try_app_state();
+      if (!state || !state->model_manager) return answer(fail("no local model manager"));
+      const std::string model = test::read_file(test::fixture_path("onnx/sensevoice-small/model.onnx"));
+      const std::string route = "/sensevoice-small-quant/model.onnx";
+      const std::size_t piece = (model.size() + 3) / 4;
+      model_server = std::make_unique<test::HttpTestServer>();
+      model_server->on("HEAD", route, test::HttpReply::text(model));
+      auto held = test::HttpReply::chunked({model.substr(0, piece), model.substr(piece, piece), model.substr(2 * piece, piece),
+                                            model.substr(3 * piece)});
+      held.hold_at = 1;
+      model_server->on("GET", route, held);
+      auto rest = test::HttpReply::text(model.substr(piece), 206);
+      rest.headers.push_back({"Content-Range", fmt::format("bytes {}-{}/{}", piece, model.size() - 1, model.size())});
+      model_server->on("GET", route, rest);
+      // As in the download tests: the stand-in model's vocabulary waits in the download folder.
+      const std::filesystem::path temporary = state->model_manager->manager->models_dir / "sensevoice-small.downloading";
+      std::filesystem::create_directories(temporary);
+      std::filesystem::copy_file(test::fixture_path("onnx/sensevoice-small/tokens.json"), temporary / "tokens.json",
+                                 std::filesystem::copy_options::overwrite_existing);
+      asr::local::ModelDownloadSettings& settings = state->model_manager->manager->download_settings;
+      settings.server = model_server->url("");
+      settings.signing_key = "testSigningKey0123456789abcdefg";
+      settings.free_space = [](const std::filesystem::path&) { return std::optional<std::uint64_t>(); };
+      settings.transport = asr::local::make_download_transport(settings.server);
       return {200, "application/json", "{}"};
     }
     return {404, "text/plain", "unknown control"};

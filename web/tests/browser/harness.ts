@@ -129,6 +129,11 @@ export class Host {
     return (await response.json()) as { volcengine: string; llm: string };
   }
 
+  // The local model downloads from the host's loopback server, which holds after the first quarter.
+  async modelServer(release = false): Promise<void> {
+    await this.control('model-server', release ? { release: 'true' } : {});
+  }
+
   // A command as the main window would call it.
   async invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
     const response = await fetch(`${this.origin}/__orvane/invoke?window=main&cmd=${encodeURIComponent(command)}`, {

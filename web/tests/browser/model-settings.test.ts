@@ -46,8 +46,11 @@ describe('model page against the end-to-end host', () => {
     await expect(dialog.getByLabel('API Key').getAttribute('type')).resolves.toBe('password');
     await dialog.getByRole('button', { name: '设为默认模型' }).click();
     await dialog.getByText('当前使用').waitFor();
+    await dialog.getByRole('button', { name: '运行速度测试' }).click();
+    await host.advanceUntil(() => dialog.getByText('识别耗时').isVisible());
+    await dialog.getByText(/秒音频识别结果: 你好，Orvane$/).waitFor();
     await screenshot(page, `provider-dialog-volcengine-${theme}`);
-    await dialog.getByRole('button', { name: '关闭' }).click();
+    await dialog.locator('.provider-dialog-header').getByRole('button', { name: '关闭' }).click();
 
     // Correction: a custom OpenAI-compatible provider on the fake language model.
     await page.locator('#llm-providers-section').getByRole('button', { name: /添加服务商/ }).click();
@@ -102,6 +105,34 @@ describe('model page against the end-to-end host', () => {
     await page.getByRole('menu').waitFor();
     await screenshot(page, `model-menu-asr-${theme}`);
   });
+});
+
+describe('local model download against the end-to-end host', () => {
+  it.each(['light', 'dark'])('downloads, pauses, resumes to ready, and the model becomes the speech model (%s)', async (theme) => {
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    await host.modelServer();
+    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
+    const page = await openFrame(context, host);
+    await openModelPage(host, page);
+    await page.locator('#asr-providers-section').getByRole('button', { name: 'SenseVoice Small' }).click();
+    const dialog = page.getByRole('dialog', { name: 'SenseVoice Small' });
+    // The stand-in model's vocabulary already waits in the download folder, which may read as a partial download.
+    await dialog.getByRole('button', { name: /下载模型|继续/ }).click();
+    await host.advanceUntil(async () => (await dialog.getByRole('progressbar').getAttribute('aria-valuenow')) === '25');
+    await screenshot(page, `provider-dialog-local-downloading-${theme}`);
+    await dialog.getByRole('button', { name: '暂停' }).click();
+    await host.modelServer(true);
+    await host.advanceUntil(() => dialog.getByText('已暂停').first().isVisible());
+    await dialog.getByText('58 / 230 MB').waitFor();
+    await screenshot(page, `provider-dialog-local-paused-${theme}`);
+    await dialog.getByRole('button', { name: '继续' }).click();
+    await host.advanceUntil(() => dialog.getByText("模型路径").isVisible());
+    await dialog.getByText('当前使用').waitFor();
+    await screenshot(page, `provider-dialog-local-ready-${theme}`);
+    await dialog.getByRole('button', { name: '关闭' }).click();
+    await page.getByRole('button', { name: '语音识别模型' }).getByText('SenseVoice Small').waitFor();
+    await expect.poll(() => stored(host).asr?.provider).toBe('local');
+  }, 90_000);
 });
 
 describe('settings page against the end-to-end host', () => {
