@@ -131,14 +131,15 @@ TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   EXPECT_TRUE(state->is_streaming_asr->load()) << "the final clean-up still respects the undo";
 }
 
-// A service whose streaming client is not built: the session refuses it
-// before connecting, and the audio queued so far is kept for a retry.
+// A service without a streaming client (StepFun answers whole recordings
+// only): the session refuses it before connecting, and the audio queued so
+// far is kept for a retry.
 TEST_F(StreamingTaskTest, AServiceWithoutAStreamingClientKeepsTheQueuedAudioForARetry) {
   DictationPipeline pipeline(services);
   auto [chunk_sender, chunks] = core::runtime::unbounded_channel<audio::AudioChunk>();
   auto [stop_sender, stop] = core::runtime::oneshot<config::StreamStopSignal>();
   recording::StreamingAsrInput input{{}, std::move(chunks), std::move(stop)};
-  input.config.provider = "soniox";
+  input.config.provider = "stepfun";
   ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
   ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
   ASSERT_TRUE(std::move(stop_sender).send(config::StreamStopSignal{}));
@@ -146,7 +147,7 @@ TEST_F(StreamingTaskTest, AServiceWithoutAStreamingClientKeepsTheQueuedAudioForA
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].duration_ms, 200u);
-  EXPECT_EQ(stored[0].error_message, "Unsupported cloud ASR provider: soniox");
+  EXPECT_EQ(stored[0].error_message, "Unsupported cloud ASR provider: stepfun");
   EXPECT_TRUE(journal.has("event asr-error"));
 }
 
