@@ -213,6 +213,11 @@ TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {
     runtime.advance(100ms);
   }
   runtime.run_until_idle();
+  // The capture thread pauses its stream after it has handed over the
+  // samples, on its own thread: give it a moment, not a stream left open.
+  for (int wait = 0; wait < 500 && host->playing_streams("mic") != 0; ++wait) {
+    std::this_thread::sleep_for(10ms);
+  }
   EXPECT_EQ(host->playing_streams("mic"), 0);
   EXPECT_FALSE(state->is_processing->load());
   EXPECT_FALSE(state->is_recording->load());
