@@ -1,0 +1,81 @@
+// The real executable with a custom speech provider. A program of its own:
+// GTK, and with it the test's text field, stays on the first display a
+// process opens, and each end-to-end test starts its own display.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/dictation_desktop.h"
+#include "support/desktop/gtk_text_field.h"
+#include "support/fake_speech_replies.h"
+#include "support/http_test_server.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Hold the right Alt key to record: the default hotkey, with recording on the long press.
+constexpr const char* kConfig = R"({
+  "config_version": 3,
+  "silent_start": true,
+  "language": "zh",
+  "unified_hotkey_mode": "LongPressRecord",
+  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
+})";
+
+struct CustomSpeechDictation : test::DictationDesktop {
+  void SetUp() override { prepare(kConfig); }
+};
+
+// A user-defined OpenAI-compatible speech service on this machine: the
+// finished recording goes to it as one WAV data URL, and its transcript is
+// pasted and recorded.
+TEST_F(CustomSpeechDictation, ACustomSpeechServiceTranscribesTheFinishedRecording) {
+  test::HttpTestServer service;
+  service.on("POST", "/v1/chat/completions", test::openai_audio_reply("来自自定义服务的文字"));
+  nlohmann::json config = nlohmann::json::parse(kConfig);
+  config["asr"] = {{"provider", "custom_asr_provider_local"},
+                   {"custom_providers",
+                    {{{"id", "custom_asr_provider_local"},
+                      {"name", "Local"},
+                      {"endpoint", service.url("/v1")},
+                      {"api_key", "sk-local"},
+                      {"models", {"whisper-local"}}}}}};
+  std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
+  const fs::path speech = pulse.speech_file("Hello from Orvane. This dictation goes to my own speech service.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  test::GtkTextField field;
+  ASSERT_TRUE(field.focused());
+
+  dictate(app, speech);
+
+  EXPECT_EQ(field.text_when("来自自定义服务的文字", 30s), "来自自定义服务的文字") << app.output();
+  ASSERT_TRUE(service.wait_for_requests(1));
+  const auto request = service.requests().at(0);
+  EXPECT_EQ(request.header("Authorization"), "Bearer sk-local");
+  const auto body = nlohmann::json::parse(request.body);
+  EXPECT_EQ(body["model"], "whisper-local");
+  EXPECT_EQ(body["asr_options"]["language"], "zh");
+  const std::string data_url = body["messages"][0]["content"][0]["input_audio"]["data"];
+  EXPECT_TRUE(data_url.starts_with("data:audio/wav;base64,UklGR")) << "a RIFF file";
+  EXPECT_GT(data_url.size(), 40000u) << "more than a second of 16 kHz audio";
+
+  ASSERT_TRUE(app.wait_for_output("phase=voice_input_pipeline_finished", 30s)) << app.output();
+  const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
+  ASSERT_TRUE(history.is_object());
+  ASSERT_EQ(history["records"].size(), 1u) << history.dump(2);
+  EXPECT_EQ(history["records"][0]["status"], "success");
+  EXPECT_EQ(history["records"][0]["asr_provider"], "custom_asr_provider_local");
+
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+}  // namespace
+}  // namespace orvane
