@@ -26,7 +26,7 @@ fs::path built_program(const char* name) {
 }
 fs::path orvane_executable() { return built_program("orvane"); }
 
-pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int out_fd) {
+pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int out_fd, const char* working_dir = nullptr) {
   std::vector<char*> c_args, c_env;
   for (auto& a : argv) c_args.push_back(a.data());
   c_args.push_back(nullptr);
@@ -38,6 +38,7 @@ pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int out
       dup2(out_fd, STDOUT_FILENO);
       dup2(out_fd, STDERR_FILENO);
     }
+    if (working_dir && chdir(working_dir) != 0) _exit(126);
     execve(c_args[0], c_args.data(), c_env.data());
     _exit(127);
   }
@@ -133,7 +134,9 @@ void SandboxedCommandStart(benchmark::State& state, const char* program) {
                                          "--workspace", workspace.string(), "--", "/bin/true"};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = spawn(argv, {"PATH=/usr/bin:/bin"}, -1);
+    // In the workspace, as the application starts the runner: the caller's own
+    // folder may be one the sandbox hides (a checkout under /tmp).
+    const pid_t pid = spawn(argv, {"PATH=/usr/bin:/bin"}, -1, workspace.c_str());
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
