@@ -159,11 +159,11 @@ export default function KnowledgeMarkdownEditor(props: KnowledgeMarkdownEditorPr
           source = typeof DragEvent !== 'undefined' && event instanceof DragEvent ? 'drop' : 'paste';
           return position;
         },
-        uploadWidgetFactory: (pos, spec) => {
+        uploadWidgetFactory: (pos, widgetOptions) => {
           const placeholderElement = document.createElement('span');
           placeholderElement.className = 'knowledge-asset-upload-placeholder';
           placeholderElement.textContent = t('memory.detail.assetUploading');
-          return Decoration.widget(pos, placeholderElement, spec);
+          return Decoration.widget(pos, placeholderElement, widgetOptions);
         },
       }));
     });
