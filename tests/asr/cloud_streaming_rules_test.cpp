@@ -172,6 +172,63 @@ TEST(CloudRealtimeMessages, ElevenLabsAndOpenAiMessagesAsTheServicesReadThem) {
             R"({"type":"input_audio_buffer.append","audio":"AAA="})");
 }
 
+// A socket whose sends never complete, or fail at once.
+class StuckOrBrokenSocket final : public net::WsMessageStream {
+ public:
+  explicit StuckOrBrokenSocket(bool broken) : broken_(broken) {}
+  asio::awaitable<std::expected<std::optional<net::WebSocketMessage>, net::WsIoError>> receive_message() override {
+    co_return std::optional<net::WebSocketMessage>{};
+  }
+  bool ready_to_send() const override { return true; }
+  asio::awaitable<std::expected<void, net::WsIoError>> send_message(net::WebSocketMessage) override {
+    if (broken_) co_return std::unexpected(net::WsIoError{"broken pipe"});
+    co_await core::runtime::sleep(std::chrono::hours(1));
+    co_return std::expected<void, net::WsIoError>{};
+  }
+  asio::awaitable<std::expected<void, net::WsIoError>> flush() override { co_return std::expected<void, net::WsIoError>{}; }
+  asio::awaitable<std::expected<void, net::WsIoError>> close() override { co_return std::expected<void, net::WsIoError>{}; }
+
+ private:
+  bool broken_;
+};
+
+asio::awaitable<Result<void>> send_elevenlabs_chunk(net::WsMessageStream& socket) {
+  std::optional<std::vector<std::int16_t>> held = std::vector<std::int16_t>(3200, 1);
+  co_return co_await elevenlabs_send_message(socket, held, true);
+}
+
+asio::awaitable<Result<void>> send_openai_commit(net::WsMessageStream& socket) {
+  OpenAiRealtimeClientEvent commit{.type = "input_audio_buffer.commit"};
+  co_return co_await openai_realtime_send_message(socket, std::move(commit));
+}
+
+TEST(CloudRealtimeMessages, EachSenderGivesUpTenSecondsIntoAStuckSendAndNamesAFailedOne) {
+  const struct {
+    asio::awaitable<Result<void>> (*send)(net::WsMessageStream&);
+    std::string timed_out;
+    std::string failed;
+  } senders[] = {
+      {&send_elevenlabs_chunk, "ElevenLabs ASR 发送音频超时", "ElevenLabs ASR 发送音频失败: broken pipe"},
+      {&send_openai_commit, "OpenAI Realtime ASR 发送消息超时", "OpenAI Realtime ASR 发送消息失败: broken pipe"},
+  };
+  for (const auto& sender : senders) {
+    core::runtime::Runtime runtime({.worker_threads = 0, .virtual_time = true});
+    StuckOrBrokenSocket stuck(false);
+    auto waiting = runtime.spawn(sender.send(stuck));
+    runtime.advance(10s - 1ms);
+    EXPECT_FALSE(waiting.is_finished()) << sender.timed_out;
+    runtime.advance(1ms);
+    ASSERT_TRUE(waiting.is_finished()) << sender.timed_out;
+    EXPECT_EQ(*std::move(waiting).join(), fail(sender.timed_out));
+
+    StuckOrBrokenSocket broken(true);
+    auto refused = runtime.spawn(sender.send(broken));
+    runtime.run_until_idle();
+    ASSERT_TRUE(refused.is_finished()) << sender.failed;
+    EXPECT_EQ(*std::move(refused).join(), fail(sender.failed));
+  }
+}
+
 TEST(CloudVolcengineBatch, ResultBudgetIsThirtySecondsOrOneAndAHalfTimesTheAudio) {
   EXPECT_EQ(volcengine_result_budget(10 * 16000), 30s);
   EXPECT_EQ(volcengine_result_budget(40 * 16000), 60s);

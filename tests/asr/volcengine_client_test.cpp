@@ -11,10 +11,13 @@
 #include "asr/cloud/volcengine/volcengine_client.h"
 #include "asr/cloud/volcengine/volcengine_hints.h"
 #include "asr_test_support.h"
+#include "core/clock.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
 #include "core/runtime/time.h"
+#include "net/http_client_set.h"
 #include "support/fake_volcengine_server.h"
+#include "support/proxy_servers.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -41,21 +44,26 @@ std::string header(const test::HttpHeaders& headers, std::string_view name) {
   return "<missing>";
 }
 
+// Three 200 ms chunks, an empty one (skipped), the last packet, then reads up to the final text.
+asio::awaitable<AsrOutcome> dictate_three_chunks(VolcengineConnect connect) {
+  auto client = co_await volcengine_asr_connect(std::move(connect));
+  if (!client) co_return AsrError{client.error()};
+  std::vector<std::int16_t> chunk(3200, 7);
+  for (int i = 0; i < 3; ++i) (void)co_await (*client)->send_audio(chunk);
+  const std::span<const std::int16_t> no_samples;
+  (void)co_await (*client)->send_audio(no_samples);
+  (void)co_await (*client)->finish_audio();
+  AsrOutcome result = co_await (*client)->receive_final_text();
+  while (std::holds_alternative<AsrInterim>(result)) result = co_await (*client)->receive_final_text();
+  (void)co_await (*client)->close();
+  co_return result;
+}
+
 TEST(VolcengineClient, SendsConfigThenNumberedAudioThenTheNegatedLastPacketAndReadsTheFinalText) {
   test::FakeVolcengineServer server({.final_text = "今天天气很好"});
   core::runtime::Runtime runtime(two_workers());
-  auto outcome = block_on(runtime, [&]() -> asio::awaitable<AsrOutcome> {
-    auto client = co_await volcengine_asr_connect(connect_to(server, "bigmodel_nostream", R"({"hotwords":[{"word":"Orvane"}]})"));
-    if (!client) co_return AsrError{client.error()};
-    std::vector<std::int16_t> chunk(3200, 7);
-    for (int i = 0; i < 3; ++i) (void)co_await (*client)->send_audio(chunk);
-    const std::span<const std::int16_t> no_samples;
-    (void)co_await (*client)->send_audio(no_samples);  // skipped
-    (void)co_await (*client)->finish_audio();
-    AsrOutcome result = co_await (*client)->receive_final_text();
-    while (std::holds_alternative<AsrInterim>(result)) result = co_await (*client)->receive_final_text();
-    (void)co_await (*client)->close();
-    co_return result;
+  auto outcome = block_on(runtime, [&] {
+    return dictate_three_chunks(connect_to(server, "bigmodel_nostream", R"({"hotwords":[{"word":"Orvane"}]})"));
   });
   ASSERT_TRUE(std::holds_alternative<AsrFinal>(outcome));
   EXPECT_EQ(std::get<AsrFinal>(outcome).text, "今天天气很好");
@@ -83,6 +91,33 @@ TEST(VolcengineClient, SendsConfigThenNumberedAudioThenTheNegatedLastPacketAndRe
   EXPECT_EQ(frames[4].flags, 3);
   EXPECT_EQ(frames[4].sequence, -5);
   EXPECT_EQ(frames[4].payload, "");
+}
+
+TEST(VolcengineClient, ASessionRunsThroughAConnectAndASocks5Proxy) {
+  struct Route {
+    test::TestProxyOptions::Protocol protocol;
+    std::string scheme;
+  };
+  for (const Route& route : {Route{test::TestProxyOptions::Protocol::http_connect, "http"},
+                             Route{test::TestProxyOptions::Protocol::socks5, "socks5"}}) {
+    test::FakeVolcengineServer server({.final_text = "经由代理"});
+    test::TestProxy proxy({.protocol = route.protocol});
+    core::ManualClock clock;
+    net::HttpClientSets clients(clock);
+    ASSERT_TRUE(clients.apply_proxy_settings(
+        config::NetworkSettings{"manual", route.scheme + "://127.0.0.1:" + std::to_string(proxy.port())}));
+    VolcengineConnect connect = connect_to(server);
+    connect.network = {.clients = &clients, .bypass_proxy_for_loopback = false};
+    core::runtime::Runtime runtime(two_workers());
+    auto outcome = block_on(runtime, [&] { return dictate_three_chunks(std::move(connect)); });
+    ASSERT_TRUE(std::holds_alternative<AsrFinal>(outcome)) << route.scheme;
+    EXPECT_EQ(std::get<AsrFinal>(outcome).text, "经由代理");
+    EXPECT_EQ(proxy.targets(), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port())}) << route.scheme;
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 5u) << route.scheme;
+    EXPECT_EQ(frames.front().sequence, 1);
+    EXPECT_EQ(frames.back().sequence, -5);
+  }
 }
 
 TEST(VolcengineClient, StreamingEndpointDoesNotWaitForTheAcknowledgementAndSendsNoCorpus) {
@@ -176,6 +211,65 @@ TEST_F(VolcengineConnectTiming, TwoTimedOutAttemptsEndWithinTheThirtySecondBudge
   ASSERT_TRUE(connected);
   ASSERT_FALSE(connected->has_value());
   EXPECT_EQ(connected->error(), "连接超时，请检查网络");
+}
+
+BatchTranscription batch_for(const test::FakeVolcengineServer& server, std::span<const std::int16_t> samples_48k,
+                             std::vector<std::string> terms = {}) {
+  BatchTranscription request{.provider_id = "volcengine", .samples = samples_48k, .sample_rate = 48000};
+  request.asr.volcengine.api_key = "test-key";
+  request.asr.volcengine.model = "bigmodel_nostream";
+  request.asr.volcengine.endpoint = server.endpoint();
+  for (std::string& term : terms) request.dictionary.push_back({.id = term, .term = term, .replacement = std::nullopt, .note = std::nullopt});
+  return request;
+}
+
+TEST(VolcengineBatch, SendsTheResampledRecordingInHalfSecondChunksThenTheLastPacketAndReturnsTheText) {
+  struct Case {
+    std::size_t samples_48k;
+    std::vector<std::size_t> audio_bytes;  // of each audio frame, at 16 kHz
+  };
+  for (const Case& c : {Case{24003, {16000, 2}}, Case{0, {}}}) {
+    test::FakeVolcengineServer server({.final_text = "整段识别"});
+    const std::vector<std::int16_t> recording(c.samples_48k, 1000);
+    core::runtime::Runtime runtime(two_workers());
+    auto text = block_on(runtime, [&] { return transcribe_batch_volcengine(batch_for(server, recording, {"Orvane"})); });
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(text->text, "整段识别");
+
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), c.audio_bytes.size() + 2) << c.samples_48k;
+    EXPECT_EQ(frames[0].sequence, 1);
+    EXPECT_EQ(nlohmann::json::parse(frames[0].payload)["request"]["corpus"]["context"], R"({"hotwords":[{"word":"Orvane"}]})")
+        << "the dictionary's hotwords";
+    for (std::size_t i = 0; i < c.audio_bytes.size(); ++i) {
+      EXPECT_EQ(frames[i + 1].sequence, static_cast<std::int32_t>(i + 2));
+      EXPECT_EQ(frames[i + 1].payload.size(), c.audio_bytes[i]);
+    }
+    EXPECT_EQ(frames.back().flags, 3);
+    EXPECT_EQ(frames.back().sequence, -static_cast<std::int32_t>(frames.size()));
+  }
+}
+
+TEST(VolcengineBatch, ARefusedConnectionGivesTheClientsMessageUnchanged) {
+  test::FakeVolcengineServer server({.refused_handshakes = 1, .refusal_status = 401});
+  const std::vector<std::int16_t> recording(4800, 1);
+  core::runtime::Runtime runtime(two_workers());
+  auto text = block_on(runtime, [&] { return transcribe_batch_volcengine(batch_for(server, recording)); });
+  EXPECT_EQ(text, fail("火山鉴权失败，请检查密钥配置"));
+}
+
+TEST_F(VolcengineConnectTiming, ABatchWhoseServiceFallsSilentFailsWithTheReadTimeOut) {
+  test::FakeVolcengineServer server({.answers_last_packet = false});
+  const std::vector<std::int16_t> recording(48000, 1000);
+  auto transcribing = runtime_.spawn(transcribe_batch_volcengine(batch_for(server, recording)));
+  step_until([&] { return transcribing.is_finished(); }, 40s);
+  EXPECT_GE(elapsed(), 10s) << "no sooner than the read limit";
+  const auto frames = server.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_LT(frames.back().sequence, 0) << "the last packet went out";
+  auto text = std::move(transcribing).join();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, fail("火山引擎转写失败: WebSocket read timeout (10s)"));
 }
 
 }  // namespace

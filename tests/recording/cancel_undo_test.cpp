@@ -1,9 +1,12 @@
 #include <algorithm>
 
+#include "core/runtime/time.h"
+#include "history/recovery_sidecar.h"
 #include "history/store.h"
 #include "recording/recording_commands.h"
 #include "recording/session/cancel_recording.h"
 #include "recording/session/undo_window.h"
+#include "recording/streaming/streaming_session.h"
 #include "recording_fixture.h"
 
 namespace orvane::recording::test {
@@ -137,6 +140,118 @@ TEST_F(CancelFixture, CancelWhileProcessingALongDictationCancelsItsProtectedReco
   auto records = stored_records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].status, "cancelled");
+}
+
+// A speech service that takes every sample and never answers.
+class UnansweringStream final : public asr::AsrStream {
+ public:
+  explicit UnansweringStream(std::shared_ptr<std::atomic<std::size_t>> received) : received_(std::move(received)) {}
+  boost::asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override {
+    *received_ += samples.size();
+    co_return Result<void>{};
+  }
+  boost::asio::awaitable<Result<void>> finish_audio() override { co_return Result<void>{}; }
+  boost::asio::awaitable<asr::AsrOutcome> receive_final_text() override {
+    co_await core::runtime::sleep(1h);
+    co_return asr::AsrError{"never"};
+  }
+  boost::asio::awaitable<Result<void>> close() override { co_return Result<void>{}; }
+
+ private:
+  std::shared_ptr<std::atomic<std::size_t>> received_;
+};
+
+boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_unanswering(
+    std::shared_ptr<std::atomic<std::size_t>> received) {
+  co_return std::unique_ptr<asr::AsrStream>(std::make_unique<UnansweringStream>(std::move(received)));
+}
+
+boost::asio::awaitable<void> run_session(StreamingAsrInput input, StreamingSessionContext context) {
+  (void)co_await run_streaming_asr_session(std::move(input), std::move(context));
+}
+
+// Streamed recordings with Volcengine selected: the real streaming session
+// forwards the captured audio to a service that never answers, so the
+// dictation stays in processing after the stop.
+struct StreamedCancelFixture : CancelFixture {
+  StreamedCancelFixture() {
+    state->config->with([](config::AppConfig& c) {
+      c.asr.provider = "volcengine";
+      c.asr.volcengine.api_key = "key";
+    });
+    pipeline.streaming_session = [this](StreamingAsrInput input) {
+      StreamingSessionContext context{.snapshot = state->captured_samples,
+                                      .connect = [this](const StreamingAsrConfig&) { return open_unanswering(sent); }};
+      return run_session(std::move(input), std::move(context));
+    };
+  }
+
+  // Records `seconds` of speech, fed a second at a time, then stops.
+  void record_streamed(int seconds) {
+    state->last_trigger_source->set("keyboard_toggle");
+    ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
+    runtime.run_until_idle();
+    ASSERT_TRUE(state->is_streaming_asr->load());
+    for (int second = 0; second < seconds; ++second) {
+      feed(48000);
+      runtime.advance(1s);
+    }
+    // The capture thread hands its chunks over on its own thread.
+    const std::size_t recorded = static_cast<std::size_t>(seconds) * 48000;
+    for (int i = 0; i < 5000 && state->captured_samples->get().size() < recorded; ++i) {
+      runtime.advance(10ms);
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(state->captured_samples->get().size(), recorded);
+    ASSERT_TRUE(request_stop_recording(app, Source::Hook));
+    runtime.run_until_idle();
+    runtime.advance(20ms);  // the session's flush
+  }
+
+  // The "processing" record staged beside its audio at the stop, if any.
+  std::optional<history::TranscriptionRecord> protected_record() const {
+    auto id = state->pending_voice_input_record_id->get();
+    if (!id) return std::nullopt;
+    auto staged = history::read_voice_input_recovery(*history::voice_input_recovery_path(*core::app_config_dir(), *id));
+    if (!staged) return std::nullopt;
+    return staged->record;
+  }
+
+  std::shared_ptr<std::atomic<std::size_t>> sent = std::make_shared<std::atomic<std::size_t>>(0);
+};
+
+TEST_F(StreamedCancelFixture, ATwoMinuteRecordingKeepsItsAudioInTheProtectedRecordAndOffersItForUndo) {
+  record_streamed(120);
+  EXPECT_EQ(sent->load(), 120u * 16000) << "every second reached the service";
+  EXPECT_EQ(last_status(), "\"processing\"");
+  auto record = protected_record();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->status, "processing");
+  EXPECT_EQ(record->duration_ms, 120000u);
+  EXPECT_EQ(std::filesystem::file_size(*core::app_config_dir() / record->audio_file), 44u + 120u * 48000 * 2);
+  EXPECT_EQ(payloads_of("transcription-added").size(), 1u);
+
+  finish(cancel_recording_internal(app));
+  EXPECT_EQ(last_status(), "\"cancelled\"");
+  ASSERT_TRUE(state->undo_snapshot->has_value());
+  EXPECT_EQ(state->undo_snapshot->get()->samples.size(), 120u * 48000);
+  Result<void> undone = finish(undo_cancel_task(app));
+  ASSERT_TRUE(undone) << undone.error();
+  EXPECT_EQ(pipeline.batch_runs, std::vector<std::size_t>{120u * 48000}) << "recognition resumes with all of it";
+}
+
+TEST_F(StreamedCancelFixture, TheProtectedRecordStartsAtFiveSeconds) {
+  record_streamed(4);
+  EXPECT_FALSE(protected_record());
+  EXPECT_TRUE(payloads_of("transcription-added").empty());
+  finish(cancel_recording_internal(app));
+  runtime.advance(3s);
+  runtime.run_until_idle();
+
+  record_streamed(5);
+  auto record = protected_record();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->duration_ms, 5000u);
 }
 
 TEST_F(CancelFixture, AssistantCancelsArePlainAndASecondCancelFindsNothing) {

@@ -90,11 +90,17 @@ class FakePipeline : public ProcessingPipeline {
   }
   boost::asio::awaitable<void> run_streaming_asr_task(StreamingAsrInput input) override {
     streaming_provider = input.config.provider;
+    if (streaming_session) {
+      co_await streaming_session(std::move(input));
+      co_return;
+    }
     auto signal = co_await core::runtime::recv_async(input.stop);
     if (signal) stop_reason = signal->reason;
   }
   bool recognises(const config::AsrConfig&, bool) override { return recognised; }
 
+  // When set, runs the streaming recording instead of just awaiting its stop.
+  std::function<boost::asio::awaitable<void>(StreamingAsrInput)> streaming_session;
   bool hang = false;
   bool recognised = true;
   Result<void> result;
