@@ -1,6 +1,6 @@
 // The streaming session on the runtime's virtual clock, against a scripted
-// stream: when units leave, how the stop flushes, and how long the final
-// wait lasts.
+// stream: when units leave, how the stop flushes, how long the final
+// wait lasts, and how each failure after the open ends it.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -28,6 +28,11 @@ struct StreamScript {
   // Each outcome is handed out no earlier than its time since the start.
   std::deque<std::pair<std::chrono::nanoseconds, asr::AsrOutcome>> outcomes;
   int closes = 0;
+  // Faults: a send or the finish that never completes, or fails with this text.
+  bool send_stalls = false;
+  std::optional<std::string> send_error;
+  bool finish_stalls = false;
+  std::optional<std::string> finish_error;
 };
 
 class ScriptedStream final : public asr::AsrStream {
@@ -35,10 +40,14 @@ class ScriptedStream final : public asr::AsrStream {
   ScriptedStream(const core::Clock& clock, std::shared_ptr<StreamScript> script) : clock_(clock), script_(std::move(script)) {}
 
   asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override {
+    if (script_->send_stalls) co_await core::runtime::sleep(std::chrono::hours(1));
+    if (script_->send_error) co_return fail(*script_->send_error);
     script_->sends.push_back({elapsed(), samples.size()});
     co_return Result<void>{};
   }
   asio::awaitable<Result<void>> finish_audio() override {
+    if (script_->finish_stalls) co_await core::runtime::sleep(std::chrono::hours(1));
+    if (script_->finish_error) co_return fail(*script_->finish_error);
     script_->finished_at = elapsed();
     co_return Result<void>{};
   }
@@ -60,6 +69,11 @@ class ScriptedStream final : public asr::AsrStream {
   std::shared_ptr<StreamScript> script_;
   std::chrono::steady_clock::time_point start_ = clock_.now_monotonic();
 };
+
+asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_scripted(const core::Clock& clock,
+                                                                        std::shared_ptr<StreamScript> script) {
+  co_return std::unique_ptr<asr::AsrStream>(std::make_unique<ScriptedStream>(clock, std::move(script)));
+}
 
 StreamingAsrConfig config_for(std::string provider) {
   StreamingAsrConfig config;
@@ -96,6 +110,21 @@ class StreamingSession : public ::testing::Test {
     auto stream = std::make_unique<ScriptedStream>(runtime_.clock(), stream_);
     start_ = runtime_.clock().now_monotonic();
     co_return std::unique_ptr<asr::AsrStream>(std::move(stream));
+  }
+  // A session of its own on this runtime: the chunks queued and the stop sent before it starts.
+  core::runtime::TaskHandle<StreamingAsrOutcome> run_stopped(std::string provider, std::vector<Samples> chunks,
+                                                            std::shared_ptr<StreamScript> script) {
+    auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
+    for (Samples& chunk : chunks) (void)chunks_tx.send(std::move(chunk));
+    auto [stop_tx, stop_rx] = core::runtime::oneshot<config::StreamStopSignal>();
+    (void)std::move(stop_tx).send(config::StreamStopSignal{"hotkey", nullptr});
+    StreamingSessionContext context{.connect = [this, script](const StreamingAsrConfig&) {
+      return open_scripted(runtime_.clock(), script);
+    }};
+    StreamingAsrInput input{config_for(std::move(provider)), chunks_rx, std::move(stop_rx)};
+    auto task = runtime_.spawn(run_streaming_asr_session(std::move(input), std::move(context)));
+    runtime_.run_until_idle();
+    return task;
   }
   StreamingAsrOutcome result() {
     EXPECT_TRUE(task_->is_finished());
@@ -216,6 +245,70 @@ TEST_F(StreamingSession, ATwoMinuteRecordingKeepsAllOfItsAudioInTheResultAndTheS
   EXPECT_EQ(outcome->audio.size(), 1200u * 4800);
   EXPECT_EQ(outcome->audio, snapshot_->get());
   EXPECT_EQ(stream_->sends.size(), 600u);
+}
+
+TEST_F(StreamingSession, EachFailureAfterTheOpenClosesTheStreamAndKeepsTheAudio) {
+  const struct {
+    std::string name;
+    std::function<void(StreamScript&)> fault;
+    std::chrono::seconds fails_after;  // since the first tick
+    std::string message;
+    std::size_t audio;  // received when it failed: a failed send leaves the second chunk unread
+  } cases[] = {
+      {"send never completes", [](StreamScript& s) { s.send_stalls = true; }, 15s, "发送音频超时，请检查网络连接", 9600},
+      {"send fails", [](StreamScript& s) { s.send_error = "reset"; }, 0s, "发送音频失败: reset", 9600},
+      {"finish never completes", [](StreamScript& s) { s.finish_stalls = true; }, 15s, "音频刷新超时，请检查网络连接",
+       14400},
+      {"finish fails", [](StreamScript& s) { s.finish_error = "gone"; }, 0s, "音频刷新失败: gone", 14400},
+      {"service error", [](StreamScript& s) { s.outcomes.push_back({0ns, asr::AsrServiceFailure{" 额度不足 "}}); }, 0s,
+       "云端转写错误: 额度不足", 14400},
+      {"read failure", [](StreamScript& s) { s.outcomes.push_back({0ns, asr::AsrError{" socket closed\n"}}); }, 0s,
+       "云端转写失败: socket closed", 14400},
+  };
+  for (const auto& c : cases) {
+    auto script = std::make_shared<StreamScript>();
+    c.fault(*script);
+    // One unit and a half: the remainder goes out in the flush.
+    auto session = run_stopped("volcengine", {Samples(9600, 5), Samples(4800, 5)}, script);
+    runtime_.advance(10ms);
+    if (c.fails_after > 0s) {
+      runtime_.advance(c.fails_after - 1ms);
+      EXPECT_FALSE(session.is_finished()) << c.name;
+      runtime_.advance(1ms);
+    }
+    ASSERT_TRUE(session.is_finished()) << c.name;
+    StreamingAsrOutcome outcome = *std::move(session).join();
+    ASSERT_FALSE(outcome) << c.name;
+    EXPECT_EQ(outcome.error().message, c.message) << c.name;
+    EXPECT_EQ(outcome.error().audio.size(), c.audio) << c.name;
+    EXPECT_EQ(script->closes, 1) << c.name;
+  }
+}
+
+TEST_F(StreamingSession, NearSilentAliyunAudioOfASecondOrMoreDropsTheFinalText) {
+  const struct {
+    std::string provider;
+    std::size_t samples;
+    std::int16_t peak;
+    std::string text;
+  } cases[] = {
+      {"aliyun_qwen", 48000, -9, ""},
+      {"aliyun_qwen", 48000, 10, "嗯"},
+      {"aliyun_qwen", 47999, 9, "嗯"},
+      {"volcengine", 48000, 9, "嗯"},
+  };
+  for (const auto& c : cases) {
+    Samples quiet(c.samples, 1);
+    quiet[c.samples / 2] = c.peak;
+    auto script = std::make_shared<StreamScript>();
+    script->outcomes.push_back({0ns, asr::AsrFinal{"嗯"}});
+    auto session = run_stopped(c.provider, {std::move(quiet)}, script);
+    runtime_.advance(10ms);
+    ASSERT_TRUE(session.is_finished()) << c.provider;
+    StreamingAsrOutcome outcome = *std::move(session).join();
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    EXPECT_EQ(outcome->text, c.text) << c.provider << ": " << c.samples << " samples, peak " << c.peak;
+  }
 }
 
 TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
