@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
+#include "json/integers.h"
 
 namespace orvane::ai {
 
@@ -375,6 +376,20 @@ std::optional<TokenUsage> parse_ollama_usage(const json& reply) {
   if (result.prompt_tokens == 0 && result.completion_tokens == 0) return std::nullopt;
   result.total_tokens = saturating_sum(result.prompt_tokens, result.completion_tokens);
   return result;
+}
+
+std::optional<MiniMaxBusinessError> minimax_business_error(const json& reply) {
+  const json* base = member(reply, "base_resp");
+  const json* code = base ? member(*base, "status_code") : nullptr;
+  const auto value = code ? orvane::json::as_int64(*code) : std::nullopt;
+  if (!value || *value == 0) return std::nullopt;
+  const std::string* message = string_member(*base, "status_msg");
+  return MiniMaxBusinessError{*value, message ? *message : "unknown error"};
+}
+
+bool minimax_output_sensitive(const json& reply) {
+  const json* sensitive = member(reply, "output_sensitive");
+  return sensitive && *sensitive == true;
 }
 
 }  // namespace orvane::ai

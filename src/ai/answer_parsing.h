@@ -4,6 +4,7 @@
 // Messages and Gemini generateContent. The readers are lenient: they skip
 // what is missing or of another type and never fail; what a blocked or
 // empty answer means is the caller's decision.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,16 @@ std::optional<TokenUsage> parse_anthropic_usage(const nlohmann::json& reply);
 std::optional<TokenUsage> parse_gemini_usage(const nlohmann::json& reply);
 // Ollama's "prompt_eval_count" and "eval_count"; none when both are 0.
 std::optional<TokenUsage> parse_ollama_usage(const nlohmann::json& reply);
+
+// MiniMax's envelope: a `base_resp` whose `status_code` is a non-zero
+// integer, with its `status_msg` ("unknown error" when that is no text).
+struct MiniMaxBusinessError {
+  std::int64_t code = 0;
+  std::string message;
+};
+std::optional<MiniMaxBusinessError> minimax_business_error(const nlohmann::json& reply);
+// MiniMax's refusal sign: `output_sensitive` true.
+bool minimax_output_sensitive(const nlohmann::json& reply);
 
 // One Chat Completions tool call and the arguments of return_correction.
 void parse_tool_call(const nlohmann::json& call, CorrectionReply& reply);

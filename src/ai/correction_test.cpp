@@ -59,16 +59,18 @@ Result<ProviderRequestFields> tested_fields(const config::AppConfig& config, con
 
 }  // namespace
 
+std::string token_usage_report_line(const std::optional<TokenUsage>& usage) {
+  if (!usage) return {};
+  return fmt::format("\n\n📊 Token 使用：共 {} tokens | 输入 {} tokens | 输出 {} tokens", usage->total_tokens,
+                     usage->prompt_tokens, usage->completion_tokens);
+}
+
 std::string correction_test_report(std::string_view provider, std::string_view model, std::string_view text,
                                    std::string_view corrected, std::chrono::milliseconds elapsed,
                                    const std::optional<TokenUsage>& usage) {
-  const std::string usage_line =
-      usage ? fmt::format("\n\n📊 Token 使用：共 {} tokens | 输入 {} tokens | 输出 {} tokens", usage->total_tokens,
-                          usage->prompt_tokens, usage->completion_tokens)
-            : std::string();
   return fmt::format("✅ 测试成功！\n\n提供商：{}\n模型：{}\n\n原始文本：{}\n\n纠正结果：{}\n\n⏱️ 耗时：{:.2f}秒 ({}ms){}",
                      provider, model, text, corrected, static_cast<double>(elapsed.count()) / 1000.0,
-                     elapsed.count(), usage_line);
+                     elapsed.count(), token_usage_report_line(usage));
 }
 
 std::string correction_test_failure(std::string_view error) {

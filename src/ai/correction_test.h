@@ -33,6 +33,9 @@ boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig
                                                                std::optional<std::string> test_text,
                                                                CorrectionTestContext context);
 
+// The last line of a test report: "\n\n📊 Token 使用：..." with the total,
+// prompt and completion counts; empty without a usage.
+std::string token_usage_report_line(const std::optional<TokenUsage>& usage);
 // "✅ 测试成功！..." with the elapsed time and, when reported, the token usage.
 std::string correction_test_report(std::string_view provider, std::string_view model, std::string_view text,
                                    std::string_view corrected, std::chrono::milliseconds elapsed,

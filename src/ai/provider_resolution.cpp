@@ -265,12 +265,17 @@ Result<TotalRecallModelSettings> resolve_total_recall_model(const AppConfig& con
 }
 
 std::string member_agent_endpoint(std::string_view base, bool total_recall) {
+  static constexpr std::string_view kAgentPath = "/v1/member/agent/completions";
+  static constexpr std::string_view kTotalRecallPath = "/v1/member/agent/total-recall/completions";
   std::string_view trimmed = core::trim_white_space(base).empty() ? config::kAccountApiBaseUrl : base;
   while (trimmed.ends_with('/')) trimmed.remove_suffix(1);
-  const std::string_view path =
-      total_recall ? "/v1/member/agent/total-recall/completions" : "/v1/member/agent/completions";
-  if (trimmed.ends_with(path)) return std::string(trimmed);
-  return std::string(trimmed) + std::string(path);
+  // A Total Recall address stays one: the agent's requests are built on it again.
+  if (trimmed.ends_with(kTotalRecallPath)) return std::string(trimmed);
+  if (trimmed.ends_with(kAgentPath)) {
+    if (!total_recall) return std::string(trimmed);
+    trimmed.remove_suffix(kAgentPath.size());
+  }
+  return std::string(trimmed) + std::string(total_recall ? kTotalRecallPath : kAgentPath);
 }
 
 }  // namespace orvane::ai

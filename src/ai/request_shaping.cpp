@@ -92,6 +92,8 @@ void openrouter_provider_routing(json& body, const std::optional<config::OpenRou
   }
 }
 
+bool is_kimi_k2_thinking_model(std::string_view model) { return contains(model, "k2.5") || contains(model, "k2.6"); }
+
 void disable_thinking(json& body) {
   body["thinking"] = {{"type", "disabled"}};
   body.erase("reasoning_content");

@@ -25,6 +25,9 @@ void build_responses_options(nlohmann::json& body, std::string_view model, doubl
 void apply_reasoning_options(nlohmann::json& body);
 // OpenRouter: `provider` routing for an "only" or "prefer" preference.
 void openrouter_provider_routing(nlohmann::json& body, const std::optional<config::OpenRouterRoutePreference>& route);
+// Kimi's K2.5 and K2.6 models (a case-sensitive "k2.5" or "k2.6" in the
+// id), which run at temperature 0.6 with their thinking off.
+bool is_kimi_k2_thinking_model(std::string_view model);
 // `thinking` {type disabled}, `reasoning_content` removed.
 void disable_thinking(nlohmann::json& body);
 // `max_tokens` moved to `max_completion_tokens`, thinking off for MiniMax-M3,

@@ -173,7 +173,8 @@ std::vector<CommandSignature> declared() {
       command("test_ai_correction",
               {{"config", shape<config::AppConfig>()}, {"testText", or_null(shape<std::string>()), true}},
               shape<std::string>()),
-      untyped("test_ai_chat"),
+      command("test_ai_chat", {{"config", shape<config::AppConfig>()}, text("context"), text("question")},
+              shape<std::string>()),
       command("list_openrouter_model_endpoints", {text("model")}, list_of(openrouter_endpoint())),
       // History
       command("get_transcriptions", {}, shape<history::TranscriptionStore>()),

@@ -140,5 +140,21 @@ TEST(CorrectionProvider, RequestFieldsFollowTheLookupsAndTheCredentialRule) {
   EXPECT_TRUE(correction_uses_function_call(config));
 }
 
+TEST(MemberAgentEndpoint, KeepsATotalRecallAddressAndSwitchesAnAgentOne) {
+  struct Case {
+    const char* base;
+    bool total_recall;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"  ", false, "https://api.orvane.app/v1/member/agent/completions"},
+      {"https://m/", true, "https://m/v1/member/agent/total-recall/completions"},
+      {"https://m/v1/member/agent/completions/", false, "https://m/v1/member/agent/completions"},
+      {"https://m/v1/member/agent/completions", true, "https://m/v1/member/agent/total-recall/completions"},
+      {"https://m/v1/member/agent/total-recall/completions", false, "https://m/v1/member/agent/total-recall/completions"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(member_agent_endpoint(c.base, c.total_recall), c.url) << c.base;
+}
+
 }  // namespace
 }  // namespace orvane::ai

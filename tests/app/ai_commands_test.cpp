@@ -1,8 +1,10 @@
 // The settings pages' language-model commands through the dispatcher: the
-// correction test runs one real correction with the configuration the page
-// sends, and the OpenRouter listing asks the configured OpenRouter endpoint.
+// correction and assistant tests run one real request with the configuration
+// the page sends, and the OpenRouter listing asks the configured OpenRouter
+// endpoint.
 #include <gmock/gmock.h>
 
+#include "config/ai/builtin_prompts.h"
 #include "config/app_config_reader.h"
 #include "config/state/app_state.h"
 #include "core/config_dir.h"
@@ -15,6 +17,7 @@ namespace orvane::app::ipc {
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using nlohmann::json;
 using test::FakeLanguageModelServer;
@@ -30,6 +33,14 @@ struct AiCommands : ::testing::Test {
   }
   Result<json> test_correction(json config, json test_text = nullptr) {
     return app.invoke("test_ai_correction", {{"config", std::move(config)}, {"testText", std::move(test_text)}});
+  }
+  // The configuration with `provider` chosen for the voice assistant.
+  json assistant_config(std::string_view provider, json slot, json assistant = json::object()) const {
+    assistant["provider"] = provider;
+    return {{"ai", {{"input_assistant", std::move(assistant)}, {"providers", {{provider, std::move(slot)}}}}}};
+  }
+  Result<json> test_chat(json config, std::string_view context = "", std::string_view question = "翻译成英文") {
+    return app.invoke("test_ai_chat", {{"config", std::move(config)}, {"context", context}, {"question", question}});
   }
 
   test::TempDir base;
@@ -93,6 +104,75 @@ TEST_F(AiCommands, CorrectionTestFailuresAreTheUsersReadings) {
   EXPECT_EQ(test_correction(page_config("orvane_member", json::object())).error(), "请先登录账号后再测试会员服务");
   EXPECT_EQ(server.requests().size(), sent) << "a refused test sends nothing";
   EXPECT_THAT(test_correction(json::object(), 3).error(), StartsWith("invalid args `testText` for command `test_ai_correction`"));
+}
+
+TEST_F(AiCommands, ChatTestReportsTheAnswerOfThreeProviders) {
+  // Chat Completions answers for the first and the last test, in that order.
+  server.answer_text(LmWire::chat_completions, "Translate into English");
+  server.reply(LmWire::chat_completions, HttpReply::json(R"({"choices":[{"message":{"content":"<think>嗯</think>Hi"}}]})"));
+  const auto deepseek = test_chat(
+      assistant_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "sk-1"}, {"model", "deepseek-chat"}}));
+  ASSERT_TRUE(deepseek) << deepseek.error();
+  EXPECT_THAT(deepseek->get<std::string>(),
+              StartsWith("✅ 测试成功！\n\n提供商：deepseek\n模型：deepseek-chat\n\n上下文：(无)\n\n问题/指令：翻译成英文\n\n"
+                         "AI 回复：Translate into English\n\n⏱️ 耗时："));
+  EXPECT_THAT(deepseek->get<std::string>(), EndsWith("ms)\n\n📊 Token 使用：共 132 tokens | 输入 120 tokens | 输出 12 tokens"));
+  const json sent = json::parse(server.requests().back().body);
+  EXPECT_THAT(sent["messages"][0]["content"].get<std::string>(), StartsWith(std::string(config::BUILTIN_ASSISTANT_PROMPT)));
+  EXPECT_EQ(sent["messages"][1]["content"], "翻译成英文");
+  EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-1");
+
+  server.answer_text(LmWire::anthropic_messages, "Hello.");
+  const auto claude = test_chat(
+      assistant_config("claude", {{"endpoint", server.base_url()}, {"api_key", "sk-2"}, {"model", "claude-sonnet-4-6"}}),
+      "你好", "翻译");
+  ASSERT_TRUE(claude) << claude.error();
+  EXPECT_THAT(claude->get<std::string>(), HasSubstr("\n\n上下文：你好\n\n问题/指令：翻译\n\nAI 回复：Hello.\n\n"));
+  EXPECT_THAT(claude->get<std::string>(), EndsWith("共 132 tokens | 输入 120 tokens | 输出 12 tokens"));
+  EXPECT_EQ(server.requests().back().header("x-api-key"), "sk-2");
+
+  // A local server without a key, on the assistant's own model; no usage, no token line.
+  const auto ollama = test_chat(
+      assistant_config("ollama", {{"enabled", true}, {"endpoint", server.root_url()}, {"model", "llama3.2"}},
+                       {{"model", "qwen3:8b"}}));
+  ASSERT_TRUE(ollama) << ollama.error();
+  EXPECT_THAT(ollama->get<std::string>(), HasSubstr("提供商：ollama\n模型：qwen3:8b\n\n"));
+  EXPECT_THAT(ollama->get<std::string>(), HasSubstr("AI 回复：Hi\n\n"));
+  EXPECT_THAT(ollama->get<std::string>(), EndsWith("ms)"));
+  EXPECT_EQ(server.requests().back().target, "/v1/chat/completions");
+  EXPECT_EQ(server.requests().back().header("Authorization"), "");
+  EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(AiCommands, ChatTestFailuresAreTheUsersMessages) {
+  server.reply(LmWire::chat_completions, HttpReply::json(R"({"error":{"message":"Incorrect API key"}})", 401));
+  EXPECT_EQ(test_chat(assistant_config("kimi", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
+                .error(),
+            "Incorrect API key");
+  const std::size_t sent = server.requests().size();
+
+  const std::string no_provider = "未配置可用的 AI 模型，请先在「智能」页面配置并启用一个模型供应商";
+  struct Case {
+    json config;
+    std::string message;
+  };
+  const Case cases[] = {
+      {json::object(), no_provider},
+      {assistant_config("none", json::object()), no_provider},
+      {assistant_config("deepseek", {{"enabled", false}, {"api_key", "k"}, {"model", "m"}}), no_provider},
+      {assistant_config("orvane", {{"enabled", true}, {"api_key", "k"}, {"model", "m"}}),
+       "Orvane提供商暂不支持 AI 助手功能，请在「智能」页面切换其他模型供应商"},
+      {assistant_config("openai", {{"api_key", "k"}}), "请先在「智能」页面配置OpenAI模型"},
+      {assistant_config("kimi", {{"enabled", true}, {"model", "kimi-k2.6"}}), "请先在「智能」页面配置Kimi的 API Key"},
+      {assistant_config("local_codex", {{"enabled", true}}), "请先在「智能」页面配置本机 Codex的 API Key"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test_chat(c.config).error(), c.message) << c.config.dump();
+  EXPECT_EQ(server.requests().size(), sent) << "a refused test sends nothing";
+
+  EXPECT_THAT(app.invoke("test_ai_chat", {{"config", json::object()}, {"context", ""}}).error(),
+              StartsWith("invalid args `question` for command `test_ai_chat`"));
+  EXPECT_THAT(app.invoke("test_ai_chat", {{"config", json::object()}, {"context", 3}, {"question", "q"}}).error(),
+              StartsWith("invalid args `context` for command `test_ai_chat`"));
 }
 
 TEST_F(AiCommands, OpenRouterListingAsksTheConfiguredEndpoint) {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "config/state/app_state.h"
+#include "core/runtime/runtime.h"
 #include "fake_app/fake_application.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/gtk_window_system.h"
@@ -53,16 +54,19 @@ class ReportingCommands final : public platform::CommandDispatcher {
   static platform::CommandTask answer_null() { co_return json(nullptr); }
 };
 
-// Threads of this process named after the runtime's pools ("orvane-worker", "orvane-blocking").
-int runtime_threads() {
-  int count = 0;
+// Threads of this process named after the runtime's pools. The process-wide
+// HTTP clients' threads ("orvane-http") are not the application's: they live
+// as long as the process, whichever test made the first request.
+std::vector<std::string> runtime_threads() {
+  const core::runtime::RuntimeOptions pools;
+  std::vector<std::string> names;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    count += name.starts_with("orvane-");
+    if (name == pools.worker_thread_name || name == pools.blocking_thread_name) names.push_back(name);
   }
-  return count;
+  return names;
 }
 
 TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
@@ -95,7 +99,7 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
                    "show_notification_window missing required key notificationType"}}));
 
   app.application.shutdown();
-  EXPECT_EQ(runtime_threads(), 0) << "a worker or blocking thread outlived the quit";
+  EXPECT_EQ(runtime_threads(), std::vector<std::string>()) << "a worker or blocking thread outlived the quit";
 }
 
 }  // namespace

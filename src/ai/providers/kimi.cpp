@@ -4,19 +4,16 @@
 
 #include "ai/providers/provider_entries.h"
 #include "ai/providers/standard_call.h"
+#include "ai/request_shaping.h"
 #include "config/ai/provider_base_urls.h"
 
 namespace orvane::ai::providers {
 
 namespace {
 
-bool is_k2_thinking_model(std::string_view model) {
-  return model.find("k2.5") != std::string_view::npos || model.find("k2.6") != std::string_view::npos;
-}
-
 nlohmann::json kimi_body(const ProviderCall& call) {
   nlohmann::json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
-  if (is_k2_thinking_model(call.request.model)) {
+  if (is_kimi_k2_thinking_model(call.request.model)) {
     body["temperature"] = static_cast<double>(0.6f);
     body["thinking"] = {{"type", "disabled"}};
   }

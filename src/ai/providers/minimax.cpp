@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/answer_parsing.h"
 #include "ai/providers/provider_entries.h"
 #include "ai/providers/standard_call.h"
 #include "ai/request_shaping.h"
 #include "config/ai/provider_base_urls.h"
-#include "json/integers.h"
 
 namespace orvane::ai::providers {
 
@@ -18,18 +18,9 @@ namespace {
 using nlohmann::json;
 
 std::optional<std::string> minimax_reply_check(const json& reply) {
-  if (!reply.is_object()) return std::nullopt;
-  if (const auto base = reply.find("base_resp"); base != reply.end() && base->is_object()) {
-    const auto code = base->find("status_code");
-    const auto value = code == base->end() ? std::nullopt : orvane::json::as_int64(*code);
-    if (value && *value != 0) {
-      const auto message = base->find("status_msg");
-      return fmt::format("MiniMax API error (code {}): {}", *value,
-                         message != base->end() && message->is_string() ? message->get<std::string>() : "unknown error");
-    }
-  }
-  if (const auto sensitive = reply.find("output_sensitive"); sensitive != reply.end() && *sensitive == true)
-    return "MiniMax content filtered (output_sensitive)";
+  if (auto error = minimax_business_error(reply))
+    return fmt::format("MiniMax API error (code {}): {}", error->code, error->message);
+  if (minimax_output_sensitive(reply)) return "MiniMax content filtered (output_sensitive)";
   return std::nullopt;
 }
 

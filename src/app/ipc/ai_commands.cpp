@@ -4,6 +4,7 @@
 
 #include "ai/correction_test.h"
 #include "ai/openrouter_endpoints.h"
+#include "chat/test_ai_chat_command.h"
 #include "config/app_config_reader.h"
 #include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
@@ -43,6 +44,33 @@ platform::CommandTask test_ai_correction(CommandCall call) {
   ai::CorrectionTestContext context{(*state)->auth_token->get(), std::move(dictionary), std::move(style),
                                     std::move(skills)};
   auto report = co_await ai::test_ai_correction(std::move(*config), std::move(*test_text), std::move(context));
+  if (!report) co_return fail(report.error());
+  co_return json(std::move(*report));
+}
+
+platform::CommandTask test_ai_chat(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto value = call.arg<json>("config");
+  if (!value) co_return fail(value.error());
+  auto config = config::read_app_config_value(*value);
+  if (!config) co_return fail(fmt::format("invalid args `config` for command `test_ai_chat`: {}", config.error()));
+  auto context = call.arg<std::string>("context");
+  if (!context) co_return fail(context.error());
+  auto question = call.arg<std::string>("question");
+  if (!question) co_return fail(question.error());
+
+  // The assistant's prompt carries the user's dictionary, memory and skills
+  // (all of them, whatever the dictation's organise level).
+  std::shared_ptr<config::AppState> app_state = *state;
+  const auto level = config::parse_organize_level(config->voice_input_organize_level);
+  auto prompt_inputs = [app_state, level] {
+    return chat::AssistantPromptInputs{memory::dictionary_text(), memory::style_text(),
+                                       skills::voice_skills_section(skills::cached_skills(*app_state), level)};
+  };
+  chat::AiChatTestSources sources{app_state->auth_token->get(), std::move(prompt_inputs)};
+  auto report = co_await chat::test_ai_chat_command(std::move(*config), std::move(*context), std::move(*question),
+                                                    std::move(sources));
   if (!report) co_return fail(report.error());
   co_return json(std::move(*report));
 }

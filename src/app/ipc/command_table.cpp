@@ -119,7 +119,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_test_audio", sync},
     {"test_asr_performance", async, nullptr, test_asr_performance},
     {"test_ai_correction", async, nullptr, test_ai_correction},
-    {"test_ai_chat", async},
+    {"test_ai_chat", async, nullptr, test_ai_chat},
     {"list_openrouter_model_endpoints", async, nullptr, list_openrouter_model_endpoints},
     // History
     {"get_transcriptions", async_no_args, nullptr, get_transcriptions},

@@ -634,7 +634,7 @@ export interface Commands {
   stop_recording: { args: Record<string, never>; result: null };
   stop_volume_monitoring: { args: Record<string, never>; result: null };
   submit_onboarding_role: { args: Record<string, unknown>; result: unknown };
-  test_ai_chat: { args: Record<string, unknown>; result: unknown };
+  test_ai_chat: { args: { config: AppConfig; context: string; question: string; }; result: string };
   test_ai_correction: { args: { config: AppConfig; testText?: string | null; }; result: string };
   test_asr_performance: { args: Record<string, unknown>; result: unknown };
   test_local_codex_model: { args: Record<string, unknown>; result: unknown };

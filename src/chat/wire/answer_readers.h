@@ -1,0 +1,40 @@
+#pragma once
+// Reading a non-streamed language-model answer by the wire format its
+// provider id chose: the answer text, the token counts and the cached-token
+// counts. Lenient: what is missing or of another type reads as absent.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace orvane::chat {
+
+// A count is present only when its value is a non-negative JSON integer.
+struct AiChatUsage {
+  std::optional<std::uint32_t> prompt_tokens;
+  std::optional<std::uint32_t> completion_tokens;
+  std::optional<std::uint32_t> total_tokens;
+  bool operator==(const AiChatUsage&) const = default;
+};
+
+struct ChatCacheUsage {
+  std::optional<std::uint64_t> cache_read_tokens;
+  std::optional<std::uint64_t> cache_write_tokens;
+  bool operator==(const ChatCacheUsage&) const = default;
+};
+
+// The texts of the "output_text" parts of the "message" items of a Responses
+// answer's "output" list, in order.
+std::vector<std::string> responses_output_text(const nlohmann::json& output);
+
+// "openai": a non-blank top-level "output_text" (trimmed), else the output
+// parts joined (untrimmed, when not blank). "claude", "gemini" and every
+// other id: the text at the format's place as it stands, even empty.
+std::optional<std::string> extract_response_text(const nlohmann::json& response, std::string_view provider);
+AiChatUsage extract_usage_tokens(const nlohmann::json& response, std::string_view provider);
+ChatCacheUsage chat_cache_usage_tokens(const nlohmann::json& response);
+
+}  // namespace orvane::chat
