@@ -1,11 +1,9 @@
 #include "app/ipc/ai_commands.h"
 
-#include <fmt/format.h>
-
 #include "ai/correction_test.h"
 #include "ai/openrouter_endpoints.h"
+#include "app/ipc/config_argument.h"
 #include "chat/test_ai_chat_command.h"
-#include "config/app_config_reader.h"
 #include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
 #include "config/name_tables.h"
@@ -29,10 +27,8 @@ using json = nlohmann::json;
 platform::CommandTask test_ai_correction(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto value = call.arg<json>("config");
-  if (!value) co_return fail(value.error());
-  auto config = config::read_app_config_value(*value);
-  if (!config) co_return fail(fmt::format("invalid args `config` for command `test_ai_correction`: {}", config.error()));
+  auto config = app_config_arg(call, "config");
+  if (!config) co_return fail(config.error());
   auto test_text = call.optional_arg<std::string>("testText");
   if (!test_text) co_return fail(test_text.error());
 
@@ -51,10 +47,8 @@ platform::CommandTask test_ai_correction(CommandCall call) {
 platform::CommandTask test_ai_chat(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto value = call.arg<json>("config");
-  if (!value) co_return fail(value.error());
-  auto config = config::read_app_config_value(*value);
-  if (!config) co_return fail(fmt::format("invalid args `config` for command `test_ai_chat`: {}", config.error()));
+  auto config = app_config_arg(call, "config");
+  if (!config) co_return fail(config.error());
   auto context = call.arg<std::string>("context");
   if (!context) co_return fail(context.error());
   auto question = call.arg<std::string>("question");

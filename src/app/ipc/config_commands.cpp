@@ -1,8 +1,8 @@
 #include "app/ipc/config_commands.h"
 
+#include "app/ipc/config_argument.h"
 #include "app/startup/input_startup.h"
 #include "app/startup/managed_startup_states.h"
-#include "config/app_config_reader.h"
 #include "config/config_writer.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_backups.h"
@@ -46,23 +46,15 @@ platform::CommandTask get_bootstrap_config(CommandCall call) {
 platform::CommandTask save_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto value = call.arg<json>("config");
-  if (!value) co_return fail(value.error());
-  auto incoming = config::read_app_config_value(*value);
-  if (!incoming) co_return fail(fmt::format("invalid args `config` for command `save_config`: {}", incoming.error()));
+  auto incoming = app_config_arg(call, "config");
+  if (!incoming) co_return fail(incoming.error());
   auto source = call.optional_arg<std::string>("source");
   if (!source) co_return fail(source.error());
   // The configuration the page read, when it says: only its own changes are saved.
-  auto base_value = call.optional_arg<json>("base");
-  if (!base_value) co_return fail(base_value.error());
-  std::optional<config::AppConfig> base;
-  if (*base_value && !(*base_value)->is_null()) {
-    auto read = config::read_app_config_value(**base_value);
-    if (!read) co_return fail(fmt::format("invalid args `base` for command `save_config`: {}", read.error()));
-    base = std::move(*read);
-  }
+  auto base = optional_app_config_arg(call, "base");
+  if (!base) co_return fail(base.error());
 
-  auto save = [state = *state, incoming = std::move(*incoming), base = std::move(base),
+  auto save = [state = *state, incoming = std::move(*incoming), base = std::move(*base),
                label = source->value_or("frontend.save_config")]() mutable {
     return config::merge_incoming_config(std::move(incoming), label, *state, net::check_proxy_client_build, base);
   };

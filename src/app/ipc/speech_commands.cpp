@@ -1,9 +1,7 @@
 #include "app/ipc/speech_commands.h"
 
-#include <fmt/format.h>
-
+#include "app/ipc/config_argument.h"
 #include "asr/cloud/session/performance_test.h"
-#include "config/app_config_reader.h"
 #include "config/state/app_state.h"
 #include "core/events.h"
 
@@ -17,12 +15,8 @@ namespace orvane::app::ipc {
 platform::CommandTask test_asr_performance(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto value = call.arg<nlohmann::json>("config");
-  if (!value) co_return fail(value.error());
-  auto config = config::read_app_config_value(*value);
-  if (!config) {
-    co_return fail(fmt::format("invalid args `config` for command `test_asr_performance`: {}", config.error()));
-  }
+  auto config = app_config_arg(call, "config");
+  if (!config) co_return fail(config.error());
   std::optional<std::string> token = (*state)->auth_token->get();
   if (token && token->empty()) token.reset();
   core::EventBus& events = call.app().events;
