@@ -169,7 +169,8 @@ std::vector<CommandSignature> declared() {
       command("get_available_asr_providers", {}, list_of(shape<std::string>())),
       command("get_available_ai_providers", {}, list_of(shape<std::string>())),
       untyped("get_test_audio"),
-      untyped("test_asr_performance"),
+      // The answer is the result record's JSON text, which the page parses.
+      command("test_asr_performance", {{"config", shape<config::AppConfig>()}}, shape<std::string>()),
       command("test_ai_correction",
               {{"config", shape<config::AppConfig>()}, {"testText", or_null(shape<std::string>()), true}},
               shape<std::string>()),

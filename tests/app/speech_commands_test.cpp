@@ -12,7 +12,11 @@
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
+#include "support/fake_aliyun_server.h"
+#include "support/fake_elevenlabs_server.h"
 #include "support/fake_member_speech_server.h"
+#include "support/fake_openai_realtime_server.h"
+#include "support/fake_soniox_server.h"
 #include "support/fake_speech_replies.h"
 #include "support/fake_volcengine_server.h"
 #include "support/files.h"
@@ -79,6 +83,65 @@ TEST_F(SpeechCommands, BatchServicesAnswerWithTheirTranscriptAndTimings) {
   expect_record(run_test({{"provider", "volcengine"},
                           {"volcengine", {{"api_key", "k"}, {"endpoint", volcengine.endpoint()}, {"model", "bigmodel_nostream"}}}}),
                 "火山");
+
+  test::FakeAliyunServer aliyun({.transcripts = {"你好，", "阿里云"}});
+  expect_record(run_test({{"provider", "aliyun_qwen"},
+                          {"aliyun", {{"api_key", "k"}, {"endpoint", aliyun.qwen_url()}, {"model", "qwen3-asr-flash-realtime"}}}}),
+                "你好，阿里云");
+  EXPECT_EQ(aliyun.sessions().size(), 1u);
+
+  // A model other than the realtime one uploads the clip, at 16 kHz.
+  test::FakeElevenLabsServer elevenlabs;
+  expect_record(run_test({{"provider", "elevenlabs"},
+                          {"elevenlabs", {{"api_key", "k"}, {"endpoint", elevenlabs.batch_endpoint()}, {"model", " scribe_v2 "}}}}),
+                "你好，ElevenLabs batch");
+  ASSERT_EQ(elevenlabs.batch_requests().size(), 1u);
+  EXPECT_TRUE(elevenlabs.chunks().empty());
+}
+
+// Soniox, ElevenLabs' realtime model and OpenAI realtime: the clip at
+// real-time pace, the end of the audio, then the service's final text.
+TEST_F(SpeechCommands, StreamingServicesAnswerWithTheirFinalText) {
+  test::FakeSonioxServer soniox;
+  expect_record(run_test({{"provider", "soniox"}, {"soniox", {{"api_key", " k "}, {"endpoint", soniox.endpoint()}, {"model", " "}}}}),
+                "你好，Soniox");
+  EXPECT_THAT(soniox.configs().at(0), ::testing::HasSubstr(R"("api_key":"k","model":"stt-rt-v5")"));
+  EXPECT_THAT(soniox.configs().at(0), ::testing::Not(::testing::HasSubstr("context"))) << "no context terms";
+  EXPECT_THAT(soniox.texts(), ::testing::Contains(R"({"type":"finalize"})"));
+
+  test::FakeElevenLabsServer elevenlabs;
+  expect_record(run_test({{"provider", "elevenlabs"}, {"elevenlabs", {{"api_key", "k"}, {"endpoint", elevenlabs.endpoint()}, {"model", ""}}}}),
+                "你好，ElevenLabs");
+  EXPECT_THAT(elevenlabs.targets().at(0), ::testing::HasSubstr("model_id=scribe_v2_realtime"));
+  ASSERT_FALSE(elevenlabs.chunks().empty());
+  EXPECT_TRUE(elevenlabs.chunks().back().commit);
+
+  test::FakeOpenAiRealtimeServer openai;
+  expect_record(run_test({{"provider", "openai_realtime"}, {"openai_realtime", {{"api_key", "k"}, {"endpoint", openai.endpoint()}}}}),
+                "你好，OpenAI");
+  EXPECT_THAT(openai.events().back(), ::testing::HasSubstr("input_audio_buffer.commit"));
+  EXPECT_GT(openai.appended().size(), 10u) << "200 ms chunks";
+}
+
+TEST_F(SpeechCommands, AStreamingServiceThatRefusesTheSessionAnswersWithItsConnectMessage) {
+  test::FakeSonioxServer soniox({.refusal_status = 401});
+  test::FakeElevenLabsServer elevenlabs({.refusal_status = 403});
+  test::FakeOpenAiRealtimeServer openai({.refusal_status = 401});
+  const struct {
+    json asr;
+    std::string_view message;
+  } cases[] = {
+      {{{"provider", "soniox"}, {"soniox", {{"api_key", "k"}, {"endpoint", soniox.endpoint()}}}}, "连接 Soniox ASR 失败: "},
+      {{{"provider", "elevenlabs"}, {"elevenlabs", {{"api_key", "k"}, {"endpoint", elevenlabs.endpoint()}}}},
+       "连接 ElevenLabs ASR 失败: "},
+      {{{"provider", "openai_realtime"}, {"openai_realtime", {{"api_key", "k"}, {"endpoint", openai.endpoint()}}}},
+       "连接 OpenAI Realtime ASR 失败: "},
+  };
+  for (const auto& [asr, message] : cases) {
+    const auto answer = run_test(asr);
+    ASSERT_FALSE(answer) << asr.dump();
+    EXPECT_THAT(answer.error(), ::testing::StartsWith(std::string(message)));
+  }
 }
 
 TEST_F(SpeechCommands, TheMemberServiceStreamsTheClipWithTheLoginToken) {
@@ -100,6 +163,14 @@ TEST_F(SpeechCommands, TheMemberServiceStreamsTheClipWithTheLoginToken) {
 TEST_F(SpeechCommands, ChecksBeforeAnyTrafficAnswerWithTheirMessage) {
   EXPECT_EQ(run_test({{"provider", "orvane_member"}}).error(), "需要登录");
   EXPECT_EQ(run_test({{"provider", "custom_asr_provider_gone"}}).error(), "自定义语音识别服务商不存在，请重新选择");
+  EXPECT_EQ(run_test({{"provider", "soniox"}, {"soniox", {{"api_key", " "}}}}).error(), "Please configure Soniox API Key");
+  EXPECT_EQ(run_test({{"provider", "openai_realtime"}}).error(), "Please configure OpenAI API Key");
+  EXPECT_EQ(run_test({{"provider", "elevenlabs"}, {"elevenlabs", {{"api_key", "\t"}, {"model", "scribe_v2_realtime"}}}}).error(),
+            "Please configure ElevenLabs API Key");
+  EXPECT_EQ(run_test({{"provider", "aliyun_qwen"}, {"aliyun", {{"api_key", "  "}}}}).error(), "阿里云 API Key 未配置");
+  // Another ElevenLabs model goes to the upload without a check here; its own refusal is a failed test.
+  EXPECT_EQ(run_test({{"provider", "elevenlabs"}, {"elevenlabs", {{"model", "scribe_v2"}}}}).error(),
+            "测试失败：ElevenLabs 转写失败: Please configure ElevenLabs API Key");
   EXPECT_EQ(run_test({{"provider", "stepfun"}, {"stepfun", {{"api_key", " "}}}}).error(),
             "阶跃星辰 ASR 失败: 请先配置阶跃星辰 API Key");
   http.on("POST", "/v1/audio/asr/sse", test::HttpReply::json("{}", 500));

@@ -28,6 +28,7 @@ TEST(Boundary, ModuleTypesCommandsAndEventsFromTheRecordTables) {
            "  start_volume_monitoring: { args: { deviceId: string; }; result: null };\n",
            "  get_user_dictionary: { args: Record<string, unknown>; result: unknown };\n",
            "  get_note: { args: { id: string; }; result: MemoryDocument };\n",
+           "  test_asr_performance: { args: { config: AppConfig; }; result: string };\n",
            "  append_knowledge_asset_upload_chunk: { args: RawBody; result: null };\n",
            "export interface MemoryDocumentMeta {\n  id: string;\n  title: string;\n  type: \"dictionary\" | \"style\" | \"user\" | \"preference\" | \"note\";\n  created_at: string;\n",
            "  \"recording-status-changed\": \"idle\" | \"recording\" | \"processing\" | \"cancelled\";\n",

@@ -636,7 +636,7 @@ export interface Commands {
   submit_onboarding_role: { args: Record<string, unknown>; result: unknown };
   test_ai_chat: { args: { config: AppConfig; context: string; question: string; }; result: string };
   test_ai_correction: { args: { config: AppConfig; testText?: string | null; }; result: string };
-  test_asr_performance: { args: Record<string, unknown>; result: unknown };
+  test_asr_performance: { args: { config: AppConfig; }; result: string };
   test_local_codex_model: { args: Record<string, unknown>; result: unknown };
   test_text_normalization: { args: { testText: string; rulesText: string; }; result: string };
   toggle_recording: { args: Record<string, never>; result: null };

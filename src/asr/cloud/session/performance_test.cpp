@@ -6,18 +6,23 @@
 #include <algorithm>
 #include <chrono>
 
+#include "asr/cloud/aliyun/aliyun_batch.h"
 #include "asr/cloud/custom/custom_batch.h"
+#include "asr/cloud/elevenlabs/elevenlabs_batch.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/mimo/mimo_batch.h"
+#include "asr/cloud/openai/openai_realtime_batch.h"
 #include "asr/cloud/session/benchmark_clip.h"
 #include "asr/cloud/session/chunked_replay.h"
+#include "asr/cloud/soniox/soniox_batch.h"
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stepfun/stepfun_batch.h"
 #include "asr/cloud/volcengine/volcengine_batch.h"
 #include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/local_stream.h"
+#include "asr/speech_providers.h"
 #include "audio/pcm/wav.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
@@ -56,7 +61,31 @@ struct StreamTexts {
   std::string_view timed_out;
 };
 
-constexpr StreamTexts kMemberTexts{"Orvane云端 ASR 错误: {}", "Orvane云端转写失败: {}", "Orvane云端转写超时 ({}s)"};
+// One streaming service's words at each step of the test.
+struct StreamingService {
+  std::string_view missing_key;  // without an API key (the member service takes none)
+  std::string_view connect_failed;
+  std::string_view finish_failed;  // empty: the sender ends the audio itself
+  std::string_view sent;           // the log line, "{}" takes the 16 kHz sample count
+  StreamTexts wait;
+};
+
+constexpr StreamingService kSoniox{
+    "Please configure Soniox API Key", "连接 Soniox ASR 失败: {}", "结束 Soniox 音频流失败: {}",
+    "[Performance Test] Sent Soniox benchmark audio in realtime pace: {} samples at 16kHz",
+    {"Soniox ASR 错误: {}", "Soniox 转写失败: {}", "Soniox 转写超时 ({}s)"}};
+constexpr StreamingService kElevenLabs{
+    "Please configure ElevenLabs API Key", "连接 ElevenLabs ASR 失败: {}", "结束 ElevenLabs 音频流失败: {}",
+    "[Performance Test] Sent ElevenLabs benchmark audio in realtime pace: {} samples at 16kHz",
+    {"ElevenLabs ASR 错误: {}", "ElevenLabs 转写失败: {}", "ElevenLabs 转写超时 ({}s)"}};
+constexpr StreamingService kOpenAiRealtime{
+    "Please configure OpenAI API Key", "连接 OpenAI Realtime ASR 失败: {}", "结束 OpenAI Realtime 音频流失败: {}",
+    "[Performance Test] Sent OpenAI realtime benchmark audio in realtime pace: {} samples at 16kHz",
+    {"OpenAI Realtime ASR 错误: {}", "OpenAI Realtime 转写失败: {}", "OpenAI Realtime 转写超时 ({}s)"}};
+constexpr StreamingService kMember{
+    "", "连接Orvane云端 ASR 失败: {}", "",
+    "[Performance Test] Sent member ASR benchmark audio in realtime pace: {} samples at 16kHz",
+    {"Orvane云端 ASR 错误: {}", "Orvane云端转写失败: {}", "Orvane云端转写超时 ({}s)"}};
 
 // A batch service's failure wording and whether it is wrapped.
 struct BatchTexts {
@@ -65,6 +94,8 @@ struct BatchTexts {
 };
 
 constexpr BatchTexts kVolcengineTexts{"火山引擎 ASR 失败: {}", true};
+constexpr BatchTexts kAliyunTexts{"阿里云 ASR 失败: {}", true};
+constexpr BatchTexts kElevenLabsTexts{"ElevenLabs 转写失败: {}", true};
 constexpr BatchTexts kStepFunTexts{"阶跃星辰 ASR 失败: {}", false};
 constexpr BatchTexts kMimoTexts{"小米 MiMo ASR 失败: {}", false};
 constexpr BatchTexts kCustomTexts{"自定义语音识别服务商 ASR 失败: {}", false};
@@ -140,6 +171,50 @@ asio::awaitable<BranchResult> await_stream_text(AsrStream& stream, const StreamT
   }
 }
 
+// The member service's close frame carries no status code.
+asio::awaitable<void> close_session(std::unique_ptr<OrvaneMemberAsrClient> client) {
+  co_await close_member_asr_client(std::move(client));
+}
+template <class Client>
+asio::awaitable<void> close_session(std::unique_ptr<Client> client) {
+  (void)co_await client->close();
+}
+
+// A streaming test on an opened (or failed) session: the clip through the
+// service's sender, the end of the audio, then the result wait, clocked from
+// the moment the audio was sent. A failed send or finish drops the session
+// without a close.
+template <class Client, class Sender>
+asio::awaitable<BranchResult> stream_clip(Result<std::unique_ptr<Client>> connection, Sender send,
+                                          const StreamingService& service, const Clip& clip) {
+  if (!connection) co_return as_is(fill(service.connect_failed, humanize_cloud_asr_error(connection.error())));
+  Client& client = **connection;
+  auto sent = co_await send(client, clip.samples, clip.rate);
+  if (!sent) co_return as_is(sent.error());
+  log::info(kLogTarget, fmt::runtime(service.sent), *sent);
+  const Instant audio_sent = runtime_clock().now_monotonic();
+  if (!service.finish_failed.empty()) {
+    if (auto finished = co_await client.finish_audio(); !finished) {
+      co_return as_is(fill(service.finish_failed, humanize_cloud_asr_error(finished.error())));
+    }
+  }
+  BranchResult result = co_await await_stream_text(client, service.wait, clip, audio_sent);
+  co_await close_session(std::move(*connection));
+  co_return result;
+}
+
+// Set and not blank: the trimmed text.
+std::optional<std::string> trimmed_setting(const std::optional<std::string>& value) {
+  if (!non_blank(value)) return std::nullopt;
+  return std::string(core::trim_white_space(*value));
+}
+
+std::vector<std::string> dictionary_terms(const PerformanceTestEnv& env) {
+  std::vector<std::string> terms;
+  for (const config::DictionaryEntry& entry : env.dictionary) terms.push_back(entry.term);
+  return terms;
+}
+
 asio::awaitable<BranchResult> run_member(const config::AppConfig& config, const PerformanceTestEnv& env, const Clip& clip) {
   if (!env.login_token) {
     if (env.emit_auth_expired) env.emit_auth_expired();
@@ -147,14 +222,51 @@ asio::awaitable<BranchResult> run_member(const config::AppConfig& config, const 
   }
   MemberConnect connect{.model = member_asr_model_or_default(config.asr.orvane_member), .login_token = *env.login_token};
   auto connection = co_await member_asr_connect(std::move(connect));
-  if (!connection) co_return as_is("连接Orvane云端 ASR 失败: " + humanize_cloud_asr_error(connection.error()));
-  auto client = std::make_unique<OrvaneMemberAsrClient>(std::move(*connection));
-  auto sent = co_await send_audio_chunked(*client, clip.samples, clip.rate);
-  if (!sent) co_return as_is(sent.error());
-  log::info(kLogTarget, "[Performance Test] Sent member ASR benchmark audio in realtime pace: {} samples at 16kHz", *sent);
-  BranchResult result = co_await await_stream_text(*client, kMemberTexts, clip, runtime_clock().now_monotonic());
-  co_await close_member_asr_client(std::move(client));
-  co_return result;
+  Result<std::unique_ptr<OrvaneMemberAsrClient>> client = fail("");
+  if (connection) client = std::make_unique<OrvaneMemberAsrClient>(std::move(*connection));
+  else client = fail(connection.error());
+  co_return co_await stream_clip(std::move(client), &send_audio_chunked, kMember, clip);
+}
+
+// The services reached with an API key: without one (blank counts as none)
+// nothing is sent; with it, trimmed, the session is opened and the clip streamed.
+template <class Connect, class Opener, class Sender>
+asio::awaitable<BranchResult> stream_with_key(const std::optional<std::string>& api_key, Connect connect, Opener open,
+                                              Sender send, const StreamingService& service, const Clip& clip) {
+  auto key = trimmed_setting(api_key);
+  if (!key) co_return as_is(std::string(service.missing_key));
+  connect.api_key = std::move(*key);
+  auto client = co_await open(std::move(connect));
+  co_return co_await stream_clip(std::move(client), send, service, clip);
+}
+
+asio::awaitable<BranchResult> run_soniox(const config::AppConfig& config, const Clip& clip) {
+  const config::SonioxAsrConfig& section = config.asr.soniox;
+  SonioxConnect connect{.language = config.language,
+                        .endpoint = soniox_endpoint(section.endpoint),
+                        .model = std::string(core::trim_white_space(section.model))};
+  co_return co_await stream_with_key(section.api_key, std::move(connect), &soniox_asr_connect,
+                                     &send_audio_realtime_pace_soniox, kSoniox, clip);
+}
+
+asio::awaitable<BranchResult> run_elevenlabs_realtime(const config::AppConfig& config, const PerformanceTestEnv& env,
+                                                      const Clip& clip) {
+  const config::ElevenLabsAsrConfig& section = config.asr.elevenlabs;
+  ElevenLabsConnect connect{.language = config.language,
+                            .endpoint = section.endpoint.value_or(""),
+                            .model = std::string(kElevenLabsRealtimeModel),
+                            .hotwords = dictionary_terms(env)};
+  co_return co_await stream_with_key(section.api_key, std::move(connect), &elevenlabs_asr_connect,
+                                     &send_audio_realtime_pace_elevenlabs, kElevenLabs, clip);
+}
+
+asio::awaitable<BranchResult> run_openai_realtime(const config::AppConfig& config, const Clip& clip) {
+  const config::OpenAiRealtimeAsrConfig& section = config.asr.openai_realtime;
+  OpenAiRealtimeConnect connect{.language = config.language,
+                                .endpoint = section.endpoint.value_or(""),
+                                .model = std::string(core::trim_white_space(section.model))};
+  co_return co_await stream_with_key(section.api_key, std::move(connect), &openai_realtime_asr_connect,
+                                     &send_audio_realtime_pace_openai, kOpenAiRealtime, clip);
 }
 
 // The branch clock covers the preparation and the whole transcription.
@@ -184,6 +296,21 @@ asio::awaitable<BranchResult> run_cloud(const config::AppConfig& config, const P
                            .sample_rate = clip.rate,
                            .dictionary = env.dictionary};
   if (provider == "orvane_member") co_return co_await run_member(config, env, clip);
+  if (provider == "soniox") co_return co_await run_soniox(config, clip);
+  if (provider == "openai_realtime") co_return co_await run_openai_realtime(config, clip);
+  if (provider == "elevenlabs") {
+    // Only the realtime model streams; any other goes to the HTTP upload,
+    // which checks the key itself.
+    const std::string_view model = core::trim_white_space(config.asr.elevenlabs.model);
+    if (!model.empty() && model != kElevenLabsRealtimeModel) {
+      co_return co_await run_registry_batch(&transcribe_elevenlabs_http, std::move(batch), kElevenLabsTexts, started);
+    }
+    co_return co_await run_elevenlabs_realtime(config, env, clip);
+  }
+  if (provider == "aliyun_qwen") {
+    if (!non_blank(config.asr.aliyun.api_key)) co_return as_is("阿里云 API Key 未配置");
+    co_return co_await run_registry_batch(&transcribe_batch_aliyun_request, std::move(batch), kAliyunTexts, started);
+  }
   if (provider == "volcengine") {
     if (auto checked = volcengine_asr_credentials_for(config.asr.volcengine); !checked) co_return as_is(checked.error());
     co_return co_await run_registry_batch(&transcribe_batch_volcengine, std::move(batch), kVolcengineTexts, started);
@@ -195,13 +322,11 @@ asio::awaitable<BranchResult> run_cloud(const config::AppConfig& config, const P
     auto text = co_await transcribe_batch_mimo(config.language, clip.samples, config.asr.mimo, clip.rate);
     co_return co_await finish_batch(std::move(text), kMimoTexts, started);
   }
-  if (provider.starts_with("custom_asr_provider_")) {
-    auto entry = std::ranges::find(config.asr.custom_providers, provider, &config::CustomAsrProviderConfig::id);
-    if (entry == config.asr.custom_providers.end()) co_return as_is("自定义语音识别服务商不存在，请重新选择");
-    auto text = co_await transcribe_batch_custom_openai(config.language, clip.samples, *entry, clip.rate);
-    co_return co_await finish_batch(std::move(text), kCustomTexts, started);
-  }
-  co_return as_is("当前语音识别服务商不受支持: " + provider);
+  // What the cloud list leaves: a custom provider's id.
+  auto entry = std::ranges::find(config.asr.custom_providers, provider, &config::CustomAsrProviderConfig::id);
+  if (entry == config.asr.custom_providers.end()) co_return as_is("自定义语音识别服务商不存在，请重新选择");
+  auto text = co_await transcribe_batch_custom_openai(config.language, clip.samples, *entry, clip.rate);
+  co_return co_await finish_batch(std::move(text), kCustomTexts, started);
 }
 
 std::string debug_optional(const std::optional<std::string>& value) {

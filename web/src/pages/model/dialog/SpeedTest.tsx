@@ -88,7 +88,7 @@ export function SpeedTest({
     try {
       const saved = await saveForm();
       const text = await invoke('test_asr_performance', { config: speedTestConfig(saved, providerId, model) });
-      setResult(JSON.parse(String(text)) as SpeedResult);
+      setResult(JSON.parse(text) as SpeedResult);
     } catch (failure) {
       setError(typeof failure === 'string' ? failure : failure instanceof Error ? errorText(failure) : t('providerDialog.unknownError'));
     } finally {
