@@ -20,6 +20,11 @@ VoiceInputOrganizeLevel parse_organize_level(const std::optional<std::string>& l
   return VoiceInputOrganizeLevel::light;
 }
 
+std::string_view organize_level_name(VoiceInputOrganizeLevel level) {
+  static constexpr std::array<std::string_view, 3> kNames{"raw", "light", "strong"};
+  return kNames[static_cast<std::size_t>(level)];
+}
+
 std::string_view asr_provider_kind_id(AsrProviderKind kind) {
   static constexpr std::array<std::string_view, 10> kIds{
       "orvane_member", "volcengine", "aliyun_qwen", "stepfun", "mimo",

@@ -17,6 +17,8 @@ enum class VoiceInputOrganizeLevel : std::uint8_t { raw, light, strong };
 
 // Exactly "raw" or "strong" select those levels; absent and every other text is light.
 VoiceInputOrganizeLevel parse_organize_level(const std::optional<std::string>& level);
+// "raw", "light" or "strong": the level's word, as the account's services take it.
+std::string_view organize_level_name(VoiceInputOrganizeLevel level);
 
 // The speech provider kind the provider check resolves a configured id to.
 enum class AsrProviderKind : std::uint8_t {

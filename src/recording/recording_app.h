@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asr/cloud/member/member_messages.h"
 #include "audio/capture/audio_thread.h"
 #include "audio/system_mute.h"
 #include "config/app_config.h"
@@ -50,15 +51,7 @@ class RecordingUi {
 };
 
 // The correction context that goes with the account's speech service.
-struct CorrectionContext {
-  bool enabled = true;
-  std::string voice_input_revision = "1.4";
-  std::string organize_level = "light";  // "raw", "light" or "strong"
-  std::optional<std::string> dictionary;
-  std::optional<std::string> personal_preference;
-  std::optional<std::string> personal_memory;
-  std::optional<std::string> skills;
-};
+using CorrectionContext = asr::cloud::MemberCorrectionSettings;
 
 // What other subsystems answer for a recording. Each default is what the
 // application does while that subsystem is not part of the build: no focus,

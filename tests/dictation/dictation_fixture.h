@@ -111,7 +111,8 @@ class FakeRecognizers final : public SpeechRecognizers {
   boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_local(asr::local::LocalAsrRequest) override;
   boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(const config::AppConfig&, std::string,
                                                                    std::span<const std::int16_t>, std::uint32_t,
-                                                                   std::vector<config::DictionaryEntry>) override {
+                                                                   std::vector<config::DictionaryEntry>,
+                                                                   std::string_view) override {
     ++cloud_calls;
     co_return cloud_answer;
   }

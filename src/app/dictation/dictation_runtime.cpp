@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_runtime.h"
 
+#include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
 #include "app/startup/audio_startup.h"
 #include "app/windows/shell_recording_ui.h"
@@ -31,9 +32,8 @@ dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<con
   };
   sources.dictionary_document = memory::dictionary_text;
   sources.member_skills = [state](const config::AppConfig& config) {
-    const auto level = config::parse_organize_level(config.voice_input_organize_level);
-    return skills::render_voice_input_skills(
-        skills::select_voice_input_skills(skills::cached_skills(*state), level, /*level_sent_separately=*/true));
+    return skills::member_voice_input_skills(skills::cached_skills(*state),
+                                             config::parse_organize_level(config.voice_input_organize_level));
   };
   sources.login_token = [state] { return recording::current_auth_token_opt(*state); };
   return sources;
@@ -60,7 +60,11 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
   parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources(state));
-  parts->recognizers = std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager, state->auth_token);
+  auto member_correction = [state](const config::AppConfig& config, std::string_view trigger_source) {
+    return build_correction_context(config, skills::cached_skills(*state), trigger_source);
+  };
+  parts->recognizers =
+      std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager, state->auth_token, member_correction);
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
       state, app.events, *parts->windows, *parts->output, *parts->corrector, *parts->recognizers,

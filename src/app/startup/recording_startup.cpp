@@ -1,6 +1,7 @@
 #include "app/startup/recording_startup.h"
 
 #include "app/dictation/dictation_runtime.h"
+#include "app/dictation/member_correction_context.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "ai/provider_resolution.h"
@@ -11,6 +12,7 @@
 #include "memory/dictation_memory.h"
 #include "net/warmup.h"
 #include "recording/gateway/start_gateway.h"
+#include "skills/skills_cache.h"
 
 namespace orvane::app {
 
@@ -19,7 +21,8 @@ namespace {
 // What the subsystems built so far answer; the rest keep the defaults.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
-  explicit ShellRecordingNeighbours(AppHandle& app) : app_(app) {}
+  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<config::AppState> state)
+      : app_(app), state_(std::move(state)) {}
 
   // The input system is registered after this one; both live as long as the application.
   std::optional<input::FocusInfo> capture_focus() override {
@@ -45,9 +48,14 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
         .has_value();
   }
   std::vector<std::string> dictionary_hotwords() override { return memory::dictionary_hotwords(); }
+  std::optional<recording::CorrectionContext> build_correction_context(const config::AppConfig& config,
+                                                                       std::string_view trigger_source) override {
+    return app::build_correction_context(config, skills::cached_skills(*state_), trigger_source);
+  }
 
  private:
   AppHandle& app_;
+  std::shared_ptr<config::AppState> state_;
 };
 
 // Without the dictation (no X display for its output): a batch recording
@@ -69,7 +77,7 @@ void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> st
   auto audio = app.states.audio.get();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<windows::ShellRecordingUi>(app);
-  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app);
+  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, state);
   if (auto dictation = app.states.dictation.get()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
   } else {

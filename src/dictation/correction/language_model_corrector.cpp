@@ -35,12 +35,6 @@ std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-// The organise level's name as the account service takes it.
-std::string organize_level_name(const config::AppConfig& config) {
-  constexpr std::string_view kNames[] = {"raw", "light", "strong"};  // by VoiceInputOrganizeLevel
-  return std::string(kNames[static_cast<std::size_t>(config::parse_organize_level(config.voice_input_organize_level))]);
-}
-
 std::optional<history::TokenUsage> history_usage(const std::optional<ai::TokenUsage>& usage) {
   if (!usage) return std::nullopt;
   return history::TokenUsage{usage->prompt_tokens, usage->completion_tokens, usage->total_tokens, std::nullopt};
@@ -121,7 +115,8 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::organise(std::s
   context.personal_preference = unless_empty(std::move(style_memory));
   context.skills = unless_blank(
       std::string(core::trim_white_space(sources_.member_skills ? sources_.member_skills(config) : std::string())));
-  context.organize_level = organize_level_name(config);
+  context.organize_level =
+      std::string(config::organize_level_name(config::parse_organize_level(config.voice_input_organize_level)));
   log::info(kLogTarget, "[AI Correction] OrvaneMember: model={}, text={} chars, dict={}, pref={}, mem={}, skills={}",
             kModel, core::count_chars(working_text), context.dictionary.has_value(),
             context.personal_preference.has_value(), context.personal_memory.has_value(), context.skills.has_value());

@@ -80,7 +80,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
     (void)core::emit_event_unit(services.events, "auth-expired");
   } else {
     transcript = co_await services.recognizers.transcribe_cloud(input.config, provider, input.samples, 48000,
-                                                                input.dictionary);
+                                                                input.dictionary, input.trigger_source);
   }
   if (transcript) {
     log::info(kLogTarget, "[CloudASR] Transcription took {:.2f}s for {}s audio (provider: {})",

@@ -15,7 +15,7 @@ boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> LocalSpeechRecog
 
 boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcribe_cloud(
     const config::AppConfig& config, std::string provider_id, std::span<const std::int16_t> samples,
-    std::uint32_t sample_rate, std::vector<config::DictionaryEntry> dictionary) {
+    std::uint32_t sample_rate, std::vector<config::DictionaryEntry> dictionary, std::string_view trigger_source) {
   const asr::SpeechProvider* provider = asr::find_speech_provider(provider_id);
   if (!provider || !provider->transcribe) co_return fail("当前语音识别服务商不受支持: " + provider_id);
   asr::BatchTranscription request{.provider_id = std::move(provider_id),
@@ -28,6 +28,7 @@ boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcri
     request.auth_token = login_token_->get();
     if (request.auth_token && request.auth_token->empty()) request.auth_token.reset();
   }
+  if (provider->needs_login && member_correction_) request.member_correction = member_correction_(config, trigger_source);
   co_return co_await provider->transcribe(std::move(request));
 }
 

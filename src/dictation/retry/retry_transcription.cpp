@@ -196,7 +196,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
   if (plan->provider->location == asr::SpeechLocation::device) {
     recognized = co_await recognize_locally(services, config, std::move(wav.samples), rate);
   } else {
-    auto transcript = co_await services.recognizers.transcribe_cloud(config, plan->id, wav.samples, rate, dictionary);
+    auto transcript = co_await services.recognizers.transcribe_cloud(config, plan->id, wav.samples, rate, dictionary, kRetrySource);
     if (transcript) {
       recognized = Recognized{std::move(transcript->text), transcript->model_ms, std::move(transcript->correction)};
     } else {

@@ -246,15 +246,7 @@ asr::StreamOpening provider_stream_opening(const StreamingAsrConfig& config) {
   opening.dictionary_terms = config.dictionary_terms;
   opening.hotwords_json = config.hotwords;
   opening.auth_token = config.auth_token;
-  if (const auto& context = config.correction_context) {
-    opening.member_correction = asr::cloud::MemberCorrectionSettings{.enabled = context->enabled,
-                                                                     .voice_input_revision = context->voice_input_revision,
-                                                                     .organize_level = context->organize_level,
-                                                                     .dictionary = context->dictionary,
-                                                                     .personal_preference = context->personal_preference,
-                                                                     .personal_memory = context->personal_memory,
-                                                                     .skills = context->skills};
-  }
+  opening.member_correction = config.correction_context;
   opening.trigger_source = config.trigger_source;
   return opening;
 }

@@ -89,6 +89,11 @@ std::string render_voice_input_skills(const std::vector<SkillEntry>& skills) {
   return out;
 }
 
+std::string member_voice_input_skills(const std::vector<SkillEntry>& skills, VoiceInputOrganizeLevel level) {
+  const std::string rendered = render_voice_input_skills(select_voice_input_skills(skills, level, true));
+  return std::string(core::trim_white_space(rendered));
+}
+
 config::SkillsSection voice_skills_section(std::vector<SkillEntry> skills, VoiceInputOrganizeLevel level) {
   return [skills = std::move(skills), level](std::string prompt, config::PromptMode mode) {
     if (mode == config::PromptMode::assistant) {

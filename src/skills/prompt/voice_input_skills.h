@@ -25,6 +25,10 @@ std::string build_voice_input_skills_prompt(std::string_view prompt, const std::
 // The enabled voice-input skills as "【name】", description and content blocks; empty when none.
 std::string render_voice_input_skills(const std::vector<SkillEntry>& skills);
 
+// The skills text the account's services receive beside the level, which
+// travels as a field of its own: the level's selection rendered and trimmed.
+std::string member_voice_input_skills(const std::vector<SkillEntry>& skills, config::VoiceInputOrganizeLevel level);
+
 // The skills section of the correction and assistant prompts over a copy of
 // the cached list: the level's tidying skill for a correction, the whole
 // list in the assistant's form for the assistant.
