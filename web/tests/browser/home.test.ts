@@ -28,12 +28,14 @@ describe('home page', () => {
     const { host, context } = await session.start(config(theme), { history });
     const page = await openFrame(context, host);
     const cards = page.locator('.page[data-page="home"] .history-card');
-    await expect.poll(() => cards.count()).toBe(50);
+    // The list holds only the cards near the view; each tells how many records are paged in.
+    const paged = () => cards.first().getAttribute('aria-setsize');
+    await expect.poll(paged).toBe('50');
     expect(await cards.evaluateAll((list) => list.slice(0, 3).map((card) => card.getAttribute('data-record-id')))).toEqual(['r000', 'r001', 'r002']);
     await screenshot(page, `home-history-${theme}`);
-    for (const expected of [100, 121]) {
+    for (const expected of ['100', '121']) {
       await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
-      await expect.poll(() => cards.count()).toBe(expected);
+      await expect.poll(paged).toBe(expected);
     }
     await expect.poll(() => page.locator('.history-end').textContent()).toBe('···');
     await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
@@ -43,6 +45,78 @@ describe('home page', () => {
     await page.getByRole('button', { name: '回到顶部' }).waitFor();
     await screenshot(page, `home-history-end-${theme}`);
   });
+
+  it.each(['light', 'dark'])('a history of 5,000 records keeps a bounded number of cards in the page down to its last record (%s)', async (theme) => {
+    const now = Math.floor(Date.now() / 1000);
+    // Some texts wrap over several lines, so the rows differ in height. The last record
+    // is from a year earlier: a day of its own, its header right above it.
+    const history = Array.from({ length: 5_000 }, (_, index) => ({
+      id: `h${String(index).padStart(4, '0')}`,
+      text: index % 7 === 0 ? `第 ${index} 条 ${'很长的一段听写文字，'.repeat(30)}` : `第 ${index} 条记录`,
+      timestamp: index === 4_999 ? now - 365 * DAY : now - index * 300,
+      audio_file: '',
+      duration_ms: 10_000,
+      status: 'success',
+      record_type: 'voice_input',
+    }));
+    const { host, context } = await session.start(config(theme), { history });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.origin });
+    const page = await openFrame(context, host);
+    const home = page.locator('.home-page');
+    const cards = page.locator('.page[data-page="home"] .history-card');
+    const card = (id: string) => page.locator(`.history-card[data-record-id="${id}"]`);
+    await card('h0000').waitFor();
+
+    // Scroll to the bottom until every page is in; the page never holds more than a window of cards.
+    let most = 0;
+    await expect
+      .poll(
+        async () => {
+          most = Math.max(most, await cards.count());
+          await home.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+          return page.locator('.history-end').textContent();
+        },
+        { timeout: 120_000, interval: 20 },
+      )
+      .toBe('···');
+    // The rows measured on the way settle the list's height; at its bottom stands the last record.
+    const toBottom = async () => {
+      most = Math.max(most, await cards.count());
+      const atBottom = await home.evaluate((element) => {
+        const reached = element.scrollHeight - element.scrollTop - element.clientHeight < 1;
+        element.scrollTo({ top: element.scrollHeight });
+        return reached;
+      });
+      return atBottom && (await card('h4999').isVisible());
+    };
+    await expect.poll(toBottom, { timeout: 60_000 }).toBe(true);
+    most = Math.max(most, await cards.count());
+    expect(await cards.first().getAttribute('aria-setsize')).toBe('5000');
+    expect(most).toBeLessThanOrEqual(40);
+    const lastYear = new Date((now - 365 * DAY) * 1000);
+    await expect(page.locator('.history-day-label').last().textContent()).resolves.toBe(
+      `${lastYear.getFullYear()}年${lastYear.getMonth() + 1}月${lastYear.getDate()}日`,
+    );
+    await screenshot(page, `home-history-5000-end-${theme}`);
+
+    // The last card's menu, detail and copied toast work in the windowed list.
+    await card('h4998').hover();
+    await card('h4998').getByRole('button', { name: '复制文本' }).click();
+    await card('h4998').getByText('已复制').waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(history[4_998]?.text);
+    await card('h4997').hover();
+    await card('h4997').getByRole('button', { name: '更多' }).click();
+    await screenshot(page, `home-history-5000-menu-${theme}`);
+    await card('h4997').getByRole('menuitem', { name: '查看详情' }).click();
+    await page.getByRole('dialog').getByText('第 4997 条记录').first().waitFor();
+    await page.getByRole('dialog').getByRole('button', { name: '关闭' }).click();
+
+    // Back at the top, the newest record is in the page again and the oldest is gone.
+    await page.getByRole('button', { name: '回到顶部' }).click();
+    await card('h0000').waitFor();
+    await card('h4999').waitFor({ state: 'detached' });
+    expect(await cards.count()).toBeLessThanOrEqual(40);
+  }, 180_000);
 
   it.each(['light', 'dark'])('plays, retries, shows every stage of, deletes and clears records (%s)', async (theme) => {
     const now = Math.floor(Date.now() / 1000);

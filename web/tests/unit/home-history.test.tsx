@@ -4,7 +4,7 @@ import type { TranscriptionRecord } from '../../src/bridge/native.generated';
 import { HotkeyProvider } from '../../src/hotkey/HotkeyContext';
 import { HomePage } from '../../src/pages/home/HomePage';
 import type { AppConfig } from '../../src/shell/config';
-import { durationText, groupByDay, listedRecords, sortTimeline, usageStatistics } from '../../src/pages/home/timeline';
+import { durationText, groupByDay, listedRecords, sortTimeline, timelineRows, usageStatistics } from '../../src/pages/home/timeline';
 import { FakeNative, settle } from './fake-transport';
 
 const NOW = new Date(2026, 11, 17, 15, 0);
@@ -16,6 +16,14 @@ function record(id: string, timestamp: number, extra: Partial<TranscriptionRecor
 
 beforeEach(() => {
   for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+  // jsdom lays nothing out: a tall scroll container and rows of some height put every row
+  // of the windowed list in view.
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains('home-page') ? 100_000 : 0;
+  });
+  vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains('history-row') ? 60 : 0;
+  });
 });
 afterEach(() => {
   cleanup();
@@ -37,6 +45,20 @@ describe('timeline', () => {
       ['3月5日', ['c', 'e']],
       ['2025年3月5日', ['d']],
     ]);
+  });
+
+  it('flattens the day groups into rows: each header before its records, the tools only on the first', () => {
+    // A record whose id reads like a day's key still gets a key of its own.
+    const records = sortTimeline([record('a', at(2026, 12, 17, 11)), record('2026-12-17', at(2026, 12, 17)), record('b', at(2026, 12, 16))]);
+    const rows = timelineRows(groupByDay(records, NOW));
+    expect(rows.map((row) => (row.kind === 'day' ? [row.label, row.first] : [row.record.id, row.position]))).toEqual([
+      ['今天', true],
+      ['a', 1],
+      ['2026-12-17', 2],
+      ['昨天', false],
+      ['b', 3],
+    ]);
+    expect(new Set(rows.map((row) => row.key)).size).toBe(rows.length);
   });
 
   it('orders newest first and equal times by id; a dictation in progress is not listed', () => {

@@ -8,8 +8,9 @@ import type { HomePageProps } from '../page-props';
 import { RecordDetailDialog } from './detail/RecordDetailDialog';
 import { ZoomPreview } from './detail/Screenshots';
 import { ClearDialog, DeleteDialog } from './HistoryDialogs';
-import { RecordCard, type RecordCardActions } from './RecordCard';
-import { durationText, groupByDay, PAGE_SIZE, usageStatistics } from './timeline';
+import { HistoryList, type HistoryListHandle } from './HistoryList';
+import type { RecordCardActions } from './RecordCard';
+import { durationText, groupByDay, PAGE_SIZE, timelineRows, usageStatistics } from './timeline';
 import { UsageGuideDialog } from './UsageGuideDialog';
 import { useHistory } from './use-history';
 import { usePlayback } from './use-playback';
@@ -37,6 +38,7 @@ function claimUpgradeWizard(): boolean {
 
 export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: HomePageProps) {
   const scroller = useRef<HTMLDivElement>(null);
+  const history = useRef<HistoryListHandle>(null);
   const playback = usePlayback();
   const [retryingId, setRetryingId] = useState<string | null>(null);
   const [detail, setDetail] = useState<TranscriptionRecord | null>(null);
@@ -59,7 +61,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     },
   });
   const stats = useMemo(() => usageStatistics(listed), [listed]);
-  const groups = useMemo(() => groupByDay(listed.slice(0, visible), new Date()), [listed, visible]);
+  const rows = useMemo(() => timelineRows(groupByDay(listed.slice(0, visible), new Date())), [listed, visible]);
 
   useEffect(() => {
     // The shell shows this page only once onboarding is complete.
@@ -81,7 +83,10 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     return () => element.removeEventListener('scroll', onScroll);
   }, [listed.length, setVisible]);
 
-  const toTop = useCallback(() => scroller.current?.scrollTo({ top: 0, behavior: 'smooth' }), []);
+  const toTop = useCallback(() => {
+    if (history.current) history.current.scrollToTop();
+    else scroller.current?.scrollTo({ top: 0, behavior: 'smooth' });
+  }, []);
   useEffect(() => {
     window.addEventListener('orvane:scroll-main-top', toTop);
     return () => window.removeEventListener('orvane:scroll-main-top', toTop);
@@ -123,6 +128,32 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     onPreview: setPreview,
   };
 
+  const headerTools = (
+    <span className="history-day-tools">
+      <button type="button" onClick={openRecordingsDir}>
+        {t('transcription.history.openDirectory')}
+      </button>
+      <span className="history-menu">
+        <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={headerMenuOpen}
+          onClick={() => setHeaderMenuOpen((open) => !open)}>
+          ···
+        </button>
+        {headerMenuOpen && (
+          <ul className="popup-menu" role="menu">
+            <li>
+              <button type="button" role="menuitem" onClick={() => {
+                setHeaderMenuOpen(false);
+                setClearOpen(true);
+              }}>
+                {t('transcription.history.clearRecords')}
+              </button>
+            </li>
+          </ul>
+        )}
+      </span>
+    </span>
+  );
+
   const duration = durationText(stats.durationMs);
   const characters = t('home.stats.characters', { count: number.format(stats.units) });
   const speed = t('home.stats.charsPerMin', { count: number.format(stats.unitsPerMinute) });
@@ -153,44 +184,8 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
         ) : listed.length === 0 ? (
           <HotkeyHint variant="compact" />
         ) : (
-          <div className="history-list">
-            {groups.map((group, index) => (
-              <section key={group.key} className="history-day">
-                <header className="history-day-header">
-                  <h2 className="history-day-label">{group.label}</h2>
-                  {index === 0 && (
-                    <span className="history-day-tools">
-                      <button type="button" onClick={openRecordingsDir}>
-                        {t('transcription.history.openDirectory')}
-                      </button>
-                      <span className="history-menu">
-                        <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={headerMenuOpen}
-                          onClick={() => setHeaderMenuOpen((open) => !open)}>
-                          ···
-                        </button>
-                        {headerMenuOpen && (
-                          <ul className="popup-menu" role="menu">
-                            <li>
-                              <button type="button" role="menuitem" onClick={() => {
-                                setHeaderMenuOpen(false);
-                                setClearOpen(true);
-                              }}>
-                                {t('transcription.history.clearRecords')}
-                              </button>
-                            </li>
-                          </ul>
-                        )}
-                      </span>
-                    </span>
-                  )}
-                </header>
-                {group.records.map((record) => (
-                  <RecordCard key={record.id} record={record} actions={actions} />
-                ))}
-              </section>
-            ))}
-            <p className="history-end">{visible < listed.length ? t('transcription.history.loadMore') : '···'}</p>
-          </div>
+          <HistoryList ref={history} rows={rows} scroller={scroller} actions={actions} headerTools={headerTools}
+            paged={Math.min(visible, listed.length)} more={visible < listed.length} />
         )}
       </div>
       {scrolled && (

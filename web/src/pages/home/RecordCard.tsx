@@ -34,7 +34,15 @@ function Icon({ path }: { path: string }) {
   );
 }
 
-export function RecordCard({ record, actions }: { record: TranscriptionRecord; actions: RecordCardActions }) {
+interface RecordCardProps {
+  record: TranscriptionRecord;
+  actions: RecordCardActions;
+  // Where the card stands in the list, which holds only the cards near the view.
+  position: number;
+  setSize: number;
+}
+
+export function RecordCard({ record, actions, position, setSize }: RecordCardProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
@@ -123,6 +131,8 @@ export function RecordCard({ record, actions }: { record: TranscriptionRecord; a
     <article
       className={classes.join(' ')}
       data-record-id={record.id}
+      aria-posinset={position}
+      aria-setsize={setSize}
       onClick={() => clickable && actions.onOpen(record)}
       onMouseLeave={() => setMenuOpen(false)}
     >

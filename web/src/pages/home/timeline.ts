@@ -52,6 +52,22 @@ export function groupByDay(records: TranscriptionRecord[], now: Date): DayGroup[
   return [...groups.values()];
 }
 
+// One row of the windowed list: a day's header, or a record under it with its
+// position among the records (from 1).
+export type TimelineRow =
+  | { kind: 'day'; key: string; label: string; first: boolean }
+  | { kind: 'record'; key: string; record: TranscriptionRecord; position: number };
+
+// The day groups flattened into rows, each group's header before its records.
+// Keys are stable across loads, so a row keeps its card while others arrive or go.
+export function timelineRows(groups: DayGroup[]): TimelineRow[] {
+  let position = 0;
+  return groups.flatMap((group, index): TimelineRow[] => [
+    { kind: 'day', key: `day:${group.key}`, label: group.label, first: index === 0 },
+    ...group.records.map((record): TimelineRow => ({ kind: 'record', key: `record:${record.id}`, record, position: ++position })),
+  ]);
+}
+
 export interface UsageStatistics {
   durationMs: number;
   recordings: number;
