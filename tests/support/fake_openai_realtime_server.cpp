@@ -26,13 +26,7 @@ struct FakeOpenAiRealtimeServer::Impl {
   explicit Impl(FakeOpenAiRealtimeOptions chosen) : options(std::move(chosen)), server(script()) {}
 
   WsScript script() {
-    WsScript script;
-    script.answer = [this](std::string_view, const HttpHeaders&) {
-      if (options.refusal_status) return WsHandshakeAnswer{.status = *options.refusal_status, .body = "refused"};
-      return WsHandshakeAnswer{};
-    };
-    script.serve = [this](WsPeer& peer) { return serve(peer); };
-    return script;
+    return refusing_or_serving(options.refusal_status, [this](WsPeer& peer) { return serve(peer); });
   }
 
   asio::awaitable<void> serve(WsPeer& peer) {

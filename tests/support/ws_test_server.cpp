@@ -202,6 +202,17 @@ ssl::context server_tls(const TestCertificates& certificates) {
 WsTestServer::WsTestServer(const TestCertificates& certificates)
     : impl_(std::make_unique<Impl>(server_tls(certificates))) {}
 
+WsScript refusing_or_serving(std::optional<std::uint16_t> refusal,
+                             std::function<boost::asio::awaitable<void>(WsPeer& peer)> serve) {
+  WsScript script;
+  script.answer = [refusal](std::string_view, const HttpHeaders&) {
+    if (refusal) return WsHandshakeAnswer{.status = *refusal, .body = "refused"};
+    return WsHandshakeAnswer{};
+  };
+  script.serve = std::move(serve);
+  return script;
+}
+
 WsTestServer::WsTestServer(WsScript script) : impl_(std::make_unique<Impl>(std::nullopt, std::move(script))) {}
 
 WsTestServer::WsTestServer(WsScript script, const TestCertificates& certificates)

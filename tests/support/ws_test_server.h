@@ -68,6 +68,11 @@ struct WsScript {
   std::function<boost::asio::awaitable<void>(WsPeer& peer)> serve{};
 };
 
+// A service that refuses every handshake with `refusal` when one is given
+// (body "refused"), else upgrades it and runs `serve` on the connection.
+WsScript refusing_or_serving(std::optional<std::uint16_t> refusal,
+                             std::function<boost::asio::awaitable<void>(WsPeer& peer)> serve);
+
 class WsTestServer {
  public:
   WsTestServer();  // plain ws://

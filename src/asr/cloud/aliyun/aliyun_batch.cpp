@@ -11,6 +11,7 @@
 #include "asr/cloud/aliyun/fun_asr_flash.h"
 #include "asr/cloud/aliyun/qwen_realtime_client.h"
 #include "asr/cloud/log_target.h"
+#include "asr/cloud/session/paced_replay.h"
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stream_rules.h"
 #include "audio/pcm/resample.h"
@@ -74,38 +75,31 @@ asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_session(const AliyunRec
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
+void log_partial_result(const AsrInterim& interim) {
+  log::debug(kLogTarget, "[CloudASR] Aliyun realtime partial result: {} chars", core::count_chars(interim.text));
+}
+
 // The final wait of one attempt: 30 whole seconds for the final text.
 asio::awaitable<Result<std::string>> await_final_text(AsrStream& stream, std::size_t index, std::size_t count) {
   const core::Clock& clock = core::runtime::Runtime::require_current("transcribe_aliyun_segments").clock();
   const auto since = clock.now_monotonic();
-  for (;;) {
-    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(clock.now_monotonic() - since);
-    std::optional<AsrOutcome> outcome;
-    if (spent < kFinalBudget) {
-      auto waited = co_await core::runtime::timeout(kFinalBudget - spent, stream.receive_final_text());
-      if (waited) outcome = std::move(*waited);
-    }
-    if (!outcome) {
-      (void)co_await stream.close();
-      co_return fail("云端转写超时");
-    }
-    if (auto* interim = std::get_if<AsrInterim>(&*outcome)) {
-      log::debug(kLogTarget, "[CloudASR] Aliyun realtime partial result: {} chars", core::count_chars(interim->text));
-      continue;
-    }
-    if (auto* final_text = std::get_if<AsrFinal>(&*outcome)) {
-      log::info(kLogTarget, "[CloudASR] Aliyun realtime segment {}/{} completed in {:.2f}s: {} chars", index, count,
-                seconds_since(clock, since), core::count_chars(final_text->text));
-      if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
-      co_return std::move(final_text->text);
-    }
-    if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
-      if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
-      co_return fail("云端转写错误: " + trimmed(refused->message));
-    }
+  std::optional<AsrOutcome> outcome = co_await await_settled_outcome(stream, kFinalBudget, &log_partial_result);
+  if (!outcome) {
     (void)co_await stream.close();
-    co_return fail("云端转写失败: " + trimmed(std::get<AsrError>(*outcome).message));
+    co_return fail("云端转写超时");
   }
+  if (auto* final_text = std::get_if<AsrFinal>(&*outcome)) {
+    log::info(kLogTarget, "[CloudASR] Aliyun realtime segment {}/{} completed in {:.2f}s: {} chars", index, count,
+              seconds_since(clock, since), core::count_chars(final_text->text));
+    if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
+    co_return std::move(final_text->text);
+  }
+  if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
+    if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
+    co_return fail("云端转写错误: " + trimmed(refused->message));
+  }
+  (void)co_await stream.close();
+  co_return fail("云端转写失败: " + trimmed(std::get<AsrError>(*outcome).message));
 }
 
 asio::awaitable<Result<std::string>> replay_segment(const AliyunRecognition& recognition,

@@ -17,9 +17,7 @@ namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using net::WebSocketMessage;
 
-constexpr auto kReadLimit = 10s;
 constexpr auto kCloseLimit = 2s;
 constexpr std::string_view kForbiddenTermChars = "<>[\\]{}";
 
@@ -126,40 +124,13 @@ std::optional<AsrOutcome> ElevenLabsAsrClient::handle(const ElevenLabsServerEven
 }
 
 asio::awaitable<AsrOutcome> ElevenLabsAsrClient::receive_final_text() {
-  for (;;) {
-    if (final_received_) co_return AsrFinal{std::string(core::trim_white_space(committed_text_))};
-    if (closed_) co_return AsrServiceFailure{interrupted_stream_text(kNames.asr)};
-    auto received = co_await socket_->next(kReadLimit);
-    std::string failure;
-    if (!received) {
-      failure = "ElevenLabs ASR 读取结果超时";
-    } else if (!*received) {
-      failure = "ElevenLabs ASR WebSocket 错误: " + received->error().message;
-    } else if (!**received) {
-      closed_ = true;
-      continue;
-    } else {
-      WebSocketMessage& message = ***received;
-      if (message.kind == WebSocketMessage::Kind::close) {
-        log::debug(kLogTarget, "[ElevenLabsASR] WebSocket closed: {}", close_frame_debug(message.close));
-        closed_ = true;
-        continue;
-      }
-      if (message.kind == WebSocketMessage::Kind::ping) {
-        co_await socket_->answer_ping(std::move(message.data));
-        continue;
-      }
-      if (message.kind != WebSocketMessage::Kind::text) continue;
-      auto event = read_elevenlabs_event(message.data);
-      if (event) {
-        if (std::optional<AsrOutcome> outcome = handle(*event)) co_return std::move(*outcome);
-        continue;
-      }
-      failure = std::string(kElevenLabsParseFailed) + event.error();
-    }
-    log::warn(kLogTarget, "[ElevenLabsASR] next_event failed: {}", failure);
-    co_return AsrServiceFailure{std::string(core::trim_white_space(failure))};
-  }
+  if (final_received_) co_return AsrFinal{std::string(core::trim_white_space(committed_text_))};
+  const RealtimeTextHandler on_text = [this](std::string_view text) -> Result<std::optional<AsrOutcome>> {
+    auto event = read_elevenlabs_event(text);
+    if (!event) return fail(std::string(kElevenLabsParseFailed) + event.error());
+    return handle(*event);
+  };
+  co_return co_await read_realtime_outcome(*socket_, kNames, "[ElevenLabsASR]", closed_, on_text);
 }
 
 asio::awaitable<Result<void>> ElevenLabsAsrClient::close() {

@@ -22,7 +22,6 @@ using net::WebSocketMessage;
 
 constexpr auto kSetupLimit = 10s;
 constexpr auto kSendLimit = 10s;
-constexpr auto kReadLimit = 10s;
 constexpr auto kCloseLimit = 2s;
 
 const RealtimeServiceNames kNames{.endpoint = "OpenAI Realtime", .asr = "OpenAI Realtime ASR", .status_with_reason = true};
@@ -119,39 +118,12 @@ std::optional<AsrOutcome> OpenAiRealtimeAsrClient::handle(const OpenAiServerEven
 }
 
 asio::awaitable<AsrOutcome> OpenAiRealtimeAsrClient::receive_final_text() {
-  for (;;) {
-    if (closed_) co_return AsrServiceFailure{interrupted_stream_text(kNames.asr)};
-    auto received = co_await socket_->next(kReadLimit);
-    std::string failure;
-    if (!received) {
-      failure = "OpenAI Realtime ASR 读取结果超时";
-    } else if (!*received) {
-      failure = "OpenAI Realtime ASR WebSocket 错误: " + received->error().message;
-    } else if (!**received) {
-      closed_ = true;
-      continue;
-    } else {
-      WebSocketMessage& message = ***received;
-      if (message.kind == WebSocketMessage::Kind::close) {
-        log::debug(kLogTarget, "[OpenAIRealtimeASR] WebSocket closed: {}", close_frame_debug(message.close));
-        closed_ = true;
-        continue;
-      }
-      if (message.kind == WebSocketMessage::Kind::ping) {
-        co_await socket_->answer_ping(std::move(message.data));
-        continue;
-      }
-      if (message.kind != WebSocketMessage::Kind::text) continue;
-      auto event = read_openai_realtime_event(message.data);
-      if (event) {
-        if (std::optional<AsrOutcome> outcome = handle(*event)) co_return std::move(*outcome);
-        continue;
-      }
-      failure = std::string(kOpenAiRealtimeParseFailed) + event.error();
-    }
-    log::warn(kLogTarget, "[OpenAIRealtimeASR] next_event failed: {}", failure);
-    co_return AsrServiceFailure{std::string(core::trim_white_space(failure))};
-  }
+  const RealtimeTextHandler on_text = [this](std::string_view text) -> Result<std::optional<AsrOutcome>> {
+    auto event = read_openai_realtime_event(text);
+    if (!event) return fail(std::string(kOpenAiRealtimeParseFailed) + event.error());
+    return handle(*event);
+  };
+  co_return co_await read_realtime_outcome(*socket_, kNames, "[OpenAIRealtimeASR]", closed_, on_text);
 }
 
 asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::close() {

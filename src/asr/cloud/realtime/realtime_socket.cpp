@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "asr/cloud/log_target.h"
 #include "core/base64.h"
 #include "core/random.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
+#include "log/log.h"
 #include "net/transport_errors.h"
 #include "net/url_parts.h"
 
@@ -17,6 +19,7 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 constexpr auto kConnectLimit = 20s;
+constexpr auto kReadLimit = 10s;
 
 bool has_line_break(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -86,6 +89,43 @@ asio::awaitable<void> RealtimeSocket::close_and_drain() {
 
 asio::awaitable<void> RealtimeSocket::send_close(std::chrono::nanoseconds limit) {
   (void)co_await core::runtime::timeout(limit, close_and_drain());
+}
+
+asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket, const RealtimeServiceNames& names,
+                                                  std::string_view tag, bool& closed, const RealtimeTextHandler& on_text) {
+  for (;;) {
+    if (closed) co_return AsrServiceFailure{interrupted_stream_text(names.asr)};
+    auto received = co_await socket.next(kReadLimit);
+    std::string failure;
+    if (!received) {
+      failure = fmt::format("{} 读取结果超时", names.asr);
+    } else if (!*received) {
+      failure = fmt::format("{} WebSocket 错误: {}", names.asr, received->error().message);
+    } else if (!**received) {
+      closed = true;
+      continue;
+    } else {
+      net::WebSocketMessage& message = ***received;
+      if (message.kind == net::WebSocketMessage::Kind::close) {
+        log::debug(kLogTarget, "{} WebSocket closed: {}", tag, close_frame_debug(message.close));
+        closed = true;
+        continue;
+      }
+      if (message.kind == net::WebSocketMessage::Kind::ping) {
+        co_await socket.answer_ping(std::move(message.data));
+        continue;
+      }
+      if (message.kind != net::WebSocketMessage::Kind::text) continue;
+      auto outcome = on_text(message.data);
+      if (outcome) {
+        if (*outcome) co_return std::move(**outcome);
+        continue;
+      }
+      failure = std::move(outcome.error());
+    }
+    log::warn(kLogTarget, "{} next_event failed: {}", tag, failure);
+    co_return AsrServiceFailure{std::string(core::trim_white_space(failure))};
+  }
 }
 
 asio::awaitable<Result<std::unique_ptr<RealtimeSocket>>> connect_realtime_socket(net::WsHandshakeRequest request,

@@ -10,11 +10,13 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "asr/asr_stream.h"
 #include "core/result.h"
 #include "net/ws/ws_connector.h"
 #include "net/ws/ws_inbox.h"
@@ -53,6 +55,19 @@ struct RealtimeSocket {
  private:
   boost::asio::awaitable<void> close_and_drain();
 };
+
+// What a JSON-event service's client makes of one text message: an outcome
+// to hand out, none to read on, or the message's parse failure as its text.
+using RealtimeTextHandler = std::function<Result<std::optional<AsrOutcome>>(std::string_view text)>;
+
+// Reads `socket` until `on_text` gives an outcome, answering pings. The end
+// of the connection or a close frame sets `closed`, which ends the read with
+// "{asr} 连接在转写完成前中断，请重试"; 10 s without a message, a socket error
+// or an unreadable message is a service failure ("{asr} 读取结果超时",
+// "{asr} WebSocket 错误: {}", the parse text), logged under `tag`.
+boost::asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket, const RealtimeServiceNames& names,
+                                                         std::string_view tag, bool& closed,
+                                                         const RealtimeTextHandler& on_text);
 
 // One attempt within 20 s: "{asr} 连接超时，请检查网络", "{asr} 连接失败: {}" or
 // "{asr} 连接失败: HTTP {}".

@@ -51,31 +51,38 @@ asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace(AsrStream& strea
   co_return sent;
 }
 
-asio::awaitable<Result<std::string>> wait_for_final_text(AsrStream& stream, const FinalWaitTexts& texts) {
-  const core::Clock& clock = core::runtime::Runtime::require_current("wait_for_final_text").clock();
-  const auto waiting_since = clock.now_monotonic();
+asio::awaitable<std::optional<AsrOutcome>> await_settled_outcome(AsrStream& stream, std::chrono::seconds budget,
+                                                                 InterimSeen on_interim) {
+  const core::Clock& clock = core::runtime::Runtime::require_current("await_settled_outcome").clock();
+  const auto since = clock.now_monotonic();
   for (;;) {
-    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(clock.now_monotonic() - waiting_since);
-    std::optional<AsrOutcome> outcome;
-    if (spent < kFinalBudget) {
-      auto waited = co_await core::runtime::timeout(kFinalBudget - spent, stream.receive_final_text());
-      if (waited) outcome = std::move(*waited);
+    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(clock.now_monotonic() - since);
+    if (spent >= budget) co_return std::nullopt;
+    auto waited = co_await core::runtime::timeout(budget - spent, stream.receive_final_text());
+    if (!waited) co_return std::nullopt;
+    if (auto* interim = std::get_if<AsrInterim>(&*waited)) {
+      if (on_interim) on_interim(*interim);
+      continue;
     }
-    if (!outcome) {
-      (void)co_await stream.close();
-      co_return fail(std::string(texts.timed_out));
-    }
-    if (std::holds_alternative<AsrInterim>(*outcome)) continue;
-    if (auto* error = std::get_if<AsrError>(&*outcome)) {
-      (void)co_await stream.close();
-      co_return fail(with_detail(texts.failed, error->message));
-    }
-    if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
-    if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
-      co_return fail(with_detail(texts.service_error, refused->message));
-    }
-    co_return std::move(std::get<AsrFinal>(*outcome).text);
+    co_return std::move(*waited);
   }
+}
+
+asio::awaitable<Result<std::string>> wait_for_final_text(AsrStream& stream, const FinalWaitTexts& texts) {
+  std::optional<AsrOutcome> outcome = co_await await_settled_outcome(stream, kFinalBudget);
+  if (!outcome) {
+    (void)co_await stream.close();
+    co_return fail(std::string(texts.timed_out));
+  }
+  if (auto* error = std::get_if<AsrError>(&*outcome)) {
+    (void)co_await stream.close();
+    co_return fail(with_detail(texts.failed, error->message));
+  }
+  if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
+  if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
+    co_return fail(with_detail(texts.service_error, refused->message));
+  }
+  co_return std::move(std::get<AsrFinal>(*outcome).text);
 }
 
 }  // namespace orvane::asr::cloud

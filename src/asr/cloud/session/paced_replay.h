@@ -32,6 +32,13 @@ boost::asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace(AsrStream
                                                                         std::uint32_t sample_rate,
                                                                         const PacedReader& read_between);
 
+// The next outcome that is not an interim text, within `budget` counted in
+// whole seconds from the call; none when the budget ran out first. Each
+// interim passed over goes to `on_interim`, when given.
+using InterimSeen = void (*)(const AsrInterim& interim);
+boost::asio::awaitable<std::optional<AsrOutcome>> await_settled_outcome(AsrStream& stream, std::chrono::seconds budget,
+                                                                        InterimSeen on_interim = nullptr);
+
 // A service's words for the final wait ("{}" takes the detail).
 struct FinalWaitTexts {
   std::string_view timed_out;      // "Soniox ASR timed out"
