@@ -148,13 +148,14 @@ Result<Clip> read_clip() {
   return clip;
 }
 
-// Waits for the final text of a stream whose audio has been sent; the branch
-// clock runs from `audio_sent` until the outcome, before the caller closes.
+// Waits for the final text of a stream whose audio has ended, until a
+// deadline counted from this call; the branch clock runs from `audio_sent`
+// until the outcome, before the caller closes.
 asio::awaitable<BranchResult> await_stream_text(AsrStream& stream, const StreamTexts& texts, const Clip& clip,
                                                 Instant audio_sent) {
   const core::Clock& clock = runtime_clock();
   const std::uint64_t timeout_secs = timeout_secs_for(clip.duration_secs);
-  const Instant deadline = audio_sent + std::chrono::seconds(timeout_secs);
+  const Instant deadline = clock.now_monotonic() + std::chrono::seconds(timeout_secs);
   for (;;) {
     const auto left = deadline - clock.now_monotonic();
     std::optional<AsrOutcome> outcome;
