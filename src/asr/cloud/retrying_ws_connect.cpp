@@ -18,9 +18,6 @@ namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
-constexpr int kAttempts = 2;
-constexpr auto kConnectBudget = 30s;
-constexpr auto kAttemptLimit = 20s;
 constexpr auto kRetryPause = 350ms;
 constexpr auto kRetryNeedsMoreThan = 850ms;
 
@@ -30,22 +27,38 @@ long long ms(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
+asio::awaitable<bool> pause_before_ws_retry(int attempt, bool retryable, std::chrono::steady_clock::time_point deadline,
+                                           const config::ProxyMode& mode, std::string_view tag,
+                                           std::string_view refresh_reason) {
+  const core::Clock& clock = core::runtime::Runtime::require_current("pause_before_ws_retry").clock();
+  const auto left = deadline - clock.now_monotonic();
+  if (attempt >= kWsConnectAttempts || !retryable || left <= kRetryNeedsMoreThan) co_return false;
+  if (auto through_client = net::proxy_mode_needs_http_client(mode); through_client && *through_client) {
+    const bool refreshed = net::refresh_all_http_clients(true, refresh_reason);
+    log::info(kLogTarget,
+              "{} refreshed_http_clients_before_retry attempt={} mode={} force=true refreshed={} retry_after_ms={}", tag,
+              attempt, net::proxy_mode_name(mode), refreshed, ms(kRetryPause));
+  }
+  co_await core::runtime::sleep(std::min<std::chrono::nanoseconds>(left, kRetryPause));
+  co_return true;
+}
+
 asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect connect) {
   const core::Clock& clock = core::runtime::Runtime::require_current("retrying_ws_connect").clock();
   const net::HttpClientSets& clients = connect.network.clients ? *connect.network.clients : net::http_clients();
-  const auto deadline = clock.now_monotonic() + kConnectBudget;
+  const auto deadline = clock.now_monotonic() + kWsConnectBudget;
   std::string last_message = "连接失败，请检查网络";
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kWsConnectAttempts; ++attempt) {
     const auto remaining = std::max<std::chrono::nanoseconds>(deadline - clock.now_monotonic(), 0ns);
     if (remaining == 0ns) {
       last_message = "连接超时，请检查网络";
       break;
     }
-    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kAttemptLimit);
+    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kWsAttemptLimit);
     const config::ProxyMode mode = clients.current_proxy_mode();
     const std::string_view mode_name = net::proxy_mode_name(mode);
     log::debug(kLogTarget, "{} websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={}", connect.tag,
-               attempt, kAttempts, mode_name, ms(limit), ms(remaining));
+               attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining));
     auto request = connect.request();
     if (!request) co_return fail(request.error());
 
@@ -55,30 +68,22 @@ asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect
     if (!attempted) {
       last_message = "连接超时，请检查网络";
       log::warn(kLogTarget, "{} websocket_connect_failed attempt={}/{} mode={} retryable=true error=timeout",
-                connect.tag, attempt, kAttempts, mode_name);
+                connect.tag, attempt, kWsConnectAttempts, mode_name);
     } else if (!*attempted) {
       const net::WsConnectError& error = attempted->error();
       retryable = is_retryable_ws_connect_error(error);
       last_message = connect.failure_message(error);
       log::warn(kLogTarget, "{} websocket_connect_failed attempt={}/{} mode={} retryable={} error={}", connect.tag,
-                attempt, kAttempts, mode_name, retryable, last_message);
+                attempt, kWsConnectAttempts, mode_name, retryable, last_message);
     } else {
       if (attempt > 1) {
         log::info(kLogTarget, "{} websocket_connect_recovered attempt={} mode={}", connect.tag, attempt, mode_name);
       }
       co_return std::move(**attempted);
     }
-    const auto left = deadline - clock.now_monotonic();
-    if (attempt >= kAttempts || !retryable || left <= kRetryNeedsMoreThan) break;
-    if (auto through_client = net::proxy_mode_needs_http_client(mode); through_client && *through_client) {
-      const bool refreshed = net::refresh_all_http_clients(true, connect.refresh_reason);
-      log::info(kLogTarget,
-                "{} refreshed_http_clients_before_retry attempt={} mode={} force=true refreshed={} retry_after_ms={}",
-                connect.tag, attempt, mode_name, refreshed, ms(kRetryPause));
-    }
-    co_await core::runtime::sleep(std::min<std::chrono::nanoseconds>(left, kRetryPause));
+    if (!co_await pause_before_ws_retry(attempt, retryable, deadline, mode, connect.tag, connect.refresh_reason)) break;
   }
-  log::error(kLogTarget, "{} WebSocket connection failed after {} attempts: {}", connect.tag, kAttempts, last_message);
+  log::error(kLogTarget, "{} WebSocket connection failed after {} attempts: {}", connect.tag, kWsConnectAttempts, last_message);
   co_return fail(last_message);
 }
 

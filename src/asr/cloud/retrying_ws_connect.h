@@ -7,14 +7,31 @@
 // Each stage is logged under the client's tag.
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "config/sections/proxy_mode.h"
 #include "core/result.h"
 #include "net/ws/ws_connector.h"
 
 namespace orvane::asr::cloud {
+
+// The budget of every retrying connect, this one and the clients' own loops
+// (whose per-attempt work and log lines are their own).
+inline constexpr int kWsConnectAttempts = 2;
+inline constexpr std::chrono::seconds kWsConnectBudget{30};
+inline constexpr std::chrono::seconds kWsAttemptLimit{20};
+
+// After failed attempt `attempt`: false when it was the last, was not
+// retryable, or 850 ms or less remain before `deadline`. Otherwise, when
+// `mode` routes the socket through the shared HTTP client, a forced rebuild
+// of the clients (logged under `tag`), then a pause of at most 350 ms; true.
+boost::asio::awaitable<bool> pause_before_ws_retry(int attempt, bool retryable,
+                                                   std::chrono::steady_clock::time_point deadline,
+                                                   const config::ProxyMode& mode, std::string_view tag,
+                                                   std::string_view refresh_reason);
 
 struct RetryingWsConnect {
   std::string_view tag;             // "[AliyunASR]"

@@ -9,6 +9,7 @@
 #include "ai/account_service.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/member/member_messages.h"
+#include "asr/cloud/retrying_ws_connect.h"
 #include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
@@ -25,11 +26,6 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using Instant = std::chrono::steady_clock::time_point;
 
-constexpr int kAttempts = 2;
-constexpr auto kConnectBudget = 30s;
-constexpr auto kAttemptLimit = 20s;
-constexpr auto kRetryPause = 350ms;
-constexpr auto kRetryNeedsMoreThan = 850ms;
 constexpr auto kFirstMessageLimit = 10s;
 constexpr auto kReadinessLimit = 10s;
 constexpr std::string_view kDefaultModel = "orvane-asr";
@@ -94,9 +90,9 @@ asio::awaitable<Result<Token>> acquire_token(const MemberConnect& connect, const
 // The WebSocket after at most two attempts, each with a fresh token.
 asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& connect, const ConnectContext& context) {
   const std::string account_base = ai::account_service().base_url;
-  const Instant deadline = context.started + kConnectBudget;
+  const Instant deadline = context.started + kWsConnectBudget;
   std::string last_message = "连接失败，请检查网络";
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kWsConnectAttempts; ++attempt) {
     if (context.clock.now_monotonic() >= deadline) {
       last_message = "连接超时，请检查网络";
       break;
@@ -105,18 +101,18 @@ asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& conne
     auto token = co_await acquire_token(connect, context, account_base);
     if (!token) co_return fail(token.error());
     log::info(kLogTarget, "[ASR] OrvaneMember: token_acquired attempt={}/{} elapsed_ms={} total_ms={}", attempt,
-              kAttempts, ms(context.clock.now_monotonic() - attempt_started), context.since_start());
+              kWsConnectAttempts, ms(context.clock.now_monotonic() - attempt_started), context.since_start());
 
     const auto remaining = deadline - context.clock.now_monotonic();
     if (remaining <= 0ns) {
       last_message = "连接超时，请检查网络";
       break;
     }
-    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kAttemptLimit);
+    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kWsAttemptLimit);
     const config::ProxyMode mode = context.clients.current_proxy_mode();
     const std::string_view mode_name = net::proxy_mode_name(mode);
     log::debug(kLogTarget, "[ASR] OrvaneMember: websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={}",
-               attempt, kAttempts, mode_name, ms(limit), ms(remaining));
+               attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining));
     const Instant socket_started = context.clock.now_monotonic();
     auto attempted = co_await core::runtime::timeout(
         limit, net::connect_websocket_via_proxy_member(token->address, connect.network));
@@ -136,25 +132,19 @@ asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& conne
       log::warn(kLogTarget,
                 "[ASR] OrvaneMember: websocket_connect_failed attempt={}/{} mode={} elapsed_ms={} retryable=true "
                 "error=timeout",
-                attempt, kAttempts, mode_name, elapsed);
+                attempt, kWsConnectAttempts, mode_name, elapsed);
     } else {
       const net::WsConnectError& error = attempted->error();
       last_message = net::redact_error_urls(error.message);
       retryable = is_retryable_ws_connect_error(error);
       log::warn(kLogTarget,
                 "[ASR] OrvaneMember: websocket_connect_failed attempt={}/{} mode={} elapsed_ms={} retryable={} error={}",
-                attempt, kAttempts, mode_name, elapsed, retryable, last_message);
+                attempt, kWsConnectAttempts, mode_name, elapsed, retryable, last_message);
     }
-    const auto left = deadline - context.clock.now_monotonic();
-    if (attempt != 1 || !retryable || left <= kRetryNeedsMoreThan) break;
-    if (auto through_client = net::proxy_mode_needs_http_client(mode); through_client && *through_client) {
-      const bool refreshed = net::refresh_all_http_clients(true, "orvane_member_asr_reqwest_ws_retry");
-      log::info(kLogTarget,
-                "[ASR] OrvaneMember: refreshed_http_clients_before_retry attempt={} mode={} force=true refreshed={} "
-                "retry_after_ms={}",
-                attempt, mode_name, refreshed, ms(kRetryPause));
+    if (!co_await pause_before_ws_retry(attempt, retryable, deadline, mode, "[ASR] OrvaneMember:",
+                                        "orvane_member_asr_reqwest_ws_retry")) {
+      break;
     }
-    co_await core::runtime::sleep(std::min<std::chrono::nanoseconds>(left, kRetryPause));
   }
   co_return fail("WebSocket 连接失败: " + last_message);
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "asr/cloud/log_target.h"
+#include "asr/cloud/retrying_ws_connect.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/cloud/volcengine/volcengine_hints.h"
 #include "core/base64.h"
@@ -28,11 +29,6 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAttempts = 2;
-constexpr auto kConnectBudget = 30s;
-constexpr auto kAttemptLimit = 20s;
-constexpr auto kRetryPause = 350ms;
-constexpr auto kRetryNeedsMoreThan = 850ms;
 constexpr auto kConfigAckLimit = 5s;
 constexpr auto kReadLimit = 10s;
 constexpr auto kCloseGrace = 100ms;
@@ -244,7 +240,7 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
   core::runtime::Runtime& runtime = core::runtime::Runtime::require_current("volcengine_asr_connect");
   const core::Clock& clock = runtime.clock();
   const auto started = clock.now_monotonic();
-  const auto deadline = started + kConnectBudget;
+  const auto deadline = started + kWsConnectBudget;
   const net::HttpClientSets& clients = connect.network.clients ? *connect.network.clients : net::http_clients();
   log::info(kLogTarget, "[VolcengineASR] Connecting to {}", connect.endpoint);
 
@@ -252,13 +248,13 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
   std::optional<net::WsConnection> connection;
   std::string reqid, connect_id;
   int attempt = 1;
-  for (; attempt <= kAttempts; ++attempt) {
+  for (; attempt <= kWsConnectAttempts; ++attempt) {
     const auto remaining = deadline - clock.now_monotonic();
     if (remaining <= 0ns) {
       last_error = "连接超时，请检查网络";
       break;
     }
-    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kAttemptLimit);
+    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kWsAttemptLimit);
     reqid = core::uuid_v4();
     connect_id = core::uuid_v4();
     const config::ProxyMode mode = clients.current_proxy_mode();
@@ -266,7 +262,7 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
     log::info(kLogTarget,
               "[VolcengineASR] websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={} reqid={} "
               "connect_id={}",
-              attempt, kAttempts, mode_name, ms(limit), ms(remaining), reqid, connect_id);
+              attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining), reqid, connect_id);
     net::WsHandshakeRequest request{.uri = connect.endpoint, .headers = volcengine_auth_headers(connect.auth)};
     request.headers.push_back({"X-Api-Resource-Id", "volc.seedasr.sauc.duration"});
     request.headers.push_back({"X-Api-Request-Id", reqid});
@@ -286,7 +282,7 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
     if (!attempted) {
       last_error = "连接超时，请检查网络";
       log::warn(kLogTarget, "[VolcengineASR] websocket_connect_failed attempt={}/{} mode={} retryable=true error=timeout",
-                attempt, kAttempts, mode_name);
+                attempt, kWsConnectAttempts, mode_name);
     } else if (!*attempted) {
       const net::WsConnectError& error = attempted->error();
       retryable = is_retryable_ws_connect_error(error);
@@ -294,25 +290,19 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
                                  : humanize_volcengine_connect_error(error.message);
       log::warn(kLogTarget,
                 "[VolcengineASR] websocket_connect_failed attempt={}/{} mode={} retryable={} raw={} user_message={}",
-                attempt, kAttempts, mode_name, retryable, net::redact_error_urls(error.message), last_error);
+                attempt, kWsConnectAttempts, mode_name, retryable, net::redact_error_urls(error.message), last_error);
     } else {
       connection = std::move(**attempted);
       break;
     }
-    const auto left = deadline - clock.now_monotonic();
-    if (attempt != 1 || !retryable || left <= kRetryNeedsMoreThan) break;
-    if (auto through_client = net::proxy_mode_needs_http_client(mode); through_client && *through_client) {
-      const bool refreshed = net::refresh_all_http_clients(true, "volcengine_asr_reqwest_ws_retry");
-      log::info(kLogTarget,
-                "[VolcengineASR] refreshed_http_clients_before_retry attempt={} mode={} force=true refreshed={} "
-                "retry_after_ms={}",
-                attempt, mode_name, refreshed, ms(kRetryPause));
+    if (!co_await pause_before_ws_retry(attempt, retryable, deadline, mode, "[VolcengineASR]",
+                                        "volcengine_asr_reqwest_ws_retry")) {
+      break;
     }
-    co_await core::runtime::sleep(std::min<std::chrono::nanoseconds>(left, kRetryPause));
   }
   if (!connection) {
     log::error(kLogTarget, "[VolcengineASR] WebSocket connection failed after {} attempts: {}",
-               std::min(attempt, kAttempts), last_error);
+               std::min(attempt, kWsConnectAttempts), last_error);
     co_return fail(last_error);
   }
   if (attempt == 2) {
