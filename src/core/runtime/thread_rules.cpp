@@ -68,12 +68,11 @@ void set_rule_breaks(RuleBreaks chosen) { handling().store(chosen); }
 
 void report_thread_rule_break(std::string_view message) {
   if (rule_breaks() == RuleBreaks::fail) fail_thread_rule(message);
-  const boost::stacktrace::stacktrace stack(/*skip=*/1, /*max_depth=*/64);
+  // A site repeats on every call of a busy road: tell it by its nearest
+  // frames first, and walk and resolve the whole stack only for its first report.
+  const boost::stacktrace::stacktrace nearest(/*skip=*/1, /*max_depth=*/kSiteFrames);
   std::vector<const void*> site;
-  for (const auto& frame : stack.as_vector()) {
-    if (site.size() == kSiteFrames) break;
-    site.push_back(frame.address());
-  }
+  for (const auto& frame : nearest.as_vector()) site.push_back(frame.address());
   std::function<void(std::string_view)> log;
   {
     ReportState& state = report_state();
@@ -81,6 +80,7 @@ void report_thread_rule_break(std::string_view message) {
     if (!state.reported_sites.insert(std::move(site)).second) return;
     log = state.log;
   }
+  const boost::stacktrace::stacktrace stack(/*skip=*/1, /*max_depth=*/64);
   const std::string report = fmt::format("{}\n{}", message, boost::stacktrace::to_string(stack));
   if (log) {
     log(report);
