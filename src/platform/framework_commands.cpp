@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/runtime/blocking.h"
 #include "core/runtime/main_thread.h"
 #include "core/version.h"
 #include "platform/app_identity.h"
@@ -55,6 +56,11 @@ CommandTask FrameworkCommands::dispatch(CommandRequest request, core::runtime::C
     const std::string_view command = std::string_view(request.command).substr(std::string_view("plugin:window|").size());
     auto on_window_thread = [this, command, &request] { return window_command(command, request); };
     co_return co_await core::runtime::on_main_thread(services_.windows.main_thread(), on_window_thread);
+  }
+  if (request.command.starts_with("plugin:autostart|")) {
+    // The autostart entry is a file on disk.
+    auto on_blocking_pool = [this, request] { return run(request); };
+    co_return co_await core::runtime::spawn_blocking(std::move(on_blocking_pool));
   }
   co_return run(request);
 }

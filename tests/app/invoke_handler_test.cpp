@@ -103,8 +103,9 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
     sync += entry.kind == CommandKind::sync;
     no_args += entry.kind == CommandKind::async_no_args;
   }
-  // clear_total_recall_events deletes a folder of screenshots: async, off the main thread.
-  EXPECT_EQ(sync, 27u);
+  // clear_total_recall_events deletes a folder of screenshots and repair_config
+  // rewrites config.json: async, off the main thread.
+  EXPECT_EQ(sync, 26u);
   EXPECT_EQ(no_args, 17u);
 }
 

@@ -94,7 +94,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_config", async, nullptr, get_config},
     {"get_bootstrap_config", async, nullptr, get_bootstrap_config},
     {"save_config", async, nullptr, save_config},
-    {"repair_config", sync, repair_config},
+    {"repair_config", async, nullptr, repair_config},
     {"log_frontend_config_event", async, nullptr, log_frontend_config_event},
     {"validate_hotkey_config", async},
     {"check_ai_correction_status", async, nullptr, check_ai_correction_status},

@@ -96,17 +96,21 @@ Result<json> get_last_trigger_source(CommandCall& call) {
   return json((*state)->last_trigger_source->get());
 }
 
-Result<json> repair_config(CommandCall& call) {
+platform::CommandTask repair_config(CommandCall call) {
   auto state = call.app_state();
-  if (!state) return fail(state.error());
-  auto outcome = config::repair_config_file();
-  if (!outcome) return fail(outcome.error());
-  if (*outcome != config::ConfigRepairOutcome::already_valid) {
-    (*state)->auth_token->clear();
-    config::delete_auth_token(call.app().credentials);
-    log::info("orvane_desktop_lib::auth", "[Auth] Cleared session after user-requested config repair");
-  }
-  return json(std::string(config::config_repair_outcome_name(*outcome)));
+  if (!state) co_return fail(state.error());
+  // Reads, replaces and backs up config.json, and may reach the credential store.
+  auto repair = [state = *state, &credentials = call.app().credentials]() -> Result<json> {
+    auto outcome = config::repair_config_file();
+    if (!outcome) return fail(outcome.error());
+    if (*outcome != config::ConfigRepairOutcome::already_valid) {
+      state->auth_token->clear();
+      config::delete_auth_token(credentials);
+      log::info("orvane_desktop_lib::auth", "[Auth] Cleared session after user-requested config repair");
+    }
+    return json(std::string(config::config_repair_outcome_name(*outcome)));
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(repair));
 }
 
 Result<json> refresh_http_client(CommandCall&) { return json(net::refresh_http_client()); }

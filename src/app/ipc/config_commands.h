@@ -14,6 +14,6 @@ platform::CommandTask check_ai_correction_status(CommandCall call);
 Result<nlohmann::json> get_last_trigger_source(CommandCall& call);
 Result<nlohmann::json> refresh_http_client(CommandCall& call);
 // Repairs a damaged config.json; a replaced file also ends the login session.
-Result<nlohmann::json> repair_config(CommandCall& call);
+platform::CommandTask repair_config(CommandCall call);
 
 }  // namespace orvane::app::ipc

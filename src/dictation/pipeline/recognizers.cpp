@@ -4,6 +4,7 @@
 #include "asr/local/local_stream.h"
 #include "asr/local/model_manager.h"
 #include "config/app_config.h"
+#include "core/runtime/blocking.h"
 
 namespace orvane::dictation {
 
@@ -28,7 +29,13 @@ boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcri
     request.auth_token = login_token_->get();
     if (request.auth_token && request.auth_token->empty()) request.auth_token.reset();
   }
-  if (provider->needs_login && member_correction_) request.member_correction = member_correction_(config, trigger_source);
+  if (provider->needs_login && member_correction_) {
+    // The context carries the user's memory files, read from disk.
+    auto build = [build_context = member_correction_, config, trigger = std::string(trigger_source)] {
+      return build_context(config, trigger);
+    };
+    request.member_correction = co_await core::runtime::spawn_blocking(std::move(build));
+  }
   co_return co_await provider->transcribe(std::move(request));
 }
 

@@ -102,7 +102,12 @@ boost::asio::awaitable<Finalized> stage_output_history_task(VoiceAssistantFinali
       log::warn(kLogTarget, "[Transcription] Failed to stage multimodal output history: {}", staging.error());
     }
   }
-  co_return finalize_record(*config_dir, input, std::move(staged), fallback);
+  // The store's read and write, under its lock, on the blocking pool.
+  auto finalize = [dir = *config_dir, input = std::move(input), staged = std::move(staged),
+                   fallback = std::move(fallback)]() mutable {
+    return finalize_record(dir, input, std::move(staged), fallback);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(finalize));
 }
 #pragma GCC diagnostic pop
 

@@ -103,20 +103,26 @@ boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
   reset_capture_buffers(state);
 }
 
-Result<void> hand_over_to_streaming(RecordingApp& app, const config::AppConfig& config) {
+// What the streaming service is opened with: the dictionary's terms and, for
+// the account's service, the correction context, both read from the memory
+// files on disk. Blocking.
+StreamingAsrConfig read_streaming_asr_config(RecordingApp& app, const config::AppConfig& config) {
+  config::AppState& state = *app.state;
+  std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
+  log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
+  std::string trigger_source =
+      state.config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+  return build_streaming_asr_config(app.neighbours, config, std::move(terms), current_auth_token_opt(state),
+                                    std::move(trigger_source));
+}
+
+Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig streaming) {
   config::AppState& state = *app.state;
   auto chunks = state.audio_thread->with([](ThreadSlot& slot) -> std::optional<audio::AudioReceiver> {
     if (!slot || !*slot) return std::nullopt;
     return (*slot)->audio_receiver();
   });
   if (!chunks) return fail("No active recording session");
-
-  std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
-  log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
-  std::string trigger_source =
-      state.config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
-  StreamingAsrConfig streaming = build_streaming_asr_config(app.neighbours, config, std::move(terms),
-                                                            current_auth_token_opt(state), std::move(trigger_source));
 
   auto [stop_sender, stop_receiver] = core::runtime::oneshot<config::StreamStopSignal>();
   state.streaming_stop_signal->put(std::move(stop_sender));
@@ -186,6 +192,12 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   const bool use_streaming = asr::streams_live(config.asr, has_login_token(state));
 
   RecordingApp* app_ptr = &app;
+  // Read before the capture starts, off the worker.
+  std::optional<StreamingAsrConfig> streaming;
+  if (use_streaming && !test_mode) {
+    auto read = [app_ptr, config] { return read_streaming_asr_config(*app_ptr, config); };
+    streaming = co_await core::runtime::spawn_blocking(std::move(read));
+  }
   const std::optional<std::string> selection = config.audio_device;
   // Checked under the capture slot's lock, which the stop's capture stop
   // also takes: a stop after the check finds the capture running and ends it.
@@ -216,8 +228,8 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
               elapsed_ms(session_start, clock.now_monotonic()));
   }
 
-  if (use_streaming && !test_mode) {
-    if (auto handed = hand_over_to_streaming(app, config); !handed) co_return handed;
+  if (streaming) {
+    if (auto handed = hand_over_to_streaming(app, std::move(*streaming)); !handed) co_return handed;
   }
 
   state.recording_started_at->put(clock.now_monotonic());
