@@ -10,6 +10,7 @@
 
 #include "core/atomic_file_faults.h"
 #include "core/random.h"
+#include "core/runtime/file_io_check.h"
 #include "core/system_error.h"
 #include "core/write_fd.h"
 
@@ -99,6 +100,7 @@ bool is_temp_name(std::string_view name, std::string_view stem) {
 }  // namespace
 
 std::size_t remove_stale_temp_files(const fs::path& dir, std::string_view stem) {
+  runtime::check_file_io_allowed("a folder scan");
   std::size_t removed = 0;
   std::error_code error;
   for (fs::directory_iterator entries(dir, error), end; !error && entries != end; entries.increment(error)) {
@@ -146,6 +148,7 @@ void StagedFile::finish_commit() {
 }
 
 AtomicWriteResult<void> StagedFile::commit_replace() && {
+  runtime::check_file_io_allowed("an atomic file replacement");
   int failure = injected_atomic_write_fault(AtomicWriteStep::replace);
   if (failure == 0 && ::rename(temp_path_.c_str(), target_.c_str()) != 0) failure = errno;
   if (failure != 0) {
@@ -157,6 +160,7 @@ AtomicWriteResult<void> StagedFile::commit_replace() && {
 }
 
 AtomicWriteResult<CreateOutcome> StagedFile::commit_no_replace() && {
+  runtime::check_file_io_allowed("an atomic file replacement");
   int failure = injected_atomic_write_fault(AtomicWriteStep::replace);
   if (failure == 0) failure = rename_no_replace(temp_path_, target_);
   if (failure == EEXIST) {
@@ -172,6 +176,7 @@ AtomicWriteResult<CreateOutcome> StagedFile::commit_no_replace() && {
 }
 
 AtomicWriteResult<StagedFile> StagedFile::fill(StagedFile staged, std::string_view bytes) {
+  runtime::check_file_io_allowed("a file write");
   int failure = write_all(staged.fd_, bytes);
   const AtomicWriteStep step = failure ? AtomicWriteStep::write : AtomicWriteStep::sync;
   if (!failure) failure = sync_file(staged.fd_);

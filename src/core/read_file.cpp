@@ -5,9 +5,12 @@
 
 #include <cerrno>
 
+#include "core/runtime/file_io_check.h"
+
 namespace orvane::core {
 
 std::expected<std::string, std::error_code> read_fd_bytes(int fd) {
+  runtime::check_file_io_allowed("a file read");
   std::string bytes;
   char buffer[64 * 1024];
   while (true) {

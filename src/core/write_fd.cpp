@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "core/runtime/file_io_check.h"
+
 namespace orvane::core {
 
 int write_fd_bytes(int fd, std::string_view bytes) {
+  runtime::check_file_io_allowed("a file write");
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/atomic_file.h"
+#include "core/read_file.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/channel.h"
 #include "core/runtime/join_set.h"
@@ -18,6 +20,7 @@
 #include "core/runtime/rule_breaks.h"
 #include "core/runtime/time.h"
 #include "runtime_test_helpers.h"
+#include "support/temp_dir.h"
 
 namespace orvane::core::runtime {
 namespace {
@@ -63,6 +66,38 @@ TEST_F(RuntimeRules, BlockingCallsInsideATaskFailWithTheCallNamed) {
 
   EXPECT_DEATH(use_channel_in_task(Side::receiving), "a blocking channel receive would block .*await recv_async");
   EXPECT_DEATH(use_channel_in_task(Side::sending), "a blocking channel send would block .*await send_async");
+}
+
+// Runs `file_call` as one step of a task on a worker and returns what it gave.
+template <class F>
+auto in_task(F file_call) {
+  Runtime runtime(testing::worker_threads(1));
+  auto task = runtime.spawn([file_call]() -> awaitable<decltype(file_call())> { co_return file_call(); });
+  return std::move(task).join();
+}
+
+TEST_F(RuntimeRules, CoreFileHelpersInsideATaskFailWithTheCallNamed) {
+  test::TempDir dir;
+  const auto file = dir / "f.txt";
+  ASSERT_TRUE(write_file_atomically(file, "x"));
+  EXPECT_DEATH((void)in_task([&] { return read_file_bytes(file).has_value(); }),
+               "a file read would block a thread that must not block .*spawn_blocking");
+  EXPECT_DEATH((void)in_task([&] { return write_file_atomically(file, "y").has_value(); }),
+               "a file write would block a thread that must not block .*spawn_blocking");
+  EXPECT_DEATH((void)in_task([&] { return remove_stale_temp_files(dir.path()); }), "a folder scan would block");
+}
+
+TEST_F(RuntimeRules, CoreFileHelpersRunOnTheBlockingPool) {
+  test::TempDir dir;
+  const auto file = dir / "f.txt";
+  Runtime runtime(testing::worker_threads(1));
+  auto task = runtime.spawn([file]() -> awaitable<std::string> {
+    auto write = [file] { return write_file_atomically(file, "written").has_value(); };
+    if (!co_await spawn_blocking(std::move(write))) co_return "write failed";
+    auto read = [file] { return read_file_bytes(file).value_or("read failed"); };
+    co_return co_await spawn_blocking(std::move(read));
+  });
+  EXPECT_EQ(std::move(task).join(), "written");
 }
 
 // The shipped app's handling: a break is logged once per call site, with a
@@ -111,6 +146,14 @@ TEST_F(ReportedRuleBreaks, EachCallSiteIsLoggedOnceWithAStackAndTheCallGoesAhead
   EXPECT_THAT(logged[0], ::testing::HasSubstr("a blocking channel send would block a thread that must not block"));
   EXPECT_THAT(logged[0], ::testing::HasSubstr("send_from_first_site"));
   EXPECT_THAT(logged[1], ::testing::HasSubstr("send_from_second_site"));
+}
+
+TEST_F(ReportedRuleBreaks, CoreFileHelpersAreNotCheckedInTheShippedApp) {
+  test::TempDir dir;
+  const auto file = dir / "f.txt";
+  EXPECT_EQ(in_task([&] { return write_file_atomically(file, "y").has_value(); }), true);
+  EXPECT_EQ(in_task([&] { return read_file_bytes(file).value_or(""); }), "y");
+  EXPECT_THAT(reports(), ::testing::IsEmpty());
 }
 
 TEST_F(ReportedRuleBreaks, AnObjectUsedOffItsThreadIsLoggedAndStillServes) {
