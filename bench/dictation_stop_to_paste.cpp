@@ -63,8 +63,9 @@ class TimedRecognizers final : public SpeechRecognizers {
   boost::asio::awaitable<Result<CloudTranscript>> transcribe_cloud(const config::AppConfig& config, std::string id,
                                                                    std::span<const std::int16_t> samples,
                                                                    std::uint32_t rate,
-                                                                   std::vector<config::DictionaryEntry> words) override {
-    co_return co_await local_.transcribe_cloud(config, std::move(id), samples, rate, std::move(words));
+                                                                   std::vector<config::DictionaryEntry> words,
+                                                                   std::string_view trigger_source) override {
+    co_return co_await local_.transcribe_cloud(config, std::move(id), samples, rate, std::move(words), trigger_source);
   }
   Clock::duration inference{};
 
