@@ -22,15 +22,15 @@ class ConfigTransactionsTest : public ConfigStoreTest {
   }
   AppConfig on_disk() const { return parse_app_config(config_text()).value(); }
   // The file holds exactly the live configuration.
-  void expect_file_is_live() const { EXPECT_EQ(config_text(), serialize_app_config_pretty(current_app_config(*state_))); }
-  std::shared_ptr<AppState> state_ = new_app_state();
+  void expect_file_is_live() const { EXPECT_EQ(config_text(), serialize_app_config_pretty(live_->get())); }
+  std::shared_ptr<LiveConfig> live_ = std::make_shared<LiveConfig>(default_app_config());
 };
 
 TEST_F(ConfigTransactionsTest, RacingTransactionsLeaveTheFileEqualToTheLiveConfiguration) {
   const auto writer = [&](const std::string& prefix) {
     for (int i = 0; i < 40; ++i) {
-      if (i % 2 == 0) ASSERT_TRUE(save_selected_audio_device(*state_, "audio.device_select", prefix + std::to_string(i)));
-      else ASSERT_TRUE(save_mouse_trigger_config(*state_, "mouse_trigger.update", prefix == "a"));
+      if (i % 2 == 0) ASSERT_TRUE(save_selected_audio_device(*live_, "audio.device_select", prefix + std::to_string(i)));
+      else ASSERT_TRUE(save_mouse_trigger_config(*live_, "mouse_trigger.update", prefix == "a"));
     }
   };
   std::thread a(writer, "a");
@@ -42,28 +42,28 @@ TEST_F(ConfigTransactionsTest, RacingTransactionsLeaveTheFileEqualToTheLiveConfi
 }
 
 TEST_F(ConfigTransactionsTest, MouseTriggerSwitchStoresThePresetOrNothing) {
-  EXPECT_EQ(save_mouse_trigger_config(*state_, "mouse_trigger.update", true).value().mouse_trigger,
+  EXPECT_EQ(save_mouse_trigger_config(*live_, "mouse_trigger.update", true).value().mouse_trigger,
             default_mouse_trigger_config());
-  const AppConfig off = save_mouse_trigger_config(*state_, "mouse_trigger.update", false).value();
+  const AppConfig off = save_mouse_trigger_config(*live_, "mouse_trigger.update", false).value();
   EXPECT_EQ(off.enable_mouse_trigger, false);
   EXPECT_EQ(off.mouse_trigger, std::nullopt);
   expect_file_is_live();
 }
 
 TEST_F(ConfigTransactionsTest, AutoRevertOnlyWhileTheVanishedDeviceIsStillChosen) {
-  ASSERT_TRUE(save_selected_audio_device(*state_, "audio.device_select", "USB Mic"));
-  ASSERT_TRUE(save_selected_audio_device(*state_, "audio.device_select", "Headset"));
-  EXPECT_EQ(save_auto_selected_device(*state_, "audio.topology_auto_revert", "USB Mic").error(), "audio_device_changed");
+  ASSERT_TRUE(save_selected_audio_device(*live_, "audio.device_select", "USB Mic"));
+  ASSERT_TRUE(save_selected_audio_device(*live_, "audio.device_select", "Headset"));
+  EXPECT_EQ(save_auto_selected_device(*live_, "audio.topology_auto_revert", "USB Mic").error(), "audio_device_changed");
   EXPECT_EQ(on_disk().audio_device, "Headset");
-  EXPECT_EQ(save_auto_selected_device(*state_, "audio.topology_auto_revert", "Headset").value().audio_device, "system");
+  EXPECT_EQ(save_auto_selected_device(*live_, "audio.topology_auto_revert", "Headset").value().audio_device, "system");
   EXPECT_EQ(on_disk().audio_device, "system");
 }
 
 TEST_F(ConfigTransactionsTest, TheAudioThreadsRevertRunsOnTheBlockingPool) {
-  ASSERT_TRUE(save_selected_audio_device(*state_, "audio.device_select", "USB Mic"));
+  ASSERT_TRUE(save_selected_audio_device(*live_, "audio.device_select", "USB Mic"));
   core::runtime::BlockingPool pool(1, "blocking", {});
   auto [sender, receiver] = core::runtime::oneshot<Result<AppConfig>>();
-  post_audio_device_auto_revert(pool, state_, "audio.device_auto_revert",
+  post_audio_device_auto_revert(pool, live_, "audio.device_auto_revert",
                                 [&sender](Result<AppConfig> result) { (void)std::move(sender).send(std::move(result)); });
   auto result = receiver.recv();
   ASSERT_TRUE(result.has_value());
@@ -72,13 +72,13 @@ TEST_F(ConfigTransactionsTest, TheAudioThreadsRevertRunsOnTheBlockingPool) {
 }
 
 TEST_F(ConfigTransactionsTest, ARefusedSaveChangesNothing) {
-  AppConfig signed_in = current_app_config(*state_);
+  AppConfig signed_in = live_->get();
   record_config_parse_failure("get_config", "invalid_json");
   const std::string before = config_text();
-  EXPECT_EQ(save_login_auth_state(*state_, "auth.login_backend", AuthState{UserProfile{"u", "n", std::nullopt}}).error(),
+  EXPECT_EQ(save_login_auth_state(*live_, "auth.login_backend", AuthState{UserProfile{"u", "n", std::nullopt}}).error(),
             "配置文件异常，已阻止覆盖现有配置: invalid_json");
   EXPECT_EQ(config_text(), before);
-  EXPECT_EQ(current_app_config(*state_), signed_in);
+  EXPECT_EQ(live_->get(), signed_in);
 }
 
 TEST_F(ConfigTransactionsTest, TheAgentToolSetsOrdinaryFieldsAndRefusesSecretsEndpointsProxiesAndSignIn) {
@@ -108,27 +108,27 @@ TEST_F(ConfigTransactionsTest, TheAgentToolSetsOrdinaryFieldsAndRefusesSecretsEn
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const AppConfig before = current_app_config(*state_);
-    auto result = update_config_for_tool(*state_, "agent.edit_config", c.path, c.value);
+    const AppConfig before = live_->get();
+    auto result = update_config_for_tool(*live_, "agent.edit_config", c.path, c.value);
     EXPECT_EQ(result.has_value(), c.accepted) << (result ? "" : result.error());
     if (!c.accepted) {
       EXPECT_TRUE(result.error().starts_with("Refusing to change '")) << result.error();
-      EXPECT_EQ(current_app_config(*state_), before);
+      EXPECT_EQ(live_->get(), before);
     }
     expect_file_is_live();
   }
-  EXPECT_EQ(current_app_config(*state_).theme, "dark");
-  EXPECT_EQ(current_app_config(*state_).ai->providers->openai->model, "gpt-4o");
+  EXPECT_EQ(live_->get().theme, "dark");
+  EXPECT_EQ(live_->get().ai->providers->openai->model, "gpt-4o");
 }
 
 TEST_F(ConfigTransactionsTest, TheAgentToolReportsUnreadableEdits) {
-  const AppConfig before = current_app_config(*state_);
-  EXPECT_TRUE(update_config_for_tool(*state_, "agent.edit_config", "ai.correction.enabled", "yes")
+  const AppConfig before = live_->get();
+  EXPECT_TRUE(update_config_for_tool(*live_, "agent.edit_config", "ai.correction.enabled", "yes")
                   .error()
                   .starts_with("Config deserialization error: "));
-  EXPECT_EQ(update_config_for_tool(*state_, "agent.edit_config", "language.code", "en").error(),
+  EXPECT_EQ(update_config_for_tool(*live_, "agent.edit_config", "language.code", "en").error(),
             "Cannot set field 'language.code': parent is not an object");
-  EXPECT_EQ(current_app_config(*state_), before);
+  EXPECT_EQ(live_->get(), before);
 }
 
 }  // namespace

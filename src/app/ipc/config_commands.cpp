@@ -22,7 +22,7 @@ using nlohmann::json;
 platform::CommandTask get_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto read = [state = *state] { return config::get_config(*state); };
+  auto read = [live = (*state)->config] { return config::get_config(*live); };
   auto config = co_await core::runtime::spawn_blocking(std::move(read));
   if (!config) co_return fail(config.error());
   co_return config::serialize_app_config_value(*config);
@@ -33,7 +33,7 @@ platform::CommandTask get_bootstrap_config(CommandCall call) {
   if (!state) co_return fail(state.error());
   auto startup = call.managed(&ManagedStates::startup_config_ready, "startup");
   if (!startup) co_return fail(startup.error());
-  auto read = [state = *state, ready = (*startup)->value] { return config::get_bootstrap_config(*state, ready); };
+  auto read = [live = (*state)->config, ready = (*startup)->value] { return config::get_bootstrap_config(*live, ready); };
   auto bootstrap = co_await core::runtime::spawn_blocking(std::move(read));
   if (!bootstrap) co_return fail(bootstrap.error());
   co_return config::bootstrap_config_value(*bootstrap);
@@ -54,9 +54,9 @@ platform::CommandTask save_config(CommandCall call) {
   auto base = optional_app_config_arg(call, "base");
   if (!base) co_return fail(base.error());
 
-  auto save = [state = *state, incoming = std::move(*incoming), base = std::move(*base),
+  auto save = [live = (*state)->config, incoming = std::move(*incoming), base = std::move(*base),
                label = source->value_or("frontend.save_config")]() mutable {
-    return config::merge_incoming_config(std::move(incoming), label, *state, net::check_proxy_client_build, base);
+    return config::merge_incoming_config(std::move(incoming), label, *live, net::check_proxy_client_build, base);
   };
   auto merged = co_await core::runtime::spawn_blocking(std::move(save));
   if (!merged) co_return fail(merged.error());
@@ -87,7 +87,7 @@ platform::CommandTask log_frontend_config_event(CommandCall call) {
 platform::CommandTask check_ai_correction_status(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  co_return json(config::check_ai_correction_status(**state));
+  co_return json(config::check_ai_correction_status(*(*state)->config));
 }
 
 Result<json> get_last_trigger_source(CommandCall& call) {

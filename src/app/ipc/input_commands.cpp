@@ -100,8 +100,8 @@ platform::CommandTask update_mouse_config(CommandCall call) {
   if (!enabled) co_return fail(enabled.error());
   // Must decode; the stored buttons are the fixed middle-button setting.
   if (auto buttons = call.arg<config::MouseTriggerConfig>("config"); !buttons) co_return fail(buttons.error());
-  auto work = [state = *state, enabled = *enabled](InputSystem& input, input::InputTriggers& triggers) {
-    auto save = [&state](bool on) { return config::save_mouse_trigger_config(*state, "mouse_trigger.update", on); };
+  auto work = [live = (*state)->config, enabled = *enabled](InputSystem& input, input::InputTriggers& triggers) {
+    auto save = [&live](bool on) { return config::save_mouse_trigger_config(*live, "mouse_trigger.update", on); };
     return input::update_mouse_config(triggers, input.recording(), enabled, save);
   };
   co_return co_await on_input(std::move(call), std::move(work));

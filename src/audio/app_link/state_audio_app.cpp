@@ -29,7 +29,7 @@ std::optional<std::string> StateAudioApp::audio_device() const {
 Result<void> StateAudioApp::save_selected_audio_device(std::string_view label,
                                                        const std::optional<std::string>& selection) {
   auto saved = config::run_config_transaction(
-      *state_, label, [&](config::AppConfig& next, const config::AppConfig&) -> Result<void> {
+      *state_->config, label, [&](config::AppConfig& next, const config::AppConfig&) -> Result<void> {
         next.audio_device = selection;
         return {};
       });
@@ -38,7 +38,7 @@ Result<void> StateAudioApp::save_selected_audio_device(std::string_view label,
 }
 
 void StateAudioApp::post_audio_device_auto_revert(std::string_view label, std::function<void(Result<void>)> done) {
-  config::post_audio_device_auto_revert(saves_, state_, std::string(label),
+  config::post_audio_device_auto_revert(saves_, state_->config, std::string(label),
                                         [done = std::move(done)](Result<config::AppConfig> saved) {
                                           if (saved) {
                                             done({});
@@ -49,7 +49,7 @@ void StateAudioApp::post_audio_device_auto_revert(std::string_view label, std::f
 }
 
 Result<void> StateAudioApp::revert_fixed_device_to_auto(std::string_view label, std::string_view expected_name) {
-  auto saved = config::save_auto_selected_device(*state_, label, expected_name);
+  auto saved = config::save_auto_selected_device(*state_->config, label, expected_name);
   if (!saved) return std::unexpected(saved.error());
   return {};
 }

@@ -18,7 +18,7 @@ namespace orvane::config {
 
 namespace {
 
-Result<AppConfig> load_parsed(std::string_view bytes, AppState& state) {
+Result<AppConfig> load_parsed(std::string_view bytes, LiveConfig& live) {
   auto parsed = parse_app_config(bytes);
   if (!parsed) {
     record_config_parse_failure("get_config", "invalid_json");
@@ -29,11 +29,11 @@ Result<AppConfig> load_parsed(std::string_view bytes, AppState& state) {
   if (mark_config_read_ok().kind == ConfigFileState::Kind::invalid)
     log::info(kConfigLogTarget, "[ConfigFile] source={} file=config.json action=read_ok previous=invalid",
               sanitize_log_label("get_config"));
-  state.config->set(config);
+  live.set(config);
   return config;
 }
 
-Result<AppConfig> create_missing_config(const std::filesystem::path& path, AppState& state) {
+Result<AppConfig> create_missing_config(const std::filesystem::path& path, LiveConfig& live) {
   mark_config_missing("get_config", "create_default");
   AppConfig defaults = default_app_config();
   auto created = create_default_config_file(defaults);
@@ -42,7 +42,7 @@ Result<AppConfig> create_missing_config(const std::filesystem::path& path, AppSt
     return fail("无法创建配置文件，请检查应用数据目录权限后重试");
   }
   if (*created == FirstRunOutcome::created) {
-    state.config->set(defaults);
+    live.set(defaults);
     return defaults;
   }
   auto bytes = read_config_text(path);
@@ -50,7 +50,7 @@ Result<AppConfig> create_missing_config(const std::filesystem::path& path, AppSt
     record_config_parse_failure("get_config.concurrent_create", "read_failed");
     return fail("Failed to read config file: " + bytes.error().text);
   }
-  return load_parsed(*bytes, state);
+  return load_parsed(*bytes, live);
 }
 
 bool network_changed(const AppConfig& a, const AppConfig& b) {
@@ -60,7 +60,7 @@ bool network_changed(const AppConfig& a, const AppConfig& b) {
 
 }  // namespace
 
-Result<AppConfig> load_config_for_frontend(bool config_was_loaded, bool ever_loaded, AppState& state) {
+Result<AppConfig> load_config_for_frontend(bool config_was_loaded, bool ever_loaded, LiveConfig& live) {
   std::lock_guard operation(config_operation_lock());
   auto dir = core::app_config_dir();
   if (!dir) return fail(dir.error());
@@ -72,22 +72,22 @@ Result<AppConfig> load_config_for_frontend(bool config_was_loaded, bool ever_loa
       mark_config_missing("get_config", "missing_after_ready");
       return fail("配置文件在应用运行期间丢失，请恢复文件或重启应用");
     }
-    return create_missing_config(path, state);
+    return create_missing_config(path, live);
   }
   if (!bytes) {
     record_config_parse_failure("get_config", "read_failed");
     return fail("Failed to read config file: " + bytes.error().text);
   }
-  return load_parsed(*bytes, state);
+  return load_parsed(*bytes, live);
 }
 
-Result<AppConfig> get_config(AppState& state) {
+Result<AppConfig> get_config(LiveConfig& live) {
   const bool was_loaded = config_file_state().kind == ConfigFileState::Kind::loaded;
-  return load_config_for_frontend(was_loaded, config_ever_loaded(), state);
+  return load_config_for_frontend(was_loaded, config_ever_loaded(), live);
 }
 
-Result<BootstrapConfig> get_bootstrap_config(AppState& state, bool startup_config_ready) {
-  auto config = get_config(state);
+Result<BootstrapConfig> get_bootstrap_config(LiveConfig& live, bool startup_config_ready) {
+  auto config = get_config(live);
   if (!config) return fail(config.error());
   return BootstrapConfig{std::move(*config), !startup_config_ready};
 }
@@ -97,11 +97,11 @@ json::Value bootstrap_config_value(const BootstrapConfig& bootstrap) {
                      {"requiresRestart", bootstrap.requires_restart}};
 }
 
-Result<MergedConfig> merge_incoming_config(AppConfig incoming, std::string_view source, AppState& state,
+Result<MergedConfig> merge_incoming_config(AppConfig incoming, std::string_view source, LiveConfig& live,
                                            const ProxyClientBuildCheck& check_proxy,
                                            const std::optional<AppConfig>& read_by_page) {
   std::lock_guard operation(config_operation_lock());
-  AppConfig previous = state.config->get();
+  AppConfig previous = live.get();
   if (read_by_page) {
     auto edited = apply_page_edits(*read_by_page, incoming, previous);
     if (!edited) return fail(edited.error());
@@ -113,7 +113,7 @@ Result<MergedConfig> merge_incoming_config(AppConfig incoming, std::string_view 
       return fail("网络代理配置无效: " + proxy.error());
   }
   if (auto saved = guard_config_overwrite(source, &previous, incoming); !saved) return fail(saved.error());
-  state.config->set(incoming);
+  live.set(incoming);
   return MergedConfig{std::move(previous), std::move(incoming)};
 }
 
@@ -123,8 +123,8 @@ void log_frontend_config_event(std::string_view source, std::string_view event) 
             sanitize_log_label(event));
 }
 
-bool check_ai_correction_status(const AppState& state) {
-  return current_app_config(state).legacy_ai_correction.enable_ai_correction.value_or(true);
+bool check_ai_correction_status(const LiveConfig& live) {
+  return live.get().legacy_ai_correction.enable_ai_correction.value_or(true);
 }
 
 }  // namespace orvane::config

@@ -64,33 +64,33 @@ std::string protected_refusal(std::string_view path) {
 
 }  // namespace
 
-Result<AppConfig> run_config_transaction(AppState& state, std::string_view source, const ConfigChange& change) {
+Result<AppConfig> run_config_transaction(LiveConfig& live, std::string_view source, const ConfigChange& change) {
   std::lock_guard operation(config_operation_lock());
-  const AppConfig previous = state.config->get();
+  const AppConfig previous = live.get();
   AppConfig next = previous;
   if (auto changed = change(next, previous); !changed) return fail(changed.error());
   if (auto saved = guard_config_overwrite(source, &previous, next); !saved) return fail(saved.error());
-  state.config->set(next);
+  live.set(next);
   return next;
 }
 
-Result<AppConfig> save_selected_audio_device(AppState& state, std::string_view source, std::string device_id) {
-  return run_config_transaction(state, source, [&](AppConfig& next, const AppConfig&) -> Result<void> {
+Result<AppConfig> save_selected_audio_device(LiveConfig& live, std::string_view source, std::string device_id) {
+  return run_config_transaction(live, source, [&](AppConfig& next, const AppConfig&) -> Result<void> {
     next.audio_device = device_id;
     return {};
   });
 }
 
-Result<AppConfig> save_mouse_trigger_config(AppState& state, std::string_view source, bool enabled) {
-  return run_config_transaction(state, source, [&](AppConfig& next, const AppConfig&) -> Result<void> {
+Result<AppConfig> save_mouse_trigger_config(LiveConfig& live, std::string_view source, bool enabled) {
+  return run_config_transaction(live, source, [&](AppConfig& next, const AppConfig&) -> Result<void> {
     next.enable_mouse_trigger = enabled;
     next.mouse_trigger = enabled ? std::optional(default_mouse_trigger_config()) : std::nullopt;
     return {};
   });
 }
 
-Result<AppConfig> save_auto_selected_device(AppState& state, std::string_view source, std::string_view device_name) {
-  return run_config_transaction(state, source, [&](AppConfig& next, const AppConfig& previous) -> Result<void> {
+Result<AppConfig> save_auto_selected_device(LiveConfig& live, std::string_view source, std::string_view device_name) {
+  return run_config_transaction(live, source, [&](AppConfig& next, const AppConfig& previous) -> Result<void> {
     if (previous.audio_device != device_name) return fail("audio_device_changed");
     log::info(kConfigLogTarget, "[TopologyWatcher] Fixed device '{}' disconnected, reverting to auto", device_name);
     next.audio_device = "system";
@@ -98,23 +98,23 @@ Result<AppConfig> save_auto_selected_device(AppState& state, std::string_view so
   });
 }
 
-Result<AppConfig> save_audio_device_auto_revert(AppState& state, std::string_view source) {
-  return save_selected_audio_device(state, source, "system");
+Result<AppConfig> save_audio_device_auto_revert(LiveConfig& live, std::string_view source) {
+  return save_selected_audio_device(live, source, "system");
 }
 
-Result<AppConfig> save_logout_auth_state(AppState& state, std::string_view source) {
-  return save_stale_auth_cleanup(state, source);
+Result<AppConfig> save_logout_auth_state(LiveConfig& live, std::string_view source) {
+  return save_stale_auth_cleanup(live, source);
 }
 
-Result<AppConfig> save_stale_auth_cleanup(AppState& state, std::string_view source) {
-  return run_config_transaction(state, source, [](AppConfig& next, const AppConfig&) -> Result<void> {
+Result<AppConfig> save_stale_auth_cleanup(LiveConfig& live, std::string_view source) {
+  return run_config_transaction(live, source, [](AppConfig& next, const AppConfig&) -> Result<void> {
     next.auth.reset();
     return {};
   });
 }
 
-Result<AppConfig> save_login_auth_state(AppState& state, std::string_view source, AuthState auth) {
-  return run_config_transaction(state, source, [&](AppConfig& next, const AppConfig&) -> Result<void> {
+Result<AppConfig> save_login_auth_state(LiveConfig& live, std::string_view source, AuthState auth) {
+  return run_config_transaction(live, source, [&](AppConfig& next, const AppConfig&) -> Result<void> {
     next.auth = std::move(auth);
     return {};
   });
@@ -133,14 +133,10 @@ std::optional<std::string> tool_config_path_refusal(std::string_view path) {
   }
 }
 
-Result<AppConfig> update_config_for_tool(std::string_view source, std::string_view path, json::Value value) {
-  return update_config_for_tool(managed_app_state(), source, path, std::move(value));
-}
-
-Result<AppConfig> update_config_for_tool(AppState& state, std::string_view source, std::string_view path,
+Result<AppConfig> update_config_for_tool(LiveConfig& live, std::string_view source, std::string_view path,
                                          json::Value value) {
   if (auto refusal = tool_config_path_refusal(path)) return fail(*refusal);
-  return run_config_transaction(state, source, [&](AppConfig& next, const AppConfig& previous) -> Result<void> {
+  return run_config_transaction(live, source, [&](AppConfig& next, const AppConfig& previous) -> Result<void> {
     json::Value tree = serialize_app_config_value(next);
     if (auto set = set_json_field_by_path(tree, path, std::move(value)); !set) return set;
     if (!tree.is_object()) return fail("Config deserialization error: invalid type: expected struct AppConfig");
@@ -158,10 +154,10 @@ Result<AppConfig> update_config_for_tool(AppState& state, std::string_view sourc
   });
 }
 
-void post_audio_device_auto_revert(core::runtime::BlockingPool& pool, std::shared_ptr<AppState> state,
+void post_audio_device_auto_revert(core::runtime::BlockingPool& pool, std::shared_ptr<LiveConfig> live,
                                    std::string source, std::function<void(Result<AppConfig>)> done) {
-  pool.submit([state = std::move(state), source = std::move(source), done = std::move(done)] {
-    Result<AppConfig> result = save_audio_device_auto_revert(*state, source);
+  pool.submit([live = std::move(live), source = std::move(source), done = std::move(done)] {
+    Result<AppConfig> result = save_audio_device_auto_revert(*live, source);
     if (done) done(std::move(result));
   });
 }
