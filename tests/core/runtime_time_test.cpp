@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
 
 #include "core/runtime/channel.h"
+#include "core/runtime/detail/race.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
 #include "core/runtime/time.h"
@@ -129,6 +134,33 @@ TEST_F(VirtualTimeTest, AbortDuringTimeoutUnwindsBothSides) {
   EXPECT_EQ(std::move(waiting).join().error().kind, JoinError::Kind::aborted);
   EXPECT_EQ(clean_ups, 2);
   EXPECT_EQ(elapsed(), 1s);
+}
+
+// The stopper ends just as the receive takes its value: the value was taken
+// from the channel, so the race must hand it on rather than drop it.
+TEST_F(VirtualTimeTest, AValueTakenAsTheStopperEndsIsNotLost) {
+  auto [sender, receiver] = bounded_channel<int>(1);
+  auto race = runtime_.spawn([&, receiver = receiver, sender = sender]() -> awaitable<std::optional<int>> {
+    auto stopper = [&sender]() -> awaitable<void> {
+      (void)sender.try_send(7);
+      co_return;
+    };
+    // The hop after the receive stands for the step on another worker that
+    // can let the stopper's end reach the race first.
+    auto receive = [&receiver]() -> awaitable<int> {
+      const int value = (co_await recv_async(receiver)).value();
+      co_await boost::asio::post(co_await boost::asio::this_coro::executor, boost::asio::use_awaitable);
+      co_return value;
+    };
+    auto receiving = receive();
+    auto stopping = stopper();
+    co_return co_await detail::race(std::move(receiving), std::move(stopping));
+  });
+  runtime_.run_until_idle();
+  auto result = std::move(race).join();
+  ASSERT_TRUE(result.has_value());
+  const bool kept = result->has_value() || receiver.try_recv().has_value();
+  EXPECT_TRUE(kept) << "the value left the channel and the race returned nothing";
 }
 
 }  // namespace

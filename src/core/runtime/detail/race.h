@@ -1,6 +1,7 @@
 #pragma once
 // Runs an operation against a stopper (a timer, a cancellation): whichever
-// ends first cancels the other, which unwinds before the race returns.
+// ends first cancels the other, which unwinds before the race returns. An
+// operation that completes all the same keeps its result.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/deferred.hpp>
@@ -46,6 +47,9 @@ boost::asio::awaitable<std::optional<Stored<T>>> race(boost::asio::awaitable<T> 
     co_return result;
   }
   if (stopper_failure) std::rethrow_exception(stopper_failure);
+  // The operation may have finished before the cancellation reached it (it
+  // took a value from a channel, say): its result is kept, never dropped.
+  if (!operation_failure) co_return result;
   co_return std::nullopt;
 }
 
