@@ -417,5 +417,31 @@ TEST(WsConnector, AbortingTheTaskStopsAConnectAndARead) {
   (void)std::move(reading).join();  // returns although the server never sends
 }
 
+// An abort that lands while a read or a write is completing (a shutdown, a
+// time limit) must neither crash nor leave the task hanging. The delays sweep
+// the abort across the echo's round trip.
+TEST(WsConnector, AbortsRacingACompletingReadOrWriteEndTheTask) {
+  test::WsTestServer server;
+  Mode direct;
+  core::runtime::Runtime runtime(testing::two_workers());
+  for (int round = 0; round < 300; ++round) {
+    auto [connected_tx, connected_rx] = core::runtime::oneshot<bool>();
+    auto echoing = runtime.spawn([&, tx = std::move(connected_tx)]() mutable -> awaitable<void> {
+      WsHandshakeRequest request{.uri = server.url("/")};
+      auto connection = co_await connect_websocket_via_proxy(std::move(request), direct.through_proxy());
+      (void)std::move(tx).send(connection.has_value());
+      if (!connection) co_return;
+      for (;;) {
+        (void)co_await connection->stream->send_message(WebSocketMessage::text_message("echo"));
+        (void)co_await connection->stream->receive_message();
+      }
+    });
+    ASSERT_TRUE(connected_rx.recv().value());
+    std::this_thread::sleep_for(std::chrono::microseconds(round % 30 * 10));
+    echoing.abort();
+    EXPECT_EQ(std::move(echoing).join().error().kind, core::runtime::JoinError::Kind::aborted);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::net

@@ -82,7 +82,7 @@ StreamingAsrOutcome record(const ServiceCase& service, bool drop, int chunks) {
   auto session = runtime.spawn(run_streaming_asr_session(std::move(input), {}));
   (void)std::move(stop_tx).send(config::StreamStopSignal{"hotkey", nullptr});
   auto outcome = std::move(session).join();
-  if (!outcome) throw std::runtime_error("the session task did not finish");
+  if (!outcome) throw std::runtime_error("the session task did not finish: " + outcome.error().message);
   return std::move(*outcome);
 }
 

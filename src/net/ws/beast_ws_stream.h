@@ -2,10 +2,14 @@
 // WsMessageStream over Boost.Beast on any byte stream (plain TCP, TLS, TLS
 // inside a TLS tunnel). Only .cpp files of src/net include this header.
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "net/http_types.h"
+#include "net/ws/rethrow_if_aborted.h"
 #include "net/ws/ws_types.h"
 
 namespace orvane::net::detail {
@@ -54,6 +59,7 @@ class BeastWsStream final : public WsMessageStream {
     websocket::response_type response;
     beast::error_code error;
     co_await ws_.async_handshake(response, host_header, target, asio::redirect_error(asio::use_awaitable, error));
+    rethrow_if_aborted(error);
     HttpHeaders reply_headers;
     for (const auto& field : response) {
       reply_headers.push_back({std::string(field.name_string()), std::string(field.value())});
@@ -70,7 +76,7 @@ class BeastWsStream final : public WsMessageStream {
 
   asio::awaitable<std::expected<std::optional<WebSocketMessage>, WsIoError>> receive_message() override {
     auto receive = [this] { return receive_on_strand(); };
-    co_return co_await asio::co_spawn(strand_, receive, asio::use_awaitable);
+    co_return co_await on_strand(receive);
   }
 
   bool ready_to_send() const override { return !close_sent_ && ws_.is_open(); }
@@ -78,7 +84,7 @@ class BeastWsStream final : public WsMessageStream {
   asio::awaitable<std::expected<void, WsIoError>> send_message(WebSocketMessage message) override {
     WebSocketMessage* sending = &message;
     auto send = [this, sending] { return send_on_strand(*sending); };
-    co_return co_await asio::co_spawn(strand_, send, asio::use_awaitable);
+    co_return co_await on_strand(send);
   }
 
   // Beast writes each message out whole; nothing waits in a buffer.
@@ -91,6 +97,56 @@ class BeastWsStream final : public WsMessageStream {
   }
 
  private:
+  // What a caller's cancellation and the work on the stream's strand share;
+  // `finished` is touched only on the strand.
+  struct StrandCancel {
+    asio::cancellation_signal signal;
+    bool finished = false;
+  };
+  struct MarkFinished {
+    std::shared_ptr<StrandCancel> cancel;
+    ~MarkFinished() { cancel->finished = true; }
+  };
+  struct ClearSlot {
+    asio::cancellation_slot slot;
+    ~ClearSlot() {
+      if (slot.is_connected()) slot.clear();
+    }
+  };
+
+  // Runs `work` on the stream's strand, where every operation on the socket
+  // must run. Asio's own forwarding of a caller's cancellation across
+  // executors posts a pointer into the completing operation, which is gone
+  // when the work finishes first (a crash or a hang when a task is aborted as
+  // its read completes). Here the cancellation reaches the strand through a
+  // shared state and is dropped once the work has finished.
+  template <class Work>
+  auto on_strand(Work& work) -> decltype(work()) {
+    auto cancel = std::make_shared<StrandCancel>();
+    asio::cancellation_state state = co_await asio::this_coro::cancellation_state;
+    ClearSlot caller{state.slot()};
+    if (caller.slot.is_connected()) {
+      caller.slot.assign([cancel, strand = strand_](asio::cancellation_type type) {
+        asio::post(strand, [cancel, type] {
+          if (!cancel->finished) cancel->signal.emit(type);
+        });
+      });
+    }
+    auto guarded = [&work, cancel]() -> decltype(work()) {
+      MarkFinished mark{cancel};
+      co_return co_await work();
+    };
+    auto token = asio::bind_cancellation_slot(cancel->signal.slot(), asio::use_awaitable);
+    auto result = co_await asio::co_spawn(strand_, guarded, token);
+    // Failed because the task was aborted or a time limit around it passed:
+    // unwind like every other wait of a task. (Beast's own "operation
+    // aborted" also means a closed stream, so the error alone cannot tell.)
+    if (!result && state.cancelled() != asio::cancellation_type::none) {
+      throw boost::system::system_error(asio::error::operation_aborted);
+    }
+    co_return result;
+  }
+
   asio::awaitable<std::expected<std::optional<WebSocketMessage>, WsIoError>> receive_on_strand() {
     if (auto pending = take_pending()) co_return pending;
     if (closed_) co_return std::nullopt;

@@ -15,6 +15,7 @@
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/ws/rethrow_if_aborted.h"
 
 namespace orvane::net::detail {
 
@@ -61,6 +62,7 @@ awaitable<std::expected<Tcp::socket, std::string>> try_open_tcp(std::string host
   try {
     co_return co_await open_tcp(host, port);
   } catch (const boost::system::system_error& error) {
+    rethrow_if_aborted(error.code());
     co_return std::unexpected(error.code().message());
   }
 }
@@ -213,6 +215,7 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> connect_socks5_proxy(const
       if (auto refused = co_await socks5_exchange(socket, attempt)) co_return std::unexpected(*refused);
       co_return socket;
     } catch (const boost::system::system_error& error) {
+      rethrow_if_aborted(error.code());
       co_return std::unexpected(error.code().message());
     }
   };
@@ -237,6 +240,7 @@ awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& str
     const std::size_t written = co_await asio::async_write(stream, asio::buffer(request), asio::use_awaitable);
     if (written == 0) throw boost::system::system_error(asio::error::broken_pipe);
   } catch (const boost::system::system_error& error) {
+    rethrow_if_aborted(error.code());
     log::warn(kLogTarget, "[WSProxy] proxy_handshake_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
               proxy.scheme, proxy.port, error.code().message());
     co_return failure("代理握手失败: " + error.code().message());
@@ -247,6 +251,7 @@ awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& str
     boost::system::error_code error;
     const std::size_t read = co_await asio::async_read(stream, asio::buffer(&byte, 1),
                                                        asio::redirect_error(asio::use_awaitable, error));
+    rethrow_if_aborted(error);
     if (error == asio::error::eof || (!error && read == 0)) co_return failure("代理连接被关闭");
     if (error) co_return failure("代理响应读取失败: " + error.message());
     reply += byte;

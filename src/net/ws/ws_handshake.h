@@ -36,6 +36,7 @@ boost::asio::awaitable<std::expected<boost::asio::ssl::stream<Next>, std::string
   boost::system::error_code error;
   co_await tls.async_handshake(ssl::stream_base::client,
                                boost::asio::redirect_error(boost::asio::use_awaitable, error));
+  rethrow_if_aborted(error);
   if (error) co_return std::unexpected("TLS error: " + error.message());
   co_return std::move(tls);
 }

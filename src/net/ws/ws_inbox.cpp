@@ -23,8 +23,8 @@ asio::awaitable<void> pump(std::shared_ptr<WsMessageStream> stream, core::runtim
 WsInbox::WsInbox(std::shared_ptr<WsMessageStream> stream) {
   auto [sender, receiver] = core::runtime::unbounded_channel<WsReceived>();
   queue_ = std::move(receiver);
-  // Detached: see the header.
-  (void)core::runtime::Runtime::require_current("WsInbox").spawn(pump(std::move(stream), std::move(sender)));
+  pump_ = core::runtime::ScopedTask<void>(
+      core::runtime::Runtime::require_current("WsInbox").spawn(pump(std::move(stream), std::move(sender))));
 }
 
 asio::awaitable<WsReceived> WsInbox::receive() {

@@ -5,12 +5,9 @@
 // on the socket itself would cancel the read under way and break the
 // connection. The connection's writer keeps using the stream directly.
 //
-// Created on a runtime's task. The pump task is never aborted: cancelling a
-// socket read that is just completing crashes inside Asio 1.81 (the
-// cancellation reaches the read's strand after the read has gone). It ends
-// by itself with the connection, or at the first message after the inbox is
-// gone, and holds the connection until then. One task waits on an inbox at
-// a time.
+// Created on a runtime's task. The pump ends with the connection, or when
+// the inbox goes (its read is aborted, letting go of the connection). One
+// task waits on an inbox at a time.
 #include <boost/asio/awaitable.hpp>
 
 #include <expected>
@@ -18,6 +15,7 @@
 #include <optional>
 
 #include "core/runtime/channel.h"
+#include "core/runtime/scoped_task.h"
 #include "net/ws/ws_types.h"
 
 namespace orvane::net {
@@ -34,6 +32,7 @@ class WsInbox {
 
  private:
   core::runtime::Receiver<WsReceived> queue_;
+  core::runtime::ScopedTask<void> pump_;
 };
 
 }  // namespace orvane::net
