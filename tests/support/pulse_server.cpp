@@ -86,8 +86,19 @@ std::filesystem::path PulseServer::speech_file(const std::string& sentence, cons
   return path;
 }
 
+// The null sink renders its players' audio in blocks as long as the lowest
+// latency any of them asks for, and sleeps in between; paplay's default asks
+// for two seconds. A capture opened during such a sleep, as the first
+// recording after a start is, would hear nothing until the next block, which
+// no microphone does. At 20 ms the virtual microphone runs like a device.
+constexpr const char* kPlayerLatency = "--latency-msec=20";
+
+std::vector<std::string> PulseServer::player(const std::filesystem::path& wav) const {
+  return {"/usr/bin/paplay", kPlayerLatency, "-d", "spk", wav.string()};
+}
+
 bool PulseServer::play(const std::filesystem::path& wav) const {
-  return std::system(("paplay -d spk '" + wav.string() + "'").c_str()) == 0;
+  return std::system((std::string("paplay ") + kPlayerLatency + " -d spk '" + wav.string() + "'").c_str()) == 0;
 }
 
 }  // namespace orvane::test

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -31,6 +32,9 @@ class PulseServer {
   std::filesystem::path speech_file(const std::string& sentence, const std::string& file_name = "speech.wav") const;
   // Plays a WAV file into "spk" (heard on "mic"); returns when playback is done.
   bool play(const std::filesystem::path& wav) const;
+  // The command line of a player that plays a WAV file into "spk" while it
+  // runs, for a program the test starts and ends itself.
+  std::vector<std::string> player(const std::filesystem::path& wav) const;
 
  private:
   TempDir dir_;
