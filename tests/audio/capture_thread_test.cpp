@@ -51,6 +51,31 @@ TEST_F(CaptureFixture, StreamingCutsChunksOf4800AndSendsTheRemainderAtTheEnd) {
   EXPECT_EQ(receiver->try_recv().error(), core::runtime::RecvError::empty);
 }
 
+// On a busy machine the layer still holds audio when it answers the start
+// and when the stop comes; both belong to the recording.
+TEST_F(CaptureFixture, AudioOnItsWayAtTheStartAndAtTheStopIsKept) {
+  auto thread = spawn();
+  host->capture_in_transit("usb", SampleFormat::F32, stereo_buffer(0.5f));
+  ASSERT_TRUE(thread->start_recording());
+  auto receiver = thread->audio_receiver();
+  feed(*host, "usb", stereo_buffer(0.5f), 8);
+  host->capture_in_transit("usb", SampleFormat::F32, stereo_buffer(0.5f));
+  ASSERT_TRUE(thread->stop_recording());
+  auto recording = receiver->recv_timeout(kWait);
+  ASSERT_TRUE(recording);
+  EXPECT_EQ(recording->size(), 4800u);
+
+  host->capture_in_transit("usb", SampleFormat::F32, stereo_buffer(0.25f));
+  ASSERT_TRUE(thread->start_streaming());
+  auto chunks = thread->audio_receiver();
+  feed(*host, "usb", stereo_buffer(0.25f), 9);
+  host->capture_in_transit("usb", SampleFormat::F32, stereo_buffer(0.25f));
+  ASSERT_TRUE(thread->stop_streaming());
+  std::size_t streamed = 0;
+  while (auto chunk = chunks->try_recv()) streamed += chunk->size();
+  EXPECT_EQ(streamed, 5280u) << "a whole chunk and the remainder of the last 480 samples";
+}
+
 TEST_F(CaptureFixture, ARestartReplacesTheChannelAndEmptiesTheBuffer) {
   auto thread = spawn();
   ASSERT_TRUE(thread->start_recording());

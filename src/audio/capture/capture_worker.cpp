@@ -163,17 +163,18 @@ class CaptureWorker {
                 binding().needs_rebind.load());
     }
     const auto t1 = context_.clock->now_monotonic();
+    // Capturing before the stream plays: what the layer hands over while the
+    // start still waits for its answer is already this recording's audio.
+    if (streaming) shared_->streaming = true;
+    shared_->capturing = true;
     for (int attempt = 1; attempt <= kPlayAttempts; ++attempt) {
       auto played = current_.stream->play();
       if (played) {
         if (streaming) {
-          shared_->streaming = true;
-          shared_->capturing = true;
           (void)std::move(reply).send(Result<void>{});
           log::debug(kTarget, "[Audio] Started streaming mode");
         } else {
           log::info(kTarget, "[Audio] stream.play() ok: {}ms (attempt {})", millis_since(*context_.clock, t1), attempt);
-          shared_->capturing = true;
           log::info(kTarget, "[Audio] Start command total: {}ms", millis_since(*context_.clock, t0));
           (void)std::move(reply).send(Result<void>{});
         }
@@ -188,6 +189,7 @@ class CaptureWorker {
       }
       auto rebuilt = rebuild_stream(binding().selection());
       if (!rebuilt) {
+        stop_capturing();
         // The caller acts on this reply; going on would only send a second one nobody reads.
         (void)std::move(reply).send(fail("Stream rebuild failed: " + rebuilt.error()));
         return;
@@ -195,7 +197,24 @@ class CaptureWorker {
       adopt(std::move(*rebuilt));
       if (attempt < kPlayAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    stop_capturing();
     (void)std::move(reply).send(fail("Failed to start stream after 3 attempts"));
+  }
+
+  void stop_capturing() {
+    shared_->capturing = false;
+    shared_->streaming = false;
+  }
+
+  // At a stop: the audio the layer captured before it, and still holds on a
+  // busy machine, belongs to the recording too.
+  void end_capture() {
+    if (shared_->capturing) {
+      if (auto delivered = current_.stream->deliver_captured(); !delivered) {
+        log::debug(kTarget, "[Audio] Audio captured before the stop not delivered: {}", delivered.error());
+      }
+    }
+    stop_capturing();
   }
 
   void pause_unless_monitoring() {
@@ -206,8 +225,7 @@ class CaptureWorker {
   void handle(command::StartStreaming& command) { start_capture(std::move(command.reply), true); }
 
   void handle(command::StopRecording&) {
-    shared_->capturing = false;
-    shared_->streaming = false;
+    end_capture();
     std::vector<std::int16_t> copy;
     {
       std::lock_guard lock(shared_->buffer_mutex);
@@ -222,8 +240,7 @@ class CaptureWorker {
   }
 
   void handle(command::StopStreaming& command) {
-    shared_->capturing = false;
-    shared_->streaming = false;
+    end_capture();
     std::vector<std::int16_t> remainder;
     {
       std::lock_guard lock(shared_->buffer_mutex);
@@ -279,8 +296,7 @@ class CaptureWorker {
     if (shared_->capturing) {
       // The samples recorded so far stay in the buffer: the stop that follows hands them over.
       log::warn(kTarget, "[Audio] Stopping recording due to device switch");
-      shared_->capturing = false;
-      shared_->streaming = false;
+      stop_capturing();
       if (context_.app) context_.app->request_stop_recording();
     }
     (void)current_.stream->pause();

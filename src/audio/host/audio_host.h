@@ -80,6 +80,10 @@ class InputStream {
   virtual ~InputStream() = default;
   virtual Result<void> play() = 0;
   virtual Result<void> pause() = 0;
+  // Returns once the audio the layer had captured for this stream when it was
+  // called has gone through the data callback: what a busy machine still
+  // holds on its way at the end of a recording.
+  virtual Result<void> deliver_captured() = 0;
 };
 
 class AudioHost {

@@ -1,6 +1,7 @@
 #include "audio/host/fake_audio_host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane::audio {
 
@@ -9,13 +10,22 @@ class FakeAudioHost::Stream : public InputStream {
   Stream(FakeAudioHost& host, std::shared_ptr<StreamEntry> entry) : host_(host), entry_(std::move(entry)) {}
 
   Result<void> play() override {
-    std::lock_guard lock(host_.mutex_);
-    auto& failures = host_.play_failures_[entry_->input_id];
-    if (failures > 0) {
-      --failures;
-      return fail("stream play failed");
+    {
+      std::lock_guard lock(host_.mutex_);
+      auto& failures = host_.play_failures_[entry_->input_id];
+      if (failures > 0) {
+        --failures;
+        return fail("stream play failed");
+      }
+      entry_->playing = true;
     }
-    entry_->playing = true;
+    // Before the start is answered, as a layer that has already begun sending.
+    host_.deliver_in_transit(entry_->input_id);
+    return {};
+  }
+
+  Result<void> deliver_captured() override {
+    host_.deliver_in_transit(entry_->input_id);
     return {};
   }
 
@@ -98,6 +108,15 @@ int FakeAudioHost::feed(const std::string& id, const InputBuffer& buffer) {
   }
   for (const auto& entry : targets) entry->on_data(buffer);
   return static_cast<int>(targets.size());
+}
+
+void FakeAudioHost::deliver_in_transit(const std::string& id) {
+  std::vector<HeldBuffer> held;
+  {
+    std::lock_guard lock(mutex_);
+    held = std::exchange(in_transit_[id], {});
+  }
+  for (const auto& buffer : held) feed(id, InputBuffer{buffer.format, buffer.bytes.data(), buffer.sample_count});
 }
 
 void FakeAudioHost::raise_error(const std::string& id, const StreamError& error) {

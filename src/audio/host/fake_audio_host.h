@@ -38,6 +38,15 @@ class FakeAudioHost : public AudioHost {
   int feed_samples(const std::string& id, SampleFormat format, const std::vector<Sample>& samples) {
     return feed(id, InputBuffer{format, samples.data(), samples.size()});
   }
+  // A buffer the layer has captured but not yet handed over, as a busy
+  // machine holds it: the input's playing streams get it when one of them
+  // starts playing or is asked to deliver what was captured.
+  template <class Sample>
+  void capture_in_transit(const std::string& id, SampleFormat format, const std::vector<Sample>& samples) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(samples.data());
+    std::lock_guard lock(mutex_);
+    in_transit_[id].push_back(HeldBuffer{format, {bytes, bytes + samples.size() * sizeof(Sample)}, samples.size()});
+  }
   // Runs the error callback of every open stream of the input.
   void raise_error(const std::string& id, const StreamError& error);
 
@@ -67,7 +76,13 @@ class FakeAudioHost : public AudioHost {
     InputDataCallback on_data;
     InputErrorCallback on_error;
   };
+  struct HeldBuffer {
+    SampleFormat format;
+    std::vector<unsigned char> bytes;
+    std::size_t sample_count;
+  };
   std::vector<std::shared_ptr<StreamEntry>> streams_of(const std::string& id, bool playing_only) const;
+  void deliver_in_transit(const std::string& id);
 
   mutable std::mutex mutex_;
   std::vector<FakeInput> inputs_;
@@ -76,6 +91,7 @@ class FakeAudioHost : public AudioHost {
   std::map<std::string, std::string> config_errors_;
   std::map<std::string, std::string> build_errors_;
   std::map<std::string, int> play_failures_;
+  std::map<std::string, std::vector<HeldBuffer>> in_transit_;
   std::map<std::string, int> builds_;
   std::vector<std::weak_ptr<StreamEntry>> streams_;
   bool output_muted_ = false;

@@ -150,6 +150,14 @@ struct SuccessQuery {
   bool success = false;
 };
 
+// The completion callback of an operation that only succeeds or fails; `data` is its SuccessQuery.
+template <class Object>
+void note_success(Object*, int success, void* data) {
+  auto* query = static_cast<SuccessQuery*>(data);
+  query->success = success != 0;
+  query->connection->signal();
+}
+
 class PulseInputStream : public InputStream {
  public:
   PulseInputStream(std::shared_ptr<PulseConnection> connection, InputDataCallback on_data, InputErrorCallback on_error,
@@ -197,19 +205,23 @@ class PulseInputStream : public InputStream {
   Result<void> play() override { return cork(false); }
   Result<void> pause() override { return cork(true); }
 
+  // The server answers on the same connection after the audio it had sent,
+  // and the loop hands that audio to the read callback before the answer.
+  Result<void> deliver_captured() override {
+    LoopLock lock(*connection_);
+    if (pa_stream_get_state(stream_) != PA_STREAM_READY) return fail("The stream is no longer available");
+    SuccessQuery query{connection_.get(), false};
+    connection_->run(pa_stream_update_timing_info(stream_, &note_success<pa_stream>, &query));
+    if (!query.success) return fail(connection_->last_error());
+    return {};
+  }
+
  private:
   Result<void> cork(bool paused) {
     LoopLock lock(*connection_);
     if (pa_stream_get_state(stream_) != PA_STREAM_READY) return fail("The stream is no longer available");
     SuccessQuery query{connection_.get(), false};
-    connection_->run(pa_stream_cork(
-        stream_, paused ? 1 : 0,
-        [](pa_stream*, int success, void* data) {
-          auto* q = static_cast<SuccessQuery*>(data);
-          q->success = success != 0;
-          q->connection->signal();
-        },
-        &query));
+    connection_->run(pa_stream_cork(stream_, paused ? 1 : 0, &note_success<pa_stream>, &query));
     if (!query.success) return fail(connection_->last_error());
     return {};
   }
@@ -323,14 +335,8 @@ class PulseAudioHost : public AudioHost {
     if (server->default_sink.empty()) return fail("No default output device");
     LoopLock lock(*connection_);
     SuccessQuery query{connection_.get(), false};
-    connection_->run(pa_context_set_sink_mute_by_name(
-        connection_->context(), server->default_sink.c_str(), muted ? 1 : 0,
-        [](pa_context*, int success, void* data) {
-          auto* q = static_cast<SuccessQuery*>(data);
-          q->success = success != 0;
-          q->connection->signal();
-        },
-        &query));
+    connection_->run(pa_context_set_sink_mute_by_name(connection_->context(), server->default_sink.c_str(),
+                                                      muted ? 1 : 0, &note_success<pa_context>, &query));
     if (!query.success) return fail("Failed to set the output mute state: " + connection_->last_error());
     return {};
   }
