@@ -1,0 +1,179 @@
+// Every recording keeps the audio of its whole session: the real executable
+// records while a continuous tone plays into the private PulseAudio
+// microphone, and the samples each recording hands over must match the
+// session's length as the app itself logs it, within 50 ms. The first
+// recording after the start is the one that opens the microphone; one run
+// also keeps the app busy with a large history while it records.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/dictation_desktop.h"
+#include "history/live_store.h"
+#include "history/store.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Hold the right Alt key to record: a recording lasts as long as the key is held.
+constexpr const char* kConfig = R"({
+  "config_version": 3,
+  "silent_start": true,
+  "language": "zh",
+  "unified_hotkey_mode": "LongPressRecord",
+  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
+})";
+constexpr const char* kStarted = "[Recording] Started in batch mode";
+constexpr const char* kHandedOver = "[Audio] Stopped: ";
+constexpr std::int64_t kSamplesPerMs = 48;
+constexpr std::int64_t kToleranceMs = 50;
+
+// Each recording's session length and what it kept, in the order of the log.
+struct Recording {
+  std::int64_t session_ms = 0;
+  std::int64_t kept_ms = 0;
+};
+
+std::vector<std::int64_t> numbers_after(const std::string& output, const std::regex& pattern) {
+  std::vector<std::int64_t> found;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), pattern); it != std::sregex_iterator(); ++it) {
+    found.push_back(std::stoll((*it)[1].str()));
+  }
+  return found;
+}
+
+std::vector<Recording> recordings_in(const std::string& output) {
+  static const std::regex session(R"(Recording stopped - source: \w+, duration: (\d+)ms)");
+  static const std::regex samples(R"(\[Audio\] Stopped: (\d+) samples)");
+  const auto sessions = numbers_after(output, session);
+  const auto kept = numbers_after(output, samples);
+  std::vector<Recording> recordings;
+  for (std::size_t i = 0; i < std::min(sessions.size(), kept.size()); ++i) {
+    recordings.push_back({sessions[i], kept[i] / kSamplesPerMs});
+  }
+  return recordings;
+}
+
+struct ContinuousTone : test::DictationDesktop {
+  void SetUp() override {
+    prepare(kConfig);
+    tone_file = home / "tone.wav";
+    const std::string make_tone =
+        "sox -q -n -r 48000 -c 1 -b 16 '" + tone_file.string() + "' synth 300 sine 440 vol 0.5";
+    ASSERT_EQ(std::system(make_tone.c_str()), 0);
+    // The tone plays into the microphone from before the app starts until the test ends.
+    tone.emplace(pulse.player(tone_file), environment());
+  }
+
+  // Holds right Alt for `hold` after the app started its `nth` recording, lets go
+  // and waits until the recording is handed over.
+  void record(test::RunningChild& app, std::size_t nth, std::chrono::milliseconds hold) {
+    test::xdotool("keydown Alt_R");
+    const bool started = app.wait_for_output(kStarted, nth, 30s);
+    if (started) std::this_thread::sleep_for(hold);
+    test::xdotool("keyup Alt_R");
+    ASSERT_TRUE(started) << app.output();
+    ASSERT_TRUE(app.wait_for_output(kHandedOver, nth, 30s)) << app.output();
+  }
+
+  void expect_every_recording_whole(const test::RunningChild& app, std::size_t count) {
+    const auto recordings = recordings_in(app.output());
+    ASSERT_EQ(recordings.size(), count) << app.output();
+    for (std::size_t i = 0; i < recordings.size(); ++i) {
+      const auto& r = recordings[i];
+      const std::string figures =
+          "recording " + std::to_string(i + 1) + ": session " + std::to_string(r.session_ms) + " ms, kept " +
+          std::to_string(r.kept_ms) + " ms";
+      std::cout << figures << '\n';
+      EXPECT_NEAR(r.kept_ms, r.session_ms, kToleranceMs) << figures;
+    }
+    if (HasFailure()) std::cout << app.output();
+  }
+
+  fs::path tone_file;
+  std::optional<test::RunningChild> tone;
+};
+
+TEST_F(ContinuousTone, EveryRecordingKeepsItsWholeSessionTheFirstIncluded) {
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+
+  ASSERT_NO_FATAL_FAILURE(record(app, 1, 800ms));
+  ASSERT_NO_FATAL_FAILURE(record(app, 2, 1600ms));
+  ASSERT_NO_FATAL_FAILURE(record(app, 3, 2400ms));
+
+  expect_every_recording_whole(app, 3);
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+history::TranscriptionRecord past_dictation(int i) {
+  history::TranscriptionRecord r;
+  r.id = "00000000-0000-4000-8000-" + std::to_string(100000000000 + i);
+  r.text = "今天下午三点和产品团队开会，讨论第" + std::to_string(i) + "版的发布计划。";
+  r.asr_provider = "local";
+  r.timestamp = 1765950000 + i;
+  r.duration_ms = 3200;
+  return r;
+}
+
+// Where `text` occurs for the `nth` time in `output`; npos when it does not.
+std::size_t nth_position(const std::string& output, const std::string& text, std::size_t nth) {
+  std::size_t at = std::string::npos;
+  for (std::size_t i = 0; i < nth; ++i) {
+    at = output.find(text, at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) break;
+  }
+  return at;
+}
+
+// The first dictation's record goes into the history while the second
+// recording runs, and the history file has meanwhile been replaced by one of
+// 50,000 records: the app reads all of them again then. The file is written
+// before the app starts and moved into place at once, so that writing it does
+// not load the machine during the first recording.
+TEST_F(ContinuousTone, ARecordingWhileTheAppReloadsALargeHistoryKeepsItsWholeSession) {
+  const fs::path large_history = history::transcriptions_path(home / "large");
+  history::TranscriptionStore past;
+  for (int i = 50'000 - 1; i >= 0; --i) past.records.push_back(past_dictation(i));
+  fs::create_directories(large_history.parent_path());
+  ASSERT_TRUE(history::write_transcriptions_atomic(large_history, past));
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+
+  ASSERT_NO_FATAL_FAILURE(record(app, 1, 1600ms));
+  fs::rename(large_history, history::transcriptions_path(config_dir()));
+  // Past this point a new recording no longer ends the first dictation.
+  ASSERT_TRUE(app.wait_for_output("phase=processing_ui_finished", 30s)) << app.output();
+  ASSERT_NO_FATAL_FAILURE(record(app, 2, 2400ms));
+
+  const std::string& output = app.output();
+  const std::size_t committing = output.find("phase=history_commit_scheduled");
+  ASSERT_NE(committing, std::string::npos) << output;
+  EXPECT_LT(nth_position(output, kStarted, 2), committing) << output;
+  EXPECT_LT(committing, nth_position(output, "Recording stopped - source", 2)) << output;
+  expect_every_recording_whole(app, 2);
+  ASSERT_TRUE(app.wait_for_output("phase=voice_input_pipeline_finished", 2, 30s)) << app.output();
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+  std::size_t kept = 0;
+  auto read =
+      history::read_history(config_dir(), [&](const history::LiveHistory& live) { kept = live.records.size(); });
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(kept, 50'002u) << "both dictations went into the large history";
+}
+
+}  // namespace
+}  // namespace orvane
