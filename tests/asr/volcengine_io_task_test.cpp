@@ -106,30 +106,28 @@ TEST_F(IoTask, BinaryMessagesAreDecodedTextIsIgnoredAndACloseIsReportedOnce) {
   EXPECT_FALSE(alive->load());
 }
 
-// After a close request or a dropped session the task stops writing at once
-// but keeps reading until the socket ends (or the client drops the task).
-TEST_F(IoTask, ACloseRequestWritesACloseMessageAndTheSocketsEndEndsTheTask) {
+TEST_F(IoTask, ACloseRequestWritesACloseMessageAndEndsTheTask) {
   (void)frames.send(VolcengineQueueItem{});
   runtime.run_until_idle();
   EXPECT_EQ(*sent, std::vector{WebSocketMessage::Kind::close});
-  EXPECT_FALSE(alive->load()) << "the session refuses later frames";
-  (void)service.send(std::nullopt);
-  runtime.run_until_idle();
   EXPECT_TRUE(task->is_finished());
+  EXPECT_FALSE(alive->load()) << "the session refuses later frames";
 }
 
 TEST_F(IoTask, ACloseWriteThatHangsIsGivenUpAfterTwoSeconds) {
   socket->stall_writes = true;
   (void)frames.send(VolcengineQueueItem{});
   runtime.advance(2s - 1ms);
-  EXPECT_TRUE(alive->load());
+  EXPECT_FALSE(task->is_finished());
   runtime.advance(1ms);
+  EXPECT_TRUE(task->is_finished());
   EXPECT_FALSE(alive->load());
 }
 
-TEST_F(IoTask, ADroppedSessionWritesNoCloseMessage) {
+TEST_F(IoTask, ADroppedSessionEndsTheTaskWithoutACloseMessage) {
   frames = core::runtime::unbounded_channel<VolcengineQueueItem>().first;  // the session's sender is gone
   runtime.run_until_idle();
+  EXPECT_TRUE(task->is_finished());
   EXPECT_TRUE(sent->empty());
   EXPECT_FALSE(alive->load());
 }

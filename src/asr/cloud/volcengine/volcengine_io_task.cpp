@@ -89,27 +89,16 @@ asio::awaitable<void> write_queue(net::WsMessageStream& socket, core::runtime::R
   }
 }
 
-// Once writing is over the reader keeps the task alive until the service
-// closes the socket or the client stops the task: ending the read from here
-// could race with its completion.
-asio::awaitable<void> write_then_linger(net::WsMessageStream& socket, core::runtime::Receiver<VolcengineQueueItem> queue,
-                                        Events events, std::shared_ptr<std::atomic<bool>> alive) {
-  co_await write_queue(socket, std::move(queue), std::move(events));
-  alive->store(false);
-  for (;;) co_await core::runtime::sleep(std::chrono::hours(24));
-}
-
 }  // namespace
 
 asio::awaitable<void> volcengine_io_task(std::unique_ptr<net::WsMessageStream> socket,
                                          core::runtime::Receiver<VolcengineQueueItem> frame_queue,
                                          core::runtime::Sender<VolcengineReaderEvent> responses,
                                          std::shared_ptr<std::atomic<bool>> connection_alive) {
-  EndOfTask end{connection_alive};
-  // Reading and writing run side by side; the end of the socket ends both.
-  (void)co_await core::runtime::detail::race(
-      write_then_linger(*socket, std::move(frame_queue), responses, std::move(connection_alive)),
-      read_socket(*socket, responses));
+  EndOfTask end{std::move(connection_alive)};
+  // Reading and writing run side by side; whichever ends first ends the other.
+  (void)co_await core::runtime::detail::race(write_queue(*socket, std::move(frame_queue), responses),
+                                             read_socket(*socket, responses));
 }
 
 }  // namespace orvane::asr::cloud
