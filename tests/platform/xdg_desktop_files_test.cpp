@@ -132,6 +132,15 @@ TEST(UrlSchemeRegistration, WritesTheHandlerEntryAndMakesItTheDefault) {
   // A moved executable is registered anew; when that fails, the next start tries again.
   EXPECT_FALSE(register_url_scheme({dir / "applications", "/opt/orvane", "orvane", "false"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "applications" / "com.orvane.voice-typing.desktop"));
+
+  // One that never ends is stopped at its limit (the application's exit waits for this work).
+  const auto stalling = dir / "stalling";
+  write_file(stalling, "#!/bin/sh\nexec sleep 600\n");
+  chmod(stalling.c_str(), 0755);
+  auto stalled = register_url_scheme({dir / "applications", "/opt/orvane", "orvane", stalling.string(), std::chrono::milliseconds(200)});
+  ASSERT_FALSE(stalled);
+  EXPECT_THAT(stalled.error(), testing::HasSubstr("no answer within 200 ms"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "applications" / "com.orvane.voice-typing.desktop"));
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "platform/linux/url_scheme_registration.h"
 
 #include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -12,6 +18,37 @@
 #include "platform/linux/xdg_dirs.h"
 
 namespace orvane::platform::linux_desktop {
+
+namespace {
+
+// Runs a program with its output dropped and returns its wait status; one
+// still running at `limit` is killed.
+Result<int> run_within(const char* const argv[], std::chrono::milliseconds limit) {
+  GPid pid = 0;
+  GError* spawn_error = nullptr;
+  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, &pid, &spawn_error)) {
+    std::string message = spawn_error->message;
+    g_error_free(spawn_error);
+    return fail(message);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return status;
+    if (ended < 0) return fail(std::string("waitpid failed: ") + std::strerror(errno));
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return fail(fmt::format("no answer within {} ms", limit.count()));
+}
+
+}  // namespace
 
 std::string url_handler_desktop_entry(const std::filesystem::path& executable, std::string_view scheme) {
   return fmt::format(
@@ -33,18 +70,12 @@ Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
   }
   const std::string mime_type = "x-scheme-handler/" + registration.scheme;
   const char* argv[] = {registration.xdg_mime.c_str(), "default", file_name.c_str(), mime_type.c_str(), nullptr};
-  gint status = 0;
-  GError* spawn_error = nullptr;
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                             G_SPAWN_STDERR_TO_DEV_NULL),
-                    nullptr, nullptr, nullptr, nullptr, &status, &spawn_error)) {
-    std::string message = spawn_error->message;
-    g_error_free(spawn_error);
+  auto ran = run_within(argv, registration.xdg_mime_limit);
+  if (!ran) {
     std::filesystem::remove(entry, error);  // so that the next start tries again
-    return fail(fmt::format("cannot run {}: {}", registration.xdg_mime, message));
+    return fail(fmt::format("cannot run {}: {}", registration.xdg_mime, ran.error()));
   }
-  if (!g_spawn_check_wait_status(status, nullptr)) {
+  if (!g_spawn_check_wait_status(*ran, nullptr)) {
     std::filesystem::remove(entry, error);
     return fail(fmt::format("{} could not make {} the handler of {}", registration.xdg_mime, file_name, mime_type));
   }

@@ -2,6 +2,7 @@
 // Makes the desktop hand URLs of the application's scheme to the
 // application: a .desktop file naming it the handler of
 // x-scheme-handler/<scheme>, made the default with xdg-mime.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ struct UrlSchemeRegistration {
   std::filesystem::path executable;
   std::string scheme;
   std::string xdg_mime = "xdg-mime";  // the program that sets the default handler
+  // xdg-mime is a shell script that can stall on an odd desktop, and the
+  // application's exit waits for this work: past the limit it is stopped.
+  std::chrono::milliseconds xdg_mime_limit = std::chrono::seconds(10);
 };
 
 // Writes "<application identifier>.desktop" and sets it as the scheme's
