@@ -1,12 +1,6 @@
 #include "platform/linux/url_scheme_registration.h"
 
-#include <glib.h>
-#include <signal.h>
 #include <sys/wait.h>
-
-#include <cerrno>
-#include <cstring>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -14,41 +8,11 @@
 #include "core/read_file.h"
 #include "core/version.h"
 #include "platform/app_identity.h"
+#include "platform/linux/spawn_program.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_dirs.h"
 
 namespace orvane::platform::linux_desktop {
-
-namespace {
-
-// Runs a program with its output dropped and returns its wait status; one
-// still running at `limit` is killed.
-Result<int> run_within(const char* const argv[], std::chrono::milliseconds limit) {
-  GPid pid = 0;
-  GError* spawn_error = nullptr;
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                              G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, &pid, &spawn_error)) {
-    std::string message = spawn_error->message;
-    g_error_free(spawn_error);
-    return fail(message);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  for (;;) {
-    const pid_t ended = waitpid(pid, &status, WNOHANG);
-    if (ended == pid) return status;
-    if (ended < 0) return fail(std::string("waitpid failed: ") + std::strerror(errno));
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return fail(fmt::format("no answer within {} ms", limit.count()));
-}
-
-}  // namespace
 
 std::string url_handler_desktop_entry(const std::filesystem::path& executable, std::string_view scheme) {
   return fmt::format(
@@ -69,13 +33,13 @@ Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
     return fail(fmt::format("cannot write {}: {}", entry.string(), written.error()));
   }
   const std::string mime_type = "x-scheme-handler/" + registration.scheme;
-  const char* argv[] = {registration.xdg_mime.c_str(), "default", file_name.c_str(), mime_type.c_str(), nullptr};
-  auto ran = run_within(argv, registration.xdg_mime_limit);
+  auto started = spawn_program({registration.xdg_mime, "default", file_name, mime_type});
+  auto ran = started ? wait_within(*started, registration.xdg_mime_limit) : Result<int>(fail(started.error()));
   if (!ran) {
     std::filesystem::remove(entry, error);  // so that the next start tries again
     return fail(fmt::format("cannot run {}: {}", registration.xdg_mime, ran.error()));
   }
-  if (!g_spawn_check_wait_status(*ran, nullptr)) {
+  if (!WIFEXITED(*ran) || WEXITSTATUS(*ran) != 0) {
     std::filesystem::remove(entry, error);
     return fail(fmt::format("{} could not make {} the handler of {}", registration.xdg_mime, file_name, mime_type));
   }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/command_access.h"
+#include "platform/linux/spawn_program.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -12,15 +13,9 @@ Result<void> XdgOpener::launch(const std::string& target) {
   // Targets are URLs or absolute paths; one that begins with "-" would read as an option.
   if (target.starts_with('-')) return fail(fmt::format("refusing to open {}", target));
   // An argument vector, never a shell: the target cannot become a command.
-  const char* argv[] = {launcher_.c_str(), target.c_str(), nullptr};
-  GError* error = nullptr;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD the child is reaped by GLib's double fork.
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                     &error)) {
-    std::string message = error->message;
-    g_error_free(error);
-    return fail(fmt::format("failed to run {}: {}", launcher_, message));
-  }
+  auto started = spawn_program({launcher_, target});
+  if (!started) return fail(fmt::format("failed to run {}: {}", launcher_, started.error()));
+  reap_when_done(*started);
   return {};
 }
 
