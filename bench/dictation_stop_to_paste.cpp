@@ -11,8 +11,6 @@
 #include <filesystem>
 
 #include "asr/local/model_manager.h"
-#include "config/state/app_state.h"
-#include "config/state/model_download_cell.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "dictation/dictation_services.h"
@@ -23,6 +21,8 @@
 #include "platform/fake/fake_clipboard.h"
 #include "recording/recording_app.h"
 #include "recording/voice_input_latency.h"
+#include "state/app_state.h"
+#include "state/model_download_cell.h"
 
 namespace orvane::dictation {
 namespace {
@@ -97,7 +97,7 @@ void BM_StopToPaste(benchmark::State& state) {
   std::filesystem::remove_all(base, ignored);
   core::ScopedConfigBaseOverride config_base(base);
   core::runtime::Runtime runtime({.worker_threads = 0});
-  auto app_state = config::new_app_state();
+  auto app_state = state::new_app_state();
   const auto models = std::filesystem::path(ORVANE_TEST_FIXTURES_DIR) / "onnx";
   auto local = asr::local::model_manager_new(app_state->model_download, models);
   core::EventBus events;
@@ -127,7 +127,7 @@ void BM_StopToPaste(benchmark::State& state) {
   for (auto _ : state) {
     auto mark = std::make_shared<PasteMark>();
     recording::BatchAsrInput input;
-    input.config = config::current_app_config(*app_state);
+    input.config = state::current_app_config(*app_state);
     input.samples = samples;
     input.trigger_source = "keyboard_presshold";
     input.latency = mark;

@@ -3,7 +3,7 @@
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "app/startup/setup_app.h"
-#include "config/state/app_state.h"
+#include "state/app_state.h"
 
 namespace orvane::app {
 
@@ -40,7 +40,7 @@ void Application::shutdown() {
   runtime_.reset();
   // 3. State, in the reverse of the order setup built it.
   states.clear();
-  config::manage_app_state(nullptr);
+  state::manage_app_state(nullptr);
   startup::forget_global_app_handle(handle);
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-namespace orvane::config {
+namespace orvane::state {
 struct AppState;
 }
 namespace orvane::app::startup {
@@ -51,7 +51,7 @@ class Managed {
 };
 
 struct ManagedStates {
-  Managed<config::AppState> state;
+  Managed<state::AppState> state;
   Managed<startup::StartupConfigReady> startup_config_ready;
   Managed<startup::PendingUpdate> pending_update;
   Managed<MemoryServices> memory;

@@ -19,8 +19,10 @@
 
 namespace orvane::config {
 struct AppConfig;
-struct AppState;
 }  // namespace orvane::config
+namespace orvane::state {
+struct AppState;
+}  // namespace orvane::state
 
 namespace orvane::recording {
 class RecordingUi;
@@ -74,7 +76,7 @@ class UnavailableCorrector final : public DictationCorrector {
 };
 
 struct DictationServices {
-  std::shared_ptr<config::AppState> state;  // null: the state is not reachable (tolerated everywhere)
+  std::shared_ptr<state::AppState> state;  // null: the state is not reachable (tolerated everywhere)
   core::EventBus& events;                   // events to every window
   recording::RecordingUi& ui;  // the shell's windows, shared with the recording session
   TextOutput& output;

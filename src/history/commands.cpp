@@ -49,10 +49,10 @@ Result<std::string> delete_transcription(const std::string& id) {
   return std::string("null");
 }
 
-boost::asio::awaitable<Result<std::string>> clear_transcriptions(const config::AppState& state) {
-  auto guard = config::begin_recording_maintenance(state);
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(const state::AppState& state) {
+  auto guard = state::begin_recording_maintenance(state);
   if (!guard) {
-    co_return fail(guard.error() == config::MaintenanceRefusal::already_active ? "历史记录正在清理，请稍候"
+    co_return fail(guard.error() == state::MaintenanceRefusal::already_active ? "历史记录正在清理，请稍候"
                                                                               : "录音或转写进行中，完成后再清理历史记录");
   }
   auto config_dir = core::app_config_dir();

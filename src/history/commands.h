@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "config/state/app_state.h"
 #include "core/result.h"
 #include "history/records.h"
 #include "history/store.h"
+#include "state/app_state.h"
 
 namespace orvane::history {
 
@@ -17,7 +17,7 @@ boost::asio::awaitable<Result<std::string>> save_transcription(TranscriptionSave
 Result<std::string> delete_transcription(const std::string& id);
 // Refused while a recording, its processing or a history job is under way;
 // new recordings are held off while it runs.
-boost::asio::awaitable<Result<std::string>> clear_transcriptions(const config::AppState& state);
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(const state::AppState& state);
 // The file's bytes as they are (blocking reads).
 Result<std::string> get_recording_audio(const std::string& audio_file);
 Result<std::string> get_screenshot_image(const std::string& screenshot_path);

@@ -17,12 +17,12 @@
 #include "audio/capture/audio_thread.h"
 #include "audio/system_mute.h"
 #include "config/app_config.h"
-#include "config/state/app_state.h"
 #include "core/events.h"
 #include "core/result.h"
 #include "core/runtime/oneshot.h"
 #include "core/runtime/runtime.h"
 #include "input/focus_info.h"
+#include "state/app_state.h"
 
 namespace orvane::recording {
 
@@ -121,7 +121,7 @@ struct BatchAsrInput {
 struct StreamingAsrInput {
   StreamingAsrConfig config;
   audio::AudioReceiver chunks;  // 4800-sample chunks of this recording
-  core::runtime::OneshotReceiver<config::StreamStopSignal> stop;
+  core::runtime::OneshotReceiver<state::StreamStopSignal> stop;
 };
 
 // The recognition side of a dictation.
@@ -139,7 +139,7 @@ class ProcessingPipeline {
 };
 
 struct RecordingApp {
-  std::shared_ptr<config::AppState> state;
+  std::shared_ptr<state::AppState> state;
   core::EventBus& events;
   core::runtime::Runtime& runtime;
   audio::CaptureContext capture;                   // for new capture threads

@@ -10,14 +10,14 @@
 
 namespace orvane::recording {
 
-std::string_view recording_status(const config::AppState& state) {
+std::string_view recording_status(const state::AppState& state) {
   if (state.is_recording->load()) return "recording";
   if (state.is_processing->load()) return "processing";
   return "idle";
 }
 
-std::string_view current_recording_mode(const config::AppState& state) {
-  return config::recording_mode_name(state.recording_mode->get());
+std::string_view current_recording_mode(const state::AppState& state) {
+  return state::recording_mode_name(state.recording_mode->get());
 }
 
 boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, bool test_mode) {

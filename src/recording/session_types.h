@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "config/state/app_state.h"
 #include "input/focus_info.h"
 #include "input/recording_triggers.h"
+#include "state/app_state.h"
 
 namespace orvane::recording {
 
-using config::MonotonicInstant;
-using config::RecordingMode;
+using state::MonotonicInstant;
+using state::RecordingMode;
 using input::RecordingRequestSource;
 using input::request_source_name;
 

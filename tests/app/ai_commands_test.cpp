@@ -6,10 +6,10 @@
 
 #include "config/ai/builtin_prompts.h"
 #include "config/app_config_reader.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
+#include "state/app_state.h"
 #include "support/fake_language_model_server.h"
 #include "support/temp_dir.h"
 
@@ -47,7 +47,7 @@ struct AiCommands : ::testing::Test {
   core::ScopedConfigBaseOverride override_{base.path()};
   test::FakeApplication<platform::fake::FakeWindowSystem> app{std::make_shared<platform::fake::FakeWindowSystem>(),
                                                               {.worker_threads = 2}};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   FakeLanguageModelServer server;
 };
 

@@ -4,8 +4,8 @@
 
 #include "app_fixture.h"
 #include "config/secure_storage/token_store.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -23,7 +23,7 @@ TEST(RepairConfigCommand, ReplacingADamagedFileEndsTheSession) {
 
   const auto dir = core::app_config_dir().value();
   std::ofstream(dir / "config.json") << "{ damaged";
-  auto state = config::new_app_state();
+  auto state = state::new_app_state();
   state->auth_token->put("token-1");
   app.states.state.manage(state);
   ASSERT_TRUE(config::store_auth_token(app.credentials, "token-1"));
@@ -42,7 +42,7 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   test::TempDir base;
   core::ScopedConfigBaseOverride config_base(base.path());
   test::FakeApp app;
-  auto state = config::new_app_state();
+  auto state = state::new_app_state();
   app.states.state.manage(state);
 
   auto loaded = app.invoke("get_config");
@@ -55,7 +55,7 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   std::ifstream file(dir / "config.json");
   const json on_disk = json::parse(file);
   EXPECT_EQ(on_disk["remove_trailing_period"], false);
-  EXPECT_EQ(config::current_app_config(*state).remove_trailing_period, false);
+  EXPECT_EQ(state::current_app_config(*state).remove_trailing_period, false);
 
   auto refused = app.invoke("save_config", {{"config", json::array({1})}});
   ASSERT_FALSE(refused);

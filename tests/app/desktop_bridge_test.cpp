@@ -9,12 +9,12 @@
 #include <memory>
 #include <mutex>
 
-#include "config/state/app_state.h"
 #include "core/runtime/runtime.h"
 #include "fake_app/fake_application.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/gtk_window_system.h"
 #include "platform/window_table.h"
+#include "state/app_state.h"
 #include "support/x_display.h"
 
 namespace orvane::platform {
@@ -77,7 +77,7 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
       platform::linux_desktop::GtkWindowSystem::create(platform::bridge_test_pages(), {}).value();
   test::FakeApplication app(windows);
   app.on_exit = [&windows](int) { windows->quit(); };
-  app.states.state.manage(config::new_app_state());
+  app.states.state.manage(state::new_app_state());
 
   ReportingCommands commands(app.commands);
   platform::IpcRouter router(commands, app.framework, app.runtime);

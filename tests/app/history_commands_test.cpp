@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "history/records.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -55,7 +55,7 @@ TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
   EXPECT_EQ(call("clear_transcriptions").error(),
             "state not managed for field `state` on command `clear_transcriptions`. You must call `.manage()` before "
             "using this command");
-  app.states.state.manage(config::new_app_state());
+  app.states.state.manage(state::new_app_state());
   EXPECT_EQ(changes, 1);  // a refused clear changed nothing
   EXPECT_EQ(call("clear_transcriptions").value(), json({{"partial_success", false}, {"failed_scopes", json::array()}}));
   EXPECT_EQ(changes, 2);

@@ -10,10 +10,10 @@
 #include "app/startup/input_startup.h"
 #include "app/startup/state_recording_triggers.h"
 #include "app_fixture.h"
-#include "config/state/app_state.h"
 #include "config/store/config_file_state.h"
 #include "core/config_dir.h"
 #include "input/fake/fake_desktop_input.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -26,10 +26,10 @@ using namespace std::chrono_literals;
 // when recording, and lets the test wait for the calls of the hook threads.
 class GatewayFake {
  public:
-  explicit GatewayFake(std::shared_ptr<config::AppState> state) : state_(std::move(state)) {}
+  explicit GatewayFake(std::shared_ptr<state::AppState> state) : state_(std::move(state)) {}
 
   TriggerGateway gateway() {
-    return {.request_start_recording = [this](config::RecordingMode mode,
+    return {.request_start_recording = [this](state::RecordingMode mode,
                                               input::RecordingRequestSource) { return start(mode); },
             .request_stop_recording = [this](input::RecordingRequestSource) { return stop(); },
             .handle_esc_cancel = {}};
@@ -46,24 +46,24 @@ class GatewayFake {
   }
 
  private:
-  bool start(config::RecordingMode mode) {
+  bool start(state::RecordingMode mode) {
     std::lock_guard lock(mutex_);
     if (state_->is_recording->exchange(true)) return false;
     state_->recording_mode->set(mode);
-    accepted_.push_back(fmt::format("start {}", config::recording_mode_name(mode)));
+    accepted_.push_back(fmt::format("start {}", state::recording_mode_name(mode)));
     changed_.notify_all();
     return true;
   }
   bool stop() {
     std::lock_guard lock(mutex_);
     if (!state_->is_recording->exchange(false)) return false;
-    state_->recording_mode->set(config::RecordingMode::none);
+    state_->recording_mode->set(state::RecordingMode::none);
     accepted_.push_back("stop");
     changed_.notify_all();
     return true;
   }
 
-  std::shared_ptr<config::AppState> state_;
+  std::shared_ptr<state::AppState> state_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> accepted_;
@@ -132,7 +132,7 @@ class InputCommands : public ::testing::Test {
   core::ScopedConfigBaseOverride config_base{base.path()};
   test::FakeApp app;
   InvokeHandler handler{app.handle};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   GatewayFake gateway{state};
   std::shared_ptr<input::fake::ScriptedDesktop> scripted;
   std::shared_ptr<input::fake::FakeHookControl<input::KeyEvent>> keyboard_hooks;
@@ -172,7 +172,7 @@ TEST_F(InputCommands, MouseTriggerSwitchIsSavedAndTheMonitorFollowsIt) {
   // The buttons sent are decoded, not stored: the switch stores the middle-button setting.
   const json right = {{"recording_button", "right"}, {"freemode_button", "right"}};
   ASSERT_EQ(call("update_mouse_config", {{"enabled", true}, {"config", right}}), json(nullptr));
-  const config::AppConfig saved = config::current_app_config(*state);
+  const config::AppConfig saved = state::current_app_config(*state);
   EXPECT_EQ(saved.enable_mouse_trigger, true);
   EXPECT_EQ(saved.mouse_trigger, config::default_mouse_trigger_config());
   EXPECT_TRUE(mouse_hooks->wait_installed(1));
@@ -184,7 +184,7 @@ TEST_F(InputCommands, MouseTriggerSwitchIsSavedAndTheMonitorFollowsIt) {
     EXPECT_TRUE(refused.error().starts_with("invalid args `config` for command `update_mouse_config`: "))
         << refused.error();
   }
-  EXPECT_EQ(config::current_app_config(*state).enable_mouse_trigger, true);
+  EXPECT_EQ(state::current_app_config(*state).enable_mouse_trigger, true);
 
   ASSERT_EQ(call("stop_mouse_monitor"), json(nullptr));
   EXPECT_EQ(mouse_hooks->live_hooks(), 0);
@@ -195,7 +195,7 @@ TEST_F(InputCommands, MouseTriggerSwitchIsSavedAndTheMonitorFollowsIt) {
   ASSERT_EQ(call("update_mouse_config", {{"enabled", false}, {"config", json::object()}}), json(nullptr));
   EXPECT_EQ(mouse_hooks->live_hooks(), 0);
   EXPECT_FALSE(state->mouse_monitor_running->load());
-  EXPECT_FALSE(config::current_app_config(*state).mouse_trigger);
+  EXPECT_FALSE(state::current_app_config(*state).mouse_trigger);
 }
 
 TEST_F(InputCommands, ConfigurationSaveRestartsOnlyTheMonitorsWhoseSettingsChanged) {

@@ -7,9 +7,9 @@
 
 #include "app/startup/memory_startup.h"
 #include "app_fixture.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "core/digest.h"
+#include "state/app_state.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 struct MemoryDispatch : ::testing::Test {
   MemoryDispatch() {
     app.states.memory.manage(std::make_shared<MemoryServices>());
-    app.states.state.manage(config::new_app_state());
+    app.states.state.manage(state::new_app_state());
     app.events.listen("memory-changed", [this](std::string_view payload) { changes.emplace_back(payload); });
   }
 

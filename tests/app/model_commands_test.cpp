@@ -8,8 +8,8 @@
 #include "app_fixture.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_manager.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
+#include "state/app_state.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -25,13 +25,13 @@ struct ModelDispatch : ::testing::Test {
 
   // The state as start-up builds it: a model manager on the application's event hub.
   void manage_state() {
-    config::AppStateServices services;
-    services.make_model_manager = [this](std::shared_ptr<config::ModelDownloadCell> download) {
+    state::AppStateServices services;
+    services.make_model_manager = [this](std::shared_ptr<state::ModelDownloadCell> download) {
       auto local = asr::local::model_manager_new(std::move(download));
       local->manager->attach_event_bus(&app.events);
       return local;
     };
-    state = config::new_app_state(services);
+    state = state::new_app_state(services);
     app.states.state.manage(state);
   }
 
@@ -53,14 +53,14 @@ struct ModelDispatch : ::testing::Test {
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
   test::FakeApp app;
-  std::shared_ptr<config::AppState> state;
+  std::shared_ptr<state::AppState> state;
 };
 
 TEST_F(ModelDispatch, RefusedWithoutStateOrModelManager) {
   EXPECT_EQ(call("check_model_status").error(),
             "state not managed for field `state` on command `check_model_status`. You must call `.manage()` before "
             "using this command");
-  app.states.state.manage(config::new_app_state());
+  app.states.state.manage(state::new_app_state());
   EXPECT_EQ(call("delete_model").error(), "Local speech recognition is not available in this build");
   EXPECT_EQ(call("get_model_download_state").value(),
             json::parse(R"({"in_progress":false,"model_type":null,"stage":"idle","progress":0.0})"));

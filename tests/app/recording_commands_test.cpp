@@ -3,8 +3,8 @@
 
 #include "app/startup/recording_startup.h"
 #include "app_fixture.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -21,7 +21,7 @@ struct RecordingDispatch : ::testing::Test {
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   test::FakeApp app;
 };
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "config/state/app_state.h"
 #include "input/fake/fake_hooks.h"
 #include "input/fake/scripted_desktop.h"
 #include "input/keyboard_monitor.h"
 #include "input/recording_fake.h"
+#include "state/app_state.h"
 
 namespace orvane::app::ipc {
 namespace {
@@ -93,7 +93,7 @@ TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
   EXPECT_EQ(app.exit_code, -1);
 
   // Never started: straight to the exit request.
-  auto state = config::new_app_state();
+  auto state = state::new_app_state();
   app.states.state.manage(state);
   EXPECT_EQ(dispatch(app, "tray-menu", "quit_app"), json(nullptr));
   EXPECT_EQ(app.exit_code, 0);

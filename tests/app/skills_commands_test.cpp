@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "skills/builtin/builtin_skills.h"
 #include "skills/skill_entry_json.h"
 #include "skills/skills_cache.h"
+#include "state/app_state.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +45,7 @@ struct SkillsDispatch : ::testing::Test {
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   test::FakeApp app;
 };
 

@@ -8,10 +8,10 @@
 #include "ai/account_service.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_manager.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
+#include "state/app_state.h"
 #include "support/fake_aliyun_server.h"
 #include "support/fake_elevenlabs_server.h"
 #include "support/fake_member_speech_server.h"
@@ -31,13 +31,13 @@ using nlohmann::json;
 struct SpeechCommands : ::testing::Test {
   // `with_models`: the state has the local model cache, as start-up builds it.
   explicit SpeechCommands(bool with_models = false) {
-    config::AppStateServices services;
+    state::AppStateServices services;
     if (with_models) {
-      services.make_model_manager = [](std::shared_ptr<config::ModelDownloadCell> download) {
+      services.make_model_manager = [](std::shared_ptr<state::ModelDownloadCell> download) {
         return asr::local::model_manager_new(std::move(download));
       };
     }
-    state = config::new_app_state(services);
+    state = state::new_app_state(services);
     app.states.state.manage(state);
   }
 
@@ -61,7 +61,7 @@ struct SpeechCommands : ::testing::Test {
   core::ScopedConfigBaseOverride override_{base.path()};
   test::FakeApplication<platform::fake::FakeWindowSystem> app{std::make_shared<platform::fake::FakeWindowSystem>(),
                                                               {.worker_threads = 2}};
-  std::shared_ptr<config::AppState> state;
+  std::shared_ptr<state::AppState> state;
   test::HttpTestServer http;
 };
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
+#include "state/app_state.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +57,7 @@ TEST(StartupConfig, CustomPromptMovesIntoAKnowledgeNoteAtLoad) {
   std::ofstream(*dir / "config.json")
       << R"({"config_version": 3, "ai": {"correction": {"use_custom_prompt": true, "system_prompt": "只改错别字"}}})";
 
-  auto state = config::new_app_state();
+  auto state = state::new_app_state();
   load_startup_config(*state);
 
   state->config->with([](const AppConfig& config) {

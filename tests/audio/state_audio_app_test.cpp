@@ -5,12 +5,12 @@
 
 #include "audio/app_link/state_audio_app.h"
 #include "config/config_writer.h"
-#include "config/state/app_state.h"
 #include "config/store/config_file_state.h"
 #include "config/store_fixture.h"
 #include "core/events.h"
 #include "core/runtime/blocking_pool.h"
 #include "core/runtime/oneshot.h"
+#include "state/app_state.h"
 #include "support/fake_event_delivery.h"
 
 namespace orvane::audio {
@@ -25,7 +25,7 @@ class StateAudioAppTest : public config::test::ConfigStoreTest {
 
   std::shared_ptr<orvane::test::FakeEventDelivery> delivery = std::make_shared<orvane::test::FakeEventDelivery>();
   core::EventBus bus{delivery};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   core::runtime::BlockingPool pool{2, "test-saves", [] {}};
   int stops = 0;
   StateAudioApp app{bus, state, pool, [this] { ++stops; }};

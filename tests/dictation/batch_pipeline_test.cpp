@@ -17,7 +17,7 @@ class BatchPipelineTest : public DictationTest {
  protected:
   Result<void> recognize(std::vector<std::int16_t> samples) {
     recording::BatchAsrInput input;
-    input.config = config::current_app_config(*state);
+    input.config = state::current_app_config(*state);
     input.samples = std::move(samples);
     input.trigger_source = "keyboard_presshold";
     return run_for(run_asr_pipeline(services, std::move(input)));

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "asr/asr_stream.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "core/event_delivery.h"
 #include "core/events.h"
@@ -25,6 +24,7 @@
 #include "input/fake/scripted_desktop.h"
 #include "platform/fake/fake_clipboard.h"
 #include "recording/recording_app.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace orvane::dictation::test {
@@ -145,7 +145,7 @@ class DictationTest : public ::testing::Test {
   orvane::test::TempDir dir;
   core::ScopedConfigBaseOverride config_base{dir.path()};
   core::runtime::Runtime runtime{{.worker_threads = 0, .virtual_time = true}};
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   Journal journal;
   core::EventBus events{std::make_shared<JournalDelivery>(journal)};
   FakeWindows windows{journal};

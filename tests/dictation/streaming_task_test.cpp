@@ -118,7 +118,7 @@ TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {
 
 TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   // The failure road clears is_recording itself, so a pending undo stands for both here.
-  state->undo_snapshot->put(config::UndoSnapshot{});
+  state->undo_snapshot->put(state::UndoSnapshot{});
   state->processing_timeout_task->put(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
   stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
@@ -137,12 +137,12 @@ TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
 TEST_F(StreamingTaskTest, AServiceWithoutAStreamingClientKeepsTheQueuedAudioForARetry) {
   DictationPipeline pipeline(services);
   auto [chunk_sender, chunks] = core::runtime::unbounded_channel<audio::AudioChunk>();
-  auto [stop_sender, stop] = core::runtime::oneshot<config::StreamStopSignal>();
+  auto [stop_sender, stop] = core::runtime::oneshot<state::StreamStopSignal>();
   recording::StreamingAsrInput input{{}, std::move(chunks), std::move(stop)};
   input.config.provider = "stepfun";
   ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
   ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
-  ASSERT_TRUE(std::move(stop_sender).send(config::StreamStopSignal{}));
+  ASSERT_TRUE(std::move(stop_sender).send(state::StreamStopSignal{}));
   run(pipeline.run_streaming_asr_task(std::move(input)));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);

@@ -42,7 +42,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/window_events.h"
-#include "config/state/app_state.h"
+#include "asr/local/model_manager.h"
+#include "asr/local/net_download_transport.h"
 #include "core/atomic_file_faults.h"
 #include "core/config_dir.h"
 #include "e2e/loopback_server.h"
@@ -51,12 +52,11 @@
 #include "log/logging_setup.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
+#include "state/app_state.h"
 #include "support/fake_language_model_server.h"
 #include "support/fake_volcengine_server.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
-#include "asr/local/model_manager.h"
-#include "asr/local/net_download_transport.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ using namespace orvane;
 
 // The keys of the configured hotkey: the unified one, else the hold-to-record one.
 std::vector<input::HotkeyKey> configured_hotkey() {
-  auto state = config::try_app_state();
+  auto state = state::try_app_state();
   if (!state) return {};
-  const config::HotkeyConfig hotkeys = config::current_app_config(*state).hotkeys;
+  const config::HotkeyConfig hotkeys = state::current_app_config(*state).hotkeys;
   const auto& combo = hotkeys.unified_hotkey_mode ? hotkeys.unified_hotkey : hotkeys.recording_hotkey;
   return combo ? combo->keys : std::vector<input::HotkeyKey>{};
 }
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
         if (request.query("release") == "true") model_server->release();
         return {200, "application/json", "{}"};
       }
-      auto state = config::try_app_state();
+      auto state = state::try_app_state();
       if (!state || !state->model_manager) return answer(fail("no local model manager"));
       const std::string model = test::read_file(test::fixture_path("onnx/sensevoice-small/model.onnx"));
       const std::string route = "/sensevoice-small-quant/model.onnx";

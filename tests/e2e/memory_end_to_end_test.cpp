@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "app/startup/memory_startup.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
+#include "state/app_state.h"
 #include "support/app_environment.h"
 #include "support/files.h"
 #include "support/running_child.h"
@@ -50,7 +50,7 @@ struct MemoryEndToEnd : ::testing::Test {
     test::FakeApplication<platform::fake::FakeWindowSystem> app(std::make_shared<platform::fake::FakeWindowSystem>(),
                                                                 {.worker_threads = 0, .virtual_time = true});
     app.states.memory.manage(std::make_shared<app::MemoryServices>());
-    app.states.state.manage(config::new_app_state());
+    app.states.state.manage(state::new_app_state());
     auto edited = app.invoke("save_core_memory_content", {{"memoryType", "dictionary"}, {"content", "- 张三"}});
     ASSERT_TRUE(edited) << edited.error();
     auto saved = app.invoke("save_user_dictionary",

@@ -15,11 +15,11 @@
 #include <fstream>
 #include <thread>
 
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "e2e/onboarding_walk.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
+#include "state/app_state.h"
 #include "support/app_environment.h"
 #include "support/files.h"
 #include "support/pulse_server.h"

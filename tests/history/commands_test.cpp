@@ -113,7 +113,7 @@ TEST_F(HistoryCommands, AgentRunIsReturnedAsStored) {
 
 TEST_F(HistoryCommands, ClearIsAdmittedOnlyWhenNothingRuns) {
   write_store({"1.0", {record("a")}});
-  auto state = config::new_app_state();
+  auto state = state::new_app_state();
   state->history_jobs_in_flight->store(1);  // a dictation is being committed
   EXPECT_EQ(run(clear_transcriptions(*state)).error(), "录音或转写进行中，完成后再清理历史记录");
   state->history_jobs_in_flight->store(0);

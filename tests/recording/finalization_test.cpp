@@ -17,7 +17,7 @@ struct FinalizationFixture : RecordingFixture {
 
 TEST_F(FinalizationFixture, FinishingProcessingLeavesAnOpenUndoWindowAlone) {
   state->is_processing->store(true);
-  state->undo_snapshot->put(config::UndoSnapshot{{}, {1, 2, 3}, "keyboard_toggle", nullptr});
+  state->undo_snapshot->put(state::UndoSnapshot{{}, {1, 2, 3}, "keyboard_toggle", nullptr});
   auto latency = std::make_shared<VoiceInputLatency>("s-1", runtime.clock().now_monotonic(), runtime.clock());
   const ProcessingScreen screen{state.get(), app.events, ui, runtime.clock()};
   finish_processing_ui(screen, latency.get());
@@ -79,7 +79,7 @@ TEST_F(FinalizationFixture, WithNothingPendingTheFinalisationsReportFalse) {
 
 TEST_F(FinalizationFixture, TheIdleGuardSkipsWhileAnUndoWindowIsOpen) {
   state->is_processing->store(true);
-  state->undo_snapshot->put(config::UndoSnapshot{{}, {1}, "keyboard_toggle", nullptr});
+  state->undo_snapshot->put(state::UndoSnapshot{{}, {1}, "keyboard_toggle", nullptr});
   EXPECT_FALSE(idle_guard_cleanup(*state, "silent capture error"));
   EXPECT_TRUE(state->is_processing->load());
   EXPECT_TRUE(logged("[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup (silent capture error)"));

@@ -167,7 +167,7 @@ struct RecordingHarness {
   FakeUi ui;
   FakeNeighbours neighbours;
   FakePipeline pipeline;
-  std::shared_ptr<config::AppState> state = config::new_app_state();
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   core::runtime::Runtime runtime{core::runtime::RuntimeOptions{.worker_threads = 0, .virtual_time = true}};
   RecordingApp app{state, events, runtime, capture, nullptr, ui, neighbours, pipeline};
 };

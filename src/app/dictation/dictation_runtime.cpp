@@ -22,7 +22,7 @@ namespace {
 // fresh for every dictation, and the skills section from the list AppState
 // caches, for the organise level of the correction's configuration; the
 // account provider's organiser gets the same texts and the login token.
-dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<config::AppState> state) {
+dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<state::AppState> state) {
   dictation::CorrectionPromptSources sources;
   sources.dictionary_text = memory::dictionary_prompt_lines;
   sources.style_memory = memory::style_text;
@@ -51,7 +51,7 @@ struct DictationRuntime::Parts {
   std::unique_ptr<dictation::DictationPipeline> pipeline;
 };
 
-std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::shared_ptr<config::AppState> state,
+std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::shared_ptr<state::AppState> state,
                                                           DictationDesktop desktop) {
   auto parts = std::make_unique<Parts>();
   parts->desktop = std::move(desktop);
@@ -79,7 +79,7 @@ DictationRuntime::~DictationRuntime() = default;
 dictation::DictationServices& DictationRuntime::services() { return *parts_->services; }
 recording::ProcessingPipeline& DictationRuntime::pipeline() { return *parts_->pipeline; }
 
-void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state,
+void start_dictation(AppHandle& app, std::shared_ptr<state::AppState> state,
                      const std::function<Result<DictationDesktop>()>& open_output) {
   auto output = open_output();
   if (!output) {

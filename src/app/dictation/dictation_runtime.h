@@ -9,17 +9,17 @@
 
 #include "app/app_handle.h"
 #include "app/startup/desktop_services.h"
-#include "config/state/app_state.h"
 #include "core/result.h"
 #include "dictation/dictation_services.h"
 #include "recording/recording_app.h"
+#include "state/app_state.h"
 
 namespace orvane::app {
 
 class DictationRuntime {
  public:
   // Dictated text goes to `desktop`.
-  static std::shared_ptr<DictationRuntime> start(AppHandle& app, std::shared_ptr<config::AppState> state,
+  static std::shared_ptr<DictationRuntime> start(AppHandle& app, std::shared_ptr<state::AppState> state,
                                                  DictationDesktop desktop);
   ~DictationRuntime();
 
@@ -36,7 +36,7 @@ class DictationRuntime {
 
 // Builds and registers the runtime over the output `open_output` opens;
 // when it cannot (no X display), logs why dictation is unavailable.
-void start_dictation(AppHandle& app, std::shared_ptr<config::AppState> state,
+void start_dictation(AppHandle& app, std::shared_ptr<state::AppState> state,
                      const std::function<Result<DictationDesktop>()>& open_output);
 
 }  // namespace orvane::app

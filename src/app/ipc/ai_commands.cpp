@@ -4,12 +4,12 @@
 #include "ai/openrouter_endpoints.h"
 #include "app/ipc/config_argument.h"
 #include "chat/test_ai_chat_command.h"
-#include "config/state/app_state.h"
-#include "core/runtime/blocking.h"
 #include "config/name_tables.h"
+#include "core/runtime/blocking.h"
 #include "memory/dictation_memory.h"
 #include "skills/prompt/voice_input_skills.h"
 #include "skills/skills_cache.h"
+#include "state/app_state.h"
 
 namespace orvane::app::ipc {
 
@@ -56,7 +56,7 @@ platform::CommandTask test_ai_chat(CommandCall call) {
 
   // The assistant's prompt carries the user's dictionary, memory and skills
   // (all of them, whatever the dictation's organise level).
-  std::shared_ptr<config::AppState> app_state = *state;
+  std::shared_ptr<state::AppState> app_state = *state;
   const auto level = config::parse_organize_level(config->voice_input_organize_level);
   auto prompt_inputs = [app_state, level] {
     return chat::AssistantPromptInputs{memory::dictionary_text(), memory::style_text(),

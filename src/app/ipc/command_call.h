@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "app/app_handle.h"
-#include "config/state/app_state.h"
 #include "core/result.h"
 #include "core/runtime/cancellation_token.h"
 #include "json/read_write.h"
 #include "platform/command_dispatcher.h"
+#include "state/app_state.h"
 
 namespace orvane::app::ipc {
 
@@ -48,7 +48,7 @@ class CommandCall {
   }
 
   // The injected AppState (key "state").
-  Result<std::shared_ptr<config::AppState>> app_state() const { return managed(&ManagedStates::state, "state"); }
+  Result<std::shared_ptr<state::AppState>> app_state() const { return managed(&ManagedStates::state, "state"); }
 
   template <class T>
   Result<T> arg(std::string_view key) const {

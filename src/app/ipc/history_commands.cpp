@@ -1,12 +1,12 @@
 #include "app/ipc/history_commands.h"
 
-#include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
 #include "history/commands.h"
 #include "history/history_events.h"
 #include "history/output/output_commands.h"
 #include "history/records_json.h"
 #include "input/focus_info_json.h"
+#include "state/app_state.h"
 
 namespace orvane::app::ipc {
 

@@ -88,7 +88,7 @@ platform::CommandTask init_mouse_monitor(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto work = [state = *state](InputSystem& input, input::InputTriggers& triggers) {
-    return input::init_mouse_monitor(triggers, input.recording(), config::current_app_config(*state));
+    return input::init_mouse_monitor(triggers, input.recording(), state::current_app_config(*state));
   };
   co_return co_await on_input(std::move(call), std::move(work));
 }

@@ -7,8 +7,8 @@
 #include "asr/local/model_commands.h"
 #include "asr/local/warmup.h"
 #include "asr/provider_queries.h"
-#include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
+#include "state/app_state.h"
 
 namespace orvane::app::ipc {
 
@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 namespace local = asr::local;
 
-Result<std::shared_ptr<config::AppState>> app_state(const CommandCall& call) {
+Result<std::shared_ptr<state::AppState>> app_state(const CommandCall& call) {
   return call.app_state();
 }
 
@@ -61,7 +61,7 @@ platform::CommandTask check_language_model_status(CommandCall call) {
 platform::CommandTask get_model_download_state(CommandCall call) {
   auto state = app_state(call);
   if (!state) co_return fail(state.error());
-  std::shared_ptr<config::ModelDownloadCell> cell = (*state)->model_download;
+  std::shared_ptr<state::ModelDownloadCell> cell = (*state)->model_download;
   const nlohmann::ordered_json answer = co_await local::get_model_download_state(*cell);
   co_return plain(answer);
 }
@@ -142,7 +142,7 @@ platform::CommandTask warmup_model(CommandCall call) {
   if (!app) co_return fail(app.error());
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  co_await local::warmup_model(**state, config::current_app_config(**app), *language);
+  co_await local::warmup_model(**state, state::current_app_config(**app), *language);
   co_return json(nullptr);
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/ipc/config_argument.h"
 #include "asr/cloud/session/performance_test.h"
-#include "config/state/app_state.h"
 #include "core/events.h"
+#include "state/app_state.h"
 
 namespace orvane::app::ipc {
 

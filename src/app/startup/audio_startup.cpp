@@ -8,9 +8,9 @@
 #include "audio/app_link/state_audio_app.h"
 #include "audio/devices/resolution.h"
 #include "audio/watch/topology_watcher.h"
-#include "config/state/app_state.h"
 #include "core/runtime/thread_name.h"
 #include "log/log.h"
+#include "state/app_state.h"
 
 namespace orvane::app {
 namespace {
@@ -48,7 +48,7 @@ void AudioSystem::stop() {
   if (services) (void)services->audio_thread->take();
 }
 
-void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host,
+void start_audio(AppHandle& app, std::shared_ptr<state::AppState> state, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready) {
   auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool(),
                                                           [&app] { request_stop_from_capture(app); });
@@ -64,7 +64,7 @@ void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::s
     std::abort();
   }
   system->topology_watcher = std::move(*watcher);
-  if (config_ready && audio::is_auto_device_selection(config::current_app_config(*state).audio_device)) {
+  if (config_ready && audio::is_auto_device_selection(state::current_app_config(*state).audio_device)) {
     prewarm_devices(system->services->capture);
   }
   app.states.audio.manage(std::move(system));

@@ -10,7 +10,7 @@
 #include "audio/system_mute.h"
 #include "audio/watch/device_monitor.h"
 
-namespace orvane::config {
+namespace orvane::state {
 struct AppState;
 }
 
@@ -31,7 +31,7 @@ struct AudioSystem {
 // cache (waiting at most 300 ms) when the user's settings were read and choose
 // the device automatically, and starts the topology watcher. Call after
 // AppState is registered.
-void start_audio(AppHandle& app, std::shared_ptr<config::AppState> state, std::shared_ptr<audio::AudioHost> host,
+void start_audio(AppHandle& app, std::shared_ptr<state::AppState> state, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready);
 
 }  // namespace orvane::app

@@ -24,7 +24,7 @@ boost::asio::awaitable<void> init_mouse_monitor_at_startup(std::shared_ptr<Input
 
 }  // namespace
 
-InputSystem::InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<config::AppState> state,
+InputSystem::InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<state::AppState> state,
                          std::shared_ptr<input::RecordingTriggers> recording, core::runtime::BlockingPool& pool)
     : desktop_(std::move(desktop)),
       state_(std::move(state)),
@@ -73,7 +73,7 @@ void stop_keyboard_monitor_for_exit(InputSystem& input) {
   input::stop_held_keyboard_monitor(triggers);
 }
 
-std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state,
+std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<state::AppState> state,
                                          std::unique_ptr<input::DesktopInput> desktop) {
   TriggerGateway gateway;
   if (auto system = app.states.recording.get()) gateway = recording_trigger_gateway(*system->recording, app.foreign_calls);

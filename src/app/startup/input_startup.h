@@ -8,7 +8,6 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/app_handle.h"
-#include "config/state/app_state.h"
 #include "core/result.h"
 #include "input/desktop_input.h"
 #include "input/input_commands.h"
@@ -16,13 +15,14 @@
 #include "input/mouse_triggers.h"
 #include "input/recording_triggers.h"
 #include "input/trigger_work.h"
+#include "state/app_state.h"
 
 namespace orvane::app {
 
 class InputSystem {
  public:
   // The triggers' recording requests run on `pool`, which outlives stop().
-  InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<config::AppState> state,
+  InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<state::AppState> state,
               std::shared_ptr<input::RecordingTriggers> recording, core::runtime::BlockingPool& pool);
   // Stops both monitors: their threads call into the triggers that go with this.
   ~InputSystem() { stop(); }
@@ -41,7 +41,7 @@ class InputSystem {
 
  private:
   std::unique_ptr<input::DesktopInput> desktop_;
-  std::shared_ptr<config::AppState> state_;
+  std::shared_ptr<state::AppState> state_;
   std::shared_ptr<input::RecordingTriggers> recording_;
   input::SerialTriggerWork work_;
   input::KeyboardTriggers keyboard_;
@@ -50,7 +50,7 @@ class InputSystem {
 
 // Builds the InputSystem over `desktop` and `state`, its triggers calling the
 // registered recording system's gateway, and registers it.
-std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<config::AppState> state,
+std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<state::AppState> state,
                                          std::unique_ptr<input::DesktopInput> desktop);
 
 // After a configuration save, in this order: when the monitored hotkeys

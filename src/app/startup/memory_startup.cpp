@@ -1,9 +1,9 @@
 #include "app/startup/memory_startup.h"
 
 #include "app/log_target.h"
-#include "config/state/app_state.h"
 #include "log/log.h"
 #include "memory/migration/startup_maintenance.h"
+#include "state/app_state.h"
 
 namespace orvane::app {
 
@@ -15,7 +15,7 @@ void start_memory(AppHandle& app) {
   }
   std::optional<std::string> preference;
   if (auto state = app.states.state.get()) {
-    const auto ai = config::current_app_config(*state).ai;
+    const auto ai = state::current_app_config(*state).ai;
     if (ai && ai->personal_preference_enabled.value_or(false)) preference = ai->personal_preference;
   }
   services->maintenance = std::jthread(

@@ -1,18 +1,18 @@
 #include "app/startup/recording_startup.h"
 
+#include "ai/provider_resolution.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
-#include "ai/provider_resolution.h"
 #include "app/windows/shell_recording_ui.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
-#include "config/state/app_state.h"
 #include "memory/dictation_memory.h"
 #include "net/warmup.h"
 #include "recording/gateway/start_gateway.h"
 #include "skills/skills_cache.h"
+#include "state/app_state.h"
 
 namespace orvane::app {
 
@@ -21,7 +21,7 @@ namespace {
 // What the subsystems built so far answer; the rest keep the defaults.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
-  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<config::AppState> state)
+  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<state::AppState> state)
       : app_(app), state_(std::move(state)) {}
 
   // The input system is registered after this one; both live as long as the application.
@@ -55,7 +55,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
 
  private:
   AppHandle& app_;
-  std::shared_ptr<config::AppState> state_;
+  std::shared_ptr<state::AppState> state_;
 };
 
 // Without the dictation (no X display for its output): a batch recording
@@ -73,7 +73,7 @@ class RecognitionNotBuilt final : public recording::ProcessingPipeline {
 
 }  // namespace
 
-void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> state) {
+void start_recording_system(AppHandle& app, std::shared_ptr<state::AppState> state) {
   auto audio = app.states.audio.get();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<windows::ShellRecordingUi>(app);

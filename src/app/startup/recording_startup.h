@@ -8,7 +8,7 @@
 #include "app/app_handle.h"
 #include "recording/recording_app.h"
 
-namespace orvane::config {
+namespace orvane::state {
 struct AppState;
 }
 
@@ -23,7 +23,7 @@ struct RecordingSystem {
 
 // Call after start_audio (capture threads use its host and device cache)
 // and start_dictation (stopped recordings go to its pipeline).
-void start_recording_system(AppHandle& app, std::shared_ptr<config::AppState> state);
+void start_recording_system(AppHandle& app, std::shared_ptr<state::AppState> state);
 
 // The gateway's stop with the source System (a stream error or a full
 // buffer); nothing before the recording system is registered.

@@ -17,14 +17,13 @@
 #include "app/shell/window_events.h"
 #include "app/startup/setup_app.h"
 #include "config/app_config_reader.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "log/logging_setup.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/status_notifier_tray.h"
 #include "platform/linux/gtk_window_system.h"
 #include "platform/linux/secret_credential_store.h"
+#include "platform/linux/status_notifier_tray.h"
 #include "platform/linux/unix_socket_single_instance.h"
 #include "platform/linux/url_scheme_registration.h"
 #include "platform/linux/xdg_autostart.h"
@@ -32,6 +31,7 @@
 #include "platform/linux/xdg_opener.h"
 #include "platform/window_state.h"
 #include "platform/window_table.h"
+#include "state/app_state.h"
 
 namespace orvane::app::startup {
 

@@ -20,20 +20,20 @@
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
 #include "config/app_config.h"
-#include "config/state/app_state.h"
 #include "config/store/config_file_state.h"
 #include "config/store/config_guard.h"
 #include "core/config_dir.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
 #include "history/startup_passes.h"
-#include "net/http_client_set.h"
 #include "log/log.h"
 #include "memory/migration/setup_migrations.h"
+#include "net/http_client_set.h"
 #include "platform/window_table.h"
 #include "skills/migration/startup_maintenance.h"
 #include "skills/skills_cache.h"
 #include "skills/storage/skills_store.h"
+#include "state/app_state.h"
 
 namespace orvane::app::startup {
 
@@ -90,7 +90,7 @@ void create_tray_icon(AppHandle& app, platform::Tray& tray) {
 
 // Settings the HTTP clients refuse are reset to the defaults ("auto") for
 // this run, and saved that way when the configuration may be written.
-void apply_startup_proxy_settings(config::AppState& state) {
+void apply_startup_proxy_settings(state::AppState& state) {
   const auto network = state.config->with([](const config::AppConfig& config) { return config.network; });
   auto applied = net::apply_proxy_settings(network);
   if (applied) return;
@@ -144,14 +144,14 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     memory::run_setup_memory_migrations();
     skills::run_skills_startup_migration();
   }
-  config::AppStateServices state_services;
+  state::AppStateServices state_services;
   state_services.list_skills = [] { return skills::to_cached_skills(skills::list_skills()); };
-  state_services.make_model_manager = [&app](std::shared_ptr<config::ModelDownloadCell> download) {
+  state_services.make_model_manager = [&app](std::shared_ptr<state::ModelDownloadCell> download) {
     auto local = asr::local::model_manager_new(std::move(download));
     local->manager->attach_event_bus(&app.events);
     return local;
   };
-  std::shared_ptr<config::AppState> state = config::new_app_state(state_services);
+  std::shared_ptr<state::AppState> state = state::new_app_state(state_services);
   if (!state) {
     std::fprintf(stderr, "Failed to initialize app state\n");
     std::abort();
@@ -164,7 +164,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   } else {
     log::debug(kLogTarget, "[Setup] Autostart registry args OK or not enabled");
   }
-  log::info(kLogTarget, "{}", start_banner(config::current_app_config(*state)));
+  log::info(kLogTarget, "{}", start_banner(state::current_app_config(*state)));
 
   // 14-17. Readiness.
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
@@ -172,7 +172,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }
   apply_startup_proxy_settings(*state);
-  config::manage_app_state(state);
+  state::manage_app_state(state);
   app.states.state.manage(state);
   app.states.startup_config_ready.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
   app.states.pending_update.manage(std::make_shared<PendingUpdate>());
@@ -194,7 +194,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   start_recording_system(app, state);
   auto input = start_input(app, state, services.desktop.open_input());
   if (config_ready) {
-    if (auto started = start_input_monitors(app, input, config::current_app_config(*state)); !started) {
+    if (auto started = start_input_monitors(app, input, state::current_app_config(*state)); !started) {
       return fail(started.error());
     }
   } else {
@@ -205,10 +205,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
   if (config_ready) {
     auto live_config = []() -> std::optional<config::AppConfig> {
-      if (auto registered = config::try_app_state()) return config::current_app_config(*registered);
+      if (auto registered = state::try_app_state()) return state::current_app_config(*registered);
       return std::nullopt;
     };
-    app.runtime.spawn(asr::local::warm_up_local_model(state->model_manager, config::current_app_config(*state),
+    app.runtime.spawn(asr::local::warm_up_local_model(state->model_manager, state::current_app_config(*state),
                                                       std::move(live_config)));
   } else {
     log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");

@@ -123,7 +123,7 @@ bool startup_write_back_needed(const AppConfig& before, const AppConfig& after, 
          fixes_changed;
 }
 
-void load_startup_config(config::AppState& state) {
+void load_startup_config(state::AppState& state) {
   auto dir = core::app_config_dir();
   if (!dir) return;  // the state stays NotReady: nothing is read or written
   if (auto hardened = config::harden_config_permissions(*dir); !hardened) {

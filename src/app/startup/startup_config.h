@@ -4,7 +4,7 @@
 // back (after a backup) only when the migration or a start-up fix changed it.
 // An unreadable or invalid file is left as it is and the defaults are used.
 #include "config/app_config.h"
-#include "config/state/app_state.h"
+#include "state/app_state.h"
 
 namespace orvane::app::startup {
 
@@ -15,6 +15,6 @@ bool startup_write_back_needed(const config::AppConfig& before, const config::Ap
 std::string config_version_label(std::uint32_t version);
 
 // Main thread, during setup, before the state is registered.
-void load_startup_config(config::AppState& state);
+void load_startup_config(state::AppState& state);
 
 }  // namespace orvane::app::startup

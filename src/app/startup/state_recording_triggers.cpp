@@ -8,7 +8,7 @@
 namespace orvane::app {
 
 TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCalls& door) {
-  return {.request_start_recording = [&app, &door](config::RecordingMode mode,
+  return {.request_start_recording = [&app, &door](state::RecordingMode mode,
                                                    input::RecordingRequestSource source) {
             auto pass = door.enter();
             return pass && recording::request_start_recording(app, mode, source);
@@ -23,11 +23,11 @@ TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCa
           }};
 }
 
-StateRecordingTriggers::StateRecordingTriggers(std::shared_ptr<config::AppState> state, core::EventBus& events,
+StateRecordingTriggers::StateRecordingTriggers(std::shared_ptr<state::AppState> state, core::EventBus& events,
                                                TriggerGateway gateway)
     : state_(std::move(state)), events_(events), gateway_(std::move(gateway)) {}
 
-bool StateRecordingTriggers::request_start_recording(config::RecordingMode mode,
+bool StateRecordingTriggers::request_start_recording(state::RecordingMode mode,
                                                      input::RecordingRequestSource source) {
   if (gateway_.request_start_recording) return gateway_.request_start_recording(mode, source);
   log::warn(kLogTarget, "[RecordingGateway] Start request from {} refused: recording is not part of this build",
@@ -46,7 +46,7 @@ bool StateRecordingTriggers::handle_esc_cancel() { return gateway_.handle_esc_ca
 
 bool StateRecordingTriggers::is_recording() const { return state_->is_recording->load(); }
 
-config::RecordingMode StateRecordingTriggers::recording_mode() const { return state_->recording_mode->get(); }
+state::RecordingMode StateRecordingTriggers::recording_mode() const { return state_->recording_mode->get(); }
 
 std::string StateRecordingTriggers::last_trigger_source() const { return state_->last_trigger_source->get(); }
 

@@ -16,8 +16,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "config/state/model_download_cell.h"
 #include "core/runtime/async_mutex.h"
+#include "state/model_download_cell.h"
 
 namespace orvane::core {
 class Clock;
@@ -33,8 +33,8 @@ enum class DownloadControl : std::uint8_t { Run = 0, Pause = 1, Cancel = 2 };
 
 // The one download state of the process, under its lock; the application
 // state holds it beside the manager.
-using ModelDownloadState = config::ModelDownloadState;
-using DownloadStateCell = config::ModelDownloadCell;
+using ModelDownloadState = state::ModelDownloadState;
+using DownloadStateCell = state::ModelDownloadCell;
 
 struct ModelStatus {
   bool downloaded = false;

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/state/app_state.h"
 #include "config/store/config_transactions.h"
 #include "core/events.h"
+#include "state/app_state.h"
 
 namespace orvane::audio {
 
-StateAudioApp::StateAudioApp(core::EventBus& events, std::shared_ptr<config::AppState> state,
+StateAudioApp::StateAudioApp(core::EventBus& events, std::shared_ptr<state::AppState> state,
                              core::runtime::BlockingPool& saves, std::function<void()> request_stop)
     : events_(events), state_(std::move(state)), saves_(saves), request_stop_(std::move(request_stop)) {}
 

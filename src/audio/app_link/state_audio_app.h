@@ -14,7 +14,7 @@ namespace runtime {
 class BlockingPool;
 }
 }  // namespace orvane::core
-namespace orvane::config {
+namespace orvane::state {
 struct AppState;
 }
 
@@ -24,7 +24,7 @@ class StateAudioApp : public AudioApp {
  public:
   // `request_stop` is the recording gateway's stop with the source System
   // (empty until the gateway exists). Everything passed must outlive this.
-  StateAudioApp(core::EventBus& events, std::shared_ptr<config::AppState> state,
+  StateAudioApp(core::EventBus& events, std::shared_ptr<state::AppState> state,
                 core::runtime::BlockingPool& saves, std::function<void()> request_stop = {});
 
   Result<void> emit(std::string_view event_name, const nlohmann::ordered_json& payload) override;
@@ -38,7 +38,7 @@ class StateAudioApp : public AudioApp {
 
  private:
   core::EventBus& events_;
-  std::shared_ptr<config::AppState> state_;
+  std::shared_ptr<state::AppState> state_;
   core::runtime::BlockingPool& saves_;
   std::function<void()> request_stop_;
 };

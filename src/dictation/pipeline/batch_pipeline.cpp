@@ -4,7 +4,6 @@
 
 #include "asr/asr_user_error.h"
 #include "asr/speech_providers.h"
-#include "config/state/app_state.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
@@ -17,6 +16,7 @@
 #include "history/error_records.h"
 #include "history/history_events.h"
 #include "log/log.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 
@@ -24,7 +24,7 @@ namespace {
 
 using Instant = std::chrono::steady_clock::time_point;
 
-bool has_login_token(const config::AppState* state) {
+bool has_login_token(const state::AppState* state) {
   auto token = state ? state->auth_token->get() : std::nullopt;
   return token && !token->empty();
 }
@@ -33,7 +33,7 @@ bool has_login_token(const config::AppState* state) {
 // needs. An id no service answers to is recognised locally.
 enum class Route { local, cloud, missing_credentials };
 
-Route route_for(const asr::SpeechProvider* provider, const config::AppConfig& config, const config::AppState* state) {
+Route route_for(const asr::SpeechProvider* provider, const config::AppConfig& config, const state::AppState* state) {
   if (!provider || provider->location == asr::SpeechLocation::device) return Route::local;
   if (provider->needs_login && !has_login_token(state)) return Route::missing_credentials;
   return asr::missing_speech_settings(*provider, config.asr) ? Route::missing_credentials : Route::cloud;

@@ -1,10 +1,10 @@
 #include "dictation/pipeline/dictation_pipeline.h"
 
 #include "asr/speech_providers.h"
-#include "config/state/app_state.h"
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation/pipeline/streaming_task.h"
 #include "recording/streaming/streaming_session.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 

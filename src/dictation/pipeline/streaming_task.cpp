@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "config/state/app_state.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
 #include "dictation/pipeline/error_redaction.h"
@@ -17,6 +16,7 @@
 #include "history/history_commit.h"
 #include "history/history_events.h"
 #include "log/log.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 
@@ -25,12 +25,12 @@ namespace {
 constexpr std::string_view kAuthExpiredPrefix = "AUTH_EXPIRED:";
 
 void final_cleanup(DictationServices& services) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   if (!state) return;
   if (is_dictation_session_idle(state)) {
     state->is_processing->store(false);
     state->is_streaming_asr->store(false);
-    state->recording_mode->set(config::RecordingMode::none);
+    state->recording_mode->set(state::RecordingMode::none);
     recording::reset_capture_buffers(*state);
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");
@@ -58,7 +58,7 @@ boost::asio::awaitable<void> on_success(DictationServices& services, StreamingSe
 // Branch B: the microphone gave (next to) nothing.
 boost::asio::awaitable<void> on_silent_capture(DictationServices& services, const StreamingSessionError& error,
                                                std::uint32_t peak) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   const float duration = static_cast<float>(static_cast<double>(error.audio.size()) / 48000.0);
   log::info(kLogTarget,
             "[Streaming ASR] Silent capture during cloud ASR error (duration: {:.1f}s, peak: {}), showing microphone "
@@ -83,7 +83,7 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
 // Branch C: any other failure, kept with its audio for a retry.
 boost::asio::awaitable<void> on_failure(DictationServices& services, std::string_view provider_id,
                                         StreamingSessionError error) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   // The message goes to the history and the front end; secrets stay out.
   const std::string message = redact_provider_error(error.message);
   services.recognizers.diagnose_network(provider_id, message);

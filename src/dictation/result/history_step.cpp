@@ -1,7 +1,6 @@
 #include "dictation/result/history_step.h"
 
 #include "audio/pcm/wav.h"
-#include "config/state/app_state.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
@@ -10,6 +9,7 @@
 #include "history/history_events.h"
 #include "history/recovery_sidecar.h"
 #include "log/log.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 

@@ -5,7 +5,6 @@
 
 #include "config/app_config.h"
 #include "config/name_tables.h"
-#include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
@@ -20,6 +19,7 @@
 #include "history/error_records.h"
 #include "log/log.h"
 #include "recording/text_normalization.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 
@@ -39,7 +39,7 @@ std::chrono::milliseconds paste_settle_delay(std::string_view trigger_source) {
   return std::chrono::milliseconds(150);
 }
 
-std::shared_ptr<history::ActivityClaim> claim_history_job(config::AppState* state) {
+std::shared_ptr<history::ActivityClaim> claim_history_job(state::AppState* state) {
   if (!state) return nullptr;
   return std::make_shared<history::ActivityClaim>(state->history_jobs_in_flight);
 }
@@ -51,7 +51,7 @@ void clear_processing_after_error(DictationServices& services) {
     return;
   }
   log::warn(kLogTarget, "⚠️ Could not access AppState via try_state in error handler, attempting state() method");
-  if (auto state = config::try_app_state()) {
+  if (auto state = state::try_app_state()) {
     state->is_processing->store(false);
     log::info(kLogTarget, "[Recording] Cleared is_processing flag after error via state()");
   } else {
@@ -61,7 +61,7 @@ void clear_processing_after_error(DictationServices& services) {
 
 boost::asio::awaitable<void> handle_failure(DictationServices& services, const AsrResult& result,
                                             std::string message) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   auto claim = config::is_assistant_trigger_source(result.trigger_source) ? nullptr : claim_history_job(state);
   log::error(kLogTarget, "❌ ASR error: {}", message);
   clear_processing_after_error(services);
@@ -88,7 +88,7 @@ boost::asio::awaitable<void> show_no_speech_notification_task(DictationServices&
                                                               bool rebind_device) {
   if (auto shown = co_await services.ui.present_notification("microphone-error", device_id); !shown)
     log::error(kLogTarget, "[ASR] Failed to show no-speech notification: {}", shown.error());
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   if (!state || !state->is_recording->load()) services.ui.move_overlay_offscreen();
   if (rebind_device) force_rebind_if_idle(state, "all_zero_session");
 }
@@ -105,7 +105,7 @@ struct SpeechFacts {
 
 boost::asio::awaitable<void> end_without_speech(DictationServices& services, const AsrResult& result,
                                                 const SpeechFacts& facts, bool assistant) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   auto as_empty = empty_finalization(facts.asr_provider, facts.asr_model, facts.asr_duration_ms);
   const bool had_pending = co_await finalize_protected_voice_record(services, as_empty);
   if (!had_pending && facts.has_audio && !assistant && static_cast<std::uint64_t>(facts.duration_s * 1000) >= 5000) {
@@ -138,7 +138,7 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
 // when the task is aborted.
 class InjectingKeys {
  public:
-  explicit InjectingKeys(config::AppState* state) : state_(state) {
+  explicit InjectingKeys(state::AppState* state) : state_(state) {
     if (state_) state_->injecting_text->store(true);
   }
   ~InjectingKeys() {
@@ -148,17 +148,17 @@ class InjectingKeys {
   InjectingKeys& operator=(const InjectingKeys&) = delete;
 
  private:
-  config::AppState* state_;
+  state::AppState* state_;
 };
 
 // The dictation road from the correction decision to the history.
 boost::asio::awaitable<void> run_dictation_road(DictationServices& services, const AsrResult& result,
                                                 const std::string& transcript, const SpeechFacts& facts,
                                                 std::shared_ptr<history::ActivityClaim> claim) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   history::VoiceInputLatencySink* latency = result.latency.get();
   std::optional<config::AppConfig> config;
-  if (state) config = config::current_app_config(*state);
+  if (state) config = state::current_app_config(*state);
 
   const bool correction = config && services.corrector.runs_for(*config, result.trigger_source);
   if (!correction) log::info(kLogTarget, "[AI Correction] Disabled, injecting directly");
@@ -273,7 +273,7 @@ boost::asio::awaitable<void> handle_asr_result(DictationServices& services, AsrR
   }
   std::string transcript = std::get<asr::AsrFinal>(result.outcome).text;
 
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   const bool assistant = config::is_assistant_trigger_source(result.trigger_source);
   auto claim = assistant ? nullptr : claim_history_job(state);
   history::VoiceInputLatencySink* latency = result.latency.get();

@@ -1,6 +1,5 @@
 #include "dictation/result/session_state.h"
 
-#include "config/state/app_state.h"
 #include "audio/capture/audio_thread.h"
 #include "dictation/log_target.h"
 #include "input/focus_info.h"
@@ -8,10 +7,11 @@
 #include "platform/window_table.h"
 #include "recording/session/capture_release.h"
 #include "recording/session/record_finalization.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 
-bool is_dictation_session_idle(const config::AppState* state) {
+bool is_dictation_session_idle(const state::AppState* state) {
   return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
 }
 
@@ -37,7 +37,7 @@ boost::asio::awaitable<void> restore_audio_after_recording(DictationServices& se
     co_await recording::restore_audio_after_recording(*services.state, services.system_mute.get(), std::move(label));
 }
 
-void force_rebind_if_idle(config::AppState* state, std::string reason) {
+void force_rebind_if_idle(state::AppState* state, std::string reason) {
   if (!state) return;
   // Under the slot's lock: a copied-out handle could be the last one, and
   // dropping that waits for the thread.
@@ -46,18 +46,18 @@ void force_rebind_if_idle(config::AppState* state, std::string reason) {
   });
 }
 
-std::optional<std::string> take_pending_protected_record_id(config::AppState* state) {
+std::optional<std::string> take_pending_protected_record_id(state::AppState* state) {
   if (!state) return std::nullopt;
   return state->pending_voice_input_record_id->take();
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const config::AppState* state) {
+std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const state::AppState* state) {
   if (!state) return {};
   auto name = state->config->with([](const config::AppConfig& config) { return recording::current_asr_model_name(config); });
   return {std::move(name.provider), std::move(name.model)};
 }
 
-std::optional<input::FocusInfo> recording_focus_info(const config::AppState* state) {
+std::optional<input::FocusInfo> recording_focus_info(const state::AppState* state) {
   if (!state) return std::nullopt;
   auto focus = state->recording_focus->get();
   if (!focus || !*focus) return std::nullopt;

@@ -18,7 +18,7 @@
 namespace orvane::dictation {
 
 // True when there is no state, or no recording runs and no undo waits.
-bool is_dictation_session_idle(const config::AppState* state);
+bool is_dictation_session_idle(const state::AppState* state);
 
 // The bus that reaches the "main" window; null while it does not exist.
 core::EventBus* main_window_events(DictationServices& services);
@@ -36,16 +36,16 @@ boost::asio::awaitable<void> restore_audio_after_recording(DictationServices& se
 
 // Asks the capture thread to rebuild its stream before the next start
 // (`reason` is logged); never waits.
-void force_rebind_if_idle(config::AppState* state, std::string reason);
+void force_rebind_if_idle(state::AppState* state, std::string reason);
 
 // Takes the id of the protected record written at the stop out of its slot.
-std::optional<std::string> take_pending_protected_record_id(config::AppState* state);
+std::optional<std::string> take_pending_protected_record_id(state::AppState* state);
 
 // The live configuration's provider and model (recording::current_asr_model_name);
 // both none without a state.
-std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const config::AppState* state);
+std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const state::AppState* state);
 
 // The focus captured when the recording started, in the history's form.
-std::optional<input::FocusInfo> recording_focus_info(const config::AppState* state);
+std::optional<input::FocusInfo> recording_focus_info(const state::AppState* state);
 
 }  // namespace orvane::dictation

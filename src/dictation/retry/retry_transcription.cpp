@@ -9,7 +9,6 @@
 #include "asr/speech_preflight.h"
 #include "audio/pcm/resample.h"
 #include "audio/pcm/wav.h"
-#include "config/state/app_state.h"
 #include "core/config_dir.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
@@ -27,6 +26,7 @@
 #include "history/store.h"
 #include "history/voice_input_commit.h"
 #include "log/log.h"
+#include "state/app_state.h"
 
 namespace orvane::dictation {
 
@@ -44,7 +44,7 @@ struct Recognized {
 // The speech service a retry uses now, or why it cannot. The account's
 // service also needs the login token.
 std::expected<asr::ResolvedAsrProvider, asr::AsrUserError> check_speech_plan(const config::AppConfig& config,
-                                                                             const config::AppState* state) {
+                                                                             const state::AppState* state) {
   auto plan = asr::check_asr_provider_config(config.asr);
   if (!plan || !plan->provider->needs_login) return plan;
   auto token = state ? state->auth_token->get() : std::nullopt;
@@ -164,8 +164,8 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
   const std::uint32_t rate = wav.wav_format.sample_rate;
   log::info(kLogTarget, "[RetryTranscription] Loaded {} samples at {}Hz", wav.samples.size(), rate);
 
-  config::AppState* state = services.state.get();
-  const config::AppConfig config = state ? config::current_app_config(*state) : config::default_app_config();
+  state::AppState* state = services.state.get();
+  const config::AppConfig config = state ? state::current_app_config(*state) : config::default_app_config();
   const auto dictionary = state ? state->dictionary->get() : std::vector<config::DictionaryEntry>{};
   const bool will_correct = services.corrector.runs_for(config, kRetrySource);
   const auto [asr_provider, asr_model] = recording::current_asr_model_name(config);
@@ -269,7 +269,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
 }  // namespace
 
 boost::asio::awaitable<Result<void>> retry_transcription_task(DictationServices& services, std::string record_id) {
-  config::AppState* state = services.state.get();
+  state::AppState* state = services.state.get();
   std::optional<history::ActivityClaim> claim;
   if (state) {
     constexpr const char* kRefused = "历史清理进行中，请稍后重试";

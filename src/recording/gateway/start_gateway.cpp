@@ -81,7 +81,7 @@ bool debounced(RecordingApp& app, RecordingRequestSource source) {
 
 StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
                                     const std::function<void()>& session_ready) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant t0 = clock.now_monotonic();
   const std::string_view source_name = request_source_name(source);
@@ -118,7 +118,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   log::info(kLogTarget, "[Timing] audio host: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
             total_ms());
   step = clock.now_monotonic();
-  config::AppConfig config = config::current_app_config(state);
+  config::AppConfig config = state::current_app_config(state);
   log::info(kLogTarget, "[Timing] config.lock().clone: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
             total_ms());
 
@@ -136,7 +136,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     return StartDecision::refused;
   }
 
-  config = config::current_app_config(state);
+  config = state::current_app_config(state);
   if (!speech_credentials_present(config, app.neighbours.local_model_present())) {
     log::error(kLogTarget, "[RecordingGateway] Cloud ASR credentials missing for {}, rejecting recording start",
                config.asr.provider);
@@ -202,10 +202,10 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   state.voice_input_session->put(std::move(session));
   state.recording_mode->set(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
-            session_id, source_name, config::recording_mode_name(mode), config.asr.provider);
+            session_id, source_name, state::recording_mode_name(mode), config.asr.provider);
   if (session_ready) session_ready();
 
-  config = config::current_app_config(state);
+  config = state::current_app_config(state);
   const bool ai_enabled = ai_correction_ready(app.neighbours, config);
   if (ai_enabled) app.neighbours.start_ai_connection_warmup(config);
 

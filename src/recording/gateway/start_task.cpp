@@ -22,15 +22,15 @@ namespace {
 using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
 
 boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::string& error) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   log::error(kLogTarget, "[RecordingGateway] Failed to start recording: {}", error);
   const bool was_streaming = state.is_streaming_asr->load();
   state.is_recording->exchange(false);
   state.is_processing->exchange(false);
   state.is_streaming_asr->exchange(false);
-  state.recording_mode->set(config::RecordingMode::none);
+  state.recording_mode->set(state::RecordingMode::none);
 
-  config::AppState* state_ptr = &state;
+  state::AppState* state_ptr = &state;
   auto stop_capture = [state_ptr, was_streaming] {
     state_ptr->audio_thread->with([&](ThreadSlot& slot) {
       if (!slot || !*slot) return;
@@ -44,7 +44,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
   co_await release_audio_thread_for_bluetooth(state);
   if (auto stop_signal = state.streaming_stop_signal->take()) {
-    (void)std::move(*stop_signal).send(config::StreamStopSignal{"error_cleanup", nullptr});
+    (void)std::move(*stop_signal).send(state::StreamStopSignal{"error_cleanup", nullptr});
   }
   if (auto task = state.asr_task->take()) {
     std::string interrupted(kAssistantInterruptedText);

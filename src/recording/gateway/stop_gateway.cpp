@@ -35,7 +35,7 @@ bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
 }  // namespace
 
 bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const std::string_view source_name = request_source_name(source);
   if (stop_debounced(app, source)) return false;
 
@@ -98,7 +98,7 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
 }
 
 bool handle_esc_cancel(RecordingApp& app) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const bool enabled = state.config->with(
       [](const config::AppConfig& config) { return config.hotkeys.esc_cancel_enabled.value_or(true); });
   if (!enabled) return false;

@@ -27,7 +27,7 @@ constexpr auto kCancelledAudioLimit = std::chrono::seconds(10);
 
 // Stops capture and gathers what it recorded. Blocks up to 5 s for a
 // streaming stop and 10 s for the batch samples; runs on the blocking pool.
-Samples stop_capture_for_cancel(config::AppState& state, bool streaming) {
+Samples stop_capture_for_cancel(state::AppState& state, bool streaming) {
   std::optional<audio::AudioReceiver> receiver;
   state.audio_thread->with([&](ThreadSlot& slot) {
     if (!slot || !*slot) return;
@@ -57,10 +57,10 @@ Samples stop_capture_for_cancel(config::AppState& state, bool streaming) {
   return snapshot;
 }
 
-void send_cancel_signal(config::AppState& state, bool log_sent) {
+void send_cancel_signal(state::AppState& state, bool log_sent) {
   auto stop_signal = state.streaming_stop_signal->take();
   if (!stop_signal) return;
-  (void)std::move(*stop_signal).send(config::StreamStopSignal{"cancel", nullptr});
+  (void)std::move(*stop_signal).send(state::StreamStopSignal{"cancel", nullptr});
   if (log_sent) log::info(kLogTarget, "[cancel_recording] Sent streaming ASR stop signal");
 }
 
@@ -75,10 +75,10 @@ boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_vie
 }
 
 boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
   abort_recording_timer_tasks(state);
-  state.recording_mode->set(config::RecordingMode::none);
+  state.recording_mode->set(state::RecordingMode::none);
   if (auto session = state.voice_input_session->take()) {
     const auto& focus = (*session)->focus;
     state.recording_focus->put(focus ? std::make_shared<const input::FocusInfo>(*focus) : nullptr);
@@ -88,7 +88,7 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";
   const bool streaming = state.is_streaming_asr->exchange(false);
 
-  config::AppState* state_ptr = &state;
+  state::AppState* state_ptr = &state;
   auto stop_capture = [state_ptr, streaming] { return stop_capture_for_cancel(*state_ptr, streaming); };
   Samples snapshot = co_await core::runtime::spawn_blocking(std::move(stop_capture));
 
@@ -114,14 +114,14 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
 }
 
 boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const bool streaming = state.is_streaming_asr->load();
   log::info(kLogTarget,
             "[cancel_recording] Not recording but in processing/streaming state, cleaning up. "
             "won_processing_cancel={}, is_streaming_asr={}",
             true, streaming);
   state.is_streaming_asr->store(false);
-  state.recording_mode->set(config::RecordingMode::none);
+  state.recording_mode->set(state::RecordingMode::none);
   if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
   std::string trigger_source = state.processing_trigger_source->take().value_or("");
   Samples snapshot = state.captured_samples->exchange(Samples{});
@@ -151,7 +151,7 @@ boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
 }  // namespace
 
 boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   log::info(kLogTarget, "[cancel_recording] User cancelled recording");
   app.neighbours.abort_screenshot_prefetch();
   bool recording = true;

@@ -4,10 +4,10 @@
 
 #include "audio/capture/audio_thread.h"
 #include "audio/system_mute.h"
-#include "config/state/app_state.h"
 #include "core/runtime/blocking.h"
 #include "log/log.h"
 #include "recording/log_target.h"
+#include "state/app_state.h"
 
 namespace orvane::recording {
 
@@ -23,7 +23,7 @@ boost::asio::awaitable<void> release_audio_thread(std::shared_ptr<audio::AudioTh
   co_await core::runtime::spawn_blocking(std::move(drop));
 }
 
-boost::asio::awaitable<void> release_audio_thread_for_bluetooth(config::AppState& state) {
+boost::asio::awaitable<void> release_audio_thread_for_bluetooth(state::AppState& state) {
   std::shared_ptr<audio::AudioThread> released =
       state.audio_thread->with([](ThreadSlot& slot) -> std::shared_ptr<audio::AudioThread> {
         if (!slot || !*slot || !(*slot)->is_bluetooth()) return nullptr;
@@ -36,9 +36,9 @@ boost::asio::awaitable<void> release_audio_thread_for_bluetooth(config::AppState
   co_await release_audio_thread(std::move(released));
 }
 
-boost::asio::awaitable<void> restore_audio_after_recording(config::AppState& state, audio::SystemMute* mute,
+boost::asio::awaitable<void> restore_audio_after_recording(state::AppState& state, audio::SystemMute* mute,
                                                            std::string label) {
-  config::AppState* state_ptr = &state;
+  state::AppState* state_ptr = &state;
   auto stop_streaming = [state_ptr, label] {
     state_ptr->audio_thread->with([&](ThreadSlot& slot) {
       if (!slot || !*slot) return;

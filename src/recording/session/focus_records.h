@@ -2,11 +2,11 @@
 // The focused window a state cell points to, copied for a history record.
 #include <optional>
 
-#include "config/state/app_state.h"
 #include "input/focus_info.h"
+#include "state/app_state.h"
 
 namespace orvane::recording {
 
-std::optional<input::FocusInfo> history_focus(const std::optional<config::FocusInfoHandle>& focus);
+std::optional<input::FocusInfo> history_focus(const std::optional<state::FocusInfoHandle>& focus);
 
 }  // namespace orvane::recording

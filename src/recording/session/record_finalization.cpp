@@ -116,7 +116,7 @@ boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp&
 
 void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency) {
   const auto t0 = screen.clock.now_monotonic();
-  config::AppState* state = screen.state;
+  state::AppState* state = screen.state;
   if (!state || (!state->is_recording->load() && !state->undo_snapshot->has_value())) {
     if (state) {
       state->is_processing->store(false);

@@ -8,16 +8,16 @@
 #include <string_view>
 
 #include "config/app_config.h"
-#include "config/state/app_state.h"
 #include "recording/recording_app.h"
+#include "state/app_state.h"
 
 namespace orvane::recording {
 
 // Set and not blank (White_Space trimmed at both ends).
 bool has_text(const std::optional<std::string>& value);
 
-std::optional<std::string> current_auth_token_opt(const config::AppState& state);
-bool has_login_token(const config::AppState& state);
+std::optional<std::string> current_auth_token_opt(const state::AppState& state);
+bool has_login_token(const state::AppState& state);
 
 // `ai.correction.enabled` when the AI section and the switch are there, else
 // the legacy `enable_ai_correction`; on when neither is set.
@@ -41,13 +41,13 @@ std::string asr_provider_or_default(const std::optional<std::string>& provider);
 std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds);
 
 // Aborts the auto-stop and the processing timeout, then forgets the start instant.
-void abort_recording_timer_tasks(config::AppState& state);
+void abort_recording_timer_tasks(state::AppState& state);
 // Replaces the processing timeout with one of `seconds`.
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
 // Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
-void reset_capture_buffers(config::AppState& state);
+void reset_capture_buffers(state::AppState& state);
 // Returns a stale streaming session to idle unless a recording or an undo
 // window owns the overlay; true when it reset.
-bool idle_guard_cleanup(config::AppState& state, std::string_view reason);
+bool idle_guard_cleanup(state::AppState& state, std::string_view reason);
 
 }  // namespace orvane::recording

@@ -87,7 +87,7 @@ Result<void> bind_and_start_capture(RecordingApp& app, ThreadSlot& slot, const s
 // Closes what the previous dictation left: its task and pending records, the
 // undo window and its snapshot, the capture buffers.
 boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   if (auto previous = state.asr_task->take()) {
     std::string interrupted(kAssistantInterruptedText);
     co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
@@ -107,7 +107,7 @@ boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
 // the account's service, the correction context, both read from the memory
 // files on disk. Blocking.
 StreamingAsrConfig read_streaming_asr_config(RecordingApp& app, const config::AppConfig& config) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
   log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
   std::string trigger_source =
@@ -117,14 +117,14 @@ StreamingAsrConfig read_streaming_asr_config(RecordingApp& app, const config::Ap
 }
 
 Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig streaming) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   auto chunks = state.audio_thread->with([](ThreadSlot& slot) -> std::optional<audio::AudioReceiver> {
     if (!slot || !*slot) return std::nullopt;
     return (*slot)->audio_receiver();
   });
   if (!chunks) return fail("No active recording session");
 
-  auto [stop_sender, stop_receiver] = core::runtime::oneshot<config::StreamStopSignal>();
+  auto [stop_sender, stop_receiver] = core::runtime::oneshot<state::StreamStopSignal>();
   state.streaming_stop_signal->put(std::move(stop_sender));
   StreamingAsrInput input{std::move(streaming), std::move(*chunks), std::move(stop_receiver)};
   state.asr_task->put(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
@@ -170,7 +170,7 @@ StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, c
 }
 
 boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const core::Clock& clock = app.clock();
   log::debug(kLogTarget, "Starting recording (test mode: {})", test_mode);
   const MonotonicInstant session_start = clock.now_monotonic();
@@ -188,7 +188,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   state.recording_focus->clear();
   co_await close_leftovers(app);
 
-  const config::AppConfig config = config::current_app_config(state);
+  const config::AppConfig config = state::current_app_config(state);
   const bool use_streaming = asr::streams_live(config.asr, has_login_token(state));
 
   RecordingApp* app_ptr = &app;

@@ -46,7 +46,7 @@ void return_to_idle(RecordingApp& app) {
 }
 
 boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const StopRequest& request) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const core::Clock& clock = app.clock();
   log::debug(kLogTarget, "[stop_recording] Stopping streaming ASR mode");
   MonotonicInstant step = clock.now_monotonic();
@@ -76,14 +76,14 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
         if (static_cast<std::uint64_t>(samples.size()) * 1000 < kProtectedFromMs * kSampleRate) {
           mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
         } else {
-          config::AppConfig config = config::current_app_config(state);
+          config::AppConfig config = state::current_app_config(state);
           co_await create_protected_record(app, std::move(config), std::move(samples), request.latency,
                                            /*streaming=*/true);
         }
       }
     }
     log::debug(kLogTarget, "[stop_recording] Sending stop signal with trigger_source to streaming ASR task");
-    signalled = std::move(*stop_signal).send(config::StreamStopSignal{request.trigger_source, request.latency}).has_value();
+    signalled = std::move(*stop_signal).send(state::StreamStopSignal{request.trigger_source, request.latency}).has_value();
   }
 
   if (!signalled) {
@@ -93,7 +93,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
     reset_capture_buffers(state);
     state.is_streaming_asr->store(false);
     state.is_recording->store(false);
-    state.recording_mode->set(config::RecordingMode::none);
+    state.recording_mode->set(state::RecordingMode::none);
     return_to_idle(app);
     restore_system_mute(app);
     co_return Result<void>{};
@@ -132,7 +132,7 @@ Result<std::vector<std::int16_t>> collect_batch_samples(RecordingApp& app) {
 }
 
 boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest request) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant step = clock.now_monotonic();
   RecordingApp* app_ptr = &app;
@@ -162,7 +162,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (dictation) state.captured_samples->set(samples);
   state.processing_trigger_source->put(request.trigger_source);
   emit_recording_status(app, "processing");
-  config::AppConfig config = config::current_app_config(state);
+  config::AppConfig config = state::current_app_config(state);
 
   if (effective_ms >= kProtectedFromMs && dictation) {
     co_await create_protected_record(app, config, samples, request.latency, /*streaming=*/false);
@@ -187,7 +187,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
 boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::AppConfig config,
                                                      std::vector<std::int16_t> samples,
                                                      std::shared_ptr<VoiceInputLatency> latency, bool streaming) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   AsrModelName asr = current_asr_model_name(config);
   std::optional<input::FocusInfo> focus = history_focus(state.recording_focus->get());
   if (!focus && streaming) {
@@ -214,7 +214,7 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
 }
 
 boost::asio::awaitable<Result<void>> stop_recording_internal(RecordingApp& app, StopRequest request) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   mark(request.latency, "stop_internal_started", app.clock().now_monotonic());
   if (!request.trigger_source.empty()) {
     log::debug(kLogTarget, "[stop_recording] Trigger source: {}", request.trigger_source);
@@ -229,12 +229,12 @@ boost::asio::awaitable<void> gateway_stop_task(RecordingApp& app, StopRequest re
   Result<void> stopped = co_await stop_recording_internal(app, std::move(request));
   if (stopped) co_return;
   log::error(kLogTarget, "[RecordingGateway] stop_recording_internal failed: {}", stopped.error());
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   if (state.is_recording->load() || state.undo_snapshot->has_value()) co_return;
   state.is_processing->store(false);
   reset_capture_buffers(state);
   state.is_streaming_asr->store(false);
-  state.recording_mode->set(config::RecordingMode::none);
+  state.recording_mode->set(state::RecordingMode::none);
   return_to_idle(app);
 }
 

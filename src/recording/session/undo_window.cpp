@@ -37,7 +37,7 @@ class HistoryWriteInFlight {
 };
 
 // A new protected record holding the snapshot's audio; its id becomes pending.
-boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const config::UndoSnapshot& snapshot,
+boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const state::UndoSnapshot& snapshot,
                                                    const AsrModelName& asr) {
   std::optional<input::FocusInfo> focus;
   if (snapshot.focus) focus = *snapshot.focus;
@@ -52,7 +52,7 @@ boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const conf
   history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
 }
 
-boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, config::UndoSnapshot snapshot,
+boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, state::UndoSnapshot snapshot,
                                                  std::string_view message) {
   co_await create_cancelled_undo_record(app, std::move(snapshot));
   co_return fail(std::string(message));
@@ -61,13 +61,13 @@ boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, config::Undo
 }  // namespace
 
 bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> samples, std::string trigger_source) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   if (is_assistant_trigger_source(trigger_source)) return false;
   if (samples.empty()) {
     log::warn(kLogTarget, "[cancel_recording] Voice input cancel has no audio snapshot for undo");
     return false;
   }
-  config::UndoSnapshot snapshot{config::current_app_config(state), std::move(samples), std::move(trigger_source),
+  state::UndoSnapshot snapshot{state::current_app_config(state), std::move(samples), std::move(trigger_source),
                                 state.recording_focus->get().value_or(nullptr)};
   const std::size_t retained = snapshot.samples.size();
   {
@@ -93,8 +93,8 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
   return true;
 }
 
-boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, config::UndoSnapshot snapshot) {
-  config::AppState& state = *app.state;
+boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, state::UndoSnapshot snapshot) {
+  state::AppState& state = *app.state;
   if (state.recording_maintenance->load()) {
     log::info(kLogTarget, "[VoiceInput] Dropping pending undo snapshot during history cleanup");
     co_return;
@@ -114,7 +114,7 @@ boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, con
 
 boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
   co_await core::runtime::sleep(kUndoWindow);
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   auto snapshot = state.undo_snapshot->take();
   if (!snapshot) co_return;
   co_await create_cancelled_undo_record(app, std::move(*snapshot));
@@ -124,7 +124,7 @@ boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
 }
 
 boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
-  config::AppState& state = *app.state;
+  state::AppState& state = *app.state;
   if (auto expiry = state.undo_window_task->take()) expiry->abort();
   auto snapshot = state.undo_snapshot->take();
   if (!snapshot) {

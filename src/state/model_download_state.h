@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace orvane::config {
+namespace orvane::state {
 
 struct ModelDownloadState {
   std::string stage = "idle";
@@ -18,4 +18,4 @@ struct ModelDownloadState {
   bool operator==(const ModelDownloadState&) const = default;
 };
 
-}  // namespace orvane::config
+}  // namespace orvane::state

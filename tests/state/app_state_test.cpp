@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/state/app_state.h"
-#include "config/state/model_download_cell.h"
 #include "core/config_dir.h"
 #include "log/log.h"
+#include "state/app_state.h"
+#include "state/model_download_cell.h"
 #include "support/temp_dir.h"
 
-namespace orvane::config {
+namespace orvane::state {
 namespace {
 
 class AppStateTest : public ::testing::Test {
@@ -25,7 +25,7 @@ class AppStateTest : public ::testing::Test {
 TEST_F(AppStateTest, StartsWithDefaultsAndIdleRecordingFields) {
   log::Capture capture;
   auto state = new_app_state();
-  EXPECT_EQ(current_app_config(*state), default_app_config());
+  EXPECT_EQ(current_app_config(*state), config::default_app_config());
   EXPECT_TRUE(state->dictionary->get().empty());
   EXPECT_EQ(state->last_trigger_source->get(), "unknown");
   EXPECT_EQ(recording_mode_name(state->recording_mode->get()), "None");
@@ -67,7 +67,7 @@ TEST_F(AppStateTest, MaintenanceIsAdmittedOnlyWhileTheSessionIsIdle) {
   EXPECT_FALSE(state->recording_maintenance->load());
   state->history_jobs_in_flight->store(0);
 
-  state->undo_snapshot->put(UndoSnapshot{default_app_config(), {1, 2}, "keyboard", nullptr});
+  state->undo_snapshot->put(UndoSnapshot{config::default_app_config(), {1, 2}, "keyboard", nullptr});
   EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::busy);
   state->undo_snapshot->clear();
   EXPECT_TRUE(begin_recording_maintenance(*state).has_value());
@@ -84,4 +84,4 @@ TEST_F(AppStateTest, RegistrationMakesTheStateReachable) {
 }
 
 }  // namespace
-}  // namespace orvane::config
+}  // namespace orvane::state

@@ -3,7 +3,9 @@
 // and shared by command handlers, background tasks and hook threads. Every
 // field is a shared pointer to a cell of its own, so a task can keep one field
 // alive after letting go of the state; the pointers never change after
-// construction, only the cells' contents do.
+// construction, only the cells' contents do. It sits above the configuration
+// library, whose store sees only the live configuration cell
+// (config/store/live_config.h).
 //
 // Lock order: the process-wide configuration operation lock
 // (config/store/config_operation_lock.h) before `config`; `config` is held
@@ -28,6 +30,7 @@
 #include "config/app_config.h"
 #include "config/dictionary/dictionary_entry.h"
 #include "config/state/shared_cells.h"
+#include "config/store/live_config.h"
 #include "core/runtime/oneshot.h"
 #include "core/runtime/task_handle.h"
 
@@ -49,9 +52,9 @@ namespace orvane::skills {
 struct SkillEntry;
 }
 
-namespace orvane::config {
+namespace orvane::state {
 
-struct ModelDownloadCell;  // config/state/model_download_cell.h
+struct ModelDownloadCell;  // state/model_download_cell.h
 
 enum class RecordingMode { none, press_hold, toggle };
 // "None", "PressHold", "Toggle": the names the recording-mode query returns.
@@ -72,51 +75,51 @@ using MonotonicInstant = std::chrono::steady_clock::time_point;
 
 // A cancelled voice input kept during its undo window.
 struct UndoSnapshot {
-  AppConfig config;                    // the live configuration when it was cancelled
+  config::AppConfig config;                    // the live configuration when it was cancelled
   std::vector<std::int16_t> samples;   // as recorded
   std::string trigger_source;          // a TriggerSource text
   FocusInfoHandle focus;               // `recording_focus` at that moment, may be null
 };
 
 struct AppState {
-  std::shared_ptr<Slot<std::shared_ptr<audio::AudioThread>>> audio_thread;
-  std::shared_ptr<Locked<AppConfig>> config;
-  std::shared_ptr<Slot<std::string>> auth_token;
-  std::shared_ptr<Locked<std::vector<DictionaryEntry>>> dictionary;
-  std::shared_ptr<Locked<SkillList>> skills;
-  std::shared_ptr<Flag> is_recording;
-  std::shared_ptr<Flag> is_processing;
-  std::shared_ptr<Flag> recording_maintenance;
-  std::shared_ptr<Counter> history_jobs_in_flight;
+  std::shared_ptr<config::Slot<std::shared_ptr<audio::AudioThread>>> audio_thread;
+  std::shared_ptr<config::LiveConfig> config;
+  std::shared_ptr<config::Slot<std::string>> auth_token;
+  std::shared_ptr<config::Locked<std::vector<config::DictionaryEntry>>> dictionary;
+  std::shared_ptr<config::Locked<SkillList>> skills;
+  std::shared_ptr<config::Flag> is_recording;
+  std::shared_ptr<config::Flag> is_processing;
+  std::shared_ptr<config::Flag> recording_maintenance;
+  std::shared_ptr<config::Counter> history_jobs_in_flight;
   std::shared_ptr<std::mutex> recording_transition_lock;
-  std::shared_ptr<Slot<BackgroundTask>> asr_task;
-  std::shared_ptr<Slot<std::shared_ptr<input::KeyboardMonitor>>> keyboard_monitor;  // dropping it stops the monitor
+  std::shared_ptr<config::Slot<BackgroundTask>> asr_task;
+  std::shared_ptr<config::Slot<std::shared_ptr<input::KeyboardMonitor>>> keyboard_monitor;  // dropping it stops the monitor
   std::shared_ptr<asr::local::LocalModelState> model_manager;  // the local recogniser's models and caches
   std::shared_ptr<ModelDownloadCell> model_download;
-  std::shared_ptr<Locked<RecordingMode>> recording_mode;
-  std::shared_ptr<Slot<MonotonicInstant>> recording_started_at;
-  std::shared_ptr<Slot<BackgroundTask>> recording_limit_task;  // the 300 s auto-stop
-  std::shared_ptr<Slot<BackgroundTask>> processing_timeout_task;
-  std::shared_ptr<Slot<std::shared_ptr<recording::VoiceInputLatency>>> voice_input_latency;
-  std::shared_ptr<Slot<FocusInfoHandle>> recording_focus;
-  std::shared_ptr<Slot<std::shared_ptr<recording::VoiceInputSession>>> voice_input_session;  // the running recording
-  std::shared_ptr<Slot<MonotonicInstant>> last_start_request;  // 300 ms debounce
-  std::shared_ptr<Slot<MonotonicInstant>> last_stop_request;   // 300 ms debounce
-  std::shared_ptr<Flag> mouse_monitor_running;
-  std::shared_ptr<Locked<std::string>> last_trigger_source;  // "unknown" before any recording
-  std::shared_ptr<Flag> injecting_text;                       // ESC is ignored while set
-  std::shared_ptr<Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal;
-  std::shared_ptr<Flag> is_streaming_asr;
-  std::shared_ptr<Flag> agent_cancel_flag;
-  std::shared_ptr<Flag> agent_running;
-  std::shared_ptr<Slot<std::string>> pending_assistant_record_id;
-  std::shared_ptr<Slot<std::string>> pending_voice_input_record_id;
-  std::shared_ptr<Slot<BackgroundTask>> screenshot_prefetch_task;
-  std::shared_ptr<Locked<std::set<std::string>>> active_learning_runs;
-  std::shared_ptr<Locked<std::vector<std::int16_t>>> captured_samples;
-  std::shared_ptr<Slot<std::string>> processing_trigger_source;
-  std::shared_ptr<Slot<UndoSnapshot>> undo_snapshot;
-  std::shared_ptr<Slot<BackgroundTask>> undo_window_task;
+  std::shared_ptr<config::Locked<RecordingMode>> recording_mode;
+  std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at;
+  std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task;  // the 300 s auto-stop
+  std::shared_ptr<config::Slot<BackgroundTask>> processing_timeout_task;
+  std::shared_ptr<config::Slot<std::shared_ptr<recording::VoiceInputLatency>>> voice_input_latency;
+  std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus;
+  std::shared_ptr<config::Slot<std::shared_ptr<recording::VoiceInputSession>>> voice_input_session;  // the running recording
+  std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request;  // 300 ms debounce
+  std::shared_ptr<config::Slot<MonotonicInstant>> last_stop_request;   // 300 ms debounce
+  std::shared_ptr<config::Flag> mouse_monitor_running;
+  std::shared_ptr<config::Locked<std::string>> last_trigger_source;  // "unknown" before any recording
+  std::shared_ptr<config::Flag> injecting_text;                       // ESC is ignored while set
+  std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal;
+  std::shared_ptr<config::Flag> is_streaming_asr;
+  std::shared_ptr<config::Flag> agent_cancel_flag;
+  std::shared_ptr<config::Flag> agent_running;
+  std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id;
+  std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id;
+  std::shared_ptr<config::Slot<BackgroundTask>> screenshot_prefetch_task;
+  std::shared_ptr<config::Locked<std::set<std::string>>> active_learning_runs;
+  std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples;
+  std::shared_ptr<config::Slot<std::string>> processing_trigger_source;
+  std::shared_ptr<config::Slot<UndoSnapshot>> undo_snapshot;
+  std::shared_ptr<config::Slot<BackgroundTask>> undo_window_task;
 };
 
 // What construction takes from subsystems built after this one; an unset
@@ -138,13 +141,13 @@ std::shared_ptr<AppState> try_app_state();
 AppState& managed_app_state();
 
 // A deep copy of the live configuration, taken under its mutex.
-AppConfig current_app_config(const AppState& state);
+config::AppConfig current_app_config(const AppState& state);
 
 // History maintenance admission: while a guard lives, new recordings are
 // refused. Releasing the guard clears `recording_maintenance`.
 class RecordingMaintenanceGuard {
  public:
-  explicit RecordingMaintenanceGuard(std::shared_ptr<Flag> flag) : flag_(std::move(flag)) {}
+  explicit RecordingMaintenanceGuard(std::shared_ptr<config::Flag> flag) : flag_(std::move(flag)) {}
   RecordingMaintenanceGuard(RecordingMaintenanceGuard&&) noexcept = default;
   RecordingMaintenanceGuard& operator=(RecordingMaintenanceGuard&&) noexcept = delete;
   ~RecordingMaintenanceGuard() {
@@ -152,11 +155,11 @@ class RecordingMaintenanceGuard {
   }
 
  private:
-  std::shared_ptr<Flag> flag_;
+  std::shared_ptr<config::Flag> flag_;
 };
 
 enum class MaintenanceRefusal { already_active, busy };
 
 std::expected<RecordingMaintenanceGuard, MaintenanceRefusal> begin_recording_maintenance(const AppState& state);
 
-}  // namespace orvane::config
+}  // namespace orvane::state
