@@ -2,6 +2,7 @@
 // itself: a null sink "spk" and a virtual microphone "mic" that hears what is played into "spk".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "audio/devices/auto_select.h"
@@ -57,15 +58,18 @@ TEST_F(PulseServer, SpeechPlayedIntoTheVirtualMicrophoneIsCapturedAt48k) {
   CaptureContext context{host, std::make_shared<DeviceCache>(), app, &core::system_clock(), {}};
   auto thread = spawn_audio_thread(context, std::string(kMicName));
   ASSERT_TRUE(thread) << thread.error();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE((*thread)->start_recording());
   auto receiver = (*thread)->audio_receiver();
   ASSERT_TRUE(server_->play(speech_file()));  // returns when playback is done
   ASSERT_TRUE((*thread)->stop_recording());
+  const double recorded_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   auto recording = receiver->recv_timeout(std::chrono::seconds(5));
   ASSERT_TRUE(recording);
 
   EXPECT_GE(double(recording->size()), speech_seconds * 48000 * 0.9) << "48,000 samples per second of speech";
-  EXPECT_LE(double(recording->size()), (speech_seconds + 3.0) * 48000);
+  // No more than the time the microphone was open (the player may start late on a busy machine).
+  EXPECT_LE(double(recording->size()), (recorded_seconds + 0.1) * 48000);
   const auto loud = std::count_if(recording->begin(), recording->end(), [](std::int16_t s) { return std::abs(s) > 1000; });
   EXPECT_GT(double(loud), 0.05 * 48000 * speech_seconds) << "the speech is heard above silence";
   EXPECT_TRUE(app->events_named("microphone-low-volume").empty());
