@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "json/integers.h"
+#include "json/value.h"
 
 namespace orvane::ai {
 
@@ -27,14 +28,10 @@ bool contains_any(std::string_view text, const std::array<std::string_view, N>& 
   return std::ranges::any_of(words, [text](std::string_view word) { return text.find(word) != std::string_view::npos; });
 }
 
-const json* member(const json& value, std::string_view name) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(name);
-  return found == value.end() ? nullptr : &*found;
-}
+using orvane::json::find_member;
 
 const std::string* string_member(const json& value, std::string_view name) {
-  const json* found = member(value, name);
+  const json* found = find_member(value, name);
   return found && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
 }
 
@@ -51,7 +48,7 @@ void set_text_if_unset(CorrectionReply& reply, std::string_view text) {
 
 // A message's `content`: a string, or parts whose `text` strings are joined.
 void read_content(const json& message, CorrectionReply& reply) {
-  const json* content = member(message, "content");
+  const json* content = find_member(message, "content");
   if (!content) return;
   if (content->is_string()) {
     set_text_if_unset(reply, content->get_ref<const std::string&>());
@@ -87,7 +84,7 @@ void read_responses_output(const json& output, CorrectionReply& reply) {
     const std::string* type = string_member(item, "type");
     if (!type) continue;
     if (*type == "message") {
-      const json* content = member(item, "content");
+      const json* content = find_member(item, "content");
       if (!content || !content->is_array()) continue;
       std::string joined;
       for (const json& part : *content) {
@@ -104,7 +101,7 @@ void read_responses_output(const json& output, CorrectionReply& reply) {
     } else if (*type == "function_call") {
       const std::string* name = string_member(item, "name");
       if (!name || *name != kCorrectionToolName) continue;
-      if (auto arguments = arguments_object(member(item, "arguments"))) apply_tool_arguments(*arguments, reply);
+      if (auto arguments = arguments_object(find_member(item, "arguments"))) apply_tool_arguments(*arguments, reply);
     }
   }
 }
@@ -124,22 +121,22 @@ bool read_choice_safety(const json& choice, CorrectionReply& reply) {
   if (const std::string* detail = string_member(choice, "finish_reason_detail")) {
     if (contains_any(core::unicode_lower(*detail), kBlockingDetailWords)) add("finish_reason_detail=" + *detail);
   }
-  if (const json* need_block = member(choice, "need_block"); need_block && *need_block == true) add("need_block=true");
-  if (const json* message = member(choice, "message")) {
+  if (const json* need_block = find_member(choice, "need_block"); need_block && *need_block == true) add("need_block=true");
+  if (const json* message = find_member(choice, "message")) {
     if (const std::string* refusal = string_member(*message, "refusal"); refusal && non_blank(*refusal))
       add("message.refusal");
   }
   for (std::string_view name : {"metadata", "message", "content_filter_results", "safety_result"}) {
-    if (const json* value = member(choice, name)) added = scan_safety_markers(*value, reply) || added;
+    if (const json* value = find_member(choice, name)) added = scan_safety_markers(*value, reply) || added;
   }
   return added;
 }
 
 void read_choice(const json& choice, CorrectionReply& reply) {
   if (read_choice_safety(choice, reply)) reply.filtered = true;
-  const json* message = member(choice, "message");
+  const json* message = find_member(choice, "message");
   if (message) {
-    read_tool_calls(member(*message, "tool_calls"), reply);
+    read_tool_calls(find_member(*message, "tool_calls"), reply);
     read_content(*message, reply);
     if (const std::string* text = string_member(*message, "text")) set_text_if_unset(reply, *text);
   }
@@ -239,25 +236,25 @@ void apply_tool_arguments(const json& arguments, CorrectionReply& reply) {
 }
 
 void parse_tool_call(const json& call, CorrectionReply& reply) {
-  const json* function = member(call, "function");
+  const json* function = find_member(call, "function");
   if (!function) return;
   const std::string* name = string_member(*function, "name");
   if (!name || *name != kCorrectionToolName) return;
-  if (auto arguments = arguments_object(member(*function, "arguments"))) apply_tool_arguments(*arguments, reply);
+  if (auto arguments = arguments_object(find_member(*function, "arguments"))) apply_tool_arguments(*arguments, reply);
 }
 
 CorrectionReply parse_correction_response(const json& reply_json) {
   CorrectionReply reply;
-  if (const json* message = member(reply_json, "message")) {
-    read_tool_calls(member(*message, "tool_calls"), reply);
+  if (const json* message = find_member(reply_json, "message")) {
+    read_tool_calls(find_member(*message, "tool_calls"), reply);
     read_content(*message, reply);
     if (reply.text) return reply;
   }
-  if (const json* output = member(reply_json, "output"); output && output->is_array()) {
+  if (const json* output = find_member(reply_json, "output"); output && output->is_array()) {
     read_responses_output(*output, reply);
     if (reply.text) return reply;
   }
-  if (const json* choices = member(reply_json, "choices"); choices && choices->is_array() && !choices->empty()) {
+  if (const json* choices = find_member(reply_json, "choices"); choices && choices->is_array() && !choices->empty()) {
     read_choice(choices->front(), reply);
     if (reply.text) return reply;
   }
@@ -269,13 +266,13 @@ CorrectionReply parse_anthropic_correction_response(const json& reply_json, bool
   CorrectionReply reply;
   if (const std::string* stop = string_member(reply_json, "stop_reason"); stop && *stop == "max_tokens")
     reply.safety_signals.insert("output_truncated");
-  const json* content = member(reply_json, "content");
+  const json* content = find_member(reply_json, "content");
   if (!content || !content->is_array()) return reply;
   if (use_function_call) {
     for (const json& block : *content) {
       const std::string* type = string_member(block, "type");
       const std::string* name = string_member(block, "name");
-      const json* input = member(block, "input");
+      const json* input = find_member(block, "input");
       if (!type || *type != "tool_use" || !name || *name != kCorrectionToolName || !input) continue;
       if (read_structured_call(*input, reply)) return reply;
     }
@@ -286,14 +283,14 @@ CorrectionReply parse_anthropic_correction_response(const json& reply_json, bool
 
 CorrectionReply parse_gemini_correction_response(const json& reply_json, bool use_function_call) {
   CorrectionReply reply;
-  if (const json* feedback = member(reply_json, "promptFeedback")) {
-    if (const json* block_reason = member(*feedback, "blockReason")) {
+  if (const json* feedback = find_member(reply_json, "promptFeedback")) {
+    if (const json* block_reason = find_member(*feedback, "blockReason")) {
       reply.filtered = true;
       if (block_reason->is_string()) reply.safety_signals.insert("blockReason=" + block_reason->get<std::string>());
       return reply;
     }
   }
-  const json* candidates = member(reply_json, "candidates");
+  const json* candidates = find_member(reply_json, "candidates");
   if (!candidates || !candidates->is_array() || candidates->empty()) return reply;
   const json& candidate = candidates->front();
   if (const std::string* finish = string_member(candidate, "finishReason");
@@ -302,24 +299,24 @@ CorrectionReply parse_gemini_correction_response(const json& reply_json, bool us
     reply.safety_signals.insert("finishReason=" + *finish);
     return reply;
   }
-  if (const json* ratings = member(candidate, "safetyRatings"); ratings && ratings->is_array()) {
+  if (const json* ratings = find_member(candidate, "safetyRatings"); ratings && ratings->is_array()) {
     for (const json& rating : *ratings) {
       const std::string* probability = string_member(rating, "probability");
-      const json* blocked = member(rating, "blocked");
+      const json* blocked = find_member(rating, "blocked");
       if (!probability || (*probability != "MEDIUM" && *probability != "HIGH") || !blocked || *blocked != true) continue;
       reply.filtered = true;
       if (const std::string* category = string_member(rating, "category")) reply.safety_signals.insert("safety=" + *category);
     }
   }
   if (reply.filtered) return reply;
-  const json* content = member(candidate, "content");
-  const json* parts = content ? member(*content, "parts") : nullptr;
+  const json* content = find_member(candidate, "content");
+  const json* parts = content ? find_member(*content, "parts") : nullptr;
   if (!parts || !parts->is_array()) return reply;
   if (use_function_call) {
     for (const json& part : *parts) {
-      const json* call = member(part, "functionCall");
+      const json* call = find_member(part, "functionCall");
       const std::string* name = call ? string_member(*call, "name") : nullptr;
-      const json* args = call ? member(*call, "args") : nullptr;
+      const json* args = call ? find_member(*call, "args") : nullptr;
       if (!name || *name != kCorrectionToolName || !args) continue;
       if (read_structured_call(*args, reply)) return reply;
     }
@@ -329,16 +326,16 @@ CorrectionReply parse_gemini_correction_response(const json& reply_json, bool us
 }
 
 std::optional<TokenUsage> parse_token_usage(const json& reply) {
-  const json* usage = member(reply, "usage");
+  const json* usage = find_member(reply, "usage");
   if (!usage) return std::nullopt;
   auto count = [usage](std::string_view name, std::string_view fallback) {
-    const json* value = member(*usage, name);
-    return token_count(value ? value : member(*usage, fallback));
+    const json* value = find_member(*usage, name);
+    return token_count(value ? value : find_member(*usage, fallback));
   };
   TokenUsage result;
   result.prompt_tokens = count("prompt_tokens", "input_tokens");
   result.completion_tokens = count("completion_tokens", "output_tokens");
-  const json* total = member(*usage, "total_tokens");
+  const json* total = find_member(*usage, "total_tokens");
   result.total_tokens = total && total->is_number_unsigned()
                             ? token_count(total)
                             : saturating_sum(result.prompt_tokens, result.completion_tokens);
@@ -347,22 +344,22 @@ std::optional<TokenUsage> parse_token_usage(const json& reply) {
 }
 
 std::optional<TokenUsage> parse_anthropic_usage(const json& reply) {
-  const json* usage = member(reply, "usage");
+  const json* usage = find_member(reply, "usage");
   if (!usage) return std::nullopt;
   TokenUsage result;
-  result.prompt_tokens = token_count(member(*usage, "input_tokens"));
-  result.completion_tokens = token_count(member(*usage, "output_tokens"));
+  result.prompt_tokens = token_count(find_member(*usage, "input_tokens"));
+  result.completion_tokens = token_count(find_member(*usage, "output_tokens"));
   result.total_tokens = saturating_sum(result.prompt_tokens, result.completion_tokens);
   return result;
 }
 
 std::optional<TokenUsage> parse_gemini_usage(const json& reply) {
-  const json* usage = member(reply, "usageMetadata");
+  const json* usage = find_member(reply, "usageMetadata");
   if (!usage) return std::nullopt;
   TokenUsage result;
-  result.prompt_tokens = token_count(member(*usage, "promptTokenCount"));
-  result.completion_tokens = token_count(member(*usage, "candidatesTokenCount"));
-  const json* total = member(*usage, "totalTokenCount");
+  result.prompt_tokens = token_count(find_member(*usage, "promptTokenCount"));
+  result.completion_tokens = token_count(find_member(*usage, "candidatesTokenCount"));
+  const json* total = find_member(*usage, "totalTokenCount");
   result.total_tokens = total && total->is_number_unsigned()
                             ? token_count(total)
                             : saturating_sum(result.prompt_tokens, result.completion_tokens);
@@ -371,16 +368,16 @@ std::optional<TokenUsage> parse_gemini_usage(const json& reply) {
 
 std::optional<TokenUsage> parse_ollama_usage(const json& reply) {
   TokenUsage result;
-  result.prompt_tokens = token_count(member(reply, "prompt_eval_count"));
-  result.completion_tokens = token_count(member(reply, "eval_count"));
+  result.prompt_tokens = token_count(find_member(reply, "prompt_eval_count"));
+  result.completion_tokens = token_count(find_member(reply, "eval_count"));
   if (result.prompt_tokens == 0 && result.completion_tokens == 0) return std::nullopt;
   result.total_tokens = saturating_sum(result.prompt_tokens, result.completion_tokens);
   return result;
 }
 
 std::optional<MiniMaxBusinessError> minimax_business_error(const json& reply) {
-  const json* base = member(reply, "base_resp");
-  const json* code = base ? member(*base, "status_code") : nullptr;
+  const json* base = find_member(reply, "base_resp");
+  const json* code = base ? find_member(*base, "status_code") : nullptr;
   const auto value = code ? orvane::json::as_int64(*code) : std::nullopt;
   if (!value || *value == 0) return std::nullopt;
   const std::string* message = string_member(*base, "status_msg");
@@ -388,7 +385,7 @@ std::optional<MiniMaxBusinessError> minimax_business_error(const json& reply) {
 }
 
 bool minimax_output_sensitive(const json& reply) {
-  const json* sensitive = member(reply, "output_sensitive");
+  const json* sensitive = find_member(reply, "output_sensitive");
   return sensitive && *sensitive == true;
 }
 

@@ -13,14 +13,12 @@ namespace {
 
 std::string organize_url() { return account_service().base_url + "/model/voice-input-organize"; }
 
-bool is_blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
-
 }  // namespace
 
 Result<std::string> build_member_organize_body(std::string_view text, const MemberOrganizeContext& context) {
   nlohmann::json body = {{"text", text}};
   auto add_unless_blank = [&body](const char* name, const std::optional<std::string>& value) {
-    if (!is_blank(value)) body[name] = *value;
+    if (!core::is_absent_or_blank(value)) body[name] = *value;
   };
   add_unless_blank("dictionary", context.dictionary);
   add_unless_blank("personal_preference", context.personal_preference);

@@ -11,6 +11,7 @@
 #include "config/ai/provider_settings.h"
 #include "core/text.h"
 #include "json/integers.h"
+#include "json/value.h"
 #include "net/http_client.h"
 #include "net/http_client_set.h"
 #include "net/transport_errors.h"
@@ -26,11 +27,7 @@ std::optional<double> number(const json* value) {
   return value->get<double>();
 }
 
-const json* member(const json& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(name);
-  return found == object.end() ? nullptr : &*found;
-}
+using orvane::json::find_member;
 
 nlohmann::ordered_json optional_json(const std::optional<double>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
@@ -61,34 +58,34 @@ Result<std::string> validate_openrouter_model_id(std::string_view model) {
 
 std::optional<LatencyPercentiles> parse_latency_percentiles(const json* value) {
   if (!value || value->is_null()) return std::nullopt;
-  LatencyPercentiles percentiles{number(member(*value, "p50")), number(member(*value, "p75")),
-                                 number(member(*value, "p90")), number(member(*value, "p99"))};
+  LatencyPercentiles percentiles{number(find_member(*value, "p50")), number(find_member(*value, "p75")),
+                                 number(find_member(*value, "p90")), number(find_member(*value, "p99"))};
   if (!percentiles.p50 && !percentiles.p75 && !percentiles.p90 && !percentiles.p99) return std::nullopt;
   return percentiles;
 }
 
 std::optional<OpenRouterEndpointInfo> parse_openrouter_endpoint(const json& entry) {
-  const json* tag = member(entry, "tag");
+  const json* tag = find_member(entry, "tag");
   if (!tag || !tag->is_string()) return std::nullopt;
   const std::string_view trimmed = core::trim_white_space(tag->get_ref<const std::string&>());
   if (trimmed.empty()) return std::nullopt;
   OpenRouterEndpointInfo info;
   info.tag = std::string(trimmed);
   auto text_or_tag = [&](std::string_view name) {
-    const json* value = member(entry, name);
+    const json* value = find_member(entry, name);
     return value && value->is_string() ? value->get<std::string>() : info.tag;
   };
   info.name = text_or_tag("name");
   info.provider_name = text_or_tag("provider_name");
-  if (const json* status = member(entry, "status")) info.status = orvane::json::as_int64(*status);
-  if (const json* parameters = member(entry, "supported_parameters"); parameters && parameters->is_array())
+  if (const json* status = find_member(entry, "status")) info.status = orvane::json::as_int64(*status);
+  if (const json* parameters = find_member(entry, "supported_parameters"); parameters && parameters->is_array())
     for (const json& parameter : *parameters)
       if (parameter.is_string()) info.supported_parameters.push_back(parameter.get<std::string>());
-  info.uptime_last_30m = number(member(entry, "uptime_last_30m"));
-  info.uptime_last_5m = number(member(entry, "uptime_last_5m"));
-  info.uptime_last_1d = number(member(entry, "uptime_last_1d"));
-  info.latency_last_30m = parse_latency_percentiles(member(entry, "latency_last_30m"));
-  info.throughput_last_30m = parse_latency_percentiles(member(entry, "throughput_last_30m"));
+  info.uptime_last_30m = number(find_member(entry, "uptime_last_30m"));
+  info.uptime_last_5m = number(find_member(entry, "uptime_last_5m"));
+  info.uptime_last_1d = number(find_member(entry, "uptime_last_1d"));
+  info.latency_last_30m = parse_latency_percentiles(find_member(entry, "latency_last_30m"));
+  info.throughput_last_30m = parse_latency_percentiles(find_member(entry, "throughput_last_30m"));
   return info;
 }
 
@@ -126,8 +123,8 @@ boost::asio::awaitable<Result<nlohmann::ordered_json>> list_openrouter_model_end
   if (status < 200 || status > 299) co_return fail(net::http_status_error_message(status, *body));
   const json reply = json::parse(*body, nullptr, false);
   if (reply.is_discarded()) co_return fail("OpenRouter 服务商列表响应格式异常");
-  const json* data = member(reply, "data");
-  const json* endpoints = data ? member(*data, "endpoints") : nullptr;
+  const json* data = find_member(reply, "data");
+  const json* endpoints = data ? find_member(*data, "endpoints") : nullptr;
   if (!endpoints || !endpoints->is_array()) co_return fail("OpenRouter 服务商列表响应缺少 endpoints");
   nlohmann::ordered_json listed = nlohmann::ordered_json::array();
   for (const json& entry : *endpoints)

@@ -46,8 +46,6 @@ constexpr std::string_view kEarlierPlainTextPrompt = R"prompt(你是【ASR 文�
 【重要】
 这不是对话系统，只做文本纠错。)prompt";
 
-bool is_blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
-
 bool differs(const std::string& prompt, std::string_view reference) {
   return core::trim_white_space(prompt) != core::trim_white_space(reference);
 }
@@ -58,7 +56,7 @@ std::optional<std::string> stored_prompt(const config::AiCorrectionSettings* set
                                          const std::optional<std::string>& in_settings,
                                          const std::optional<std::string>& flat) {
   const std::optional<std::string>& chosen = settings && in_settings ? in_settings : flat;
-  return is_blank(chosen) ? std::nullopt : chosen;
+  return core::is_absent_or_blank(chosen) ? std::nullopt : chosen;
 }
 
 std::vector<std::string> changed_parameters(const config::AiCorrectionSettings& settings) {

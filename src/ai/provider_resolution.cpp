@@ -16,15 +16,13 @@ namespace {
 
 using config::AppConfig;
 
-bool is_blank(std::string_view text) { return core::trim_white_space(text).empty(); }
-
 const config::AiCorrectionSettings* correction_settings(const AppConfig& config) {
   return config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
 }
 
 // A provider setting that names one: not blank and not "none".
 std::optional<std::string> chosen(const std::optional<std::string>& provider) {
-  if (!provider || is_blank(*provider) || *provider == "none") return std::nullopt;
+  if (!provider || core::is_blank(*provider) || *provider == "none") return std::nullopt;
   return provider;
 }
 
@@ -184,21 +182,21 @@ Result<ProviderRequestSettings> resolve_provider_request_settings(const AppConfi
   settings.is_codex = is_codex;
   settings.endpoint =
       config::provider_endpoint_from_config(config, provider).value_or(default_endpoint_for_provider(*kind));
-  if (!is_codex && is_blank(settings.endpoint))
+  if (!is_codex && core::is_blank(settings.endpoint))
     return fail(with_display_name("请先在「模型」页面配置{}的 API Endpoint", provider));
 
-  if (model && !is_blank(*model)) {
+  if (model && !core::is_blank(*model)) {
     settings.model = std::string(core::trim_white_space(*model));
   } else if (provider == "orvane_member") {
     settings.model = "orvane-pro";
   } else {
     settings.model = config::provider_model_from_config(config, provider).value_or(default_model_for_provider(*kind));
   }
-  if (is_blank(settings.model)) return fail(with_display_name("请先在「模型」页面配置{}模型", provider));
+  if (core::is_blank(settings.model)) return fail(with_display_name("请先在「模型」页面配置{}模型", provider));
 
   const CredentialRule credential = language_model_provider(*kind).credential;
   if (credential == CredentialRule::login_token) {
-    if (!login_token || is_blank(*login_token)) return fail("请先登录 Orvane 账号后再使用会员模型");
+    if (!login_token || core::is_blank(*login_token)) return fail("请先登录 Orvane 账号后再使用会员模型");
     settings.api_key = std::string(core::trim_white_space(*login_token));
   } else if (needs_settings_key(credential)) {
     settings.api_key = config::provider_api_key_from_config(config, provider);

@@ -1,40 +1,38 @@
 #include "audio/system_mute.h"
 
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
-namespace {
-constexpr std::string_view kTarget = "orvane_desktop_lib::system_mute";
-}
 
 bool SystemMute::apply_system_mute() {
   std::lock_guard operation(operation_mutex_);
   if (mute_applied_) {
-    log::debug(kTarget, "[SystemMute] Mute already applied, skipping");
+    log::debug(kSystemMuteLog, "[SystemMute] Mute already applied, skipping");
     return false;
   }
   if (auto muted = set_default_output_mute(true); !muted) {
-    log::warn(kTarget, "[SystemMute] Failed to mute system: {}", muted.error());
+    log::warn(kSystemMuteLog, "[SystemMute] Failed to mute system: {}", muted.error());
     return false;
   }
   mute_applied_ = true;
-  log::info(kTarget, "[SystemMute] System muted successfully");
+  log::info(kSystemMuteLog, "[SystemMute] System muted successfully");
   return true;
 }
 
 bool SystemMute::restore_system_mute() {
   std::lock_guard operation(operation_mutex_);
   if (!mute_applied_) {
-    log::debug(kTarget, "[SystemMute] Mute not applied, skipping unmute");
+    log::debug(kSystemMuteLog, "[SystemMute] Mute not applied, skipping unmute");
     return false;
   }
   auto restored = set_default_output_mute(false);
   mute_applied_ = false;
   if (!restored) {
-    log::warn(kTarget, "[SystemMute] Failed to unmute system: {}", restored.error());
+    log::warn(kSystemMuteLog, "[SystemMute] Failed to unmute system: {}", restored.error());
     return false;
   }
-  log::info(kTarget, "[SystemMute] System unmuted successfully");
+  log::info(kSystemMuteLog, "[SystemMute] System unmuted successfully");
   return true;
 }
 
@@ -44,12 +42,12 @@ Result<void> SystemMute::set_default_output_mute(bool mute) {
     auto current = host_->default_output_muted();
     if (!current) return std::unexpected(current.error());
     saved_mute_state_ = *current;
-    log::debug(kTarget, "[SystemMute/Windows] Saved original mute state: {}", *current);
+    log::debug(kSystemMuteLog, "[SystemMute/Windows] Saved original mute state: {}", *current);
     return host_->set_default_output_muted(true);
   }
   const bool original = saved_mute_state_.value_or(false);
   if (auto set = host_->set_default_output_muted(original); !set) return set;
-  if (saved_mute_state_) log::debug(kTarget, "[SystemMute/Windows] Restored original mute state: {}", original);
+  if (saved_mute_state_) log::debug(kSystemMuteLog, "[SystemMute/Windows] Restored original mute state: {}", original);
   return {};
 }
 

@@ -75,7 +75,7 @@ Shape openrouter_endpoint() {
                  {"throughput_last_30m", percentiles()}});
 }
 
-std::vector<CommandSignature> declared() {
+std::vector<CommandSignature> declared_commands() {
   return {
       // Recording and dictation
       returns_null("start_recording"),
@@ -274,7 +274,7 @@ std::vector<CommandSignature> declared() {
 
 const std::vector<CommandSignature>& command_signatures() {
   static const std::vector<CommandSignature> signatures = [] {
-    auto list = declared();
+    auto list = declared_commands();
     std::ranges::sort(list, {}, &CommandSignature::name);
     return list;
   }();

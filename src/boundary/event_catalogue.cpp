@@ -12,7 +12,7 @@ Member text_member(std::string_view key, bool optional = false) { return {key, t
 // Payloads the front end only logs.
 Shape logged() { return unknown_shape(); }
 
-std::vector<EventSignature> declared() {
+std::vector<EventSignature> declared_events() {
   const Shape audio_device = object({text_member("id"),
                                      text_member("name"),
                                      text_member("device_type"),
@@ -84,7 +84,7 @@ std::vector<EventSignature> declared() {
 }  // namespace
 
 const std::vector<EventSignature>& event_catalogue() {
-  static const std::vector<EventSignature> events = declared();
+  static const std::vector<EventSignature> events = declared_events();
   return events;
 }
 

@@ -61,6 +61,12 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
+
+bool is_absent_or_blank(const std::optional<std::string>& text) { return !text || is_blank(*text); }
+
+std::string trimmed(std::string_view text) { return std::string(trim_white_space(text)); }
+
 std::string_view trim_white_space_start(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return {};
@@ -168,6 +174,17 @@ std::string debug_quoted(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+}  // namespace orvane::core
+
+namespace orvane::core {
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char32_t c : decode_chars(bytes)) append_utf8(text, c);
+  return text;
 }
 
 }  // namespace orvane::core

@@ -5,6 +5,7 @@
 // Text is expected to be UTF-8. Where it is not, each ill-formed byte sequence
 // (its maximal subpart) counts as one character and is never split.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,12 +25,19 @@ std::string_view trim_white_space(std::string_view text);
 // The same at one end only.
 std::string_view trim_white_space_start(std::string_view text);
 std::string_view trim_white_space_end(std::string_view text);
+// Nothing but white space; an absent text counts as blank too.
+bool is_blank(std::string_view text);
+bool is_absent_or_blank(const std::optional<std::string>& text);
+// trim_white_space as a string of its own.
+std::string trimmed(std::string_view text);
 
 // The scalar values of `text`; an ill-formed sequence becomes U+FFFD.
 std::u32string decode_chars(std::string_view text);
 
 // Appends the UTF-8 form of one scalar value.
 void append_utf8(std::string& out, char32_t c);
+// The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
 
 // `bytes` as text when they are well-formed UTF-8; otherwise an error such as
 // "invalid utf-8 sequence of 1 bytes from index 3" or

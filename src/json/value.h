@@ -1,8 +1,10 @@
 #pragma once
 // The free JSON value (request bodies, IPC arguments, event payloads) and the
 // small vocabulary the readers share.
-#include <cstdint>
 #include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string_view>
 
 namespace orvane::json {
 
@@ -21,5 +23,12 @@ struct Number {
   std::int64_t i = 0;
   double f = 0;
 };
+
+// The member `name` of an object; null when `value` is no object or lacks it.
+inline const Value* find_member(const Value& value, std::string_view name) {
+  if (!value.is_object()) return nullptr;
+  const auto found = value.find(name);
+  return found == value.end() ? nullptr : &*found;
+}
 
 }  // namespace orvane::json

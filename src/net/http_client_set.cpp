@@ -6,13 +6,12 @@
 
 #include "core/version.h"
 #include "log/log.h"
+#include "net/log_targets.h"
 #include "net/proxy_url.h"
 
 namespace orvane::net {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::ai::http_client";
 constexpr auto kDebounce = std::chrono::milliseconds(2000);
 
 constexpr std::array<std::string_view, 14> kDirectRouteProviders = {
@@ -60,7 +59,7 @@ Result<HttpClientOptions> apply_proxy_to_client_builder(HttpClientOptions option
       break;
     case ProxyMode::Kind::manual:
       if (auto checked = proxy_from_url(mode.manual_url); !checked) {
-        log::warn(kLogTarget, "[HTTP] Invalid custom proxy URL; proxy not applied");
+        log::warn(kHttpClientLog, "[HTTP] Invalid custom proxy URL; proxy not applied");
         return fail(checked.error());
       }
       options.proxy = ProxyUrl{mode.manual_url};
@@ -84,11 +83,11 @@ bool is_direct_route_provider(std::string_view provider_id) {
 HttpClientSets::HttpClientSets(const core::Clock& clock) : clock_(clock) {
   auto initial = build_http_clients(ProxyMode{});
   if (!initial) {
-    log::error(kLogTarget, "Failed to create network transport: {}", initial.error());
+    log::error(kHttpClientLog, "Failed to create network transport: {}", initial.error());
     std::abort();
   }
   current_.store(std::make_shared<const HttpClientSet>(std::move(*initial)));
-  log::debug(kLogTarget, "[HTTP] Network transport initialized");
+  log::debug(kHttpClientLog, "[HTTP] Network transport initialized");
 }
 
 std::shared_ptr<HttpClient> HttpClientSets::http_client_for_provider(std::string_view provider_id) const {
@@ -125,7 +124,7 @@ Result<void> HttpClientSets::apply_proxy_settings(const std::optional<config::Ne
   std::lock_guard lock(refresh_mutex_);
   auto previous = current();
   if (previous->mode == *mode) {
-    log::debug(kLogTarget, "[HTTP] Proxy mode unchanged; skipping apply: {}", proxy_mode_name(*mode));
+    log::debug(kHttpClientLog, "[HTTP] Proxy mode unchanged; skipping apply: {}", proxy_mode_name(*mode));
     return {};
   }
   auto built = build_http_clients(*mode);
@@ -133,7 +132,7 @@ Result<void> HttpClientSets::apply_proxy_settings(const std::optional<config::Ne
   current_.store(std::make_shared<const HttpClientSet>(std::move(*built)));
   stamp(system_refreshed_);
   stamp(no_proxy_refreshed_);
-  log::info(kLogTarget, "[HTTP] Proxy mode applied previous_mode={} mode={} clients_refreshed=true",
+  log::info(kHttpClientLog, "[HTTP] Proxy mode applied previous_mode={} mode={} clients_refreshed=true",
             proxy_mode_name(previous->mode), proxy_mode_name(*mode));
   return {};
 }
@@ -144,13 +143,13 @@ bool HttpClientSets::refresh_all_http_clients(bool force, std::string_view reaso
   const auto mode_name = proxy_mode_name(set->mode);
   if (!force) {
     if (auto age = within_debounce(system_refreshed_)) {
-      log::debug(kLogTarget,
+      log::debug(kHttpClientLog,
                  "[HTTP] All clients refresh skipped role=system reason={} mode={} elapsed_ms={} debounce_ms={}", reason,
                  mode_name, *age, kDebounce.count());
       return false;
     }
     if (auto age = within_debounce(no_proxy_refreshed_)) {
-      log::debug(kLogTarget,
+      log::debug(kHttpClientLog,
                  "[HTTP] All clients refresh skipped role=no_proxy reason={} mode={} elapsed_ms={} debounce_ms={}", reason,
                  mode_name, *age, kDebounce.count());
       return false;
@@ -158,14 +157,14 @@ bool HttpClientSets::refresh_all_http_clients(bool force, std::string_view reaso
   }
   auto built = build_http_clients(set->mode);
   if (!built) {
-    log::warn(kLogTarget, "[HTTP] Client refresh failed, keeping old clients mode={} force={} reason={} error={}",
+    log::warn(kHttpClientLog, "[HTTP] Client refresh failed, keeping old clients mode={} force={} reason={} error={}",
               mode_name, force, reason, built.error());
     return false;
   }
   current_.store(std::make_shared<const HttpClientSet>(std::move(*built)));
   stamp(system_refreshed_);
   stamp(no_proxy_refreshed_);
-  log::info(kLogTarget, "[HTTP] All clients refreshed mode={} force={} reason={}", mode_name, force, reason);
+  log::info(kHttpClientLog, "[HTTP] All clients refreshed mode={} force={} reason={}", mode_name, force, reason);
   return true;
 }
 
@@ -176,9 +175,9 @@ bool HttpClientSets::refresh_one(ClientRole role) {
   // Tested before the refresh lock: two callers may both pass and rebuild in turn.
   if (within_debounce(instant)) {
     if (system) {
-      log::debug(kLogTarget, "[HTTP] Client refresh skipped (debounce)");
+      log::debug(kHttpClientLog, "[HTTP] Client refresh skipped (debounce)");
     } else {
-      log::debug(kLogTarget, "[HTTP] No-proxy client refresh skipped (debounce)");
+      log::debug(kHttpClientLog, "[HTTP] No-proxy client refresh skipped (debounce)");
     }
     return false;
   }
@@ -187,9 +186,9 @@ bool HttpClientSets::refresh_one(ClientRole role) {
   auto client = build_role(role, set->mode);
   if (!client) {
     if (system) {
-      log::warn(kLogTarget, "[HTTP] Client refresh failed, keeping old client: {}", client.error());
+      log::warn(kHttpClientLog, "[HTTP] Client refresh failed, keeping old client: {}", client.error());
     } else {
-      log::warn(kLogTarget, "[HTTP] No-proxy client refresh failed, keeping old client: {}", client.error());
+      log::warn(kHttpClientLog, "[HTTP] No-proxy client refresh failed, keeping old client: {}", client.error());
     }
     return false;
   }
@@ -198,9 +197,9 @@ bool HttpClientSets::refresh_one(ClientRole role) {
   current_.store(std::move(next));
   stamp(instant);
   if (system) {
-    log::debug(kLogTarget, "[HTTP] Client refreshed for proxy update");
+    log::debug(kHttpClientLog, "[HTTP] Client refreshed for proxy update");
   } else {
-    log::debug(kLogTarget, "[HTTP] No-proxy client refreshed");
+    log::debug(kHttpClientLog, "[HTTP] No-proxy client refreshed");
   }
   return true;
 }

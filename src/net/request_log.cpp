@@ -7,13 +7,12 @@
 
 #include "core/text.h"
 #include "log/log.h"
+#include "net/log_targets.h"
 #include "net/redaction.h"
 
 namespace orvane::net {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::ai";
 constexpr std::size_t kImageLimit = 500;
 constexpr std::size_t kLineLimit = 10'000;
 constexpr std::size_t kKeptChars = 100;
@@ -62,7 +61,7 @@ void log_llm_request_body(std::string_view provider, const nlohmann::json& body)
   } catch (const nlohmann::json::exception&) {
     return;  // not serialisable (invalid UTF-8): nothing is logged
   }
-  log::debug(kLogTarget, "[AI][{}] Request payload:\n{}", provider, text);
+  log::debug(kAiLog, "[AI][{}] Request payload:\n{}", provider, text);
 }
 
 }  // namespace orvane::net

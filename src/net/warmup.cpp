@@ -2,11 +2,11 @@
 
 #include "log/log.h"
 #include "net/http_client_set.h"
+#include "net/log_targets.h"
 
 namespace orvane::net {
 
 namespace {
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::ai::http_client";
 constexpr auto kRequestLimit = std::chrono::seconds(2);
 constexpr long long kAttemptSpacingSeconds = 15;
 constexpr long long kSuccessQuietSeconds = 60;
@@ -61,7 +61,7 @@ boost::asio::awaitable<void> warm_up_ai_connection(std::string endpoint, std::st
   const std::string key = "ai:" + provider_id + ":" + endpoint;
   const std::string route = clients.http_route_for_provider(provider_id);
   if (!table.try_begin_warmup(key)) {
-    log::debug(kLogTarget, "[AI] Connection warmup skipped provider={} http_route={}", provider_id, route);
+    log::debug(kHttpClientLog, "[AI] Connection warmup skipped provider={} http_route={}", provider_id, route);
     co_return;
   }
   FailUnlessFinished guard{table, key};
@@ -74,7 +74,7 @@ boost::asio::awaitable<void> warm_up_ai_connection(std::string endpoint, std::st
   const bool success = (co_await client->send(std::move(request))).has_value();
   guard.finished = true;
   table.finish_warmup(key, success);
-  log::debug(kLogTarget, "[AI] Connection warmup provider={} http_route={} success={}", provider_id, route, success);
+  log::debug(kHttpClientLog, "[AI] Connection warmup provider={} http_route={} success={}", provider_id, route, success);
 }
 
 }  // namespace orvane::net

@@ -3,16 +3,9 @@
 #include <array>
 
 #include "recording/log_target.h"
+#include "recording/session_types.h"
 
 namespace orvane::recording {
-namespace {
-
-std::int64_t elapsed_ms(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
-  if (to <= from) return 0;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
-}
-
-}  // namespace
 
 VoiceInputLatency::VoiceInputLatency(std::string session_id, std::chrono::steady_clock::time_point stop_at,
                                      const core::Clock& clock)

@@ -42,13 +42,6 @@ std::string ascii_lower(std::string_view text) {
   return lower;
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char32_t c : core::decode_chars(bytes)) core::append_utf8(text, c);
-  return text;
-}
-
 // The runner reports its own failures as "windows-acl-run: " lines with exit code 127.
 bool reports_runner_failure(std::string_view stderr_text) {
   std::size_t start = 0;
@@ -272,8 +265,8 @@ awaitable<Result<SandboxOutput>> run_assistant_shell_sandboxed(std::vector<std::
                    exit_code.error());
   }
   output.exit_code = *exit_code;
-  output.stdout_text = lossy_utf8(capture->streams[0]);
-  output.stderr_text = lossy_utf8(capture->streams[1]);
+  output.stdout_text = core::lossy_utf8(capture->streams[0]);
+  output.stderr_text = core::lossy_utf8(capture->streams[1]);
 
   if (output.exit_code != 0 && !output.output_limit_exceeded) {
     if (output.exit_code == kRunnerFailureExitCode && reports_runner_failure(output.stderr_text)) {

@@ -16,6 +16,7 @@
 #include "audio/pcm/wav.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_aliyun_server.h"
+#include "support/runtime_options.h"
 #include "support/ws_test_server.h"
 
 namespace orvane::asr::cloud {
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using net::WebSocketMessage;
 
-core::runtime::RuntimeOptions two_workers() { return {.worker_threads = 2}; }
+using orvane::test::two_workers;
 
 std::string header(const test::HttpHeaders& headers, std::string_view name) {
   for (const auto& h : headers) {

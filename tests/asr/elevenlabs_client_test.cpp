@@ -11,6 +11,7 @@
 #include "asr_test_support.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_elevenlabs_server.h"
+#include "support/runtime_options.h"
 #include "support/ws_test_server.h"
 
 namespace orvane::asr::cloud {
@@ -21,7 +22,7 @@ using local::testing::block_on;
 using namespace std::chrono_literals;
 using net::WebSocketMessage;
 
-core::runtime::RuntimeOptions two_workers() { return {.worker_threads = 2}; }
+using orvane::test::two_workers;
 
 TEST(ElevenLabsUrl, QueryCarriesModelFormatCommitLanguageAndKeyTerms) {
   EXPECT_EQ(elevenlabs_realtime_url("", "", "en-US", {"Hamburg"}),

@@ -137,7 +137,7 @@ TEST(FrontEnd, FrameAndRowCounts) {
                         {16000, 16000, 17, 16000}, {48000, 48000, 17, 16000}, {44100, 44100, 17, 16000},
                         {8000, 8000, 17, 16000},   {3, 48000, 1, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " samples at " << c.rate);
+    SCOPED_TRACE(::testing::Message() << c.count << " samples at " << c.rate);
     const std::vector<std::int16_t> samples(c.count, 1000);
     EXPECT_EQ(resample_to_16k(samples, c.rate).size(), c.resampled);
     auto features = sensevoice_features(samples, c.rate, nullptr);

@@ -10,6 +10,7 @@
 #include "asr_test_support.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_openai_realtime_server.h"
+#include "support/runtime_options.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 namespace asio = boost::asio;
 using local::testing::block_on;
 
-core::runtime::RuntimeOptions two_workers() { return {.worker_threads = 2}; }
+using orvane::test::two_workers;
 
 TEST(OpenAiRealtimeUrl, TheQueryKeepsItsPairsAndEndsWithTheTranscriptionIntent) {
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -12,6 +12,7 @@
 #include "asr_test_support.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_soniox_server.h"
+#include "support/runtime_options.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -130,7 +131,7 @@ SonioxConnect connect_to(const test::FakeSonioxServer& server, std::vector<std::
   return {.language = "pt_BR", .api_key = "sk-test", .endpoint = server.endpoint(), .model = "", .hotwords = std::move(hotwords)};
 }
 
-core::runtime::RuntimeOptions two_workers() { return {.worker_threads = 2}; }
+using orvane::test::two_workers;
 
 TEST(SonioxClient, StreamsRawPcmFinalisesAndReadsTheFinalText) {
   test::FakeSonioxServer server({.final_text = "今天天气很好"});

@@ -18,6 +18,7 @@
 #include "net/http_client_set.h"
 #include "support/fake_volcengine_server.h"
 #include "support/proxy_servers.h"
+#include "support/runtime_options.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -26,7 +27,7 @@ namespace asio = boost::asio;
 using local::testing::block_on;
 using namespace std::chrono_literals;
 
-core::runtime::RuntimeOptions two_workers() { return {.worker_threads = 2}; }
+using orvane::test::two_workers;
 
 VolcengineConnect connect_to(const test::FakeVolcengineServer& server, std::string model = "bigmodel_nostream",
                              std::optional<std::string> hotwords = std::nullopt) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/hotkey/hotkey_migration.h"
+#include "hotkey_combo.h"
 #include "log/log.h"
 
 namespace orvane::config {
@@ -11,7 +12,7 @@ namespace {
 using enum KeySpec;
 using log::Level;
 
-HotkeyCombo combo(std::vector<KeySpec> keys) { return {std::move(keys), true}; }
+using test::combo;
 
 struct Line {
   Level level;

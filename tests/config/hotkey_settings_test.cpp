@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "config/hotkey/hotkey_config.h"
+#include "hotkey_combo.h"
 
 namespace orvane::config {
 namespace {
 
 using enum KeySpec;
 
-HotkeyCombo combo(std::vector<KeySpec> keys, bool block_keys = true) { return {std::move(keys), block_keys}; }
+using test::combo;
 
 HotkeyConfig dual(std::optional<HotkeyCombo> recording, std::optional<HotkeyCombo> freemode) {
   HotkeyConfig config;

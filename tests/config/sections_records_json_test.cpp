@@ -75,19 +75,19 @@ TEST(SectionsJson, UiStateReads) {
   check_reads(cases);
 }
 
-NetworkSettings network(std::optional<std::string> mode, std::optional<std::string> url) {
+NetworkSettings network_settings(std::optional<std::string> mode, std::optional<std::string> url) {
   return {.proxy_mode = std::move(mode), .proxy_url = std::move(url)};
 }
 
 TEST(SectionsJson, NetworkSettingsReads) {
   const ReadCase<NetworkSettings> cases[] = {
-      {"empty object", "{}", network(std::nullopt, std::nullopt)},
-      {"nulls", R"({"proxy_mode":null,"proxy_url":null})", network(std::nullopt, std::nullopt)},
-      {"texts kept as written", R"({"proxy_mode":" MANUAL ","proxy_url":""})", network(" MANUAL ", "")},
-      {"camelCase key is unknown", R"({"proxyMode":"manual"})", network(std::nullopt, std::nullopt)},
+      {"empty object", "{}", network_settings(std::nullopt, std::nullopt)},
+      {"nulls", R"({"proxy_mode":null,"proxy_url":null})", network_settings(std::nullopt, std::nullopt)},
+      {"texts kept as written", R"({"proxy_mode":" MANUAL ","proxy_url":""})", network_settings(" MANUAL ", "")},
+      {"camelCase key is unknown", R"({"proxyMode":"manual"})", network_settings(std::nullopt, std::nullopt)},
       {"mode as number", R"({"proxy_mode":1})", std::nullopt, "invalid type: integer `1`, expected a string"},
-      {"array of one", R"(["system"])", network("system", std::nullopt)},
-      {"empty array", "[]", network(std::nullopt, std::nullopt)},
+      {"array of one", R"(["system"])", network_settings("system", std::nullopt)},
+      {"empty array", "[]", network_settings(std::nullopt, std::nullopt)},
       {"array of three", R"(["auto",null,{"any":1}])", std::nullopt,
        "invalid length 3, expected fewer elements in array", "trailing characters"},
       {"section as number", "0", std::nullopt, "invalid type: integer `0`, expected struct NetworkSettings"},
@@ -100,9 +100,9 @@ TEST(SectionsJson, WritersLeaveOutUnsetFlagsButNotTheProfile) {
   check_written(ChatSettings{true}, R"({"sidebar_visible":true})");
   check_written(UiState{}, "{}");
   check_written(UiState{false}, R"({"demo_hint_dismissed":false})");
-  check_written(network(std::nullopt, std::nullopt), "{}");
-  check_written(network(std::nullopt, "http://127.0.0.1:7890"), R"({"proxy_url":"http://127.0.0.1:7890"})");
-  check_written(network("manual", ""), R"({"proxy_mode":"manual","proxy_url":""})");
+  check_written(network_settings(std::nullopt, std::nullopt), "{}");
+  check_written(network_settings(std::nullopt, "http://127.0.0.1:7890"), R"({"proxy_url":"http://127.0.0.1:7890"})");
+  check_written(network_settings("manual", ""), R"({"proxy_mode":"manual","proxy_url":""})");
   check_written(AuthState{}, R"({"user":null})");
   check_written(signed_in("u1", "小明", std::nullopt), R"({"user":{"id":"u1","displayName":"小明","avatarUrl":null}})");
 }

@@ -19,7 +19,7 @@
 namespace orvane::dictation {
 namespace {
 
-using test::LmWire;
+using orvane::test::LmWire;
 
 config::AppConfig member_correction(std::string provider) {
   config::AppConfig config;
@@ -52,7 +52,7 @@ class MemberOrganiseTest : public ::testing::Test {
   }
 
   core::runtime::Runtime runtime{net::testing::two_workers()};
-  test::FakeLanguageModelServer server;
+  orvane::test::FakeLanguageModelServer server;
   ai::ScopedAccountServiceOverride account{{server.root_url(), {}}};
   core::EventBus events;
   std::atomic<int> auth_expired = 0;

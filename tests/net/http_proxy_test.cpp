@@ -33,9 +33,7 @@ std::expected<HttpResponse, HttpError> get(std::shared_ptr<HttpClient> client, s
   return testing::run_task(runtime, [client, url]() { return client->send(HttpRequest{.url = url}); });
 }
 
-std::string proxy_url(std::string scheme, std::uint16_t port, std::string credentials = "") {
-  return scheme + "://" + credentials + "127.0.0.1:" + std::to_string(port);
-}
+using test::proxy_url;
 
 TEST(HttpProxy, RequestsReachTheServerThroughEachKindOfProxy) {
   HttpTestServer server;

@@ -5,14 +5,11 @@
 #include <utility>
 
 #include "core/runtime/runtime.h"
+#include "support/runtime_options.h"
 
 namespace orvane::net::testing {
 
-inline core::runtime::RuntimeOptions two_workers() {
-  core::runtime::RuntimeOptions options;
-  options.worker_threads = 2;
-  return options;
-}
+using orvane::test::two_workers;
 
 template <class F>
 auto run_task(core::runtime::Runtime& runtime, F make_task) {

@@ -95,9 +95,7 @@ HttpHeaders as_net(const test::HttpHeaders& headers) {
   return converted;
 }
 
-std::string proxy_url(std::string scheme, std::uint16_t port, std::string credentials = "") {
-  return scheme + "://" + credentials + "127.0.0.1:" + std::to_string(port);
-}
+using test::proxy_url;
 
 TEST(WsConnector, DirectRouteEchoesAndForwardsTheServicesHeaders) {
   test::WsTestServer server;

@@ -8,6 +8,7 @@
 #include "core/runtime/main_thread.h"
 #include "core/runtime/runtime.h"
 #include "platform/linux/glib_main_thread.h"
+#include "support/runtime_options.h"
 
 namespace orvane::platform::linux_desktop {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 using boost::asio::awaitable;
 using namespace std::chrono_literals;
 
-core::runtime::RuntimeOptions two_workers() {
-  core::runtime::RuntimeOptions options;
-  options.worker_threads = 2;
-  return options;
-}
+using orvane::test::two_workers;
 
 class GlibMainThreadTest : public testing::Test {
  protected:

@@ -14,11 +14,6 @@ namespace {
 
 using Source = RecordingRequestSource;
 
-std::vector<history::TranscriptionRecord> stored_records() {
-  auto store = history::load_transcription_store();
-  return store ? store->records : std::vector<history::TranscriptionRecord>{};
-}
-
 struct CancelFixture : RecordingFixture {
   // Runs a task of the recording session to its end on the test thread.
   template <class T>

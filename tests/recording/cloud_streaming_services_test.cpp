@@ -49,20 +49,20 @@ std::function<std::shared_ptr<void>(bool, std::string&)> fake_of(std::function<O
 std::vector<ServiceCase> services() {
   return {
       {"soniox", "你好，Soniox",
-       fake_of<test::FakeSonioxServer, test::FakeSonioxOptions>([](bool drop) {
-         test::FakeSonioxOptions options;
+       fake_of<orvane::test::FakeSonioxServer, orvane::test::FakeSonioxOptions>([](bool drop) {
+         orvane::test::FakeSonioxOptions options;
          if (drop) options.close_after_audio_frames = 1;
          return options;
        })},
       {"elevenlabs", "你好，ElevenLabs",
-       fake_of<test::FakeElevenLabsServer, test::FakeElevenLabsOptions>([](bool drop) {
-         test::FakeElevenLabsOptions options;
+       fake_of<orvane::test::FakeElevenLabsServer, orvane::test::FakeElevenLabsOptions>([](bool drop) {
+         orvane::test::FakeElevenLabsOptions options;
          if (drop) options.close_after_chunks = 1;
          return options;
        })},
       {"openai_realtime", "你好，OpenAI",
-       fake_of<test::FakeOpenAiRealtimeServer, test::FakeOpenAiRealtimeOptions>([](bool drop) {
-         test::FakeOpenAiRealtimeOptions options;
+       fake_of<orvane::test::FakeOpenAiRealtimeServer, orvane::test::FakeOpenAiRealtimeOptions>([](bool drop) {
+         orvane::test::FakeOpenAiRealtimeOptions options;
          if (drop) options.close_after_chunks = 1;
          return options;
        })},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/host/fake_audio_host.h"
+#include "history/store.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
@@ -173,5 +174,11 @@ struct RecordingHarness {
 };
 
 struct RecordingFixture : ::testing::Test, RecordingHarness {};
+
+// The records history holds now; none when its store cannot be read.
+inline std::vector<history::TranscriptionRecord> stored_records() {
+  auto store = history::load_transcription_store();
+  return store ? store->records : std::vector<history::TranscriptionRecord>{};
+}
 
 }  // namespace orvane::recording::test

@@ -9,11 +9,6 @@ namespace {
 
 using Source = RecordingRequestSource;
 
-std::vector<history::TranscriptionRecord> stored_records() {
-  auto store = history::load_transcription_store();
-  return store ? store->records : std::vector<history::TranscriptionRecord>{};
-}
-
 TEST(ProcessingTimeout, GrowsWithTheAudioBeyondFifteenSeconds) {
   const std::pair<std::uint64_t, std::uint64_t> cases[] = {{0, 60}, {15, 60}, {16, 62}, {100, 230}, {300, 630}};
   for (auto [seconds, timeout] : cases) EXPECT_EQ(processing_timeout_secs(seconds), timeout) << seconds;

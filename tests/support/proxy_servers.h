@@ -88,4 +88,9 @@ class TestProxy {
   std::unique_ptr<Impl> impl_;
 };
 
+// A proxy's URL on this machine, with "user:password@" credentials when given.
+inline std::string proxy_url(std::string scheme, std::uint16_t port, std::string credentials = "") {
+  return scheme + "://" + credentials + "127.0.0.1:" + std::to_string(port);
+}
+
 }  // namespace orvane::test

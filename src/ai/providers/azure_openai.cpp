@@ -15,11 +15,11 @@ namespace {
 
 constexpr std::string_view kDefaultApiVersion = "2024-12-01-preview";
 
-const StandardCall kCall{
+const StandardCall kAzureOpenaiCall{
     .log_label = "Azure OpenAI",
     .message_label = "Azure OpenAI",
     .missing_setting = [](const CorrectionRequest& request) -> std::optional<std::string> {
-      if (auto missing = requires_api_key<kCall>(request)) return missing;
+      if (auto missing = requires_api_key<kAzureOpenaiCall>(request)) return missing;
       if (!request.endpoint) return "Missing Azure OpenAI Endpoint";
       return std::nullopt;
     },
@@ -56,7 +56,7 @@ const LanguageModelProvider azure_openai{
     .default_model = "gpt-4o-mini",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, azure_openai>,
+    .correct = standard_correction<kAzureOpenaiCall, azure_openai>,
 };
 
 }  // namespace orvane::ai::providers

@@ -33,10 +33,10 @@ json claude_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kClaudeCall{
     .log_label = "Claude",
     .message_label = "Claude",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kClaudeCall>,
     .url = [](const CorrectionRequest& request) { return std::string(base_url(request, claude)) + "/messages"; },
     .body = claude_body,
     .request_line =
@@ -62,7 +62,7 @@ const LanguageModelProvider claude{
     .default_model = "claude-sonnet-4-6",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, claude>,
+    .correct = standard_correction<kClaudeCall, claude>,
 };
 
 }  // namespace orvane::ai::providers

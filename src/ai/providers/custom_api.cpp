@@ -10,7 +10,7 @@ namespace orvane::ai::providers {
 
 namespace {
 
-const StandardCall kCall{
+const StandardCall kCustomApiCall{
     .log_label = "Custom API",
     .message_label = "Custom API",
     .missing_setting = [](const CorrectionRequest& request) -> std::optional<std::string> {
@@ -30,7 +30,7 @@ const LanguageModelProvider custom_api{
     .default_model = {},
     .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
-    .correct = standard_correction<kCall, custom_api>,
+    .correct = standard_correction<kCustomApiCall, custom_api>,
 };
 
 }  // namespace orvane::ai::providers

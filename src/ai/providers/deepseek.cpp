@@ -13,10 +13,10 @@ namespace orvane::ai::providers {
 
 namespace {
 
-const StandardCall kCall{
+const StandardCall kDeepseekCall{
     .log_label = "DeepSeek",
     .message_label = "DeepSeek",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kDeepseekCall>,
     // Joined once: an endpoint entered with the path, or with a "/" after
     // it, must not get a second one.
     .url = [](const CorrectionRequest& request) { return chat_completions_url(base_url(request, deepseek)); },
@@ -40,7 +40,7 @@ const LanguageModelProvider deepseek{
     .default_model = "deepseek-v4-flash",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, deepseek>,
+    .correct = standard_correction<kDeepseekCall, deepseek>,
 };
 
 }  // namespace orvane::ai::providers

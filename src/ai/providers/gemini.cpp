@@ -39,10 +39,10 @@ json gemini_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kGeminiCall{
     .log_label = "Gemini",
     .message_label = "Gemini",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kGeminiCall>,
     .url =
         [](const CorrectionRequest& request) {
           return fmt::format("{}/models/{}:generateContent?key={}", base_url(request, gemini),
@@ -71,7 +71,7 @@ const LanguageModelProvider gemini{
     .default_model = "gemini-3.5-flash",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, gemini>,
+    .correct = standard_correction<kGeminiCall, gemini>,
 };
 
 }  // namespace orvane::ai::providers

@@ -20,10 +20,10 @@ nlohmann::json kimi_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kKimiCall{
     .log_label = "Kimi",
     .message_label = "Kimi",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kKimiCall>,
     .url = [](const CorrectionRequest& request) { return std::string(base_url(request, kimi)) + "/chat/completions"; },
     .body = kimi_body,
     .logs_payload = true,
@@ -39,7 +39,7 @@ const LanguageModelProvider kimi{
     .default_model = "kimi-k2.6",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, kimi>,
+    .correct = standard_correction<kKimiCall, kimi>,
 };
 
 }  // namespace orvane::ai::providers

@@ -11,7 +11,7 @@ namespace orvane::ai::providers {
 
 namespace {
 
-const StandardCall kCall{
+const StandardCall kLmStudioCall{
     .log_label = "LM Studio",
     .message_label = "LM Studio",
     // Joined once: an endpoint entered with the path, or with a "/" after
@@ -34,7 +34,7 @@ const LanguageModelProvider lm_studio{
     .default_model = "",
     .credential = CredentialRule::none,
     .strips_thinking = true,
-    .correct = standard_correction<kCall, lm_studio>,
+    .correct = standard_correction<kLmStudioCall, lm_studio>,
 };
 
 }  // namespace orvane::ai::providers

@@ -21,10 +21,10 @@ std::string mimo_url(const CorrectionRequest& request) {
   return std::string(base_url(request, language_model_provider(request.provider))) + "/chat/completions";
 }
 
-const StandardCall kCall{
+const StandardCall kMimoCall{
     .log_label = "MiMo",
     .message_label = "MiMo",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kMimoCall>,
     .url = mimo_url,
     .body = mimo_body,
 };
@@ -36,7 +36,7 @@ const LanguageModelProvider mimo{
     .id = "mimo",
     .default_endpoint = config::kMimoBaseUrl,
     .default_model = "mimo-v2.5",
-    .correct = standard_correction<kCall, mimo>,
+    .correct = standard_correction<kMimoCall, mimo>,
 };
 
 const LanguageModelProvider mimo_token_plan{
@@ -44,7 +44,7 @@ const LanguageModelProvider mimo_token_plan{
     .id = "mimo_token_plan",
     .default_endpoint = config::kMimoTokenPlanBaseUrl,
     .default_model = "mimo-v2.5",
-    .correct = standard_correction<kCall, mimo_token_plan>,
+    .correct = standard_correction<kMimoCall, mimo_token_plan>,
 };
 
 }  // namespace orvane::ai::providers

@@ -24,10 +24,10 @@ std::optional<std::string> minimax_reply_check(const json& reply) {
   return std::nullopt;
 }
 
-const StandardCall kCall{
+const StandardCall kMinimaxCall{
     .log_label = "MiniMax",
     .message_label = "MiniMax",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kMinimaxCall>,
     .url =
         [](const CorrectionRequest& request) {
           return chat_completions_url(base_url(request, language_model_provider(request.provider)));
@@ -54,7 +54,7 @@ const LanguageModelProvider minimax{
     .default_endpoint = config::kMiniMaxBaseUrl,
     .default_model = "MiniMax-M3",
     .strips_thinking = true,
-    .correct = standard_correction<kCall, minimax>,
+    .correct = standard_correction<kMinimaxCall, minimax>,
 };
 
 const LanguageModelProvider minimax_token_plan{
@@ -64,7 +64,7 @@ const LanguageModelProvider minimax_token_plan{
     .default_model = "MiniMax-M3",
     .strips_thinking = true,
     .client_id = minimax_client,
-    .correct = standard_correction<kCall, minimax_token_plan>,
+    .correct = standard_correction<kMinimaxCall, minimax_token_plan>,
 };
 
 }  // namespace orvane::ai::providers

@@ -30,7 +30,7 @@ std::optional<TokenUsage> ollama_usage(const json& reply) {
   return parse_token_usage(reply);
 }
 
-const StandardCall kCall{
+const StandardCall kOllamaCall{
     .log_label = "Ollama",
     .message_label = "Ollama",
     // Joined once: an endpoint entered with the path, or with a "/" after
@@ -52,7 +52,7 @@ const LanguageModelProvider ollama{
     .default_model = "llama3.2",
     .credential = CredentialRule::none,
     .strips_thinking = true,
-    .correct = standard_correction<kCall, ollama>,
+    .correct = standard_correction<kOllamaCall, ollama>,
 };
 
 }  // namespace orvane::ai::providers

@@ -35,7 +35,7 @@ json responses_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kOpenaiCall{
     .log_label = "OpenAI",
     .message_label = "OpenAI",
     .missing_setting = [](const CorrectionRequest& request) -> std::optional<std::string> {
@@ -54,7 +54,7 @@ const LanguageModelProvider openai{
     .id = "openai",
     .default_endpoint = config::kOpenAiBaseUrl,
     .default_model = "gpt-5.4-mini",
-    .correct = standard_correction<kCall, openai>,
+    .correct = standard_correction<kOpenaiCall, openai>,
 };
 
 }  // namespace orvane::ai::providers

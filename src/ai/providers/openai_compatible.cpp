@@ -19,7 +19,7 @@ std::string client_by_base(const CorrectionRequest& request) {
   return infer_compatible_provider_kind(compatible_base(request));
 }
 
-const StandardCall kCall{
+const StandardCall kOpenaiCompatibleCall{
     .log_label = "OpenAICompatible",
     .message_label = "OpenAI Compatible",
     .url = [](const CorrectionRequest& request) { return chat_completions_url(compatible_base(request)); },
@@ -43,7 +43,7 @@ const LanguageModelProvider openai_compatible{
     .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
     .client_id = client_by_base,
-    .correct = standard_correction<kCall, openai_compatible>,
+    .correct = standard_correction<kOpenaiCompatibleCall, openai_compatible>,
 };
 
 }  // namespace orvane::ai::providers

@@ -18,10 +18,10 @@ nlohmann::json openrouter_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kOpenrouterCall{
     .log_label = "OpenRouter",
     .message_label = "OpenRouter",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kOpenrouterCall>,
     .url =
         [](const CorrectionRequest& request) {
           return std::string(without_trailing_slashes(base_url(request, openrouter))) + "/chat/completions";
@@ -38,7 +38,7 @@ const LanguageModelProvider openrouter{
     .default_model = "openai/gpt-4o-mini",
     .credential = CredentialRule::api_key,
     .strips_thinking = true,
-    .correct = standard_correction<kCall, openrouter>,
+    .correct = standard_correction<kOpenrouterCall, openrouter>,
 };
 
 }  // namespace orvane::ai::providers

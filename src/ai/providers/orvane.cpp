@@ -117,7 +117,7 @@ CorrectionReply parse_orvane_reply(const json& body, bool use_function_call) {
   return parse_correction_response(reply);
 }
 
-const StandardCall kCall{
+const StandardCall kOrvaneCall{
     .log_label = "Orvane",
     .message_label = "Orvane",
     .missing_setting = missing_setting,
@@ -144,7 +144,7 @@ const LanguageModelProvider orvane{
     .default_model = "",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, orvane>,
+    .correct = standard_correction<kOrvaneCall, orvane>,
 };
 
 }  // namespace orvane::ai::providers

@@ -10,10 +10,10 @@ namespace orvane::ai::providers {
 
 namespace {
 
-const StandardCall kCall{
+const StandardCall kQwenCall{
     .log_label = "Qwen",
     .message_label = "Qwen",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kQwenCall>,
     .url = [](const CorrectionRequest& request) { return std::string(base_url(request, qwen)) + "/chat/completions"; },
     .body =
         [](const ProviderCall& call) {
@@ -34,7 +34,7 @@ const LanguageModelProvider qwen{
     .default_model = "qwen3.6-flash",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, qwen>,
+    .correct = standard_correction<kQwenCall, qwen>,
 };
 
 }  // namespace orvane::ai::providers

@@ -9,7 +9,7 @@ namespace orvane::ai::providers {
 
 namespace {
 
-const StandardCall kCall{
+const StandardCall kSiliconflowCall{
     .log_label = "SiliconFlow",
     .message_label = "SiliconFlow",
     .url = [](const CorrectionRequest& request) { return std::string(base_url(request, siliconflow)) + "/chat/completions"; },
@@ -30,7 +30,7 @@ const LanguageModelProvider siliconflow{
     .default_model = "deepseek-ai/DeepSeek-V3.2",
     .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
-    .correct = standard_correction<kCall, siliconflow>,
+    .correct = standard_correction<kSiliconflowCall, siliconflow>,
 };
 
 }  // namespace orvane::ai::providers

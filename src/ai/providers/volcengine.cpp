@@ -23,7 +23,7 @@ json volcengine_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kVolcengineCall{
     .log_label = "Volcengine",
     .message_label = "Volcengine",
     .missing_setting = [](const CorrectionRequest& request) -> std::optional<std::string> {
@@ -43,7 +43,7 @@ const LanguageModelProvider volcengine{
     .default_endpoint = config::kVolcengineArkBaseUrl,
     .default_model = "doubao-seed-2-0-lite-260428",
     .strips_thinking = true,
-    .correct = standard_correction<kCall, volcengine>,
+    .correct = standard_correction<kVolcengineCall, volcengine>,
 };
 
 }  // namespace orvane::ai::providers

@@ -31,10 +31,10 @@ nlohmann::json zhipu_body(const ProviderCall& call) {
   return body;
 }
 
-const StandardCall kCall{
+const StandardCall kZhipuCall{
     .log_label = "Zhipu",
     .message_label = "Zhipu",
-    .missing_setting = requires_api_key<kCall>,
+    .missing_setting = requires_api_key<kZhipuCall>,
     .url = [](const CorrectionRequest& request) { return std::string(base_url(request, zhipu)) + "/chat/completions"; },
     .body = zhipu_body,
     .logs_payload = true,
@@ -50,7 +50,7 @@ const LanguageModelProvider zhipu{
     .default_model = "glm-5.2",
     .credential = CredentialRule::api_key,
     .strips_thinking = false,
-    .correct = standard_correction<kCall, zhipu>,
+    .correct = standard_correction<kZhipuCall, zhipu>,
 };
 
 }  // namespace orvane::ai::providers

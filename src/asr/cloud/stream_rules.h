@@ -3,6 +3,7 @@
 // WebSocket connect may be tried again, the language subtag the services
 // take, which keepalive reader a streaming service needs, and draining the
 // capture channel. Pure apart from concat_pcm_chunks; any thread.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@
 #include "net/ws/ws_types.h"
 
 namespace orvane::asr::cloud {
+
+// A read waits at most one slice before the session checks its deadline again;
+// a stream's close and the service's answer to it get two seconds.
+inline constexpr std::chrono::milliseconds kReadSlice{25};
+inline constexpr std::chrono::seconds kCloseLimit{2};
 
 // A refused handshake: its status decides (408, 429, 5xx retry). Otherwise
 // the text (addresses masked, lower-cased): a refusal word never retries, a

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "asr/local/features.h"
+#include "asr/local/log_target.h"
 #include "asr/local/model_files.h"
 #include "asr/local/sensevoice_session.h"
 #include "asr/local/token_table.h"
@@ -12,9 +13,8 @@
 #include "log/log.h"
 
 namespace orvane::asr::local {
-namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr";
+namespace {
 
 class LocalOnnxStream final : public AsrStream {
  public:

@@ -4,6 +4,7 @@
 
 #include "asr/local/folder_removal.h"
 #include "asr/local/local_stream.h"
+#include "asr/local/log_target.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_preparation.h"
 #include "core/runtime/blocking.h"
@@ -14,9 +15,8 @@
 #include "platform/opener.h"
 
 namespace orvane::asr::local {
-namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr";
+namespace {
 
 boost::asio::awaitable<void> set_idle(ModelManager& manager, const std::string& model_type) {
   co_await emit_model_download_status(manager, model_type, "idle", 0.0f, false, std::nullopt, std::nullopt);

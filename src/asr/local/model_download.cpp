@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "asr/local/download_transport.h"
+#include "asr/local/log_target.h"
 #include "core/clock.h"
 #include "core/digest.h"
 #include "core/runtime/runtime.h"
@@ -18,9 +19,8 @@
 #include "net/http_types.h"
 
 namespace orvane::asr::local {
-namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr";
+namespace {
 constexpr std::string_view kModelPath = "/sensevoice-small-quant";
 
 std::optional<std::uint64_t> file_size_of(const std::filesystem::path& path) {

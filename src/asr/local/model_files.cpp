@@ -1,5 +1,6 @@
 #include "asr/local/model_files.h"
 
+#include "asr/local/log_target.h"
 #include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
@@ -7,9 +8,8 @@
 #include "log/log.h"
 
 namespace orvane::asr::local {
-namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr";
+namespace {
 
 void write_bundled(const std::filesystem::path& folder, std::string_view name,
                    const std::optional<std::string_view>& content) {

@@ -13,6 +13,7 @@
 
 #include "asr/local/download_transport.h"
 #include "asr/local/folder_removal.h"
+#include "asr/local/log_target.h"
 #include "asr/local/model_files.h"
 #include "asr/local/sensevoice_session.h"
 #include "core/runtime/blocking.h"
@@ -20,9 +21,8 @@
 #include "log/log.h"
 
 namespace orvane::asr::local {
-namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr";
+namespace {
 constexpr std::uint64_t kFreeSpaceNeeded = 1500000000;
 constexpr auto kStaleTemporaryFolder = std::chrono::seconds(604800);
 constexpr std::array<std::string_view, 1> kDownloadList{"model.onnx"};

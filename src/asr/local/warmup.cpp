@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "asr/local/local_stream.h"
+#include "asr/local/log_target.h"
 #include "asr/local/model_files.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "log/log.h"
 
 namespace orvane::asr::local {
-namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr";
+namespace {
 constexpr std::size_t kWarmupSamples = 4800;  // 100 ms of silence at 48 kHz
 
 template <class Map>

@@ -2,14 +2,13 @@
 
 #include "audio/capture/capture_worker.h"
 #include "audio/devices/resolution.h"
+#include "audio/log_targets.h"
 #include "core/runtime/thread_name.h"
 #include "core/runtime/thread_rules.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_thread";
 constexpr auto kReplyTimeout = std::chrono::seconds(5);
 
 }  // namespace
@@ -80,7 +79,7 @@ Result<std::unique_ptr<AudioThread>> spawn_audio_thread(CaptureContext context, 
                                    finished = handle->finished_]() mutable {
       core::runtime::set_current_thread_name("audio-recorder");
       if (auto ended = audio_thread_main(std::move(context), std::move(links)); !ended) {
-        log::error(kTarget, "[Audio] Thread error: {}", ended.error());
+        log::error(kAudioThreadLog, "[Audio] Thread error: {}", ended.error());
       }
       finished->store(true);
     });

@@ -8,12 +8,11 @@
 #include "audio/capture/input_stream.h"
 #include "audio/capture/level_check.h"
 #include "audio/devices/device_names.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_thread";
 constexpr auto kForcedRebindCooldown = std::chrono::seconds(10);
 constexpr auto kFinalChunkTimeout = std::chrono::seconds(1);
 constexpr int kPlayAttempts = 3;
@@ -46,7 +45,7 @@ class CaptureWorker {
       publish_binding(binding().selection(), *resolved);
     }
     const auto& config = resolved->config;
-    log::info(kTarget, "[Audio] Recording with: {}, {}Hz, {}", resolved->display_name, config.sample_rate,
+    log::info(kAudioThreadLog, "[Audio] Recording with: {}, {}Hz, {}", resolved->display_name, config.sample_rate,
               config.channels == 1 ? std::string("mono") : fmt::format("{} channels", config.channels));
     shared_->recording_buffer.reserve(kMaxRecordingSamples);
     auto [sender, first_receiver] = core::runtime::bounded_channel<AudioChunk>(kAudioChannelCapacity);
@@ -125,20 +124,20 @@ class CaptureWorker {
   void pre_activation_rebuild(bool streaming) {
     const auto selection = binding().selection();
     if (streaming) {
-      log::info(kTarget, "[Audio] Pre-activation rebuild for streaming (device was invalidated), requested: {}",
+      log::info(kAudioThreadLog, "[Audio] Pre-activation rebuild for streaming (device was invalidated), requested: {}",
                 selection_debug(selection));
     } else {
-      log::info(kTarget, "[Audio] Pre-activation rebuild (device was invalidated), requested: {}",
+      log::info(kAudioThreadLog, "[Audio] Pre-activation rebuild (device was invalidated), requested: {}",
                 selection_debug(selection));
     }
     auto rebuilt = rebuild_stream(selection);
     if (!rebuilt) {
-      log::warn(kTarget, "[Audio] Pre-activation rebuild failed: {}, will try play() with existing stream",
+      log::warn(kAudioThreadLog, "[Audio] Pre-activation rebuild failed: {}, will try play() with existing stream",
                 rebuilt.error());
       return;
     }
     adopt(std::move(*rebuilt));
-    log::info(kTarget, "[Audio] Pre-activation rebuild successful: {}", current_device_name_);
+    log::info(kAudioThreadLog, "[Audio] Pre-activation rebuild successful: {}", current_device_name_);
   }
 
   void start_watchdog() {
@@ -159,7 +158,7 @@ class CaptureWorker {
     }
     if (binding().needs_rebind) pre_activation_rebuild(streaming);
     if (!streaming) {
-      log::info(kTarget, "[Audio] Start pre-rebuild check: {}ms, needs_rebind={}", millis_since(*context_.clock, t0),
+      log::info(kAudioThreadLog, "[Audio] Start pre-rebuild check: {}ms, needs_rebind={}", millis_since(*context_.clock, t0),
                 binding().needs_rebind.load());
     }
     const auto t1 = context_.clock->now_monotonic();
@@ -172,19 +171,19 @@ class CaptureWorker {
       if (played) {
         if (streaming) {
           (void)std::move(reply).send(Result<void>{});
-          log::debug(kTarget, "[Audio] Started streaming mode");
+          log::debug(kAudioThreadLog, "[Audio] Started streaming mode");
         } else {
-          log::info(kTarget, "[Audio] stream.play() ok: {}ms (attempt {})", millis_since(*context_.clock, t1), attempt);
-          log::info(kTarget, "[Audio] Start command total: {}ms", millis_since(*context_.clock, t0));
+          log::info(kAudioThreadLog, "[Audio] stream.play() ok: {}ms (attempt {})", millis_since(*context_.clock, t1), attempt);
+          log::info(kAudioThreadLog, "[Audio] Start command total: {}ms", millis_since(*context_.clock, t0));
           (void)std::move(reply).send(Result<void>{});
         }
         start_watchdog();
         return;
       }
       if (streaming) {
-        log::warn(kTarget, "[Audio] stream.play() failed (attempt {}): {}", attempt, played.error());
+        log::warn(kAudioThreadLog, "[Audio] stream.play() failed (attempt {}): {}", attempt, played.error());
       } else {
-        log::warn(kTarget, "[Audio] stream.play() failed (attempt {}): {} ({}ms)", attempt, played.error(),
+        log::warn(kAudioThreadLog, "[Audio] stream.play() failed (attempt {}): {} ({}ms)", attempt, played.error(),
                   millis_since(*context_.clock, t1));
       }
       auto rebuilt = rebuild_stream(binding().selection());
@@ -211,7 +210,7 @@ class CaptureWorker {
   void end_capture() {
     if (shared_->capturing) {
       if (auto delivered = current_.stream->deliver_captured(); !delivered) {
-        log::debug(kTarget, "[Audio] Audio captured before the stop not delivered: {}", delivered.error());
+        log::debug(kAudioThreadLog, "[Audio] Audio captured before the stop not delivered: {}", delivered.error());
       }
     }
     stop_capturing();
@@ -234,7 +233,7 @@ class CaptureWorker {
     copy = check_and_normalize_recording(std::move(copy), current_device_name_, context_.app.get());
     auto sender = shared_->audio_sender.load();
     if (auto sent = sender->send(std::move(copy)); !sent) {
-      log::error(kTarget, "[Audio] Failed to send audio data: {}", describe(sent.error()));
+      log::error(kAudioThreadLog, "[Audio] Failed to send audio data: {}", describe(sent.error()));
     }
     pause_unless_monitoring();
   }
@@ -249,14 +248,14 @@ class CaptureWorker {
     }
     Result<void> outcome;
     if (!remainder.empty()) {
-      log::debug(kTarget, "[Audio] Sending final streaming chunk: {} samples", remainder.size());
+      log::debug(kAudioThreadLog, "[Audio] Sending final streaming chunk: {} samples", remainder.size());
       auto sender = shared_->audio_sender.load();
       if (auto sent = sender->send_timeout(std::move(remainder), kFinalChunkTimeout); !sent) {
         outcome = fail(fmt::format("Failed to queue final streaming chunk: {}", describe(sent.error())));
-        log::warn(kTarget, "[Audio] {}", outcome.error());
+        log::warn(kAudioThreadLog, "[Audio] {}", outcome.error());
       }
     }
-    log::debug(kTarget, "[Audio] Stopped streaming mode");
+    log::debug(kAudioThreadLog, "[Audio] Stopped streaming mode");
     pause_unless_monitoring();
     (void)std::move(command.reply).send(std::move(outcome));
   }
@@ -266,14 +265,14 @@ class CaptureWorker {
     shared_->volume_device_id.store(std::make_shared<const std::string>(std::move(command.device_id)));
     shared_->volume_monitoring = true;
     if (!shared_->capturing) (void)current_.stream->play();
-    log::debug(kTarget, "[Audio] Volume monitoring started");
+    log::debug(kAudioThreadLog, "[Audio] Volume monitoring started");
   }
 
   void handle(command::StopVolumeMonitoring&) {
     shared_->volume_monitoring = false;
     shared_->volume_app.store(nullptr);
     if (!shared_->capturing) (void)current_.stream->pause();
-    log::debug(kTarget, "[Audio] Volume monitoring stopped");
+    log::debug(kAudioThreadLog, "[Audio] Volume monitoring stopped");
   }
 
   void handle(command::SwitchDevice& command) {
@@ -281,33 +280,33 @@ class CaptureWorker {
     const bool dynamic = selection_mode(selection) != DeviceSelectionMode::Fixed;
     auto resolved = resolve(selection);
     if (!resolved) {
-      log::error(kTarget, "[Audio] Failed to resolve device: {}", resolved.error());
+      log::error(kAudioThreadLog, "[Audio] Failed to resolve device: {}", resolved.error());
       binding().needs_rebind = true;
       return;
     }
     if (dynamic && resolved->name == current_device_name_ && !binding().needs_rebind) {
-      log::debug(kTarget, "[Audio] Dynamic device unchanged ({}), skipping rebuild", resolved->name);
+      log::debug(kAudioThreadLog, "[Audio] Dynamic device unchanged ({}), skipping rebuild", resolved->name);
       publish_binding(selection, *resolved);
       binding().set_selection(selection);
       return;
     }
-    log::info(kTarget, "[Audio] Switching device to: {} (resolved: {})", selection_text(selection), resolved->name);
+    log::info(kAudioThreadLog, "[Audio] Switching device to: {} (resolved: {})", selection_text(selection), resolved->name);
     reset_channel_mode();
     if (shared_->capturing) {
       // The samples recorded so far stay in the buffer: the stop that follows hands them over.
-      log::warn(kTarget, "[Audio] Stopping recording due to device switch");
+      log::warn(kAudioThreadLog, "[Audio] Stopping recording due to device switch");
       stop_capturing();
       if (context_.app) context_.app->request_stop_recording();
     }
     (void)current_.stream->pause();
     auto stream = build_input_stream(*context_.host, *resolved, shared_);
     if (!stream) {
-      log::error(kTarget, "[Audio] Failed to rebuild stream: {}", stream.error());
+      log::error(kAudioThreadLog, "[Audio] Failed to rebuild stream: {}", stream.error());
       fall_back_to_automatic();
       return;
     }
     if (shared_->capturing || shared_->volume_monitoring) {
-      if (auto played = (*stream)->play(); !played) log::error(kTarget, "[Audio] Failed to start new stream: {}", played.error());
+      if (auto played = (*stream)->play(); !played) log::error(kAudioThreadLog, "[Audio] Failed to start new stream: {}", played.error());
     } else {
       (void)(*stream)->pause();
     }
@@ -317,11 +316,11 @@ class CaptureWorker {
     binding().set_selection(selection);
     if (current_.device.is_fallback) {
       binding().needs_rebind = true;
-      log::warn(kTarget, "[Audio] Device switch fell back to system default");
+      log::warn(kAudioThreadLog, "[Audio] Device switch fell back to system default");
     } else {
       publish_binding(selection, current_.device);
       binding().needs_rebind = false;
-      log::info(kTarget, "[Audio] Device switch successful");
+      log::info(kAudioThreadLog, "[Audio] Device switch successful");
     }
     if (context_.app) {
       (void)context_.app->emit("audio-device-changed",
@@ -332,7 +331,7 @@ class CaptureWorker {
   void fall_back_to_automatic() {
     auto rebuilt = rebuild_stream(std::nullopt);
     if (!rebuilt) {
-      log::error(kTarget, "[Audio] Fallback to automatic selection also failed: {}", rebuilt.error());
+      log::error(kAudioThreadLog, "[Audio] Fallback to automatic selection also failed: {}", rebuilt.error());
       return;
     }
     current_ = std::move(*rebuilt);
@@ -340,7 +339,7 @@ class CaptureWorker {
     binding().is_bluetooth = is_bluetooth_input_device(current_.device.device);
     current_device_name_ = current_.device.name;
     binding().needs_rebind = true;
-    log::warn(kTarget, "[Audio] Fallback to automatic selection successful");
+    log::warn(kAudioThreadLog, "[Audio] Fallback to automatic selection successful");
     if (context_.app) (void)context_.app->emit("audio-device-fallback", "system");
   }
 
@@ -348,21 +347,21 @@ class CaptureWorker {
     const auto& reason = command.reason;
     if (shared_->capturing || shared_->streaming) {
       binding().needs_rebind = true;
-      log::info(kTarget, "[Audio] ForceRebindIfIdle({}): recording active, deferred", reason);
+      log::info(kAudioThreadLog, "[Audio] ForceRebindIfIdle({}): recording active, deferred", reason);
       return;
     }
     const auto now = context_.clock->now_monotonic();
     const bool due = reason == "system_default_input_changed" || !last_forced_rebind_ ||
                      now - *last_forced_rebind_ >= kForcedRebindCooldown;
     if (!due) {
-      log::debug(kTarget, "[Audio] ForceRebindIfIdle({}): cooldown, skipped", reason);
+      log::debug(kAudioThreadLog, "[Audio] ForceRebindIfIdle({}): cooldown, skipped", reason);
       return;
     }
-    log::info(kTarget, "[Audio] ForceRebindIfIdle({}): rebuilding stream", reason);
+    log::info(kAudioThreadLog, "[Audio] ForceRebindIfIdle({}): rebuilding stream", reason);
     (void)current_.stream->pause();
     auto rebuilt = rebuild_stream(binding().selection());
     if (!rebuilt) {
-      log::warn(kTarget, "[Audio] ForceRebindIfIdle: rebuild failed: {}", rebuilt.error());
+      log::warn(kAudioThreadLog, "[Audio] ForceRebindIfIdle: rebuild failed: {}", rebuilt.error());
       return;
     }
     current_ = std::move(*rebuilt);
@@ -372,7 +371,7 @@ class CaptureWorker {
       publish_binding(binding().selection(), current_.device);
       binding().needs_rebind = false;
     } else {
-      log::warn(kTarget, "[Audio] ForceRebindIfIdle: fell back to system default, needs_rebind stays true");
+      log::warn(kAudioThreadLog, "[Audio] ForceRebindIfIdle: fell back to system default, needs_rebind stays true");
     }
     reset_channel_mode();
     last_forced_rebind_ = context_.clock->now_monotonic();
@@ -381,7 +380,7 @@ class CaptureWorker {
     } else {
       (void)current_.stream->pause();
     }
-    log::info(kTarget, "[Audio] ForceRebindIfIdle: rebuild successful ({})", current_device_name_);
+    log::info(kAudioThreadLog, "[Audio] ForceRebindIfIdle: rebuild successful ({})", current_device_name_);
   }
 
   void handle(command::Shutdown&) {}
@@ -389,7 +388,7 @@ class CaptureWorker {
   void shutdown() {
     shared_->capturing = false;
     if (auto paused = current_.stream->pause(); !paused) {
-      log::warn(kTarget, "[Audio] Failed to pause stream: {}", paused.error());
+      log::warn(kAudioThreadLog, "[Audio] Failed to pause stream: {}", paused.error());
     }
     current_.stream.reset();
   }

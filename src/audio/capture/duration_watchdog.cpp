@@ -5,20 +5,19 @@
 #include <thread>
 
 #include "audio/audio_app.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_thread";
 constexpr std::int64_t kWarningSeconds = 240;
 constexpr std::int64_t kLimitSeconds = 300;
 
 void announce(AudioApp& app, std::string_view event, std::string_view sent_line, std::string_view failed_line) {
   if (auto sent = app.emit(event, nullptr)) {
-    log::info(kTarget, "{}", sent_line);
+    log::info(kAudioThreadLog, "{}", sent_line);
   } else {
-    log::error(kTarget, "{}{}", failed_line, sent.error());
+    log::error(kAudioThreadLog, "{}{}", failed_line, sent.error());
   }
 }
 
@@ -31,7 +30,7 @@ void recording_duration_watchdog(const std::atomic<bool>& capturing, AudioApp* a
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(timing.clock->now_monotonic() - start).count();
     if (seconds >= kWarningSeconds && !warned) {
-      log::info(kTarget, "[Audio] Recording duration warning: 1 minute remaining");
+      log::info(kAudioThreadLog, "[Audio] Recording duration warning: 1 minute remaining");
       if (app) {
         announce(*app, "recording-warning", "[Audio] Sent recording-warning event",
                  "[Audio] Failed to send recording-warning: ");
@@ -48,11 +47,11 @@ void recording_duration_watchdog(const std::atomic<bool>& capturing, AudioApp* a
     }
     if (!app) return;
     if (app->is_recording()) {
-      log::info(kTarget, "[Audio] Recording duration limit reached, auto-stopping");
+      log::info(kAudioThreadLog, "[Audio] Recording duration limit reached, auto-stopping");
       announce(*app, "recording-limit-reached", "[Audio] Sent recording-limit-reached event",
                "[Audio] Failed to send recording-limit-reached: ");
     } else {
-      log::info(kTarget, "[Audio] Recording already stopped globally, skipping limit-reached event");
+      log::info(kAudioThreadLog, "[Audio] Recording already stopped globally, skipping limit-reached event");
     }
     return;
   }

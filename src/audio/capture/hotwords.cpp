@@ -6,13 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "audio/log_targets.h"
 #include "core/text.h"
 #include "log/log.h"
 
 namespace orvane::audio {
-namespace {
-constexpr std::string_view kTarget = "orvane_desktop_lib::hotwords";
-}
 
 std::optional<std::string> build_hotword_list(std::span<const std::string> terms) {
   std::vector<std::string_view> kept;
@@ -24,7 +22,7 @@ std::optional<std::string> build_hotword_list(std::span<const std::string> terms
   }
   if (kept.empty()) return std::nullopt;
   if (kept.size() > kMaxHotwords) {
-    log::warn(kTarget, "[Hotwords] Truncating hotwords from {} to {} entries", kept.size(), kMaxHotwords);
+    log::warn(kHotwordsLog, "[Hotwords] Truncating hotwords from {} to {} entries", kept.size(), kMaxHotwords);
     kept.resize(kMaxHotwords);
   }
   nlohmann::json words = nlohmann::json::array();

@@ -4,12 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/audio_app.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_thread";
 constexpr auto kVolumeInterval = std::chrono::milliseconds(50);
 
 std::uint64_t unix_millis(const core::Clock& clock) {
@@ -48,7 +47,7 @@ void CaptureCallbacks::keep(std::vector<std::int16_t> samples) {
     if (buffer.size() + samples.size() < kMaxRecordingSamples) {
       buffer.insert(buffer.end(), samples.begin(), samples.end());
     } else {
-      log::warn(kTarget, "[Audio] Buffer full (5 min limit), dropping samples");
+      log::warn(kAudioThreadLog, "[Audio] Buffer full (5 min limit), dropping samples");
     }
     return;
   }
@@ -62,17 +61,17 @@ void CaptureCallbacks::keep(std::vector<std::int16_t> samples) {
     auto sent = sender ? sender->try_send(std::move(chunk))
                        : std::expected<void, core::runtime::SendError>(
                              std::unexpected(core::runtime::SendError::disconnected));
-    if (!sent) log::warn(kTarget, "[Audio] Streaming channel full, dropping chunk: {}", describe(sent.error()));
+    if (!sent) log::warn(kAudioThreadLog, "[Audio] Streaming channel full, dropping chunk: {}", describe(sent.error()));
   }
   buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 void CaptureCallbacks::on_error(const StreamError& error) {
-  log::error(kTarget, "[AudioThread] Audio stream error: {}", error.text);
+  log::error(kAudioThreadLog, "[AudioThread] Audio stream error: {}", error.text);
   auto& app = shared_->app;
   switch (error.kind) {
     case StreamErrorKind::DeviceNotAvailable:
-      log::warn(kTarget, "[AudioThread] Device disconnected, triggering stop recording to save audio");
+      log::warn(kAudioThreadLog, "[AudioThread] Device disconnected, triggering stop recording to save audio");
       shared_->binding->needs_rebind = true;
       shared_->capturing = false;
       if (app) {
@@ -81,16 +80,16 @@ void CaptureCallbacks::on_error(const StreamError& error) {
       }
       break;
     case StreamErrorKind::StreamInvalidated:
-      log::warn(kTarget, "[AudioThread] Stream invalidated, marking for rebuild");
+      log::warn(kAudioThreadLog, "[AudioThread] Stream invalidated, marking for rebuild");
       shared_->binding->needs_rebind = true;
       shared_->capturing = false;
       if (app) app->request_stop_recording();
       break;
     case StreamErrorKind::BufferUnderrun:
-      log::warn(kTarget, "[AudioThread] Buffer underrun detected");
+      log::warn(kAudioThreadLog, "[AudioThread] Buffer underrun detected");
       break;
     case StreamErrorKind::Backend:
-      log::error(kTarget, "[AudioThread] Backend error: {}", error.text);
+      log::error(kAudioThreadLog, "[AudioThread] Backend error: {}", error.text);
       shared_->binding->needs_rebind = true;
       shared_->capturing = false;
       if (app) (void)app->emit("audio-stream-error", error.text);

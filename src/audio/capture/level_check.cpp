@@ -8,12 +8,11 @@
 
 #include "audio/audio_app.h"
 #include "audio/capture/sample_conversion.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_thread";
 
 std::int32_t peak_of(const std::vector<std::int16_t>& samples) {
   std::int32_t peak = 0;
@@ -23,18 +22,18 @@ std::int32_t peak_of(const std::vector<std::int16_t>& samples) {
 
 void warn_about_level(std::int32_t peak, float duration, const std::string& device_name, AudioApp* app) {
   if (peak < 10) {
-    log::warn(kTarget, "⚠️ [Audio] No audio detected - check microphone (peak: {}, duration: {:.1f}s)", peak, duration);
+    log::warn(kAudioThreadLog, "⚠️ [Audio] No audio detected - check microphone (peak: {}, duration: {:.1f}s)", peak, duration);
     if (duration >= 1.0f && app) {
       if (auto sent = app->emit("microphone-low-volume", device_name)) {
-        log::info(kTarget, "[Audio] Sent microphone-low-volume event (duration: {:.1f}s)", duration);
+        log::info(kAudioThreadLog, "[Audio] Sent microphone-low-volume event (duration: {:.1f}s)", duration);
       } else {
-        log::error(kTarget, "[Audio] Failed to send microphone-low-volume: {}", sent.error());
+        log::error(kAudioThreadLog, "[Audio] Failed to send microphone-low-volume: {}", sent.error());
       }
     }
   } else if (peak < 2000) {
-    log::info(kTarget, "[Audio] Low input volume detected (peak: {}), will apply gain", peak);
+    log::info(kAudioThreadLog, "[Audio] Low input volume detected (peak: {}), will apply gain", peak);
   } else if (peak >= 30001) {
-    log::warn(kTarget, "⚠️ [Audio] Near-clipping detected - reduce volume");
+    log::warn(kAudioThreadLog, "⚠️ [Audio] Near-clipping detected - reduce volume");
   }
 }
 
@@ -43,12 +42,12 @@ void warn_about_level(std::int32_t peak, float duration, const std::string& devi
 std::vector<std::int16_t> check_and_normalize_recording(std::vector<std::int16_t> samples,
                                                         const std::string& device_name, AudioApp* app) {
   const float duration = static_cast<float>(samples.size()) / static_cast<float>(kCaptureRate);
-  log::info(kTarget, "[Audio] Stopped: {} samples ({:.1f}s)", samples.size(), duration);
+  log::info(kAudioThreadLog, "[Audio] Stopped: {} samples ({:.1f}s)", samples.size(), duration);
   if (samples.empty()) return samples;
   const std::int32_t peak = peak_of(samples);
   warn_about_level(peak, duration, device_name, app);
   if (peak >= kTargetPeak) {
-    log::info(kTarget, "[Audio] No gain needed | Peak: {} | Duration: {:.1f}s", peak, duration);
+    log::info(kAudioThreadLog, "[Audio] No gain needed | Peak: {} | Duration: {:.1f}s", peak, duration);
   } else if (peak >= 1) {
     const float gain = static_cast<float>(kTargetPeak) / static_cast<float>(peak);
     const float gain_db = 20.0f * std::log10(gain);
@@ -56,7 +55,7 @@ std::vector<std::int16_t> check_and_normalize_recording(std::vector<std::int16_t
       const float scaled = std::round(static_cast<float>(s) * gain);  // halves away from zero
       s = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
     }
-    log::info(kTarget, "[Audio] Gain applied: {:.2f}x ({:+.1f}dB) | Peak: {} → {} | Duration: {:.1f}s", gain, gain_db,
+    log::info(kAudioThreadLog, "[Audio] Gain applied: {:.2f}x ({:+.1f}dB) | Peak: {} → {} | Duration: {:.1f}s", gain, gain_db,
               peak, kTargetPeak, duration);
   }
   return samples;

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_thread";
 
 std::vector<float> i16_to_f32(std::span<const std::int16_t> samples) {
   std::vector<float> out(samples.size());
@@ -40,7 +39,7 @@ ChannelMode cached_mode(ChannelModeCache& cache, std::uint16_t channels, std::ui
   if (code != 0) return decode(code);
   const ChannelMode mode = detect_channel_mode(view(), channels, sample_rate);
   cache.store(encode(mode), std::memory_order_relaxed);
-  log::debug(kTarget, "[Audio] Channel mode detected and cached: {}", debug_name(mode));
+  log::debug(kAudioThreadLog, "[Audio] Channel mode detected and cached: {}", debug_name(mode));
   return mode;
 }
 

@@ -5,12 +5,10 @@
 #include "audio/audio_app.h"
 #include "audio/devices/device_list.h"
 #include "audio/devices/resolution.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
-namespace {
-constexpr std::string_view kTarget = "orvane_desktop_lib::commands::audio";
-}
 
 Result<nlohmann::ordered_json> list_audio_devices(AudioServices& services) {
   auto listed = enumerate_input_devices(*services.capture.host, *services.capture.cache);
@@ -19,14 +17,14 @@ Result<nlohmann::ordered_json> list_audio_devices(AudioServices& services) {
 }
 
 Result<void> set_audio_device(AudioServices& services, const std::string& device_id) {
-  log::info(kTarget, "[SetDevice] Setting device: {}", device_id);
+  log::info(kAudioCommandsLog, "[SetDevice] Setting device: {}", device_id);
   std::optional<std::string> selection;
   if (!device_id.empty() && device_id != "system") selection = device_id;
   std::shared_ptr<AudioThread> dead;  // shut down outside the slot's lock
   auto sent = services.audio_thread->with([&](std::optional<std::shared_ptr<AudioThread>>& thread) -> Result<void> {
     if (!thread) return {};
     if (!(*thread)->is_finished()) return (*thread)->switch_device(selection);
-    log::warn(kTarget, "[SetDevice] AudioThread dead, clearing");
+    log::warn(kAudioCommandsLog, "[SetDevice] AudioThread dead, clearing");
     dead = std::move(*thread);
     thread.reset();
     return {};
@@ -38,7 +36,7 @@ Result<void> set_audio_device(AudioServices& services, const std::string& device
 }
 
 Result<void> start_volume_monitoring(AudioServices& services, const std::string& device_id) {
-  log::debug(kTarget, "[VolumeMonitoring] Starting for device: {}", device_id);
+  log::debug(kAudioCommandsLog, "[VolumeMonitoring] Starting for device: {}", device_id);
   std::optional<std::string> selection;
   std::string device_text = device_id;
   if (device_id == "system") {
@@ -54,12 +52,12 @@ Result<void> start_volume_monitoring(AudioServices& services, const std::string&
   } else {
     selection = device_id;
   }
-  log::debug(kTarget, "[VolumeMonitoring] Resolved device: {}", device_text);
+  log::debug(kAudioCommandsLog, "[VolumeMonitoring] Resolved device: {}", device_text);
 
   // The slot stays locked from the liveness check to the last send: no other path replaces the thread meanwhile.
   return services.audio_thread->with([&](std::optional<std::shared_ptr<AudioThread>>& slot) -> Result<void> {
     if (slot && (*slot)->is_finished()) {
-      log::warn(kTarget, "[VolumeMonitoring] AudioThread dead, will recreate");
+      log::warn(kAudioCommandsLog, "[VolumeMonitoring] AudioThread dead, will recreate");
       slot.reset();
     }
     if (!slot) {
@@ -75,17 +73,17 @@ Result<void> start_volume_monitoring(AudioServices& services, const std::string&
     if (auto sent = thread.start_volume_monitoring(services.capture.app, device_text); !sent) {
       return fail("Failed to start monitoring: " + sent.error());
     }
-    log::debug(kTarget, "[VolumeMonitoring] Started successfully");
+    log::debug(kAudioCommandsLog, "[VolumeMonitoring] Started successfully");
     return {};
   });
 }
 
 Result<void> stop_volume_monitoring(AudioServices& services) {
-  log::debug(kTarget, "[VolumeMonitoring] Stopping");
+  log::debug(kAudioCommandsLog, "[VolumeMonitoring] Stopping");
   if (auto thread = services.audio_thread->get()) {
     if (auto sent = (*thread)->stop_volume_monitoring(); !sent) return fail("Failed to stop monitoring: " + sent.error());
   }
-  log::debug(kTarget, "[VolumeMonitoring] Stopped successfully");
+  log::debug(kAudioCommandsLog, "[VolumeMonitoring] Stopped successfully");
   return {};
 }
 

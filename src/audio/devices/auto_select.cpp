@@ -4,12 +4,11 @@
 
 #include "audio/devices/device_names.h"
 #include "audio/devices/siphash.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_devices";
 
 struct Candidate {
   const std::string* id;
@@ -93,7 +92,7 @@ std::optional<AutoSelectedDevice> auto_select_input_device(AudioHost& host, Devi
     present.push_back({std::move(id), std::move(endpoint), std::move(name)});
   }
   if (present.empty()) {
-    log::info(kTarget, "[AutoSelect] No input devices found");
+    log::info(kAudioDevicesLog, "[AutoSelect] No input devices found");
     return std::nullopt;
   }
   std::vector<std::string> identifiers;
@@ -115,7 +114,7 @@ std::optional<AutoSelectedDevice> auto_select_input_device(AudioHost& host, Devi
     const auto type = classify_input_device(endpoint.device);
     DeviceClassification record{endpoint.name, input_device_display_name(endpoint.device),
                                 std::string(type.device_type), type.score};
-    log::debug(kTarget, "[AutoSelect] New device classified: {} ({}) score={}", record.display_name,
+    log::debug(kAudioDevicesLog, "[AutoSelect] New device classified: {} ({}) score={}", record.display_name,
                record.device_type, record.score);
     added.emplace(endpoint.id, std::move(record));
   }
@@ -136,7 +135,7 @@ std::optional<AutoSelectedDevice> auto_select_input_device(AudioHost& host, Devi
       } else if (auto old = known.find(endpoint.id); old != known.end()) {
         fresh[endpoint.id] = old->second;
       } else {
-        log::warn(kTarget, "[AutoSelect] Device '{}' missing from all sources, skipping", endpoint.id);
+        log::warn(kAudioDevicesLog, "[AutoSelect] Device '{}' missing from all sources, skipping", endpoint.id);
       }
     }
     auto best = select_best_device(cache, fresh, pairs, default_name);
@@ -153,7 +152,7 @@ std::optional<AutoSelectedDevice> auto_select_input_device(AudioHost& host, Devi
       }
     }
   }
-  log::info(kTarget, "[AutoSelect] Best device not found in current devices, falling back to system default");
+  log::info(kAudioDevicesLog, "[AutoSelect] Best device not found in current devices, falling back to system default");
   if (auto device = host.default_input()) {
     return AutoSelectedDevice{input_device_description_name(*device), input_device_display_name(*device),
                               std::move(*device), topology_hash};
@@ -163,9 +162,9 @@ std::optional<AutoSelectedDevice> auto_select_input_device(AudioHost& host, Devi
 
 void prewarm_device_cache(AudioHost& host, DeviceCache& cache, core::runtime::OneshotSender<bool> done) {
   if (auto selected = auto_select_input_device(host, cache)) {
-    log::info(kTarget, "[DeviceCache] Pre-warmed: selected '{}'", selected->display_name);
+    log::info(kAudioDevicesLog, "[DeviceCache] Pre-warmed: selected '{}'", selected->display_name);
   } else {
-    log::info(kTarget, "[DeviceCache] Pre-warm: no input devices found");
+    log::info(kAudioDevicesLog, "[DeviceCache] Pre-warm: no input devices found");
   }
   (void)std::move(done).send(true);
 }

@@ -6,12 +6,11 @@
 #include <utility>
 
 #include "audio/devices/siphash.h"
+#include "audio/log_targets.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_devices";
 
 constexpr DeviceTypeScore kUsb{"usb", 100}, kFireWire{"firewire", 90}, kThunderbolt{"thunderbolt", 90},
     kBuiltIn{"built_in", 50}, kPci{"pci", 50}, kLine{"line", 50}, kSpdif{"spdif", 50}, kUnknown{"unknown", 30},
@@ -72,11 +71,11 @@ std::optional<DeviceTypeScore> classify_by_enumerator(std::string_view enumerato
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   for (const auto& [name, type] : kEnumerators) {
     if (upper == name) {
-      log::debug(kTarget, "[AudioDevice] Windows enumerator fallback: '{}' → {}", upper, type.device_type);
+      log::debug(kAudioDevicesLog, "[AudioDevice] Windows enumerator fallback: '{}' → {}", upper, type.device_type);
       return type;
     }
   }
-  log::debug(kTarget, "[AudioDevice] Windows enumerator fallback: '{}' → no match", upper);
+  log::debug(kAudioDevicesLog, "[AudioDevice] Windows enumerator fallback: '{}' → no match", upper);
   return std::nullopt;
 }
 

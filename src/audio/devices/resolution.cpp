@@ -5,13 +5,12 @@
 #include "audio/audio_app.h"
 #include "audio/capture/sample_conversion.h"
 #include "audio/devices/device_names.h"
+#include "audio/log_targets.h"
 #include "core/text.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_devices";
 
 struct Chosen {
   InputEndpoint device;
@@ -41,11 +40,11 @@ std::optional<InputEndpoint> find_fixed(AudioHost& host, const std::string& want
 
 // The wanted device is gone: tell the front end, store "system", and take the automatic choice.
 Result<Chosen> fall_back_from_fixed(const DeviceEnvironment& env, const std::string& wanted) {
-  log::warn(kTarget, "[Audio] Device '{}' not found, falling back to auto select", wanted);
+  log::warn(kAudioDevicesLog, "[Audio] Device '{}' not found, falling back to auto select", wanted);
   if (env.app) {
     (void)env.app->emit("audio-device-fallback", "system");
     env.app->post_audio_device_auto_revert("audio.device_auto_revert", [app = env.app, wanted](Result<void> saved) {
-      if (!saved) log::warn(kTarget, "[Audio] Failed to persist auto-revert: {}", saved.error());
+      if (!saved) log::warn(kAudioDevicesLog, "[Audio] Failed to persist auto-revert: {}", saved.error());
       (void)app->emit("audio-device-auto-reverted", wanted);
     });
   }
@@ -114,7 +113,7 @@ Result<ResolvedInputDevice> resolve_input_device(const DeviceEnvironment& env,
                                                  const std::optional<std::string>& selection) {
   auto chosen = choose(env, selection);
   if (!chosen) return std::unexpected(chosen.error());
-  log::info(kTarget, "[Audio] Resolved device: \"{}\" (raw: \"{}\", mode: {})", chosen->display_name, chosen->name,
+  log::info(kAudioDevicesLog, "[Audio] Resolved device: \"{}\" (raw: \"{}\", mode: {})", chosen->display_name, chosen->name,
             chosen->mode);
   auto config = env.host.default_input_config(chosen->device);
   if (!config) return std::unexpected(config.error());

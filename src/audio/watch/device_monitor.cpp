@@ -4,6 +4,7 @@
 
 #include "audio/audio_app.h"
 #include "audio/devices/device_list.h"
+#include "audio/log_targets.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
@@ -11,34 +12,32 @@
 
 namespace orvane::audio {
 namespace {
-
-constexpr std::string_view kTarget = "orvane_desktop_lib::device_monitor";
-constexpr auto kPeriod = std::chrono::seconds(2);
+constexpr auto kMonitorPeriod = std::chrono::seconds(2);
 
 boost::asio::awaitable<void> audio_device_monitor_task(std::shared_ptr<DeviceMonitor> monitor,
                                                        std::uint64_t generation, std::shared_ptr<AudioHost> host,
                                                        std::shared_ptr<DeviceCache> cache,
                                                        std::shared_ptr<AudioApp> app) {
-  log::debug(kTarget, "[Device Monitor] Audio device monitoring started");
+  log::debug(kDeviceMonitorLog, "[Device Monitor] Audio device monitoring started");
   std::optional<std::vector<AudioDeviceInfo>> last;
   for (bool first = true;; first = false) {
-    if (!first) co_await core::runtime::sleep(kPeriod);
+    if (!first) co_await core::runtime::sleep(kMonitorPeriod);
     if (!monitor->device_monitor_running || monitor->generation != generation) {
-      log::debug(kTarget, "[Device Monitor] Stopping device monitoring");
-      log::debug(kTarget, "[Device Monitor] Audio device monitoring stopped");
+      log::debug(kDeviceMonitorLog, "[Device Monitor] Stopping device monitoring");
+      log::debug(kDeviceMonitorLog, "[Device Monitor] Audio device monitoring stopped");
       co_return;
     }
     auto list_devices = [host, cache] { return enumerate_input_devices(*host, *cache); };
     auto listed = co_await core::runtime::spawn_blocking(std::move(list_devices));
     if (!listed) {
-      log::error(kTarget, "[Device Monitor] Failed to enumerate devices: {}", listed.error());
+      log::error(kDeviceMonitorLog, "[Device Monitor] Failed to enumerate devices: {}", listed.error());
       continue;
     }
     if (last && *last == *listed) continue;
-    log::debug(kTarget, "[Device Monitor] Device list changed, emitting event");
+    log::debug(kDeviceMonitorLog, "[Device Monitor] Device list changed, emitting event");
     if (app) {
       if (auto sent = app->emit("audio-devices-changed", to_json(*listed)); !sent) {
-        log::error(kTarget, "[Device Monitor] Failed to emit device change event: {}", sent.error());
+        log::error(kDeviceMonitorLog, "[Device Monitor] Failed to emit device change event: {}", sent.error());
       }
     }
     last = std::move(*listed);
@@ -50,9 +49,9 @@ boost::asio::awaitable<void> audio_device_monitor_task(std::shared_ptr<DeviceMon
 void start_audio_device_monitor(core::runtime::Runtime& runtime, std::shared_ptr<DeviceMonitor> monitor,
                                 std::shared_ptr<AudioHost> host, std::shared_ptr<DeviceCache> cache,
                                 std::shared_ptr<AudioApp> app) {
-  log::debug(kTarget, "[Device Monitor] Starting device monitoring from frontend request");
+  log::debug(kDeviceMonitorLog, "[Device Monitor] Starting device monitoring from frontend request");
   if (monitor->device_monitor_running.exchange(true)) {
-    log::debug(kTarget, "[Device Monitor] Already running, skipping");
+    log::debug(kDeviceMonitorLog, "[Device Monitor] Already running, skipping");
     return;
   }
   const std::uint64_t generation = ++monitor->generation;
@@ -62,7 +61,7 @@ void start_audio_device_monitor(core::runtime::Runtime& runtime, std::shared_ptr
 }
 
 void stop_device_monitoring(DeviceMonitor& monitor) {
-  log::debug(kTarget, "[Device Monitor] Stopping device monitoring from frontend request");
+  log::debug(kDeviceMonitorLog, "[Device Monitor] Stopping device monitoring from frontend request");
   monitor.device_monitor_running = false;
 }
 

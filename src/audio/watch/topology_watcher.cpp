@@ -8,13 +8,13 @@
 #include "audio/devices/device_list.h"
 #include "audio/devices/device_names.h"
 #include "audio/devices/resolution.h"
+#include "audio/log_targets.h"
 #include "core/runtime/thread_name.h"
 #include "log/log.h"
 
 namespace orvane::audio {
 namespace {
-constexpr std::string_view kTarget = "orvane_desktop_lib::audio_devices";
-constexpr auto kPeriod = std::chrono::seconds(2);
+constexpr auto kTopologyPeriod = std::chrono::seconds(2);
 }  // namespace
 
 TopologyWatcher::TopologyWatcher(std::shared_ptr<AudioHost> host, std::shared_ptr<AudioApp> app,
@@ -43,7 +43,7 @@ void TopologyWatcher::check_automatic(ThreadBinding& binding) {
   if (bound == 0) return;
   const std::uint64_t now = input_topology_hash(*host_);
   if (now == bound) return;
-  log::info(kTarget, "[TopologyWatcher] Device topology changed (hash {:016x} → {:016x})", bound, now);
+  log::info(kAudioDevicesLog, "[TopologyWatcher] Device topology changed (hash {:016x} → {:016x})", bound, now);
   binding.needs_rebind = true;
   send_to_thread([](AudioThread& thread) { (void)thread.force_rebind_if_idle("auto_topology_changed"); });
 }
@@ -53,12 +53,12 @@ void TopologyWatcher::check_follow_system(ThreadBinding& binding) {
   if (bound == 0) return;
   auto device = host_->default_input();
   if (!device) {
-    log::debug(kTarget, "[TopologyWatcher] System default input temporarily unavailable");
+    log::debug(kAudioDevicesLog, "[TopologyWatcher] System default input temporarily unavailable");
     return;
   }
   const std::uint64_t now = device_id_fingerprint(*device);
   if (now == bound) return;
-  log::info(kTarget, "[TopologyWatcher] System default input changed (hash {:016x} → {:016x})", bound, now);
+  log::info(kAudioDevicesLog, "[TopologyWatcher] System default input changed (hash {:016x} → {:016x})", bound, now);
   binding.needs_rebind = true;
   send_to_thread([](AudioThread& thread) { (void)thread.force_rebind_if_idle("system_default_input_changed"); });
 }
@@ -76,7 +76,7 @@ void TopologyWatcher::check_fixed() {
   }
   if (auto reverted = app_->revert_fixed_device_to_auto("audio.topology_auto_revert", *configured); !reverted) {
     if (reverted.error() != "audio_device_changed") {
-      log::warn(kTarget, "[TopologyWatcher] Failed to persist auto-revert: {}", reverted.error());
+      log::warn(kAudioDevicesLog, "[TopologyWatcher] Failed to persist auto-revert: {}", reverted.error());
     }
     return;
   }
@@ -94,7 +94,7 @@ void device_topology_watcher(std::stop_token stop, TopologyWatcher watcher) {
   while (true) {
     {
       std::unique_lock lock(mutex);
-      if (wake.wait_for(lock, stop, kPeriod, [] { return false; }) || stop.stop_requested()) return;
+      if (wake.wait_for(lock, stop, kTopologyPeriod, [] { return false; }) || stop.stop_requested()) return;
     }
     watcher.check_once();
   }

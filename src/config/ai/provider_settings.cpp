@@ -86,14 +86,12 @@ const LookupRow* find_row(std::string_view id) {
   return nullptr;
 }
 
-bool is_blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
-
 std::optional<std::string> non_blank(const std::optional<std::string>& text) {
-  return is_blank(text) ? std::nullopt : text;
+  return core::is_absent_or_blank(text) ? std::nullopt : text;
 }
 
 std::optional<std::string> trimmed_key(const std::optional<std::string>& key) {
-  if (is_blank(key)) return std::nullopt;
+  if (core::is_absent_or_blank(key)) return std::nullopt;
   return std::string(core::trim_white_space(*key));
 }
 
@@ -217,7 +215,7 @@ bool is_provider_enabled(const AppConfig& config, std::string_view id) {
     if (id == "orvane_member") return signed_in(config);
     if (is_custom_id(id)) {
       if (const CustomProvider* custom = find_custom(config, id))
-        return custom->enabled.value_or(false) && !is_blank(custom->endpoint);
+        return custom->enabled.value_or(false) && !core::is_absent_or_blank(custom->endpoint);
     } else if (auto set = slot_switch(*table, id)) {
       return *set;
     }
@@ -273,7 +271,7 @@ std::optional<OpenRouterRoutePreference> openrouter_route_for_model(const AppCon
   const auto found = routes.find(std::string(model));
   if (found == routes.end()) return std::nullopt;
   const std::string mode = core::ascii_lower(core::trim_white_space(found->second.mode.value_or("auto")));
-  if ((mode != "only" && mode != "prefer") || is_blank(found->second.provider_tag)) return std::nullopt;
+  if ((mode != "only" && mode != "prefer") || core::is_absent_or_blank(found->second.provider_tag)) return std::nullopt;
   return OpenRouterRoutePreference{mode, std::string(core::trim_white_space(*found->second.provider_tag))};
 }
 

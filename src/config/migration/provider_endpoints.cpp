@@ -37,15 +37,13 @@ std::string_view without_trailing_slashes(std::string_view text) {
   return text;
 }
 
-bool is_blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
-
 template <class T>
 void take_if_absent(std::optional<T>& user, const std::optional<T>& preset) {
   if (!user) user = preset;
 }
 
 void migrate_ark_coding_plan(std::optional<AiProviderConfig>& slot) {
-  if (!slot || slot->ark_plan || is_blank(slot->api_key)) return;
+  if (!slot || slot->ark_plan || core::is_absent_or_blank(slot->api_key)) return;
   if (!slot->endpoint || without_trailing_slashes(*slot->endpoint) == ark_agent_plan_url)
     slot->endpoint = std::string(ark_coding_plan_url);
   slot->ark_plan = ArkPlanAccessConfig{"coding_plan", std::nullopt, slot->api_key};
@@ -97,9 +95,9 @@ std::optional<std::string> ark_coding_api_key(const AiProviderConfig& slot) {
     if (method != "agent_plan" && method != "coding_plan")
       coding = slot.endpoint && slot.endpoint->find("/api/coding/") != std::string::npos;
     const std::optional<std::string>& chosen = coding ? plan.coding_plan_api_key : plan.agent_plan_api_key;
-    if (!is_blank(chosen)) return chosen;
+    if (!core::is_absent_or_blank(chosen)) return chosen;
   }
-  if (!is_blank(slot.api_key)) return slot.api_key;
+  if (!core::is_absent_or_blank(slot.api_key)) return slot.api_key;
   return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ namespace orvane::dictation {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::platform::windows";
+constexpr std::string_view kPasteLog = "orvane_desktop_lib::platform::windows";
 constexpr std::uint32_t kVkV = 0x56;
 
 std::u16string utf16_units(std::string_view text) {
@@ -54,7 +54,7 @@ Result<PasteTimings> TextOutput::clipboard_paste_text(std::string_view text, boo
     if (restore_clipboard) {
       forget_pending(generation);
       if (auto back = services_.clipboard.write_snapshot(snapshot); !back)
-        log::warn(kLogTarget, "Failed to restore clipboard snapshot: {}", back.error());
+        log::warn(kPasteLog, "Failed to restore clipboard snapshot: {}", back.error());
     }
     return fail(written.error());
   }
@@ -64,7 +64,7 @@ Result<PasteTimings> TextOutput::clipboard_paste_text(std::string_view text, boo
   const std::uint32_t control[] = {input::kVkControl};
   auto shortcut = input::send_key_combo(services_.keys, control, kVkV);
   timings.paste_shortcut_posted = services_.clock.now_monotonic();
-  if (!shortcut) log::warn(kLogTarget, "SendInput Ctrl+V failed: {}", shortcut.error());
+  if (!shortcut) log::warn(kPasteLog, "SendInput Ctrl+V failed: {}", shortcut.error());
 
   if (restore_clipboard) {
     restore_after_paste(snapshot, text, generation);
@@ -102,7 +102,7 @@ void TextOutput::restore_after_paste(const platform::ClipboardSnapshot& snapshot
   }
   auto current = services_.clipboard.read_text();
   if (!current) {
-    log::warn(kLogTarget, "Failed to read clipboard before restore on Windows: {}", current.error());
+    log::warn(kPasteLog, "Failed to read clipboard before restore on Windows: {}", current.error());
     current = std::optional<std::string>();
   }
   // Checked and written under the pending lock: a paste that begins now
@@ -110,15 +110,15 @@ void TextOutput::restore_after_paste(const platform::ClipboardSnapshot& snapshot
   // user's clipboard is back, never in between.
   std::lock_guard lock(pending_mutex_);
   if (paste_session_counter_.load() != generation + 1) {
-    log::debug(kLogTarget, "Skipped clipboard restore on Windows: paste session superseded");
+    log::debug(kPasteLog, "Skipped clipboard restore on Windows: paste session superseded");
     return;
   }
   if (pending_ && pending_->generation == generation) pending_.reset();
   if (*current && **current == pasted_text) {
     if (auto written = services_.clipboard.write_snapshot(snapshot); !written)
-      log::warn(kLogTarget, "Failed to restore clipboard snapshot: {}", written.error());
+      log::warn(kPasteLog, "Failed to restore clipboard snapshot: {}", written.error());
   } else {
-    log::debug(kLogTarget, "Skipped clipboard restore on Windows: clipboard changed");
+    log::debug(kPasteLog, "Skipped clipboard restore on Windows: clipboard changed");
   }
 }
 

@@ -11,14 +11,14 @@ namespace orvane::dictation {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::dictation::shaping";
+constexpr std::string_view kShapingLog = "orvane_desktop_lib::dictation::shaping";
 
 // The process's converter; null when OpenCC's data could not be loaded.
 opencc_t converter() {
   static const opencc_t instance = [] {
     opencc_t made = opencc_open("s2tw.json");
     if (made == reinterpret_cast<opencc_t>(-1)) {
-      log::error(kLogTarget, "[Text Normalization] Traditional Chinese conversion unavailable: {}", opencc_error());
+      log::error(kShapingLog, "[Text Normalization] Traditional Chinese conversion unavailable: {}", opencc_error());
       return static_cast<opencc_t>(nullptr);
     }
     return made;

@@ -20,14 +20,13 @@
 #include "memory/assets/knowledge_asset_json.h"
 #include "memory/assets/model_links.h"
 #include "memory/assets/upload_names.h"
+#include "memory/log_targets.h"
 
 namespace orvane::memory {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::assets";
 constexpr int kIdAttempts = 8;
 constexpr std::size_t kMaxMediaTypeBytes = 128;
 
@@ -53,7 +52,7 @@ bool remove_upload_staging_files(const UploadStagingPaths& paths) {
     if (::unlink(path.c_str()) == 0) {
       removed = true;
     } else if (errno != ENOENT) {
-      log::warn(kLogTarget, "[KnowledgeAsset] Failed to remove a private upload temp file");
+      log::warn(kAssetsLog, "[KnowledgeAsset] Failed to remove a private upload temp file");
     }
   }
   return removed;
@@ -71,7 +70,7 @@ void clean_stale_upload_sessions(const fs::path& staging_dir) {
   std::error_code error;
   fs::directory_iterator entries(staging_dir, error);
   if (error) {
-    log::warn(kLogTarget, "[KnowledgeAsset] Failed to clean stale upload sessions");
+    log::warn(kAssetsLog, "[KnowledgeAsset] Failed to clean stale upload sessions");
     return;
   }
   const auto now = fs::file_time_type::clock::now();

@@ -11,7 +11,10 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
+#include "memory/migration/legacy_frontmatter.h"
 #include "memory/storage/core_memory.h"
+#include "memory/storage/file_text.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_file_write.h"
 
@@ -20,15 +23,7 @@ namespace orvane::memory {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::migration";
-constexpr std::string_view kStripMarker = ".migrated_v3_no_frontmatter";
 constexpr std::size_t kKeptBackups = 5;
-
-bool path_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::status(path, error));
-}
 
 fs::path core_backup_dir(const fs::path& memory) { return memory / ".total-recall" / "agent" / "backups" / "core"; }
 
@@ -106,16 +101,16 @@ Result<bool> retire_legacy_memory_subdir() {
   const fs::path marker = *memory / kStripMarker;
   if (status.type() == fs::file_type::directory && path_exists(inner_marker) && !path_exists(marker)) {
     if (auto failed = move_file(inner_marker, marker)) {
-      log::warn(kLogTarget, "[Migration] Failed to preserve legacy marker (rename: {}, copy: {})", failed->first,
+      log::warn(kMigrationLog, "[Migration] Failed to preserve legacy marker (rename: {}, copy: {})", failed->first,
                 failed->second);
     } else {
-      log::debug(kLogTarget, "[Migration] Moved legacy strip-frontmatter marker to root");
+      log::debug(kMigrationLog, "[Migration] Moved legacy strip-frontmatter marker to root");
     }
   }
   // remove_all removes links as links: a link to a folder elsewhere never has its target emptied.
   fs::remove_all(legacy, error);
   if (error) return fail("Failed to remove legacy .orvane/ dir: " + core::system_error_text(error));
-  log::info(kLogTarget, "[Migration] Retired memory/.orvane/ subdirectory");
+  log::info(kMigrationLog, "[Migration] Retired memory/.orvane/ subdirectory");
   return true;
 }
 
@@ -139,7 +134,7 @@ Result<std::uint64_t> relocate_legacy_core_backups() {
   std::uint64_t moved = 0;
   for (const fs::path& candidate : candidates) {
     if (auto failed = move_file(candidate, backups / candidate.filename())) {
-      log::warn(kLogTarget, "[Migration] Failed to relocate legacy core backup {} (rename: {}, copy: {})",
+      log::warn(kMigrationLog, "[Migration] Failed to relocate legacy core backup {} (rename: {}, copy: {})",
                 candidate.string(), failed->first, failed->second);
     } else {
       ++moved;
@@ -158,7 +153,7 @@ Result<bool> merge_legacy_preference_into_style(const std::optional<std::string>
   if (error) return fail("Failed to create memory directory: " + core::system_error_text(error));
   const fs::path marker = *memory / ".preference_migrated_to_style_v07";
   if (path_exists(marker) || path_exists(*memory / ".preference_merged_into_user")) {
-    log::debug(kLogTarget, "[Migration] legacy preference retirement already completed");
+    log::debug(kMigrationLog, "[Migration] legacy preference retirement already completed");
     return false;
   }
   const fs::path preference_file = *memory / "preference.md";
@@ -181,7 +176,7 @@ Result<bool> merge_legacy_preference_into_style(const std::optional<std::string>
     }
   }
   if (!file_text && merged.empty()) {
-    log::debug(kLogTarget, "[Migration] preference.md retirement skipped");
+    log::debug(kMigrationLog, "[Migration] preference.md retirement skipped");
     return false;
   }
   if (file_text) {
@@ -197,7 +192,7 @@ Result<bool> merge_legacy_preference_into_style(const std::optional<std::string>
   if (auto written = write_file_atomically(marker, ""); !written) {
     return fail("Failed to write preference retirement marker: " + written.error());
   }
-  log::info(kLogTarget, "[Migration] Migrated legacy preference memory into style.md");
+  log::info(kMigrationLog, "[Migration] Migrated legacy preference memory into style.md");
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/storage/file_text.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_file_write.h"
@@ -19,13 +20,6 @@ namespace orvane::memory {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::migration";
-
-bool file_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::status(path, error));
-}
 
 Result<std::vector<config::DictionaryEntry>> read_legacy_entries(const fs::path& json_path) {
   auto bytes = core::read_file_bytes(json_path);
@@ -48,9 +42,9 @@ void retire_legacy_json(const fs::path& config_dir) {
   std::error_code error;
   fs::rename(config_dir / "dictionary.json", config_dir / "dictionary.json.bak", error);
   if (error) {
-    log::warn(kLogTarget, "Failed to backup legacy dictionary: {}", core::system_error_text(error));
+    log::warn(kMigrationLog, "Failed to backup legacy dictionary: {}", core::system_error_text(error));
   } else {
-    log::info(kLogTarget, "Backed up existing legacy dictionary.json to dictionary.json.bak");
+    log::info(kMigrationLog, "Backed up existing legacy dictionary.json to dictionary.json.bak");
   }
 }
 
@@ -67,31 +61,31 @@ Result<bool> migrate_legacy_dictionary() {
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
   const fs::path json_path = *config_dir / "dictionary.json";
-  if (!file_exists(json_path)) {
-    log::debug(kLogTarget, "No legacy dictionary.json found, skipping migration");
+  if (!path_exists(json_path)) {
+    log::debug(kMigrationLog, "No legacy dictionary.json found, skipping migration");
     return false;
   }
   auto memory_dir = ensure_memory_dir();
   if (!memory_dir) return fail(memory_dir.error());
   const fs::path md_path = *memory_dir / "dictionary.md";
-  if (file_exists(md_path)) {
-    log::debug(kLogTarget, "dictionary.md already exists, skipping migration");
+  if (path_exists(md_path)) {
+    log::debug(kMigrationLog, "dictionary.md already exists, skipping migration");
     return false;
   }
-  log::info(kLogTarget, "Starting migration from dictionary.json to dictionary.md");
+  log::info(kMigrationLog, "Starting migration from dictionary.json to dictionary.md");
   auto entries = read_legacy_entries(json_path);
   if (!entries) return fail(entries.error());
   std::string text;
   for (const auto& entry : *entries) text += dictionary_entry_line(entry) + "\n";
   if (auto written = write_file_atomically(md_path, text); !written)
     return fail("Failed to write new dictionary.md: " + written.error());
-  log::info(kLogTarget, "Migration completed: {} entries migrated to dictionary.md", entries->size());
+  log::info(kMigrationLog, "Migration completed: {} entries migrated to dictionary.md", entries->size());
   std::error_code error;
   fs::rename(json_path, *config_dir / "dictionary.json.bak", error);
   if (error) {
-    log::warn(kLogTarget, "Failed to rename legacy dictionary to .bak: {}", core::system_error_text(error));
+    log::warn(kMigrationLog, "Failed to rename legacy dictionary to .bak: {}", core::system_error_text(error));
   } else {
-    log::info(kLogTarget, "Legacy dictionary.json renamed to dictionary.json.bak");
+    log::info(kMigrationLog, "Legacy dictionary.json renamed to dictionary.json.bak");
   }
   return true;
 }
@@ -133,26 +127,26 @@ Result<std::size_t> merge_legacy_dictionary() {
 
 void run_setup_dictionary_migration() {
   auto config_dir = core::app_config_dir();
-  if (!config_dir || !file_exists(*config_dir / "dictionary.json")) return;
+  if (!config_dir || !path_exists(*config_dir / "dictionary.json")) return;
   auto memory_dir = ensure_memory_dir();
-  if (!memory_dir || !file_exists(*memory_dir / "dictionary.md")) {
+  if (!memory_dir || !path_exists(*memory_dir / "dictionary.md")) {
     auto migrated = migrate_legacy_dictionary();
     if (!migrated) {
-      log::error(kLogTarget, "Dictionary migration failed: {}", migrated.error());
+      log::error(kMigrationLog, "Dictionary migration failed: {}", migrated.error());
     } else if (*migrated) {
-      log::info(kLogTarget, "Dictionary migration completed successfully");
+      log::info(kMigrationLog, "Dictionary migration completed successfully");
     } else {
-      log::debug(kLogTarget, "Dictionary migration skipped");
+      log::debug(kMigrationLog, "Dictionary migration skipped");
     }
     return;
   }
   auto merged = merge_legacy_dictionary();
   if (!merged) {
     // The JSON file stays, so the next start tries again and nothing is lost.
-    log::error(kLogTarget, "Dictionary merge failed: {}", merged.error());
+    log::error(kMigrationLog, "Dictionary merge failed: {}", merged.error());
     return;
   }
-  if (*merged > 0) log::info(kLogTarget, "Merged {} legacy dictionary entries into dictionary.md", *merged);
+  if (*merged > 0) log::info(kMigrationLog, "Merged {} legacy dictionary entries into dictionary.md", *merged);
   retire_legacy_json(*config_dir);
 }
 

@@ -5,7 +5,9 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/parser/frontmatter.h"
+#include "memory/storage/file_text.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_file_write.h"
 #include "memory/storage/note_naming.h"
@@ -15,14 +17,6 @@ namespace orvane::memory {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::migration";
-constexpr std::string_view kStripMarker = ".migrated_v3_no_frontmatter";
-
-bool path_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::status(path, error));
-}
 
 Result<std::string> read_text(const fs::path& path) {
   auto bytes = core::read_file_bytes(path);
@@ -92,7 +86,7 @@ std::uint64_t count_changes(const std::vector<fs::path>& files, std::string_view
   std::uint64_t changed = 0;
   for (const fs::path& path : files) {
     auto outcome = clean(path);
-    if (!outcome) log::warn(kLogTarget, fmt::runtime(failure), path.string(), outcome.error());
+    if (!outcome) log::warn(kMigrationLog, fmt::runtime(failure), path.string(), outcome.error());
     else if (*outcome) ++changed;
   }
   return changed;
@@ -143,7 +137,7 @@ Result<std::uint64_t> strip_legacy_frontmatter() {
   if (auto written = write_file_atomically(*memory / kStripMarker, ""); !written) {
     return fail("Failed to write strip-frontmatter marker: " + written.error());
   }
-  if (count > 0) log::info(kLogTarget, "[Migration] Stripped frontmatter from {} memory file(s)", count);
+  if (count > 0) log::info(kMigrationLog, "[Migration] Stripped frontmatter from {} memory file(s)", count);
   return count;
 }
 
@@ -162,7 +156,7 @@ Result<std::uint64_t> remove_retired_learning_frontmatter() {
   }
   const std::uint64_t count = count_changes(
       notes, "[Migration] legacy knowledge learning frontmatter cleanup failed for {}: {}", clean_retired_keys);
-  if (count > 0) log::info(kLogTarget, "[Migration] Cleaned retired learning frontmatter from {} knowledge note(s)", count);
+  if (count > 0) log::info(kMigrationLog, "[Migration] Cleaned retired learning frontmatter from {} knowledge note(s)", count);
   return count;
 }
 

@@ -5,11 +5,15 @@
 // learning keys, run on every start. Files are rewritten atomically.
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
 
 namespace orvane::memory {
+
+// Left in the memory folder once the front matter of its notes was stripped.
+inline constexpr std::string_view kStripMarker = ".migrated_v3_no_frontmatter";
 
 // Visible "*.md" regular files directly in the folder; none when it cannot be listed.
 std::vector<std::filesystem::path> list_markdown_files(const std::filesystem::path& folder);

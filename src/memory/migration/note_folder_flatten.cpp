@@ -10,6 +10,7 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/migration/legacy_cleanups.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_naming.h"
@@ -19,8 +20,6 @@ namespace orvane::memory {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::migration";
 
 // The whole listing first, so that no folder is listed while its files move.
 Result<std::vector<fs::path>> collect_dir_entries(const fs::path& folder) {
@@ -74,23 +73,23 @@ Result<std::uint64_t> rename_legacy_note_files(const fs::path& folder) {
     if (!core::checked_utf8(name) || !is_legacy_note_name(name)) continue;
     auto bytes = core::read_file_bytes(path);
     if (!bytes || !core::checked_utf8(*bytes)) {
-      log::warn(kLogTarget, "[Migration] Cannot read {}: {}", path.string(),
+      log::warn(kMigrationLog, "[Migration] Cannot read {}: {}", path.string(),
                 bytes ? "stream did not contain valid UTF-8" : core::system_error_text(bytes.error()));
       continue;
     }
     const std::string title = front_matter_title(*bytes).value_or(name.substr(5, 8));
     auto unique = unique_note_file_name(folder, note_file_stem_from_title(title), path);
     if (!unique) {
-      log::warn(kLogTarget, "[Migration] Cannot resolve unique name for {}: {}", path.string(), unique.error());
+      log::warn(kMigrationLog, "[Migration] Cannot resolve unique name for {}: {}", path.string(), unique.error());
       continue;
     }
     if (*unique == name) continue;
     fs::rename(path, folder / *unique, error);
     if (error) {
-      log::warn(kLogTarget, "[Migration] Failed to rename {} → {}: {}", path.string(), (folder / *unique).string(),
+      log::warn(kMigrationLog, "[Migration] Failed to rename {} → {}: {}", path.string(), (folder / *unique).string(),
                 core::system_error_text(error));
     } else {
-      log::info(kLogTarget, "[Migration] Renamed {} → {}", name, *unique);
+      log::info(kMigrationLog, "[Migration] Renamed {} → {}", name, *unique);
       ++renamed;
     }
   }
@@ -104,30 +103,30 @@ bool move_note(const fs::path& file, const fs::path& knowledge, std::string_view
   std::error_code error;
   if (fs::exists(fs::symlink_status(destination, error))) {
     if (same_file_path(file, destination)) {
-      log::debug(kLogTarget, "[Migration] Skip same-file: {}", file.string());
+      log::debug(kMigrationLog, "[Migration] Skip same-file: {}", file.string());
       return false;
     }
     std::string stem = name;
     while (stem.ends_with(".md")) stem.resize(stem.size() - 3);
     auto unique = unique_note_file_name(knowledge, fmt::format("{} (from {})", stem, origin), std::nullopt);
     if (!unique) {
-      log::warn(kLogTarget, "[Migration] Cannot resolve name for {}: {}", file.string(), unique.error());
+      log::warn(kMigrationLog, "[Migration] Cannot resolve name for {}: {}", file.string(), unique.error());
       return false;
     }
     destination = knowledge / *unique;
     fs::rename(file, destination, error);
     if (!error) {
-      log::info(kLogTarget, "[Migration] Moved (collision) {} → {}", file.string(), destination.string());
+      log::info(kMigrationLog, "[Migration] Moved (collision) {} → {}", file.string(), destination.string());
       return true;
     }
   } else {
     fs::rename(file, destination, error);
     if (!error) {
-      log::info(kLogTarget, "[Migration] Moved {} → {}", file.string(), destination.string());
+      log::info(kMigrationLog, "[Migration] Moved {} → {}", file.string(), destination.string());
       return true;
     }
   }
-  log::warn(kLogTarget, "[Migration] Failed to move {} → {}: {}", file.string(), destination.string(),
+  log::warn(kMigrationLog, "[Migration] Failed to move {} → {}: {}", file.string(), destination.string(),
             core::system_error_text(error));
   return false;
 }
@@ -160,11 +159,11 @@ Result<std::uint64_t> flatten_notes_folder(const fs::path& notes, const fs::path
   if (!fs::exists(notes, error)) return 0;
   const fs::file_status status = fs::symlink_status(notes, error);
   if (error) {
-    log::warn(kLogTarget, "[Migration] Cannot stat {}: {}", notes.string(), core::system_error_text(error));
+    log::warn(kMigrationLog, "[Migration] Cannot stat {}: {}", notes.string(), core::system_error_text(error));
     return 0;
   }
   if (status.type() == fs::file_type::symlink) {
-    log::warn(kLogTarget, "[Migration] memory/notes is a symlink — skipping flatten to preserve external reference at {}",
+    log::warn(kMigrationLog, "[Migration] memory/notes is a symlink — skipping flatten to preserve external reference at {}",
               notes.string());
     return 0;
   }
@@ -174,9 +173,9 @@ Result<std::uint64_t> flatten_notes_folder(const fs::path& notes, const fs::path
   if (!moved) return fail(moved.error());
   std::error_code removal;
   if (fs::remove(notes, removal)) {
-    log::info(kLogTarget, "[Migration] Removed empty legacy notes dir: {}", notes.string());
+    log::info(kMigrationLog, "[Migration] Removed empty legacy notes dir: {}", notes.string());
   } else if (std::error_code listing; !fs::is_empty(notes, listing) || listing) {
-    log::debug(kLogTarget, "[Migration] Leaving legacy notes dir (not empty): {}: {}", notes.string(),
+    log::debug(kMigrationLog, "[Migration] Leaving legacy notes dir (not empty): {}: {}", notes.string(),
                core::system_error_text(removal));
   }
   return *renamed + *moved;
@@ -198,9 +197,9 @@ Result<std::uint64_t> flatten_legacy_notes_dir() {
                                         std::pair{*memory, "[Migration] legacy-filename pass failed: {}"}}) {
     auto renamed = rename_legacy_note_files(folder);
     if (renamed) *total += *renamed;
-    else log::warn(kLogTarget, fmt::runtime(failure), renamed.error());
+    else log::warn(kMigrationLog, fmt::runtime(failure), renamed.error());
   }
-  if (*total > 0) log::info(kLogTarget, "[Migration] Knowledge-dir + legacy-filename pass migrated {} note file(s)", *total);
+  if (*total > 0) log::info(kMigrationLog, "[Migration] Knowledge-dir + legacy-filename pass migrated {} note file(s)", *total);
   return *total;
 }
 

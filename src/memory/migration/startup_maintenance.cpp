@@ -4,6 +4,7 @@
 
 #include "core/config_dir.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/migration/legacy_cleanups.h"
 #include "memory/migration/legacy_frontmatter.h"
 #include "memory/migration/note_folder_flatten.h"
@@ -13,8 +14,6 @@
 namespace orvane::memory {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::startup";
 
 // The three lines of one step: {} is the count, the path or the error text.
 struct StepLines {
@@ -26,15 +25,15 @@ struct StepLines {
 template <class T>
 void log_outcome(const Result<T>& outcome, const StepLines& lines) {
   if (!outcome) {
-    log::warn(kLogTarget, fmt::runtime(lines.failed), outcome.error());
+    log::warn(kStartupLog, fmt::runtime(lines.failed), outcome.error());
   } else if (*outcome) {
     if constexpr (std::is_same_v<T, std::uint64_t>) {
-      log::info(kLogTarget, fmt::runtime(lines.changed), *outcome);
+      log::info(kStartupLog, fmt::runtime(lines.changed), *outcome);
     } else {
-      log::info(kLogTarget, "{}", lines.changed);
+      log::info(kStartupLog, "{}", lines.changed);
     }
   } else {
-    log::debug(kLogTarget, "{}", lines.unchanged);
+    log::debug(kStartupLog, "{}", lines.unchanged);
   }
 }
 
@@ -64,17 +63,17 @@ void startup_maintenance(core::EventBus& events, const std::optional<std::string
   const std::string_view seed_failed = "[Startup] Default knowledge templates seed failed: {}";
   auto config_dir = core::app_config_dir();
   if (!config_dir) {
-    log::warn(kLogTarget, fmt::runtime(seed_failed), config_dir.error());
+    log::warn(kStartupLog, fmt::runtime(seed_failed), config_dir.error());
     return;
   }
   auto updated = migrate_builtin_knowledge(*config_dir);
   if (!updated) {
-    log::warn(kLogTarget, fmt::runtime(seed_failed), updated.error());
+    log::warn(kStartupLog, fmt::runtime(seed_failed), updated.error());
   } else if (*updated) {
-    log::info(kLogTarget, "[Startup] Updated built-in knowledge at {}", (*updated)->string());
+    log::info(kStartupLog, "[Startup] Updated built-in knowledge at {}", (*updated)->string());
     (void)core::emit_event_json(events, kMemoryChangedEvent, nlohmann::json::object());
   } else {
-    log::debug(kLogTarget, "[Startup] Default knowledge templates seed skipped");
+    log::debug(kStartupLog, "[Startup] Default knowledge templates seed skipped");
   }
 }
 

@@ -10,6 +10,8 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
+#include "memory/storage/file_text.h"
 #include "memory/storage/learning_history.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_file_write.h"
@@ -41,8 +43,6 @@ constexpr BuiltinNoteTemplate kTemplates[] = {
      "## 可以发一份产品介绍给我吗？\n\n回答：\n\n"
      "附件：\n将图片或文件拖放或粘贴到这里，zov可在需要时附上。"},
 };
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
 constexpr std::string_view kMigrationMarker = ".built_in_knowledge_migration_v1";
 constexpr std::string_view kNameMarker = ".business_faq_name_migration_v2";
 constexpr std::string_view kAboutMe = "关于我";
@@ -85,11 +85,6 @@ std::string common_reply_template(bool spaced) {
   return text;
 }
 
-bool file_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::status(path, error));
-}
-
 Result<void> create_folder(const fs::path& folder, std::string_view what) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -100,7 +95,7 @@ Result<void> create_folder(const fs::path& folder, std::string_view what) {
 
 // A marker's word, trimmed; the empty text when there is no marker.
 Result<std::string> read_marker(const fs::path& path, std::string_view failure) {
-  if (!file_exists(path)) return std::string();
+  if (!path_exists(path)) return std::string();
   auto text = core::read_file_bytes(path);
   if (!text) return fail(std::string(failure) + core::system_error_text(text.error()));
   if (!core::checked_utf8(*text)) return fail(std::string(failure) + "stream did not contain valid UTF-8");
@@ -122,7 +117,7 @@ Result<fs::path> archived_note_path(const fs::path& knowledge, std::string_view 
 Result<std::optional<fs::path>> archive_existing_note(const fs::path& config_dir, const fs::path& knowledge,
                                                       std::string_view title) {
   const fs::path path = knowledge_note_path_for_title(knowledge, title);
-  if (!file_exists(path)) return std::nullopt;
+  if (!path_exists(path)) return std::nullopt;
   auto archive = archived_note_path(knowledge, title);
   if (!archive) return fail(archive.error());
   std::error_code error;
@@ -131,16 +126,16 @@ Result<std::optional<fs::path>> archive_existing_note(const fs::path& config_dir
   std::string archive_title = archive->stem().string();
   if (archive_title.empty() || !core::checked_utf8(archive_title)) archive_title = std::string(title);
   if (!move_knowledge_learning_history(config_dir, title, archive_title)) {
-    log::warn(kLogTarget, "[Memory] Failed to migrate learning history for archived knowledge note");
+    log::warn(kStorageLog, "[Memory] Failed to migrate learning history for archived knowledge note");
   }
-  log::info(kLogTarget, "[Memory] Archived knowledge note before built-in migration");
+  log::info(kStorageLog, "[Memory] Archived knowledge note before built-in migration");
   return *archive;
 }
 
 bool is_untouched_common_reply_note(const fs::path& path) {
   auto note = read_memory_file(path, MemoryType::note);
   if (!note) {
-    log::warn(kLogTarget, "[Memory] Preserved common reply note because it could not be parsed");
+    log::warn(kStorageLog, "[Memory] Preserved common reply note because it could not be parsed");
     return false;
   }
   const std::string_view body = core::trim_white_space_end(note->content);
@@ -152,24 +147,24 @@ bool is_untouched_common_reply_note(const fs::path& path) {
 }
 
 Result<std::optional<fs::path>> remove_retired_note(const fs::path& path, std::string_view label) {
-  if (!file_exists(path)) return std::nullopt;
+  if (!path_exists(path)) return std::nullopt;
   std::error_code error;
   fs::remove(path, error);
   if (error) return fail(fmt::format("Failed to remove {} knowledge note: {}", label, core::system_error_text(error)));
-  log::info(kLogTarget, "[Memory] Removed retired {} knowledge note", label);
+  log::info(kStorageLog, "[Memory] Removed retired {} knowledge note", label);
   return path;
 }
 
 // Archive stage: the legacy profile and notes in the built-in notes' way move aside.
 Result<void> archive_builtin_way(const fs::path& config_dir, const fs::path& memory, const fs::path& knowledge,
                                  std::optional<fs::path>& changed) {
-  if (file_exists(memory / "user.md")) {
+  if (path_exists(memory / "user.md")) {
     auto archive = archived_note_path(knowledge, kAboutMe);
     if (!archive) return fail(archive.error());
     std::error_code error;
     fs::rename(memory / "user.md", *archive, error);
     if (error) return fail("Failed to archive legacy user profile: " + core::system_error_text(error));
-    log::info(kLogTarget, "[Memory] Archived legacy user profile before built-in migration");
+    log::info(kStorageLog, "[Memory] Archived legacy user profile before built-in migration");
     remember(changed, *archive);
   }
   for (const std::string_view title : {kAboutMe, kCommonInformation}) {
@@ -194,8 +189,8 @@ Result<void> rename_earlier_common_information(const fs::path& config_dir, const
     if (*archived) remember(changed, **archived);
     if (auto written = write_file_atomically(memory / kNameMarker, "prepared"); !written) return written;
   }
-  if (file_exists(earlier)) {
-    if (file_exists(current)) {
+  if (path_exists(earlier)) {
+    if (path_exists(current)) {
       auto archived = archive_existing_note(config_dir, knowledge, kCommonInformation);
       if (!archived) return fail(archived.error());
       if (*archived) remember(changed, **archived);
@@ -204,11 +199,11 @@ Result<void> rename_earlier_common_information(const fs::path& config_dir, const
     fs::rename(earlier, current, error);
     if (error) return fail("Failed to migrate built-in knowledge note name: " + core::system_error_text(error));
     remember(changed, current);
-    log::info(kLogTarget, "[Memory] Migrated built-in knowledge note name");
+    log::info(kStorageLog, "[Memory] Migrated built-in knowledge note name");
   }
-  if (file_exists(current) &&
+  if (path_exists(current) &&
       !move_knowledge_learning_history(config_dir, kEarlierCommonInformation, kCommonInformation)) {
-    log::warn(kLogTarget, "[Memory] Failed to migrate built-in knowledge learning history");
+    log::warn(kStorageLog, "[Memory] Failed to migrate built-in knowledge learning history");
   }
   return {};
 }
@@ -217,7 +212,7 @@ Result<void> rename_earlier_common_information(const fs::path& config_dir, const
 Result<void> retire_earlier_builtin_notes(const fs::path& config_dir, const fs::path& memory,
                                           const fs::path& knowledge, std::optional<fs::path>& changed) {
   const fs::path common_reply = knowledge_note_path_for_title(knowledge, kCommonReply);
-  if (file_exists(common_reply) && is_untouched_common_reply_note(common_reply)) {
+  if (path_exists(common_reply) && is_untouched_common_reply_note(common_reply)) {
     auto removed = remove_retired_note(common_reply, "common reply");
     if (!removed) return fail(removed.error());
     if (*removed) remember(changed, **removed);
@@ -238,7 +233,7 @@ Result<std::optional<fs::path>> seed_builtin_knowledge_notes(const fs::path& con
   for (const BuiltinNoteTemplate& note : kTemplates) {
     const std::string_view title = builtin_knowledge_title(note.kind);
     const fs::path path = knowledge_note_path_for_title(knowledge, title);
-    if (file_exists(path)) continue;
+    if (path_exists(path)) continue;
     MemoryDocument document;
     document.meta.id = std::string(title);
     document.meta.title = std::string(title);
@@ -271,7 +266,7 @@ Result<std::optional<fs::path>> migrate_builtin_knowledge(const fs::path& config
   auto seeded = seed_builtin_knowledge_notes(config_dir);
   if (!seeded) return fail(seeded.error());
   if (*seeded) remember(changed, **seeded);
-  if (!file_exists(knowledge_note_path_for_title(knowledge, kCommonInformation))) {
+  if (!path_exists(knowledge_note_path_for_title(knowledge, kCommonInformation))) {
     return fail("Built-in knowledge name migration target is missing");
   }
   if (auto written = write_file_atomically(memory / kNameMarker, "complete"); !written) return fail(written.error());

@@ -4,14 +4,13 @@
 
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/storage/file_text.h"
 #include "memory/storage/note_naming.h"
 
 namespace orvane::memory {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
 
 bool file_exists(const fs::path& path) {
   std::error_code error;
@@ -42,7 +41,7 @@ Result<MemoryDocument> load_core_memory(MemoryType slot) {
   if (!file_exists(*path)) {
     if (auto written = write_memory_document(*path, MemoryDocument{default_core_meta(slot), {}, {}}); !written)
       return fail(written.error());
-    log::info(kLogTarget, "Created default core memory file: {}", path->string());
+    log::info(kStorageLog, "Created default core memory file: {}", path->string());
   }
   return read_memory_file(*path, slot);
 }

@@ -35,4 +35,9 @@ std::optional<FileTimes> file_times(const std::filesystem::path& path) {
 
 UtcTime utc_now() { return std::chrono::system_clock::now(); }
 
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::status(path, error));
+}
+
 }  // namespace orvane::memory

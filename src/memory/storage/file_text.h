@@ -23,4 +23,7 @@ std::optional<FileTimes> file_times(const std::filesystem::path& path);
 
 UtcTime utc_now();
 
+// Whether something is at `path`, links followed; an unreadable path counts as absent.
+bool path_exists(const std::filesystem::path& path);
+
 }  // namespace orvane::memory

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "json/record.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/storage/note_naming.h"
 
 namespace orvane::json {
@@ -29,12 +30,6 @@ struct RecordTraits<memory::LearningHistoryRecord> {
 namespace orvane::memory {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
-
-}  // namespace
 
 fs::path learning_history_path(const fs::path& config_dir, const LearningHistoryTarget& target) {
   const fs::path root = config_dir / "memory" / ".learning";
@@ -59,7 +54,7 @@ Result<std::vector<LearningHistoryRecord>> read_learning_history(const fs::path&
     if (line.empty()) continue;
     auto record = json::read_text<LearningHistoryRecord>(line);
     if (!record) {
-      log::warn(kLogTarget, "[Memory] Skipped malformed learning history record");
+      log::warn(kStorageLog, "[Memory] Skipped malformed learning history record");
       continue;
     }
     records.push_back(std::move(*record));

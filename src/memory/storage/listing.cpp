@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "json/record.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
@@ -37,8 +38,6 @@ struct RecordTraits<memory::KnowledgeNoteSummary> {
 namespace orvane::memory {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
 constexpr std::size_t kPreviewChars = 400;
 constexpr std::size_t kMaxHeadings = 24;
 
@@ -117,14 +116,14 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   if (error) {
     std::error_code ignored;
     if (fs::exists(*knowledge, ignored))
-      log::warn(kLogTarget, "Failed to read memory note directory \"{}\": {}", knowledge->string(),
+      log::warn(kStorageLog, "Failed to read memory note directory \"{}\": {}", knowledge->string(),
                 core::system_error_text(error));
     return summaries;
   }
   const std::size_t first_note = summaries.size();
   for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
     if (error) {
-      log::warn(kLogTarget, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
+      log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
       break;
     }
     const fs::path& path = it->path();

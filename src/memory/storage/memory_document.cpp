@@ -8,6 +8,7 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/file_text.h"
 #include "memory/storage/memory_file_write.h"
@@ -15,8 +16,6 @@
 namespace orvane::memory {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
 
 struct CoreSlot {
   MemoryType type;
@@ -42,7 +41,7 @@ Result<fs::path> ensure_dir(fs::path dir, std::string_view failure, std::string_
   if (fs::exists(fs::status(dir, error))) return dir;
   if (fs::create_directories(dir, error); error)
     return fail(std::string(failure) + core::system_error_text(error));
-  log::debug(kLogTarget, "{}{}", created, dir.string());
+  log::debug(kStorageLog, "{}{}", created, dir.string());
   return dir;
 }
 
@@ -108,7 +107,7 @@ std::string memory_document_text(const MemoryDocument& document) {
 
 Result<void> write_memory_document(const fs::path& path, const MemoryDocument& document) {
   if (auto written = write_file_atomically(path, memory_document_text(document)); !written) return written;
-  log::debug(kLogTarget, "Saved memory file: {}", path.string());
+  log::debug(kStorageLog, "Saved memory file: {}", path.string());
   return {};
 }
 

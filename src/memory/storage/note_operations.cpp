@@ -4,6 +4,7 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/learning_history.h"
 #include "memory/storage/memory_file_write.h"
@@ -12,8 +13,6 @@
 namespace orvane::memory {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
 
 Result<MemoryDocument> create_note(std::string_view title, std::string_view content, std::string_view log_line) {
   auto knowledge = ensure_knowledge_dir();
@@ -27,7 +26,7 @@ Result<MemoryDocument> create_note(std::string_view title, std::string_view cont
   if (auto written = write_memory_document(path, document); !written) return fail(written.error());
   auto loaded = read_memory_file(path, MemoryType::note);
   if (!loaded) return loaded;
-  log::info(kLogTarget, "{}{}", log_line, path.string());
+  log::info(kStorageLog, "{}{}", log_line, path.string());
   return loaded;
 }
 
@@ -92,7 +91,7 @@ Result<void> delete_memory_document(std::string_view id, const std::optional<std
   }
   std::error_code error;
   if (fs::remove(*path, error); error) return fail("Failed to delete note: " + core::system_error_text(error));
-  log::info(kLogTarget, "Deleted note: {}", path->string());
+  log::info(kStorageLog, "Deleted note: {}", path->string());
   return {};
 }
 
@@ -132,7 +131,7 @@ Result<MemoryDocument> save_knowledge_snapshot(const KnowledgeSnapshot& snapshot
   if (saved->meta.id != previous_id) {
     if (auto config_dir = core::app_config_dir()) {
       if (auto moved = move_knowledge_learning_history(*config_dir, previous_id, saved->meta.id); !moved)
-        log::warn(kLogTarget, "[Storage] Failed to migrate knowledge learning history during rename");
+        log::warn(kStorageLog, "[Storage] Failed to migrate knowledge learning history during rename");
     }
   }
   return saved;

@@ -6,14 +6,11 @@
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "memory/log_targets.h"
 
 namespace orvane::memory {
 
 namespace fs = std::filesystem;
-
-namespace {
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::storage";
-}
 
 const std::string_view kSoulTemplate =
     "# Orvane助理的灵魂\n"
@@ -67,7 +64,7 @@ Result<fs::path> ensure_soul_file(const fs::path& config_dir) {
     out << kSoulTemplate;
     out.flush();
     if (!out) return fail("Failed to write Orvane Agent soul: " + core::system_error_text(errno));
-    log::info(kLogTarget, "Created default Orvane Agent soul file: \"{}\"", path.string());
+    log::info(kStorageLog, "Created default Orvane Agent soul file: \"{}\"", path.string());
   }
   return path;
 }
@@ -76,12 +73,12 @@ std::optional<std::string> load_soul_prompt(const fs::path& config_dir, bool wan
   if (!wanted) return std::nullopt;
   auto path = ensure_soul_file(config_dir);
   if (!path) {
-    log::warn(kLogTarget, "[Storage] Failed to ensure Orvane Agent soul file: {}", path.error());
+    log::warn(kStorageLog, "[Storage] Failed to ensure Orvane Agent soul file: {}", path.error());
     return std::string(core::trim_white_space(kSoulTemplate));
   }
   auto text = core::read_file_bytes(*path);
   if (!text || !core::checked_utf8(*text)) {
-    log::warn(kLogTarget, "[Storage] Failed to read Orvane Agent soul file: {}",
+    log::warn(kStorageLog, "[Storage] Failed to read Orvane Agent soul file: {}",
               text ? "stream did not contain valid UTF-8" : core::system_error_text(text.error()));
     return std::string(core::trim_white_space(kSoulTemplate));
   }

@@ -1,6 +1,7 @@
 #include "memory/watcher/knowledge_watcher.h"
 
 #include "log/log.h"
+#include "memory/log_targets.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_naming.h"
 #include "memory/watcher/memory_events.h"
@@ -9,15 +10,9 @@ namespace orvane::memory {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::memory::watcher";
-
-}  // namespace
-
 void on_knowledge_watch_events(core::EventBus& events, const fs::path& knowledge_dir, const WatchBatch& batch) {
   if (!batch.errors.empty()) {
-    log::warn(kLogTarget, "[MemoryWatcher] File watcher reported {} error(s); requesting full rescan",
+    log::warn(kWatcherLog, "[MemoryWatcher] File watcher reported {} error(s); requesting full rescan",
               batch.errors.size());
     emit_knowledge_invalidation(events, true, true, true);
     return;
@@ -52,7 +47,7 @@ Result<void> KnowledgeWatcherSlot::start_knowledge_watcher(core::EventBus& event
   if (auto watching = (*watcher)->watch_recursive(*knowledge); !watching)
     return fail("Failed to watch knowledge directory: " + watching.error());
   watcher_ = std::move(*watcher);
-  log::info(kLogTarget, "[MemoryWatcher] Watching knowledge directory");
+  log::info(kWatcherLog, "[MemoryWatcher] Watching knowledge directory");
   return {};
 }
 

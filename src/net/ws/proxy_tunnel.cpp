@@ -15,6 +15,7 @@
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/log_targets.h"
 #include "net/ws/rethrow_if_aborted.h"
 
 namespace orvane::net::detail {
@@ -24,8 +25,6 @@ using asio::awaitable;
 using std::chrono::steady_clock;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr::cloud::ws_proxy";
 constexpr auto kPhaseLimit = std::chrono::seconds(10);
 constexpr std::size_t kReplyLimit = 8193;
 
@@ -181,15 +180,15 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> connect_direct_tcp(std::st
   const std::string target = host + ":" + std::to_string(port);
   auto connected = co_await core::runtime::timeout(kPhaseLimit, try_open_tcp(host, port));
   if (!connected) {
-    log::warn(kLogTarget, "[WSProxy] direct_tcp_connect_timeout target={} elapsed_ms={}", target, elapsed_ms(start));
+    log::warn(kWsProxyLog, "[WSProxy] direct_tcp_connect_timeout target={} elapsed_ms={}", target, elapsed_ms(start));
     co_return failure("连接超时");
   }
   if (!*connected) {
-    log::warn(kLogTarget, "[WSProxy] direct_tcp_connect_failed target={} elapsed_ms={} error={}", target,
+    log::warn(kWsProxyLog, "[WSProxy] direct_tcp_connect_failed target={} elapsed_ms={} error={}", target,
               elapsed_ms(start), connected->error());
     co_return failure("连接失败: " + connected->error());
   }
-  log::debug(kLogTarget, "[WSProxy] direct_tcp_connect_success target={} elapsed_ms={}", target, elapsed_ms(start));
+  log::debug(kWsProxyLog, "[WSProxy] direct_tcp_connect_success target={} elapsed_ms={}", target, elapsed_ms(start));
   co_return std::move(**connected);
 }
 
@@ -197,7 +196,7 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> connect_socks5_proxy(const
   const auto start = steady_clock::now();
   const auto& proxy = attempt.proxy;
   auto fail_socks = [&](const std::string& text) {
-    log::warn(kLogTarget, "[WSProxy] proxy_connect_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
+    log::warn(kWsProxyLog, "[WSProxy] proxy_connect_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
               proxy.scheme, proxy.port, text);
     return failure("SOCKS5 代理连接失败: " + text);
   };
@@ -222,7 +221,7 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> connect_socks5_proxy(const
   auto connected = co_await core::runtime::timeout(kPhaseLimit, attempt_socks());
   if (!connected) co_return failure("SOCKS5 代理连接超时");
   if (!*connected) co_return fail_socks(connected->error());
-  log::debug(kLogTarget, "[WSProxy] socks_proxy_connect_success mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
+  log::debug(kWsProxyLog, "[WSProxy] socks_proxy_connect_success mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
              attempt.mode_label, proxy.scheme, proxy.port, attempt.target(), elapsed_ms(start));
   co_return std::move(**connected);
 }
@@ -241,7 +240,7 @@ awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& str
     if (written == 0) throw boost::system::system_error(asio::error::broken_pipe);
   } catch (const boost::system::system_error& error) {
     rethrow_if_aborted(error.code());
-    log::warn(kLogTarget, "[WSProxy] proxy_handshake_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
+    log::warn(kWsProxyLog, "[WSProxy] proxy_handshake_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
               proxy.scheme, proxy.port, error.code().message());
     co_return failure("代理握手失败: " + error.code().message());
   }
@@ -262,12 +261,12 @@ awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& str
   first_line = first_line.substr(0, first_line.find('\n'));
   if (first_line.ends_with('\r')) first_line.remove_suffix(1);
   if (status_code(first_line) != 200u) {
-    log::warn(kLogTarget, "[WSProxy] proxy_connect_rejected mode={} scheme={} proxy_port={} elapsed_ms={} status={}",
+    log::warn(kWsProxyLog, "[WSProxy] proxy_connect_rejected mode={} scheme={} proxy_port={} elapsed_ms={} status={}",
               attempt.mode_label, proxy.scheme, proxy.port, elapsed_ms(started),
               first_line.empty() ? std::string_view("unknown") : first_line);
     co_return failure("代理拒绝连接");
   }
-  log::debug(kLogTarget, "[WSProxy] http_proxy_tunnel_ready mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
+  log::debug(kWsProxyLog, "[WSProxy] http_proxy_tunnel_ready mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
              attempt.mode_label, proxy.scheme, proxy.port, attempt.target(), elapsed_ms(started));
   co_return std::expected<void, WsConnectError>{};
 }
@@ -282,11 +281,11 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> connect_http_proxy_tunnel(
   const auto& proxy = attempt.proxy;
   auto connected = co_await try_open_tcp(attempt.proxy_host(), proxy.port);
   if (!connected) {
-    log::warn(kLogTarget, "[WSProxy] proxy_connect_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
+    log::warn(kWsProxyLog, "[WSProxy] proxy_connect_failed mode={} scheme={} proxy_port={} error={}", attempt.mode_label,
               proxy.scheme, proxy.port, connected.error());
     co_return failure("连接代理失败: " + connected.error());
   }
-  log::debug(kLogTarget, "[WSProxy] http_proxy_tcp_connected mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
+  log::debug(kWsProxyLog, "[WSProxy] http_proxy_tcp_connected mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
              attempt.mode_label, proxy.scheme, proxy.port, attempt.target(), elapsed_ms(started));
   auto tunnel = co_await http_connect_exchange(*connected, attempt, started);
   if (!tunnel) co_return std::unexpected(std::move(tunnel.error()));

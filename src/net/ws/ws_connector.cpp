@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "net/http_client_set.h"
 #include "core/proxy_address.h"
+#include "net/log_targets.h"
 #include "net/proxy_url.h"
 #include "net/system_proxy.h"
 #include "net/transport_errors.h"
@@ -28,8 +29,6 @@ using detail::TargetUri;
 using std::chrono::steady_clock;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "orvane_desktop_lib::asr::cloud::ws_proxy";
 constexpr auto kProxyPhaseLimit = std::chrono::seconds(10);
 
 long long elapsed_ms(steady_clock::time_point since) {
@@ -74,13 +73,13 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> open_proxy_route_stream(co
                                                                               const TargetUri& uri,
                                                                               const std::string& mode_label) {
   if (mode.kind == ProxyMode::Kind::automatic || mode.kind == ProxyMode::Kind::none) {
-    log::debug(kLogTarget, "[WSProxy] route=direct mode={} target={}", mode_label, uri.host_port());
+    log::debug(kWsProxyLog, "[WSProxy] route=direct mode={} target={}", mode_label, uri.host_port());
     co_return co_await detail::connect_direct_tcp(uri.bare_host(), uri.port);
   }
   if (mode.kind == ProxyMode::Kind::system) co_return failure("系统代理模式必须通过 HTTP 客户端 WebSocket 路由连接");
   auto address = parse_proxy_address(mode.manual_url);
   if (!address) co_return failure(address.error());
-  log::debug(kLogTarget, "[WSProxy] route=proxy mode={} scheme={} proxy_port={} target={}", mode_label, address->scheme,
+  log::debug(kWsProxyLog, "[WSProxy] route=proxy mode={} scheme={} proxy_port={} target={}", mode_label, address->scheme,
              address->port, uri.host_port());
   const detail::ProxyAttempt attempt{*address, mode_label, uri.bare_host(), uri.port};
   if (address->scheme == "socks5" || address->scheme == "socks5h") co_return co_await detail::connect_socks5_proxy(attempt);
@@ -90,7 +89,7 @@ awaitable<std::expected<Tcp::socket, WsConnectError>> open_proxy_route_stream(co
   auto tunnel = co_await core::runtime::timeout(kProxyPhaseLimit, detail::connect_http_proxy_tunnel(attempt));
   if (!tunnel) co_return failure("HTTP 代理连接超时");
   if (!*tunnel) co_return std::unexpected(std::move(tunnel->error()));
-  log::debug(kLogTarget, "[WSProxy] http_proxy_connect_success mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
+  log::debug(kWsProxyLog, "[WSProxy] http_proxy_connect_success mode={} scheme={} proxy_port={} target={} elapsed_ms={}",
              mode_label, address->scheme, address->port, uri.host_port(), elapsed_ms(started));
   co_return std::move(**tunnel);
 }
@@ -100,22 +99,22 @@ awaitable<WsConnectResult> tunnel_route(const ProxyMode& mode, const std::string
   const auto route_start = steady_clock::now();
   std::expected<Tcp::socket, WsConnectError> stream = std::unexpected(WsConnectError{});
   if (bypass) {
-    log::debug(kLogTarget, "[WSProxy] route=direct mode={} target={}", mode_label, step.uri.host_port());
+    log::debug(kWsProxyLog, "[WSProxy] route=direct mode={} target={}", mode_label, step.uri.host_port());
     stream = co_await detail::connect_direct_tcp(step.uri.bare_host(), step.uri.port);
   } else {
     stream = co_await open_proxy_route_stream(mode, step.uri, mode_label);
   }
   if (!stream) co_return std::unexpected(std::move(stream.error()));
-  log::debug(kLogTarget, "[WSProxy] stream_ready route=tunnel mode={} target={} elapsed_ms={} total_ms={}", mode_label,
+  log::debug(kWsProxyLog, "[WSProxy] stream_ready route=tunnel mode={} target={} elapsed_ms={} total_ms={}", mode_label,
              step.uri.host_port(), elapsed_ms(route_start), elapsed_ms(start));
   const auto handshake_start = steady_clock::now();
   auto connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
   if (!connected) {
-    log::warn(kLogTarget, "[WSProxy] ws_handshake_failed route=tunnel mode={} target={} elapsed_ms={} total_ms={} error={}",
+    log::warn(kWsProxyLog, "[WSProxy] ws_handshake_failed route=tunnel mode={} target={} elapsed_ms={} total_ms={} error={}",
               mode_label, step.uri.host_port(), elapsed_ms(handshake_start), elapsed_ms(start), connected.error().message);
     co_return std::move(connected);
   }
-  log::info(kLogTarget, "[WSProxy] ws_handshake_success route=tunnel mode={} target={} status={} {} elapsed_ms={} total_ms={}",
+  log::info(kWsProxyLog, "[WSProxy] ws_handshake_success route=tunnel mode={} target={} status={} {} elapsed_ms={} total_ms={}",
             mode_label, step.uri.host_port(), connected->reply.status, reason_phrase(connected->reply.status),
             elapsed_ms(handshake_start), elapsed_ms(start));
   co_return std::move(connected);
@@ -126,12 +125,12 @@ awaitable<WsConnectResult> tunnel_route(const ProxyMode& mode, const std::string
 awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std::string& mode_label,
                                                const Handshake& step, steady_clock::time_point start) {
   const std::string target = step.uri.host_port();
-  log::debug(kLogTarget, "[WSProxy] route=http_client_ws mode={} target={}", mode_label, target);
+  log::debug(kWsProxyLog, "[WSProxy] route=http_client_ws mode={} target={}", mode_label, target);
   if (!is_token(step.request.method)) co_return failure("WebSocket 请求方法无效: invalid HTTP method");
   const auto send_start = steady_clock::now();
   auto send_failed = [&](const std::string& text) {
     const std::string redacted = redact_error_urls(text);
-    log::warn(kLogTarget, "[WSProxy] http_client_ws_send_failed mode={} target={} elapsed_ms={} total_ms={} error={}",
+    log::warn(kWsProxyLog, "[WSProxy] http_client_ws_send_failed mode={} target={} elapsed_ms={} total_ms={} error={}",
               mode_label, target, elapsed_ms(send_start), elapsed_ms(start), redacted);
     return std::unexpected(WsConnectError{"WebSocket " + std::string(proxy_label(mode_label)) + "连接失败: " + redacted, {}});
   };
@@ -180,23 +179,23 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
   auto& result = *connected;
   if (result || result.error().refusal) {
     const unsigned status = result ? result->reply.status : result.error().refusal->status;
-    log::info(kLogTarget, "[WSProxy] http_client_ws_response mode={} target={} status={} {} elapsed_ms={} total_ms={}",
+    log::info(kWsProxyLog, "[WSProxy] http_client_ws_response mode={} target={} status={} {} elapsed_ms={} total_ms={}",
               mode_label, target, status, reason_phrase(status), elapsed_ms(send_start), elapsed_ms(start));
   }
   if (!result && result.error().refusal) {
     const unsigned status = result.error().refusal->status;
-    log::warn(kLogTarget, "[WSProxy] http_client_ws_handshake_rejected mode={} target={} status={} {}", mode_label, target,
+    log::warn(kWsProxyLog, "[WSProxy] http_client_ws_handshake_rejected mode={} target={} status={} {}", mode_label, target,
               status, reason_phrase(status));
     result.error().refusal->body.clear();  // this route keeps status and headers only
     co_return std::move(result);
   }
   if (!result) {
     const std::string redacted = redact_error_urls(result.error().message);
-    log::warn(kLogTarget, "[WSProxy] http_client_ws_upgrade_failed mode={} target={} elapsed_ms={} total_ms={} error={}",
+    log::warn(kWsProxyLog, "[WSProxy] http_client_ws_upgrade_failed mode={} target={} elapsed_ms={} total_ms={} error={}",
               mode_label, target, elapsed_ms(upgrade_start), elapsed_ms(start), redacted);
     co_return std::unexpected(WsConnectError{"WebSocket " + std::string(proxy_label(mode_label)) + "升级失败: " + redacted, {}});
   }
-  log::info(kLogTarget, "[WSProxy] http_client_ws_upgrade_success mode={} target={} elapsed_ms={} total_ms={}", mode_label,
+  log::info(kWsProxyLog, "[WSProxy] http_client_ws_upgrade_success mode={} target={} elapsed_ms={} total_ms={}", mode_label,
             target, elapsed_ms(upgrade_start), elapsed_ms(start));
   co_return std::move(result);
 }

@@ -3,12 +3,16 @@
 // stop a recording, and the ESC cancel. Each decides synchronously on the
 // caller's thread (hook, poll or timer thread, or a command task), launches
 // its task and returns at once.
+#include <cstdint>
 #include <functional>
 
 #include "recording/recording_app.h"
 #include "recording/session_types.h"
 
 namespace orvane::recording {
+
+// A start or stop request this soon after the last one is ignored.
+inline constexpr std::uint64_t kDebounceMs = 300;
 
 inline constexpr std::string_view kNoInputDeviceMessage = "未检测到音频输入设备，请检查麦克风连接";
 

@@ -14,7 +14,6 @@ namespace orvane::recording {
 
 namespace {
 
-constexpr std::uint64_t kDebounceMs = 300;
 
 bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
   const MonotonicInstant now = app.clock().now_monotonic();

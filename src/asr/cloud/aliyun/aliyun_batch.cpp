@@ -45,7 +45,6 @@ bool near_silent(std::span<const std::int16_t> samples_48k) {
   return std::ranges::all_of(samples_48k, [](std::int16_t s) { return std::abs(static_cast<int>(s)) < 10; });
 }
 
-std::string trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
 double seconds_since(const core::Clock& clock, std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(clock.now_monotonic() - since).count();
@@ -96,10 +95,10 @@ asio::awaitable<Result<std::string>> await_final_text(AsrStream& stream, std::si
   }
   if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
     if (auto closed = co_await stream.close(); !closed) co_return fail(closed.error());
-    co_return fail("云端转写错误: " + trimmed(refused->message));
+    co_return fail("云端转写错误: " + core::trimmed(refused->message));
   }
   (void)co_await stream.close();
-  co_return fail("云端转写失败: " + trimmed(std::get<AsrError>(*outcome).message));
+  co_return fail("云端转写失败: " + core::trimmed(std::get<AsrError>(*outcome).message));
 }
 
 asio::awaitable<Result<std::string>> replay_segment(const AliyunRecognition& recognition,

@@ -9,6 +9,7 @@
 #include "asr/cloud/aliyun/dashscope_handshake.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/pcm_bytes.h"
+#include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -29,7 +30,6 @@ constexpr auto kConnectLimit = 20s;
 constexpr auto kSendLimit = 10s;
 constexpr auto kReadLimit = 10s;
 constexpr auto kStartLimit = 8s;
-constexpr auto kCloseLimit = 2s;
 
 constexpr std::string_view kClosedBeforeStart = "阿里云 Fun-ASR 任务启动前连接关闭";
 constexpr std::string_view kInterrupted = "Aliyun Fun-ASR 连接在转写完成前中断，请重试";

@@ -23,7 +23,7 @@ namespace {
 namespace asio = boost::asio;
 
 constexpr std::string_view kDefaultModel = "fun-asr-flash-2026-06-15";
-constexpr std::string_view kPath = "/api/v1/services/aigc/multimodal-generation/generation";
+constexpr std::string_view kFlashPath = "/api/v1/services/aigc/multimodal-generation/generation";
 constexpr std::string_view kAcknowledgement = "我会参考用户词典上下文进行语音识别，只输出当前音频的转写文本。";
 constexpr std::string_view kContextLead = "用户词典上下文，用于提高专有名词、产品名、人名、地名和术语的识别准确率：";
 constexpr std::string_view kNoText = "阿里云 Fun-ASR Flash 未返回有效文本";
@@ -161,7 +161,7 @@ asio::awaitable<Result<std::string>> transcribe_fun_asr_flash(DashScopeRest rest
   const net::HttpClientSets& clients = rest.clients ? *rest.clients : net::http_clients();
   std::shared_ptr<net::HttpClient> client = clients.http_client_for_provider("qwen");
   net::HttpRequest request{.method = "POST",
-                           .url = rest.base + std::string(kPath),
+                           .url = rest.base + std::string(kFlashPath),
                            .headers = {{"Authorization", "Bearer " + api_key},
                                        {"Content-Type", "application/json"},
                                        {"X-DashScope-SSE", "disable"}},

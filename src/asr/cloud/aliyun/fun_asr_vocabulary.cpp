@@ -25,7 +25,7 @@ namespace asio = boost::asio;
 constexpr std::size_t kMaxEntries = 500;
 constexpr std::size_t kMaxAsciiWords = 7;
 constexpr std::size_t kMaxChars = 15;
-constexpr std::string_view kPath = "/api/v1/services/audio/asr/customization";
+constexpr std::string_view kVocabularyPath = "/api/v1/services/audio/asr/customization";
 
 bool is_ascii(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -52,7 +52,7 @@ asio::awaitable<std::expected<net::HttpResponse, net::HttpError>> post(const Das
   const net::HttpClientSets& clients = rest.clients ? *rest.clients : net::http_clients();
   std::shared_ptr<net::HttpClient> client = clients.http_client_for_provider("qwen");
   net::HttpRequest request{.method = "POST",
-                           .url = rest.base + std::string(kPath),
+                           .url = rest.base + std::string(kVocabularyPath),
                            .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + api_key}},
                            .body = body.dump()};
   co_return co_await client->send(std::move(request));

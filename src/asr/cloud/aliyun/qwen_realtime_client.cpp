@@ -31,11 +31,9 @@ using net::WebSocketMessage;
 
 constexpr auto kSendLimit = 10s;
 constexpr auto kReadLimit = 10s;
-constexpr auto kCloseLimit = 2s;
 constexpr auto kSessionCreatedLimit = 5s;
 constexpr auto kSessionUpdatedLimit = 5s;
 
-bool blank(std::string_view text) { return core::trim_white_space(text).empty(); }
 
 }  // namespace
 
@@ -132,7 +130,7 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
   for (;;) {
     if (closed_) {
       std::optional<std::string> reason = std::exchange(close_reason_, std::nullopt);
-      const std::string why = reason && !blank(*reason) ? *reason : "connection closed";
+      const std::string why = reason && !core::is_blank(*reason) ? *reason : "connection closed";
       co_return AsrError{"Aliyun realtime stream closed before session.finished: " + why};
     }
     auto waited = co_await core::runtime::timeout(kReadLimit, link_->receive());
@@ -154,7 +152,7 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
       if (!message->close) {
         log::warn(kLogTarget, "[AliyunASR] WebSocket closed before session finished");
         note_closed("connection closed before session finished");
-      } else if (blank(message->close->reason)) {
+      } else if (core::is_blank(message->close->reason)) {
         log::info(kLogTarget, "[AliyunASR] WebSocket closed: code={}", ws_close_code_name(message->close->code));
         note_closed(std::nullopt);
       } else {

@@ -18,12 +18,10 @@ namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
-constexpr auto kCloseLimit = 2s;
 constexpr std::string_view kForbiddenTermChars = "<>[\\]{}";
 
 const RealtimeServiceNames kNames{.endpoint = "ElevenLabs", .asr = "ElevenLabs ASR", .status_with_reason = true};
 
-bool blank(std::string_view text) { return core::trim_white_space(text).empty(); }
 
 std::size_t word_count(std::string_view text) {
   std::size_t words = 0;
@@ -99,14 +97,14 @@ std::optional<AsrOutcome> ElevenLabsAsrClient::handle(const ElevenLabsServerEven
   const std::string& type = event.message_type;
   if (type == "session_started") return std::nullopt;
   if (type == "partial_transcript") {
-    if (!event.text || blank(*event.text)) return std::nullopt;
+    if (!event.text || core::is_blank(*event.text)) return std::nullopt;
     partial_text_ = *event.text;
     return AsrInterim{partial_text_, core::count_chars(committed_text_)};
   }
   if (type == "committed_transcript" || type == "committed_transcript_with_timestamps") {
-    std::string segment = event.text && !blank(*event.text) ? *event.text : partial_text_;
+    std::string segment = event.text && !core::is_blank(*event.text) ? *event.text : partial_text_;
     partial_text_.clear();
-    if (!blank(segment)) committed_text_ += segment;
+    if (!core::is_blank(segment)) committed_text_ += segment;
     const std::string_view committed = core::trim_white_space(committed_text_);
     if (committed.empty()) return std::nullopt;
     if (commit_sent_) {

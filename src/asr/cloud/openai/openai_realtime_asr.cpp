@@ -5,6 +5,7 @@
 
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/realtime/realtime_messages.h"
+#include "asr/cloud/stream_rules.h"
 #include "audio/pcm/resample.h"
 #include "config/asr/speech_service_records.h"
 #include "core/runtime/time.h"
@@ -22,11 +23,9 @@ using net::WebSocketMessage;
 
 constexpr auto kSetupLimit = 10s;
 constexpr auto kSendLimit = 10s;
-constexpr auto kCloseLimit = 2s;
 
 const RealtimeServiceNames kNames{.endpoint = "OpenAI Realtime", .asr = "OpenAI Realtime ASR", .status_with_reason = true};
 
-bool blank(std::string_view text) { return core::trim_white_space(text).empty(); }
 
 }  // namespace
 
@@ -44,7 +43,7 @@ std::string openai_realtime_ws_url(std::string_view endpoint) {
 }
 
 std::string openai_realtime_close_reason(const std::optional<net::CloseFrame>& frame) {
-  if (!frame || blank(frame->reason)) return "connection closed";
+  if (!frame || core::is_blank(frame->reason)) return "connection closed";
   return std::string(core::trim_white_space(frame->reason));
 }
 
@@ -96,7 +95,7 @@ std::optional<AsrOutcome> OpenAiRealtimeAsrClient::handle(const OpenAiServerEven
   const std::string& type = event.type;
   if (type == "conversation.item.input_audio_transcription.delta") {
     const std::string piece = event.delta ? *event.delta : event.transcript.value_or("");
-    if (blank(piece)) return std::nullopt;
+    if (core::is_blank(piece)) return std::nullopt;
     partial_text_ += piece;
     return AsrInterim{partial_text_, core::count_chars(committed_text_)};
   }

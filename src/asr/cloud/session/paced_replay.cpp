@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "asr/cloud/session/chunked_replay.h"
+#include "asr/cloud/session/stream_reader.h"
 #include "audio/pcm/resample.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
@@ -19,10 +20,6 @@ using namespace std::chrono_literals;
 constexpr auto kChunkPeriod = 200ms;
 constexpr auto kReadAfterLast = 10ms;
 constexpr auto kFinalBudget = 30s;
-
-std::string with_detail(std::string_view pattern, std::string_view detail) {
-  return fmt::format(fmt::runtime(pattern), detail);
-}
 
 }  // namespace
 

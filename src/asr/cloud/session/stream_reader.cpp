@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "asr/cloud/speech_hints.h"
+#include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -17,15 +18,13 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 constexpr auto kKeepaliveTimeout = 10s;
-constexpr auto kReadSlice = 25ms;
+
+
+}  // namespace
 
 std::string with_detail(std::string_view pattern, std::string_view detail) {
   return fmt::format(fmt::runtime(pattern), detail);
 }
-
-bool non_blank(std::string_view text) { return !core::trim_white_space(text).empty(); }
-
-}  // namespace
 
 const StreamReaderTexts& stream_reader_texts(KeepaliveKind kind) {
   static const StreamReaderTexts kTexts[] = {
@@ -59,11 +58,11 @@ asio::awaitable<std::optional<std::string>> read_stream_result(std::chrono::nano
     auto outcome = co_await core::runtime::timeout(slice, stream.receive_final_text());
     if (!outcome) continue;  // nothing within the slice; the read is abandoned
     if (auto* interim = std::get_if<AsrInterim>(&*outcome)) {
-      if (non_blank(interim->text)) latest_text = std::move(interim->text);
+      if (!core::is_blank(interim->text)) latest_text = std::move(interim->text);
       continue;
     }
     if (auto* final_text = std::get_if<AsrFinal>(&*outcome)) {
-      if (non_blank(final_text->text)) latest_text = std::move(final_text->text);
+      if (!core::is_blank(final_text->text)) latest_text = std::move(final_text->text);
       co_return std::string(texts.ended_early);
     }
     if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {

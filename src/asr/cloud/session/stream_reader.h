@@ -26,6 +26,9 @@ struct StreamReaderTexts {
 
 const StreamReaderTexts& stream_reader_texts(KeepaliveKind kind);
 
+// A text's pattern with its one {} filled in.
+std::string with_detail(std::string_view pattern, std::string_view detail);
+
 // None when the budget ran out quietly, else the message for the user.
 boost::asio::awaitable<std::optional<std::string>> read_stream_result(std::chrono::nanoseconds budget,
                                                                       AsrStream& stream, std::string& latest_text,

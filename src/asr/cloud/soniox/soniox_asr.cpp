@@ -7,6 +7,7 @@
 
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/pcm_bytes.h"
+#include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "config/asr/speech_service_records.h"
 #include "core/runtime/runtime.h"
@@ -24,14 +25,12 @@ using net::WebSocketMessage;
 
 constexpr auto kSendLimit = 10s;
 constexpr auto kReadLimit = 10s;
-constexpr auto kCloseLimit = 2s;  // the close and the service's answer
 constexpr std::size_t kMaxTerms = 500;
 constexpr std::size_t kMaxTermChars = 10000;
 constexpr std::size_t kFinishSilenceSamples = 3200;  // 200 ms at 16 kHz
 
 const RealtimeServiceNames kNames{.endpoint = "Soniox", .asr = "Soniox ASR", .status_with_reason = false};
 
-std::string trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
 std::string model_or_default(std::string_view model) {
   const std::string_view chosen = core::trim_white_space(model);
@@ -55,7 +54,7 @@ std::vector<std::string> soniox_context_terms(const std::vector<std::string>& ho
   std::size_t total = 0;
   bool truncated = false;
   for (const std::string& hotword : hotwords) {
-    std::string term = trimmed(hotword);
+    std::string term = core::trimmed(hotword);
     if (term.empty() || !seen.insert(term).second) continue;
     const std::size_t chars = core::count_chars(term);
     if (kept.size() >= kMaxTerms || total + chars > kMaxTermChars) {
@@ -86,7 +85,7 @@ std::string optional_ms(const std::optional<std::uint64_t>& value) {
 }  // namespace
 
 std::string soniox_endpoint(const std::optional<std::string>& configured) {
-  if (non_blank(configured)) return trimmed(*configured);
+  if (non_blank(configured)) return core::trimmed(*configured);
   return *config::default_soniox_asr_config().endpoint;
 }
 
@@ -123,7 +122,7 @@ std::optional<AsrOutcome> accumulate_soniox_tokens(SonioxTranscript& transcript,
     }
   }
   std::string current = transcript.final_text + pending;
-  if (finalized || response.finished) return AsrFinal{trimmed(current)};
+  if (finalized || response.finished) return AsrFinal{core::trimmed(current)};
   if (current.empty() || (current == transcript.last_reported_text && !endpoint)) return std::nullopt;
   transcript.last_reported_text = current;
   return AsrInterim{std::move(current), core::count_chars(transcript.final_text)};
@@ -223,7 +222,7 @@ asio::awaitable<Result<void>> SonioxAsrClient::close() {
 }
 
 asio::awaitable<Result<std::unique_ptr<SonioxAsrClient>>> soniox_asr_connect(SonioxConnect connect) {
-  const std::string endpoint = connect.endpoint.empty() ? soniox_endpoint(std::nullopt) : trimmed(connect.endpoint);
+  const std::string endpoint = connect.endpoint.empty() ? soniox_endpoint(std::nullopt) : core::trimmed(connect.endpoint);
   const std::string model = model_or_default(connect.model);
   log::info(kLogTarget, "[SonioxASR] Connecting to Soniox realtime endpoint");
   auto request = realtime_ws_handshake(endpoint, {}, kNames);

@@ -5,6 +5,7 @@
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/session/paced_replay.h"
 #include "asr/cloud/speech_hints.h"
+#include "asr/cloud/stream_rules.h"
 #include "audio/pcm/resample.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
@@ -18,7 +19,6 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 constexpr auto kKeepaliveAfter = 10s;
-constexpr auto kReadSlice = 25ms;
 
 const FinalWaitTexts kFinalWait{.timed_out = "Soniox ASR timed out",
                                 .service_error = "Soniox ASR error: {}",

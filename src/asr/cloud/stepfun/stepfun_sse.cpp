@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kSsePath = "/audio/asr/sse";
 
-std::string trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
 std::string without_trailing_slashes(std::string_view base_url) {
   std::string_view base = core::trim_white_space(base_url);
@@ -87,14 +86,14 @@ StepFunEventStep parse_stepfun_sse_event(std::string_view event, std::string& tr
   if (core::trim_white_space(joined) == "[DONE]") return StepFunDone{transcript};
 
   auto payload = read_stepfun_payload(joined);
-  if (!payload) return StepFunFailure{trimmed(std::string(kStepFunParseFailed) + payload.error())};
+  if (!payload) return StepFunFailure{core::trimmed(std::string(kStepFunParseFailed) + payload.error())};
   if (payload->type == "transcript.text.delta") {
     if (payload->delta) transcript += *payload->delta;
     return StepFunContinue{};
   }
   if (payload->type == "transcript.text.done") return StepFunDone{payload->text.value_or("")};
   if (payload->type == "error") {
-    return StepFunFailure{trimmed("阶跃星辰 ASR 识别失败: " + payload->message.value_or("服务返回错误"))};
+    return StepFunFailure{core::trimmed("阶跃星辰 ASR 识别失败: " + payload->message.value_or("服务返回错误"))};
   }
   return StepFunContinue{};
 }

@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t kChunkSamples = 8000;  // 0.5 s at 16 kHz
 constexpr auto kPauseBeforeLast = 10ms;
 
-std::string trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
 }  // namespace
 
@@ -97,10 +96,10 @@ asio::awaitable<Result<CloudTranscript>> transcribe_batch_volcengine(BatchTransc
     }
     if (auto* refused = std::get_if<AsrServiceFailure>(&*outcome)) {
       if (auto closed = co_await client.close(); !closed) co_return fail(closed.error());
-      co_return fail("火山引擎转写错误: " + trimmed(refused->message));
+      co_return fail("火山引擎转写错误: " + core::trimmed(refused->message));
     }
     (void)co_await client.close();
-    co_return fail("火山引擎转写失败: " + trimmed(std::get<AsrError>(*outcome).message));
+    co_return fail("火山引擎转写失败: " + core::trimmed(std::get<AsrError>(*outcome).message));
   }
 }
 

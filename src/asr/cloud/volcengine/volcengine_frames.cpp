@@ -40,12 +40,6 @@ VolcengineServerResponse acknowledgement(std::optional<std::int32_t> sequence, b
   return ack;
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string text;
-  for (char32_t c : core::decode_chars(bytes)) core::append_utf8(text, c);
-  return text;
-}
-
 // The service's words in an error frame's payload: the first string among
 // its usual keys, else the payload itself as text.
 std::string error_frame_message(std::string_view payload) {
@@ -58,7 +52,7 @@ std::string error_frame_message(std::string_view payload) {
       }
     }
   }
-  return std::string(core::trim_white_space(lossy_utf8(payload)));
+  return std::string(core::trim_white_space(core::lossy_utf8(payload)));
 }
 
 bool usable_message(std::string_view message) {

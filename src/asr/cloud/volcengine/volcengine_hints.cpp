@@ -33,19 +33,12 @@ std::string debug_option(const std::optional<std::string>& value) {
   return value ? fmt::format("Some({})", core::debug_quoted(*value)) : "None";
 }
 
-// The body as UTF-8 with ill-formed sequences replaced.
-std::string lossy_utf8(std::string_view bytes) {
-  std::string text;
-  for (char32_t c : core::decode_chars(bytes)) core::append_utf8(text, c);
-  return text;
-}
-
 std::string refusal_message(const net::WsHttpRefusal& refusal) {
   const auto api_status = reply_header(refusal.headers, "X-Api-Status-Code");
   const auto api_message = reply_header(refusal.headers, "X-Api-Message");
   const auto log_id = reply_header(refusal.headers, "X-Tt-Logid");
   const std::optional<std::string> body =
-      refusal.body.empty() ? std::nullopt : std::optional<std::string>(lossy_utf8(refusal.body));
+      refusal.body.empty() ? std::nullopt : std::optional<std::string>(core::lossy_utf8(refusal.body));
   log::warn(kLogTarget,
             "[VolcengineASR] Handshake rejected: http_status={}, api_status_code={}, api_message={}, logid={}, "
             "body_len={}",

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "asr/cloud/log_target.h"
+#include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
 #include "core/runtime/time.h"
@@ -18,7 +19,6 @@ using net::WebSocketMessage;
 
 constexpr auto kHeartbeat = 15s;
 constexpr auto kWriteLimit = 5s;
-constexpr auto kCloseLimit = 2s;
 
 using Events = core::runtime::Sender<VolcengineReaderEvent>;
 
