@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/config_dir.h"
 #include "e2e/onboarding_walk.h"
@@ -116,6 +118,11 @@ class ShutdownSignals : public ::testing::TestWithParam<int> {
   std::vector<std::string> environment() const {
     std::vector<std::string> env = test::app_environment(display.name(), home.path());
     env.push_back("PULSE_SERVER=" + pulse.address());
+    // At exit LeakSanitizer stops every thread to scan it and faults on the web
+    // view's; this test looks for a use after free, not for a leak.
+    std::erase_if(env, [](const std::string& entry) { return entry.starts_with("ASAN_OPTIONS="); });
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan_options ? std::string(asan_options) + ":" : "") + "detect_leaks=0");
     return env;
   }
 
