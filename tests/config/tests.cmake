@@ -7,8 +7,3 @@ add_executable(orvane_config_secret_service_tests ${CMAKE_CURRENT_LIST_DIR}/secr
 target_link_libraries(orvane_config_secret_service_tests PRIVATE orvane_config orvane_platform_linux GTest::gtest_main)
 add_test(NAME config_secret_service COMMAND orvane_config_secret_service_tests)
 set_tests_properties(config_secret_service PROPERTIES TIMEOUT 600)
-
-# Batched with its neighbours, g++ 12 at -O2 takes the moved-from optional
-# combinations of these tests for uninitialised; compiled alone it does not.
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/hotkey_migration_test.cpp
-  PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
