@@ -176,10 +176,6 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
-}  // namespace orvane::core
-
-namespace orvane::core {
-
 std::string lossy_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

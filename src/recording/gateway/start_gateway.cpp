@@ -19,7 +19,6 @@ namespace orvane::recording {
 
 namespace {
 
-
 std::string_view device_path_label(const std::optional<std::string>& audio_device) {
   if (!audio_device) return "auto";
   if (*audio_device == "system") return "system";

@@ -14,7 +14,6 @@ namespace orvane::recording {
 
 namespace {
 
-
 bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
   const MonotonicInstant now = app.clock().now_monotonic();
   std::optional<std::uint64_t> since_last;
