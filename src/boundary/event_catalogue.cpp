@@ -1,5 +1,6 @@
 #include "boundary/event_catalogue.h"
 
+#include "agent/events_json.h"
 #include "history/records_json.h"
 
 namespace orvane::boundary {
@@ -46,7 +47,8 @@ std::vector<EventSignature> declared_events() {
       {"transcription-updated", shape<history::TranscriptionRecord>()},
       {"transcription-saved", logged()},
       {"transcriptions-changed", null_shape()},
-      {"agent-event", object({text_member("type"), text_member("profile", true), {"run_id", text(), true}})},
+      {"agent-event", with_members(shape<agent::AgentEvent>(),
+                                   {{"profile", shape<agent::AgentProfile>()}, {"run_id", text(), true}})},
       {"agent-cancel-requested", null_shape()},
       {"chat-event", object({text_member("type")})},
       {"memory-changed",

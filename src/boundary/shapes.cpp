@@ -38,4 +38,10 @@ Shape object(std::vector<Member> members) {
   };
 }
 
+Shape with_members(Shape shape, std::vector<Member> members) {
+  return [shape = std::move(shape), members = object(std::move(members))](json::TypeScriptDeclarations& declarations) {
+    return "(" + shape(declarations) + ") & " + members(declarations);
+  };
+}
+
 }  // namespace orvane::boundary

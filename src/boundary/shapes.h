@@ -37,5 +37,7 @@ struct Member {
 };
 // An object with these members (in place, not named).
 Shape object(std::vector<Member> members);
+// Every value of `shape` with these members besides (a payload stamped after serialisation).
+Shape with_members(Shape shape, std::vector<Member> members);
 
 }  // namespace orvane::boundary

@@ -490,6 +490,85 @@ export interface TranscriptionOutputSummary {
   detail_state?: string;
 }
 
+export interface AgentToolCallStartEvent {
+  tool: string;
+  id: string;
+}
+
+export interface AgentToolExecutingEvent {
+  id: string;
+  title: string;
+}
+
+export interface AgentToolActivityEvent {
+  id: string;
+  tool: string;
+  title: string;
+}
+
+export interface AgentToolResultEvent {
+  id: string;
+  title: string;
+  preview: string;
+  truncated: boolean;
+  duration_ms: number;
+}
+
+export interface AgentToolErrorEvent {
+  id: string;
+  error: string;
+}
+
+export interface AgentStatusChangeEvent {
+  status: "idle" | "thinking" | "tool_running" | "retrying" | "compacting" | "cancelled" | "completed" | "error";
+}
+
+export interface AgentUsageUpdateEvent {
+  usage: SessionUsage;
+}
+
+export interface SessionUsage {
+  input_tokens: number;
+  output_tokens: number;
+  cache_read_tokens: number;
+  credits?: number | null;
+  tool_calls: number;
+  tool_duration_ms: number;
+  llm_calls: number;
+  retries: number;
+}
+
+export interface AgentErrorEvent {
+  message: string;
+}
+
+export interface AgentCompletedEvent {
+  message: string;
+}
+
+export interface AgentTaskStartEvent {
+  task: string;
+}
+
+export interface AgentIterationStartEvent {
+  iteration: number;
+  max_iterations: number;
+}
+
+export interface AgentThinkingCompleteEvent {
+  duration_ms: number;
+}
+
+export interface AgentPlanUpdateEvent {
+  steps: Array<PlanStep>;
+  explanation?: string | null;
+}
+
+export interface PlanStep {
+  step: string;
+  status: string;
+}
+
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -678,7 +757,7 @@ export interface Events {
   "transcription-updated": TranscriptionRecord;
   "transcription-saved": unknown;
   "transcriptions-changed": null;
-  "agent-event": { type: string; profile?: string; run_id?: string; };
+  "agent-event": (({ type: "tool_call_start" } & AgentToolCallStartEvent) | ({ type: "tool_executing" } & AgentToolExecutingEvent) | ({ type: "tool_activity" } & AgentToolActivityEvent) | ({ type: "tool_result" } & AgentToolResultEvent) | ({ type: "tool_error" } & AgentToolErrorEvent) | ({ type: "status_change" } & AgentStatusChangeEvent) | ({ type: "usage_update" } & AgentUsageUpdateEvent) | ({ type: "error" } & AgentErrorEvent) | ({ type: "completed" } & AgentCompletedEvent) | ({ type: "task_start" } & AgentTaskStartEvent) | ({ type: "iteration_start" } & AgentIterationStartEvent) | ({ type: "thinking_complete" } & AgentThinkingCompleteEvent) | ({ type: "plan_update" } & AgentPlanUpdateEvent)) & { profile: "voice_assistant" | "total_recall_learning" | "assistant_chat"; run_id?: string; };
   "agent-cancel-requested": null;
   "chat-event": { type: string; };
   "memory-changed": { scope?: "memory" | "knowledge" | "style" | "dictionary"; assetsChanged?: boolean; knowledgeChanged?: boolean; };
