@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/providers/model_wire.h"
 #include "config/ai/builtin_prompts.h"
 #include "core/text.h"
 #include "ai/log_target.h"
@@ -10,11 +11,11 @@
 
 namespace orvane::ai {
 
-CorrectionRequest new_correction_request(CorrectorProvider provider, ProviderRequestFields fields,
+CorrectionRequest new_correction_request(const LanguageModelProvider& provider, ProviderRequestFields fields,
                                          bool use_function_call) {
   CorrectionRequest request;
   static_cast<ProviderRequestFields&>(request) = std::move(fields);
-  request.provider = provider;
+  request.provider = &provider;
   request.system_prompt =
       std::string(use_function_call ? config::BUILTIN_CORRECTION_PROMPT : config::BUILTIN_ORGANIZE_PROMPT);
   request.use_function_call = use_function_call;
@@ -56,14 +57,9 @@ PreparedRequest provider_auth_headers(std::string_view provider_id, std::string_
   request.url = std::string(url);
   request.headers.push_back({"Content-Type", "application/json"});
   request.timeout = std::chrono::seconds(30);
-  if (api_key && !core::trim_white_space(*api_key).empty()) {
-    if (provider_id == "claude") {
-      request.headers.push_back({"x-api-key", *api_key});
-      request.headers.push_back({"anthropic-version", "2023-06-01"});
-    } else if (provider_id != "gemini") {
-      request.headers.push_back({"Authorization", "Bearer " + *api_key});
-    }
-  }
+  if (api_key && !core::trim_white_space(*api_key).empty())
+    for (auto& header : model_auth_headers(wire_provider(provider_id).wire, *api_key))
+      request.headers.push_back(std::move(header));
   return prepared;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One correction call: the provider kind with its resolved settings, the
+// One correction call: the provider's entry with its resolved settings, the
 // system prompt, the limits and the function-call switch. Created by the
 // caller with `new_correction_request`, then read-only; never shared between
 // calls.
@@ -11,7 +11,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "config/ai/provider_ids.h"
 #include "config/ai/provider_records.h"
 #include "core/events.h"
 #include "net/http_client.h"
@@ -19,8 +18,9 @@
 
 namespace orvane::ai {
 
-using config::CorrectorProvider;
 using config::OpenRouterRoutePreference;
+
+struct LanguageModelProvider;  // providers/provider_registry.h
 
 // What the provider lookups resolve for one request.
 struct ProviderRequestFields {
@@ -34,7 +34,7 @@ struct ProviderRequestFields {
 };
 
 struct CorrectionRequest : ProviderRequestFields {
-  CorrectorProvider provider = CorrectorProvider::Volcengine;
+  const LanguageModelProvider* provider = nullptr;  // the kind's entry
   std::string system_prompt;
   std::uint64_t timeout_secs = 10;
   float temperature = 0.1f;
@@ -57,7 +57,7 @@ struct CorrectionResult {
 
 // The built-in prompt of the switch (correction prompt when on, organiser
 // prompt when off), 10 s, temperature 0.1, 4096 output tokens.
-CorrectionRequest new_correction_request(CorrectorProvider provider, ProviderRequestFields fields,
+CorrectionRequest new_correction_request(const LanguageModelProvider& provider, ProviderRequestFields fields,
                                          bool use_function_call);
 
 // The only tool of a correction call, as its function object: name,
@@ -75,9 +75,9 @@ struct PreparedRequest {
   net::HttpRequest request;
 };
 
-// A JSON POST to `url` on the provider's shared client with its
-// authentication (x-api-key for "claude", none for "gemini", a bearer token
-// otherwise) and a 30 s limit; the caller adds the body and sends it.
+// A JSON POST to `url` on the provider's shared client with the
+// authentication of its entry's wire format (model_auth_headers; none for a
+// blank key) and a 30 s limit; the caller adds the body and sends it.
 PreparedRequest provider_auth_headers(std::string_view provider_id, std::string_view url,
                                       const std::optional<std::string>& api_key);
 

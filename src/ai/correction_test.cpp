@@ -28,30 +28,27 @@ std::optional<std::string> tested_provider(const config::AppConfig& config) {
   return non_blank(config.legacy_ai_correction.corrector_provider);
 }
 
-bool is_local_server(CorrectorProvider kind) {
-  return kind == CorrectorProvider::Ollama || kind == CorrectorProvider::LmStudio;
-}
-
 // The settings of the tested request, or the message that stops the test
 // before anything is sent.
 Result<ProviderRequestFields> tested_fields(const config::AppConfig& config, const std::string& id,
-                                            CorrectorProvider kind, std::string_view name,
+                                            const LanguageModelProvider& kind, std::string_view name,
                                             const std::optional<std::string>& login_token) {
   ProviderRequestFields fields = correction_request_fields(config, id, kind);
   const auto configured_model = config::provider_model_from_config(config, id);
-  if (kind == CorrectorProvider::OrvaneMember) {
-    fields.model = configured_model.value_or("orvane-flash");
-  } else if (kind != CorrectorProvider::Orvane) {
-    // The settings lookup reads a blank model as none.
-    if (!configured_model) return fail(fmt::format("{}模型未设置", name));
+  // A kind with a correction model of its own needs none set; the settings
+  // lookup reads a blank model as none.
+  if (configured_model) {
     fields.model = *configured_model;
+  } else if (kind.correction_model.empty()) {
+    return fail(fmt::format("{}模型未设置", name));
   }
-  if (kind == CorrectorProvider::OrvaneMember) fields.api_key = login_token;
-  if (is_local_server(kind)) {
+  const bool signs_in = kind.credential == CredentialRule::login_token;
+  if (signs_in) fields.api_key = login_token;
+  if (kind.local_server) {
     fields.api_key.reset();
   } else if (!non_blank(fields.api_key)) {
-    if (kind == CorrectorProvider::OrvaneMember) return fail("请先登录账号后再测试会员服务");
-    if (kind == CorrectorProvider::Orvane) return fail("请先填写 Orvane API Key");
+    if (signs_in) return fail("请先登录账号后再测试会员服务");
+    if (kind.correction_only) return fail("请先填写 Orvane API Key");
     return fail(fmt::format("{} API Key 未设置或为空", name));
   }
   return fields;
@@ -92,11 +89,11 @@ boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig
   const std::string_view name = provider_display_name(*id);
   const auto kind = parse_corrector_provider(*id);
   if (!kind) co_return fail(fmt::format("不支持的提供商: {}", kind.error()));
-  if (*kind == CorrectorProvider::Codex) co_return fail("本地 Codex 只支持语音助手高级大模型，不支持优化表达");
-  auto fields = tested_fields(config, *id, *kind, name, context.login_token);
+  if (!(*kind)->correction_refusal.empty()) co_return fail(std::string((*kind)->correction_refusal));
+  auto fields = tested_fields(config, *id, **kind, name, context.login_token);
   if (!fields) co_return fail(fields.error());
 
-  CorrectionRequest request = new_correction_request(*kind, std::move(*fields), correction_uses_function_call(config));
+  CorrectionRequest request = new_correction_request(**kind, std::move(*fields), correction_uses_function_call(config));
   const std::string base_prompt = request.system_prompt;
   std::optional<std::string> preference;
   if (!context.style_text.empty()) preference = context.style_text;

@@ -1,74 +1,46 @@
 #include "ai/provider_kinds.h"
 
-#include <array>
-#include <utility>
-
-#include "ai/providers/provider_registry.h"
-#include "config/ai/provider_settings.h"
 #include "core/text.h"
 
 namespace orvane::ai {
 
-namespace {
+namespace provider_kinds_lookup {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kDisplayNames{{
-    {"volcengine", "火山引擎"},
-    {"openai", "OpenAI"},
-    {"xai", "xAI (Grok)"},
-    {"zhipu", "智谱"},
-    {"deepseek", "DeepSeek"},
-    {"qwen", "通义千问"},
-    {"kimi", "Kimi"},
-    {"minimax", "MiniMax"},
-    {"minimax_token_plan", "MiniMax Token Plan"},
-    {"siliconflow", "硅基流动"},
-    {"mimo", "小米 MiMo"},
-    {"mimo_token_plan", "小米 MiMo Token Plan"},
-    {"stepfun", "阶跃星辰"},
-    {"openai_compatible", "OpenAI 兼容"},
-    {"openrouter", "OpenRouter"},
-    {"ollama", "Ollama"},
-    {"codex", "本机 Codex"},
-    {"local_codex", "本机 Codex"},
-    {"codex_oauth", "Codex OAuth"},
-    {"orvane", "Orvane（联名活动）"},
-    {"orvane_member", "Orvane"},
-    {"gemini", "Gemini"},
-    {"claude", "Claude"},
-    {"azure_openai", "Azure OpenAI"},
-    {"custom_api", "自定义 API"},
-    {"lm_studio", "LM Studio"},
-}};
+const LanguageModelProvider* find_folded(std::string_view id) {
+  return find_language_model_provider(core::ascii_lower(core::trim_white_space(id)));
+}
 
-}  // namespace
+}  // namespace provider_kinds_lookup
 
-Result<CorrectorProvider> parse_corrector_provider(std::string_view id) {
-  const std::string lower = core::unicode_lower(id);
-  for (const auto& slot : config::provider_slots)
-    if (slot.id == lower) return slot.kind;
-  for (const auto& other : config::provider_ids_without_slot)
-    if (other.id == lower) return other.kind;
-  if (lower.starts_with(config::custom_provider_id_prefix)) return CorrectorProvider::OpenAiCompatible;
+Result<const LanguageModelProvider*> parse_corrector_provider(std::string_view id) {
+  if (const LanguageModelProvider* entry = find_language_model_provider(core::unicode_lower(id)))
+    return &provider_kind(*entry);
   return fail("Unknown corrector provider: " + std::string(id));
 }
 
 std::string_view provider_display_name(std::string_view id) {
-  for (const auto& [known, name] : kDisplayNames)
-    if (known == id) return name;
-  if (id.starts_with(config::custom_provider_id_prefix)) return "自定义服务商";
-  return "未知";
+  const LanguageModelProvider* entry = find_language_model_provider(id);
+  return entry && !entry->display_name.empty() ? entry->display_name : "未知";
 }
 
-std::string default_endpoint_for_provider(CorrectorProvider kind) {
-  return std::string(language_model_provider(kind).default_endpoint);
+std::string default_endpoint_for_provider(const LanguageModelProvider& kind) {
+  return std::string(kind.default_endpoint);
 }
 
-std::string default_model_for_provider(CorrectorProvider kind) {
-  return std::string(language_model_provider(kind).default_model);
+std::string default_model_for_provider(const LanguageModelProvider& kind) { return std::string(kind.default_model); }
+
+bool is_codex_provider(std::string_view id) {
+  const LanguageModelProvider* entry = provider_kinds_lookup::find_folded(id);
+  return entry && entry->codex_home != CodexHome::none;
+}
+
+std::string codex_auth_mode_label(std::string_view id) {
+  const LanguageModelProvider* entry = provider_kinds_lookup::find_folded(id);
+  return entry && entry->codex_home == CodexHome::managed ? "managed" : "system";
 }
 
 std::uint64_t assistant_timeout_secs(std::string_view id) {
-  return config::is_codex_provider(id) || id == "orvane_member" ? 900 : 600;
+  return is_codex_provider(id) ? 900 : wire_provider(id).assistant_timeout_secs;
 }
 
 }  // namespace orvane::ai

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "ai/provider_kinds.h"
-#include "ai/providers/provider_registry.h"
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_settings.h"
@@ -45,6 +44,14 @@ std::pair<std::optional<std::string>, std::optional<std::string>> codex_model_se
   return {std::move(effort), config::codex_default_service_tier(model)};
 }
 
+// Correction through the account's member service (its own id, not an
+// earlier brand's).
+bool corrects_through_member_service(const AppConfig& config) {
+  const auto provider = enabled_correction_provider(config);
+  const LanguageModelProvider* entry = provider ? find_language_model_provider(*provider) : nullptr;
+  return entry && entry->member_service;
+}
+
 }  // namespace
 
 bool ai_correction_switched_on(const AppConfig& config) {
@@ -68,26 +75,24 @@ std::optional<std::string> enabled_correction_provider(const AppConfig& config) 
 }
 
 bool uses_member_service(const AppConfig& config) {
-  return enabled_correction_provider(config) == "orvane_member" || config.asr.provider == "orvane_member";
+  return corrects_through_member_service(config) || config.asr.provider == "orvane_member";
 }
 
 bool uses_member_speech_and_correction(const AppConfig& config, std::string_view trigger_source) {
   if (config::is_assistant_trigger_source(trigger_source)) return false;
   return ai_correction_switched_on(config) && config.asr.provider == "orvane_member" &&
-         enabled_correction_provider(config) == "orvane_member";
+         corrects_through_member_service(config);
 }
 
 std::optional<std::string> correction_provider_endpoint(const AppConfig& config) {
   const auto provider = enabled_correction_provider(config);
   if (!provider) return std::nullopt;
   // The endpoint the request will use: the configured one (a provider slot
-  // included), else the kind's built-in one; the maker's providers live on
-  // the account service.
-  if (*provider == "orvane" || *provider == "orvane_member") return std::string(config::kAccountApiBaseUrl);
+  // included), else the kind's built-in one.
   if (auto endpoint = config::provider_endpoint_from_config(config, *provider)) return endpoint;
   const auto kind = parse_corrector_provider(*provider);
   if (!kind) return std::nullopt;
-  std::string endpoint = default_endpoint_for_provider(*kind);
+  std::string endpoint = default_endpoint_for_provider(**kind);
   if (endpoint.empty()) return std::nullopt;
   return endpoint;
 }
@@ -97,22 +102,21 @@ std::string correction_client_id(const AppConfig& config, std::string_view id) {
   if (!kind) return std::string(id);
   CorrectionRequest request;
   request.endpoint = config::provider_endpoint_from_config(config, id);
-  return client_provider_id(language_model_provider(*kind), request);
+  return client_provider_id(**kind, request);
 }
 
-std::string default_correction_model(const std::optional<std::string>& model, CorrectorProvider kind) {
+std::string default_correction_model(const std::optional<std::string>& model, const LanguageModelProvider& kind) {
   if (model) return *model;
-  if (kind == CorrectorProvider::OrvaneMember) return "orvane-flash";
+  if (!kind.correction_model.empty()) return std::string(kind.correction_model);
   return default_model_for_provider(kind);
 }
 
-ProviderRequestFields correction_request_fields(const AppConfig& config, std::string_view id, CorrectorProvider kind) {
+ProviderRequestFields correction_request_fields(const AppConfig& config, std::string_view id,
+                                                const LanguageModelProvider& kind) {
   ProviderRequestFields fields;
   fields.endpoint = config::provider_endpoint_from_config(config, id);
-  fields.model = kind == CorrectorProvider::Orvane
-                     ? "orvane"
-                     : default_correction_model(config::provider_model_from_config(config, id), kind);
-  if (needs_settings_key(language_model_provider(kind).credential))
+  fields.model = default_correction_model(config::provider_model_from_config(config, id), kind);
+  if (needs_settings_key(kind.credential))
     fields.api_key = config::provider_api_key_from_config(config, id);
   fields.api_version = config::azure_api_version_for_provider(config, id);
   fields.service_tier = config::volcengine_fast_service_tier(config, id);
@@ -173,28 +177,25 @@ Result<ProviderRequestSettings> resolve_provider_request_settings(const AppConfi
   if (!config::is_provider_enabled(config, provider)) return fail(with_display_name("请先在「模型」页面启用 {}", provider));
   const auto kind = parse_corrector_provider(provider);
   if (!kind) return fail(fmt::format("不支持的提供商: {}", kind.error()));
-  if (*kind == CorrectorProvider::Orvane)
-    return fail("Orvane API Key 提供商暂不支持聊天页，请切换到支持工具调用的模型");
-  const bool is_codex = config::is_codex_provider(provider);
+  if ((*kind)->correction_only) return fail("Orvane API Key 提供商暂不支持聊天页，请切换到支持工具调用的模型");
+  const bool is_codex = is_codex_provider(provider);
 
   ProviderRequestSettings settings;
   settings.provider = std::string(provider);
   settings.is_codex = is_codex;
   settings.endpoint =
-      config::provider_endpoint_from_config(config, provider).value_or(default_endpoint_for_provider(*kind));
+      config::provider_endpoint_from_config(config, provider).value_or(default_endpoint_for_provider(**kind));
   if (!is_codex && core::is_blank(settings.endpoint))
     return fail(with_display_name("请先在「模型」页面配置{}的 API Endpoint", provider));
 
   if (model && !core::is_blank(*model)) {
     settings.model = std::string(core::trim_white_space(*model));
-  } else if (provider == "orvane_member") {
-    settings.model = "orvane-pro";
   } else {
-    settings.model = config::provider_model_from_config(config, provider).value_or(default_model_for_provider(*kind));
+    settings.model = config::provider_model_from_config(config, provider).value_or(default_model_for_provider(**kind));
   }
   if (core::is_blank(settings.model)) return fail(with_display_name("请先在「模型」页面配置{}模型", provider));
 
-  const CredentialRule credential = language_model_provider(*kind).credential;
+  const CredentialRule credential = (*kind)->credential;
   if (credential == CredentialRule::login_token) {
     if (!login_token || core::is_blank(*login_token)) return fail("请先登录 Orvane 账号后再使用会员模型");
     settings.api_key = std::string(core::trim_white_space(*login_token));
@@ -210,7 +211,7 @@ Result<ProviderRequestSettings> resolve_provider_request_settings(const AppConfi
   }
   settings.openrouter_route = config::openrouter_route_for_model(config, provider, settings.model);
   settings.service_tier = config::volcengine_fast_service_tier(config, provider);
-  settings.codex_home_mode = config::codex_auth_mode_label(provider);
+  settings.codex_home_mode = codex_auth_mode_label(provider);
   settings.codex_network = resolve_codex_network_settings(config);
   return settings;
 }
@@ -222,37 +223,36 @@ Result<TotalRecallModelSettings> resolve_total_recall_model(const AppConfig& con
     return fail("未配置可用的 AI 模型，请先在「智能」页面配置并启用一个支持图片的模型供应商");
   const auto kind = parse_corrector_provider(*provider);
   if (!kind) return fail(fmt::format("不支持的提供商: {}", kind.error()));
-  if (*kind == CorrectorProvider::DeepSeek)
+  if (!wire_provider(*provider).takes_images)
     return fail("当前模型不支持图片学习，请在「智能」页面切换支持视觉输入的模型");
-  if (*kind == CorrectorProvider::Orvane)
-    return fail("Orvane提供商暂不支持全面回忆学习，请切换支持图片的模型供应商");
+  if ((*kind)->correction_only) return fail("Orvane提供商暂不支持全面回忆学习，请切换支持图片的模型供应商");
 
   TotalRecallModelSettings settings;
   settings.provider = *provider;
   const auto configured_endpoint = config::provider_endpoint_from_config(config, *provider);
   const auto model = config::input_assistant_model(config, *provider);
-  if (*kind == CorrectorProvider::OrvaneMember) {
+  if ((*kind)->member_service) {
     settings.endpoint =
         member_agent_endpoint(configured_endpoint.value_or(std::string(config::kAccountApiBaseUrl)), true);
-    settings.model = model.value_or("orvane-pro");
+    settings.model = model.value_or(std::string((*kind)->assistant_model));
     if (!login_token) return fail(with_display_name("请先在「智能」页面配置{}的 API Key", *provider));
     settings.api_key = login_token;
   } else {
-    settings.endpoint = configured_endpoint.value_or(default_endpoint_for_provider(*kind));
+    settings.endpoint = configured_endpoint.value_or(default_endpoint_for_provider(**kind));
     if (model) {
       settings.model = *model;
-    } else if (*kind == CorrectorProvider::Codex) {
-      settings.model = "gpt-5.5:low";
+    } else if (!(*kind)->assistant_model.empty()) {
+      settings.model = (*kind)->assistant_model;
     } else {
       return fail(with_display_name("请先在「智能」页面配置{}模型", *provider));
     }
-    if (needs_settings_key(language_model_provider(*kind).credential)) {
+    if (needs_settings_key((*kind)->credential)) {
       settings.api_key = config::provider_api_key_from_config(config, *provider);
       if (!settings.api_key) return fail(with_display_name("请先在「智能」页面配置{}的 API Key", *provider));
     }
   }
   settings.service_tier = config::volcengine_fast_service_tier(config, *provider);
-  if (config::is_codex_provider(*provider)) {
+  if (is_codex_provider(*provider)) {
     const auto* assistant = config.ai && config.ai->input_assistant ? &*config.ai->input_assistant : nullptr;
     std::string model_setting = settings.model;
     auto [effort, tier] = codex_model_settings(model_setting, assistant ? assistant->reasoning_effort : std::nullopt);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ai/correction_request.h"
+#include "ai/providers/provider_registry.h"
 #include "config/ai/ai_settings.h"
 #include "config/app_config.h"
 #include "core/result.h"
@@ -23,7 +24,7 @@ bool correction_uses_function_call(const config::AppConfig& config);
 // The stored correction provider when it is set, not "none" and enabled
 // (whether correction is switched on is the caller's question).
 std::optional<std::string> enabled_correction_provider(const config::AppConfig& config);
-// Speech or correction through "orvane_member".
+// Speech or correction through the account's member service.
 bool uses_member_service(const config::AppConfig& config);
 // Dictation (not an assistant trigger) with correction on and the member
 // service doing both speech and correction.
@@ -37,12 +38,12 @@ std::optional<std::string> correction_provider_endpoint(const config::AppConfig&
 std::string correction_client_id(const config::AppConfig& config, std::string_view id);
 
 // The model a correction asks for: the configured one, else the kind's
-// built-in model ("orvane-flash" for the account provider).
-std::string default_correction_model(const std::optional<std::string>& model, CorrectorProvider kind);
+// correction model or built-in model.
+std::string default_correction_model(const std::optional<std::string>& model, const LanguageModelProvider& kind);
 // The lookups' settings of a correction request to `id` of `kind`; the
 // caller puts the login token in for the account provider.
 ProviderRequestFields correction_request_fields(const config::AppConfig& config, std::string_view id,
-                                                CorrectorProvider kind);
+                                                const LanguageModelProvider& kind);
 
 std::optional<std::string> input_assistant_provider_setting(const config::AppConfig& config);
 std::optional<std::string> enabled_input_assistant_provider(const config::AppConfig& config);

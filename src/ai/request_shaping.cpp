@@ -94,6 +94,10 @@ void openrouter_provider_routing(json& body, const std::optional<config::OpenRou
 
 bool is_kimi_k2_thinking_model(std::string_view model) { return contains(model, "k2.5") || contains(model, "k2.6"); }
 
+void apply_fast_service_tier(json& body, const std::optional<std::string>& service_tier) {
+  if (service_tier && core::trim_white_space(*service_tier) == "fast") body["service_tier"] = "fast";
+}
+
 void disable_thinking(json& body) {
   body["thinking"] = {{"type", "disabled"}};
   body.erase("reasoning_content");

@@ -28,6 +28,8 @@ void openrouter_provider_routing(nlohmann::json& body, const std::optional<confi
 // Kimi's K2.5 and K2.6 models (a case-sensitive "k2.5" or "k2.6" in the
 // id), which run at temperature 0.6 with their thinking off.
 bool is_kimi_k2_thinking_model(std::string_view model);
+// "service_tier": "fast" when the settings' tier, trimmed, is exactly "fast".
+void apply_fast_service_tier(nlohmann::json& body, const std::optional<std::string>& service_tier);
 // `thinking` {type disabled}, `reasoning_content` removed.
 void disable_thinking(nlohmann::json& body);
 // `max_tokens` moved to `max_completion_tokens`, thinking off for MiniMax-M3,

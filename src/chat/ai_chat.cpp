@@ -1,7 +1,5 @@
 #include "chat/ai_chat.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include <fmt/format.h>
@@ -10,6 +8,7 @@
 
 #include "ai/answer_parsing.h"
 #include "ai/correction_request.h"
+#include "ai/providers/provider_registry.h"
 #include "ai/request_shaping.h"
 #include "chat/log_target.h"
 #include "chat/wire/ai_chat_bodies.h"
@@ -30,10 +29,6 @@ using nlohmann::json;
 
 constexpr std::uint32_t kMaxOutputTokens = 4096;
 
-// Providers whose models may answer with a think block in the text.
-constexpr std::array<std::string_view, 8> kThinkingTagProviders = {
-    "xai", "ollama", "minimax", "minimax_token_plan", "lm_studio", "custom_api", "openrouter", "openai_compatible"};
-
 struct RouteLabels {
   std::string proxy_mode;
   std::string http_route;
@@ -48,16 +43,19 @@ Result<AiChatReply> user_failure(std::string_view message) {
   return fail(std::string(core::trim_white_space(message)));
 }
 
-bool is_minimax(std::string_view provider) { return provider == "minimax" || provider == "minimax_token_plan"; }
-
 json request_body(const AiChatRequest& request, std::string_view user_content) {
   const double temperature = ai_chat_temperature(request.model);
-  if (request.provider == "claude")
-    return build_ai_chat_anthropic_body(request.system_prompt, user_content, request.image, temperature,
-                                        kMaxOutputTokens, request.model);
-  if (request.provider == "gemini")
-    return build_ai_chat_gemini_body(request.system_prompt, user_content, request.image, temperature,
-                                     kMaxOutputTokens, request.model);
+  switch (ai::wire_provider(request.provider).wire) {
+    case ai::WireFormat::anthropic:
+      return build_ai_chat_anthropic_body(request.system_prompt, user_content, request.image, temperature,
+                                          kMaxOutputTokens, request.model);
+    case ai::WireFormat::gemini:
+      return build_ai_chat_gemini_body(request.system_prompt, user_content, request.image, temperature,
+                                       kMaxOutputTokens, request.model);
+    case ai::WireFormat::chat_completions:
+    case ai::WireFormat::responses:
+      break;
+  }
   return build_ai_chat_openai_body(request.system_prompt, user_content, request.image, temperature, kMaxOutputTokens,
                                    request.model, request.provider, request.service_tier, request.openrouter_route);
 }
@@ -134,7 +132,8 @@ boost::asio::awaitable<Result<AiChatReply>> send_ai_chat_request(AiChatRequest r
     co_return user_failure(fmt::format("解析响应失败: {}", error.what()));
   }
 
-  if (is_minimax(provider)) {
+  const ai::LanguageModelProvider& entry = ai::wire_provider(provider);
+  if (entry.minimax_reply_signs) {
     if (auto error = ai::minimax_business_error(reply)) {
       log::error(kLogTarget, "[AI Chat] MiniMax business error (code {}): {}", error->code, error->message);
       co_return user_failure(error->message);
@@ -147,8 +146,7 @@ boost::asio::awaitable<Result<AiChatReply>> send_ai_chat_request(AiChatRequest r
                reply.dump(-1, ' ', false, json::error_handler_t::replace));
     co_return user_failure("无法提取 AI 回复内容");
   }
-  if (std::ranges::find(kThinkingTagProviders, provider) != kThinkingTagProviders.end())
-    text = net::strip_thinking_tags(*text);
+  if (entry.answer_strips_thinking) text = net::strip_thinking_tags(*text);
 
   AiChatReply answer{std::string(core::trim_white_space(*text)), extract_usage_tokens(reply, provider)};
   const AiChatUsage& usage = answer.usage;

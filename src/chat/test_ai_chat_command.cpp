@@ -18,7 +18,6 @@ namespace orvane::chat {
 
 namespace {
 
-using ai::CorrectorProvider;
 
 std::optional<std::string> non_blank(const std::optional<std::string>& text) {
   if (!text || core::trim_white_space(*text).empty()) return std::nullopt;
@@ -47,26 +46,22 @@ void log_configuration_shape(const config::AppConfig& config) {
 
 // The model the assistant asks for, or none when the kind has no default.
 std::optional<std::string> assistant_model(const config::AppConfig& config, const std::string& id,
-                                           CorrectorProvider kind) {
+                                           const ai::LanguageModelProvider& kind) {
   if (auto model = config::input_assistant_model(config, id)) return model;
-  if (kind == CorrectorProvider::Codex) return "gpt-5.5:low";
-  if (kind == CorrectorProvider::OrvaneMember) return "orvane-pro";
+  if (!kind.assistant_model.empty()) return std::string(kind.assistant_model);
   return std::nullopt;
 }
 
 std::optional<std::string> assistant_key(const config::AppConfig& config, const std::string& id,
-                                         CorrectorProvider kind, const std::optional<std::string>& login_token) {
-  switch (ai::language_model_provider(kind).credential) {
+                                         const ai::LanguageModelProvider& kind,
+                                         const std::optional<std::string>& login_token) {
+  switch (kind.credential) {
     case ai::CredentialRule::none: return std::nullopt;
     case ai::CredentialRule::login_token: return non_blank(login_token);
     case ai::CredentialRule::api_key:
     case ai::CredentialRule::optional_api_key: return config::provider_api_key_from_config(config, id);
   }
   return std::nullopt;
-}
-
-bool is_local_server(CorrectorProvider kind) {
-  return kind == CorrectorProvider::Ollama || kind == CorrectorProvider::LmStudio;
 }
 
 }  // namespace
@@ -101,16 +96,16 @@ boost::asio::awaitable<Result<std::string>> test_ai_chat_command(config::AppConf
 
   const auto kind = ai::parse_corrector_provider(*provider);
   if (!kind) co_return fail(fmt::format("不支持的提供商: {}", kind.error()));
-  if (*kind == CorrectorProvider::Orvane)
+  if ((*kind)->correction_only)
     co_return fail("Orvane提供商暂不支持 AI 助手功能，请在「智能」页面切换其他模型供应商");
   const std::string endpoint =
-      config::provider_endpoint_from_config(config, *provider).value_or(ai::default_endpoint_for_provider(*kind));
-  const auto model = assistant_model(config, *provider, *kind);
+      config::provider_endpoint_from_config(config, *provider).value_or(ai::default_endpoint_for_provider(**kind));
+  const auto model = assistant_model(config, *provider, **kind);
   if (!model) co_return fail(naming("请先在「智能」页面配置{}模型", name));
-  const auto api_key = assistant_key(config, *provider, *kind, sources.login_token);
+  const auto api_key = assistant_key(config, *provider, **kind, sources.login_token);
   log::debug(kLogTarget, "[Test AI Chat] Model: {}, Endpoint: {}, API Key exists: {}", *model, endpoint,
              api_key.has_value());
-  if (!api_key && !is_local_server(*kind)) co_return fail(naming("请先在「智能」页面配置{}的 API Key", name));
+  if (!api_key && !(*kind)->local_server) co_return fail(naming("请先在「智能」页面配置{}的 API Key", name));
 
   AssistantPromptInputs inputs;
   if (sources.prompt_inputs) inputs = co_await core::runtime::spawn_blocking(std::move(sources.prompt_inputs));

@@ -1,4 +1,5 @@
 #include "ai/provider_resolution.h"
+#include "ai/providers/provider_registry.h"
 #include "config/app_config.h"
 #include "core/text.h"
 #include "dictation/dictation_services.h"
@@ -13,7 +14,9 @@ bool UnavailableCorrector::runs_for(const config::AppConfig& config, std::string
   const auto* correction = config.ai && config.ai->correction ? &*config.ai->correction : nullptr;
   if (!ai_correction_switched_on(config) || !correction || !correction->provider) return false;
   const std::string_view provider = core::trim_white_space(*correction->provider);
-  return !provider.empty() && provider != "none" && provider != "orvane_member";
+  if (provider.empty() || provider == "none") return false;
+  const ai::LanguageModelProvider* entry = ai::find_language_model_provider(provider);
+  return !entry || !entry->member_service;
 }
 
 boost::asio::awaitable<CorrectionAnswer> UnavailableCorrector::correct(std::string working_text, config::AppConfig,

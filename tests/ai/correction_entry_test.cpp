@@ -13,6 +13,7 @@
 #include "net/http_client_set.h"
 #include "net/run_task.h"
 #include "support/fake_language_model_server.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
@@ -31,7 +32,7 @@ class CorrectionEntry : public ::testing::Test {
   FakeLanguageModelServer server;
 
   CorrectionRequest custom_api(std::uint64_t timeout_secs = 10) {
-    auto request = new_correction_request(CorrectorProvider::CustomApi,
+    auto request = new_correction_request(*kind_of("custom_api"),
                                           {.model = "m", .endpoint = server.url(LmWire::chat_completions), .api_key = "k"},
                                           /*use_function_call=*/true);
     request.timeout_secs = timeout_secs;
@@ -178,7 +179,7 @@ TEST_F(CorrectionEntry, ThinkBlocksAreStrippedForCustomApiAndAnEmptyAnswerKeepsT
 TEST_F(CorrectionEntry, OpenAiAnswersKeepThinkBlocksAndSucceedWithTheirNullError) {
   server.answer_text(LmWire::responses, "<think>a</think>今天天气很好");
   const auto request = new_correction_request(
-      CorrectorProvider::OpenAi, {.model = "gpt-5.4-mini", .endpoint = server.base_url(), .api_key = "k"}, false);
+      *kind_of("openai"), {.model = "gpt-5.4-mini", .endpoint = server.base_url(), .api_key = "k"}, false);
   const auto outcome = recover(request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_EQ(outcome->text, "<think>a</think>今天天气很好");
@@ -188,7 +189,7 @@ TEST_F(CorrectionEntry, NothingIsSentForAnEmptyTextOrTheCodexRuntime) {
   const auto empty = recover(custom_api(), "");
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->text, "");
-  const auto codex = new_correction_request(CorrectorProvider::Codex, {.endpoint = server.base_url()}, true);
+  const auto codex = new_correction_request(*kind_of("local_codex"), {.endpoint = server.base_url()}, true);
   EXPECT_EQ(recover(codex).error().message, "本地 Codex 只支持语音助手高级大模型，不支持优化表达");
   EXPECT_TRUE(server.requests().empty());
 }
@@ -197,9 +198,9 @@ TEST_F(CorrectionEntry, MissingSettingsFailBeforeAnyTraffic) {
   auto no_endpoint = custom_api();
   no_endpoint.endpoint.reset();
   EXPECT_EQ(recover(no_endpoint).error().message, "Missing Custom API URL");
-  const auto openai = new_correction_request(CorrectorProvider::OpenAi, {.endpoint = server.base_url()}, true);
+  const auto openai = new_correction_request(*kind_of("openai"), {.endpoint = server.base_url()}, true);
   EXPECT_EQ(recover(openai).error().message, "Missing OpenAI API Key");
-  const auto volcengine = new_correction_request(CorrectorProvider::Volcengine, {.endpoint = server.base_url()}, true);
+  const auto volcengine = new_correction_request(*kind_of("volcengine"), {.endpoint = server.base_url()}, true);
   EXPECT_EQ(recover(volcengine).error().message, "Missing Volcengine API Key");
   EXPECT_TRUE(server.requests().empty());
 }

@@ -15,6 +15,7 @@
 #include "support/fake_language_model_server.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
@@ -42,7 +43,7 @@ TEST(GeminiKeyInLogs, StaysOutOfErrorsTheLogFileAndTheTestAnswer) {
   server.answer_tool_call(LmWire::gemini, "好");
   auto correct = [&](std::string endpoint) {
     const auto request = new_correction_request(
-        CorrectorProvider::Gemini, {.model = "gemini-3.5-flash", .endpoint = endpoint, .api_key = std::string(kKey)},
+        *kind_of("gemini"), {.model = "gemini-3.5-flash", .endpoint = endpoint, .api_key = std::string(kKey)},
         true);
     return net::testing::run_task(runtime, [&] { return correct_with_transport_recovery(request, "今天天汽很好"); });
   };

@@ -6,6 +6,7 @@
 
 #include "net/transport_errors.h"
 #include "provider_fixture.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
@@ -16,7 +17,7 @@ using test::HttpReply;
 
 struct FailureCase {
   const char* name;
-  CorrectorProvider kind;
+  Kind kind;
   const char* path;      // where the stand-in answers
   bool at_root;          // the endpoint is the stand-in's root, not its "/v1"
   const char* timeout;   // the message when the head is late (time-out 1 s)
@@ -30,7 +31,7 @@ class ProviderFailure : public provider_test::ProviderFixture, public ::testing:
   ProviderResult call_once() {
     const FailureCase& c = GetParam();
     CorrectionRequest request = this->request(c.kind, "m", c.at_root ? server.root_url() : server.base_url());
-    if (c.kind == CorrectorProvider::Gemini) request.endpoint = server.gemini_base_url();
+    if (c.kind == kind_of("gemini")) request.endpoint = server.gemini_base_url();
     request.timeout_secs = 1;
     return call(request);
   }
@@ -50,7 +51,7 @@ TEST_P(ProviderFailure, HasItsProvidersMessage) {
   EXPECT_EQ(late.error().message, c.timeout);
   // A time-out is worth one more attempt; the member organiser rebuilds its
   // client instead and fails.
-  EXPECT_EQ(net::is_retryable_error(late.error().message), c.kind != CorrectorProvider::OrvaneMember);
+  EXPECT_EQ(net::is_retryable_error(late.error().message), c.kind != kind_of("orvane_member"));
 }
 
 #define PROVIDER_TEXTS(label)                                                                           \
@@ -60,40 +61,40 @@ TEST_P(ProviderFailure, HasItsProvidersMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Providers, ProviderFailure,
     ::testing::Values(
-        FailureCase{"openrouter", CorrectorProvider::OpenRouter, "/v1/chat/completions", false,
+        FailureCase{"openrouter", kind_of("openrouter"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("OpenRouter")},
-        FailureCase{"siliconflow", CorrectorProvider::SiliconFlow, "/v1/chat/completions", false,
+        FailureCase{"siliconflow", kind_of("siliconflow"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("SiliconFlow")},
-        FailureCase{"azure_openai", CorrectorProvider::AzureOpenAi, "/openai/deployments/m/chat/completions", true,
+        FailureCase{"azure_openai", kind_of("azure_openai"), "/openai/deployments/m/chat/completions", true,
                     PROVIDER_TEXTS("Azure OpenAI")},
-        FailureCase{"openai_compatible", CorrectorProvider::OpenAiCompatible, "/v1/chat/completions", false,
+        FailureCase{"openai_compatible", kind_of("openai_compatible"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("OpenAI Compatible")},
-        FailureCase{"orvane", CorrectorProvider::Orvane, "/v1/chat/completions", false, PROVIDER_TEXTS("Orvane")},
-        FailureCase{"kimi", CorrectorProvider::Kimi, "/v1/chat/completions", false, PROVIDER_TEXTS("Kimi")},
-        FailureCase{"mimo", CorrectorProvider::Mimo, "/v1/chat/completions", false, PROVIDER_TEXTS("MiMo")},
-        FailureCase{"mimo_token_plan", CorrectorProvider::MimoTokenPlan, "/v1/chat/completions", false,
+        FailureCase{"orvane", kind_of("orvane"), "/v1/chat/completions", false, PROVIDER_TEXTS("Orvane")},
+        FailureCase{"kimi", kind_of("kimi"), "/v1/chat/completions", false, PROVIDER_TEXTS("Kimi")},
+        FailureCase{"mimo", kind_of("mimo"), "/v1/chat/completions", false, PROVIDER_TEXTS("MiMo")},
+        FailureCase{"mimo_token_plan", kind_of("mimo_token_plan"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("MiMo")},
-        FailureCase{"qwen", CorrectorProvider::Qwen, "/v1/chat/completions", false, PROVIDER_TEXTS("Qwen")},
-        FailureCase{"zhipu", CorrectorProvider::Zhipu, "/v1/chat/completions", false, PROVIDER_TEXTS("Zhipu")},
-        FailureCase{"claude", CorrectorProvider::Claude, "/v1/messages", false, PROVIDER_TEXTS("Claude")},
-        FailureCase{"gemini", CorrectorProvider::Gemini, "/v1beta/models/m:generateContent", false,
+        FailureCase{"qwen", kind_of("qwen"), "/v1/chat/completions", false, PROVIDER_TEXTS("Qwen")},
+        FailureCase{"zhipu", kind_of("zhipu"), "/v1/chat/completions", false, PROVIDER_TEXTS("Zhipu")},
+        FailureCase{"claude", kind_of("claude"), "/v1/messages", false, PROVIDER_TEXTS("Claude")},
+        FailureCase{"gemini", kind_of("gemini"), "/v1beta/models/m:generateContent", false,
                     PROVIDER_TEXTS("Gemini")},
-        FailureCase{"ollama", CorrectorProvider::Ollama, "/api/chat", true, PROVIDER_TEXTS("Ollama")},
-        FailureCase{"minimax", CorrectorProvider::MiniMax, "/v1/chat/completions", false, PROVIDER_TEXTS("MiniMax")},
-        FailureCase{"minimax_token_plan", CorrectorProvider::MiniMaxTokenPlan, "/v1/chat/completions", false,
+        FailureCase{"ollama", kind_of("ollama"), "/api/chat", true, PROVIDER_TEXTS("Ollama")},
+        FailureCase{"minimax", kind_of("minimax"), "/v1/chat/completions", false, PROVIDER_TEXTS("MiniMax")},
+        FailureCase{"minimax_token_plan", kind_of("minimax_token_plan"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("MiniMax")},
-        FailureCase{"deepseek", CorrectorProvider::DeepSeek, "/v1/chat/completions", false,
+        FailureCase{"deepseek", kind_of("deepseek"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("DeepSeek")},
-        FailureCase{"lm_studio", CorrectorProvider::LmStudio, "/v1/chat/completions", false,
+        FailureCase{"lm_studio", kind_of("lm_studio"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("LM Studio")},
-        FailureCase{"custom_api", CorrectorProvider::CustomApi, "/v1", false, "Custom API timeout after 1s",
+        FailureCase{"custom_api", kind_of("custom_api"), "/v1", false, "Custom API timeout after 1s",
                     "Failed to read Custom API response: body not complete within 1s",
                     "Failed to parse Custom API response JSON: "},
-        FailureCase{"openai", CorrectorProvider::OpenAi, "/v1/responses", false, PROVIDER_TEXTS("OpenAI")},
-        FailureCase{"volcengine", CorrectorProvider::Volcengine, "/v1/chat/completions", false,
+        FailureCase{"openai", kind_of("openai"), "/v1/responses", false, PROVIDER_TEXTS("OpenAI")},
+        FailureCase{"volcengine", kind_of("volcengine"), "/v1/chat/completions", false,
                     PROVIDER_TEXTS("Volcengine")},
         // The member organiser answers in the account service's own words.
-        FailureCase{"orvane_member", CorrectorProvider::OrvaneMember, "/model/voice-input-organize", false,
+        FailureCase{"orvane_member", kind_of("orvane_member"), "/model/voice-input-organize", false,
                     "请求超时，请稍后重试", "Failed to parse response JSON: body not complete within 1s",
                     "Failed to parse response JSON: "}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -14,6 +14,7 @@
 #include "ai/dispatch.h"
 #include "net/run_task.h"
 #include "support/fake_language_model_server.h"
+#include "provider_kind.h"
 
 namespace orvane::ai::provider_test {
 
@@ -24,11 +25,11 @@ class ProviderFixture : public ::testing::Test {
  protected:
   // A request of `kind` to the stand-in (its Chat Completions base unless
   // `endpoint` says otherwise) with a short prompt and the tool on.
-  CorrectionRequest request(CorrectorProvider kind, std::string model,
+  CorrectionRequest request(Kind kind, std::string model,
                             std::optional<std::string> endpoint = std::nullopt) const {
     ProviderRequestFields fields{.model = std::move(model), .api_key = "sk-test"};
     fields.endpoint = endpoint ? std::move(endpoint) : server.base_url();
-    CorrectionRequest built = new_correction_request(kind, std::move(fields), /*use_function_call=*/true);
+    CorrectionRequest built = new_correction_request(*kind, std::move(fields), /*use_function_call=*/true);
     built.system_prompt = "纠正错别字。";
     return built;
   }

@@ -2,58 +2,74 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ai/providers/provider_registry.h"
+#include "config/ai/provider_ids.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
 
-using enum CorrectorProvider;
+TEST(ProviderRegistry, EveryIdHasOneEntryAndCorrectsThroughAnEntryOfItsOwn) {
+  std::set<std::string_view> ids;
+  for (const LanguageModelProvider* entry : language_model_providers()) {
+    EXPECT_TRUE(ids.insert(entry->id).second) << entry->id;
+    const LanguageModelProvider& kind = provider_kind(*entry);
+    EXPECT_EQ(kind.corrects_as, nullptr) << entry->id;
+    EXPECT_TRUE(kind.correct || !kind.correction_refusal.empty() || !kind.correction.log_label.empty()) << entry->id;
+  }
+  // Every slot of the provider table names an entry.
+  for (const std::string_view slot : config::provider_slots) EXPECT_NE(find_language_model_provider(slot), nullptr) << slot;
+}
 
-TEST(ProviderRegistry, EveryKindHasItsEntryUnderItsCanonicalId) {
-  const auto entries = language_model_providers();
-  ASSERT_EQ(entries.size(), config::corrector_provider_count);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto kind = static_cast<CorrectorProvider>(i);
-    EXPECT_EQ(entries[i]->kind, kind) << i;
-    EXPECT_EQ(entries[i]->id, config::corrector_provider_id(kind)) << i;
-    EXPECT_EQ(&language_model_provider(kind), entries[i]);
+TEST(ProviderRegistry, AliasesCorrectThroughTheirKindsCanonicalEntry) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"xai", "openai_compatible"},   {"stepfun", "openai_compatible"},     {"ark_coding", "openai_compatible"},
+      {"codex_oauth", "local_codex"}, {"kestova_member", "orvane_member"},  {"codex", "local_codex"},
+      {"mimo_token_plan", "mimo_token_plan"}, {"custom_provider_7", "openai_compatible"}};
+  for (const auto& [id, canonical] : cases) {
+    const LanguageModelProvider* entry = find_language_model_provider(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_EQ(provider_kind(*entry).id, canonical) << id;
   }
 }
 
 TEST(ProviderRegistry, ThinkingBlocksAreStrippedForTheKindsThatSendThem) {
-  for (const auto* entry : language_model_providers()) {
-    const bool expected = entry->kind == Volcengine || entry->kind == Ollama || entry->kind == MiniMax ||
-                          entry->kind == SiliconFlow || entry->kind == OpenAiCompatible || entry->kind == OpenRouter ||
-                          entry->kind == CustomApi || entry->kind == LmStudio || entry->kind == MiniMaxTokenPlan;
-    EXPECT_EQ(entry->strips_thinking, expected) << entry->id;
+  const std::set<std::string_view> stripping = {"volcengine", "ollama",         "minimax",    "siliconflow",
+                                                "openai_compatible", "openrouter", "custom_api", "lm_studio",
+                                                "minimax_token_plan"};
+  for (const LanguageModelProvider* entry : language_model_providers()) {
+    if (entry->corrects_as) continue;
+    EXPECT_EQ(entry->strips_thinking, stripping.contains(entry->id)) << entry->id;
   }
 }
 
 TEST(ProviderRegistry, OpenAiCompatibleRequestsTravelOnTheClientOfTheServiceBehindTheirBase) {
-  const auto& entry = language_model_provider(OpenAiCompatible);
+  const auto& entry = *kind_of("openai_compatible");
   CorrectionRequest request;
   EXPECT_EQ(client_provider_id(entry, request), "openai_compatible");
   request.endpoint = "https://ark.cn-beijing.volces.com/api/coding/v3/";
   EXPECT_EQ(client_provider_id(entry, request), "ark_coding");
-  EXPECT_EQ(client_provider_id(language_model_provider(Kimi), request), "kimi");
+  EXPECT_EQ(client_provider_id(*kind_of("kimi"), request), "kimi");
 }
 
 struct ParseCase {
   std::string_view id;
-  std::optional<CorrectorProvider> kind;
+  std::optional<std::string_view> kind;
 };
 
 TEST(ParseCorrectorProvider, FoldsCaseAndKnowsEveryIdAndTheCustomPrefix) {
   const ParseCase cases[] = {
-      {"OpenAI", OpenAi},
-      {"codex", Codex},
-      {"codex_oauth", Codex},
-      {"kestova_member", OrvaneMember},
-      {"ark_coding", OpenAiCompatible},
-      {"xai", OpenAiCompatible},
-      {"custom_provider_", OpenAiCompatible},
-      {"CUSTOM_PROVIDER_abc", OpenAiCompatible},
-      {"mimo_token_plan", MimoTokenPlan},
+      {"OpenAI", "openai"},
+      {"codex", "local_codex"},
+      {"codex_oauth", "local_codex"},
+      {"kestova_member", "orvane_member"},
+      {"ark_coding", "openai_compatible"},
+      {"xai", "openai_compatible"},
+      {"custom_provider_", "openai_compatible"},
+      {"CUSTOM_PROVIDER_abc", "openai_compatible"},
+      {"mimo_token_plan", "mimo_token_plan"},
       {"custom_provider", std::nullopt},
       {"openai ", std::nullopt},
       {"", std::nullopt},
@@ -62,7 +78,7 @@ TEST(ParseCorrectorProvider, FoldsCaseAndKnowsEveryIdAndTheCustomPrefix) {
     const auto parsed = parse_corrector_provider(c.id);
     if (c.kind) {
       ASSERT_TRUE(parsed.has_value()) << c.id;
-      EXPECT_EQ(*parsed, *c.kind) << c.id;
+      EXPECT_EQ((*parsed)->id, *c.kind) << c.id;
     } else {
       ASSERT_FALSE(parsed.has_value()) << c.id;
       EXPECT_EQ(parsed.error(), "Unknown corrector provider: " + std::string(c.id));
@@ -81,14 +97,21 @@ TEST(ProviderDisplayName, MatchesExactlyWithTheCustomPrefixAndUnknownForTheRest)
 }
 
 TEST(ProviderKinds, BuiltInEndpointsAndModels) {
-  EXPECT_EQ(default_endpoint_for_provider(Volcengine), "https://ark.cn-beijing.volces.com/api/v3");
-  EXPECT_EQ(default_endpoint_for_provider(Ollama), "http://localhost:11434");
-  EXPECT_EQ(default_endpoint_for_provider(LmStudio), "http://localhost:1234/v1");
-  EXPECT_EQ(default_endpoint_for_provider(CustomApi), "");
-  EXPECT_EQ(default_model_for_provider(Codex), "gpt-5.5:low");
-  EXPECT_EQ(default_model_for_provider(MiniMaxTokenPlan), "MiniMax-M3");
-  EXPECT_EQ(default_model_for_provider(OpenAiCompatible), "llama-3.3-70b-versatile");
-  EXPECT_EQ(default_model_for_provider(LmStudio), "");
+  EXPECT_EQ(default_endpoint_for_provider(*kind_of("volcengine")), "https://ark.cn-beijing.volces.com/api/v3");
+  EXPECT_EQ(default_endpoint_for_provider(*kind_of("ollama")), "http://localhost:11434");
+  EXPECT_EQ(default_endpoint_for_provider(*kind_of("lm_studio")), "http://localhost:1234/v1");
+  EXPECT_EQ(default_endpoint_for_provider(*kind_of("custom_api")), "");
+  EXPECT_EQ(default_model_for_provider(*kind_of("codex")), "gpt-5.5:low");
+  EXPECT_EQ(default_model_for_provider(*kind_of("minimax_token_plan")), "MiniMax-M3");
+  EXPECT_EQ(default_model_for_provider(*kind_of("xai")), "llama-3.3-70b-versatile");
+  EXPECT_EQ(default_model_for_provider(*kind_of("lm_studio")), "");
+}
+
+TEST(ProviderKinds, CodexIdsAreTrimmedAndFoldedAndTheOAuthOneKeepsAManagedHome) {
+  EXPECT_TRUE(is_codex_provider(" Codex_OAuth "));
+  EXPECT_FALSE(is_codex_provider("openai"));
+  EXPECT_EQ(codex_auth_mode_label("codex_oauth"), "managed");
+  EXPECT_EQ(codex_auth_mode_label("local_codex"), "system");
 }
 
 TEST(ProviderKinds, AssistantTimeoutTrimsTheCodexIdsButNotTheMemberId) {

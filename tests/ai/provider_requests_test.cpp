@@ -3,6 +3,7 @@
 // expects, and the service's answer read back as the corrected text.
 #include "provider_fixture.h"
 #include "support/files.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::string_view kCorrected = "今天天气很好。";
 
 struct ProviderCase {
   const char* name;  // also the fixture: tests/fixtures/ai/providers/<name>.json
-  CorrectorProvider kind;
+  Kind kind;
   LmWire wire;
   std::string (*endpoint)(const FakeLanguageModelServer& server);  // null: none configured
   const char* model;
@@ -33,16 +34,16 @@ class ProviderRequest : public provider_test::ProviderFixture, public ::testing:
 
 TEST_P(ProviderRequest, IsSentAsItsServiceExpectsAndItsAnswerIsRead) {
   const ProviderCase& c = GetParam();
-  if (c.kind == CorrectorProvider::Orvane) server.require_signature(std::string(kSigningKey));
+  if (c.kind == kind_of("orvane")) server.require_signature(std::string(kSigningKey));
   const std::string answer = FakeLanguageModelServer::tool_call_body(c.wire, kCorrected);
-  if (c.kind == CorrectorProvider::AzureOpenAi) {
+  if (c.kind == kind_of("azure_openai")) {
     server.http().on("POST", "/openai/deployments/gpt-4o-mini/chat/completions", test::HttpReply::json(answer));
   } else {
     server.reply(c.wire, test::HttpReply::json(answer));
   }
   CorrectionRequest request = this->request(c.kind, c.model);
   request.endpoint = c.endpoint ? std::optional(c.endpoint(server)) : std::nullopt;
-  if (c.kind == CorrectorProvider::Gemini) request.api_key = "AIza key&x";
+  if (c.kind == kind_of("gemini")) request.api_key = "AIza key&x";
 
   const auto outcome = recover(request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
@@ -62,40 +63,40 @@ const test::HttpHeaders kBearer{{"Authorization", "Bearer sk-test"}};
 INSTANTIATE_TEST_SUITE_P(
     Providers, ProviderRequest,
     ::testing::Values(
-        ProviderCase{"openrouter", CorrectorProvider::OpenRouter, LmWire::chat_completions, trailing_slash,
+        ProviderCase{"openrouter", kind_of("openrouter"), LmWire::chat_completions, trailing_slash,
                      "x-ai/grok-4.5:free", "/v1/chat/completions", kBearer},
-        ProviderCase{"siliconflow", CorrectorProvider::SiliconFlow, LmWire::chat_completions, base,
+        ProviderCase{"siliconflow", kind_of("siliconflow"), LmWire::chat_completions, base,
                      "deepseek-ai/DeepSeek-V3.2", "/v1/chat/completions", kBearer},
-        ProviderCase{"azure_openai", CorrectorProvider::AzureOpenAi, LmWire::chat_completions, root, "gpt-4o-mini",
+        ProviderCase{"azure_openai", kind_of("azure_openai"), LmWire::chat_completions, root, "gpt-4o-mini",
                      "/openai/deployments/gpt-4o-mini/chat/completions?api-version=2024-12-01-preview",
                      {{"api-key", "sk-test"}, {"Authorization", ""}}},
-        ProviderCase{"openai_compatible", CorrectorProvider::OpenAiCompatible, LmWire::chat_completions, with_path,
+        ProviderCase{"openai_compatible", kind_of("openai_compatible"), LmWire::chat_completions, with_path,
                      "llama-3.3-70b-versatile", "/v1/chat/completions", kBearer},
-        ProviderCase{"orvane", CorrectorProvider::Orvane, LmWire::orvane_chat, nullptr, "orvane",
+        ProviderCase{"orvane", kind_of("orvane"), LmWire::orvane_chat, nullptr, "orvane",
                      "/v1/chat/completions", kBearer},
-        ProviderCase{"orvane_member", CorrectorProvider::OrvaneMember, LmWire::member_organize, nullptr,
+        ProviderCase{"orvane_member", kind_of("orvane_member"), LmWire::member_organize, nullptr,
                      "orvane-flash", "/model/voice-input-organize",
                      {{"Authorization", "Bearer sk-test"}, {"Voice-Input-Revision", "1.4"}}},
-        ProviderCase{"kimi", CorrectorProvider::Kimi, LmWire::chat_completions, base, "kimi-k2.6",
+        ProviderCase{"kimi", kind_of("kimi"), LmWire::chat_completions, base, "kimi-k2.6",
                      "/v1/chat/completions", kBearer},
-        ProviderCase{"mimo", CorrectorProvider::Mimo, LmWire::chat_completions, base, "mimo-v2.5",
+        ProviderCase{"mimo", kind_of("mimo"), LmWire::chat_completions, base, "mimo-v2.5",
                      "/v1/chat/completions", kBearer},
-        ProviderCase{"qwen", CorrectorProvider::Qwen, LmWire::chat_completions, base, "qwen3.6-flash",
+        ProviderCase{"qwen", kind_of("qwen"), LmWire::chat_completions, base, "qwen3.6-flash",
                      "/v1/chat/completions", kBearer},
-        ProviderCase{"zhipu", CorrectorProvider::Zhipu, LmWire::chat_completions, base, "glm-5.2",
+        ProviderCase{"zhipu", kind_of("zhipu"), LmWire::chat_completions, base, "glm-5.2",
                      "/v1/chat/completions", kBearer},
-        ProviderCase{"claude", CorrectorProvider::Claude, LmWire::anthropic_messages, base, "claude-sonnet-4-6",
+        ProviderCase{"claude", kind_of("claude"), LmWire::anthropic_messages, base, "claude-sonnet-4-6",
                      "/v1/messages",
                      {{"x-api-key", "sk-test"}, {"anthropic-version", "2023-06-01"}, {"Authorization", ""}}},
-        ProviderCase{"gemini", CorrectorProvider::Gemini, LmWire::gemini, gemini, "gemini-3.5-flash",
+        ProviderCase{"gemini", kind_of("gemini"), LmWire::gemini, gemini, "gemini-3.5-flash",
                      "/v1beta/models/gemini-3.5-flash:generateContent?key=AIza%20key%26x", {{"Authorization", ""}}},
-        ProviderCase{"ollama", CorrectorProvider::Ollama, LmWire::ollama_chat, root, "llama3.2", "/api/chat",
+        ProviderCase{"ollama", kind_of("ollama"), LmWire::ollama_chat, root, "llama3.2", "/api/chat",
                      {{"Authorization", ""}}},
-        ProviderCase{"minimax", CorrectorProvider::MiniMax, LmWire::chat_completions, with_path, " minimax-m3 ",
+        ProviderCase{"minimax", kind_of("minimax"), LmWire::chat_completions, with_path, " minimax-m3 ",
                      "/v1/chat/completions", kBearer},
-        ProviderCase{"deepseek", CorrectorProvider::DeepSeek, LmWire::chat_completions, trailing_slash,
+        ProviderCase{"deepseek", kind_of("deepseek"), LmWire::chat_completions, trailing_slash,
                      "deepseek-v4-flash", "/v1/chat/completions", kBearer},
-        ProviderCase{"lm_studio", CorrectorProvider::LmStudio, LmWire::chat_completions, with_path, "",
+        ProviderCase{"lm_studio", kind_of("lm_studio"), LmWire::chat_completions, with_path, "",
                      "/v1/chat/completions", kBearer}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,4 +1,5 @@
 #include "ai/provider_resolution.h"
+#include "provider_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -125,16 +126,16 @@ TEST(CorrectionProvider, RequestFieldsFollowTheLookupsAndTheCredentialRule) {
   auto& custom = slot(config.ai->providers->custom_api);
   custom.endpoint = "https://mine/v1/chat/completions";
   custom.api_key = " sk ";
-  const auto fields = correction_request_fields(config, "custom_api", CorrectorProvider::CustomApi);
+  const auto fields = correction_request_fields(config, "custom_api", *kind_of("custom_api"));
   EXPECT_EQ(fields.model, "");
   EXPECT_EQ(fields.endpoint, "https://mine/v1/chat/completions");
   EXPECT_EQ(fields.api_key, "sk");
   auto& ollama = slot(config.ai->providers->ollama);
   ollama.api_key = "never sent";
-  EXPECT_EQ(correction_request_fields(config, "ollama", CorrectorProvider::Ollama).api_key, std::nullopt);
-  EXPECT_EQ(correction_request_fields(config, "openai", CorrectorProvider::OpenAi).model, "gpt-5.4-mini");
-  EXPECT_EQ(correction_request_fields(config, "orvane", CorrectorProvider::Orvane).model, "orvane");
-  EXPECT_EQ(default_correction_model(std::nullopt, CorrectorProvider::OrvaneMember), "orvane-flash");
+  EXPECT_EQ(correction_request_fields(config, "ollama", *kind_of("ollama")).api_key, std::nullopt);
+  EXPECT_EQ(correction_request_fields(config, "openai", *kind_of("openai")).model, "gpt-5.4-mini");
+  EXPECT_EQ(correction_request_fields(config, "orvane", *kind_of("orvane")).model, "orvane");
+  EXPECT_EQ(default_correction_model(std::nullopt, *kind_of("orvane_member")), "orvane-flash");
   EXPECT_FALSE(correction_uses_function_call(config));
   config.legacy_ai_correction.corrector_use_function_call = true;
   EXPECT_TRUE(correction_uses_function_call(config));

@@ -8,6 +8,7 @@
 #include "net/http_client_set.h"
 #include "provider_fixture.h"
 #include "support/proxy_servers.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
@@ -23,21 +24,21 @@ using ProviderShape = provider_test::ProviderFixture;
 
 TEST_F(ProviderShape, ModelSwitchesFollowTheModelIdExactly) {
   struct Case {
-    CorrectorProvider kind;
+    Kind kind;
     const char* model;
     const char* member;
     json expected;  // null: the member is absent
   };
   const Case cases[] = {
-      {CorrectorProvider::Kimi, "moonshot/kimi-k2.5-preview", "thinking", {{"type", "disabled"}}},
-      {CorrectorProvider::Kimi, "kimi-K2.5", "thinking", nullptr},
-      {CorrectorProvider::Kimi, "kimi-K2.5", "temperature", 0.10000000149011612},
-      {CorrectorProvider::Qwen, "qwen-plus", "enable_thinking", nullptr},
-      {CorrectorProvider::Qwen, "Qwen3-max", "enable_thinking", nullptr},
-      {CorrectorProvider::OpenRouter, "X-AI/grok-4.5", "reasoning", {{"effort", "none"}}},
-      {CorrectorProvider::OpenRouter, "google/gemini-3.5-flash", "reasoning", {{"effort", "minimal"}, {"exclude", true}}},
-      {CorrectorProvider::MiniMax, "MiniMax-M3.1", "thinking", nullptr},
-      {CorrectorProvider::DeepSeek, "deepseek-reasoner", "thinking", {{"type", "disabled"}}},
+      {kind_of("kimi"), "moonshot/kimi-k2.5-preview", "thinking", {{"type", "disabled"}}},
+      {kind_of("kimi"), "kimi-K2.5", "thinking", nullptr},
+      {kind_of("kimi"), "kimi-K2.5", "temperature", 0.10000000149011612},
+      {kind_of("qwen"), "qwen-plus", "enable_thinking", nullptr},
+      {kind_of("qwen"), "Qwen3-max", "enable_thinking", nullptr},
+      {kind_of("openrouter"), "X-AI/grok-4.5", "reasoning", {{"effort", "none"}}},
+      {kind_of("openrouter"), "google/gemini-3.5-flash", "reasoning", {{"effort", "minimal"}, {"exclude", true}}},
+      {kind_of("minimax"), "MiniMax-M3.1", "thinking", nullptr},
+      {kind_of("deepseek"), "deepseek-reasoner", "thinking", {{"type", "disabled"}}},
   };
   server.answer_tool_call(LmWire::chat_completions, "好");
   for (const Case& c : cases) {
@@ -53,18 +54,18 @@ TEST_F(ProviderShape, ModelSwitchesFollowTheModelIdExactly) {
 
 TEST_F(ProviderShape, TemperatureGoesOutWidenedClampedOrRounded) {
   struct Case {
-    CorrectorProvider kind;
+    Kind kind;
     float temperature;
     const char* sent;  // as written in the body
   };
   const Case cases[] = {
-      {CorrectorProvider::Zhipu, 0.1f, R"("temperature":0.1,)"},
-      {CorrectorProvider::Zhipu, 0.15f, R"("temperature":0.2,)"},
-      {CorrectorProvider::Zhipu, 0.25f, R"("temperature":0.2,)"},
-      {CorrectorProvider::Zhipu, 0.75f, R"("temperature":0.8,)"},
-      {CorrectorProvider::MiniMax, 3.5f, R"("temperature":2.0,)"},
-      {CorrectorProvider::MiniMax, -1.0f, R"("temperature":0.0,)"},
-      {CorrectorProvider::DeepSeek, 3.5f, R"("temperature":3.5,)"},
+      {kind_of("zhipu"), 0.1f, R"("temperature":0.1,)"},
+      {kind_of("zhipu"), 0.15f, R"("temperature":0.2,)"},
+      {kind_of("zhipu"), 0.25f, R"("temperature":0.2,)"},
+      {kind_of("zhipu"), 0.75f, R"("temperature":0.8,)"},
+      {kind_of("minimax"), 3.5f, R"("temperature":2.0,)"},
+      {kind_of("minimax"), -1.0f, R"("temperature":0.0,)"},
+      {kind_of("deepseek"), 3.5f, R"("temperature":3.5,)"},
   };
   server.answer_tool_call(LmWire::chat_completions, "好");
   for (const Case& c : cases) {
@@ -76,7 +77,7 @@ TEST_F(ProviderShape, TemperatureGoesOutWidenedClampedOrRounded) {
 }
 
 TEST_F(ProviderShape, AzureNeedsKeyThenEndpointAndEscapesWhatItPutsInTheAddress) {
-  CorrectionRequest azure = request(CorrectorProvider::AzureOpenAi, "my model?x", server.root_url() + "//");
+  CorrectionRequest azure = request(kind_of("azure_openai"), "my model?x", server.root_url() + "//");
   azure.api_version = "2025-01-01 preview&x=1";
   server.http().on("POST", "/openai/deployments/my model?x/chat/completions", HttpReply::json("{}"));
   (void)call(azure);
@@ -92,18 +93,18 @@ TEST_F(ProviderShape, AzureNeedsKeyThenEndpointAndEscapesWhatItPutsInTheAddress)
 }
 
 TEST_F(ProviderShape, MissingKeysFailBeforeAnyTrafficWhereAKeyIsRequired) {
-  for (const auto kind : {CorrectorProvider::OpenRouter, CorrectorProvider::Kimi, CorrectorProvider::Mimo,
-                          CorrectorProvider::Qwen, CorrectorProvider::Zhipu, CorrectorProvider::Claude,
-                          CorrectorProvider::Gemini, CorrectorProvider::MiniMax, CorrectorProvider::DeepSeek,
-                          CorrectorProvider::Orvane}) {
+  for (const auto kind : {kind_of("openrouter"), kind_of("kimi"), kind_of("mimo"),
+                          kind_of("qwen"), kind_of("zhipu"), kind_of("claude"),
+                          kind_of("gemini"), kind_of("minimax"), kind_of("deepseek"),
+                          kind_of("orvane")}) {
     CorrectionRequest keyless = request(kind, "m");
     keyless.api_key.reset();
     EXPECT_THAT(call(keyless).error().message, ::testing::MatchesRegex("Missing .* API Key"));
   }
   // Local servers and the OpenAI-compatible kind go without a key.
   server.answer_tool_call(LmWire::chat_completions, "好");
-  for (const auto kind : {CorrectorProvider::SiliconFlow, CorrectorProvider::OpenAiCompatible,
-                          CorrectorProvider::LmStudio}) {
+  for (const auto kind : {kind_of("siliconflow"), kind_of("openai_compatible"),
+                          kind_of("lm_studio")}) {
     CorrectionRequest keyless = request(kind, "m");
     keyless.api_key.reset();
     EXPECT_TRUE(call(keyless).has_value());
@@ -115,10 +116,10 @@ TEST_F(ProviderShape, MissingKeysFailBeforeAnyTrafficWhereAKeyIsRequired) {
 TEST_F(ProviderShape, MakersServiceRefusesAWrongSignatureAndNothingIsSentWithoutAKey) {
   server.require_signature("ffffffffffffffffffffffffffffffff");
   server.answer_tool_call(LmWire::orvane_chat, "好");
-  EXPECT_EQ(call(request(CorrectorProvider::Orvane, "orvane")).error().message, "签名校验失败");
+  EXPECT_EQ(call(request(kind_of("orvane"), "orvane")).error().message, "签名校验失败");
 
   ScopedAccountServiceOverride unsigned_build{{server.root_url(), ""}};
-  EXPECT_EQ(call(request(CorrectorProvider::Orvane, "orvane")).error().message,
+  EXPECT_EQ(call(request(kind_of("orvane"), "orvane")).error().message,
             "Orvane request signing is not configured in this build");
   EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -132,9 +133,9 @@ TEST_F(ProviderShape, MakersEnvelopeCodeDecidesBeforeTheAnswer) {
   server.reply(LmWire::orvane_chat, HttpReply::json(envelope.dump()));
   // Plain content inside "data", a usable answer without the tool.
   server.answer_text(LmWire::orvane_chat, "  好的。 ");
-  EXPECT_EQ(call(request(CorrectorProvider::Orvane, "orvane")).error().message, "API Key 无效");
-  EXPECT_EQ(call(request(CorrectorProvider::Orvane, "orvane")).error().message, "Unknown error");
-  const auto plain = call(request(CorrectorProvider::Orvane, "orvane"));
+  EXPECT_EQ(call(request(kind_of("orvane"), "orvane")).error().message, "API Key 无效");
+  EXPECT_EQ(call(request(kind_of("orvane"), "orvane")).error().message, "Unknown error");
+  const auto plain = call(request(kind_of("orvane"), "orvane"));
   ASSERT_TRUE(plain.has_value()) << plain.error().message;
   EXPECT_EQ(plain->text, "好的。");
   EXPECT_EQ(plain->usage, (TokenUsage{120, 12, 132}));
@@ -147,25 +148,25 @@ TEST_F(ProviderShape, MiniMaxBusinessErrorsAndSensitiveOutput) {
   reply["base_resp"] = {{"status_code", 0}};
   reply["output_sensitive"] = true;
   server.reply(LmWire::chat_completions, HttpReply::json(reply.dump()));
-  EXPECT_EQ(call(request(CorrectorProvider::MiniMax, "MiniMax-M3")).error().message,
+  EXPECT_EQ(call(request(kind_of("minimax"), "MiniMax-M3")).error().message,
             "MiniMax API error (code 1004): 鉴权失败");
-  EXPECT_EQ(call(request(CorrectorProvider::MiniMaxTokenPlan, "MiniMax-M3")).error().message,
+  EXPECT_EQ(call(request(kind_of("minimax_token_plan"), "MiniMax-M3")).error().message,
             "MiniMax content filtered (output_sensitive)");
   // DeepSeek reads the same reply as any other.
-  EXPECT_EQ(call(request(CorrectorProvider::DeepSeek, "deepseek-v4-flash"))->text, "好");
+  EXPECT_EQ(call(request(kind_of("deepseek"), "deepseek-v4-flash"))->text, "好");
 }
 
 TEST_F(ProviderShape, RefusalsOfEveryAnswerFamilyKeepTheDictatedText) {
   struct Case {
-    CorrectorProvider kind;
+    Kind kind;
     LmWire wire;
     std::string (FakeLanguageModelServer::*endpoint)() const;
   };
-  const Case cases[] = {{CorrectorProvider::Claude, LmWire::anthropic_messages, &FakeLanguageModelServer::base_url},
-                        {CorrectorProvider::Gemini, LmWire::gemini, &FakeLanguageModelServer::gemini_base_url},
-                        {CorrectorProvider::Ollama, LmWire::ollama_chat, &FakeLanguageModelServer::root_url},
-                        {CorrectorProvider::Orvane, LmWire::orvane_chat, &FakeLanguageModelServer::root_url},
-                        {CorrectorProvider::Zhipu, LmWire::chat_completions, &FakeLanguageModelServer::base_url}};
+  const Case cases[] = {{kind_of("claude"), LmWire::anthropic_messages, &FakeLanguageModelServer::base_url},
+                        {kind_of("gemini"), LmWire::gemini, &FakeLanguageModelServer::gemini_base_url},
+                        {kind_of("ollama"), LmWire::ollama_chat, &FakeLanguageModelServer::root_url},
+                        {kind_of("orvane"), LmWire::orvane_chat, &FakeLanguageModelServer::root_url},
+                        {kind_of("zhipu"), LmWire::chat_completions, &FakeLanguageModelServer::base_url}};
   for (const Case& c : cases) {
     FakeLanguageModelServer refusing("gemini-3.5-flash");
     ScopedAccountServiceOverride account_here{{refusing.root_url(), std::string(provider_test::kSigningKey)}};
@@ -183,7 +184,7 @@ TEST_F(ProviderShape, OllamaCountsItsOwnTokensFirst) {
   reply["eval_count"] = 0;
   reply["usage"] = {{"prompt_tokens", 7}, {"completion_tokens", 3}};
   server.reply(LmWire::ollama_chat, HttpReply::json(reply.dump()));
-  const auto outcome = call(request(CorrectorProvider::Ollama, "llama3.2", server.root_url() + "/api/chat/"));
+  const auto outcome = call(request(kind_of("ollama"), "llama3.2", server.root_url() + "/api/chat/"));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_EQ(outcome->usage, (TokenUsage{7, 3, 10}));
   EXPECT_EQ(server.requests()[0].target, "/api/chat");
@@ -191,14 +192,14 @@ TEST_F(ProviderShape, OllamaCountsItsOwnTokensFirst) {
 
 TEST_F(ProviderShape, MemberOrganiserFailsInItsOwnWords) {
   ProviderRequestFields signed_out{.model = "orvane-flash"};
-  const CorrectionRequest no_token = new_correction_request(CorrectorProvider::OrvaneMember, signed_out, false);
+  const CorrectionRequest no_token = new_correction_request(*kind_of("orvane_member"), signed_out, false);
   EXPECT_EQ(call(no_token).error().message, "请先登录账号后再使用会员语音整理");
   EXPECT_TRUE(server.requests().empty());
 
   server.reply(LmWire::member_organize, HttpReply::json(R"({"message":"expired"})", 401));
   server.reply(LmWire::member_organize, HttpReply::json(R"({"text":3})"));
   server.reply(LmWire::member_organize, HttpReply::json(R"({"text":"","usage":null})"));
-  const CorrectionRequest member = request(CorrectorProvider::OrvaneMember, "orvane-flash");
+  const CorrectionRequest member = request(kind_of("orvane_member"), "orvane-flash");
   EXPECT_EQ(call(member).error().message, "AUTH_EXPIRED: 登录已过期，请重新登录");
   EXPECT_EQ(call(member).error().message, "Response missing 'text' field");
   const auto empty = call(member);
@@ -209,7 +210,7 @@ TEST_F(ProviderShape, MemberOrganiserFailsInItsOwnWords) {
 
 TEST_F(ProviderShape, MemberOrganiserTimeOutRebuildsTheDirectClientAndIsNotRepeated) {
   server.reply(LmWire::member_organize, FakeLanguageModelServer::slow_head(R"({"text":"好"})", 1500ms));
-  CorrectionRequest member = request(CorrectorProvider::OrvaneMember, "orvane-flash");
+  CorrectionRequest member = request(kind_of("orvane_member"), "orvane-flash");
   member.timeout_secs = 1;
   log::Capture capture;
   const auto outcome = recover(member);
@@ -229,8 +230,8 @@ TEST_F(ProviderShape, LocalServersOnLoopbackAreReachedDirectlyUnderAManualProxy)
       config::NetworkSettings{"manual", "http://127.0.0.1:" + std::to_string(proxy.port())}));
   server.answer_tool_call(LmWire::ollama_chat, "好");
   server.answer_tool_call(LmWire::chat_completions, "好");
-  const auto ollama = recover(request(CorrectorProvider::Ollama, "llama3.2", server.root_url()));
-  const auto lm_studio = recover(request(CorrectorProvider::LmStudio, "", server.base_url()));
+  const auto ollama = recover(request(kind_of("ollama"), "llama3.2", server.root_url()));
+  const auto lm_studio = recover(request(kind_of("lm_studio"), "", server.base_url()));
   (void)net::apply_proxy_settings(std::nullopt);
   ASSERT_TRUE(ollama.has_value()) << ollama.error().message;
   ASSERT_TRUE(lm_studio.has_value()) << lm_studio.error().message;

@@ -7,6 +7,7 @@
 #include "net/run_task.h"
 #include "support/fake_language_model_server.h"
 #include "support/files.h"
+#include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
@@ -16,7 +17,7 @@ using test::LmWire;
 
 struct GoldenCase {
   const char* fixture;
-  CorrectorProvider provider;
+  Kind provider;
   LmWire wire;
   const char* model;
   bool use_function_call;
@@ -31,9 +32,9 @@ TEST_P(GoldenRequestBody, IsSentByteForByte) {
   FakeLanguageModelServer server;
   server.answer_tool_call(c.wire, "今天天气很好。");
   ProviderRequestFields fields{.model = c.model, .api_key = "sk-test"};
-  fields.endpoint = c.provider == CorrectorProvider::CustomApi ? server.url(c.wire) : server.base_url();
+  fields.endpoint = c.provider == kind_of("custom_api") ? server.url(c.wire) : server.base_url();
   fields.service_tier = c.service_tier;
-  const auto request = new_correction_request(c.provider, std::move(fields), c.use_function_call);
+  const auto request = new_correction_request(*c.provider, std::move(fields), c.use_function_call);
   (void)net::testing::run_task(runtime, [&] { return correct_with_transport_recovery(request, "今天天汽很好"); });
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -45,17 +46,17 @@ TEST_P(GoldenRequestBody, IsSentByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Providers, GoldenRequestBody,
     ::testing::Values(
-        GoldenCase{"custom_api_function_call.json", CorrectorProvider::CustomApi, LmWire::chat_completions, "qwen-max",
+        GoldenCase{"custom_api_function_call.json", kind_of("custom_api"), LmWire::chat_completions, "qwen-max",
                    true, std::nullopt},
-        GoldenCase{"custom_api_plain_text.json", CorrectorProvider::CustomApi, LmWire::chat_completions, "", false,
+        GoldenCase{"custom_api_plain_text.json", kind_of("custom_api"), LmWire::chat_completions, "", false,
                    std::nullopt},
-        GoldenCase{"openai_responses_reasoning_model.json", CorrectorProvider::OpenAi, LmWire::responses,
+        GoldenCase{"openai_responses_reasoning_model.json", kind_of("openai"), LmWire::responses,
                    "gpt-5.4-mini", true, std::nullopt},
-        GoldenCase{"openai_responses_plain_text.json", CorrectorProvider::OpenAi, LmWire::responses, "gpt-4.1", false,
+        GoldenCase{"openai_responses_plain_text.json", kind_of("openai"), LmWire::responses, "gpt-4.1", false,
                    std::nullopt},
-        GoldenCase{"volcengine_function_call_fast.json", CorrectorProvider::Volcengine, LmWire::chat_completions,
+        GoldenCase{"volcengine_function_call_fast.json", kind_of("volcengine"), LmWire::chat_completions,
                    "doubao-seed-2-0-lite-260428", true, " fast "},
-        GoldenCase{"volcengine_plain_text.json", CorrectorProvider::Volcengine, LmWire::chat_completions,
+        GoldenCase{"volcengine_plain_text.json", kind_of("volcengine"), LmWire::chat_completions,
                    "doubao-seed-2-0-lite-260428", false, "Fast"}),
     [](const auto& info) {
       std::string name = info.param.fixture;
@@ -66,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BuiltinPrompts, AreTheTextsOfTheCorrectionRequest) {
   EXPECT_EQ(config::BUILTIN_CORRECTION_PROMPT, test::read_fixture("ai/function_call_correction_prompt.txt"));
   EXPECT_EQ(config::BUILTIN_ORGANIZE_PROMPT, test::read_fixture("ai/voice_input_organizer_prompt.txt"));
-  const auto function_call = new_correction_request(CorrectorProvider::OpenAi, {}, true);
+  const auto function_call = new_correction_request(*kind_of("openai"), {}, true);
   EXPECT_EQ(function_call.system_prompt, config::BUILTIN_CORRECTION_PROMPT);
   EXPECT_EQ(function_call.timeout_secs, 10u);
   EXPECT_EQ(function_call.temperature, 0.1f);
   EXPECT_EQ(function_call.max_output_tokens, 4096u);
-  EXPECT_EQ(new_correction_request(CorrectorProvider::OpenAi, {}, false).system_prompt,
+  EXPECT_EQ(new_correction_request(*kind_of("openai"), {}, false).system_prompt,
             config::BUILTIN_ORGANIZE_PROMPT);
 }
 

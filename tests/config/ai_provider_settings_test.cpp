@@ -137,8 +137,6 @@ TEST(ProviderSmallLookups, TierRouteEffortAndModelSpecs) {
   EXPECT_EQ(codex_default_service_tier("GPT-6-mini:low"), "priority");
   EXPECT_EQ(codex_default_service_tier("gpt-5.3"), std::nullopt);
   EXPECT_EQ(codex_default_service_tier("gpt-5.4o"), std::nullopt);
-  EXPECT_TRUE(is_codex_provider(" Codex_OAuth "));
-  EXPECT_EQ(codex_auth_mode_label("codex_oauth"), "managed");
 }
 
 }  // namespace

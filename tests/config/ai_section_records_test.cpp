@@ -18,9 +18,9 @@ using testing_support::text_only;
 // unless `filled` names them, then `custom_providers` when given.
 std::string table_with(const std::map<std::string_view, std::string_view>& filled, std::string_view custom = {}) {
   std::string out = "{";
-  for (const auto& slot : provider_slots) {
-    const auto it = filled.find(slot.id);
-    out += "\"" + std::string(slot.id) + "\":" + std::string(it == filled.end() ? "null" : it->second) + ",";
+  for (const std::string_view slot : provider_slots) {
+    const auto it = filled.find(slot);
+    out += "\"" + std::string(slot) + "\":" + std::string(it == filled.end() ? "null" : it->second) + ",";
   }
   if (custom.empty()) {
     out.back() = '}';

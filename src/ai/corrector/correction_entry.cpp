@@ -41,7 +41,7 @@ std::string loggable_text(std::string_view text) {
 boost::asio::awaitable<std::expected<CorrectionOutcome, ProviderError>> correct_with_transport_recovery(
     const CorrectionRequest& request, std::string_view text) {
   if (text.empty()) co_return CorrectionOutcome{};
-  const LanguageModelProvider& entry = language_model_provider(request.provider);
+  const LanguageModelProvider& entry = *request.provider;
   // The client the request travels on is the one a transport failure calls
   // into question, so it is the one that is refreshed.
   const std::string client_id = client_provider_id(entry, request);

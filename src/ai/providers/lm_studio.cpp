@@ -1,40 +1,27 @@
-// An LM Studio server, by default on this machine: the forced-tool call with
-// the model's thinking off and a key only when one is given.
+// An LM Studio server, by default on this machine: the model's thinking off
+// and a key only when one is given.
 #include <nlohmann/json.hpp>
 
-#include "ai/providers/provider_entries.h"
-#include "ai/providers/standard_call.h"
-#include "ai/request_shaping.h"
+#include "ai/providers/provider_registry.h"
 #include "config/ai/provider_base_urls.h"
 
 namespace orvane::ai::providers {
 
-namespace {
-
-const StandardCall kLmStudioCall{
-    .log_label = "LM Studio",
-    .message_label = "LM Studio",
-    // Joined once: an endpoint entered with the path, or with a "/" after
-    // it, must not get a second one.
-    .url = [](const CorrectionRequest& request) { return chat_completions_url(base_url(request, lm_studio)); },
-    .body =
-        [](const ProviderCall& call) {
-          nlohmann::json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
-          body["think"] = false;
-          return body;
-        },
-};
-
-}  // namespace
-
-const LanguageModelProvider lm_studio{
-    .kind = CorrectorProvider::LmStudio,
+extern const LanguageModelProvider lm_studio{
     .id = "lm_studio",
+    .display_name = "LM Studio",
     .default_endpoint = config::kLmStudioBaseUrl,
     .default_model = "",
     .credential = CredentialRule::none,
     .strips_thinking = true,
-    .correct = standard_correction<kLmStudioCall, lm_studio>,
+    .correction =
+        {
+            .log_label = "LM Studio",
+            .shape_body = [](nlohmann::json& body, const ProviderCall&) { body["think"] = false; },
+        },
+    .request_params = [](nlohmann::json& body, std::string_view) { body["think"] = false; },
+    .answer_strips_thinking = true,
+    .local_server = true,
 };
 
 }  // namespace orvane::ai::providers

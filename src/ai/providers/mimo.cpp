@@ -2,49 +2,35 @@
 // thinking off, and the tool offered rather than forced.
 #include <nlohmann/json.hpp>
 
-#include "ai/providers/provider_entries.h"
-#include "ai/providers/standard_call.h"
+#include "ai/providers/provider_registry.h"
+#include "ai/request_shaping.h"
 #include "config/ai/provider_base_urls.h"
 
 namespace orvane::ai::providers {
 
-namespace {
-
-nlohmann::json mimo_body(const ProviderCall& call) {
-  nlohmann::json body = chat_completions_body(call, MessageForm::plain, ToolChoice::automatic);
-  body["thinking"] = {{"type", "disabled"}};
-  return body;
-}
-
-// Each id falls back on its own host.
-std::string mimo_url(const CorrectionRequest& request) {
-  return std::string(base_url(request, language_model_provider(request.provider))) + "/chat/completions";
-}
-
-const StandardCall kMimoCall{
-    .log_label = "MiMo",
-    .message_label = "MiMo",
-    .missing_setting = requires_api_key<kMimoCall>,
-    .url = mimo_url,
-    .body = mimo_body,
-};
-
-}  // namespace
-
-const LanguageModelProvider mimo{
-    .kind = CorrectorProvider::Mimo,
+extern const LanguageModelProvider mimo{
     .id = "mimo",
+    .display_name = "小米 MiMo",
     .default_endpoint = config::kMimoBaseUrl,
     .default_model = "mimo-v2.5",
-    .correct = standard_correction<kMimoCall, mimo>,
+    .correction =
+        {
+            .log_label = "MiMo",
+            .messages = MessageForm::plain,
+            .tool_choice = ToolChoice::automatic,
+            .shape_body = [](nlohmann::json& body, const ProviderCall&) { disable_thinking(body); },
+        },
+    .request_params = [](nlohmann::json& body, std::string_view) { disable_thinking(body); },
 };
 
-const LanguageModelProvider mimo_token_plan{
-    .kind = CorrectorProvider::MimoTokenPlan,
+// The same service on the token plan's host.
+extern const LanguageModelProvider mimo_token_plan{
     .id = "mimo_token_plan",
+    .display_name = "小米 MiMo Token Plan",
     .default_endpoint = config::kMimoTokenPlanBaseUrl,
     .default_model = "mimo-v2.5",
-    .correct = standard_correction<kMimoCall, mimo_token_plan>,
+    .correction = mimo.correction,
+    .request_params = mimo.request_params,
 };
 
 }  // namespace orvane::ai::providers

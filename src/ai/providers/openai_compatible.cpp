@@ -1,49 +1,73 @@
 // Any OpenAI-compatible service: "openai_compatible", "xai", "stepfun",
-// "ark_coding" and the user's own providers. The service is told apart by its
-// base URL, so the Ark plans and StepFun keep their direct route and their
-// reasoning effort whichever id named them.
+// "ark_coding" and the user's own providers all correct as
+// "openai_compatible". The service is told apart by its base URL, so the Ark
+// plans and StepFun keep their direct route and their reasoning effort
+// whichever id named them; on the model wire each id keeps its own rules.
 #include <nlohmann/json.hpp>
 
-#include "ai/providers/provider_entries.h"
+#include "ai/providers/provider_registry.h"
 #include "ai/providers/standard_call.h"
 #include "ai/request_shaping.h"
 #include "config/ai/provider_base_urls.h"
+#include "config/ai/provider_ids.h"
+#include "config/ai/provider_settings.h"
 
 namespace orvane::ai::providers {
 
-namespace {
-
-std::string_view compatible_base(const CorrectionRequest& request) { return base_url(request, openai_compatible); }
-
-std::string client_by_base(const CorrectionRequest& request) {
-  return infer_compatible_provider_kind(compatible_base(request));
-}
-
-const StandardCall kOpenaiCompatibleCall{
-    .log_label = "OpenAICompatible",
-    .message_label = "OpenAI Compatible",
-    .url = [](const CorrectionRequest& request) { return chat_completions_url(compatible_base(request)); },
-    .body =
-        [](const ProviderCall& call) {
-          nlohmann::json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
-          compatible_reasoning_effort(body, compatible_base(call.request), call.request.reasoning_effort);
-          return body;
-        },
-    .logs_payload = true,
-    .logs_reply = true,
-};
-
-}  // namespace
-
-const LanguageModelProvider openai_compatible{
-    .kind = CorrectorProvider::OpenAiCompatible,
+extern const LanguageModelProvider openai_compatible{
     .id = "openai_compatible",
+    .display_name = "OpenAI 兼容",
     .default_endpoint = config::kOpenAiCompatiblePlaceholderUrl,
     .default_model = "llama-3.3-70b-versatile",
     .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
-    .client_id = client_by_base,
-    .correct = standard_correction<kOpenaiCompatibleCall, openai_compatible>,
+    .client_id = [](const CorrectionRequest& request) {
+      return infer_compatible_provider_kind(base_url(request, openai_compatible));
+    },
+    .correction =
+        {
+            .log_label = "OpenAICompatible",
+            .message_label = "OpenAI Compatible",
+            .shape_body =
+                [](nlohmann::json& body, const ProviderCall& call) {
+                  compatible_reasoning_effort(body, base_url(call.request, openai_compatible),
+                                              call.request.reasoning_effort);
+                },
+            .logs_payload = true,
+            .logs_reply = true,
+        },
+    .answer_strips_thinking = true,
+};
+
+extern const LanguageModelProvider xai{
+    .id = "xai",
+    .display_name = "xAI (Grok)",
+    .corrects_as = &openai_compatible,
+    .request_params =
+        [](nlohmann::json& body, std::string_view model) {
+          if (auto effort = config::default_reasoning_effort_for_model(model)) body["reasoning_effort"] = *effort;
+        },
+    .answer_strips_thinking = true,
+};
+
+extern const LanguageModelProvider stepfun{
+    .id = "stepfun",
+    .display_name = "阶跃星辰",
+    .corrects_as = &openai_compatible,
+};
+
+extern const LanguageModelProvider ark_coding{
+    .id = "ark_coding",
+    .corrects_as = &openai_compatible,
+    .request_params = [](nlohmann::json& body, std::string_view) { body["reasoning_effort"] = "minimal"; },
+};
+
+// The user's own providers (entries of `custom_providers`).
+extern const LanguageModelProvider custom_provider{
+    .id = config::custom_provider_id_prefix,
+    .display_name = "自定义服务商",
+    .id_is_prefix = true,
+    .corrects_as = &openai_compatible,
 };
 
 }  // namespace orvane::ai::providers

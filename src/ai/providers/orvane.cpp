@@ -9,14 +9,15 @@
 
 #include "ai/account_service.h"
 #include "ai/answer_parsing.h"
-#include "ai/providers/provider_entries.h"
-#include "ai/providers/standard_call.h"
+#include "ai/providers/provider_registry.h"
+#include "config/ai/provider_base_urls.h"
 #include "core/text.h"
 #include "json/integers.h"
 
 namespace orvane::ai::providers {
 
-namespace {
+// The helpers of this provider alone, named for its file.
+namespace orvane_key_provider {
 
 using nlohmann::json;
 
@@ -42,8 +43,9 @@ json text_correction_tool() {
               {"required", json::array({"corrected_text", "errors"})}}}}}};
 }
 
-json orvane_body(const ProviderCall& call) {
-  json body = chat_completions_body(call, MessageForm::plain, ToolChoice::forced);
+// The standard body without the model, with the output limit under its own
+// name and this service's tool.
+void shape_body(json& body, const ProviderCall& call) {
   body.erase("model");
   body.erase("max_tokens");
   body["max_output_tokens"] = call.max_output_tokens;
@@ -51,11 +53,9 @@ json orvane_body(const ProviderCall& call) {
     body["tools"] = json::array({text_correction_tool()});
     body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kToolName}}}};
   }
-  return body;
 }
 
-std::optional<std::string> missing_setting(const CorrectionRequest& request) {
-  if (!request.api_key) return "Missing Orvane API Key";
+std::optional<std::string> missing_signing_key(const CorrectionRequest&) {
   // The signing key is a build setting; without it the service would refuse
   // every request, so none is sent.
   if (account_service().signing_key.empty()) return "Orvane request signing is not configured in this build";
@@ -117,34 +117,32 @@ CorrectionReply parse_orvane_reply(const json& body, bool use_function_call) {
   return parse_correction_response(reply);
 }
 
-const StandardCall kOrvaneCall{
-    .log_label = "Orvane",
-    .message_label = "Orvane",
-    .missing_setting = missing_setting,
-    .url = [](const CorrectionRequest&) { return account_service().base_url + std::string(kPath); },
-    .body = orvane_body,
-    .request_line =
-        [](const CorrectionRequest&, std::string_view url, bool use_function_call) {
-          return fmt::format("[AI] Orvane request to {}, function_call={}", url, use_function_call);
-        },
-    .auth_headers = signed_headers,
-    .checks_error_member = false,
-    .reply_check = service_error,
-    .parse = parse_orvane_reply,
-    .logs_payload = true,
-    .logs_reply = true,
-};
+}  // namespace orvane_key_provider
 
-}  // namespace
-
-const LanguageModelProvider orvane{
-    .kind = CorrectorProvider::Orvane,
+extern const LanguageModelProvider orvane{
     .id = "orvane",
-    .default_endpoint = {},
-    .default_model = "",
-    .credential = CredentialRule::api_key,
-    .strips_thinking = false,
-    .correct = standard_correction<kOrvaneCall, orvane>,
+    .display_name = "Orvane（联名活动）",
+    .default_endpoint = config::kAccountApiBaseUrl,
+    .correction_model = "orvane",
+    .correction =
+        {
+            .log_label = "Orvane",
+            .missing_setting = orvane_key_provider::missing_signing_key,
+            .url = [](const CorrectionRequest&) { return account_service().base_url + std::string(orvane_key_provider::kPath); },
+            .messages = MessageForm::plain,
+            .shape_body = orvane_key_provider::shape_body,
+            .request_line =
+                [](const CorrectionRequest&, std::string_view url, bool use_function_call) {
+                  return fmt::format("[AI] Orvane request to {}, function_call={}", url, use_function_call);
+                },
+            .auth_headers = orvane_key_provider::signed_headers,
+            .checks_error_member = false,
+            .reply_check = orvane_key_provider::service_error,
+            .parse = orvane_key_provider::parse_orvane_reply,
+            .logs_payload = true,
+            .logs_reply = true,
+        },
+    .correction_only = true,
 };
 
 }  // namespace orvane::ai::providers

@@ -9,8 +9,8 @@
 
 #include "ai/account_service.h"
 #include "ai/log_target.h"
-#include "ai/providers/provider_entries.h"
 #include "ai/providers/standard_call.h"
+#include "ai/provider_resolution.h"
 #include "config/ai/provider_base_urls.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -20,7 +20,8 @@
 
 namespace orvane::ai {
 
-namespace {
+// The helpers of this provider alone, named for its file.
+namespace orvane_member_provider {
 
 using nlohmann::json;
 
@@ -59,17 +60,18 @@ boost::asio::awaitable<ProviderResult> organize_for_correction(const ProviderCal
                                                  call.timeout_secs);
 }
 
-}  // namespace
+}  // namespace orvane_member_provider
 
 boost::asio::awaitable<ProviderResult> organize_with_orvane_member(const ProviderRequestFields& request,
                                                                    std::string_view text, std::string_view revision,
                                                                    const MemberOrganizeContext& context,
                                                                    std::uint64_t timeout_secs) {
+  using nlohmann::json;
   if (!request.api_key) co_return fail("请先登录账号后再使用会员语音整理");
   const std::string& token = *request.api_key;
   auto body = build_member_organize_body(text, context);
   if (!body) co_return fail(body.error());
-  log_request(text, token, revision, context);
+  orvane_member_provider::log_request(text, token, revision, context);
 
   PreparedRequest prepared =
       send_member_organize_request(net::http_client_for_provider("orvane_member"), token, revision, std::move(*body));
@@ -105,6 +107,7 @@ boost::asio::awaitable<ProviderResult> organize_with_orvane_member(const Provide
     co_return fail("Response missing 'text' field");
   CorrectionResult result{answer->get<std::string>(), std::nullopt};
   if (const auto usage = reply.find("usage"); usage != reply.end()) {
+    using orvane_member_provider::usage_count;
     result.usage = TokenUsage{usage_count(*usage, "prompt_tokens"), usage_count(*usage, "completion_tokens"),
                               usage_count(*usage, "total_tokens")};
   }
@@ -114,13 +117,26 @@ boost::asio::awaitable<ProviderResult> organize_with_orvane_member(const Provide
 
 namespace providers {
 
-const LanguageModelProvider orvane_member{
-    .kind = CorrectorProvider::OrvaneMember,
+extern const LanguageModelProvider orvane_member{
     .id = "orvane_member",
+    .display_name = "Orvane",
     .default_endpoint = config::kAccountApiBaseUrl,
     .default_model = "orvane-pro",
+    .correction_model = "orvane-flash",
     .credential = CredentialRule::login_token,
-    .correct = organize_for_correction,
+    .correct = orvane_member_provider::organize_for_correction,
+    .endpoint = [](std::string_view base) { return member_agent_endpoint(base, false); },
+    .member_service = true,
+    .assistant_model = "orvane-pro",
+    .assistant_timeout_secs = 900,
+};
+
+// The member slot of the earlier brand: it corrects as the member service
+// and, on the model wire, posts Chat Completions to its endpoint.
+extern const LanguageModelProvider kestova_member{
+    .id = "kestova_member",
+    .corrects_as = &orvane_member,
+    .assistant_model = "orvane-pro",
 };
 
 }  // namespace providers

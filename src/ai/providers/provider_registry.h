@@ -1,21 +1,36 @@
 #pragma once
-// The language-model providers: one entry per provider kind, all in one
-// table. The correction dispatch calls the entry's `correct`, a transport
-// retry refreshes the client that `client_id` chose, the settings fall back on
-// its built-in endpoint and model, and the resolutions ask its credential
-// rule. A provider is added as an entry in its family's file (declared in
-// provider_entries.h, listed in provider_registry.cpp), never as a branch.
+// The language-model providers: one entry per provider id, all in one table,
+// and every decision that depends on the provider is a field of its entry.
+// Correction runs the entry of the id's kind (the entry itself, or the one
+// it `corrects_as`); the model wire of the chat, the agent and the assistant
+// test reads the id's own entry: `wire` picks the request format (endpoint
+// path, headers, body builder, answer reader) and the fields after it shape
+// the body. A provider is added as one entry in one file of this folder: the
+// build lists every `extern const LanguageModelProvider <name>{` line of
+// src/ai/providers/*.cpp in the table, and a test may add an entry for its
+// own duration (LanguageModelProviderRegistration). No other code branches
+// on a provider id.
+//
+// Where a provider's settings live (its slot of `ai.providers`, presets,
+// the earlier flat keys, its switch) is the configuration's business
+// (config/ai/provider_settings.h).
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "ai/answer_parsing.h"
 #include "ai/correction_request.h"
 #include "core/result.h"
+#include "net/http_types.h"
 
 namespace orvane::ai {
 
@@ -25,6 +40,15 @@ enum class CredentialRule : std::uint8_t {
   optional_api_key,  // a key from the settings, sent when there is one
   none,              // no key at all (local servers, the Codex runtime)
   login_token,       // the account's login token in place of a key
+};
+
+// The request format a provider's models speak. It chooses the endpoint
+// path, the authentication headers, the body builder and the answer reader.
+enum class WireFormat : std::uint8_t {
+  chat_completions,  // OpenAI Chat Completions and the services compatible with it
+  responses,         // OpenAI Responses
+  anthropic,         // Anthropic Messages
+  gemini,            // Google generateContent (the key in the query)
 };
 
 // The seven values every provider call receives from the dispatch.
@@ -50,26 +74,146 @@ using ProviderResult = std::expected<CorrectionResult, ProviderError>;
 
 using CorrectionCall = boost::asio::awaitable<ProviderResult> (*)(const ProviderCall& call);
 
+// How the two Chat Completions messages of a correction carry their text
+// while the tool is offered: a list of one text part, or a string. Without
+// the tool they are always strings.
+enum class MessageForm : std::uint8_t { parts, plain };
+// Whether a correction body forces return_correction or leaves the choice to the model.
+enum class ToolChoice : std::uint8_t { forced, automatic };
+
+// Where one provider's correction differs from the standard call
+// (standard_call.h: preconditions, URL, body, request log, client,
+// headers, send with time-out, status, body, JSON, error member, answer,
+// safety, usage, text). Every hook left null takes the standard step.
+struct CorrectionShape {
+  std::string_view log_label;            // "[AI] <log_label> request to ..."
+  std::string_view message_label = {};   // "<message_label> API timeout after ..."; empty: log_label
+  // Step 1, after the key check of the credential rule ("Missing <label>
+  // API Key"): the message for another missing setting.
+  std::optional<std::string> (*missing_setting)(const CorrectionRequest& request) = nullptr;
+  // Step 2. Null: model_endpoint_url on the request's base.
+  std::string (*url)(const CorrectionRequest& request) = nullptr;
+  // Steps 3 and 4: the wire format's correction body (correction_body.h)
+  // with these two choices for Chat Completions, then `shape_body`.
+  MessageForm messages = MessageForm::parts;
+  ToolChoice tool_choice = ToolChoice::forced;
+  void (*shape_body)(nlohmann::json& body, const ProviderCall& call) = nullptr;
+  // Step 5: the first request line, when it is not "[AI] <log_label> request
+  // to <url> with model <model>, function_call=<flag>".
+  std::string (*request_line)(const CorrectionRequest& request, std::string_view url, bool use_function_call) = nullptr;
+  // Step 7: the authentication headers (Content-Type is always sent); they
+  // may sign the body bytes as sent. Null: the wire format's headers for the
+  // key when there is one (model_auth_headers).
+  net::HttpHeaders (*auth_headers)(const CorrectionRequest& request, std::string_view body) = nullptr;
+  // Step 13: a non-null "error" member fails the call; a service with an
+  // envelope of its own checks that in `reply_check` instead.
+  bool checks_error_member = true;
+  // The service's own failure signs, after the error member; a message fails the call.
+  std::optional<std::string> (*reply_check)(const nlohmann::json& reply) = nullptr;
+  // Steps 14 and 16. Null: the readers of the wire format.
+  CorrectionReply (*parse)(const nlohmann::json& reply, bool use_function_call) = nullptr;
+  std::optional<TokenUsage> (*usage)(const nlohmann::json& reply) = nullptr;
+  // Logs the body (shortened) at debug level before sending, and the parsed
+  // reply (shortened) after the status line.
+  bool logs_payload = false;
+  bool logs_reply = false;
+  // The URL carries the key in its query: transport errors leave the URL out.
+  bool url_carries_key = false;
+};
+
+// The Codex home an id of the local Codex runtime runs in: the user's own
+// ("system") or one the application keeps ("managed").
+enum class CodexHome : std::uint8_t { none, system, managed };
+
 struct LanguageModelProvider {
-  CorrectorProvider kind;
-  std::string_view id;                // canonical id: logs, client choice, refresh
-  std::string_view default_endpoint;  // built-in base URL; empty: none
-  std::string_view default_model;     // empty: none
+  std::string_view id;  // as settings name it (lower case); logs, client choice, refresh
+  // The name messages show; empty: "未知".
+  std::string_view display_name = {};
+  // Every id that begins with `id` names this provider (the user's own).
+  bool id_is_prefix = false;
+
+  // Correction and the settings' fallbacks, read from the kind's entry.
+  // The entry whose correction this id runs; null: its own.
+  const LanguageModelProvider* corrects_as = nullptr;
+  std::string_view default_endpoint = {};  // built-in base URL; empty: none
+  std::string_view default_model = {};     // empty: none
+  // The model a correction asks for when the settings name none; empty: `default_model`.
+  std::string_view correction_model = {};
   CredentialRule credential = CredentialRule::api_key;
-  // Answers pass through strip_thinking_tags before they are trimmed.
+  // Correction answers pass through strip_thinking_tags before they are trimmed.
   bool strips_thinking = false;
   // The provider id whose shared HTTP client carries the request; a
   // transport retry refreshes that client. Null: `id`.
   std::string (*client_id)(const CorrectionRequest& request) = nullptr;
-  // The correction call; null while the provider is not built.
+  CorrectionShape correction = {};
+  // A correction call of its own in place of the standard call.
   CorrectionCall correct = nullptr;
+  // Refuses every correction with this message before anything is sent.
+  std::string_view correction_refusal = {};
+
+  // The model wire (chat, agent, assistant test), read from the id's entry.
+  WireFormat wire = WireFormat::chat_completions;
+  // The request URL on a base without its trailing "/", when it is not the
+  // wire format's path joined once.
+  std::string (*endpoint)(std::string_view base) = nullptr;
+  // What the provider or its model family adds to a Chat Completions body
+  // once "model", "messages", "temperature" and "max_tokens" are written.
+  void (*request_params)(nlohmann::json& body, std::string_view model) = nullptr;
+  // Sends "service_tier": "fast" when the settings' tier, trimmed, is "fast".
+  bool sends_service_tier = false;
+  // Takes a screenshot as an image part; false: the screenshot is dropped
+  // and image learning is refused.
+  bool takes_images = true;
+  // Answers pass through strip_thinking_tags before they are trimmed.
+  bool answer_strips_thinking = false;
+  // Answers may carry MiniMax's business-error and sensitive-output signs.
+  bool minimax_reply_signs = false;
+
+  // The features around the model.
+  // Serves dictation correction only: the chat, the assistant and Total
+  // Recall refuse it.
+  bool correction_only = false;
+  // The account's member service: dictation is organised through its own
+  // road (member_organize_request.h), and no connection is warmed up for it.
+  bool member_service = false;
+  // A server on this machine: tests send no key to it.
+  bool local_server = false;
+  // The model the assistant and Total Recall use when the settings name none;
+  // empty: they ask the user to set one.
+  std::string_view assistant_model = {};
+  // Processing limit of a voice-assistant run.
+  std::uint64_t assistant_timeout_secs = 600;
+  // An id of the local Codex runtime, and whose home it runs in.
+  CodexHome codex_home = CodexHome::none;
 };
 
-// The entry of every kind (each kind has one).
-const LanguageModelProvider& language_model_provider(CorrectorProvider kind);
-std::span<const LanguageModelProvider* const> language_model_providers();
+// The entry whose correction `entry` runs.
+const LanguageModelProvider& provider_kind(const LanguageModelProvider& entry);
+
+// Every entry: the built-in ones, then those registered.
+std::vector<const LanguageModelProvider*> language_model_providers();
+// The entry of an id (exact; a prefix entry for the ids it owns); none for
+// an id the table does not know.
+const LanguageModelProvider* find_language_model_provider(std::string_view id);
+// The entry the model wire uses for `id`: its own, or a plain Chat
+// Completions provider for an id the table does not know.
+const LanguageModelProvider& wire_provider(std::string_view id);
 
 // The provider id whose client a request of `entry` travels on.
 std::string client_provider_id(const LanguageModelProvider& entry, const CorrectionRequest& request);
+
+// Adds an entry to the table while it lives (a test's own provider); the
+// entry must outlive it. Built-in ids keep their entries. At most eight at
+// once; registering and lookups may run on any thread.
+class LanguageModelProviderRegistration {
+ public:
+  explicit LanguageModelProviderRegistration(const LanguageModelProvider& entry);
+  ~LanguageModelProviderRegistration();
+  LanguageModelProviderRegistration(const LanguageModelProviderRegistration&) = delete;
+  LanguageModelProviderRegistration& operator=(const LanguageModelProviderRegistration&) = delete;
+
+ private:
+  std::size_t slot_;
+};
 
 }  // namespace orvane::ai

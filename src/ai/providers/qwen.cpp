@@ -2,39 +2,28 @@
 // thinking switched off.
 #include <nlohmann/json.hpp>
 
-#include "ai/providers/provider_entries.h"
-#include "ai/providers/standard_call.h"
+#include "ai/providers/provider_registry.h"
 #include "config/ai/provider_base_urls.h"
 
 namespace orvane::ai::providers {
 
-namespace {
-
-const StandardCall kQwenCall{
-    .log_label = "Qwen",
-    .message_label = "Qwen",
-    .missing_setting = requires_api_key<kQwenCall>,
-    .url = [](const CorrectionRequest& request) { return std::string(base_url(request, qwen)) + "/chat/completions"; },
-    .body =
-        [](const ProviderCall& call) {
-          nlohmann::json body = chat_completions_body(call, MessageForm::parts, ToolChoice::forced);
-          if (call.request.model.find("qwen3") != std::string::npos) body["enable_thinking"] = false;
-          return body;
-        },
-    .logs_payload = true,
-    .logs_reply = true,
-};
-
-}  // namespace
-
-const LanguageModelProvider qwen{
-    .kind = CorrectorProvider::Qwen,
+extern const LanguageModelProvider qwen{
     .id = "qwen",
+    .display_name = "通义千问",
     .default_endpoint = config::kQwenBaseUrl,
     .default_model = "qwen3.6-flash",
-    .credential = CredentialRule::api_key,
-    .strips_thinking = false,
-    .correct = standard_correction<kQwenCall, qwen>,
+    .correction =
+        {
+            .log_label = "Qwen",
+            .shape_body = [](nlohmann::json& body,
+                             const ProviderCall& call) { qwen.request_params(body, call.request.model); },
+            .logs_payload = true,
+            .logs_reply = true,
+        },
+    .request_params =
+        [](nlohmann::json& body, std::string_view model) {
+          if (model.find("qwen3") != std::string_view::npos) body["enable_thinking"] = false;
+        },
 };
 
 }  // namespace orvane::ai::providers

@@ -9,6 +9,8 @@
 
 #include "core/runtime/time.h"
 #include "ai/log_target.h"
+#include "ai/providers/correction_body.h"
+#include "ai/providers/model_wire.h"
 #include "log/log.h"
 #include "net/http_client.h"
 #include "net/http_client_set.h"
@@ -21,12 +23,6 @@ namespace orvane::ai {
 namespace {
 
 using nlohmann::json;
-
-
-json message(std::string_view role, std::string_view text, MessageForm form) {
-  if (form == MessageForm::plain) return {{"role", role}, {"content", text}};
-  return {{"role", role}, {"content", json::array({{{"type", "text"}, {"text", text}}})}};
-}
 
 std::string status_line(std::uint16_t status) {
   const std::string_view phrase = net::reason_phrase(status);
@@ -70,6 +66,34 @@ std::string standard_request_line(std::string_view label, const CorrectionReques
                      request.model, use_function_call);
 }
 
+CorrectionReply read_correction_answer(const LanguageModelProvider& entry, const json& reply, bool use_function_call) {
+  if (entry.correction.parse) return entry.correction.parse(reply, use_function_call);
+  switch (entry.wire) {
+    case WireFormat::anthropic:
+      return parse_anthropic_correction_response(reply, use_function_call);
+    case WireFormat::gemini:
+      return parse_gemini_correction_response(reply, use_function_call);
+    case WireFormat::chat_completions:
+    case WireFormat::responses:
+      break;
+  }
+  return parse_correction_response(reply);
+}
+
+std::optional<TokenUsage> read_correction_usage(const LanguageModelProvider& entry, const json& reply) {
+  if (entry.correction.usage) return entry.correction.usage(reply);
+  switch (entry.wire) {
+    case WireFormat::anthropic:
+      return parse_anthropic_usage(reply);
+    case WireFormat::gemini:
+      return parse_gemini_usage(reply);
+    case WireFormat::chat_completions:
+    case WireFormat::responses:
+      break;
+  }
+  return parse_token_usage(reply);
+}
+
 }  // namespace
 
 boost::asio::awaitable<Result<std::string>> read_body_within(net::HttpBodyStream& stream,
@@ -80,47 +104,23 @@ boost::asio::awaitable<Result<std::string>> read_body_within(net::HttpBodyStream
   co_return std::move(**read);
 }
 
-json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice) {
-  if (!call.use_function_call) form = MessageForm::plain;
-  json body = {
-      {"model", call.request.model},
-      {"messages", json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)})},
-      {"temperature", static_cast<double>(call.temperature)},
-      {"max_tokens", call.max_output_tokens},
-  };
-  if (call.use_function_call) {
-    body["tools"] = json::array({{{"type", "function"}, {"function", correction_tool_function()}}});
-    if (choice == ToolChoice::forced) {
-      body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
-    } else {
-      body["tool_choice"] = "auto";
-    }
-  }
-  return body;
-}
-
-net::HttpHeaders bearer_if_key(const CorrectionRequest& request, std::string_view) {
-  if (!request.api_key) return {};
-  return {{"Authorization", "Bearer " + *request.api_key}};
-}
-
-CorrectionReply parse_openai_style_reply(const json& reply, bool) { return parse_correction_response(reply); }
-
 std::string_view base_url(const CorrectionRequest& request, const LanguageModelProvider& entry) {
   return request.endpoint ? std::string_view(*request.endpoint) : entry.default_endpoint;
 }
 
-boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& shape,
-                                                                   const LanguageModelProvider& entry,
-                                                                   const ProviderCall& call) {
+boost::asio::awaitable<ProviderResult> run_standard_call(const LanguageModelProvider& entry, const ProviderCall& call) {
   const CorrectionRequest& request = call.request;
-  const std::string_view label = shape.message_label;
+  const CorrectionShape& shape = entry.correction;
+  const std::string_view label = shape.message_label.empty() ? shape.log_label : shape.message_label;
   // 1-5: preconditions, URL, body, request log.
+  if (entry.credential == CredentialRule::api_key && !request.api_key)
+    co_return fail(fmt::format("Missing {} API Key", label));
   if (shape.missing_setting) {
     if (auto missing = shape.missing_setting(request)) co_return fail(std::move(*missing));
   }
-  const std::string url = shape.url(request);
-  const json body = shape.body(call);
+  const std::string url = shape.url ? shape.url(request)
+                                    : model_endpoint_url(entry, base_url(request, entry), request.model, request.api_key);
+  const json body = correction_body(entry, call);
   log::debug(kLogTarget, "{}",
              shape.request_line ? shape.request_line(request, url, call.use_function_call)
                                 : standard_request_line(shape.log_label, request, url, call.use_function_call));
@@ -134,8 +134,13 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& sha
   http.url = url;
   http.headers.push_back({"Content-Type", "application/json"});
   http.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-  for (auto& header : (shape.auth_headers ? shape.auth_headers : bearer_if_key)(request, http.body))
-    http.headers.push_back(std::move(header));
+  net::HttpHeaders auth;
+  if (shape.auth_headers) {
+    auth = shape.auth_headers(request, http.body);
+  } else if (request.api_key) {
+    auth = model_auth_headers(entry.wire, *request.api_key);
+  }
+  for (auto& header : auth) http.headers.push_back(std::move(header));
   const std::chrono::seconds limit(call.timeout_secs);
   auto sent = co_await core::runtime::timeout(limit, client->send_streaming(std::move(http)));
   if (!sent) co_return fail(fmt::format("{} timeout after {}s", api_name(label), call.timeout_secs));
@@ -174,9 +179,9 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const StandardCall& sha
     if (auto refused = shape.reply_check(reply)) co_return fail(std::move(*refused));
   }
   // 14-18: the answer, its safety, usage and text.
-  const CorrectionReply answer = (shape.parse ? shape.parse : parse_openai_style_reply)(reply, call.use_function_call);
+  const CorrectionReply answer = read_correction_answer(entry, reply, call.use_function_call);
   if (answer.filtered) co_return fail(fmt::format("{} content filtered ({})", label, filter_details(answer)));
-  std::optional<TokenUsage> usage = (shape.usage ? shape.usage : parse_token_usage)(reply);
+  std::optional<TokenUsage> usage = read_correction_usage(entry, reply);
   if (!answer.text) co_return fail(fmt::format("{} did not return valid text", api_name(label)));
   co_return CorrectionResult{*answer.text, usage};
 }

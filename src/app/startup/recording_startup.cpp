@@ -1,6 +1,7 @@
 #include "app/startup/recording_startup.h"
 
 #include "ai/provider_resolution.h"
+#include "ai/providers/provider_registry.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/startup/audio_startup.h"
@@ -40,7 +41,8 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   void start_ai_connection_warmup(const config::AppConfig& config) override {
     const auto provider = ai::enabled_correction_provider(config);
     const auto endpoint = ai::correction_provider_endpoint(config);
-    if (!provider || *provider == "orvane_member" || !endpoint) return;
+    const ai::LanguageModelProvider* entry = provider ? ai::find_language_model_provider(*provider) : nullptr;
+    if (!provider || (entry && entry->member_service) || !endpoint) return;
     app_.runtime.spawn(net::warm_up_ai_connection(*endpoint, ai::correction_client_id(config, *provider)));
   }
   bool local_model_present() override {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/providers/provider_registry.h"
 #include "ai/request_shaping.h"
 #include "chat/wire/model_request_params.h"
 
@@ -34,9 +35,9 @@ json chat_completions_body(std::string_view system_prompt, std::string_view user
                            double temperature, std::uint32_t token_limit, std::string_view model,
                            std::string_view provider, const std::optional<std::string>& service_tier,
                            const std::optional<config::OpenRouterRoutePreference>& route) {
-  // DeepSeek takes no image parts: its screenshot is dropped.
+  // A provider that takes no image parts gets no screenshot.
   json content = user_text;
-  if (image && provider != "deepseek")
+  if (image && ai::wire_provider(provider).takes_images)
     content = json::array({{{"type", "text"}, {"text", user_text}},
                            {{"type", "image_url"}, {"image_url", {{"url", jpeg_data_url(*image)}}}}});
   json body = {
@@ -48,7 +49,8 @@ json chat_completions_body(std::string_view system_prompt, std::string_view user
   };
   apply_model_request_params(body, provider, model);
   apply_service_tier(body, provider, service_tier);
-  if (provider == "openrouter") ai::openrouter_provider_routing(body, route);
+  // Only OpenRouter's settings carry a route.
+  ai::openrouter_provider_routing(body, route);
   return body;
 }
 
@@ -95,7 +97,7 @@ json build_ai_chat_openai_body(std::string_view system_prompt, std::string_view 
                                const std::optional<std::string>& service_tier,
                                const std::optional<config::OpenRouterRoutePreference>& route) {
   const std::string* data = present_image(image);
-  if (provider == "openai") return responses_body(system_prompt, user_text, data, temperature, token_limit, model);
+  if (ai::wire_provider(provider).wire == ai::WireFormat::responses) return responses_body(system_prompt, user_text, data, temperature, token_limit, model);
   return chat_completions_body(system_prompt, user_text, data, temperature, token_limit, model, provider, service_tier,
                                route);
 }

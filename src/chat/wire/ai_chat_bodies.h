@@ -25,8 +25,9 @@ nlohmann::json build_ai_chat_anthropic_body(std::string_view system_prompt, std:
 nlohmann::json build_ai_chat_gemini_body(std::string_view system_prompt, std::string_view user_text,
                                          const std::optional<std::string>& image, double temperature,
                                          std::uint32_t token_limit, std::string_view model);
-// The Responses API for "openai"; Chat Completions for every other provider,
-// with its per-model parameters, service tier and, for "openrouter", routing.
+// The Responses API for a provider whose entry speaks it; Chat Completions for
+// every other provider, with its per-model parameters, service tier and,
+// when the settings carry one (OpenRouter), its route.
 nlohmann::json build_ai_chat_openai_body(std::string_view system_prompt, std::string_view user_text,
                                          const std::optional<std::string>& image, double temperature,
                                          std::uint32_t token_limit, std::string_view model, std::string_view provider,

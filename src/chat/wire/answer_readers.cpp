@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/providers/provider_registry.h"
 #include "core/text.h"
 
 namespace orvane::chat {
@@ -71,28 +72,39 @@ std::vector<std::string> responses_output_text(const json& output) {
 }
 
 std::optional<std::string> extract_response_text(const json& response, std::string_view provider) {
-  if (provider == "openai") return responses_answer_text(response);
-  if (provider == "claude") return string_at(response, "/content/0/text");
-  if (provider == "gemini") return string_at(response, "/candidates/0/content/parts/0/text");
+  switch (ai::wire_provider(provider).wire) {
+    case ai::WireFormat::responses:
+      return responses_answer_text(response);
+    case ai::WireFormat::anthropic:
+      return string_at(response, "/content/0/text");
+    case ai::WireFormat::gemini:
+      return string_at(response, "/candidates/0/content/parts/0/text");
+    case ai::WireFormat::chat_completions:
+      break;
+  }
   return string_at(response, "/choices/0/message/content");
 }
 
 AiChatUsage extract_usage_tokens(const json& response, std::string_view provider) {
-  if (provider == "openai")
-    return {count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"),
-            count32_at(response, "/usage/total_tokens")};
-  if (provider == "claude") {
-    AiChatUsage usage{count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"), {}};
-    if (usage.prompt_tokens && usage.completion_tokens) {
-      const std::uint64_t sum = std::uint64_t{*usage.prompt_tokens} + *usage.completion_tokens;
-      if (sum <= std::numeric_limits<std::uint32_t>::max()) usage.total_tokens = static_cast<std::uint32_t>(sum);
+  switch (ai::wire_provider(provider).wire) {
+    case ai::WireFormat::responses:
+      return {count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"),
+              count32_at(response, "/usage/total_tokens")};
+    case ai::WireFormat::anthropic: {
+      AiChatUsage usage{count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"), {}};
+      if (usage.prompt_tokens && usage.completion_tokens) {
+        const std::uint64_t sum = std::uint64_t{*usage.prompt_tokens} + *usage.completion_tokens;
+        if (sum <= std::numeric_limits<std::uint32_t>::max()) usage.total_tokens = static_cast<std::uint32_t>(sum);
+      }
+      return usage;
     }
-    return usage;
+    case ai::WireFormat::gemini:
+      return {count32_at(response, "/usageMetadata/promptTokenCount"),
+              count32_at(response, "/usageMetadata/candidatesTokenCount"),
+              count32_at(response, "/usageMetadata/totalTokenCount")};
+    case ai::WireFormat::chat_completions:
+      break;
   }
-  if (provider == "gemini")
-    return {count32_at(response, "/usageMetadata/promptTokenCount"),
-            count32_at(response, "/usageMetadata/candidatesTokenCount"),
-            count32_at(response, "/usageMetadata/totalTokenCount")};
   return {count32_at(response, "/usage/prompt_tokens"), count32_at(response, "/usage/completion_tokens"),
           count32_at(response, "/usage/total_tokens")};
 }

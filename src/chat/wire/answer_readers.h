@@ -1,6 +1,6 @@
 #pragma once
-// Reading a non-streamed language-model answer by the wire format its
-// provider id chose: the answer text, the token counts and the cached-token
+// Reading a non-streamed language-model answer by the wire format of its
+// provider's table entry: the answer text, the token counts and the cached-token
 // counts. Lenient: what is missing or of another type reads as absent.
 #include <cstdint>
 #include <optional>
@@ -30,9 +30,9 @@ struct ChatCacheUsage {
 // answer's "output" list, in order.
 std::vector<std::string> responses_output_text(const nlohmann::json& output);
 
-// "openai": a non-blank top-level "output_text" (trimmed), else the output
-// parts joined (untrimmed, when not blank). "claude", "gemini" and every
-// other id: the text at the format's place as it stands, even empty.
+// Responses: a non-blank top-level "output_text" (trimmed), else the output
+// parts joined (untrimmed, when not blank). Anthropic, Gemini and Chat
+// Completions: the text at the format's place as it stands, even empty.
 std::optional<std::string> extract_response_text(const nlohmann::json& response, std::string_view provider);
 AiChatUsage extract_usage_tokens(const nlohmann::json& response, std::string_view provider);
 ChatCacheUsage chat_cache_usage_tokens(const nlohmann::json& response);

@@ -297,15 +297,6 @@ std::pair<std::string, std::optional<std::string>> split_model_and_effort(std::s
   return {std::string(model_setting), std::nullopt};
 }
 
-bool is_codex_provider(std::string_view id) {
-  const std::string folded = core::ascii_lower(core::trim_white_space(id));
-  return folded == "codex" || folded == "local_codex" || folded == "codex_oauth";
-}
-
-std::string codex_auth_mode_label(std::string_view id) {
-  return core::ascii_lower(core::trim_white_space(id)) == "codex_oauth" ? "managed" : "system";
-}
-
 std::optional<std::string> codex_default_service_tier(std::string_view model) {
   std::string model_setting = core::ascii_lower(core::trim_white_space(model));
   model_setting = model_setting.substr(0, model_setting.find(':'));

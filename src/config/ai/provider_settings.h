@@ -47,11 +47,6 @@ std::optional<std::string> parse_reasoning_effort(std::string_view text);
 // "gpt-5.5:low" -> ("gpt-5.5", "low"); a setting without a usable effort whole.
 std::pair<std::string, std::optional<std::string>> split_model_and_effort(std::string_view model_setting);
 
-// The local Codex runtime's ids ("codex", "local_codex", "codex_oauth"),
-// trimmed and in any ASCII case.
-bool is_codex_provider(std::string_view id);
-// "managed" for "codex_oauth", "system" for every other id.
-std::string codex_auth_mode_label(std::string_view id);
 // "priority" for gpt-6 and later and gpt-5.4 and later; none otherwise.
 std::optional<std::string> codex_default_service_tier(std::string_view model);
 

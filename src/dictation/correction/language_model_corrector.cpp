@@ -48,7 +48,9 @@ LanguageModelCorrector::LanguageModelCorrector(core::EventBus& events, Correctio
 bool LanguageModelCorrector::runs_for(const config::AppConfig& config, std::string_view) {
   if (!ai::ai_correction_switched_on(config)) return false;
   const auto provider = ai::enabled_correction_provider(config);
-  return provider && *provider != "orvane_member";
+  if (!provider) return false;
+  const ai::LanguageModelProvider* entry = ai::find_language_model_provider(*provider);
+  return !entry || !entry->member_service;
 }
 
 std::string LanguageModelCorrector::assemble_prompt(std::string_view base, std::string_view dictionary_text,
@@ -70,10 +72,10 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::correct(std::st
     answer.text = std::move(working_text);
     co_return answer;
   }
-  if (*kind == ai::CorrectorProvider::OrvaneMember) co_return co_await organise(std::move(working_text), config);
+  if ((*kind)->member_service) co_return co_await organise(std::move(working_text), config);
   const bool use_function_call = ai::correction_uses_function_call(config);
   ai::CorrectionRequest request =
-      ai::new_correction_request(*kind, ai::correction_request_fields(config, provider, *kind), use_function_call);
+      ai::new_correction_request(**kind, ai::correction_request_fields(config, provider, **kind), use_function_call);
   // The memory files are read on the blocking pool, fresh for every dictation.
   auto read_sources = [&sources = sources_] {
     return std::pair{read(sources.dictionary_text), read(sources.style_memory)};

@@ -32,9 +32,9 @@ class LanguageModelCorrector final : public DictationCorrector {
   // `events` tells the windows when the sign-in expired; it outlives this.
   LanguageModelCorrector(core::EventBus& events, CorrectionPromptSources sources);
 
-  // Switched on, an enabled provider, and not "orvane_member" (whose speech
-  // service corrects the text itself). The account provider's other id goes
-  // to its voice-input organiser with the user's context.
+  // Switched on, an enabled provider, and not the account's member service
+  // (whose speech service corrects the text itself). The earlier brand's
+  // member id goes to its voice-input organiser with the user's context.
   bool runs_for(const config::AppConfig& config, std::string_view trigger_source) override;
   boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
                                                    std::optional<std::string> asr_session_id) override;

@@ -1,0 +1,126 @@
+#include "ai/providers/correction_body.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ai/request_shaping.h"
+
+namespace orvane::ai {
+
+namespace correction_body_parts {
+
+using nlohmann::json;
+
+json message(std::string_view role, std::string_view text, MessageForm form) {
+  if (form == MessageForm::plain) return {{"role", role}, {"content", text}};
+  return {{"role", role}, {"content", json::array({{{"type", "text"}, {"text", text}}})}};
+}
+
+json text_parts(std::string_view text) { return json::array({{{"text", text}}}); }
+
+// The system prompt as instructions, the user message as the one input
+// message, the tool in the flat form.
+json responses_body(const ProviderCall& call) {
+  const std::string& model = call.request.model;
+  json body = {
+      {"model", model},
+      {"instructions", call.system_prompt},
+      {"input", json::array({{{"type", "message"},
+                              {"role", "user"},
+                              {"content", json::array({{{"type", "input_text"}, {"text", call.user_message}}})}}})},
+      {"max_output_tokens", call.max_output_tokens},
+      {"store", false},
+  };
+  build_responses_options(body, model, static_cast<double>(call.temperature),
+                          responses_reasoning_effort_for_model(model));
+  if (call.use_function_call) {
+    json tool = correction_tool_function();
+    tool["type"] = "function";
+    body["tools"] = json::array({std::move(tool)});
+    body["tool_choice"] = {{"type", "function"}, {"name", kCorrectionToolName}};
+  }
+  return body;
+}
+
+// The system prompt in its own member, the tool with an input schema.
+json anthropic_body(const ProviderCall& call) {
+  json body = {
+      {"model", call.request.model},
+      {"system", call.system_prompt},
+      {"messages", json::array({{{"role", "user"}, {"content", call.user_message}}})},
+      {"temperature", static_cast<double>(call.temperature)},
+      {"max_tokens", call.max_output_tokens},
+  };
+  if (call.use_function_call) {
+    const json function = correction_tool_function();
+    body["tools"] = json::array({{{"name", function["name"]},
+                                  {"description", function["description"]},
+                                  {"input_schema", function["parameters"]}}});
+    body["tool_choice"] = {{"type", "tool"}, {"name", kCorrectionToolName}};
+  }
+  return body;
+}
+
+// The generation settings by model, the tool as a forced function declaration.
+json gemini_body(const ProviderCall& call) {
+  const std::string& model = call.request.model;
+  json body = {
+      {"contents", json::array({{{"role", "user"}, {"parts", text_parts(call.user_message)}}})},
+      {"systemInstruction", {{"parts", text_parts(call.system_prompt)}}},
+      {"generationConfig",
+       {{"temperature", gemini_temperature_for_model(model, static_cast<double>(call.temperature))},
+        {"maxOutputTokens", gemini_min_output_tokens(model, call.max_output_tokens)},
+        {"thinkingConfig", gemini_thinking_config(model)}}},
+  };
+  if (call.use_function_call) {
+    body["tools"] = json::array({{{"functionDeclarations", json::array({correction_tool_function()})}}});
+    body["toolConfig"] = {
+        {"functionCallingConfig", {{"mode", "ANY"}, {"allowedFunctionNames", json::array({kCorrectionToolName})}}}};
+  }
+  return body;
+}
+
+}  // namespace correction_body_parts
+
+nlohmann::json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice) {
+  using correction_body_parts::message;
+  using nlohmann::json;
+  if (!call.use_function_call) form = MessageForm::plain;
+  json body = {
+      {"model", call.request.model},
+      {"messages", json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)})},
+      {"temperature", static_cast<double>(call.temperature)},
+      {"max_tokens", call.max_output_tokens},
+  };
+  if (call.use_function_call) {
+    body["tools"] = json::array({{{"type", "function"}, {"function", correction_tool_function()}}});
+    if (choice == ToolChoice::forced) {
+      body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
+    } else {
+      body["tool_choice"] = "auto";
+    }
+  }
+  return body;
+}
+
+nlohmann::json correction_body(const LanguageModelProvider& entry, const ProviderCall& call) {
+  nlohmann::json body;
+  switch (entry.wire) {
+    case WireFormat::responses:
+      body = correction_body_parts::responses_body(call);
+      break;
+    case WireFormat::anthropic:
+      body = correction_body_parts::anthropic_body(call);
+      break;
+    case WireFormat::gemini:
+      body = correction_body_parts::gemini_body(call);
+      break;
+    case WireFormat::chat_completions:
+      body = chat_completions_body(call, entry.correction.messages, entry.correction.tool_choice);
+      break;
+  }
+  if (entry.correction.shape_body) entry.correction.shape_body(body, call);
+  if (entry.sends_service_tier) apply_fast_service_tier(body, call.request.service_tier);
+  return body;
+}
+
+}  // namespace orvane::ai
