@@ -27,7 +27,7 @@ struct SessionUsage {
   std::uint64_t input_tokens = 0;
   std::uint64_t output_tokens = 0;
   std::uint64_t cache_read_tokens = 0;
-  std::optional<double> credits;  // absent until a call reports credits; written null when not finite
+  std::optional<double> credits{};  // absent until a call reports credits; written null when not finite
   std::uint32_t tool_calls = 0;
   std::uint64_t tool_duration_ms = 0;
   std::uint32_t llm_calls = 0;
@@ -37,8 +37,8 @@ struct SessionUsage {
 
 // One step of a plan; the status is whatever the plan tool stored.
 struct PlanStep {
-  std::string step;
-  std::string status;
+  std::string step{};
+  std::string status{};
   bool operator==(const PlanStep&) const = default;
 };
 
@@ -51,43 +51,43 @@ std::string_view fmt_agent_profile(AgentProfile profile);
 
 // The variants of AgentEvent, in declaration order.
 struct ToolCallStartEvent {
-  std::string tool;
-  std::string id;
+  std::string tool{};
+  std::string id{};
 };
 struct ToolExecutingEvent {
-  std::string id;
-  std::string title;
+  std::string id{};
+  std::string title{};
 };
 struct ToolActivityEvent {
-  std::string id;
-  std::string tool;
-  std::string title;
+  std::string id{};
+  std::string tool{};
+  std::string title{};
 };
 struct ToolResultEvent {
-  std::string id;
-  std::string title;
-  std::string preview;  // shortened output
+  std::string id{};
+  std::string title{};
+  std::string preview{};  // shortened output
   bool truncated = false;
   std::uint64_t duration_ms = 0;
 };
 struct ToolErrorEvent {
-  std::string id;
-  std::string error;
+  std::string id{};
+  std::string error{};
 };
 struct StatusChangeEvent {
   SessionStatus status = SessionStatus::idle;
 };
 struct UsageUpdateEvent {
-  SessionUsage usage;
+  SessionUsage usage{};
 };
 struct ErrorEvent {
-  std::string message;  // user-facing
+  std::string message{};  // user-facing
 };
 struct CompletedEvent {
-  std::string message;  // the answer or outcome
+  std::string message{};  // the answer or outcome
 };
 struct TaskStartEvent {
-  std::string task;  // the user's instruction
+  std::string task{};  // the user's instruction
 };
 struct IterationStartEvent {
   std::uint64_t iteration = 0;  // from 1
@@ -97,8 +97,8 @@ struct ThinkingCompleteEvent {
   std::uint64_t duration_ms = 0;  // of the model call
 };
 struct PlanUpdateEvent {
-  std::vector<PlanStep> steps;
-  std::optional<std::string> explanation;  // present but empty is still written
+  std::vector<PlanStep> steps{};
+  std::optional<std::string> explanation{};  // present but empty is still written
 };
 
 using AgentEvent =

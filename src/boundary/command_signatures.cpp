@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "agent/run_records_json.h"
 #include "config/app_config_json.h"
 #include "config/mouse_trigger_json.h"
 #include "history/records_json.h"
@@ -228,7 +229,7 @@ std::vector<CommandSignature> declared_commands() {
       untyped("clear_chat_session"),
       untyped("resolve_chat_approval"),
       untyped("capture_screenshot_for_chat"),
-      untyped("get_agent_run"),
+      command("get_agent_run", {text("runId")}, shape<agent::AgentRunDetail>()),
       // Local Codex
       untyped("check_local_codex_runtime"),
       untyped("start_local_codex_runtime_probe"),

@@ -2,7 +2,8 @@
 
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
-#include "history/agent_run_files.h"
+#include "agent/run_records_json.h"
+#include "agent/run_store.h"
 #include "history/deletion.h"
 #include "history/file_io.h"
 #include "history/owned_files.h"
@@ -80,9 +81,9 @@ Result<std::string> get_screenshot_image(const std::string& screenshot_path) {
 Result<std::string> get_agent_run(const std::string& run_id) {
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
-  auto run = read_agent_run_sidecar(*config_dir, run_id);
+  auto run = agent::read_agent_run_sidecar(*config_dir, run_id);
   if (!run) return fail(run.error());
-  return serialize_agent_run_detail(*run);
+  return json::write_compact(*run);
 }
 
 }  // namespace orvane::history

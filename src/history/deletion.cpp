@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "agent/run_store.h"
 #include "core/system_error.h"
-#include "history/agent_run_files.h"
 #include "core/atomic_file.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
@@ -118,7 +118,7 @@ Result<void> delete_transcription_record(const fs::path& config_dir, std::string
     if (path.starts_with("screenshots/") && path.find("..") == std::string::npos)
       remove_owned_file(config_dir, path, kScreenshotsDir);
   }
-  if (removed->agent_run_id) delete_agent_run_sidecar(config_dir, *removed->agent_run_id);
+  if (removed->agent_run_id) agent::delete_agent_run_sidecar(config_dir, *removed->agent_run_id);
   return delete_output_history(config_dir, id);
 }
 
@@ -147,7 +147,7 @@ Result<HistoryClearResult> recordings_maintenance(const fs::path& config_dir) {
     log::warn(kMaintenanceTarget, "[RecordingMaintenance] Failed to delete screenshots: {}", removed.error());
     result.failed_scopes.emplace_back("screenshots");
   }
-  if (auto removed = remove_agent_runs_dir(config_dir); !removed) {
+  if (auto removed = agent::remove_agent_runs_dir(config_dir); !removed) {
     log::warn(kMaintenanceTarget, "[RecordingMaintenance] {}", removed.error());
     result.failed_scopes.emplace_back("agent_runs");
   }

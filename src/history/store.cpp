@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <chrono>
 
+#include "agent/run_store.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"
 #include "core/text.h"
 #include "core/uuid.h"
 #include "json/read_write.h"
-#include "history/agent_run_files.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
 #include "history/live_store.h"
@@ -164,9 +164,9 @@ std::vector<std::string> collect_record_artifact_paths(const fs::path& config_di
   std::vector<std::string> paths;
   if (screenshot_path) push_unique_path(paths, *screenshot_path);
   if (agent_run_id && is_valid_path_id(*agent_run_id)) {
-    if (auto run = read_agent_run_sidecar(config_dir, *agent_run_id)) {
-      for (const auto& images : run->message_images) {
-        for (const auto& image : images) push_unique_path(paths, image);
+    if (auto run = agent::read_agent_run_sidecar(config_dir, *agent_run_id)) {
+      for (const auto& message : run->messages) {
+        for (const auto& image : message.images) push_unique_path(paths, image);
       }
     }
   }

@@ -71,10 +71,8 @@ TEST_F(HistoryCommands, TraversalAttemptsAreRefused) {
        "Screenshot not found: config.json"},
       {"screenshot: linked folder", [] { return get_screenshot_image("screenshots/linked/secret.wav"); },
        "Screenshot not found: screenshots/linked/secret.wav"},
-      {"agent run: dot-dot", [] { return get_agent_run("../config"); },
-       "无法读取 Agent 链路记录: No such file or directory (os error 2)"},
-      {"agent run: separator", [] { return get_agent_run("a/b"); },
-       "无法读取 Agent 链路记录: No such file or directory (os error 2)"},
+      {"agent run: dot-dot", [] { return get_agent_run("../config"); }, "Invalid Agent run id"},
+      {"agent run: separator", [] { return get_agent_run("run_a/b"); }, "Invalid Agent run id"},
   };
   for (const auto& c : cases) {
     auto result = c.call();
@@ -96,19 +94,23 @@ TEST_F(HistoryCommands, EmptyFileIsNoBytes) {
   EXPECT_EQ(get_recording_audio("recordings/empty.wav").value(), "");
 }
 
-TEST_F(HistoryCommands, AgentRunIsReturnedAsStored) {
-  write_text(config_dir() / "agent_runs" / "run-1.json", R"({"id":"run-1","messages":[{"images":["a.png"]}]})");
-  EXPECT_EQ(get_agent_run("run-1").value(), R"({"id":"run-1","messages":[{"images":["a.png"]}]})");
-  write_text(config_dir() / "agent_runs" / "bad.json", "{");
-  EXPECT_THAT(get_agent_run("bad").error(), ::testing::StartsWith("Agent 链路记录格式错误: "));
+TEST_F(HistoryCommands, AgentRunIsReadByTheRecordReader) {
+  const std::string run =
+      R"({"run_id":"run_1","created_at":"t","model":"m","provider":"p","iterations":1,)"
+      R"("usage":{"input_tokens":1,"output_tokens":2,"cache_read_tokens":0,"tool_calls":0,"tool_duration_ms":0,"llm_calls":1,"retries":0},)"
+      R"("messages":[{"role":"user","images":["a.png"]}]})";
+  write_text(config_dir() / "agent_runs" / "run_1.json", R"({"unknown":[1],)" + run.substr(1));
+  EXPECT_EQ(get_agent_run("run_1").value(), run);
+  write_text(config_dir() / "agent_runs" / "run_bad.json", R"({"run_id":"run_bad"})");
+  EXPECT_EQ(get_agent_run("run_bad").error(), "Agent 链路记录格式错误: missing field `created_at` at line 1 column 20");
 
   // A link, as the run's file or as the folder, is never followed to the file it names.
   write_text(config_dir() / "config.json", R"({"api_key":"sk-secret"})");
-  fs::create_symlink(config_dir() / "config.json", config_dir() / "agent_runs" / "linked.json");
-  EXPECT_EQ(get_agent_run("linked").error(), "无法读取 Agent 链路记录: Too many levels of symbolic links (os error 40)");
+  fs::create_symlink(config_dir() / "config.json", config_dir() / "agent_runs" / "run_linked.json");
+  EXPECT_EQ(get_agent_run("run_linked").error(), "无法读取 Agent 链路记录: Too many levels of symbolic links (os error 40)");
   fs::rename(config_dir() / "agent_runs", config_dir() / "runs_elsewhere");
   fs::create_symlink(config_dir() / "runs_elsewhere", config_dir() / "agent_runs");
-  EXPECT_THAT(get_agent_run("run-1").error(), ::testing::StartsWith("无法读取 Agent 链路记录: "));
+  EXPECT_THAT(get_agent_run("run_1").error(), ::testing::StartsWith("无法读取 Agent 链路记录: "));
 }
 
 TEST_F(HistoryCommands, ClearIsAdmittedOnlyWhenNothingRuns) {

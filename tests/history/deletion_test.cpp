@@ -34,11 +34,11 @@ TEST_F(HistoryDeletion, DeletesRecordWithItsFiles) {
   victim.screenshot_path = "screenshots/one.png";
   victim.screenshot_paths = {"screenshots/one.png", "screenshots/sub/two.png", "/etc/passwd",
                              "screenshots/../config.json"};
-  victim.agent_run_id = "run-7";
+  victim.agent_run_id = "run_7";
   const auto keep = seeded("keep");
   write_text(config_dir() / "screenshots" / "one.png", "png");
   write_text(config_dir() / "screenshots" / "sub" / "two.png", "png");
-  write_text(config_dir() / "agent_runs" / "run-7.json", "{}");
+  write_text(config_dir() / "agent_runs" / "run_7.json", "{}");
   write_text(config_dir() / "history_outputs" / "victim" / "manifest.json", "{}");
   write_text(config_dir() / "config.json", "{\"secret\":1}");
   write_store({"1.0", {victim, keep}});
@@ -49,7 +49,7 @@ TEST_F(HistoryDeletion, DeletesRecordWithItsFiles) {
   EXPECT_TRUE(fs::exists(config_dir() / keep.audio_file));
   EXPECT_FALSE(fs::exists(config_dir() / "screenshots" / "one.png"));
   EXPECT_FALSE(fs::exists(config_dir() / "screenshots" / "sub" / "two.png"));
-  EXPECT_FALSE(fs::exists(config_dir() / "agent_runs" / "run-7.json"));
+  EXPECT_FALSE(fs::exists(config_dir() / "agent_runs" / "run_7.json"));
   EXPECT_FALSE(fs::exists(config_dir() / "history_outputs" / "victim"));
   EXPECT_TRUE(fs::exists(config_dir() / "config.json"));
 }

@@ -174,9 +174,11 @@ TEST_F(HistoryJournal, OnlyAMissingFileIsAnEmptyHistory) {
 }
 
 TEST_F(HistoryJournal, ListingIsWrittenFromMemoryInTheFilesKeyOrder) {
-  write_text(config_dir() / "agent_runs" / "run-1.json", R"({"messages":[{"images":["screenshots/a.png"]}]})");
+  write_text(config_dir() / "agent_runs" / "run_1.json",
+             R"({"run_id":"run_1","created_at":"t","model":"m","provider":"p","iterations":0,)"
+             R"("usage":[0,0,0,null,0,0,0,0],"messages":[{"role":"user","images":["screenshots/a.png"]}]})");
   auto with_run = record("with-run");
-  with_run.agent_run_id = "run-1";
+  with_run.agent_run_id = "run_1";
   with_run.focus_info = testing::focus_of("编辑器");
   auto listed = record("listed");
   listed.screenshot_paths = {"screenshots/kept.png"};
@@ -186,7 +188,7 @@ TEST_F(HistoryJournal, ListingIsWrittenFromMemoryInTheFilesKeyOrder) {
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(*text, write_store_compact(load_transcription_store().value()));
   EXPECT_THAT(*text, StartsWith(R"({"version":"1.0","records":[{"id":")"));
-  EXPECT_THAT(*text, ::testing::HasSubstr(R"("screenshot_paths":["screenshots/a.png"],"agent_run_id":"run-1")"));
+  EXPECT_THAT(*text, ::testing::HasSubstr(R"("screenshot_paths":["screenshots/a.png"],"agent_run_id":"run_1")"));
 }
 
 TEST_F(HistoryJournal, StartUpRemovesTemporaryFilesOfItsOwnNamingAndFoldsTheJournal) {

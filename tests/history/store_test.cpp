@@ -107,18 +107,21 @@ TEST_F(HistoryStore, UnreadableStoreFailsAppendWithParseMessage) {
 }
 
 TEST_F(HistoryStore, ScreenshotListsMergeRecordAndAgentRun) {
-  write_text(config_dir() / "agent_runs" / "run-1.json",
-             R"({"messages":[{"images":["screenshots/a.png","screenshots/b.png"]},{"role":"user"},)"
-             R"({"images":["  screenshots/b.png ",""]}]})");
-  EXPECT_THAT(collect_record_artifact_paths(config_dir(), std::string(" screenshots/a.png\t"), std::string("run-1")),
+  write_text(config_dir() / "agent_runs" / "run_1.json",
+             R"({"run_id":"run_1","created_at":"t","model":"m","provider":"p","iterations":1,)"
+             R"("usage":[0,0,0,null,0,0,0,0],"messages":[{"role":"user","images":["screenshots/a.png","screenshots/b.png"]},)"
+             R"({"role":"user"},{"role":"tool","images":["  screenshots/b.png ",""]}]})");
+  EXPECT_THAT(collect_record_artifact_paths(config_dir(), std::string(" screenshots/a.png\t"), std::string("run_1")),
               ElementsAre("screenshots/a.png", "screenshots/b.png"));
   // An unreadable run contributes nothing; an id that is not a plain name is never read.
-  EXPECT_THAT(collect_record_artifact_paths(config_dir(), std::nullopt, std::string("missing")), ElementsAre());
+  EXPECT_THAT(collect_record_artifact_paths(config_dir(), std::nullopt, std::string("run_missing")), ElementsAre());
+  write_text(config_dir() / "agent_runs" / "run_loose.json", R"({"messages":[{"images":["screenshots/c.png"]}]})");
+  EXPECT_THAT(collect_record_artifact_paths(config_dir(), std::nullopt, std::string("run_loose")), ElementsAre());
   write_text(config_dir() / "secret.json", R"({"messages":[{"images":["leak"]}]})");
   EXPECT_THAT(collect_record_artifact_paths(config_dir(), std::nullopt, std::string("../secret")), ElementsAre());
 
   auto r = record("with-run");
-  r.agent_run_id = "run-1";
+  r.agent_run_id = "run_1";
   write_store({"1.0", {r}});
   auto loaded = load_transcription_store();
   ASSERT_TRUE(loaded);

@@ -32,6 +32,112 @@ export interface MemoryDocumentMeta {
   description?: string | null;
 }
 
+export interface AgentRunDetail {
+  run_id: string;
+  created_at: string;
+  model: string;
+  provider: string;
+  iterations: number;
+  usage: SessionUsage;
+  messages: Array<NormalizedMessage>;
+  config_snapshot?: AgentRunConfigTrace | null;
+  llm_calls?: Array<LlmCallTrace>;
+  tool_executions?: Array<ToolExecutionTrace>;
+  runtime_events?: Array<AgentRuntimeTraceEvent>;
+  codex_events?: Array<LocalCodexTraceEvent>;
+}
+
+export interface SessionUsage {
+  input_tokens: number;
+  output_tokens: number;
+  cache_read_tokens: number;
+  credits?: number | null;
+  tool_calls: number;
+  tool_duration_ms: number;
+  llm_calls: number;
+  retries: number;
+}
+
+export interface NormalizedMessage {
+  role: string;
+  iteration?: number | null;
+  text?: string | null;
+  images?: Array<string>;
+  tool_calls?: Array<ToolCallSummary>;
+  tool_call_id?: string | null;
+  tool_name?: string | null;
+}
+
+export interface ToolCallSummary {
+  id: string;
+  name: string;
+  arguments_json: string;
+}
+
+export interface AgentRunConfigTrace {
+  provider: string;
+  model: string;
+  base_endpoint_redacted: string;
+  service_tier?: string | null;
+  openrouter_route?: unknown | null;
+  event_profile: string;
+  wrap_visual_context: boolean;
+  tool_count: number;
+  context_image_paths: Array<string>;
+  proxy_mode: string;
+  http_route: string;
+}
+
+export interface LlmCallTrace {
+  phase: string;
+  iteration?: number | null;
+  attempt: number;
+  provider: string;
+  model: string;
+  url_redacted: string;
+  request_body: unknown;
+  status?: number | null;
+  duration_ms: number;
+  response_body?: unknown | null;
+  error?: string | null;
+  retry_after_ms?: number | null;
+  proxy_mode: string;
+  http_route: string;
+}
+
+export interface ToolExecutionTrace {
+  iteration?: number | null;
+  call_id: string;
+  tool_name: string;
+  arguments: unknown;
+  status: string;
+  title: string;
+  output: string;
+  preview: string;
+  truncated: boolean;
+  duration_ms: number;
+  error?: string | null;
+  output_mode?: "paste_at_cursor" | "reply_bundle" | "notify" | "notify_warning" | "notify_error" | null;
+  extra?: unknown | null;
+  screenshot_paths: Array<string>;
+}
+
+export interface AgentRuntimeTraceEvent {
+  event: string;
+  iteration?: number | null;
+  message?: string | null;
+  metadata?: unknown | null;
+}
+
+export interface LocalCodexTraceEvent {
+  method: string;
+  direction: string;
+  duration_ms?: number | null;
+  params?: unknown | null;
+  result?: unknown | null;
+  error?: string | null;
+}
+
 export interface AppConfig extends HotkeyConfig, LegacyAiCorrectionKeys {
   config_version?: number;
   injection_mode?: string;
@@ -527,17 +633,6 @@ export interface AgentUsageUpdateEvent {
   usage: SessionUsage;
 }
 
-export interface SessionUsage {
-  input_tokens: number;
-  output_tokens: number;
-  cache_read_tokens: number;
-  credits?: number | null;
-  tool_calls: number;
-  tool_duration_ms: number;
-  llm_calls: number;
-  retries: number;
-}
-
 export interface AgentErrorEvent {
   message: string;
 }
@@ -598,7 +693,7 @@ export interface Commands {
   download_and_install_update: { args: Record<string, unknown>; result: unknown };
   fetch_user_profile: { args: Record<string, unknown>; result: unknown };
   finish_recording: { args: Record<string, never>; result: null };
-  get_agent_run: { args: Record<string, unknown>; result: unknown };
+  get_agent_run: { args: { runId: string; }; result: AgentRunDetail };
   get_available_ai_providers: { args: Record<string, never>; result: Array<string> };
   get_available_asr_providers: { args: Record<string, never>; result: Array<string> };
   get_available_recognition_languages: { args: Record<string, unknown>; result: unknown };
