@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app_fixture.h"
+#include "agent/run_store.h"
 #include "core/config_dir.h"
 #include "history/records.h"
 #include "state/app_state.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -76,6 +80,30 @@ TEST_F(HistoryDispatch, TheListingReachesThePageAsTheHistoryWroteIt) {
   EXPECT_EQ(app.invoke_text("get_transcriptions").value(),
             R"({"version":"1.0","records":[)" + history::write_record_compact(*record) + "]}");
   EXPECT_THAT(history::write_record_compact(*record), ::testing::StartsWith(R"({"id":")" + record->id + R"(","text":)"));
+}
+
+// A run record as the page gets it: the stored text in the record's own key
+// order, or the store's error texts.
+TEST_F(HistoryDispatch, AgentRunsAreReadStrictly) {
+  const auto config_dir = core::app_config_dir().value();
+  agent::AgentRunDetail run;
+  run.run_id = "run_1700000000000_0000abcd";
+  run.created_at = "2026-12-18T13:00:00+00:00";
+  run.model = "gpt-4o";
+  run.provider = "openai";
+  run.iterations = 1;
+  run.messages = {{.role = "user", .text = "看看", .images = {"screenshots/a.jpg"}}};
+  agent::write_agent_run_sidecar(config_dir, run);
+  EXPECT_EQ(app.invoke_text("get_agent_run", {{"runId", run.run_id}}).value(),
+            test::read_file(agent::agent_runs_dir(config_dir) / (run.run_id + ".json")));
+  EXPECT_EQ(call("get_agent_run", {{"runId", run.run_id}}).value()["messages"][0]["images"][0], "screenshots/a.jpg");
+
+  EXPECT_EQ(call("get_agent_run", {{"runId", "run_missing"}}).error(),
+            "无法读取 Agent 链路记录: No such file or directory (os error 2)");
+  std::ofstream(agent::agent_runs_dir(config_dir) / "run_bad.json") << R"({"run_id":"run_bad","created_at":1})";
+  EXPECT_EQ(call("get_agent_run", {{"runId", "run_bad"}}).error(),
+            "Agent 链路记录格式错误: invalid type: integer `1`, expected a string at line 1 column 34");
+  EXPECT_EQ(call("get_agent_run", {{"runId", "../config"}}).error(), "Invalid Agent run id");
 }
 
 }  // namespace
