@@ -72,8 +72,10 @@ struct TypeScriptOf {
 };
 template <class T>
 struct TypeScriptOf<std::optional<T>> {
+  // `unknown` already takes null in.
   static std::string type(TypeScriptDeclarations& declarations) {
-    return typescript_type<T>(declarations) + " | null";
+    std::string inner = typescript_type<T>(declarations);
+    return inner == "unknown" ? inner : inner + " | null";
   }
 };
 template <class T>

@@ -79,7 +79,7 @@ export interface AgentRunConfigTrace {
   model: string;
   base_endpoint_redacted: string;
   service_tier?: string | null;
-  openrouter_route?: unknown | null;
+  openrouter_route?: unknown;
   event_profile: string;
   wrap_visual_context: boolean;
   tool_count: number;
@@ -98,7 +98,7 @@ export interface LlmCallTrace {
   request_body: unknown;
   status?: number | null;
   duration_ms: number;
-  response_body?: unknown | null;
+  response_body?: unknown;
   error?: string | null;
   retry_after_ms?: number | null;
   proxy_mode: string;
@@ -118,7 +118,7 @@ export interface ToolExecutionTrace {
   duration_ms: number;
   error?: string | null;
   output_mode?: "paste_at_cursor" | "reply_bundle" | "notify" | "notify_warning" | "notify_error" | null;
-  extra?: unknown | null;
+  extra?: unknown;
   screenshot_paths: Array<string>;
 }
 
@@ -126,15 +126,15 @@ export interface AgentRuntimeTraceEvent {
   event: string;
   iteration?: number | null;
   message?: string | null;
-  metadata?: unknown | null;
+  metadata?: unknown;
 }
 
 export interface LocalCodexTraceEvent {
   method: string;
   direction: string;
   duration_ms?: number | null;
-  params?: unknown | null;
-  result?: unknown | null;
+  params?: unknown;
+  result?: unknown;
   error?: string | null;
 }
 
