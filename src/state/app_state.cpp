@@ -50,7 +50,7 @@ std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   auto state = std::make_shared<AppState>();
   state->audio_thread = cell<config::Slot<std::shared_ptr<audio::AudioThread>>>();
   state->config = cell<config::Locked<config::AppConfig>>(config::default_app_config());
-  state->auth_token = cell<config::Slot<std::string>>();
+  state->auth_token = cell<account::SessionToken>();
   state->dictionary = cell<config::Locked<std::vector<config::DictionaryEntry>>>(std::move(dictionary));
   state->skills = cell<config::Locked<SkillList>>(std::move(skills));
   state->is_recording = cell<config::Flag>(false);

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "account/session_token.h"
 #include "config/app_config.h"
 #include "config/dictionary/dictionary_entry.h"
 #include "config/state/shared_cells.h"
@@ -84,7 +85,7 @@ struct UndoSnapshot {
 struct AppState {
   std::shared_ptr<config::Slot<std::shared_ptr<audio::AudioThread>>> audio_thread;
   std::shared_ptr<config::LiveConfig> config;
-  std::shared_ptr<config::Slot<std::string>> auth_token;
+  std::shared_ptr<account::SessionToken> auth_token;  // the session's login token, owned by the account
   std::shared_ptr<config::Locked<std::vector<config::DictionaryEntry>>> dictionary;
   std::shared_ptr<config::Locked<SkillList>> skills;
   std::shared_ptr<config::Flag> is_recording;

@@ -4,7 +4,10 @@
 // "listening on http://127.0.0.1:<port>" once ready and runs until its
 // standard input closes.
 //
-//   orvane_e2e_host --config-base <folder>
+//   orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]
+//
+// --account-service points the account flows at a stand-in; --secret-service
+// keeps the login token in the session's Secret Service instead of in memory.
 //
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
@@ -41,6 +44,7 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
+#include "ai/account_service.h"
 #include "app/shell/window_events.h"
 #include "asr/local/model_manager.h"
 #include "asr/local/net_download_transport.h"
@@ -52,6 +56,7 @@
 #include "log/logging_setup.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
+#include "platform/linux/secret_credential_store.h"
 #include "state/app_state.h"
 #include "support/fake_language_model_server.h"
 #include "support/fake_volcengine_server.h"
@@ -90,21 +95,31 @@ json window_state(platform::fake::FakeWindow& window) {
 int main(int argc, char** argv) {
   using nlohmann::json;  // not the orvane::json module
   std::string config_base;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string_view(argv[i]) == "--config-base") config_base = argv[i + 1];
+  std::string account_service;
+  bool secret_service = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (flag == "--secret-service") secret_service = true;
+    if (i + 1 == argc) break;
+    if (flag == "--config-base") config_base = argv[i + 1];
+    if (flag == "--account-service") account_service = argv[i + 1];
   }
   if (config_base.empty()) {
-    std::fprintf(stderr, "usage: orvane_e2e_host --config-base <folder>\n");
+    std::fprintf(stderr, "usage: orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]\n");
     return 2;
   }
   core::ScopedConfigBaseOverride config_override(config_base);
+  std::optional<ai::ScopedAccountServiceOverride> account_override;
+  if (!account_service.empty()) account_override.emplace(ai::AccountService{account_service, ""});
+  platform::SecretCredentialStore secret_store;
   log::init_logging(false);
 
   e2e::LoopbackServer* server = nullptr;
   auto fake_windows = std::make_shared<platform::fake::FakeWindowSystem>();
   auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
 
-  test::FakeApplication app(windows, {.virtual_time = true}, std::filesystem::path(config_base) / ".window-state.json");
+  test::FakeApplication app(windows, {.virtual_time = true}, std::filesystem::path(config_base) / ".window-state.json",
+                            {"/usr/bin/orvane"}, secret_service ? &secret_store : nullptr);
   // The router belongs to one thread, as it does on the desktop: this one,
   // which serves `bridge` until standard input closes. Calls arrive on the
   // loopback server's connection threads and are handed over to it.

@@ -29,15 +29,17 @@ template <std::derived_from<platform::WindowSystem> Windows>
 class FakeApplication {
  public:
   // `launch_args`: this process's arguments as the desktop started it.
+  // `credential_store`: where the login token is kept; null: `credentials`, in memory.
   explicit FakeApplication(std::shared_ptr<Windows> window_system, core::runtime::RuntimeOptions runtime_options = {},
                            std::filesystem::path window_state_file = {},
-                           std::vector<std::string> launch_args = {"/usr/bin/orvane"})
+                           std::vector<std::string> launch_args = {"/usr/bin/orvane"},
+                           platform::CredentialStore* credential_store = nullptr)
       : windows(std::move(window_system)),
         application({.windows = windows,
                      .runtime_options = std::move(runtime_options),
                      .opener = opener,
                      .autostart = autostart,
-                     .credentials = credentials,
+                     .credentials = credential_store ? *credential_store : credentials,
                      .deep_link_schemes = {"orvane"},
                      .launch_args = std::move(launch_args),
                      .window_state_file = std::move(window_state_file),

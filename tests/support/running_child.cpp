@@ -15,17 +15,31 @@ namespace orvane::test {
 
 RunningChild::RunningChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int pipe_fds[2];
+  int input_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+  if (::pipe2(input_fds, O_CLOEXEC) != 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return;
+  }
   ExecArguments exec(argv, env);
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::dup2(input_fds[0], STDIN_FILENO);
     ::dup2(pipe_fds[1], STDOUT_FILENO);
     ::dup2(pipe_fds[1], STDERR_FILENO);
     ::execve(exec.argv()[0], exec.argv(), exec.envp());
     ::_exit(126);
   }
   ::close(pipe_fds[1]);
+  ::close(input_fds[0]);
   out_ = pipe_fds[0];
+  in_ = input_fds[1];
+}
+
+void RunningChild::close_input() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
 }
 
 RunningChild::~RunningChild() {
@@ -34,6 +48,7 @@ RunningChild::~RunningChild() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (out_ >= 0) ::close(out_);
+  close_input();
 }
 
 bool RunningChild::read_some(std::chrono::milliseconds limit) {

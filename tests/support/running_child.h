@@ -18,6 +18,8 @@ class RunningChild {
   RunningChild(const RunningChild&) = delete;
   RunningChild& operator=(const RunningChild&) = delete;
 
+  // Closes the program's standard input, which stays open until then.
+  void close_input();
   // Reads output until it holds `text` or `limit` passes; true when it does.
   bool wait_for_output(const std::string& text, std::chrono::milliseconds limit);
   // As above, until the output holds `text` `times` times.
@@ -32,6 +34,7 @@ class RunningChild {
 
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;  // the write end of the program's standard input
   std::string output_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ipc/account_commands.h"
 #include "app/ipc/ai_commands.h"
 #include "app/ipc/audio_commands.h"
 #include "app/ipc/config_commands.h"
@@ -191,15 +192,15 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_total_recall_app_icon_data_url", async},
     {"get_total_recall_app_icon_data_url_from_sources", async},
     // Account and telemetry
-    {"wechat_get_authorize_url", async_no_args},
-    {"wechat_poll_login", async},
-    {"login_with_wechat_code", async},
+    {"wechat_get_authorize_url", async_no_args, nullptr, wechat_get_authorize_url},
+    {"wechat_poll_login", async, nullptr, wechat_poll_login},
+    {"login_with_wechat_code", async, nullptr, login_with_wechat_code},
     {"google_get_authorize_url", async},
     {"google_poll_login", async},
     {"login_with_supabase_auth_code", async},
     {"login_with_supabase_callback", async},
-    {"fetch_user_profile", async},
-    {"logout", async},
+    {"fetch_user_profile", async, nullptr, fetch_user_profile},
+    {"logout", async, nullptr, logout},
     {"get_user_id", async_no_args},
     {"submit_onboarding_role", async},
     {"send_analytics_event", async},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "account/auth_session.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
@@ -46,7 +47,6 @@ constexpr const char* kAbsentSteps[] = {
     "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
     "knowledge-asset migrations",
-    "login session restore",
     "install attribution",
 };
 
@@ -168,7 +168,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 14-17. Readiness.
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
-  if (!config_ready) {
+  if (config_ready) {
+    (void)account::restore_auth_session({state->config, state->auth_token, &app.credentials, &app.runtime});
+  } else {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }
   apply_startup_proxy_settings(*state);

@@ -49,19 +49,23 @@ Result<void> store_auth_token(platform::CredentialStore& store, std::string_view
   return fail("Keychain store failed: " + description);
 }
 
-std::optional<std::string> load_auth_token(platform::CredentialStore& store) {
+platform::CredentialResult<std::optional<std::string>> read_auth_token(platform::CredentialStore& store) {
   auto token = store.get_secret(kAuthTokenService, kAuthTokenEntry);
-  if (token) return std::move(*token);
+  if (token) return std::optional<std::string>(std::move(*token));
   switch (token.error().kind) {
     case CredentialErrorKind::not_found:
-      break;
+      return std::optional<std::string>();
     case CredentialErrorKind::invalid_entry:
       log::warn(kTarget, "[SecureStorage] Failed to create keyring entry: {}", describe(token.error()));
       break;
     default:
       log::warn(kTarget, "[SecureStorage] Failed to retrieve token: {}", describe(token.error()));
   }
-  return std::nullopt;
+  return std::unexpected(std::move(token.error()));
+}
+
+std::optional<std::string> load_auth_token(platform::CredentialStore& store) {
+  return read_auth_token(store).value_or(std::nullopt);
 }
 
 void delete_auth_token(platform::CredentialStore& store) {

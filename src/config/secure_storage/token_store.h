@@ -20,6 +20,9 @@ inline constexpr std::size_t kMaxAuthTokenUtf16Units = 1280;
 Result<void> store_auth_token(platform::CredentialStore& store, std::string_view token);
 // The stored token, or nothing when none is stored or it cannot be read.
 std::optional<std::string> load_auth_token(platform::CredentialStore& store);
+// The same, telling "none is stored" (nothing) from a store that could not
+// answer (its error, logged as load_auth_token logs it).
+platform::CredentialResult<std::optional<std::string>> read_auth_token(platform::CredentialStore& store);
 // Removes the token; a missing one is no failure. Failures are only logged.
 void delete_auth_token(platform::CredentialStore& store);
 

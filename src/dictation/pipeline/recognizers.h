@@ -14,9 +14,9 @@
 
 #include "asr/asr_stream.h"
 #include "asr/local/local_asr_request.h"
+#include "account/session_token.h"
 #include "asr/speech_providers.h"
 #include "config/dictionary/dictionary_entry.h"
-#include "config/state/shared_cells.h"
 #include "core/result.h"
 
 namespace orvane::asr::local {
@@ -61,7 +61,7 @@ class LocalSpeechRecognizers final : public SpeechRecognizers {
   // account's speech service is reached with; null: none. `member_correction`:
   // what that service corrects with; empty: it does not correct.
   explicit LocalSpeechRecognizers(std::shared_ptr<asr::local::LocalModelState> models,
-                                  std::shared_ptr<config::Slot<std::string>> login_token = nullptr,
+                                  std::shared_ptr<account::SessionToken> login_token = nullptr,
                                   MemberCorrectionBuilder member_correction = {})
       : models_(std::move(models)),
         login_token_(std::move(login_token)),
@@ -78,7 +78,7 @@ class LocalSpeechRecognizers final : public SpeechRecognizers {
 
  private:
   std::shared_ptr<asr::local::LocalModelState> models_;
-  std::shared_ptr<config::Slot<std::string>> login_token_;
+  std::shared_ptr<account::SessionToken> login_token_;
   MemberCorrectionBuilder member_correction_;
 };
 

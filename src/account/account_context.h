@@ -1,0 +1,25 @@
+#pragma once
+// What the session and login flows work on: the live configuration (its
+// `auth` snapshot), the session's token, the credential store that keeps the
+// token across restarts, and the runtime on which background requests (the
+// logout revoke) run. The store and the runtime outlive every task. Any thread.
+#include <memory>
+
+#include "account/session_token.h"
+#include "config/store/live_config.h"
+#include "platform/credential_store.h"
+
+namespace orvane::core::runtime {
+class Runtime;
+}
+
+namespace orvane::account {
+
+struct AccountContext {
+  std::shared_ptr<config::LiveConfig> config;
+  std::shared_ptr<SessionToken> session;
+  platform::CredentialStore* credentials = nullptr;
+  core::runtime::Runtime* runtime = nullptr;
+};
+
+}  // namespace orvane::account

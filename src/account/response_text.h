@@ -1,0 +1,17 @@
+#pragma once
+// An HTTP body read as text by the charset its Content-Type declares (UTF-8
+// when it declares none or one this machine does not know); sequences that
+// are not valid in that charset become U+FFFD. Pure; any thread.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/http_types.h"
+
+namespace orvane::account {
+
+std::string decode_body_text(std::string_view body, const std::optional<std::string>& content_type);
+// The response's body, decoded so.
+std::string body_text(const net::HttpResponse& response);
+
+}  // namespace orvane::account

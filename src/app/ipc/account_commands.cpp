@@ -1,0 +1,67 @@
+#include "app/ipc/account_commands.h"
+
+#include "account/login_completion.h"
+#include "account/user_profile.h"
+#include "account/wechat_login.h"
+#include "state/app_state.h"
+
+namespace orvane::app::ipc {
+
+namespace account_commands {
+
+Result<account::AccountContext> account_context(const CommandCall& call) {
+  auto state = call.app_state();
+  if (!state) return fail(state.error());
+  return account::AccountContext{(*state)->config, (*state)->auth_token, &call.app().credentials,
+                                 &call.app().runtime};
+}
+
+// The records go out with their keys in the order the front end reads them.
+template <class T>
+Result<platform::CommandOutput> record_output(Result<T> record) {
+  if (!record) return fail(std::move(record.error()));
+  return platform::CommandOutput::json_text(json::write_compact(*record));
+}
+
+}  // namespace account_commands
+
+// g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
+// for these coroutines; the frame is allocated and freed by the same class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+platform::CommandTask wechat_get_authorize_url(CommandCall) {
+  co_return account_commands::record_output(co_await account::wechat_get_authorize_url());
+}
+
+platform::CommandTask wechat_poll_login(CommandCall call) {
+  auto state = call.arg<std::string>("state");
+  if (!state) co_return fail(state.error());
+  co_return account_commands::record_output(co_await account::wechat_poll_login(std::move(*state)));
+}
+
+platform::CommandTask login_with_wechat_code(CommandCall call) {
+  auto code = call.arg<std::string>("code");
+  if (!code) co_return fail(code.error());
+  auto context = account_commands::account_context(call);
+  if (!context) co_return fail(context.error());
+  co_return account_commands::record_output(
+      co_await account::login_with_wechat_code(std::move(*code), std::move(*context)));
+}
+
+platform::CommandTask fetch_user_profile(CommandCall call) {
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  co_return account_commands::record_output(co_await account::fetch_user_profile(*(*state)->auth_token));
+}
+
+platform::CommandTask logout(CommandCall call) {
+  auto context = account_commands::account_context(call);
+  if (!context) co_return fail(context.error());
+  co_await account::logout(std::move(*context));
+  co_return json::Value(nullptr);
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvane::app::ipc

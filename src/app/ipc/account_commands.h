@@ -1,0 +1,14 @@
+#pragma once
+// Commands of the sign-in dialog and the account menu.
+#include "app/ipc/command_call.h"
+#include "platform/command_dispatcher.h"
+
+namespace orvane::app::ipc {
+
+platform::CommandTask wechat_get_authorize_url(CommandCall call);
+platform::CommandTask wechat_poll_login(CommandCall call);
+platform::CommandTask login_with_wechat_code(CommandCall call);
+platform::CommandTask fetch_user_profile(CommandCall call);
+platform::CommandTask logout(CommandCall call);
+
+}  // namespace orvane::app::ipc

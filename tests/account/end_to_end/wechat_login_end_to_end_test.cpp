@@ -1,0 +1,145 @@
+// A WeChat sign-in through the end-to-end host's command dispatcher, kept in
+// the session's Secret Service and restored by the next start of the host.
+// The login token goes under its real entry name, so the test runs only on
+// the throwaway keyring of the test scripts (ORVANE_REQUIRE_SECRET_SERVICE=1).
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/secret_credential_store.h"
+#include "support/fake_account_service.h"
+#include "support/running_child.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace orvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr std::string_view kToken = "tok-e2e-5f1c";
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// The host started on `config_base`, its commands called as a page calls them.
+class Host {
+ public:
+  Host(const std::filesystem::path& config_base, const std::string& account_service)
+      : child_({ORVANE_E2E_HOST, "--config-base", config_base.string(), "--account-service", account_service,
+                "--secret-service"},
+               environment()) {
+    const std::string banner = "listening on http://127.0.0.1:";
+    EXPECT_TRUE(child_.wait_for_output(banner, 30s)) << child_.output();
+    const auto at = child_.output().find(banner);
+    if (at != std::string::npos) port_ = std::stoi(child_.output().substr(at + banner.size()));
+  }
+  // Closes standard input, on which the host writes out its log and exits,
+  // and returns everything it printed (its log goes to the console).
+  std::string finish() {
+    child_.close_input();
+    (void)child_.stop(0, 30s);  // signal 0: only waits for the exit
+    return child_.output();
+  }
+
+  // {"ok": bool, "value": <answer or message>}
+  json invoke(const std::string& command, const json& args = json::object()) {
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/__orvane/invoke?window=main&cmd=" + command;
+    const std::string body = args.dump();
+    std::string answer;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
+    if (curl_easy_perform(curl.get()) != CURLE_OK) return {{"ok", false}, {"value", "no answer"}};
+    return json::parse(answer, nullptr, false);
+  }
+
+ private:
+  // Ours, with every line of the flows logged.
+  static std::vector<std::string> environment() {
+    std::vector<std::string> env{"ORVANE_LOG=trace"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (!std::string_view(*entry).starts_with("ORVANE_LOG=")) env.emplace_back(*entry);
+    }
+    return env;
+  }
+
+  RunningChild child_;
+  int port_ = 0;
+};
+
+bool secret_service_required() {
+  const char* required = std::getenv("ORVANE_REQUIRE_SECRET_SERVICE");
+  return required != nullptr && std::string_view(required) == "1";
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(WechatLoginEndToEnd, SignsInStaysSignedInAcrossARestartAndLogsNoToken) {
+  if (!secret_service_required()) GTEST_SKIP() << "needs the test scripts' private Secret Service";
+  TempDir base;
+  FakeAccountService service;
+  service.script_wechat_login(kToken, "42", "小明", /*pending_polls=*/2);
+  service.on(AccountRoute::logout, HttpReply{.status = 204});
+  platform::SecretCredentialStore secrets;
+  std::string logged;
+
+  {
+    Host host(base.path(), service.base_url());
+    const json authorize = host.invoke("wechat_get_authorize_url");
+    ASSERT_EQ(authorize["ok"], true) << authorize;
+    json poll;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      poll = host.invoke("wechat_poll_login", {{"state", authorize["value"]["state"]}});
+      ASSERT_EQ(poll["ok"], true) << poll;
+    }
+    ASSERT_EQ(poll["value"]["status"], "completed");
+    const json login = host.invoke("login_with_wechat_code", {{"code", poll["value"]["code"]}});
+    ASSERT_EQ(login["ok"], true) << login;
+    EXPECT_EQ(login["value"]["user"]["displayName"], "小明");
+    logged += host.finish();
+  }
+  EXPECT_EQ(secrets.get_secret("Orvane Safe Storage", "auth_token").value_or(""), kToken);
+  const std::filesystem::path config_dir = base.path() / "Orvane";
+  const json on_disk = json::parse(read_file(config_dir / "config.json"), nullptr, false);
+  EXPECT_EQ(on_disk["auth"], json::parse(R"({"user":{"id":"42","displayName":"小明","avatarUrl":null}})"));
+
+  {
+    Host restarted(base.path(), service.base_url());
+    const json profile = restarted.invoke("fetch_user_profile");
+    ASSERT_EQ(profile["ok"], true) << profile;
+    EXPECT_EQ(profile["value"]["id"], "42");
+    const auto asked = service.requests(AccountRoute::me);
+    ASSERT_EQ(asked.size(), 2u);  // the login's and the restored session's
+    EXPECT_EQ(asked[1].header("Authorization"), "Bearer " + std::string(kToken));
+    EXPECT_EQ(restarted.invoke("logout")["ok"], true);
+    logged += restarted.finish();
+  }
+  EXPECT_FALSE(secrets.get_secret("Orvane Safe Storage", "auth_token").has_value());
+
+  EXPECT_NE(logged.find("[Auth] Session restored from keychain"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(kToken), std::string::npos) << logged;
+}
+
+}  // namespace
+}  // namespace orvane::test
