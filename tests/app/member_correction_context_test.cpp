@@ -62,7 +62,7 @@ TEST_F(MemberCorrection, IsBuiltOnlyWhenTheAccountServiceRecognisesAndCorrectsAD
 TEST_F(MemberCorrection, ABatchTranscriptionSendsItWithTheLoginToken) {
   test::FakeMemberSpeechServer member;
   ai::ScopedAccountServiceOverride account({member.account_base_url(), ""});
-  auto token = std::make_shared<config::Slot<std::string>>();
+  auto token = std::make_shared<account::SessionToken>();
   token->put("login-1");
   dictation::LocalSpeechRecognizers recognizers(
       nullptr, token, [](const config::AppConfig& config, std::string_view trigger_source) {
