@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,8 +46,15 @@ class Host {
                environment()) {
     const std::string banner = "listening on http://127.0.0.1:";
     EXPECT_TRUE(child_.wait_for_output(banner, 30s)) << child_.output();
+    // The banner's line may arrive in pieces: wait for its end before reading the port.
     const auto at = child_.output().find(banner);
-    if (at != std::string::npos) port_ = std::stoi(child_.output().substr(at + banner.size()));
+    if (at == std::string::npos) return;
+    const auto line_ended = [&] { return child_.output().find('\n', at) != std::string::npos; };
+    for (int wait = 0; wait < 100 && !line_ended(); ++wait) {
+      const auto lines = static_cast<std::size_t>(std::count(child_.output().begin(), child_.output().end(), '\n'));
+      (void)child_.wait_for_output("\n", lines + 1, 100ms);
+    }
+    if (line_ended()) port_ = std::stoi(child_.output().substr(at + banner.size()));
   }
   // Closes standard input, on which the host writes out its log and exits,
   // and returns everything it printed (its log goes to the console).
