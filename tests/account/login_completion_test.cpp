@@ -71,8 +71,10 @@ TEST_F(LoginCompletion, LogoutClearsAllThreeAndRevokesTheTokenInTheBackground) {
 TEST_F(LoginCompletion, AServiceThatNeverAnswersLetsLogoutReturnAtOnceAndWarnsAfterFiveSeconds) {
   ASSERT_TRUE(sign_in("tok-1", "42"));
   service.on(AccountRoute::logout, HttpReply{.status = 204, .head_delay = 60s});
+  const std::size_t before = service.requests().size();
   EXPECT_EQ(app.invoke("logout"), json(nullptr));
-  ASSERT_TRUE(service.wait_for_requests(service.requests().size() + 1));
+  app.runtime.run_until_idle();  // the revoke is under way, waiting for its answer
+  ASSERT_TRUE(service.wait_for_requests(before + 1));
   app.runtime.advance(4900ms);
   EXPECT_THAT(revoke_lines(), IsEmpty());
   app.runtime.advance(100ms);
