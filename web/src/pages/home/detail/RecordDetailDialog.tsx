@@ -4,6 +4,7 @@ import type { TranscriptionRecord } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
 import { Modal } from '../../../shell/Modal';
 import { isAssistantRecord, screenshotPaths, voiceInstruction } from '../record-fields';
+import { AgentRunTimeline } from './AgentRunTimeline';
 import { AttachmentCard } from './AttachmentCard';
 import type { OutputAttachment } from './attachments';
 import { dictationBlocks, usageRow } from './record-detail';
@@ -117,6 +118,7 @@ function AssistantDetail({ record, onPreview }: { record: TranscriptionRecord; o
         {state === 'loaded' && detail?.user_notice && <p className="detail-warning">{detail.user_notice}</p>}
         <UsageLine record={record} />
       </section>
+      {record.agent_run_id && <AgentRunTimeline key={record.agent_run_id} runId={record.agent_run_id} finalReply={generated} onScreenshot={onPreview} />}
     </>
   );
 }
