@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "agent/run_records.h"
-#include "agent/tool_call.h"
+#include "agent/wire/tool_types.h"
 #include "agent/tools/tool_output.h"
 #include "json/value.h"
 

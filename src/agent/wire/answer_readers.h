@@ -1,0 +1,34 @@
+#pragma once
+// What the agent takes out of a non-streamed model answer, in the wire format
+// of the answer's provider entry: the answer text, the reasoning text, the
+// tool calls with their provider metadata, the token counts and the credits.
+// Pure and lenient: what is missing or of another type gives nothing.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "agent/wire/tool_types.h"
+#include "json/value.h"
+
+namespace orvane::agent {
+
+// One model answer: the provider id that chose the wire format and the parsed body.
+struct ModelAnswer {
+  std::string provider_id{};
+  json::Value body{};
+};
+
+std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer);
+std::optional<std::string> extract_reasoning_text(const ModelAnswer& answer);
+std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer);
+// (input tokens, output tokens); a count that is no non-negative JSON integer is 0.
+std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAnswer& answer);
+std::optional<double> usage_credits(const ModelAnswer& answer);
+
+// A string as it is; an array or an object ("text", "content", "reasoning",
+// "summary") as the concatenation of its parts; anything else empty.
+std::string value_text(const json::Value& value);
+
+}  // namespace orvane::agent
