@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "account/log_target.h"
@@ -16,23 +17,15 @@ namespace account_request {
 
 namespace asio = boost::asio;
 
-struct Answer {
-  net::HttpResponseHead head;
-  std::string body;
-};
-
-// One attempt on the client current now; `head_only` stops at the answer's head.
-asio::awaitable<std::expected<Answer, net::HttpError>> send_once(net::HttpRequest request, bool head_only) {
+// One attempt on the client current now: the whole answer, or its head with the body still to read.
+template <class Answer>
+asio::awaitable<std::expected<Answer, net::HttpError>> send_once(net::HttpRequest request) {
   auto client = account_client();
-  if (head_only) {
-    auto stream = co_await client->send_streaming(std::move(request));
-    if (!stream) co_return std::unexpected(std::move(stream.error()));
-    co_return Answer{stream->head(), {}};
+  if constexpr (std::is_same_v<Answer, net::HttpBodyStream>) {
+    co_return co_await client->send_streaming(std::move(request));
+  } else {
+    co_return co_await client->send(std::move(request));
   }
-  auto response = co_await client->send(std::move(request));
-  if (!response) co_return std::unexpected(std::move(response.error()));
-  co_return Answer{{response->status, std::move(response->headers), std::move(response->url)},
-                   std::move(response->body)};
 }
 
 // A reset or a time-out is worth one more try on a fresh client; a refusal of the request itself is not.
@@ -44,9 +37,9 @@ void log_failure(std::string_view prefix, const net::HttpError& error) {
   if (!prefix.empty()) log::warn(kLogTarget, "{}{}", prefix, account_error_text(error));
 }
 
-asio::awaitable<std::expected<Answer, net::HttpError>> send_with_retry(net::HttpRequest request, AccountRequestLog log,
-                                                                       bool head_only) {
-  auto answer = co_await send_once(request, head_only);
+template <class Answer>
+asio::awaitable<std::expected<Answer, net::HttpError>> send_with_retry(net::HttpRequest request, AccountRequestLog log) {
+  auto answer = co_await send_once<Answer>(request);
   if (answer) co_return answer;
   if (log.retry_name.empty() || !worth_retry(answer.error())) {
     log_failure(log.network_error, answer.error());
@@ -54,7 +47,7 @@ asio::awaitable<std::expected<Answer, net::HttpError>> send_with_retry(net::Http
   }
   const bool refreshed = net::http_clients().refresh_no_proxy_client();
   ai::log_account_api_transport_retry(log.retry_name, answer.error().message(), refreshed);
-  answer = co_await send_once(std::move(request), head_only);
+  answer = co_await send_once<Answer>(std::move(request));
   if (!answer) log_failure(log.retry_network_error, answer.error());
   co_return answer;
 }
@@ -69,17 +62,12 @@ std::string account_url(std::string_view path_and_query) {
 
 boost::asio::awaitable<std::expected<net::HttpResponse, net::HttpError>> send_account_request(
     net::HttpRequest request, AccountRequestLog log) {
-  auto answer = co_await account_request::send_with_retry(std::move(request), log, false);
-  if (!answer) co_return std::unexpected(std::move(answer.error()));
-  co_return net::HttpResponse{answer->head.status, std::move(answer->head.headers), std::move(answer->body),
-                              std::move(answer->head.url)};
+  return account_request::send_with_retry<net::HttpResponse>(std::move(request), log);
 }
 
-boost::asio::awaitable<std::expected<net::HttpResponseHead, net::HttpError>> send_account_request_head(
+boost::asio::awaitable<std::expected<net::HttpBodyStream, net::HttpError>> send_account_request_stream(
     net::HttpRequest request, AccountRequestLog log) {
-  auto answer = co_await account_request::send_with_retry(std::move(request), log, true);
-  if (!answer) co_return std::unexpected(std::move(answer.error()));
-  co_return std::move(answer->head);
+  return account_request::send_with_retry<net::HttpBodyStream>(std::move(request), log);
 }
 
 std::string account_error_text(const net::HttpError& error) { return net::redact_error_urls(error.message()); }

@@ -36,8 +36,9 @@ struct AccountRequestLog {
 boost::asio::awaitable<std::expected<net::HttpResponse, net::HttpError>> send_account_request(
     net::HttpRequest request, AccountRequestLog log);
 
-// The same with the answer's head only: the body is never read.
-boost::asio::awaitable<std::expected<net::HttpResponseHead, net::HttpError>> send_account_request_head(
+// The same, returning once the answer's head has arrived: the body is read
+// from the stream, or never (dropping the stream ends the transfer).
+boost::asio::awaitable<std::expected<net::HttpBodyStream, net::HttpError>> send_account_request_stream(
     net::HttpRequest request, AccountRequestLog log);
 
 // A transport error's text for a log line or a failure text: the client's

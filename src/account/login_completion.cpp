@@ -5,6 +5,7 @@
 
 #include "account/account_request.h"
 #include "account/log_target.h"
+#include "account/telemetry/identity_link.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_transactions.h"
 #include "core/runtime/blocking.h"
@@ -50,7 +51,6 @@ void persist_logout(const AccountContext& context) {
 
 boost::asio::awaitable<Result<LoginResult>> finish_login(std::string token, config::UserProfile user,
                                                          AccountContext context, std::string source) {
-  (void)source;
   const std::optional<std::string> replaced = context.session->exchange_for(token);
   // The session that this login replaces would otherwise stay valid at the service.
   if (replaced && !replaced->empty() && *replaced != token) login_completion::start_revoke(context, *replaced);
@@ -59,6 +59,7 @@ boost::asio::awaitable<Result<LoginResult>> finish_login(std::string token, conf
     co_return fail(std::move(persisted.error()));
   }
   log::info(kLogTarget, "[Auth] Login successful for user: {}", user.id.value_or(""));
+  start_identity_link({context.events, context.runtime}, token, std::move(source));
   co_return LoginResult{std::move(user)};
 }
 

@@ -17,7 +17,8 @@ namespace orvane::account {
 inline constexpr std::string_view kLoginTryLater = "登录失败，请稍后重试";
 
 // `user` as the account service gave it (`id` and `displayName` set).
-// `source`: the login flow's tag ("desktop_login", ...).
+// `source`: the login flow's tag ("desktop_login", ...), handed on to the
+// identity link that a saved login starts.
 boost::asio::awaitable<Result<LoginResult>> finish_login(std::string token, config::UserProfile user,
                                                          AccountContext context, std::string source);
 

@@ -55,6 +55,13 @@ std::string format_rfc3339(TimePoint time, SecondsFormat seconds, bool use_z) {
                      fraction_text(fields.time.subseconds(), seconds), use_z ? "Z" : "+00:00");
 }
 
+std::string format_local_date(TimePoint time) {
+  const std::time_t seconds_since_epoch = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds_since_epoch, &local);
+  return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
 std::string format_local_timestamp(TimePoint time) {
   const auto whole_seconds = floor<std::chrono::seconds>(time);
   const auto millis = duration_cast<milliseconds>(time - whole_seconds).count();

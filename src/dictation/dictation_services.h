@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,8 @@ struct DictationServices {
   const core::Clock& clock = core::system_clock();
   // What a failed streaming recording restores; null: the output is never muted.
   std::shared_ptr<audio::SystemMute> system_mute;
+  // Told of every correction that succeeded: the model and the call's milliseconds; empty: nobody.
+  std::function<void(const std::string& model, std::uint64_t latency_ms)> correction_succeeded;
 };
 
 }  // namespace orvane::dictation

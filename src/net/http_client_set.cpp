@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/platform_info.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "net/log_targets.h"
@@ -38,7 +39,7 @@ std::string_view proxy_mode_name(const ProxyMode& mode) {
 
 HttpClientOptions base_http_client_builder() {
   HttpClientOptions options;
-  options.default_headers = {{"X-App-Version", std::string(kAppVersion)}, {"X-App-Platform", "windows"}};
+  options.default_headers = {{"X-App-Version", std::string(kAppVersion)}, {"X-App-Platform", core::platform_info().platform}};
   options.max_idle_per_host = 5;
   options.idle_timeout = std::chrono::seconds(300);
   options.tcp_keepalive = std::chrono::seconds(30);

@@ -124,7 +124,7 @@ TEST_F(LoginCompletion, ARefusedCredentialStoreGivesASessionOnlyLogin) {
   app.credentials.clear_failures();
   auto restarted = state::new_app_state();
   restarted->config->set(state::current_app_config(*state));
-  EXPECT_EQ(restore_auth_session({restarted->config, restarted->auth_token, &app.credentials, nullptr}), std::nullopt);
+  EXPECT_EQ(restore_auth_session({restarted->config, restarted->auth_token, &app.credentials, nullptr, nullptr}), std::nullopt);
   EXPECT_FALSE(restarted->auth_token->has_value());
   EXPECT_TRUE(config_on_disk()["auth"].is_null());
 }

@@ -26,7 +26,7 @@ struct RestoreCase {
 
 class SessionRestore : public test::AccountTest, public ::testing::WithParamInterface<RestoreCase> {
  protected:
-  AccountContext context() { return {state->config, state->auth_token, &app.credentials, nullptr}; }
+  AccountContext context() { return {state->config, state->auth_token, &app.credentials, nullptr, nullptr}; }
 
   // Saves the snapshot to config.json the way a login would.
   void save_snapshot(Snapshot snapshot) {

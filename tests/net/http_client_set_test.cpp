@@ -43,7 +43,7 @@ TEST(HttpClientSets, ProvidersChooseTheirClientAndRouteByMode) {
   EXPECT_EQ(sets.http_route_for_provider("openrouter"), "auto_system");
   EXPECT_TRUE(std::holds_alternative<ProxyDiscovery>(set->system->options().proxy));
   EXPECT_TRUE(std::holds_alternative<NoProxy>(set->no_proxy->options().proxy));
-  EXPECT_EQ(find_header(set->system->options().default_headers, "X-App-Platform"), "windows");
+  EXPECT_EQ(find_header(set->system->options().default_headers, "X-App-Platform"), "linux");
 
   ASSERT_TRUE(sets.apply_proxy_settings(network("none")));
   EXPECT_EQ(sets.http_route_for_provider("kimi"), "direct");

@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_runtime.h"
 
+#include "account/telemetry/analytics.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
 #include "app/startup/audio_startup.h"
@@ -68,7 +69,11 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
       state, app.events, *parts->windows, *parts->output, *parts->corrector, *parts->recognizers,
-      core::system_clock(), audio ? audio->system_mute : nullptr});
+      core::system_clock(), audio ? audio->system_mute : nullptr,
+      [&app](const std::string& model, std::uint64_t latency_ms) {
+        account::track_analytics_event({&app.events, &app.runtime}, "ai_correction_success",
+                                       json::Value{{"latency_ms", latency_ms}, {"model", model}});
+      }});
   parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));
 }

@@ -10,5 +10,8 @@ platform::CommandTask wechat_poll_login(CommandCall call);
 platform::CommandTask login_with_wechat_code(CommandCall call);
 platform::CommandTask fetch_user_profile(CommandCall call);
 platform::CommandTask logout(CommandCall call);
+platform::CommandTask get_user_id(CommandCall call);
+platform::CommandTask send_analytics_event(CommandCall call);
+platform::CommandTask submit_onboarding_role(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -201,9 +201,9 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"login_with_supabase_callback", async},
     {"fetch_user_profile", async, nullptr, fetch_user_profile},
     {"logout", async, nullptr, logout},
-    {"get_user_id", async_no_args},
-    {"submit_onboarding_role", async},
-    {"send_analytics_event", async},
+    {"get_user_id", async_no_args, nullptr, get_user_id},
+    {"submit_onboarding_role", async, nullptr, submit_onboarding_role},
+    {"send_analytics_event", async, nullptr, send_analytics_event},
     {"get_current_deep_link_urls", sync, get_current_deep_link_urls},
 });
 

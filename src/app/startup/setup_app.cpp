@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "account/auth_session.h"
+#include "account/telemetry/channel_attribution.h"
+#include "account/telemetry/identity_link.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
@@ -47,7 +49,6 @@ constexpr const char* kAbsentSteps[] = {
     "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
     "knowledge-asset migrations",
-    "install attribution",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {
@@ -168,8 +169,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 14-17. Readiness.
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
+  std::optional<std::string> restored_token;
   if (config_ready) {
-    (void)account::restore_auth_session({state->config, state->auth_token, &app.credentials, &app.runtime});
+    restored_token =
+        account::restore_auth_session({state->config, state->auth_token, &app.credentials, &app.runtime, &app.events});
   } else {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }
@@ -182,6 +185,11 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     log::warn(kLogTarget, "[Setup] Failed to emit backend-ready: {}", emitted.error());
   } else {
     log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
+  }
+  const account::TelemetryContext telemetry{&app.events, &app.runtime};
+  if (restored_token) account::start_identity_link(telemetry, std::move(*restored_token), "desktop_startup");
+  if (auto reported = account::report_channel_attribution(telemetry); !reported) {
+    log::warn(kLogTarget, "[ChannelAttribution] Startup preparation failed: {}", reported.error());
   }
 
   start_memory(app);

@@ -217,6 +217,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
           organise_route ? answer.duration_ms : elapsed_ms(result.reference_instant, services.clock.now_monotonic());
       values.ai_model = answer.model;
       if (organise_route) values.ai_token_usage = answer.token_usage;
+      if (services.correction_succeeded) services.correction_succeeded(answer.model, values.ai_duration_ms.value_or(0));
     } else {
       if (organise_route) {
         log::warn(kLogTarget, "[AI Correction] OrvaneMember failed: {}, using original", answer.error);
