@@ -23,7 +23,9 @@ class ResultHandlerTest : public DictationTest {
     state->is_processing->store(true);
   }
 
-  void handle(asr::AsrOutcome outcome, std::vector<std::int16_t> samples, std::string trigger = "keyboard_presshold") {
+  // `with`: other services than the fixture's (another corrector).
+  void handle(asr::AsrOutcome outcome, std::vector<std::int16_t> samples, std::string trigger = "keyboard_presshold",
+              DictationServices* with = nullptr) {
     samples_ = std::move(samples);
     AsrResult result;
     result.outcome = std::move(outcome);
@@ -32,7 +34,7 @@ class ResultHandlerTest : public DictationTest {
     result.trigger_source = std::move(trigger);
     result.latency = std::make_shared<recording::VoiceInputLatency>("session-1", runtime.clock().now_monotonic(),
                                                                     runtime.clock());
-    run(handle_asr_result(services, std::move(result)));
+    run(handle_asr_result(with ? *with : services, std::move(result)));
   }
 
   static std::vector<std::int16_t> speech(double seconds) {
@@ -310,6 +312,40 @@ TEST_F(ResultHandlerTest, UnavailableCorrectionPastesTheShapedWorkingText) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].ai_corrected_text, std::nullopt);
   EXPECT_EQ(stored[0].original_text, "纠正我。");
+}
+
+// A corrector whose every call succeeds with the same answer.
+class CorrectsEverything final : public DictationCorrector {
+ public:
+  bool runs_for(const config::AppConfig&, std::string_view) override { return true; }
+  boost::asio::awaitable<CorrectionAnswer> correct(std::string, config::AppConfig,
+                                                   std::optional<std::string>) override {
+    CorrectionAnswer answer;
+    answer.succeeded = true;
+    answer.text = "纠正好了";
+    answer.model = "model-x";
+    co_return answer;
+  }
+};
+
+TEST_F(ResultHandlerTest, ASuccessfulCorrectionIsReportedWithItsModelAndDuration) {
+  set_config([](config::AppConfig& c) {
+    config::AiConfig ai;
+    ai.correction = config::AiCorrectionSettings{};
+    ai.correction->enabled = true;
+    ai.correction->provider = "openai";
+    c.ai = ai;
+  });
+  CorrectsEverything corrects;
+  std::vector<std::pair<std::string, std::uint64_t>> reported;
+  DictationServices correcting{state, events, windows, output, corrects, recognizers, runtime.clock(), {},
+                                [&reported](const std::string& model, std::uint64_t latency_ms) {
+                                  reported.emplace_back(model, latency_ms);
+                                }};
+  handle(asr::AsrFinal{"纠正我"}, speech(2), "keyboard_toggle", &correcting);
+  EXPECT_EQ(clipboard.writes().front(), "text 纠正好了");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, "model-x");
 }
 
 TEST_F(ResultHandlerTest, InterimTextOnlyReachesTheOverlay) {
