@@ -54,5 +54,34 @@ TEST(ReplayEntries, CarryMetadataAndTheGeminiSignature) {
   EXPECT_EQ(entries[1]["id"], "b");
 }
 
+TEST(ToolDeclarations, OtherWireFormats) {
+  const std::vector<Value> declarations = {
+      json::parse(R"({"type":"function","function":{"name":"read_file","description":"Reads","parameters":{"type":"object","required":["path"]}}})").value(),
+      json::parse(R"({"type":"function","function":{"name":"plan"}})").value(),
+      json::parse(R"({"type":"function"})").value(),
+      json::parse(R"({"function":{"description":"no name"}})").value(),
+  };
+  auto all = [&](auto convert) {
+    Value out = Value::array();
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+      if (auto tool = convert(declarations[i], i)) out.push_back(*tool);
+    }
+    return json::write_compact(out);
+  };
+  // The last declaration is left out, so no declaration carries the cache mark.
+  EXPECT_EQ(all([&](const Value& d, std::size_t i) { return tools_to_anthropic(d, i, declarations.size()); }),
+            R"([{"description":"Reads","input_schema":{"required":["path"],"type":"object"},"name":"read_file"},)"
+            R"({"description":"","input_schema":{"type":"object"},"name":"plan"}])");
+  EXPECT_EQ(all([&](const Value& d, std::size_t i) { return tools_to_anthropic(d, i, 2); }),
+            R"([{"description":"Reads","input_schema":{"required":["path"],"type":"object"},"name":"read_file"},)"
+            R"({"cache_control":{"type":"ephemeral"},"description":"","input_schema":{"type":"object"},"name":"plan"}])");
+  EXPECT_EQ(all([](const Value& d, std::size_t) { return tools_to_gemini(d); }),
+            R"([{"description":"Reads","name":"read_file","parameters":{"required":["path"],"type":"object"}},)"
+            R"({"description":"","name":"plan","parameters":{"type":"object"}}])");
+  EXPECT_EQ(all([](const Value& d, std::size_t) { return tools_to_responses(d); }),
+            R"([{"description":"Reads","name":"read_file","parameters":{"required":["path"],"type":"object"},"type":"function"},)"
+            R"({"description":"","name":"plan","parameters":{"type":"object"},"type":"function"}])");
+}
+
 }  // namespace
 }  // namespace orvane::agent

@@ -4,6 +4,22 @@
 
 namespace orvane::agent {
 
+namespace tool_schema_detail {
+
+// {"name", "description", <parameters_key>} of the declaration's function.
+std::optional<json::Value> declared_function(const json::Value& declaration, const char* parameters_key) {
+  const json::Value* function = json::find_member(declaration, "function");
+  const json::Value* name = function ? json::find_member(*function, "name") : nullptr;
+  if (!name) return std::nullopt;
+  const json::Value* description = json::find_member(*function, "description");
+  const json::Value* parameters = json::find_member(*function, "parameters");
+  return json::Value{{"name", *name},
+                     {"description", description ? *description : json::Value("")},
+                     {parameters_key, parameters ? *parameters : json::Value{{"type", "object"}}}};
+}
+
+}  // namespace tool_schema_detail
+
 std::vector<json::Value> tool_definitions_to_openai_tools(std::span<const ToolDefinition> definitions) {
   std::vector<json::Value> tools;
   tools.reserve(definitions.size());
@@ -35,6 +51,22 @@ std::vector<json::Value> attach_thought_signatures(std::span<const ToolCall> cal
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+std::optional<json::Value> tools_to_anthropic(const json::Value& declaration, std::size_t position, std::size_t count) {
+  auto tool = tool_schema_detail::declared_function(declaration, "input_schema");
+  if (tool && position + 1 == count) (*tool)["cache_control"] = {{"type", "ephemeral"}};
+  return tool;
+}
+
+std::optional<json::Value> tools_to_gemini(const json::Value& declaration) {
+  return tool_schema_detail::declared_function(declaration, "parameters");
+}
+
+std::optional<json::Value> tools_to_responses(const json::Value& declaration) {
+  auto tool = tool_schema_detail::declared_function(declaration, "parameters");
+  if (tool) (*tool)["type"] = "function";
+  return tool;
 }
 
 }  // namespace orvane::agent
