@@ -41,7 +41,8 @@ describe('home page', () => {
     await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
     const lastYear = new Date((now - 365 * DAY) * 1000);
     const label = `${lastYear.getFullYear()}年${lastYear.getMonth() + 1}月${lastYear.getDate()}日`;
-    await expect(page.locator('.history-day-label').last().textContent()).resolves.toBe(label);
+    // The last group is paged in after the scroll: wait for it rather than read the label once.
+    await expect.poll(() => page.locator('.history-day-label').last().textContent()).toBe(label);
     await page.getByRole('button', { name: '回到顶部' }).waitFor();
     await screenshot(page, `home-history-end-${theme}`);
   });
