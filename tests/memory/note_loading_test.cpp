@@ -20,7 +20,8 @@ TEST_F(NoteLoading, LocationsNameOneMarkdownFileInTheKnowledgeFolder) {
     EXPECT_EQ(note->location, "memory/knowledge/a.md") << location;
     EXPECT_EQ(note->body, "# A\n\n[r](./assets/r.pdf) see C:\\x\\y");
     EXPECT_EQ(note->model_text, "# A\n\nr see [引用已隐藏]");
-    ASSERT_EQ(note->attachment_references.size(), 1u);
+    EXPECT_TRUE(note->attachments.empty());
+    EXPECT_EQ(note->notices, std::vector<std::string>{std::string(kUnverifiedAttachmentNotice)}) << "r.pdf is missing";
     EXPECT_EQ(note->path, fs::canonical(knowledge() / "a.md"));
   }
   const std::vector<std::pair<std::string, std::string>> refused = {
@@ -36,6 +37,30 @@ TEST_F(NoteLoading, LocationsNameOneMarkdownFileInTheKnowledgeFolder) {
   };
   for (const auto& [location, error] : refused)
     EXPECT_EQ(load_knowledge_note_for_model(config(), location).error(), error) << location;
+}
+
+TEST_F(NoteLoading, AttachmentsAreVerifiedDeduplicatedAndCarryTheNotesLabel) {
+  put(knowledge() / "assets" / "q3 report.pdf", "%PDF-1.4\n%stub\n");
+  put(knowledge() / "assets" / "a.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(24, '\0'));
+  put(knowledge() / ".assets" / "old.txt", "plain text");
+  put(knowledge() / "n.md",
+      "[ Quarter  ](./assets/q3%20report.pdf) ![](assets/a.png) [gone](./assets/missing.pdf)\n"
+      "[again](./assets/q3%20report.pdf) [x](./assets/missing.pdf) [legacy [1]](./.assets/old.txt)\n"
+      "[up](./assets/../n.md) <script>![hidden shot](./assets/a.png)</script>");
+  auto note = load_knowledge_note_for_model(config(), "n.md");
+  ASSERT_TRUE(note) << note.error();
+  std::vector<std::pair<std::string, std::string>> attachments;
+  for (const KnowledgeAsset& asset : note->attachments) attachments.emplace_back(asset.relative_path, asset.markdown);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"./assets/q3%20report.pdf", "[Quarter](./assets/q3%20report.pdf)"},
+      {"./assets/a.png", "![a.png](./assets/a.png)"},
+      {"./.assets/old.txt", "[legacy \\[1\\]](./.assets/old.txt)"},
+  };
+  EXPECT_EQ(attachments, expected);
+  EXPECT_EQ(note->attachments[0].display_name, "q3 report.pdf");
+  EXPECT_EQ(note->attachments[0].mime_type, "application/pdf");
+  EXPECT_EQ(note->notices, std::vector<std::string>(3, std::string(kUnverifiedAttachmentNotice)))
+      << "each failed reference, repeats included: missing twice and the parent segment";
 }
 
 TEST_F(NoteLoading, LinksAreNotFollowed) {

@@ -1,8 +1,13 @@
 #include "memory/assets/note_for_model.h"
 
+#include <set>
+
 #include "core/system_error.h"
 #include "core/text.h"
+#include "memory/assets/attachment_names.h"
+#include "memory/assets/attachment_resolution.h"
 #include "memory/assets/model_links.h"
+#include "memory/assets/note_rendering.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/file_text.h"
 
@@ -30,16 +35,37 @@ Result<std::string> note_file_name(std::string_view location) {
   return std::string(location);
 }
 
+// Every attachment reference is inspected, repeats included; only then are
+// verified ones de-duplicated by relative path. A failed check leaves a notice
+// and never the reason, which could name paths outside what the model may see.
+void collect_verified_attachments(const fs::path& config_dir, std::string_view body, KnowledgeNoteForModel& note) {
+  std::set<std::string> seen;
+  for (const AttachmentReference& reference : collect_attachment_references(body)) {
+    auto inspected = inspect_knowledge_attachment(config_dir, reference.target);
+    if (!inspected) {
+      note.notices.emplace_back(kUnverifiedAttachmentNotice);
+      continue;
+    }
+    KnowledgeAsset asset = std::move(inspected->asset);
+    if (!seen.insert(asset.relative_path).second) continue;
+    const std::string_view label = core::trim_white_space(reference.label);
+    asset.markdown =
+        attachment_markdown(label.empty() ? std::string_view(asset.display_name) : label, asset.relative_path,
+                            reference.image);
+    note.attachments.push_back(std::move(asset));
+  }
+}
+
 }  // namespace
 
 Result<KnowledgeNoteForModel> load_knowledge_note_for_model(const fs::path& config_dir, std::string_view location) {
   auto name = note_file_name(location);
   if (!name) return fail(name.error());
-  const fs::path folder = config_dir / "memory" / "knowledge";
+  const fs::path folder = knowledge_dir(config_dir);
   std::error_code error;
   const fs::file_status folder_status = fs::symlink_status(folder, error);
   if (error || !fs::exists(folder_status)) return fail("Knowledge directory does not exist");
-  if (!fs::is_directory(folder_status)) return fail("Knowledge directory is not a real directory");
+  if (!is_real_directory(folder_status)) return fail("Knowledge directory is not a real directory");
   const fs::file_status note_status = fs::symlink_status(folder / *name, error);
   if (error || !fs::exists(note_status)) return fail("Knowledge note does not exist");
   if (fs::is_directory(note_status) || fs::is_symlink(note_status)) return fail("Knowledge note is not a regular file");
@@ -55,7 +81,7 @@ Result<KnowledgeNoteForModel> load_knowledge_note_for_model(const fs::path& conf
   KnowledgeNoteForModel note;
   note.location = "memory/knowledge/" + *name;
   note.model_text = render_note_for_model(parsed.body, {}, false);
-  note.attachment_references = collect_attachment_references(parsed.body);
+  collect_verified_attachments(config_dir, parsed.body, note);
   note.path = std::move(canonical_note);
   note.body = std::move(parsed.body);
   return note;

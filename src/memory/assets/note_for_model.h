@@ -9,16 +9,23 @@
 #include <vector>
 
 #include "core/result.h"
-#include "memory/assets/note_rendering.h"
+#include "memory/assets/media_types.h"
 
 namespace orvane::memory {
+
+inline constexpr std::string_view kUnverifiedAttachmentNotice =
+    "A managed attachment reference could not be verified and was omitted from sendable attachments.";
 
 struct KnowledgeNoteForModel {
   std::string location;    // "memory/knowledge/" + the file name
   std::string model_text;  // the body rendered for a model, without marking
-  // The body's attachment links in order, for the attachment checks that
-  // decide which of them are sent as files.
-  std::vector<AttachmentReference> attachment_references;
+  // The attachments the body references that passed their checks, in the
+  // order of first reference, one per relative path, each with Markdown that
+  // carries the note's own label: what a caller may send as files.
+  std::vector<KnowledgeAsset> attachments;
+  // One kUnverifiedAttachmentNotice per reference that failed its check, in
+  // body order; repeated references repeat it.
+  std::vector<std::string> notices;
   std::filesystem::path path;  // canonical
   std::string body;            // without front matter
 };
