@@ -60,16 +60,6 @@ int sync_file(int fd) {
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// Renames without replacing; file systems without RENAME_NOREPLACE get the
-// same guarantee from link + unlink.
-int rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
 // Makes the rename itself durable. A failure here changes nothing about the
 // outcome: the target already holds the new content.
 void sync_parent_dir(const fs::path& target) {
@@ -98,6 +88,16 @@ bool is_temp_name(std::string_view name, std::string_view stem) {
 }
 
 }  // namespace
+
+// File systems without RENAME_NOREPLACE get the same guarantee from link + unlink.
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (const int injected = injected_atomic_write_fault(AtomicWriteStep::replace)) return injected;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
 
 std::size_t remove_stale_temp_files(const fs::path& dir, std::string_view stem) {
   runtime::check_file_io_allowed("a folder scan");
@@ -161,8 +161,7 @@ AtomicWriteResult<void> StagedFile::commit_replace() && {
 
 AtomicWriteResult<CreateOutcome> StagedFile::commit_no_replace() && {
   runtime::check_file_io_allowed("an atomic file replacement");
-  int failure = injected_atomic_write_fault(AtomicWriteStep::replace);
-  if (failure == 0) failure = rename_no_replace(temp_path_, target_);
+  const int failure = rename_no_replace(temp_path_, target_);
   if (failure == EEXIST) {
     discard();
     return CreateOutcome::already_exists;
@@ -227,11 +226,14 @@ std::string describe_atomic_write_error(const AtomicWriteError& error) {
   return error.system_text;
 }
 
-Result<void> write_file_atomically(const fs::path& target, std::string_view bytes) {
+AtomicWriteResult<void> stage_and_replace(const fs::path& target, std::string_view bytes) {
   auto staged = stage_file(target, bytes);
-  if (!staged) return fail(describe_atomic_write_error(staged.error()));
-  if (auto committed = std::move(*staged).commit_replace(); !committed)
-    return fail(describe_atomic_write_error(committed.error()));
+  if (!staged) return std::unexpected(std::move(staged.error()));
+  return std::move(*staged).commit_replace();
+}
+
+Result<void> write_file_atomically(const fs::path& target, std::string_view bytes) {
+  if (auto written = stage_and_replace(target, bytes); !written) return fail(describe_atomic_write_error(written.error()));
   return {};
 }
 

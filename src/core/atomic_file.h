@@ -86,6 +86,15 @@ AtomicWriteResult<StagedFile> stage_file_named(const std::filesystem::path& targ
 // under way. Returns how many were removed.
 std::size_t remove_stale_temp_files(const std::filesystem::path& dir, std::string_view stem = {});
 
+// Renames `from` to `to` unless something is already at `to` (EEXIST then):
+// 0, or the errno. The file keeps its identity and its times. A test's
+// fault at the replace step fails it too.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Stage and replace in one call, for callers that put their own wording in
+// front of the system's text (`system_text`, empty only for no_parent).
+AtomicWriteResult<void> stage_and_replace(const std::filesystem::path& target, std::string_view bytes);
+
 // Stage and replace in one call, with generic error texts
 // ("Failed to write temporary file: ...").
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);

@@ -40,10 +40,9 @@ constexpr std::string_view kScript = R"JS((function () {
   function invoke(command, args, options) {
     return new Promise(function (resolve, reject) {
       var id = nextCall++;
-      var message = { page: pageToken, id: id, cmd: String(command) };
+      var message = { page: pageToken, id: id, cmd: String(command), headers: (options && options.headers) || {} };
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
         message.body = byteString(args);
-        message.headers = (options && options.headers) || {};
       } else {
         message.args = args === undefined ? {} : args;
       }

@@ -26,9 +26,9 @@ struct CommandRequest {
   std::string window_label;  // the calling window
   std::string command;       // "get_config", "plugin:window|hide", ...
   json::Value args = json::Value::object();  // camelCase keys; {} without arguments
-  // A raw-body call (upload chunks): the bytes and the request headers; `args` is then {}.
+  // A raw-body call (upload chunks): the bytes; `args` is then {}.
   std::optional<std::string> raw_body;
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers;  // the call's request headers, either form
 };
 
 using CommandTask = boost::asio::awaitable<Result<CommandOutput>>;

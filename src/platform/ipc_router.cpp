@@ -118,14 +118,16 @@ void IpcRouter::handle_message(std::string_view window_label, bool local_page, s
     auto bytes = body->is_string() ? bytes_from_code_points(body->get<std::string>()) : fail("raw body is not text");
     if (!bytes) return respond(make_reply(call, fail(bytes.error())));
     request.raw_body = std::move(*bytes);
-    if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object()) {
-      for (const auto& [name, value] : headers->items()) {
-        if (value.is_string()) request.headers.emplace_back(name, value.get<std::string>());
-      }
-    }
   } else if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
     if (!args->is_object()) return respond(make_reply(call, fail("invalid args: expected an object")));
     request.args = *args;
+  }
+  // Headers come with either form, so a command that wants bytes can tell a
+  // call that sent JSON instead.
+  if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object()) {
+    for (const auto& [name, value] : headers->items()) {
+      if (value.is_string()) request.headers.emplace_back(name, value.get<std::string>());
+    }
   }
 
   if (auto access = check_command_access(request.command, window_label, local_page); !access) {

@@ -3,7 +3,15 @@
 // answers, the bytes on disk and the "memory-changed" payloads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <future>
+#include <regex>
 
 #include "app/startup/memory_startup.h"
 #include "app_fixture.h"
@@ -106,6 +114,117 @@ TEST_F(MemoryDispatch, NoteCommandsAnswerWithTheDocumentAndAnnounceTheChange) {
   ASSERT_TRUE(listed) << listed.error();
   ASSERT_EQ(listed->size(), 2u);
   EXPECT_EQ((*listed)[0].size(), 5u) << listed->dump();
+}
+
+// The page gets each record's keys in the order the record declares them.
+TEST_F(MemoryDispatch, AnswersKeepTheirRecordsKeyOrder) {
+  const auto put = [](const fs::path& path, const std::string& text, long mtime_seconds) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    const timeval times[2] = {{mtime_seconds, 0}, {mtime_seconds, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  };
+  put(config() / "memory" / "style.md", "", 3000);
+  put(config() / "memory" / "dictionary.md", "", 2000);
+  put(knowledge() / "关于我.md", "---\ndescription: d\n---\n## 职业\n销售", 1000);
+  put(config() / "memory" / ".learning" / "knowledge" / "关于我.jsonl",
+      R"({"episode_id":"e1","summary":"学到职业","at":"2026-01-01T00:00:00Z"})" "\n", 1000);
+  ASSERT_TRUE(call("save_user_dictionary",
+                   {{"entries", json::parse(R"([{"note":"同事","term":"张三","id":"2"},["1","k8s","Kubernetes",null]])")}}));
+  const std::string about_revision = core::sha256_hex("---\ndescription: d\n---\n## 职业\n销售");
+
+  const std::regex created(R"("created_at":"[^"]*")");
+  EXPECT_EQ(std::regex_replace(app.invoke_text("get_note", {{"id", "关于我"}}).value(), created, R"("created_at":"C")"),
+            R"({"meta":{"id":"关于我","title":"关于我","type":"note","created_at":"C","updated_at":"1970-01-01T00:16:40Z",)"
+            R"("description":"d"},"content":"## 职业\n销售","revision":")" + about_revision + R"("})");
+  EXPECT_EQ(app.invoke_text("list_notes").value(),
+            R"([{"id":"style","title":"风格","body_preview":"","updated_at":"1970-01-01T00:50:00Z","type":"style"},)"
+            R"({"id":"dictionary","title":"用户词典","body_preview":"","updated_at":"1970-01-01T00:33:20Z","type":"dictionary"},)"
+            R"({"id":"关于我","title":"关于我","body_preview":"## 职业\n销售","updated_at":"1970-01-01T00:16:40Z",)"
+            R"("type":"note","description":"d","heading_titles":["职业"],"always_load_role":"about_me"}])");
+  EXPECT_EQ(app.invoke_text("list_memory_learning_history", {{"target", "knowledge"}, {"title", "关于我"}}).value(),
+            R"([{"at":"2026-01-01T00:00:00Z","summary":"学到职业","episode_id":"e1"}])");
+  EXPECT_EQ(app.invoke_text("get_user_dictionary").value(),
+            R"([{"id":"2","term":"张三","note":"同事"},{"id":"1","term":"k8s","replacement":"Kubernetes"}])");
+}
+
+// Notes made outside the app: a reserved stem, a character the canonical name
+// replaces, a note in a sub-folder. Each is saved in its own file, so the id
+// the caller used loads what it saved, and keeps its creation time through
+// saves and a rename.
+TEST_F(MemoryDispatch, NotesNamedOutsideTheAppAreSavedAndRenamedInPlace) {
+  const struct {
+    std::string file;  // below the knowledge folder
+    std::string id;
+    std::string new_title;
+    std::string renamed_file;
+  } cases[] = {
+      {"index.md", "index", "Index B", "Index B.md"},
+      {"a:b.md", "a:b", "a b", "a b.md"},
+      {"projects/plan.md", "knowledge/projects/plan", "plan B", "projects/plan B.md"},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories((knowledge() / c.file).parent_path());
+    std::ofstream(knowledge() / c.file, std::ios::binary) << "---\ndescription: d\n---\nold";
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const json before = call("get_note", {{"id", c.id}}).value();
+    auto saved = call("save_note_content", {{"id", c.id}, {"content", "v1"}});
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ((*saved)["content"], "v1\n");
+    EXPECT_EQ(call("get_note", {{"id", c.id}}).value()["content"], "v1\n");
+    EXPECT_EQ(test::read_file(knowledge() / c.file), "---\ndescription: d\n---\nv1\n");
+
+    auto described = call("save_note_with_metadata", {{"id", c.id}, {"content", "v2"}, {"description", "e"}});
+    ASSERT_TRUE(described) << described.error();
+    const json loaded = call("get_note", {{"id", c.id}}).value();
+    EXPECT_EQ(loaded["content"], "v2\n");
+    EXPECT_EQ(loaded["meta"]["description"], "e");
+    EXPECT_EQ(loaded["meta"]["created_at"], before["meta"]["created_at"]);
+
+    auto renamed = call("save_knowledge_note_snapshot", {{"id", c.id},
+                                                          {"title", c.new_title},
+                                                          {"content", "v3"},
+                                                          {"expectedRevision", loaded["revision"]}});
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ((*renamed)["meta"]["id"], c.new_title);
+    EXPECT_EQ((*renamed)["meta"]["created_at"], before["meta"]["created_at"]) << "renamed, not written anew";
+    EXPECT_EQ(test::read_file(knowledge() / c.renamed_file), "v3\n");
+    EXPECT_FALSE(fs::exists(knowledge() / c.file));
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(knowledge()))
+    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), knowledge()).string());
+  std::ranges::sort(files);
+  EXPECT_EQ(files, (std::vector<std::string>{"Index B.md", "a b.md", "projects/plan B.md"})) << "no second files";
+  std::vector<std::string> listed;
+  const json summaries = call("list_notes").value();
+  for (const json& summary : summaries)
+    if (summary["type"] == "note") listed.push_back(summary["id"]);
+  std::ranges::sort(listed);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Index B", "a b"})) << "sub-folders are not listed";
+}
+
+// A FIFO named like a note is never opened for a blocking read: the listing
+// passes it and loading it fails at once.
+TEST_F(MemoryDispatch, AFifoInTheKnowledgeFolderBlocksNoReader) {
+  fs::create_directories(knowledge());
+  std::ofstream(knowledge() / "plan.md") << "body";
+  const fs::path fifo = knowledge() / "pipe.md";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto listing = std::async(std::launch::async, [this] { return call("list_notes"); });
+  const bool listed = listing.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!listed) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the stuck reader go
+  ASSERT_TRUE(listed) << "the listing waited on the FIFO";
+  auto notes = listing.get();
+  ASSERT_TRUE(notes) << notes.error();
+  EXPECT_EQ(notes->size(), 4u) << notes->dump();
+  auto loading = std::async(std::launch::async, [this] { return call("get_note", {{"id", "pipe"}}); });
+  const bool loaded = loading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!loaded) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+  ASSERT_TRUE(loaded) << "loading waited on the FIFO";
+  EXPECT_EQ(loading.get().error(), "Failed to read memory file " + fifo.string() + ": not a regular file");
 }
 
 TEST_F(MemoryDispatch, TheDictionaryListIsStoredAsGivenAndAFailedSaveKeepsThePreviousList) {

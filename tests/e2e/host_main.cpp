@@ -159,12 +159,12 @@ int main(int argc, char** argv) {
         }
       }
       message["body"] = std::move(body);
-      message["headers"] = json::object();
-      for (const auto& [name, value] : call.headers) message["headers"][name] = value;
     } else {
       json args = json::parse(call.body.empty() ? "{}" : call.body, nullptr, false);
       message["args"] = args.is_discarded() ? json::object() : std::move(args);
     }
+    message["headers"] = json::object();
+    for (const auto& [name, value] : call.headers) message["headers"][name] = value;
     auto replied = std::make_shared<std::promise<platform::IpcReply>>();
     auto reply = replied->get_future();
     boost::asio::post(bridge, [&router, window, message = message.dump(), replied] {

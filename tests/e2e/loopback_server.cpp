@@ -116,7 +116,7 @@ struct LoopbackServer::Impl {
       for (const auto& field : request) {
         std::string name(field.name_string());
         std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (call.raw && name.starts_with("x-orvane-")) call.headers.emplace_back(std::move(name), std::string(field.value()));
+        if (name.starts_with("x-orvane-")) call.headers.emplace_back(std::move(name), std::string(field.value()));
       }
       return {200, "application/json", invoke(call)};
     }

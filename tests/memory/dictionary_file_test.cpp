@@ -25,7 +25,7 @@ TEST_F(DictionaryFile, WritesPrettyJsonAtomically) {
     core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::write);
     const auto failed = write_user_dictionary_file({});
     ASSERT_FALSE(failed);
-    EXPECT_TRUE(failed.error().starts_with("Failed to write dictionary file: ")) << failed.error();
+    EXPECT_EQ(failed.error(), "Failed to write dictionary file: No space left on device (os error 28)");
   }
   EXPECT_EQ(config::load_user_dictionary().value().size(), 2u) << "the previous file is whole";
   ASSERT_TRUE(write_user_dictionary_file({}));

@@ -5,6 +5,8 @@
 
 #include <sys/time.h>
 
+#include <nlohmann/json.hpp>
+
 #include "memory/storage/listing.h"
 #include "memory_fixture.h"
 
@@ -77,7 +79,7 @@ TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
   EXPECT_TRUE(find(*list, "user") && find(*list, "style") && find(*list, "style", MemoryType::style));
   EXPECT_EQ(find(*list, "archive")->body_preview, "");
 
-  const auto json = summaries_json({*find(*list, "user"), *about});
+  const auto json = nlohmann::json::parse(summaries_json_text({*find(*list, "user"), *about}));
   EXPECT_EQ(json[0].size(), 5u) << json.dump();
   EXPECT_EQ(json[1]["heading_titles"], nlohmann::json({"Plan"}));
   EXPECT_EQ(json[1]["always_load_role"], "about_me");

@@ -3,6 +3,11 @@
 // and emits nothing, and the clean-ups' own rules.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
@@ -11,6 +16,7 @@
 #include "memory/migration/legacy_cleanups.h"
 #include "memory/migration/legacy_frontmatter.h"
 #include "memory/migration/note_folder_flatten.h"
+#include "memory/migration/setup_migrations.h"
 #include "memory/migration/startup_maintenance.h"
 #include "memory/watcher/memory_events.h"
 #include "memory_fixture.h"
@@ -115,6 +121,34 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
   EXPECT_TRUE(events.empty());
 }
 
+// The start as the application runs it: the setup thread's migrations, then
+// the maintenance. The legacy notes must reach the knowledge folder before the
+// built-in notes are seeded, or the templates take their names.
+TEST_F(Maintenance, StartOnALegacyTreeGivesTheUsersNotesTheBuiltInNames) {
+  put(memory() / "notes" / "常见问题.md", "## 价格？\n回答：每月 10 元");
+  put(memory() / "关于我.md", "我是销售");
+  const std::string history = R"({"at":"2026-01-01T00:00:00Z","summary":"学到价格","episode_id":"e1"})" "\n";
+  put(memory() / ".learning" / "knowledge" / "常见问题.jsonl", history);
+  put(memory() / ".learning" / "knowledge" / "关于我.jsonl", history);
+
+  run_setup_memory_migrations();
+  const auto lines = run();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines.front(), "[Startup] Migrated 2 legacy note(s) to title-based filenames");
+  EXPECT_EQ(lines.back(), "[Startup] Updated built-in knowledge at " + (knowledge() / "[归档] 关于我.md").string());
+  EXPECT_EQ(events, (std::vector<std::string>{"{}"}));
+
+  auto after = tree();
+  EXPECT_TRUE(after.at("knowledge/关于我.md").starts_with("---\ndescription: 完善你的身份"));
+  for (const char* gone : {"notes", "关于我.md", "knowledge/关于我 (from memory).md", "knowledge/常见问题.md"})
+    EXPECT_FALSE(fs::exists(memory() / gone)) << gone;
+  EXPECT_EQ(after.at("knowledge/常用资料.md"), "## 价格？\n回答：每月 10 元") << "the voice assistant reads this name";
+  EXPECT_EQ(after.at("knowledge/[归档] 关于我.md"), "我是销售");
+  EXPECT_EQ(after.at(".learning/knowledge/常用资料.jsonl"), history);
+  EXPECT_EQ(after.at(".learning/knowledge/[归档] 关于我.jsonl"), history);
+  EXPECT_EQ(after.count(".learning/knowledge/常见问题.jsonl"), 0u);
+}
+
 TEST_F(Maintenance, FrontMatterIsStrippedOnceFromCoreFilesAndReducedToTheDescriptionInNotes) {
   put(memory() / "style.md", "---\ntitle: Style\n---\n\nWrite briefly.");
   put(memory() / "user.md", "---\ntitle: Me\n---\n");
@@ -177,6 +211,36 @@ TEST_F(Maintenance, LegacyFolderThatIsItselfALinkIsRemovedAsALink) {
   EXPECT_TRUE(*retired);
   EXPECT_FALSE(fs::exists(fs::symlink_status(memory() / ".orvane")));
   EXPECT_EQ(text(base.path() / "outside" / "keep.txt"), "not ours");
+}
+
+// Sets or clears a folder's immutable attribute (root on ext4 and the like):
+// nothing in it can then be renamed or removed, though it can still be read.
+bool set_immutable(const fs::path& folder, bool on) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+TEST_F(Maintenance, LegacyMarkerThatCannotBeRenamedIsCopiedAndTheLogSaysSo) {
+  put(memory() / ".orvane" / ".migrated_v3_no_frontmatter", "");
+  if (!set_immutable(memory() / ".orvane", true)) GTEST_SKIP() << "no immutable attribute here";
+  log::Capture capture;
+  auto retired = retire_legacy_memory_subdir();
+  ASSERT_TRUE(set_immutable(memory() / ".orvane", false));
+  EXPECT_TRUE(fs::exists(memory() / ".migrated_v3_no_frontmatter")) << "the strip never runs twice";
+  EXPECT_FALSE(retired) << "the legacy folder could not be removed";
+  const auto messages = capture.messages();
+  EXPECT_NE(std::ranges::find(messages, "[Migration] Copied legacy strip-frontmatter marker to root (rename failed: "
+                                        "Operation not permitted (os error 1))"),
+            messages.end())
+      << testing::PrintToString(messages);
 }
 
 TEST_F(Maintenance, PreferenceMergeKeepsAWrittenStyleAndStopsAtEitherMarker) {

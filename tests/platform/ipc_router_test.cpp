@@ -165,6 +165,13 @@ TEST_F(IpcRouterTest, RawBodiesArriveAsBytesWithTheirHeaders) {
   send("main", R"({"id":8,"cmd":"append_chunk","body":"\u0100"})");
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_FALSE(replies[1].ok);
+
+  // A call that sent JSON where bytes belong keeps its headers, so the command can say so.
+  send("main", R"({"id":9,"cmd":"append_chunk","args":{"chunk":[1]},"headers":{"x-orvane-upload-id":"u1"}})");
+  run_workers();
+  ASSERT_EQ(application.requests.size(), 2u);
+  EXPECT_EQ(application.requests[1].raw_body, std::nullopt);
+  EXPECT_THAT(application.requests[1].headers, testing::ElementsAre(testing::Pair("x-orvane-upload-id", "u1")));
 }
 
 TEST_F(IpcRouterTest, UnreadableMessagesAreDroppedAndBadArgumentsRejected) {

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "core/atomic_file_faults.h"
 #include "log/log.h"
 #include "skills/skill_entry_json.h"
 #include "skills/storage/skill_names.h"
@@ -167,6 +168,14 @@ TEST_F(SkillsStore, SavesRefusedBeforeAnythingIsWritten) {
   // A user skill of the assistant scope may bear a voice-input built-in's name, but not be switched.
   ASSERT_TRUE(write_skill(assistant_skill("轻度整理"), std::nullopt));
   EXPECT_EQ(set_skill_enabled("轻度整理", SkillScope::voice_assistant, false).error(), "「轻度整理」是默认技能，不能切换状态");
+}
+
+TEST_F(SkillsStore, WriteFailuresGiveTheSystemsTextAfterTheirOwnWords) {
+  core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::create_temp);
+  EXPECT_EQ(write_skill(assistant_skill("周报"), std::nullopt).error(),
+            "Failed to write SKILL.md: No space left on device (os error 28)");
+  EXPECT_EQ(set_skill_enabled("打开网站", SkillScope::voice_assistant, false).error(),
+            "Failed to write skills-state.json: No space left on device (os error 28)");
 }
 
 TEST_F(SkillsStore, DeletesAndSwitches) {

@@ -22,17 +22,18 @@ namespace {
 
 using json = nlohmann::json;
 
-// Memory files are read and written on the blocking pool; the answer is the document.
+// Memory files are read and written on the blocking pool; the answer is the
+// document as text, its keys in their declared order.
 template <class F>
-boost::asio::awaitable<Result<json>> document_answer(F operation) {
+boost::asio::awaitable<Result<platform::CommandOutput>> document_answer(F operation) {
   auto document = co_await core::runtime::spawn_blocking(std::move(operation));
   if (!document) co_return fail(document.error());
-  co_return memory::document_json(*document);
+  co_return platform::CommandOutput::json_text(memory::document_json_text(*document));
 }
 
 // A note command: after a success "memory-changed" tells the pages that notes changed.
 template <class F>
-boost::asio::awaitable<Result<json>> note_change(CommandCall& call, F operation) {
+boost::asio::awaitable<Result<platform::CommandOutput>> note_change(CommandCall& call, F operation) {
   auto answer = co_await document_answer(std::move(operation));
   if (answer) memory::emit_knowledge_changed(call.app().events);
   co_return answer;
@@ -88,7 +89,7 @@ platform::CommandTask list_notes(CommandCall) {
   auto job = [] { return memory::list_memory_documents(); };
   auto summaries = co_await core::runtime::spawn_blocking(std::move(job));
   if (!summaries) co_return fail(summaries.error());
-  co_return memory::summaries_json(*summaries);
+  co_return platform::CommandOutput::json_text(memory::summaries_json_text(*summaries));
 }
 
 platform::CommandTask create_note(CommandCall call) {
@@ -155,7 +156,7 @@ platform::CommandTask delete_note(CommandCall call) {
 platform::CommandTask get_user_dictionary(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  co_return ::orvane::json::write_value((*state)->dictionary->get());
+  co_return platform::CommandOutput::json_text(::orvane::json::write_compact((*state)->dictionary->get()));
 }
 
 platform::CommandTask save_user_dictionary(CommandCall call) {
@@ -193,14 +194,14 @@ platform::CommandTask list_memory_learning_history(CommandCall call) {
   if (!target) co_return fail(target.error());
   auto title = call.optional_arg<std::string>("title");
   if (!title) co_return fail(title.error());
-  auto job = [target = std::move(*target), title = std::move(*title)]() -> Result<json> {
+  auto job = [target = std::move(*target), title = std::move(*title)]() -> Result<platform::CommandOutput> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
     auto history_target = learning_history_target(target, title);
     if (!history_target) return fail(history_target.error());
     auto records = memory::read_learning_history(*config_dir, *history_target);
     if (!records) return fail(records.error());
-    return memory::learning_history_json(*records);
+    return platform::CommandOutput::json_text(memory::learning_history_json_text(*records));
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }

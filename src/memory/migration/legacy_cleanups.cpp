@@ -33,17 +33,25 @@ std::uint64_t unix_time_millis() {
   return millis.count() < 0 ? 0 : static_cast<std::uint64_t>(millis.count());
 }
 
-// Renames, or copies and deletes the source when the rename fails: the errors of both, or nothing.
-std::optional<std::pair<std::string, std::string>> move_file(const fs::path& from, const fs::path& to) {
+// How a file reached its new place: renamed (no errors), copied after the
+// rename failed (the rename's error), or not moved at all (both errors).
+struct FileMove {
+  std::optional<std::string> rename_error;
+  std::optional<std::string> copy_error;
+  bool moved() const { return !copy_error; }
+};
+
+// Renames, or copies and deletes the source when the rename fails.
+FileMove move_file(const fs::path& from, const fs::path& to) {
   std::error_code rename_error;
   fs::rename(from, to, rename_error);
-  if (!rename_error) return std::nullopt;
+  if (!rename_error) return {};
   std::error_code copy_error;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, copy_error);
-  if (copy_error) return std::pair{core::system_error_text(rename_error), core::system_error_text(copy_error)};
+  if (copy_error) return {core::system_error_text(rename_error), core::system_error_text(copy_error)};
   std::error_code ignored;
   fs::remove(from, ignored);
-  return std::nullopt;
+  return {core::system_error_text(rename_error), std::nullopt};
 }
 
 void prune_core_backups(const fs::path& backups, std::string_view stem) {
@@ -100,9 +108,13 @@ Result<bool> retire_legacy_memory_subdir() {
   const fs::path inner_marker = legacy / kStripMarker;
   const fs::path marker = *memory / kStripMarker;
   if (status.type() == fs::file_type::directory && path_exists(inner_marker) && !path_exists(marker)) {
-    if (auto failed = move_file(inner_marker, marker)) {
-      log::warn(kMigrationLog, "[Migration] Failed to preserve legacy marker (rename: {}, copy: {})", failed->first,
-                failed->second);
+    const FileMove move = move_file(inner_marker, marker);
+    if (!move.moved()) {
+      log::warn(kMigrationLog, "[Migration] Failed to preserve legacy marker (rename: {}, copy: {})",
+                *move.rename_error, *move.copy_error);
+    } else if (move.rename_error) {
+      log::debug(kMigrationLog, "[Migration] Copied legacy strip-frontmatter marker to root (rename failed: {})",
+                 *move.rename_error);
     } else {
       log::debug(kMigrationLog, "[Migration] Moved legacy strip-frontmatter marker to root");
     }
@@ -133,9 +145,9 @@ Result<std::uint64_t> relocate_legacy_core_backups() {
   if (error) return fail("Failed to create core backup dir: " + core::system_error_text(error));
   std::uint64_t moved = 0;
   for (const fs::path& candidate : candidates) {
-    if (auto failed = move_file(candidate, backups / candidate.filename())) {
+    if (const FileMove move = move_file(candidate, backups / candidate.filename()); !move.moved()) {
       log::warn(kMigrationLog, "[Migration] Failed to relocate legacy core backup {} (rename: {}, copy: {})",
-                candidate.string(), failed->first, failed->second);
+                candidate.string(), *move.rename_error, *move.copy_error);
     } else {
       ++moved;
     }

@@ -5,29 +5,10 @@
 #include "memory/log_targets.h"
 #include "memory/migration/legacy_assets.h"
 #include "memory/migration/legacy_dictionary.h"
-#include "memory/storage/builtin_notes.h"
 
 namespace orvane::memory {
 
 namespace {
-
-// Before the front end can list notes: a first start's onboarding writes its
-// role into "关于我", so the built-in notes' migration runs here, not later.
-void seed_builtin_notes() {
-  auto config_dir = core::app_config_dir();
-  if (!config_dir) {
-    log::warn(kStartupLog, "[Startup] Default knowledge templates seed failed: {}", config_dir.error());
-    return;
-  }
-  auto seeded = migrate_builtin_knowledge(*config_dir);
-  if (!seeded) {
-    log::warn(kStartupLog, "[Startup] Default knowledge templates seed failed: {}", seeded.error());
-  } else if (*seeded) {
-    log::info(kStartupLog, "[Startup] Updated built-in knowledge at {}", (*seeded)->string());
-  } else {
-    log::debug(kStartupLog, "[Startup] Default knowledge templates seed skipped");
-  }
-}
 
 void migrate_attachments() {
   auto config_dir = core::app_config_dir();
@@ -55,7 +36,6 @@ void migrate_attachments() {
 void run_setup_memory_migrations() {
   migrate_attachments();
   run_setup_dictionary_migration();
-  seed_builtin_notes();
 }
 
 }  // namespace orvane::memory

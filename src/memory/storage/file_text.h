@@ -9,17 +9,23 @@
 
 namespace orvane::memory {
 
-// The file's text; the error is the system's text ("No such file or directory
-// (os error 2)") or "stream did not contain valid UTF-8".
+// The text of a regular file; the error is the system's text ("No such file
+// or directory (os error 2)"), "not a regular file" (a FIFO, a device, a
+// folder: never waited on) or "stream did not contain valid UTF-8".
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
 struct FileTimes {
   UtcTime created;
   UtcTime modified;
 };
-// Creation (birth time where the file system keeps one, else the last change)
-// and last-write times; nothing when the metadata cannot be read.
+// Creation (kept across rewrites by carry_creation_time, else the birth time
+// where the file system keeps one, else the last change) and last-write
+// times; nothing when the metadata cannot be read.
 std::optional<FileTimes> file_times(const std::filesystem::path& path);
+
+// Gives `to`, the new file about to replace `from`, the creation time of
+// `from`; nothing happens when `from` is missing.
+void carry_creation_time(const std::filesystem::path& from, const std::filesystem::path& to);
 
 UtcTime utc_now();
 

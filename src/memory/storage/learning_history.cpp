@@ -62,8 +62,8 @@ Result<std::vector<LearningHistoryRecord>> read_learning_history(const fs::path&
   return std::vector<LearningHistoryRecord>(records.rbegin(), records.rend());
 }
 
-nlohmann::json learning_history_json(const std::vector<LearningHistoryRecord>& records) {
-  return json::write_value(records);
+std::string learning_history_json_text(const std::vector<LearningHistoryRecord>& records) {
+  return json::write_compact(records);
 }
 
 Result<void> move_knowledge_learning_history(const fs::path& config_dir, std::string_view old_title,

@@ -6,7 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 
@@ -32,8 +31,8 @@ std::filesystem::path learning_history_path(const std::filesystem::path& config_
 Result<std::vector<LearningHistoryRecord>> read_learning_history(const std::filesystem::path& config_dir,
                                                                  const LearningHistoryTarget& target);
 
-// The records as a JSON array of {at, summary, episode_id}.
-nlohmann::json learning_history_json(const std::vector<LearningHistoryRecord>& records);
+// The records as compact JSON text: an array of {at, summary, episode_id}, keys in that order.
+std::string learning_history_json_text(const std::vector<LearningHistoryRecord>& records);
 
 // Moves a note's history to the file of its new title, appending to one
 // that exists. Titles with the same file leave it alone.

@@ -138,8 +138,8 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   return summaries;
 }
 
-nlohmann::json summaries_json(const std::vector<KnowledgeNoteSummary>& summaries) {
-  return json::write_value(summaries);
+std::string summaries_json_text(const std::vector<KnowledgeNoteSummary>& summaries) {
+  return json::write_compact(summaries);
 }
 
 KnowledgeTargetSnapshot snapshot_knowledge_target(const fs::path& path) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 #include "memory/storage/memory_document.h"
@@ -26,7 +25,8 @@ struct KnowledgeNoteSummary {
 };
 
 Result<std::vector<KnowledgeNoteSummary>> list_memory_documents();
-nlohmann::json summaries_json(const std::vector<KnowledgeNoteSummary>& summaries);
+// Compact JSON text, each summary's keys in their declared order.
+std::string summaries_json_text(const std::vector<KnowledgeNoteSummary>& summaries);
 
 // The ATX headings of a note body outside fenced code, at most 24.
 std::vector<std::string> note_heading_titles(std::string_view body);

@@ -49,6 +49,6 @@ template struct RecordCodec<memory::MemoryDocument>;
 
 namespace orvane::memory {
 
-nlohmann::json document_json(const MemoryDocument& document) { return json::write_value(document); }
+std::string document_json_text(const MemoryDocument& document) { return json::write_compact(document); }
 
 }  // namespace orvane::memory

@@ -3,7 +3,7 @@
 // MemoryType as its lower-case name; MemoryDocumentMeta {id, title, type,
 // created_at, updated_at, description?}; MemoryDocument {meta, content, revision}.
 // Times are RFC 3339 in UTC with "Z" and 0, 3, 6 or 9 fraction digits.
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "json/read_write.h"
 #include "json/record.h"
@@ -36,7 +36,7 @@ extern template struct RecordCodec<memory::MemoryDocument>;
 
 namespace orvane::memory {
 
-// A command's answer for a document.
-nlohmann::json document_json(const MemoryDocument& document);
+// A command's answer for a document: compact JSON text, keys in declared order.
+std::string document_json_text(const MemoryDocument& document);
 
 }  // namespace orvane::memory

@@ -5,6 +5,7 @@
 #include "core/atomic_file.h"
 #include "core/system_error.h"
 #include "core/uuid.h"
+#include "memory/storage/file_text.h"
 
 namespace orvane::memory {
 
@@ -29,8 +30,6 @@ std::string describe(const core::AtomicWriteError& error, const std::filesystem:
   return error.system_text;
 }
 
-}  // namespace
-
 Result<core::StagedFile> stage(const std::filesystem::path& path, std::string_view bytes) {
   if (path.parent_path().empty()) return fail("Invalid path: no parent directory");
   auto staged = core::stage_file_named(path, bytes, "." + core::uuid_v4() + ".tmp");
@@ -38,21 +37,15 @@ Result<core::StagedFile> stage(const std::filesystem::path& path, std::string_vi
   return std::move(*staged);
 }
 
+}  // namespace
+
 // Renames are not retried: the sharing violations that retries wait out do not
 // occur on this platform.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   auto staged = stage(path, bytes);
   if (!staged) return fail(staged.error());
+  carry_creation_time(path, staged->temp_path());
   if (auto replaced = std::move(*staged).commit_replace(); !replaced) return fail(describe(replaced.error(), path));
-  return {};
-}
-
-Result<void> create_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  auto staged = stage(path, bytes);
-  if (!staged) return fail(staged.error());
-  auto created = std::move(*staged).commit_no_replace();
-  if (!created) return fail(describe(created.error(), path));
-  if (*created == core::CreateOutcome::already_exists) return fail(core::system_error_text(EEXIST));
   return {};
 }
 

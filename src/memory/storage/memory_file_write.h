@@ -11,8 +11,4 @@ namespace orvane::memory {
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
-// The same, but only where no file of that name exists: that fails with the
-// system's text for an existing file, and nothing is replaced.
-Result<void> create_file_atomically(const std::filesystem::path& path, std::string_view bytes);
-
 }  // namespace orvane::memory

@@ -1,5 +1,6 @@
 #include "memory/storage/note_operations.h"
 
+#include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -30,18 +31,19 @@ Result<MemoryDocument> create_note(std::string_view title, std::string_view cont
   return loaded;
 }
 
-// Puts the rendered document at `target` in place of `current`. The old file
-// goes only once the new one stands, so a failure leaves the note as it was.
-Result<void> move_note_file(const fs::path& current, const fs::path& target, const MemoryDocument& document) {
-  if (auto created = create_file_atomically(target, memory_document_text(document)); !created)
-    return fail("Failed to rename note: " + created.error());
-  std::error_code error;
-  if (fs::remove(current, error); error) {
-    std::error_code ignored;
-    fs::remove(target, ignored);
-    return fail("Failed to rename note: " + core::system_error_text(error));
-  }
-  return {};
+// A note keeps the file it was found in, whatever its name: one made outside
+// the app ("index.md", "a:b.md", "projects/plan.md") is not the canonical
+// name of its id, and callers load it again by the id they used. `edit`
+// changes the loaded document or fails; the note as written comes back.
+template <class Edit>
+Result<MemoryDocument> edit_note_in_place(std::string_view id, Edit edit) {
+  auto path = resolve_note_path(id);
+  if (!path) return fail(path.error());
+  auto document = read_memory_file(*path, MemoryType::note);
+  if (!document) return document;
+  if (Result<void> edited = edit(*document); !edited) return fail(edited.error());
+  if (auto written = write_memory_document(*path, *document); !written) return fail(written.error());
+  return read_memory_file(*path, MemoryType::note);
 }
 
 }  // namespace
@@ -56,26 +58,26 @@ Result<MemoryDocument> create_knowledge_note_with_content(std::string_view title
 
 Result<void> save_memory_document(const MemoryDocument& document) {
   if (document.meta.type != MemoryType::note) return write_core_document(document.meta.type, document);
+  if (auto found = resolve_note_path(document.meta.id)) return write_memory_document(*found, document);
   auto knowledge = ensure_knowledge_dir();
   if (!knowledge) return fail(knowledge.error());
-  const std::string stem = note_file_stem_from_title(document.meta.title);
-  fs::path folder = *knowledge;
-  std::optional<fs::path> current;
-  if (auto found = resolve_note_path(document.meta.id)) {
-    folder = found->parent_path();
-    current = std::move(*found);
-  }
-  auto name = unique_note_file_name(folder, stem, current);
+  auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(document.meta.title), std::nullopt);
   if (!name) return fail(name.error());
-  return write_memory_document(folder / *name, document);
+  return write_memory_document(*knowledge / *name, document);
 }
 
 Result<MemoryDocument> write_note_content(std::string_view id, std::string_view content) {
-  auto document = load_note(id);
-  if (!document) return document;
-  document->content = std::string(content);
-  if (auto saved = save_memory_document(*document); !saved) return fail(saved.error());
-  return load_note(document->meta.id);
+  if (const auto slot = core_memory_type_for_note_id(id)) {
+    auto document = load_core_memory(*slot);
+    if (!document) return document;
+    document->content = std::string(content);
+    if (auto saved = write_core_document(*slot, *document); !saved) return fail(saved.error());
+    return load_core_memory(*slot);
+  }
+  return edit_note_in_place(id, [&](MemoryDocument& document) -> Result<void> {
+    document.content = std::string(content);
+    return {};
+  });
 }
 
 Result<void> delete_memory_document(std::string_view id, const std::optional<std::string>& expected_revision) {
@@ -103,14 +105,14 @@ Result<MemoryDocument> save_knowledge_snapshot(const KnowledgeSnapshot& snapshot
   const std::string title(core::trim_white_space(snapshot.title));
   if (const auto builtin = builtin_knowledge_kind(snapshot.id); builtin && title != builtin_knowledge_title(*builtin))
     return fail("内置知识的名称不能修改");
-  auto document = load_note(snapshot.id);
+  auto current = resolve_note_path(snapshot.id);
+  if (!current) return fail(current.error());
+  auto document = read_memory_file(*current, MemoryType::note);
   if (!document) return document;
   if (expected != document->revision) return fail(std::string(kRevisionConflict));
   document->content = snapshot.content;
   document->meta.description = trim_string_result(snapshot.description);
   const std::string previous_id = document->meta.id;
-  auto current = resolve_note_path(previous_id);
-  if (!current) return fail(current.error());
   if (title.empty()) return fail("Note title cannot be empty");
   document->meta.id = document->meta.title = title;
 
@@ -121,10 +123,17 @@ Result<MemoryDocument> save_knowledge_snapshot(const KnowledgeSnapshot& snapshot
   auto name = unique_note_file_name(folder, note_file_stem_from_title(title), *current);
   if (!name) return fail(name.error());
   const fs::path target = folder / *name;
-  if (target == *current) {
-    if (auto written = write_memory_document(*current, *document); !written) return fail(written.error());
-  } else if (auto moved = move_note_file(*current, target, *document); !moved) {
-    return fail(moved.error());
+  // Renamed, not created anew, so the note keeps its creation time; a name
+  // taken since it was found free is never overwritten. The rename comes
+  // first and is undone when the write fails: a failure leaves the note as it was.
+  const bool renamed = target != *current;
+  if (renamed) {
+    if (const int failure = core::rename_no_replace(*current, target))
+      return fail("Failed to rename note: " + core::system_error_text(failure));
+  }
+  if (auto written = write_memory_document(target, *document); !written) {
+    if (renamed) (void)core::rename_no_replace(target, *current);
+    return fail(written.error());
   }
   auto saved = read_memory_file(target, MemoryType::note);
   if (!saved) return saved;
@@ -142,14 +151,12 @@ Result<MemoryDocument> write_memory_document_checked(std::string_view id, std::s
                                                      const std::optional<std::string>& expected_revision) {
   if (core_memory_type_for_note_id(id))
     return fail("Cannot set frontmatter on core memory slot (" + std::string(id) + ")");
-  auto document = load_note(id);
-  if (!document) return document;
-  if (auto checked = check_expected_revision(expected_revision, document->revision); !checked)
-    return fail(checked.error());
-  document->content = std::string(content);
-  document->meta.description = trim_string_result(description);
-  if (auto saved = save_memory_document(*document); !saved) return fail(saved.error());
-  return load_note(document->meta.id);
+  return edit_note_in_place(id, [&](MemoryDocument& document) -> Result<void> {
+    if (auto checked = check_expected_revision(expected_revision, document.revision); !checked) return checked;
+    document.content = std::string(content);
+    document.meta.description = trim_string_result(description);
+    return {};
+  });
 }
 
 }  // namespace orvane::memory

@@ -11,8 +11,8 @@ Result<void> write_user_dictionary_file(const std::vector<config::DictionaryEntr
   auto config_dir = core::app_config_dir();
   if (!config_dir) return fail(config_dir.error());
   const std::filesystem::path path = *config_dir / "dictionary.json";
-  if (auto written = core::write_file_atomically(path, json::write_pretty(entries)); !written)
-    return fail("Failed to write dictionary file: " + written.error());
+  if (auto written = core::stage_and_replace(path, json::write_pretty(entries)); !written)
+    return fail("Failed to write dictionary file: " + written.error().system_text);
   log::debug("orvane_desktop_lib::memory::storage", "Dictionary saved to: \"{}\"", path.string());
   return {};
 }

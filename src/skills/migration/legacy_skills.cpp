@@ -67,8 +67,8 @@ bool write_legacy_skill(const fs::path& scope_dir, const std::string& name, cons
     log::warn(kLogTarget, "Failed to serialize skill '{}': {}", name, text.error());
     return false;
   }
-  if (auto written = core::write_file_atomically(folder / "SKILL.md", *text); !written) {
-    log::warn(kLogTarget, "Failed to write SKILL.md for '{}': {}", name, written.error());
+  if (auto written = core::stage_and_replace(folder / "SKILL.md", *text); !written) {
+    log::warn(kLogTarget, "Failed to write SKILL.md for '{}': {}", name, written.error().system_text);
     return false;
   }
   return true;

@@ -89,8 +89,8 @@ Result<void> write_skills_state(const SkillStateMap& states) {
   auto root = skills_dir();
   if (!root) return fail(root.error());
   const std::string text = json::write_pretty(states);
-  if (auto written = core::write_file_atomically(*root / kStateFileName, text); !written) {
-    return fail("Failed to write skills-state.json: " + written.error());
+  if (auto written = core::stage_and_replace(*root / kStateFileName, text); !written) {
+    return fail("Failed to write skills-state.json: " + written.error().system_text);
   }
   return {};
 }

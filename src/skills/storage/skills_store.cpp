@@ -27,8 +27,8 @@ bool path_exists(const fs::path& path) {
 std::string system_text(const std::error_code& error) { return core::system_error_text(error); }
 
 Result<void> write_skill_file(const fs::path& folder, const std::string& text) {
-  if (auto written = core::write_file_atomically(folder / "SKILL.md", text); !written) {
-    return fail("Failed to write SKILL.md: " + written.error());
+  if (auto written = core::stage_and_replace(folder / "SKILL.md", text); !written) {
+    return fail("Failed to write SKILL.md: " + written.error().system_text);
   }
   return {};
 }

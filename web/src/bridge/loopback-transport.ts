@@ -49,8 +49,7 @@ export function loopbackTransport(windowLabel: string): Transport {
       const query = `window=${encodeURIComponent(windowLabel)}&cmd=${encodeURIComponent(command)}`;
       const response = await fetch(`/__orvane/invoke?${query}`, {
         method: 'POST',
-        headers: raw ? { ...(options?.headers ?? {}), 'content-type': 'application/octet-stream' }
-          : { 'content-type': 'application/json' },
+        headers: { ...(options?.headers ?? {}), 'content-type': raw ? 'application/octet-stream' : 'application/json' },
         body: raw ? (args as BodyInit) : JSON.stringify(args),
       });
       const reply = (await response.json()) as WireReply;
