@@ -3,6 +3,8 @@
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "app/startup/setup_app.h"
+#include "core/config_dir.h"
+#include "history/journal_fold.h"
 #include "state/app_state.h"
 
 namespace orvane::app {
@@ -38,6 +40,9 @@ void Application::shutdown() {
   if (auto audio = states.audio.get()) audio->stop();
   // 2. The runtime: its tasks end and let go of what they hold.
   runtime_.reset();
+  // Nothing changes the history any more: its journal goes into the file,
+  // which is what readers outside the app open.
+  if (auto config_dir = core::app_config_dir()) history::fold_journal_at_exit(*config_dir);
   // 3. State, in the reverse of the order setup built it.
   states.clear();
   state::manage_app_state(nullptr);

@@ -11,7 +11,8 @@
 // them in reverse, in three steps: the threads the application does not own
 // (hooks, their timers, capture, the device watcher) first, since they call
 // into the subsystems and spawn onto the runtime; then the runtime, whose
-// tasks let go of what they hold; then the state. quit_app, SIGTERM and
+// tasks let go of what they hold; then the history's journal is folded into
+// its file; then the state. quit_app, SIGTERM and
 // Ctrl+C all end the event loop, after which the process runs shutdown().
 #include <filesystem>
 #include <functional>

@@ -82,6 +82,7 @@ struct Loaded {
 // The one live history of the process, for the configuration folder last used.
 std::shared_mutex live_mutex;
 std::optional<Loaded> live;
+std::function<void()> journal_listener;  // under live_mutex
 
 Result<Loaded> load(const fs::path& config_dir) {
   Loaded loaded;
@@ -263,6 +264,7 @@ Result<void> change_history(const fs::path& config_dir, std::vector<StoreChange>
       log::warn(kLogTarget, "[Transcription] Failed to rewrite transcriptions from the journal: {}",
                 compacted.error());
   }
+  if (live->journal.exists && journal_listener) journal_listener();
   return {};
 }
 
@@ -282,6 +284,19 @@ Result<void> compact_history_journal(const fs::path& config_dir) {
   if (auto fresh = ensure_fresh(config_dir); !fresh) return fresh;
   if (!live->journal.exists && !live->history.records.file_differs()) return {};
   return compact(*live);
+}
+
+Result<bool> fold_history_journal(const fs::path& config_dir) {
+  std::unique_lock hold(live_mutex);
+  if (auto fresh = ensure_fresh(config_dir); !fresh) return fail(fresh.error());
+  if (!live->journal.exists) return false;
+  if (auto compacted = compact(*live); !compacted) return fail(compacted.error());
+  return true;
+}
+
+void set_journal_listener(std::function<void()> listener) {
+  std::unique_lock hold(live_mutex);
+  journal_listener = std::move(listener);
 }
 
 }  // namespace orvane::history

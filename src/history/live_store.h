@@ -7,8 +7,9 @@
 // A change is appended to the journal and synced before it counts, so saving
 // a dictation costs one short write and one sync whatever the history's
 // length. transcriptions.json is rewritten whole, in the same format as
-// ever, only when the journal has grown to the file's size, when there is no
-// file yet, and at start-up, which leaves no journal behind.
+// ever, when the journal has grown to the file's size, when there is no file
+// yet, at start-up, which leaves no journal behind, and by the fold of
+// history/journal_fold.h once the history is idle and at a clean exit.
 //
 // Any thread; file work blocks, so callers run on the blocking pool or the
 // setup thread. Changes are made by holders of history_store_lock() only;
@@ -57,5 +58,14 @@ Result<void> replace_history(const std::filesystem::path& config_dir, const Tran
 // it; a file not in the writer's layout is rewritten in it, so that the next
 // start reads it fast. Callers hold history_store_lock().
 Result<void> compact_history_journal(const std::filesystem::path& config_dir);
+
+// Folds the journal into transcriptions.json when there is one; true when it
+// did. Callers hold history_store_lock().
+Result<bool> fold_history_journal(const std::filesystem::path& config_dir);
+
+// Called after each change that went into the journal rather than the file.
+// It runs under the store's lock, so it must only signal. One listener for
+// the process; an empty function removes it.
+void set_journal_listener(std::function<void()> listener);
 
 }  // namespace orvane::history

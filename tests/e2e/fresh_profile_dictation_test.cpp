@@ -105,6 +105,25 @@ TEST_F(FreshProfileDictation, ShortTapsDictateBackToBackAndAfterASilentMicrophon
   }
 }
 
+// Other programs read transcriptions.json alone: after ten dictations and a
+// clean exit it holds them all, and no journal is left beside it.
+TEST_F(FreshProfileDictation, TenDictationsAndACleanExitLeaveTheWholeHistoryInTheFile) {
+  const fs::path speech = pulse.speech_file("Hello.");
+  std::optional<test::RunningChild> app;
+  ASSERT_NO_FATAL_FAILURE(start(app));
+  for (std::size_t nth = 1; nth <= 10; ++nth) {
+    ASSERT_NO_FATAL_FAILURE(dictate_by_taps(*app, nth, speech));
+    ASSERT_TRUE(app->wait_for_output("phase=voice_input_pipeline_finished", nth, 30s)) << app->output();
+  }
+  EXPECT_EQ(app->stop(SIGTERM, 30s), 0) << app->output();
+
+  EXPECT_FALSE(fs::exists(config_dir() / "transcriptions.journal"));
+  const auto file = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
+  ASSERT_TRUE(file.is_object()) << test::read_file(config_dir() / "transcriptions.json");
+  ASSERT_EQ(file["records"].size(), 10u) << file.dump(2);
+  for (const auto& record : file["records"]) EXPECT_EQ(record["text"], kRecognised) << record.dump(2);
+}
+
 // Escape during a recording cancels it; the next dictation is recorded.
 TEST_F(FreshProfileDictation, EscapeCancelsARecordingAndTheNextOneWorks) {
   const fs::path speech = pulse.speech_file("Hello from Orvane.");

@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/runtime/runtime.h"
 #include "history/commands.h"
 #include "history/deletion.h"
 #include "history/journal.h"
+#include "history/journal_fold.h"
 #include "history/live_store.h"
 #include "history/startup_passes.h"
 #include "history_fixture.h"
@@ -135,6 +137,48 @@ TEST_F(HistoryJournal, JournalIsFoldedIntoTheFileOnceItOutgrowsIt) {
   // The history in memory is then read from the new file, record for record.
   EXPECT_EQ(stored(), *file);
   EXPECT_EQ(existing_history_record(config_dir(), appended[1]).value(), file->records[1]);
+}
+
+// Readers outside the app open transcriptions.json alone: once the history
+// rests, the journal goes into it; a change keeps postponing that.
+TEST_F(HistoryJournal, JournalIsFoldedIntoTheFileOnceTheHistoryRests) {
+  using namespace std::chrono_literals;
+  write_store({"1.0", {record("a")}});
+  core::runtime::Runtime runtime{{.worker_threads = 0, .virtual_time = true}};
+  auto fold = runtime.spawn(fold_journal_when_idle(config_dir(), 3s));
+  runtime.run_until_idle();
+
+  const std::string first = append("one").id;
+  runtime.run_until_idle();
+  runtime.advance(2s);
+  const std::string second = append("two").id;
+  runtime.run_until_idle();
+  runtime.advance(2s);
+  runtime.run_until_idle();
+  EXPECT_TRUE(fs::exists(journal_path())) << "two seconds after the last change";
+  runtime.advance(1s);
+  runtime.run_until_idle();
+  EXPECT_FALSE(fs::exists(journal_path()));
+  auto file = read_store(test::read_file(store_path()));
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_THAT(ids(*file), ElementsAre(second, first, "a"));
+
+  // The next burst folds again; an exit folds what is left at once.
+  const std::string third = append("three").id;
+  runtime.run_until_idle();
+  runtime.advance(3s);
+  runtime.run_until_idle();
+  EXPECT_FALSE(fs::exists(journal_path()));
+  fold.abort();
+  runtime.run_until_idle();
+  const std::string fourth = append("four").id;
+  EXPECT_TRUE(fs::exists(journal_path()));
+  fold_journal_at_exit(config_dir());
+  EXPECT_FALSE(fs::exists(journal_path()));
+  file = read_store(test::read_file(store_path()));
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_THAT(ids(*file), ElementsAre(fourth, third, second, first, "a"));
+  EXPECT_EQ(stored(), *file);
 }
 
 TEST_F(HistoryJournal, FirstRecordCreatesTheFile) {

@@ -28,6 +28,7 @@
 #include "core/config_dir.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
+#include "history/journal_fold.h"
 #include "history/startup_passes.h"
 #include "log/log.h"
 #include "memory/migration/setup_migrations.h"
@@ -136,8 +137,12 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   }
   for (const char* step : kAbsentSteps) log::info(kLogTarget, "[Setup] Not part of this build yet: {}", step);
 
-  // 3. History repairs, before anything can record or read the history.
-  if (core::app_config_dir()) history::run_history_startup_passes();
+  // 3. History repairs, before anything can record or read the history; from
+  // then on the journal is folded into the file whenever the history rests.
+  if (auto config_dir = core::app_config_dir()) {
+    history::run_history_startup_passes();
+    app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
+  }
 
   // 9-13. The state, with the configuration loaded into it, after the memory
   // and skills migrations that convert what it loads.
