@@ -56,6 +56,7 @@ boost::asio::awaitable<Result<void>> restart_keyboard_monitor(InputTriggers inpu
 }
 
 Result<void> pause_global_hotkeys(InputTriggers& input) {
+  input.keyboard.release_held_hotkey();
   if (stop_held(input)) {
     log::info(kLogTarget, "[Keyboard] Global hotkeys paused for configuration");
   } else {

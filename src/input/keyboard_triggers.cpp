@@ -33,6 +33,18 @@ bool KeyboardTriggers::start_recording_from_keyboard(const std::shared_ptr<Recor
   return accepted;
 }
 
+void KeyboardTriggers::release_held_hotkey() {
+  std::shared_ptr<RecordingTriggers> app;
+  {
+    std::lock_guard lock(mutex_);
+    if (!state_.app_handle || !state_.press_hold_started()) return;
+    log::info(kLogTarget, "[Keyboard] Hotkeys paused while a hotkey holds the recording → Stopping PressHold");
+    state_.end_recording_and_press();
+    app = state_.app_handle;
+  }
+  post_requests(std::move(app), std::nullopt, true, RecordingRequestSource::Hook);
+}
+
 void KeyboardTriggers::reset_after_refused_start() {
   std::lock_guard lock(mutex_);
   log::warn(kLogTarget, "[Keyboard] Recording start failed, resetting keyboard state");

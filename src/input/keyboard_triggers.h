@@ -70,6 +70,10 @@ class KeyboardTriggers {
                                      RecordingRequestSource source);
   // After stops that did not come from the hook, and after a cancel.
   void reset_hook_state_on_cancel();
+  // Before the hotkeys are paused: a recording that a held hotkey keeps
+  // going would never see its release, so it stops here as the release would
+  // stop it. Any other recording is left alone.
+  void release_held_hotkey();
 
   // The settings page records a new hotkey; both fail with "Failed to lock
   // HOOK_STATE" when the hook holds the state at that instant.

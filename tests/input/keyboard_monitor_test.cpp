@@ -100,6 +100,26 @@ TEST(KeyboardMonitor, StopRemovesTheHookEndsItsThreadAndClearsTheSetUp) {
   EXPECT_EQ(scenario.hooks->live_hooks(), 1);
 }
 
+// A key held down when the hotkeys pause is never seen to go up: the
+// recording it holds ends with the pause, as its release would end it.
+TEST(KeyboardMonitor, PausingEndsARecordingThatAHeldHotkeyKeepsGoing) {
+  MonitorScenario scenario;
+  scenario.keyboard.run({{0, kLAlt, kDown}, {50, kSpace, kDown}}, 600);
+  ASSERT_EQ(scenario.app->calls(), std::vector<std::string>{"start PressHold Hook keyboard_presshold_assistant"});
+  ASSERT_TRUE(pause_global_hotkeys(scenario.input));
+  EXPECT_EQ(scenario.app->calls(),
+            (std::vector<std::string>{"start PressHold Hook keyboard_presshold_assistant", "stop Hook"}));
+  EXPECT_FALSE(scenario.app->is_recording());
+  EXPECT_FALSE(scenario.keyboard.triggers.snapshot().press_hold_started());
+
+  // A recording the hotkey does not hold (the mouse's) goes on.
+  MonitorScenario mouse;
+  mouse.app->begin(RecordingMode::press_hold, "mouse_presshold");
+  ASSERT_TRUE(pause_global_hotkeys(mouse.input));
+  EXPECT_TRUE(mouse.app->is_recording());
+  EXPECT_TRUE(mouse.app->calls().empty());
+}
+
 TEST(KeyboardMonitor, RestartCyclesLeaveExactlyOneHookThread) {
   MonitorScenario scenario;
   ASSERT_TRUE(init_keyboard_monitor(scenario.input, scenario.app));

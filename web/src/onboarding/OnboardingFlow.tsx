@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../bridge/bridge';
+import { getCurrentWindow } from '../bridge/window';
 import { hotkeyDisplayKeys } from '../hotkey/key-names';
 import { t, translateBuilt, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
@@ -50,6 +51,12 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
   const root = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
+    // The flow needs the user, and it pauses every hotkey: a start in the tray
+    // (autostart, silent start) would otherwise leave the hotkeys dead with
+    // nothing on screen to say why.
+    getCurrentWindow()
+      .show()
+      .catch((error: unknown) => console.error('[Onboarding] window not shown:', error));
     invoke('pause_global_hotkeys').catch(() => undefined);
     invoke('stop_mouse_monitor').catch(() => undefined);
     invoke('get_config').then(
