@@ -29,14 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Hold the right Alt key to record: a recording lasts as long as the key is held.
-constexpr const char* kConfig = R"({
-  "config_version": 3,
-  "silent_start": true,
-  "language": "zh",
-  "unified_hotkey_mode": "LongPressRecord",
-  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
-})";
 constexpr const char* kStarted = "[Recording] Started in batch mode";
 constexpr const char* kHandedOver = "[Audio] Stopped: ";
 constexpr std::int64_t kSamplesPerMs = 48;
@@ -70,7 +62,7 @@ std::vector<Recording> recordings_in(const std::string& output) {
 
 struct ContinuousTone : test::DictationDesktop {
   void SetUp() override {
-    prepare(kConfig);
+    prepare(test::kHeldRightAltConfig);
     tone_file = home / "tone.wav";
     const std::string make_tone =
         "sox -q -n -r 48000 -c 1 -b 16 '" + tone_file.string() + "' synth 300 sine 440 vol 0.5";

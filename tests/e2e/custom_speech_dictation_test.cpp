@@ -20,17 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Hold the right Alt key to record: the default hotkey, with recording on the long press.
-constexpr const char* kConfig = R"({
-  "config_version": 3,
-  "silent_start": true,
-  "language": "zh",
-  "unified_hotkey_mode": "LongPressRecord",
-  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
-})";
 
 struct CustomSpeechDictation : test::DictationDesktop {
-  void SetUp() override { prepare(kConfig); }
+  void SetUp() override { prepare(test::kHeldRightAltConfig); }
 };
 
 // A user-defined OpenAI-compatible speech service on this machine: the
@@ -39,7 +31,7 @@ struct CustomSpeechDictation : test::DictationDesktop {
 TEST_F(CustomSpeechDictation, ACustomSpeechServiceTranscribesTheFinishedRecording) {
   test::HttpTestServer service;
   service.on("POST", "/v1/chat/completions", test::openai_audio_reply("来自自定义服务的文字"));
-  nlohmann::json config = nlohmann::json::parse(kConfig);
+  nlohmann::json config = nlohmann::json::parse(test::kHeldRightAltConfig);
   config["asr"] = {{"provider", "custom_asr_provider_local"},
                    {"custom_providers",
                     {{{"id", "custom_asr_provider_local"},

@@ -23,6 +23,16 @@
 
 namespace orvane::test {
 
+// Right Alt held records (the hotkey's long press); the window stays in the
+// tray at a start with the desktop.
+inline constexpr const char* kHeldRightAltConfig = R"({
+  "config_version": 3,
+  "silent_start": true,
+  "language": "zh",
+  "unified_hotkey_mode": "LongPressRecord",
+  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
+})";
+
 inline void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
 }

@@ -22,20 +22,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Hold the right Alt key to record: the default hotkey, with recording on the long press.
-constexpr const char* kConfig = R"({
-  "config_version": 3,
-  "silent_start": true,
-  "language": "zh",
-  "unified_hotkey_mode": "LongPressRecord",
-  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
-})";
 // For Chinese the stand-in model writes "你", "好" and "。" whatever it hears;
 // the trailing full stop goes by default ("remove_trailing_period").
 constexpr const char* kRecognised = "你好";
 
 struct DictationEndToEnd : test::DictationDesktop {
-  void SetUp() override { prepare(kConfig); }
+  void SetUp() override { prepare(test::kHeldRightAltConfig); }
 };
 
 TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHistoryRecord) {
@@ -80,7 +72,7 @@ TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHist
 // checked later), and the pipeline turns the recording's protected record
 // into an error record that keeps the audio for a retry.
 TEST_F(DictationEndToEnd, ACloudServiceWithoutItsCredentialEndsInAnErrorRecordThatKeepsTheAudio) {
-  nlohmann::json config = nlohmann::json::parse(kConfig);
+  nlohmann::json config = nlohmann::json::parse(test::kHeldRightAltConfig);
   config["asr"] = {{"provider", "orvane_member"}};
   std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
   // Longer than five seconds: the stop keeps such a recording in a protected record.

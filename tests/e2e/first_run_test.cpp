@@ -20,18 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Right Alt held records; the window stays in the tray at a start with the desktop.
-constexpr const char* kConfig = R"({
-  "config_version": 3,
-  "silent_start": true,
-  "language": "zh",
-  "unified_hotkey_mode": "LongPressRecord",
-  "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}
-})";
 constexpr const char* kStarted = "[Recording] Started in batch mode";
 
 struct FirstRun : test::DictationDesktop {
-  void SetUp() override { prepare(kConfig); }
+  void SetUp() override { prepare(test::kHeldRightAltConfig); }
 
   static bool main_window_on_screen() {
     return std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Orvane$' >/dev/null") == 0;
