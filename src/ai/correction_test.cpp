@@ -37,12 +37,13 @@ Result<ProviderRequestFields> tested_fields(const config::AppConfig& config, con
   const auto configured_model = config::provider_model_from_config(config, id);
   // A kind with a correction model of its own needs none set; the settings
   // lookup reads a blank model as none.
+  const config::ProviderSettingsRule* rule = provider_settings_rule(kind);
   if (configured_model) {
     fields.model = *configured_model;
-  } else if (kind.correction_model.empty()) {
+  } else if (!rule || rule->correction_model.empty()) {
     return fail(fmt::format("{}模型未设置", name));
   }
-  const bool signs_in = kind.credential == CredentialRule::login_token;
+  const bool signs_in = provider_credential(kind) == CredentialRule::login_token;
   if (signs_in) fields.api_key = login_token;
   if (kind.local_server) {
     fields.api_key.reset();

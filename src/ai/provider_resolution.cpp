@@ -44,6 +44,12 @@ std::pair<std::optional<std::string>, std::optional<std::string>> codex_model_se
   return {std::move(effort), config::codex_default_service_tier(model)};
 }
 
+// The model the assistant uses when the settings name none; empty: none.
+std::string_view assistant_default_model(const LanguageModelProvider& kind) {
+  const config::ProviderSettingsRule* rule = provider_settings_rule(kind);
+  return rule ? rule->assistant_model : std::string_view();
+}
+
 // Correction through the account's member service (its own id, not an
 // earlier brand's).
 bool corrects_through_member_service(const AppConfig& config) {
@@ -107,7 +113,8 @@ std::string correction_client_id(const AppConfig& config, std::string_view id) {
 
 std::string default_correction_model(const std::optional<std::string>& model, const LanguageModelProvider& kind) {
   if (model) return *model;
-  if (!kind.correction_model.empty()) return std::string(kind.correction_model);
+  const config::ProviderSettingsRule* rule = provider_settings_rule(kind);
+  if (rule && !rule->correction_model.empty()) return std::string(rule->correction_model);
   return default_model_for_provider(kind);
 }
 
@@ -116,7 +123,7 @@ ProviderRequestFields correction_request_fields(const AppConfig& config, std::st
   ProviderRequestFields fields;
   fields.endpoint = config::provider_endpoint_from_config(config, id);
   fields.model = default_correction_model(config::provider_model_from_config(config, id), kind);
-  if (needs_settings_key(kind.credential))
+  if (needs_settings_key(provider_credential(kind)))
     fields.api_key = config::provider_api_key_from_config(config, id);
   fields.api_version = config::azure_api_version_for_provider(config, id);
   fields.service_tier = config::volcengine_fast_service_tier(config, id);
@@ -155,7 +162,8 @@ Result<ProviderRequestSettings> normalize_chat_model_selection(const AppConfig& 
   std::string chosen_provider = provider ? std::string(core::trim_white_space(*provider)) : std::string();
   if (!chosen_provider.empty()) {
     chosen_provider = core::ascii_lower(chosen_provider);
-    if (chosen_provider == "codex") chosen_provider = "local_codex";
+    const LanguageModelProvider* entry = find_language_model_provider(chosen_provider);
+    if (entry && entry->earlier_name_of) chosen_provider = entry->earlier_name_of->id;
   }
   std::optional<std::string> chosen_model;
   if (model && !core::trim_white_space(*model).empty()) chosen_model = std::string(core::trim_white_space(*model));
@@ -195,7 +203,7 @@ Result<ProviderRequestSettings> resolve_provider_request_settings(const AppConfi
   }
   if (core::is_blank(settings.model)) return fail(with_display_name("请先在「模型」页面配置{}模型", provider));
 
-  const CredentialRule credential = (*kind)->credential;
+  const CredentialRule credential = provider_credential(**kind);
   if (credential == CredentialRule::login_token) {
     if (!login_token || core::is_blank(*login_token)) return fail("请先登录 Orvane 账号后再使用会员模型");
     settings.api_key = std::string(core::trim_white_space(*login_token));
@@ -234,19 +242,19 @@ Result<TotalRecallModelSettings> resolve_total_recall_model(const AppConfig& con
   if ((*kind)->member_service) {
     settings.endpoint =
         member_agent_endpoint(configured_endpoint.value_or(std::string(config::kAccountApiBaseUrl)), true);
-    settings.model = model.value_or(std::string((*kind)->assistant_model));
+    settings.model = model.value_or(std::string(assistant_default_model(**kind)));
     if (!login_token) return fail(with_display_name("请先在「智能」页面配置{}的 API Key", *provider));
     settings.api_key = login_token;
   } else {
     settings.endpoint = configured_endpoint.value_or(default_endpoint_for_provider(**kind));
     if (model) {
       settings.model = *model;
-    } else if (!(*kind)->assistant_model.empty()) {
-      settings.model = (*kind)->assistant_model;
+    } else if (!assistant_default_model(**kind).empty()) {
+      settings.model = assistant_default_model(**kind);
     } else {
       return fail(with_display_name("请先在「智能」页面配置{}模型", *provider));
     }
-    if (needs_settings_key((*kind)->credential)) {
+    if (needs_settings_key(provider_credential(**kind))) {
       settings.api_key = config::provider_api_key_from_config(config, *provider);
       if (!settings.api_key) return fail(with_display_name("请先在「智能」页面配置{}的 API Key", *provider));
     }

@@ -48,14 +48,15 @@ void log_configuration_shape(const config::AppConfig& config) {
 std::optional<std::string> assistant_model(const config::AppConfig& config, const std::string& id,
                                            const ai::LanguageModelProvider& kind) {
   if (auto model = config::input_assistant_model(config, id)) return model;
-  if (!kind.assistant_model.empty()) return std::string(kind.assistant_model);
+  const config::ProviderSettingsRule* rule = ai::provider_settings_rule(kind);
+  if (rule && !rule->assistant_model.empty()) return std::string(rule->assistant_model);
   return std::nullopt;
 }
 
 std::optional<std::string> assistant_key(const config::AppConfig& config, const std::string& id,
                                          const ai::LanguageModelProvider& kind,
                                          const std::optional<std::string>& login_token) {
-  switch (kind.credential) {
+  switch (ai::provider_credential(kind)) {
     case ai::CredentialRule::none: return std::nullopt;
     case ai::CredentialRule::login_token: return non_blank(login_token);
     case ai::CredentialRule::api_key:

@@ -41,6 +41,10 @@ void rewrite_model_id(std::optional<std::string>& model, std::span<const ModelId
 void migrate_grok_model_id(std::optional<std::string>& model) { rewrite_model_id(model, kGrokRewrites); }
 void migrate_qwen_model_id(std::optional<std::string>& model) { rewrite_model_id(model, kQwenRewrites); }
 
+void migrate_gemini_model_id(std::optional<std::string>& model) {
+  if (model == "gemini-3.1-flash-lite-preview") model = "gemini-3.1-flash-lite";
+}
+
 std::optional<std::vector<std::string>> add_user_model_to_provider(
     const std::optional<std::string>& model, std::optional<std::vector<std::string>> custom_models,
     std::string_view default_model) {

@@ -12,6 +12,8 @@ namespace orvane::config {
 void migrate_grok_model_id(std::optional<std::string>& model);
 // Retired Qwen ids become "qwen3.6-flash" or "qwen3.7-max"; anything else stays.
 void migrate_qwen_model_id(std::optional<std::string>& model);
+// "gemini-3.1-flash-lite-preview" becomes "gemini-3.1-flash-lite"; anything else stays.
+void migrate_gemini_model_id(std::optional<std::string>& model);
 
 // Puts `model` at the front of `custom_models` unless it is absent, equal to
 // `default_model` or already listed; an empty result is absent.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "config/ai/provider_ids.h"
+#include "config/ai/provider_settings_rules.h"
+
 namespace orvane::config {
 namespace {
 
@@ -137,6 +142,31 @@ TEST(ProviderSmallLookups, TierRouteEffortAndModelSpecs) {
   EXPECT_EQ(codex_default_service_tier("GPT-6-mini:low"), "priority");
   EXPECT_EQ(codex_default_service_tier("gpt-5.3"), std::nullopt);
   EXPECT_EQ(codex_default_service_tier("gpt-5.4o"), std::nullopt);
+}
+
+TEST(ProviderSettingsRules, EverySlotHasOneRuleAndEveryPresetASlot) {
+  std::set<std::string_view> ids;
+  for (const ProviderSettingsRule& rule : builtin_provider_settings_rules()) {
+    EXPECT_TRUE(ids.insert(rule.id).second) << rule.id;
+    if (rule.preset) {
+      EXPECT_NE(rule.slot, nullptr) << rule.id;
+    }
+  }
+  for (const std::string_view slot : provider_slots) EXPECT_TRUE(ids.contains(slot)) << slot;
+}
+
+TEST(ProviderSettingsRules, ARegisteredRuleIsReadUntilItsRegistrationEnds) {
+  AppConfig config = with_table();
+  table(config).custom_api = slot("https://acme/v1", " k ", "acme-1");
+  const ProviderSettingsRule acme{.id = "acme", .slot = &AiProviders::custom_api};
+  {
+    const ProviderSettingsRuleRegistration registration{acme};
+    EXPECT_EQ(provider_endpoint_from_config(config, "acme"), "https://acme/v1");
+    EXPECT_EQ(provider_api_key_from_config(config, "acme"), "k");
+    EXPECT_TRUE(is_provider_enabled(config, "acme"));
+  }
+  EXPECT_EQ(provider_model_from_config(config, "acme"), std::nullopt);
+  EXPECT_FALSE(is_provider_enabled(config, "acme"));
 }
 
 }  // namespace

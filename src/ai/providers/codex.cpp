@@ -8,9 +8,7 @@ extern const LanguageModelProvider codex{
     .id = "local_codex",
     .display_name = "本机 Codex",
     .default_model = "gpt-5.5:low",
-    .credential = CredentialRule::none,
     .correction_refusal = "本地 Codex 只支持语音助手高级大模型，不支持优化表达",
-    .assistant_model = "gpt-5.5:low",
     .assistant_timeout_secs = 900,
     .codex_home = CodexHome::system,
 };
@@ -19,7 +17,6 @@ extern const LanguageModelProvider codex_oauth{
     .id = "codex_oauth",
     .display_name = "Codex OAuth",
     .corrects_as = &codex,
-    .assistant_model = "gpt-5.5:low",
     .assistant_timeout_secs = 900,
     .codex_home = CodexHome::managed,
 };
@@ -28,8 +25,8 @@ extern const LanguageModelProvider codex_oauth{
 extern const LanguageModelProvider codex_alias{
     .id = "codex",
     .display_name = "本机 Codex",
+    .earlier_name_of = &codex,
     .corrects_as = &codex,
-    .assistant_model = "gpt-5.5:low",
     .assistant_timeout_secs = 900,
     .codex_home = CodexHome::system,
 };

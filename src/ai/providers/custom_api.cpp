@@ -10,7 +10,6 @@ namespace orvane::ai::providers {
 extern const LanguageModelProvider custom_api{
     .id = "custom_api",
     .display_name = "自定义 API",
-    .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
     .correction =
         {

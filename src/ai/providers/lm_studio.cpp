@@ -12,7 +12,6 @@ extern const LanguageModelProvider lm_studio{
     .display_name = "LM Studio",
     .default_endpoint = config::kLmStudioBaseUrl,
     .default_model = "",
-    .credential = CredentialRule::none,
     .strips_thinking = true,
     .correction =
         {

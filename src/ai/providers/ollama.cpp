@@ -16,7 +16,6 @@ extern const LanguageModelProvider ollama{
     .display_name = "Ollama",
     .default_endpoint = config::kOllamaBaseUrl,
     .default_model = "llama3.2",
-    .credential = CredentialRule::none,
     .strips_thinking = true,
     .correction =
         {

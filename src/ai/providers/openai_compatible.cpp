@@ -19,7 +19,6 @@ extern const LanguageModelProvider openai_compatible{
     .display_name = "OpenAI 兼容",
     .default_endpoint = config::kOpenAiCompatiblePlaceholderUrl,
     .default_model = "llama-3.3-70b-versatile",
-    .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
     .client_id = [](const CorrectionRequest& request) {
       return infer_compatible_provider_kind(base_url(request, openai_compatible));

@@ -123,7 +123,6 @@ extern const LanguageModelProvider orvane{
     .id = "orvane",
     .display_name = "Orvane（联名活动）",
     .default_endpoint = config::kAccountApiBaseUrl,
-    .correction_model = "orvane",
     .correction =
         {
             .log_label = "Orvane",

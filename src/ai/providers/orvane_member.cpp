@@ -122,12 +122,9 @@ extern const LanguageModelProvider orvane_member{
     .display_name = "Orvane",
     .default_endpoint = config::kAccountApiBaseUrl,
     .default_model = "orvane-pro",
-    .correction_model = "orvane-flash",
-    .credential = CredentialRule::login_token,
     .correct = orvane_member_provider::organize_for_correction,
     .endpoint = [](std::string_view base) { return member_agent_endpoint(base, false); },
     .member_service = true,
-    .assistant_model = "orvane-pro",
     .assistant_timeout_secs = 900,
 };
 
@@ -136,7 +133,6 @@ extern const LanguageModelProvider orvane_member{
 extern const LanguageModelProvider kestova_member{
     .id = "kestova_member",
     .corrects_as = &orvane_member,
-    .assistant_model = "orvane-pro",
 };
 
 }  // namespace providers

@@ -1,10 +1,6 @@
 #include "ai/providers/provider_registry.h"
 
 #include <array>
-#include <atomic>
-
-#include "ai/log_target.h"
-#include "log/log.h"
 
 namespace orvane::ai {
 
@@ -23,8 +19,8 @@ const std::array kBuiltIn{
 #undef ORVANE_LANGUAGE_MODEL_ENTRY
 };
 
-// The entries registered for a while; lookups read them without a lock.
-std::array<std::atomic<const LanguageModelProvider*>, 8> registered{};
+// The entries registered for a while.
+core::RegisteredEntries<LanguageModelProvider> registered;
 
 // What the model wire does for an id the table does not know.
 const LanguageModelProvider kUnlisted{.id = {}};
@@ -39,21 +35,26 @@ const LanguageModelProvider& provider_kind(const LanguageModelProvider& entry) {
   return entry.corrects_as ? *entry.corrects_as : entry;
 }
 
+const config::ProviderSettingsRule* provider_settings_rule(const LanguageModelProvider& entry) {
+  return entry.settings ? entry.settings : config::find_provider_settings_rule(entry.id);
+}
+
+CredentialRule provider_credential(const LanguageModelProvider& entry) {
+  const config::ProviderSettingsRule* rule = provider_settings_rule(entry);
+  return rule ? rule->credential : CredentialRule::api_key;
+}
+
 std::vector<const LanguageModelProvider*> language_model_providers() {
   std::vector<const LanguageModelProvider*> entries(provider_table::kBuiltIn.begin(), provider_table::kBuiltIn.end());
-  for (const auto& slot : provider_table::registered)
-    if (const LanguageModelProvider* entry = slot.load()) entries.push_back(entry);
+  provider_table::registered.for_each([&entries](const LanguageModelProvider& entry) { entries.push_back(&entry); });
   return entries;
 }
 
 const LanguageModelProvider* find_language_model_provider(std::string_view id) {
   for (const LanguageModelProvider* entry : provider_table::kBuiltIn)
     if (provider_table::names(*entry, id)) return entry;
-  for (const auto& slot : provider_table::registered) {
-    const LanguageModelProvider* entry = slot.load();
-    if (entry && provider_table::names(*entry, id)) return entry;
-  }
-  return nullptr;
+  return provider_table::registered.find(
+      [id](const LanguageModelProvider& entry) { return provider_table::names(entry, id); });
 }
 
 const LanguageModelProvider& wire_provider(std::string_view id) {
@@ -66,19 +67,8 @@ std::string client_provider_id(const LanguageModelProvider& entry, const Correct
 }
 
 LanguageModelProviderRegistration::LanguageModelProviderRegistration(const LanguageModelProvider& entry)
-    : slot_(provider_table::registered.size()) {
-  for (std::size_t i = 0; i < provider_table::registered.size(); ++i) {
-    const LanguageModelProvider* empty = nullptr;
-    if (provider_table::registered[i].compare_exchange_strong(empty, &entry)) {
-      slot_ = i;
-      return;
-    }
-  }
-  log::error(kLogTarget, "[AI] provider table full: {} is not registered", entry.id);
-}
-
-LanguageModelProviderRegistration::~LanguageModelProviderRegistration() {
-  if (slot_ < provider_table::registered.size()) provider_table::registered[slot_].store(nullptr);
+    : entry_(provider_table::registered, entry) {
+  if (entry.settings) settings_.emplace(*entry.settings);
 }
 
 }  // namespace orvane::ai

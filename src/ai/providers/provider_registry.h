@@ -11,9 +11,11 @@
 // own duration (LanguageModelProviderRegistration). No other code branches
 // on a provider id.
 //
-// Where a provider's settings live (its slot of `ai.providers`, presets,
-// the earlier flat keys, its switch) is the configuration's business
-// (config/ai/provider_settings.h).
+// Where a provider's settings live and which it needs (its slot of
+// `ai.providers`, presets, the earlier flat keys, its switch, its credential
+// rule, its models without settings) is the configuration's business: the
+// settings rule of its id (config/ai/provider_settings_rules.h), which a
+// provider added at run time brings along in `settings`.
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
@@ -29,18 +31,15 @@
 
 #include "ai/answer_parsing.h"
 #include "ai/correction_request.h"
+#include "config/ai/provider_settings_rules.h"
+#include "core/registered_entries.h"
 #include "core/result.h"
 #include "net/http_types.h"
 
 namespace orvane::ai {
 
-// What a provider needs to authenticate.
-enum class CredentialRule : std::uint8_t {
-  api_key,           // a key from the settings; a call without one fails
-  optional_api_key,  // a key from the settings, sent when there is one
-  none,              // no key at all (local servers, the Codex runtime)
-  login_token,       // the account's login token in place of a key
-};
+// What a provider needs to authenticate; its settings rule says.
+using CredentialRule = config::ProviderCredential;
 
 // The request format a provider's models speak. It chooses the endpoint
 // path, the authentication headers, the body builder and the answer reader.
@@ -131,15 +130,18 @@ struct LanguageModelProvider {
   std::string_view display_name = {};
   // Every id that begins with `id` names this provider (the user's own).
   bool id_is_prefix = false;
+  // An earlier name of that entry's provider: the chat page asks for it by
+  // that entry's id.
+  const LanguageModelProvider* earlier_name_of = nullptr;
+  // Where the settings of a provider added at run time live (registered with
+  // it); a built-in id's rule is in config/ai/provider_settings_rules.cpp.
+  const config::ProviderSettingsRule* settings = nullptr;
 
   // Correction and the settings' fallbacks, read from the kind's entry.
   // The entry whose correction this id runs; null: its own.
   const LanguageModelProvider* corrects_as = nullptr;
   std::string_view default_endpoint = {};  // built-in base URL; empty: none
   std::string_view default_model = {};     // empty: none
-  // The model a correction asks for when the settings name none; empty: `default_model`.
-  std::string_view correction_model = {};
-  CredentialRule credential = CredentialRule::api_key;
   // Correction answers pass through strip_thinking_tags before they are trimmed.
   bool strips_thinking = false;
   // The provider id whose shared HTTP client carries the request; a
@@ -178,9 +180,6 @@ struct LanguageModelProvider {
   bool member_service = false;
   // A server on this machine: tests send no key to it.
   bool local_server = false;
-  // The model the assistant and Total Recall use when the settings name none;
-  // empty: they ask the user to set one.
-  std::string_view assistant_model = {};
   // Processing limit of a voice-assistant run.
   std::uint64_t assistant_timeout_secs = 600;
   // An id of the local Codex runtime, and whose home it runs in.
@@ -189,6 +188,11 @@ struct LanguageModelProvider {
 
 // The entry whose correction `entry` runs.
 const LanguageModelProvider& provider_kind(const LanguageModelProvider& entry);
+// Where the entry's settings live, which it needs, and its models without
+// settings; none for an id without a rule (the user's own providers).
+const config::ProviderSettingsRule* provider_settings_rule(const LanguageModelProvider& entry);
+// The credential rule of the entry's settings; a key when it has none.
+CredentialRule provider_credential(const LanguageModelProvider& entry);
 
 // Every entry: the built-in ones, then those registered.
 std::vector<const LanguageModelProvider*> language_model_providers();
@@ -202,18 +206,17 @@ const LanguageModelProvider& wire_provider(std::string_view id);
 // The provider id whose client a request of `entry` travels on.
 std::string client_provider_id(const LanguageModelProvider& entry, const CorrectionRequest& request);
 
-// Adds an entry to the table while it lives (a test's own provider); the
-// entry must outlive it. Built-in ids keep their entries. At most eight at
-// once; registering and lookups may run on any thread.
+// Adds an entry, and its settings rule, to the tables while it lives (a
+// test's own provider); the entry must outlive it. Built-in ids keep their
+// entries. At most eight at once; registering and lookups may run on any
+// thread.
 class LanguageModelProviderRegistration {
  public:
   explicit LanguageModelProviderRegistration(const LanguageModelProvider& entry);
-  ~LanguageModelProviderRegistration();
-  LanguageModelProviderRegistration(const LanguageModelProviderRegistration&) = delete;
-  LanguageModelProviderRegistration& operator=(const LanguageModelProviderRegistration&) = delete;
 
  private:
-  std::size_t slot_;
+  core::RegisteredEntries<LanguageModelProvider>::Registration entry_;
+  std::optional<config::ProviderSettingsRuleRegistration> settings_;
 };
 
 }  // namespace orvane::ai

@@ -11,7 +11,6 @@ extern const LanguageModelProvider siliconflow{
     .display_name = "硅基流动",
     .default_endpoint = config::kSiliconFlowBaseUrl,
     .default_model = "deepseek-ai/DeepSeek-V3.2",
-    .credential = CredentialRule::optional_api_key,
     .strips_thinking = true,
     .correction =
         {

@@ -113,7 +113,7 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const LanguageModelProv
   const CorrectionShape& shape = entry.correction;
   const std::string_view label = shape.message_label.empty() ? shape.log_label : shape.message_label;
   // 1-5: preconditions, URL, body, request log.
-  if (entry.credential == CredentialRule::api_key && !request.api_key)
+  if (provider_credential(entry) == CredentialRule::api_key && !request.api_key)
     co_return fail(fmt::format("Missing {} API Key", label));
   if (shape.missing_setting) {
     if (auto missing = shape.missing_setting(request)) co_return fail(std::move(*missing));

@@ -5,9 +5,10 @@
 
 namespace orvane::config {
 
-// A new, independent table on every call: endpoint and model per slot, the two
-// Codex slots switched off with service tier "priority", the maker's slots with
-// every member unset, and no key, plan, route or list anywhere. `azure_openai`,
+// A new, independent table on every call: each slot as its provider's
+// settings rule presets it (endpoint and model; the two Codex slots switched
+// off with service tier "priority"), the maker's slots with every member
+// unset, and no key, plan, route or list anywhere. `azure_openai`,
 // `custom_api` and `custom_providers` stay absent.
 AiProviders ai_provider_presets();
 

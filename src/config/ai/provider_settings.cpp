@@ -1,90 +1,14 @@
 #include "config/ai/provider_settings.h"
 
-#include <array>
-
-#include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_ids.h"
+#include "config/ai/provider_settings_rules.h"
 #include "core/text.h"
 
 namespace orvane::config {
 
-namespace {
+namespace provider_settings_lookup {
 
-using SlotMember = std::optional<AiProviderConfig> AiProviders::*;
-using LegacyText = std::optional<std::string> LegacyAiCorrectionKeys::*;
 using SlotText = std::optional<std::string> AiProviderConfig::*;
-
-// What decides the switch of a provider whose slot leaves `enabled` unset.
-enum class EnabledWhenUnset { api_key, off, signed_in };
-
-// Where one provider id reads its settings. Fields a row leaves null or
-// empty are not read (the id answers none for them).
-struct LookupRow {
-  std::string_view id;
-  SlotMember slot = nullptr;
-  LegacyText legacy_endpoint = nullptr;
-  LegacyText legacy_model = nullptr;
-  LegacyText legacy_api_key = nullptr;
-  std::string_view default_endpoint{};  // when the slot or its field is absent
-  std::string_view default_model{};
-  bool reads_endpoint = true;
-  bool reads_api_key = true;
-  EnabledWhenUnset enabled = EnabledWhenUnset::api_key;
-};
-
-using L = LegacyAiCorrectionKeys;
-using P = AiProviders;
-
-constexpr std::array<LookupRow, 27> kRows{{
-    {"volcengine", &P::volcengine, &L::corrector_volcengine_endpoint, &L::corrector_volcengine_model,
-     &L::corrector_volcengine_api_key},
-    {"openai", &P::openai, &L::corrector_openai_endpoint, &L::corrector_openai_model, &L::corrector_openai_api_key},
-    {"zhipu", &P::zhipu, &L::corrector_zhipu_endpoint, &L::corrector_zhipu_model, &L::corrector_zhipu_api_key},
-    {"deepseek", &P::deepseek, &L::corrector_deepseek_endpoint, &L::corrector_deepseek_model,
-     &L::corrector_deepseek_api_key},
-    {"qwen", &P::qwen, &L::corrector_qwen_endpoint, &L::corrector_qwen_model, &L::corrector_qwen_api_key},
-    {"kimi", &P::kimi, &L::corrector_kimi_endpoint, &L::corrector_kimi_model, &L::corrector_kimi_api_key},
-    {"minimax", &P::minimax, &L::corrector_minimax_endpoint, &L::corrector_minimax_model,
-     &L::corrector_minimax_api_key},
-    {"openai_compatible", &P::openai_compatible, &L::corrector_openai_compatible_endpoint,
-     &L::corrector_openai_compatible_model, &L::corrector_openai_compatible_api_key},
-    {.id = "xai", .slot = &P::xai, .default_endpoint = kXaiBaseUrl, .default_model = "grok-4.5"},
-    {.id = "stepfun", .slot = &P::stepfun, .default_endpoint = kStepFunBaseUrl, .default_model = "step-3.7-flash"},
-    // Endpoint and key follow the Ark plan rule below.
-    {.id = "ark_coding", .slot = &P::ark_coding, .default_model = "doubao-seed-2.0-mini"},
-    {.id = "minimax_token_plan", .slot = &P::minimax_token_plan},
-    {.id = "siliconflow", .slot = &P::siliconflow},
-    {.id = "mimo", .slot = &P::mimo},
-    {.id = "mimo_token_plan", .slot = &P::mimo_token_plan},
-    {.id = "openrouter", .slot = &P::openrouter},
-    {.id = "gemini", .slot = &P::gemini},
-    {.id = "claude", .slot = &P::claude},
-    {.id = "azure_openai", .slot = &P::azure_openai},
-    {.id = "custom_api", .slot = &P::custom_api},
-    {.id = "ollama",
-     .slot = &P::ollama,
-     .legacy_endpoint = &L::corrector_ollama_endpoint,
-     .legacy_model = &L::corrector_ollama_model,
-     .reads_api_key = false,
-     .enabled = EnabledWhenUnset::off},
-    {.id = "lm_studio", .slot = &P::lm_studio, .enabled = EnabledWhenUnset::off},
-    {.id = "local_codex", .slot = &P::local_codex, .reads_endpoint = false, .reads_api_key = false,
-     .enabled = EnabledWhenUnset::off},
-    {.id = "codex", .slot = &P::local_codex, .reads_endpoint = false, .reads_api_key = false,
-     .enabled = EnabledWhenUnset::off},
-    {.id = "codex_oauth", .slot = &P::codex_oauth, .reads_endpoint = false, .reads_api_key = false,
-     .enabled = EnabledWhenUnset::off},
-    // The maker's services: "orvane" has its own slot type, the member
-    // providers read nothing here.
-    {.id = "orvane", .reads_endpoint = false},
-    {.id = "orvane_member", .reads_endpoint = false, .reads_api_key = false, .enabled = EnabledWhenUnset::signed_in},
-}};
-
-const LookupRow* find_row(std::string_view id) {
-  for (const auto& row : kRows)
-    if (row.id == id) return &row;
-  return nullptr;
-}
 
 std::optional<std::string> non_blank(const std::optional<std::string>& text) {
   return core::is_absent_or_blank(text) ? std::nullopt : text;
@@ -109,155 +33,145 @@ const CustomProvider* find_custom(const AppConfig& config, std::string_view id) 
   return nullptr;
 }
 
-std::optional<std::string> legacy(const AppConfig& config, LegacyText field) {
+std::optional<std::string> legacy(const AppConfig& config, LegacyAiText field) {
   return field ? non_blank(config.legacy_ai_correction.*field) : std::nullopt;
 }
 
+// The rule's slot in the table, when both are there.
+const AiProviderConfig* rule_slot(const AppConfig& config, const ProviderSettingsRule& rule) {
+  const AiProviders* table = provider_table(config);
+  if (!table || !rule.slot) return nullptr;
+  const auto& slot = table->*rule.slot;
+  return slot ? &*slot : nullptr;
+}
+
 // Slot first (a blank value skips to the flat key, an absent one takes the
-// built-in default), then the flat key.
-std::optional<std::string> slot_then_flat(const AppConfig& config, const LookupRow& row, SlotText field,
-                                          LegacyText flat, std::string_view fallback) {
-  if (const AiProviders* table = provider_table(config); table && row.slot) {
-    const auto& slot = table->*row.slot;
+// preset when the rule falls back on it), then the flat key.
+std::optional<std::string> slot_then_flat(const AppConfig& config, const ProviderSettingsRule& rule, SlotText field,
+                                          LegacyAiText flat, std::optional<std::string_view> fallback) {
+  if (provider_table(config) && rule.slot) {
+    const AiProviderConfig* slot = rule_slot(config, rule);
     if (slot && (*slot).*field) {
       if (auto value = non_blank((*slot).*field)) return value;
-    } else if (!fallback.empty()) {
-      return std::string(fallback);
+    } else if (rule.falls_back_on_preset && fallback && !fallback->empty()) {
+      return std::string(*fallback);
     }
   }
   return legacy(config, flat);
 }
 
-const AiProviderConfig* ark_slot(const AppConfig& config) {
-  const AiProviders* table = provider_table(config);
-  return table && table->ark_coding ? &*table->ark_coding : nullptr;
+std::optional<std::string_view> preset_endpoint(const ProviderSettingsRule& rule) {
+  return rule.preset ? rule.preset->endpoint : std::nullopt;
 }
 
-std::optional<std::string> ark_plan_api_key(const AiProviderConfig& slot) {
-  if (slot.ark_plan) {
-    const ArkPlanAccessConfig& plan = *slot.ark_plan;
-    const std::optional<std::string>* chosen = &plan.agent_plan_api_key;
-    if (plan.access_method == "coding_plan" ||
-        (plan.access_method != "agent_plan" && slot.endpoint && slot.endpoint->find("/api/coding/") != std::string::npos))
-      chosen = &plan.coding_plan_api_key;
-    if (auto key = trimmed_key(*chosen)) return key;
-  }
-  return trimmed_key(slot.api_key);
-}
-
-std::optional<std::string> ark_plan_endpoint(const AiProviderConfig* slot) {
-  if (!slot) return std::string(kArkAgentPlanBaseUrl);
-  if (slot->ark_plan && slot->ark_plan->access_method == "agent_plan") return std::string(kArkAgentPlanBaseUrl);
-  if (slot->ark_plan && slot->ark_plan->access_method == "coding_plan") return std::string(kArkCodingPlanBaseUrl);
-  if (!slot->endpoint) return std::string(kArkAgentPlanBaseUrl);
-  return non_blank(slot->endpoint);
+std::optional<std::string_view> preset_model(const ProviderSettingsRule& rule) {
+  return rule.preset ? rule.preset->model : std::nullopt;
 }
 
 bool signed_in(const AppConfig& config) { return config.auth && config.auth->user.has_value(); }
 
 // The slot's own switch, when the slot is there and says.
-std::optional<bool> slot_switch(const AiProviders& table, std::string_view id) {
-  if (id == "orvane") return table.orvane ? table.orvane->enabled : std::nullopt;
-  if (id == "kestova_member") return table.kestova_member ? table.kestova_member->enabled : std::nullopt;
-  const LookupRow* row = find_row(id);
-  if (!row || !row->slot) return std::nullopt;
-  const auto& slot = table.*row->slot;
+std::optional<bool> slot_switch(const AiProviders& table, const ProviderSettingsRule& rule) {
+  if (rule.own_switch) return rule.own_switch(table);
+  if (!rule.slot) return std::nullopt;
+  const auto& slot = table.*rule.slot;
   return slot ? slot->enabled : std::nullopt;
 }
 
-}  // namespace
+}  // namespace provider_settings_lookup
 
 std::optional<std::string> provider_endpoint_from_config(const AppConfig& config, std::string_view id) {
+  using namespace provider_settings_lookup;
   if (is_custom_id(id)) {
     const CustomProvider* custom = find_custom(config, id);
     return custom ? non_blank(custom->endpoint) : std::nullopt;
   }
-  if (id == "ark_coding") return provider_table(config) ? ark_plan_endpoint(ark_slot(config)) : std::nullopt;
-  const LookupRow* row = find_row(id);
-  if (!row || !row->reads_endpoint) return std::nullopt;
-  return slot_then_flat(config, *row, &AiProviderConfig::endpoint, row->legacy_endpoint, row->default_endpoint);
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  if (!rule) return std::nullopt;
+  if (rule->endpoint) return rule->endpoint(config);
+  if (!rule->reads_endpoint) return std::nullopt;
+  return slot_then_flat(config, *rule, &AiProviderConfig::endpoint, rule->legacy_endpoint, preset_endpoint(*rule));
 }
 
 std::optional<std::string> provider_model_from_config(const AppConfig& config, std::string_view id) {
+  using namespace provider_settings_lookup;
   if (is_custom_id(id)) {
     const CustomProvider* custom = find_custom(config, id);
     return custom ? non_blank(custom->model) : std::nullopt;
   }
-  const LookupRow* row = find_row(id);
-  if (!row || !row->slot) return std::nullopt;
-  return slot_then_flat(config, *row, &AiProviderConfig::model, row->legacy_model, row->default_model);
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  if (!rule || !rule->slot) return std::nullopt;
+  return slot_then_flat(config, *rule, &AiProviderConfig::model, rule->legacy_model, preset_model(*rule));
 }
 
 std::optional<std::string> provider_api_key_from_config(const AppConfig& config, std::string_view id) {
+  using namespace provider_settings_lookup;
   if (is_custom_id(id)) {
     const CustomProvider* custom = find_custom(config, id);
     return custom ? trimmed_key(custom->api_key) : std::nullopt;
   }
-  if (id == "ark_coding") {
-    const AiProviderConfig* slot = ark_slot(config);
-    return slot ? ark_plan_api_key(*slot) : std::nullopt;
-  }
-  if (id == "orvane") {
-    const AiProviders* table = provider_table(config);
-    if (table && table->orvane)
-      if (auto key = trimmed_key(table->orvane->api_key)) return key;
-    return trimmed_key(config.legacy_ai_correction.corrector_orvane_api_key);
-  }
-  const LookupRow* row = find_row(id);
-  if (!row || !row->reads_api_key) return std::nullopt;
-  const auto key = slot_then_flat(config, *row, &AiProviderConfig::api_key, row->legacy_api_key, {});
-  return trimmed_key(key);
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  if (!rule) return std::nullopt;
+  if (rule->api_key) return rule->api_key(config);
+  if (!rule->reads_api_key || !rule->slot) return std::nullopt;
+  return trimmed_key(slot_then_flat(config, *rule, &AiProviderConfig::api_key, rule->legacy_api_key, std::nullopt));
 }
 
 bool is_provider_enabled(const AppConfig& config, std::string_view id) {
-  const LookupRow* row = find_row(id);
+  using namespace provider_settings_lookup;
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
   if (const AiProviders* table = provider_table(config)) {
-    if (id == "orvane_member") return signed_in(config);
+    if (rule && rule->enabled == EnabledWhenUnset::signed_in) return signed_in(config);
     if (is_custom_id(id)) {
       if (const CustomProvider* custom = find_custom(config, id))
         return custom->enabled.value_or(false) && !core::is_absent_or_blank(custom->endpoint);
-    } else if (auto set = slot_switch(*table, id)) {
-      return *set;
+    } else if (rule) {
+      if (auto set = slot_switch(*table, *rule)) return *set;
     }
   }
-  if (row && row->enabled == EnabledWhenUnset::off) return false;
+  if (rule && rule->enabled == EnabledWhenUnset::off) return false;
   return provider_api_key_from_config(config, id).has_value();
 }
 
 std::optional<std::string> provider_slot_model(const AiProviders& providers, std::string_view id) {
-  if (id == "orvane_member") return providers.orvane_member ? non_blank(providers.orvane_member->model) : std::nullopt;
+  using namespace provider_settings_lookup;
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  if (!rule) return std::nullopt;
+  if (rule->own_slot_model) return rule->own_slot_model(providers);
   // The start-up normalisation's own mapping leaves these slots out.
-  if (id == "minimax_token_plan" || id == "mimo" || id == "mimo_token_plan" || id == "stepfun") return std::nullopt;
-  const LookupRow* row = find_row(id);
-  if (!row || !row->slot) return std::nullopt;
-  const auto& slot = providers.*row->slot;
+  if (!rule->assistant_copies_slot_model || !rule->slot) return std::nullopt;
+  const auto& slot = providers.*rule->slot;
   return slot ? non_blank(slot->model) : std::nullopt;
 }
 
 std::optional<std::string> azure_api_version_for_provider(const AppConfig& config, std::string_view id) {
-  const AiProviders* table = provider_table(config);
-  if (id != "azure_openai" || !table || !table->azure_openai) return std::nullopt;
-  return non_blank(table->azure_openai->api_version);
+  using namespace provider_settings_lookup;
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  const AiProviderConfig* slot = rule && rule->reads_api_version ? rule_slot(config, *rule) : nullptr;
+  return slot ? non_blank(slot->api_version) : std::nullopt;
 }
 
 std::optional<std::string> volcengine_fast_service_tier(const AppConfig& config, std::string_view id) {
-  const AiProviders* table = provider_table(config);
-  if (id != "volcengine" || !table || !table->volcengine || !table->volcengine->service_tier) return std::nullopt;
-  const std::string& tier = *table->volcengine->service_tier;
+  using namespace provider_settings_lookup;
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  const AiProviderConfig* slot = rule && rule->reads_service_tier ? rule_slot(config, *rule) : nullptr;
+  if (!slot || !slot->service_tier) return std::nullopt;
+  const std::string& tier = *slot->service_tier;
   return core::trim_white_space(tier) == "fast" ? std::optional(tier) : std::nullopt;
 }
 
 std::optional<std::string> provider_reasoning_effort(const AppConfig& config, std::string_view id) {
-  if (id == "stepfun") return "low";
-  if (id == "xai") return default_reasoning_effort_for_model(provider_model_from_config(config, id).value_or("grok-4.5"));
+  using namespace provider_settings_lookup;
   if (is_custom_id(id)) {
     const CustomProvider* custom = find_custom(config, id);
     return custom ? non_blank(custom->reasoning_effort) : std::nullopt;
   }
-  return std::nullopt;
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  return rule && rule->reasoning_effort ? rule->reasoning_effort(config) : std::nullopt;
 }
 
 std::optional<std::string> input_assistant_model(const AppConfig& config, std::string_view id) {
+  using provider_settings_lookup::non_blank;
   if (config.ai && config.ai->input_assistant)
     if (auto model = non_blank(config.ai->input_assistant->model)) return model;
   return provider_model_from_config(config, id);
@@ -265,9 +179,11 @@ std::optional<std::string> input_assistant_model(const AppConfig& config, std::s
 
 std::optional<OpenRouterRoutePreference> openrouter_route_for_model(const AppConfig& config, std::string_view id,
                                                                     std::string_view model) {
-  const AiProviders* table = provider_table(config);
-  if (id != "openrouter" || !table || !table->openrouter || !table->openrouter->openrouter_routes) return std::nullopt;
-  const OpenRouterRoutes& routes = *table->openrouter->openrouter_routes;
+  using namespace provider_settings_lookup;
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  const AiProviderConfig* slot = rule && rule->reads_routes ? rule_slot(config, *rule) : nullptr;
+  if (!slot || !slot->openrouter_routes) return std::nullopt;
+  const OpenRouterRoutes& routes = *slot->openrouter_routes;
   const auto found = routes.find(std::string(model));
   if (found == routes.end()) return std::nullopt;
   const std::string mode = core::ascii_lower(core::trim_white_space(found->second.mode.value_or("auto")));

@@ -19,18 +19,19 @@ std::optional<std::string> provider_endpoint_from_config(const AppConfig& config
 std::optional<std::string> provider_model_from_config(const AppConfig& config, std::string_view id);
 std::optional<std::string> provider_api_key_from_config(const AppConfig& config, std::string_view id);
 
-// The slot's `enabled` when set; otherwise on exactly when a key is
-// configured, except the local servers and the Codex ids (off) and the
-// account provider (on while a user is signed in).
+// The slot's `enabled` when set; otherwise as the id's rule says: on
+// exactly when a key is configured, off (the local servers and the Codex
+// ids), or on while a user is signed in (the account provider).
 bool is_provider_enabled(const AppConfig& config, std::string_view id);
 
 // The slot's model as stored when present and not blank ("codex" reads the
-// `local_codex` slot; the token-plan slots, "mimo" and "stepfun" give none);
-// no fallbacks. The start-up normalisation copies it to the input assistant.
+// `local_codex` slot; rules that keep the assistant's model apart give
+// none); no fallbacks. The start-up normalisation copies it to the input assistant.
 std::optional<std::string> provider_slot_model(const AiProviders& providers, std::string_view id);
 
 std::optional<std::string> azure_api_version_for_provider(const AppConfig& config, std::string_view id);
-// "fast" (as stored) when the Volcengine slot asks for the fast tier.
+// "fast" (as stored) when the slot of an id whose tier reaches requests
+// (Volcengine) asks for the fast tier.
 std::optional<std::string> volcengine_fast_service_tier(const AppConfig& config, std::string_view id);
 std::optional<std::string> provider_reasoning_effort(const AppConfig& config, std::string_view id);
 // `ai.input_assistant.model` when not blank, else the provider's model.

@@ -1,21 +1,24 @@
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_settings.h"
 #include "config/ai/provider_presets.h"
+#include "config/ai/provider_settings_rules.h"
 #include "config/migration/ai_normalization.h"
-#include "config/model_id_migrations.h"
 
 namespace orvane::config {
 
 namespace {
 
-void migrate_flash_lite_preview(std::optional<std::string>& model) {
-  if (model == "gemini-3.1-flash-lite-preview") model = "gemini-3.1-flash-lite";
-}
-
-void migrate_model_for_provider(const std::optional<std::string>& provider, std::optional<std::string>& model) {
-  if (provider == "gemini") migrate_flash_lite_preview(model);
-  else if (provider == "qwen") migrate_qwen_model_id(model);
-  else if (provider == "xai") migrate_grok_model_id(model);
+// The model ids a service retired, in its slot and in the features that
+// name its provider.
+void migrate_retired_model_ids(AiProviders& providers, InputAssistantSettings& assistant, ChatModelSettings& chat) {
+  for (const ProviderSettingsRule& rule : builtin_provider_settings_rules()) {
+    if (!rule.migrate_model || !rule.slot) continue;
+    if (auto& slot = providers.*rule.slot) rule.migrate_model(slot->model);
+  }
+  for (auto [provider, model] : {std::pair{&assistant.provider, &assistant.model}, std::pair{&chat.provider, &chat.model}}) {
+    const ProviderSettingsRule* rule = *provider ? find_provider_settings_rule(**provider) : nullptr;
+    if (rule && rule->migrate_model) rule->migrate_model(*model);
+  }
 }
 
 // A managed local Codex runs through the Codex sign-in: its choices move to
@@ -52,9 +55,7 @@ AiConfig normalize_ai_config(AiConfig ai) {
   ai.memory_learning = normalize_memory_learning(ai.memory_learning.value_or(default_memory_learning_settings()));
   ai.codex_network = normalize_codex_network(ai.codex_network.value_or(default_codex_network_settings()));
 
-  migrate_flash_lite_preview(ai.providers->gemini->model);
-  migrate_model_for_provider(assistant.provider, assistant.model);
-  migrate_model_for_provider(chat.provider, chat.model);
+  migrate_retired_model_ids(*ai.providers, assistant, chat);
 
   move_managed_local_codex(ai);
 

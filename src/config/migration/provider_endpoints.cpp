@@ -1,11 +1,10 @@
-#include <array>
 #include <utility>
 
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_presets.h"
+#include "config/ai/provider_settings_rules.h"
 #include "config/config_utilities.h"
 #include "config/migration/ai_normalization.h"
-#include "config/model_id_migrations.h"
 #include "core/text.h"
 
 namespace orvane::config {
@@ -18,18 +17,6 @@ const std::string_view minimax_mainland_url = kMiniMaxBaseUrl;
 namespace {
 
 using SlotMember = std::optional<AiProviderConfig> AiProviders::*;
-
-// Slots merged with their preset, in processing order (`ark_coding` after its plan step).
-constexpr std::array<SlotMember, 22> kPresetSlots{
-    &AiProviders::minimax_token_plan, &AiProviders::qwen,       &AiProviders::xai,
-    &AiProviders::volcengine,         &AiProviders::openai,     &AiProviders::zhipu,
-    &AiProviders::deepseek,           &AiProviders::kimi,       &AiProviders::minimax,
-    &AiProviders::siliconflow,        &AiProviders::mimo,       &AiProviders::mimo_token_plan,
-    &AiProviders::ark_coding,         &AiProviders::stepfun,    &AiProviders::openai_compatible,
-    &AiProviders::openrouter,         &AiProviders::ollama,     &AiProviders::local_codex,
-    &AiProviders::codex_oauth,        &AiProviders::gemini,     &AiProviders::claude,
-    &AiProviders::lm_studio,
-};
 
 std::string_view without_trailing_slashes(std::string_view text) {
   text = core::trim_white_space(text);
@@ -73,15 +60,14 @@ AiProviderConfig merge_provider_preset(AiProviderConfig user, const AiProviderCo
 AiProviders migrate_provider_endpoints(AiProviders providers) {
   const AiProviders presets = ai_provider_presets();
   migrate_ark_coding_plan(providers.ark_coding);
-  for (SlotMember member : kPresetSlots) {
-    const AiProviderConfig preset = (presets.*member).value_or(AiProviderConfig{});
-    providers.*member = merge_provider_preset((providers.*member).value_or(AiProviderConfig{}), preset);
+  for (const ProviderSettingsRule& rule : builtin_provider_settings_rules()) {
+    if (!rule.preset || !rule.slot) continue;
+    const AiProviderConfig preset = (presets.*rule.slot).value_or(AiProviderConfig{});
+    providers.*rule.slot = merge_provider_preset((providers.*rule.slot).value_or(AiProviderConfig{}), preset);
   }
   auto& token_plan = providers.minimax_token_plan->endpoint;
   if (token_plan && without_trailing_slashes(*token_plan) == minimax_international_url)
     token_plan = std::string(minimax_mainland_url);
-  migrate_qwen_model_id(providers.qwen->model);
-  migrate_grok_model_id(providers.xai->model);
   for (SlotMember member : {&AiProviders::azure_openai, &AiProviders::custom_api})
     if (providers.*member) providers.*member = merge_provider_preset(std::move(*(providers.*member)), {});
   return providers;

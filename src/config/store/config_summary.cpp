@@ -7,7 +7,9 @@
 
 #include <fmt/ranges.h>
 
+#include "config/ai/provider_ids.h"
 #include "config/ai/provider_settings.h"
+#include "config/ai/provider_settings_rules.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"
 #include "core/text.h"
@@ -86,27 +88,21 @@ bool provider_credentials_in(const AppConfig& config, const CredentialPaths& pat
                              std::string_view raw_id) {
   const std::string id(core::trim_white_space(raw_id));
   if (id.empty() || id == "none") return false;
-  if (id == "ollama" || id == "lm_studio" || id == "local_codex" || id == "codex_oauth") return true;
-  if (is_member_id(id)) return signed_in(config);
-  if (id.starts_with("custom_provider_"))
+  if (id.starts_with(custom_provider_id_prefix))
     return has_credentials_under(paths, "ai.providers.custom_providers." + sanitize_log_label(id));
-  return has_credentials_under(key_paths, "ai.providers." + sanitize_log_label(id));
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  if (rule && rule->credential == ProviderCredential::none) return true;
+  if (rule && rule->credential == ProviderCredential::login_token) return signed_in(config);
+  const std::string_view key = rule && !rule->slot_key.empty() ? rule->slot_key : std::string_view(id);
+  return has_credentials_under(key_paths, "ai.providers." + sanitize_log_label(key));
 }
 
-std::string correction_model_label(const AppConfig& config, const std::string& id) {
+// The configured model, else the one the rule names for `use`.
+std::string rule_model_label(std::optional<std::string> model, const std::string& id,
+                             std::string_view ProviderSettingsRule::* use) {
   if (id.empty() || id == "none") return "none";
-  if (id == "orvane") return "orvane";
-  if (is_member_id(id)) return "orvane-flash";
-  return summary_model_label(provider_model_from_config(config, id));
-}
-
-std::string assistant_model_label(const AppConfig& config, const std::string& id) {
-  if (id.empty() || id == "none") return "none";
-  std::optional<std::string> model = input_assistant_model(config, id);
-  if (!model) {
-    if (id == "codex" || id == "local_codex" || id == "codex_oauth") model = "gpt-5.5:low";
-    else if (is_member_id(id)) model = "orvane-pro";
-  }
+  const ProviderSettingsRule* rule = find_provider_settings_rule(id);
+  if (!model && rule && !((*rule).*use).empty()) model = std::string((*rule).*use);
   return summary_model_label(model);
 }
 
@@ -229,10 +225,14 @@ ConfigSummary build_config_summary(const AppConfig& config) {
   summary.asr_enabled = asr_enabled_label(config.asr);
   summary.asr_credential = asr_credential(config, paths);
   summary.correction = summary_provider_label(correction_id);
-  summary.correction_model = correction_model_label(config, trimmed(correction_id));
+  const std::string correction_provider = trimmed(correction_id);
+  summary.correction_model = rule_model_label(provider_model_from_config(config, correction_provider),
+                                              correction_provider, &ProviderSettingsRule::correction_model);
   summary.correction_credential = provider_credentials_in(config, paths, key_paths, correction_id.value_or(""));
   summary.assistant = summary_provider_label(assistant_id);
-  summary.assistant_model = assistant_model_label(config, trimmed(assistant_id));
+  const std::string assistant_provider = trimmed(assistant_id);
+  summary.assistant_model = rule_model_label(input_assistant_model(config, assistant_provider), assistant_provider,
+                                             &ProviderSettingsRule::assistant_model);
   summary.assistant_model_set = assistant && !trimmed(assistant->model).empty();
   summary.assistant_credential = provider_credentials_in(config, paths, key_paths, assistant_id.value_or(""));
   summary.audio = audio_label(config.audio_device);
