@@ -31,4 +31,6 @@ AppConfig default_app_config() {
 
 AppConfig clone_app_config(const AppConfig& config) { return config; }
 
+bool signed_in(const AppConfig& config) { return config.auth && config.auth->user.has_value(); }
+
 }  // namespace orvane::config

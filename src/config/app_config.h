@@ -58,4 +58,7 @@ AppConfig default_app_config();
 // The copy every reader of the live configuration works on.
 AppConfig clone_app_config(const AppConfig& config);
 
+// Whether the configuration holds a signed-in account's user.
+bool signed_in(const AppConfig& config);
+
 }  // namespace orvane::config

@@ -10,11 +10,11 @@ namespace orvane::core {
 
 namespace {
 
-constexpr std::uint8_t kInvalid = 0xFF;
+constexpr std::uint8_t kNoSymbol = 0xFF;
 
 constexpr std::array<std::uint8_t, 256> kSymbolValues = [] {
   std::array<std::uint8_t, 256> values{};
-  values.fill(kInvalid);
+  values.fill(kNoSymbol);
   constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t i = 0; i < alphabet.size(); ++i)
     values[static_cast<std::uint8_t>(alphabet[i])] = static_cast<std::uint8_t>(i);
@@ -55,7 +55,7 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   for (std::size_t i = 0; i < data_length; ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
     const std::uint8_t value = kSymbolValues[byte];
-    if (value == kInvalid) return fail(fmt::format("Invalid symbol {}, offset {}.", byte, i));
+    if (value == kNoSymbol) return fail(fmt::format("Invalid symbol {}, offset {}.", byte, i));
     accumulator = (accumulator << 6) | value;
     bits += 6;
     if (bits >= 8) {

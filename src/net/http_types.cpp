@@ -27,6 +27,14 @@ std::string_view kind_text(HttpErrorKind kind) {
 }
 }  // namespace
 
+bool is_http_token(std::string_view text) {
+  static constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
+  return !text.empty() && std::ranges::all_of(text, [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 32 && u < 127 && kSeparators.find(c) == std::string_view::npos;
+  });
+}
+
 std::optional<std::string> find_header(const HttpHeaders& headers, std::string_view name) {
   for (const auto& header : headers) {
     if (equals_ascii_case(header.name, name)) return header.value;

@@ -19,6 +19,9 @@ using HttpHeaders = std::vector<HttpHeader>;
 // Value of the first header named `name` (ASCII case-insensitive).
 std::optional<std::string> find_header(const HttpHeaders& headers, std::string_view name);
 
+// Whether `text` is an HTTP token (a method or header name): visible ASCII without separators.
+bool is_http_token(std::string_view text);
+
 // One part of a multipart/form-data body: in-memory data or a file on disk.
 struct MultipartPart {
   std::string name{};

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "core/text.h"
 
 namespace orvane::net {
 
 namespace {
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 constexpr std::string_view kMask = "***";
 }  // namespace
 
@@ -21,7 +17,7 @@ bool is_secret_name(std::string_view name) {
       "auth",     "signature",     "sig",    "cookie",   "set_cookie",     "credential", "credentials",
       "x_api_key", "x_goog_api_key", "api_key", "auth_key", "proxy_authorization", "client_secret"};
   static constexpr std::array<std::string_view, 5> kSuffixes = {"_key", "_secret", "_token", "_password", "_signature"};
-  std::string normal = ascii_lower(name);
+  std::string normal = core::ascii_lower(name);
   std::ranges::replace(normal, '-', '_');
   return std::ranges::find(kNames, normal) != kNames.end() ||
          std::ranges::any_of(kSuffixes, [&normal](std::string_view suffix) { return normal.ends_with(suffix); });

@@ -6,17 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "core/text.h"
 
 namespace orvane::net {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 template <std::size_t N>
 bool contains_any(std::string_view text, const std::array<std::string_view, N>& words) {
@@ -85,10 +80,10 @@ bool is_retryable_transport_error(const HttpError& error) {
   return is_retryable_error(error.summary());
 }
 
-bool is_retryable_error(std::string_view message) { return contains_any(ascii_lower(message), kTransportWords); }
+bool is_retryable_error(std::string_view message) { return contains_any(core::ascii_lower(message), kTransportWords); }
 
 bool is_content_safety_error(std::string_view message) {
-  return contains_any(ascii_lower(message), kContentSafetyPhrases);
+  return contains_any(core::ascii_lower(message), kContentSafetyPhrases);
 }
 
 std::string redact_error_urls(std::string_view text) {

@@ -36,6 +36,16 @@ void record_voice_input_latency_phase(VoiceInputLatency& latency, std::string_vi
   latency.phase(stage, step_start);
 }
 
+void record_voice_input_latency_mark(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage,
+                                     std::chrono::steady_clock::time_point at) {
+  if (latency) latency->mark(stage, at);
+}
+
+void record_voice_input_latency_phase(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage,
+                                      std::chrono::steady_clock::time_point step_start) {
+  if (latency) latency->phase(stage, step_start);
+}
+
 log::Level latency_stage_level(std::string_view stage) {
   for (std::string_view word : {"failed", "cancel", "timeout", "error"}) {
     if (stage.find(word) != std::string_view::npos) return log::Level::warn;

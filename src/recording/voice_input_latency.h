@@ -2,6 +2,7 @@
 // The latency trail of one dictation: log lines that measure each step after
 // the user's stop from the instant the stop was accepted. Any thread may log.
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ class VoiceInputLatency : public history::VoiceInputLatencySink {
 void record_voice_input_latency_mark(VoiceInputLatency& latency, std::string_view stage,
                                      std::chrono::steady_clock::time_point at);
 void record_voice_input_latency_phase(VoiceInputLatency& latency, std::string_view stage,
+                                      std::chrono::steady_clock::time_point step_start);
+// The same for a dictation that may have no trail (assistant sources, cancels): nothing then.
+void record_voice_input_latency_mark(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage,
+                                     std::chrono::steady_clock::time_point at);
+void record_voice_input_latency_phase(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage,
                                       std::chrono::steady_clock::time_point step_start);
 
 // Failures, cancels, timeouts and errors warn; the few stages a user waits on

@@ -30,13 +30,6 @@ using net::WebSocketMessage;
 
 using orvane::test::two_workers;
 
-std::string header(const test::HttpHeaders& headers, std::string_view name) {
-  for (const auto& h : headers) {
-    if (h.name == name) return h.value;
-  }
-  return "<missing>";
-}
-
 bool eventually(const std::function<bool()>& done) {
   for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
   return done();
@@ -82,9 +75,9 @@ TEST(AliyunQwenClient, StreamedDictationGivesTheJoinedCompletedTranscriptions) {
   EXPECT_EQ(final_text(outcome), "今天天气很好");
 
   const auto handshake = server.handshakes().at(0);
-  EXPECT_EQ(header(handshake, "Authorization"), "Bearer test-key");
-  EXPECT_EQ(header(handshake, "OpenAI-Beta"), "realtime=v1");
-  EXPECT_EQ(header(handshake, "Host"), server.qwen_url().substr(5, server.qwen_url().find('/', 5) - 5))
+  EXPECT_EQ(test::header_value(handshake, "Authorization"), "Bearer test-key");
+  EXPECT_EQ(test::header_value(handshake, "OpenAI-Beta"), "realtime=v1");
+  EXPECT_EQ(test::header_value(handshake, "Host"), server.qwen_url().substr(5, server.qwen_url().find('/', 5) - 5))
       << "the configured endpoint's host";
   const auto session = server.sessions().at(0);
   EXPECT_EQ(session.target, "/api-ws/v1/realtime?model=qwen3-asr-flash-realtime");
@@ -199,7 +192,7 @@ TEST(AliyunFunAsrClient, DictationSendsRawPcmAndGivesTheEndedSentencesThenDelete
 
   const auto session = server.sessions().at(0);
   EXPECT_EQ(session.target, "/api-ws/v1/inference/");
-  EXPECT_EQ(header(server.handshakes().at(0), "Authorization"), "Bearer test-key");
+  EXPECT_EQ(test::header_value(server.handshakes().at(0), "Authorization"), "Bearer test-key");
   const Json run_task = Json::parse(session.texts.at(0));
   EXPECT_EQ(run_task["payload"]["model"], "fun-asr-realtime");
   EXPECT_EQ(run_task["payload"]["parameters"]["vocabulary_id"], "vocab-1");

@@ -38,13 +38,6 @@ VolcengineConnect connect_to(const test::FakeVolcengineServer& server, std::stri
           .streaming = model != "bigmodel_nostream"};
 }
 
-std::string header(const test::HttpHeaders& headers, std::string_view name) {
-  for (const auto& h : headers) {
-    if (h.name == name) return h.value;
-  }
-  return "<missing>";
-}
-
 // Three 200 ms chunks, an empty one (skipped), the last packet, then reads up to the final text.
 asio::awaitable<AsrOutcome> dictate_three_chunks(VolcengineConnect connect) {
   auto client = co_await volcengine_asr_connect(std::move(connect));
@@ -71,9 +64,9 @@ TEST(VolcengineClient, SendsConfigThenNumberedAudioThenTheNegatedLastPacketAndRe
 
   ASSERT_EQ(server.targets(), std::vector<std::string>{"/api/v3/sauc/bigmodel_nostream"});
   const test::HttpHeaders handshake = server.handshakes().at(0);
-  EXPECT_EQ(header(handshake, "X-Api-Key"), "test-key");
-  EXPECT_EQ(header(handshake, "X-Api-Resource-Id"), "volc.seedasr.sauc.duration");
-  EXPECT_EQ(header(handshake, "X-Api-Request-Id").size(), 36u);
+  EXPECT_EQ(test::header_value(handshake, "X-Api-Key"), "test-key");
+  EXPECT_EQ(test::header_value(handshake, "X-Api-Resource-Id"), "volc.seedasr.sauc.duration");
+  EXPECT_EQ(test::header_value(handshake, "X-Api-Request-Id").size(), 36u);
 
   const auto frames = server.frames();
   ASSERT_EQ(frames.size(), 5u);
@@ -196,7 +189,7 @@ TEST_F(VolcengineConnectTiming, AnAttemptThatTimesOutIsTriedOnceMoreAfterThePaus
   ASSERT_TRUE(connected);
   EXPECT_TRUE(connected->has_value()) << connected->error();
   const auto handshakes = server.handshakes();
-  EXPECT_NE(header(handshakes[0], "X-Api-Request-Id"), header(handshakes[1], "X-Api-Request-Id"))
+  EXPECT_NE(test::header_value(handshakes[0], "X-Api-Request-Id"), test::header_value(handshakes[1], "X-Api-Request-Id"))
       << "each attempt has its own ids";
 }
 

@@ -9,8 +9,7 @@ namespace {
 using testing_support::check_record_cases;
 using testing_support::RecordCase;
 using testing_support::text_only;
-
-constexpr std::string_view unset_provider = R"({"enabled":null,"endpoint":null,"api_key":null,"model":null})";
+using testing_support::unset_provider;
 
 TEST(AiProviderConfigRecord, ReadsEveryFormAndWritesBack) {
   const RecordCase cases[] = {

@@ -18,6 +18,8 @@ namespace orvane::config::testing_support {
 inline constexpr std::string_view error_marker = "error: ";
 // For `value_expected`: the case holds what a parsed value cannot (a repeated key).
 inline constexpr std::string_view text_only = "text only";
+// A provider record with every field unset, as written back.
+inline constexpr std::string_view unset_provider = R"({"enabled":null,"endpoint":null,"api_key":null,"model":null})";
 
 struct RecordCase {
   const char* name;

@@ -13,6 +13,7 @@ namespace {
 using testing_support::check_record_cases;
 using testing_support::RecordCase;
 using testing_support::text_only;
+using testing_support::unset_provider;
 
 // The compact form of a provider table: the 27 slots in table order, null
 // unless `filled` names them, then `custom_providers` when given.
@@ -30,7 +31,6 @@ std::string table_with(const std::map<std::string_view, std::string_view>& fille
   return out;
 }
 
-constexpr std::string_view unset_provider = R"({"enabled":null,"endpoint":null,"api_key":null,"model":null})";
 
 TEST(AiProvidersRecord, ReadsEveryFormAndWritesAllSlotsInOrder) {
   const std::string empty = table_with({});

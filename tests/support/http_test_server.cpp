@@ -24,6 +24,14 @@ namespace orvane::test {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+
+std::string header_value(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (header.name == name) return header.value;
+  }
+  return "<missing>";
+}
+
 using asio::use_awaitable;
 
 namespace {

@@ -20,6 +20,9 @@ struct HttpHeader {
 };
 using HttpHeaders = std::vector<HttpHeader>;
 
+// The value of the first header named exactly `name`, or "<missing>".
+std::string header_value(const HttpHeaders& headers, std::string_view name);
+
 // One server-sent event, written as "event: <event>" (when not empty) and
 // one "data: <line>" per line of `data`, then a blank line.
 struct SseEvent {

@@ -9,11 +9,6 @@ namespace {
 
 using json = nlohmann::json;
 
-Result<json> as_null(Result<void> done) {
-  if (!done) return fail(done.error());
-  return json(nullptr);
-}
-
 }  // namespace
 
 // g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
@@ -39,7 +34,7 @@ platform::CommandTask set_audio_device(CommandCall call) {
   auto device_id = call.arg<std::string>("deviceId");
   if (!device_id) co_return fail(device_id.error());
   auto set = [services = (*audio)->services, id = std::move(*device_id)] {
-    return as_null(audio::set_audio_device(*services, id));
+    return null_or_error(audio::set_audio_device(*services, id));
   };
   co_return co_await core::runtime::spawn_blocking(std::move(set));
 }
@@ -50,7 +45,7 @@ platform::CommandTask start_volume_monitoring(CommandCall call) {
   auto device_id = call.arg<std::string>("deviceId");
   if (!device_id) co_return fail(device_id.error());
   auto start = [services = (*audio)->services, id = std::move(*device_id)] {
-    return as_null(audio::start_volume_monitoring(*services, id));
+    return null_or_error(audio::start_volume_monitoring(*services, id));
   };
   co_return co_await core::runtime::spawn_blocking(std::move(start));
 }
@@ -58,7 +53,7 @@ platform::CommandTask start_volume_monitoring(CommandCall call) {
 platform::CommandTask stop_volume_monitoring(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
-  auto stop = [services = (*audio)->services] { return as_null(audio::stop_volume_monitoring(*services)); };
+  auto stop = [services = (*audio)->services] { return null_or_error(audio::stop_volume_monitoring(*services)); };
   co_return co_await core::runtime::spawn_blocking(std::move(stop));
 }
 

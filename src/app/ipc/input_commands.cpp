@@ -18,11 +18,6 @@ Result<std::shared_ptr<InputSystem>> input_system(const CommandCall& call) {
   return call.managed(&ManagedStates::input, "state");
 }
 
-Result<json> as_null(const Result<void>& done) {
-  if (!done) return fail(done.error());
-  return json(nullptr);
-}
-
 // Starting a monitor waits for its hook thread's handshake and stopping one
 // joins its threads: the work runs on the blocking pool.
 template <class Work>
@@ -33,7 +28,7 @@ platform::CommandTask on_input(CommandCall call, Work work) {
     auto triggers = input->triggers();
     return work(*input, triggers);
   };
-  co_return as_null(co_await core::runtime::spawn_blocking(std::move(job)));
+  co_return null_or_error(co_await core::runtime::spawn_blocking(std::move(job)));
 }
 
 }  // namespace
@@ -54,7 +49,7 @@ platform::CommandTask restart_keyboard_monitor(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
-  co_return as_null(co_await input::restart_keyboard_monitor(std::move(triggers), (*input)->recording()));
+  co_return null_or_error(co_await input::restart_keyboard_monitor(std::move(triggers), (*input)->recording()));
 }
 
 platform::CommandTask pause_global_hotkeys(CommandCall call) {
@@ -74,14 +69,14 @@ platform::CommandTask start_hotkey_recording(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
-  co_return as_null(input::start_hotkey_recording(triggers));
+  co_return null_or_error(input::start_hotkey_recording(triggers));
 }
 
 platform::CommandTask stop_hotkey_recording(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
-  co_return as_null(input::stop_hotkey_recording(triggers));
+  co_return null_or_error(input::stop_hotkey_recording(triggers));
 }
 
 platform::CommandTask init_mouse_monitor(CommandCall call) {

@@ -32,11 +32,6 @@ Result<std::shared_ptr<local::LocalModelState>> model_state(const CommandCall& c
 // Answers keep their declared key order only as far as the dispatcher's JSON does.
 json plain(const nlohmann::ordered_json& value) { return json::parse(value.dump()); }
 
-Result<json> null_or_error(const Result<void>& result) {
-  if (!result) return fail(result.error());
-  return json(nullptr);
-}
-
 }  // namespace
 
 platform::CommandTask check_model_status(CommandCall call) {

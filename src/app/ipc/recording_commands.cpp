@@ -17,23 +17,18 @@ Result<recording::RecordingApp*> recording_of(const CommandCall& call) {
   return (*system)->recording.get();
 }
 
-Result<json> as_null(const Result<void>& done) {
-  if (!done) return fail(done.error());
-  return json(nullptr);
-}
-
 platform::CommandTask start(CommandCall call, bool test_mode) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   Result<void> started = co_await recording::start_recording_from_ui(**recording, test_mode);
-  co_return as_null(started);
+  co_return null_or_error(started);
 }
 
 platform::CommandTask toggle(CommandCall call, bool test_mode) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   Result<void> toggled = co_await recording::toggle_recording_from_ui(**recording, test_mode);
-  co_return as_null(toggled);
+  co_return null_or_error(toggled);
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ platform::CommandTask undo_cancel_task(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   Result<void> undone = co_await recording::undo_cancel_task(**recording);
-  co_return as_null(undone);
+  co_return null_or_error(undone);
 }
 
 platform::CommandTask test_text_normalization(CommandCall call) {

@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 constexpr platform::Rgba kLightBackground{0xF2, 0xF3, 0xF5, 0xFF};
 constexpr platform::Rgba kDarkBackground{0x11, 0x11, 0x11, 0xFF};
 
-Result<json> null_or_error(const Result<void>& result) {
-  if (!result) return fail(result.error());
-  return json(nullptr);
-}
-
 struct FolderTexts {
   const char* folder;
   const char* opening;

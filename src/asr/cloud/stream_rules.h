@@ -16,9 +16,12 @@
 namespace orvane::asr::cloud {
 
 // A read waits at most one slice before the session checks its deadline again;
-// a stream's close and the service's answer to it get two seconds.
+// a stream's close and the service's answer to it get two seconds; one send
+// to the service, and one wait for its next message, get ten.
 inline constexpr std::chrono::milliseconds kReadSlice{25};
 inline constexpr std::chrono::seconds kCloseLimit{2};
+inline constexpr std::chrono::seconds kSendLimit{10};
+inline constexpr std::chrono::seconds kReadLimit{10};
 
 // A refused handshake: its status decides (408, 429, 5xx retry). Otherwise
 // the text (addresses masked, lower-cased): a refusal word never retries, a

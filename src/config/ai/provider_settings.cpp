@@ -68,8 +68,6 @@ std::optional<std::string_view> preset_model(const ProviderSettingsRule& rule) {
   return rule.preset ? rule.preset->model : std::nullopt;
 }
 
-bool signed_in(const AppConfig& config) { return config.auth && config.auth->user.has_value(); }
-
 // The slot's own switch, when the slot is there and says.
 std::optional<bool> slot_switch(const AiProviders& table, const ProviderSettingsRule& rule) {
   if (rule.own_switch) return rule.own_switch(table);

@@ -11,15 +11,7 @@
 namespace orvane::config {
 namespace {
 
-constexpr std::string_view kTarget = "orvane_desktop_lib::config::hotkey_config";
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
+constexpr std::string_view kHotkeyConfigTarget = "orvane_desktop_lib::config::hotkey_config";
 
 bool is_any_of(std::string_view text, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) {
@@ -35,7 +27,7 @@ std::optional<HotkeyCombo> migrated_combo(const std::optional<HotkeyCombo>& stor
                                           std::string_view log_prefix) {
   if (has_any_key(stored)) return stored;
   if (!windows_key) return std::nullopt;
-  log::info(kTarget, "{}{}", log_prefix, *windows_key);
+  log::info(kHotkeyConfigTarget, "{}{}", log_prefix, *windows_key);
   return legacy_hotkey_keys(*windows_key);
 }
 
@@ -50,11 +42,11 @@ std::optional<std::string> normalize_windows_key_name(const std::optional<std::s
 
 std::string find_alternative_macos_key(std::string_view key) {
   if (key == "Option") {
-    log::info(kTarget, "[Hotkey Conflict] Special case: current key is Option, returning Fn");
+    log::info(kHotkeyConfigTarget, "[Hotkey Conflict] Special case: current key is Option, returning Fn");
     return "Fn";
   }
   std::string alternative = "Option";
-  log::info(kTarget, "[Hotkey Conflict] Found alternative macOS key: {}", alternative);
+  log::info(kHotkeyConfigTarget, "[Hotkey Conflict] Found alternative macOS key: {}", alternative);
   return alternative;
 }
 
@@ -66,7 +58,7 @@ std::string find_alternative_macos_key(std::string_view key) {
 std::string find_alternative_windows_key(std::string_view key, const std::vector<KeySpec>* avoid) {
   std::string alternative = key == "RightAlt" ? "CapsLock" : "RightAlt";
   if (avoid && legacy_hotkey_keys(alternative).keys == *avoid) alternative = "CapsLock";
-  log::info(kTarget, "[Hotkey Conflict] Found alternative Windows key: {}", alternative);
+  log::info(kHotkeyConfigTarget, "[Hotkey Conflict] Found alternative Windows key: {}", alternative);
   return alternative;
 }
 
@@ -79,38 +71,38 @@ void correct_hotkey_conflicts(HotkeyConfig& config, bool freemode_from_windows_k
   bool corrected = false;
   if (config.macos_recording_key && config.macos_freemode_key &&
       *config.macos_recording_key == *config.macos_freemode_key) {
-    log::warn(kTarget, "[Hotkey Conflict] macOS recording and freemode keys conflict: both set to '{}'",
+    log::warn(kHotkeyConfigTarget, "[Hotkey Conflict] macOS recording and freemode keys conflict: both set to '{}'",
               *config.macos_recording_key);
     config.macos_freemode_key = find_alternative_macos_key(*config.macos_recording_key);
-    log::info(kTarget, "[Hotkey Conflict] Auto-corrected macOS freemode key to: {}", *config.macos_freemode_key);
+    log::info(kHotkeyConfigTarget, "[Hotkey Conflict] Auto-corrected macOS freemode key to: {}", *config.macos_freemode_key);
     corrected = true;
   }
   if (config.windows_recording_key && config.windows_freemode_key &&
       *config.windows_recording_key == *config.windows_freemode_key) {
-    log::warn(kTarget, "[Hotkey Conflict] Windows recording and freemode keys conflict: both set to '{}'",
+    log::warn(kHotkeyConfigTarget, "[Hotkey Conflict] Windows recording and freemode keys conflict: both set to '{}'",
               *config.windows_recording_key);
     const bool rebuild_freemode = freemode_from_windows_key && config.recording_hotkey && config.freemode_hotkey &&
                                   config.recording_hotkey->keys == config.freemode_hotkey->keys;
     config.windows_freemode_key = find_alternative_windows_key(
         *config.windows_recording_key, rebuild_freemode ? &config.recording_hotkey->keys : nullptr);
-    log::info(kTarget, "[Hotkey Conflict] Auto-corrected Windows freemode key to: {}",
+    log::info(kHotkeyConfigTarget, "[Hotkey Conflict] Auto-corrected Windows freemode key to: {}",
               *config.windows_freemode_key);
     if (rebuild_freemode) config.freemode_hotkey = legacy_hotkey_keys(*config.windows_freemode_key);
     corrected = true;
   }
   if (corrected) {
-    log::info(kTarget, "[Hotkey Conflict] Startup conflict detection completed, conflicts auto-corrected");
+    log::info(kHotkeyConfigTarget, "[Hotkey Conflict] Startup conflict detection completed, conflicts auto-corrected");
   }
 }
 
 }  // namespace
 
 HotkeyCombo legacy_hotkey_keys(std::string_view name) {
-  std::string key = ascii_lower(core::trim_white_space(name));
+  std::string key = core::ascii_lower(core::trim_white_space(name));
   if (is_any_of(key, {"alt", "rightalt"})) return HotkeyCombo{{KeySpec::RAlt}, true};
   if (is_any_of(key, {"caps", "capslock"})) return HotkeyCombo{{KeySpec::CapsLock}, true};
   if (!is_any_of(key, {"ctrl", "ctrlwin", "ctrl+win"})) {
-    log::warn(kTarget, "Unknown legacy Windows hotkey: {}, defaulting to LCtrl+LWin", name);
+    log::warn(kHotkeyConfigTarget, "Unknown legacy Windows hotkey: {}, defaulting to LCtrl+LWin", name);
   }
   return HotkeyCombo{{KeySpec::LCtrl, KeySpec::LWin}, true};
 }
@@ -128,23 +120,23 @@ HotkeyConfig migrate_hotkey_config(HotkeyConfig given) {
   const bool legacy_user =
       !given.unified_hotkey_mode && (has_any_key(result.recording_hotkey) || has_any_key(result.freemode_hotkey));
   if (legacy_user) {
-    log::debug(kTarget,
+    log::debug(kHotkeyConfigTarget,
                "[Config Migration] Legacy user detected (has old hotkey config), keeping unified_hotkey_mode = None");
     if (!result.unified_hotkey) result.unified_hotkey = result.freemode_hotkey ? result.freemode_hotkey
                                                                               : defaults.unified_hotkey;
   } else {
-    log::debug(kTarget, "[Config Migration] New user or upgraded user, applying unified mode defaults");
+    log::debug(kHotkeyConfigTarget, "[Config Migration] New user or upgraded user, applying unified mode defaults");
     if (!result.unified_hotkey) result.unified_hotkey = defaults.unified_hotkey;
     if (!result.unified_hotkey_mode) result.unified_hotkey_mode = defaults.unified_hotkey_mode;
     const bool short_records = *result.unified_hotkey_mode == HotkeyPressMode::ShortPressRecord;
     if (!result.short_press_action) {
       result.short_press_action = short_records ? HotkeyPressAction::VoiceInput : HotkeyPressAction::VoiceAssistant;
-      log::info(kTarget, "[Config Migration v4->v5] Migrating short_press_action from unified_hotkey_mode: {}",
+      log::info(kHotkeyConfigTarget, "[Config Migration v4->v5] Migrating short_press_action from unified_hotkey_mode: {}",
                 fmt_hotkey_press_action(*result.short_press_action));
     }
     if (!result.long_press_action) {
       result.long_press_action = short_records ? HotkeyPressAction::VoiceAssistant : HotkeyPressAction::VoiceInput;
-      log::info(kTarget, "[Config Migration v4->v5] Migrating long_press_action from unified_hotkey_mode: {}",
+      log::info(kHotkeyConfigTarget, "[Config Migration v4->v5] Migrating long_press_action from unified_hotkey_mode: {}",
                 fmt_hotkey_press_action(*result.long_press_action));
     }
   }

@@ -8,7 +8,7 @@
 namespace orvane::config {
 namespace {
 
-constexpr std::string_view kTarget = "orvane_desktop_lib::secure_storage";
+constexpr std::string_view kSecureStorageTarget = "orvane_desktop_lib::secure_storage";
 
 using platform::CredentialError;
 using platform::CredentialErrorKind;
@@ -45,7 +45,7 @@ Result<void> store_auth_token(platform::CredentialStore& store, std::string_view
   } else {
     return {};
   }
-  log::warn(kTarget, "[SecureStorage] Failed to store token: {}", description);
+  log::warn(kSecureStorageTarget, "[SecureStorage] Failed to store token: {}", description);
   return fail("Keychain store failed: " + description);
 }
 
@@ -56,10 +56,10 @@ platform::CredentialResult<std::optional<std::string>> read_auth_token(platform:
     case CredentialErrorKind::not_found:
       return std::optional<std::string>();
     case CredentialErrorKind::invalid_entry:
-      log::warn(kTarget, "[SecureStorage] Failed to create keyring entry: {}", describe(token.error()));
+      log::warn(kSecureStorageTarget, "[SecureStorage] Failed to create keyring entry: {}", describe(token.error()));
       break;
     default:
-      log::warn(kTarget, "[SecureStorage] Failed to retrieve token: {}", describe(token.error()));
+      log::warn(kSecureStorageTarget, "[SecureStorage] Failed to retrieve token: {}", describe(token.error()));
   }
   return std::unexpected(std::move(token.error()));
 }
@@ -75,10 +75,10 @@ void delete_auth_token(platform::CredentialStore& store) {
     case CredentialErrorKind::not_found:
       break;
     case CredentialErrorKind::invalid_entry:
-      log::warn(kTarget, "[SecureStorage] Failed to create keyring entry for deletion: {}", describe(deleted.error()));
+      log::warn(kSecureStorageTarget, "[SecureStorage] Failed to create keyring entry for deletion: {}", describe(deleted.error()));
       break;
     default:
-      log::warn(kTarget, "[SecureStorage] Failed to delete token: {}", describe(deleted.error()));
+      log::warn(kSecureStorageTarget, "[SecureStorage] Failed to delete token: {}", describe(deleted.error()));
   }
 }
 

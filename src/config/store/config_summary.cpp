@@ -45,8 +45,6 @@ std::string summary_model_label(const std::optional<std::string>& model) {
 
 bool is_member_id(std::string_view id) { return id == "orvane_member" || id == "kestova_member"; }
 
-bool signed_in(const AppConfig& config) { return config.auth && config.auth->user.has_value(); }
-
 std::string switch_label(const std::optional<bool>& on) {
   if (!on) return "missing";
   return *on ? "enabled" : "disabled";

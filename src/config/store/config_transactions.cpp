@@ -11,6 +11,7 @@
 #include "config/store/config_guard.h"
 #include "config/store/config_operation_lock.h"
 #include "config/store/config_validation.h"
+#include "core/text.h"
 #include "core/runtime/blocking_pool.h"
 #include "log/log.h"
 
@@ -18,19 +19,12 @@ namespace orvane::config {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // Keys whose values the agent's tool may never set, wherever they stand.
 bool is_protected_key(std::string_view key) {
   static constexpr std::array<std::string_view, 11> kKeys{
       "api_key",  "access_token", "token_plan_api_key", "agent_plan_api_key", "coding_plan_api_key", "app_id",
       "endpoint", "base_url",     "proxy_url",          "no_proxy",           "ark_plan"};
-  const std::string lower = ascii_lower(key);
+  const std::string lower = core::ascii_lower(key);
   return std::ranges::find(kKeys, lower) != kKeys.end();
 }
 

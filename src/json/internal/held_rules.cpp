@@ -9,7 +9,7 @@
 namespace orvane::json {
 namespace {
 
-[[noreturn]] void fail(std::string message) { throw ReadError{std::move(message), false}; }
+[[noreturn]] void throw_read_error(std::string message) { throw ReadError{std::move(message), false}; }
 
 }  // namespace
 
@@ -34,26 +34,26 @@ std::string describe_held(const HeldView& value, const TreeRules& rules) {
 std::size_t find_tag(const HeldView& tag, std::span<const std::string_view> tags, const TreeRules& rules) {
   if (tag.kind == Kind::string) {
     const auto found = std::find(tags.begin(), tags.end(), tag.text);
-    if (found == tags.end()) fail(unknown_variant_message(tag.text, tags));
+    if (found == tags.end()) throw_read_error(unknown_variant_message(tag.text, tags));
     return static_cast<std::size_t>(found - tags.begin());
   }
   // Only a buffered body may name its variant by position.
   if (rules.buffered && tag.kind == Kind::number && tag.number.type == Number::Type::u64) {
     if (tag.number.u >= tags.size()) {
-      fail("invalid value: integer `" + std::to_string(tag.number.u) + "`, expected variant index 0 <= i < " +
+      throw_read_error("invalid value: integer `" + std::to_string(tag.number.u) + "`, expected variant index 0 <= i < " +
            std::to_string(tags.size()));
     }
     return static_cast<std::size_t>(tag.number.u);
   }
-  fail("invalid type: " + describe_held(tag, rules) + ", expected variant identifier");
+  throw_read_error("invalid type: " + describe_held(tag, rules) + ", expected variant identifier");
 }
 
 void fail_over_long_array(std::size_t length, std::size_t fields, const TreeRules& rules) {
   if (rules.buffered) {
-    fail("invalid length " + std::to_string(length) + ", expected " + std::to_string(fields) +
+    throw_read_error("invalid length " + std::to_string(length) + ", expected " + std::to_string(fields) +
          (fields == 1 ? " element in sequence" : " elements in sequence"));
   }
-  fail("invalid length " + std::to_string(length) + ", expected fewer elements in array");
+  throw_read_error("invalid length " + std::to_string(length) + ", expected fewer elements in array");
 }
 
 }  // namespace orvane::json

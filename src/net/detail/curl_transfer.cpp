@@ -11,14 +11,6 @@ namespace {
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool is_token(std::string_view text) {
-  static constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
-  return !text.empty() && std::ranges::all_of(text, [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 32 && u < 127 && kSeparators.find(c) == std::string_view::npos;
-  });
-}
-
 bool is_redirect(unsigned status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -55,9 +47,9 @@ HttpBodyStream::Transfer::~Transfer() {
 std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& request, const HttpClientOptions& options,
                                                            const std::string& proxy) {
   safe_url = redact_url_secrets(request.url);
-  if (!is_token(request.method)) return builder_error(safe_url, "invalid HTTP method");
+  if (!is_http_token(request.method)) return builder_error(safe_url, "invalid HTTP method");
   for (const auto& header : request.headers) {
-    if (!is_token(header.name) || has_line_break(header.value)) {
+    if (!is_http_token(header.name) || has_line_break(header.value)) {
       return builder_error(safe_url, "invalid header " + header.name);
     }
   }

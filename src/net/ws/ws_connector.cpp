@@ -39,14 +39,6 @@ std::unexpected<WsConnectError> failure(std::string_view message) {
   return std::unexpected(detail::ws_connect_error(message));
 }
 
-bool is_token(std::string_view text) {
-  static constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
-  return !text.empty() && std::ranges::all_of(text, [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 32 && u < 127 && kSeparators.find(c) == std::string_view::npos;
-  });
-}
-
 // A call, not `{}`: a braced temporary inside co_await is destroyed twice by g++ 12.
 KeepAlive nothing_to_keep_alive() { return {}; }
 
@@ -126,7 +118,7 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
                                                const Handshake& step, steady_clock::time_point start) {
   const std::string target = step.uri.host_port();
   log::debug(kWsProxyLog, "[WSProxy] route=http_client_ws mode={} target={}", mode_label, target);
-  if (!is_token(step.request.method)) co_return failure("WebSocket 请求方法无效: invalid HTTP method");
+  if (!is_http_token(step.request.method)) co_return failure("WebSocket 请求方法无效: invalid HTTP method");
   const auto send_start = steady_clock::now();
   auto send_failed = [&](const std::string& text) {
     const std::string redacted = redact_error_urls(text);

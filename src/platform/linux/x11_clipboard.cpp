@@ -53,7 +53,7 @@ struct Received {
 
 // An INCR transfer to one requestor, driven by its property deletions.
 struct OutgoingTransfer {
-  Window requestor;
+  ::Window requestor;
   Atom property;
   Atom type;
   int bits;
@@ -96,7 +96,7 @@ class X11Clipboard::Owner {
 
   // Owner thread from here on.
   ClipboardSnapshot snapshot() {
-    const Window owner = XGetSelectionOwner(display_, clipboard_);
+    const ::Window owner = XGetSelectionOwner(display_, clipboard_);
     if (owner == 0L) return {};
     if (owner == window_) return content_;
     const auto deadline = Clock::now() + kSnapshotLimit;
@@ -135,7 +135,7 @@ class X11Clipboard::Owner {
   }
 
   Result<std::optional<std::string>> read_text() {
-    const Window owner = XGetSelectionOwner(display_, clipboard_);
+    const ::Window owner = XGetSelectionOwner(display_, clipboard_);
     if (owner == 0L) return std::optional<std::string>();
     if (owner == window_) {
       for (const auto& entry : content_)
@@ -385,7 +385,7 @@ class X11Clipboard::Owner {
     return nullptr;
   }
 
-  void send_entry(Window requestor, Atom property, const ClipboardSnapshotEntry& entry) {
+  void send_entry(::Window requestor, Atom property, const ClipboardSnapshotEntry& entry) {
     const Atom type = atom(entry.type.empty() ? entry.format : entry.type);
     const int bits = entry.bits == 16 || entry.bits == 32 ? entry.bits : 8;
     if (entry.data.size() <= chunk_bytes_) {
@@ -442,7 +442,7 @@ class X11Clipboard::Owner {
   }
 
   Display* display_;
-  Window window_ = 0;
+  ::Window window_ = 0;
   Atom clipboard_ = 0, transfer_property_ = 0, incr_ = 0;
   std::size_t chunk_bytes_ = 0;
   int wake_fd_ = -1;

@@ -28,12 +28,6 @@ constexpr std::uint64_t kShortestKeptMs = 500;
 constexpr std::uint64_t kProtectedFromMs = 5000;
 constexpr auto kBatchCollectLimit = std::chrono::seconds(10);
 
-void mark(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage, MonotonicInstant at) {
-  if (latency) record_voice_input_latency_mark(*latency, stage, at);
-}
-void phase(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage, MonotonicInstant step_start) {
-  if (latency) record_voice_input_latency_phase(*latency, stage, step_start);
-}
 
 void restore_system_mute(RecordingApp& app) {
   if (app.system_mute) app.system_mute->restore_system_mute();
@@ -60,7 +54,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
     });
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
-  phase(request.latency, "audio_stream_stopped", step);
+  record_voice_input_latency_phase(request.latency, "audio_stream_stopped", step);
   co_await release_audio_thread_for_bluetooth(state);
 
   auto stop_signal = state.streaming_stop_signal->take();
@@ -68,13 +62,13 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   if (stop_signal) {
     if (!is_assistant_trigger_source(request.trigger_source)) {
       if (state.pending_voice_input_record_id->has_value()) {
-        mark(request.latency, "protected_record_reused", clock.now_monotonic());
+        record_voice_input_latency_mark(request.latency, "protected_record_reused", clock.now_monotonic());
       } else {
         step = clock.now_monotonic();
         std::vector<std::int16_t> samples = state.captured_samples->get();
-        phase(request.latency, "protected_audio_snapshot_ready", step);
+        record_voice_input_latency_phase(request.latency, "protected_audio_snapshot_ready", step);
         if (static_cast<std::uint64_t>(samples.size()) * 1000 < kProtectedFromMs * kSampleRate) {
-          mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
+          record_voice_input_latency_mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
         } else {
           config::AppConfig config = state::current_app_config(state);
           co_await create_protected_record(app, std::move(config), std::move(samples), request.latency,
@@ -87,7 +81,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   }
 
   if (!signalled) {
-    mark(request.latency, "stream_stop_signal_failed", clock.now_monotonic());
+    record_voice_input_latency_mark(request.latency, "stream_stop_signal_failed", clock.now_monotonic());
     log::warn(kLogTarget, "[stop_recording] Streaming stop signal failed or no stop_tx, forcing idle recovery");
     state.is_processing->store(false);
     reset_capture_buffers(state);
@@ -99,7 +93,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
     co_return Result<void>{};
   }
 
-  mark(request.latency, "stream_stop_signal_sent", clock.now_monotonic());
+  record_voice_input_latency_mark(request.latency, "stream_stop_signal_sent", clock.now_monotonic());
   state.is_processing->store(true);
   state.processing_trigger_source->put(request.trigger_source);
   emit_recording_status(app, "processing");
@@ -140,7 +134,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   Result<std::vector<std::int16_t>> collected = co_await core::runtime::spawn_blocking(std::move(collect));
   if (!collected) co_return fail(collected.error());
   std::vector<std::int16_t> samples = std::move(*collected);
-  phase(request.latency, "batch_audio_collected", step);
+  record_voice_input_latency_phase(request.latency, "batch_audio_collected", step);
   co_await release_audio_thread_for_bluetooth(state);
   restore_system_mute(app);
 
@@ -167,7 +161,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (effective_ms >= kProtectedFromMs && dictation) {
     co_await create_protected_record(app, config, samples, request.latency, /*streaming=*/false);
   } else {
-    mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
+    record_voice_input_latency_mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
   }
 
   const std::uint64_t seconds = n / kSampleRate;
@@ -198,7 +192,7 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
   const MonotonicInstant step = app.clock().now_monotonic();
   history::VoiceInputStaging staging{audio::write_wav_i16(samples, kSampleRate), std::move(asr.provider),
                                      std::move(asr.model), std::move(focus), latency};
-  phase(latency, "protected_wav_encoded", step);
+  record_voice_input_latency_phase(latency, "protected_wav_encoded", step);
   auto created = co_await history::voice_input_recovery_task(std::move(staging));
   if (!created) {
     if (streaming) {
@@ -215,7 +209,7 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
 
 boost::asio::awaitable<Result<void>> stop_recording_internal(RecordingApp& app, StopRequest request) {
   state::AppState& state = *app.state;
-  mark(request.latency, "stop_internal_started", app.clock().now_monotonic());
+  record_voice_input_latency_mark(request.latency, "stop_internal_started", app.clock().now_monotonic());
   if (!request.trigger_source.empty()) {
     log::debug(kLogTarget, "[stop_recording] Trigger source: {}", request.trigger_source);
   }

@@ -47,10 +47,6 @@ std::uint32_t peak_magnitude(const Samples& samples) {
   return peak;
 }
 
-void mark(const std::shared_ptr<VoiceInputLatency>& latency, std::string_view stage, Instant at) {
-  if (latency) record_voice_input_latency_mark(*latency, stage, at);
-}
-
 // The state of one session between the open stream and its end.
 class Session {
  public:
@@ -97,7 +93,7 @@ class Session {
     if (signal) {
       trigger_source_ = std::move(signal->reason);
       latency_ = std::move(signal->latency);
-      mark(latency_, "stream_stop_signal_received", clock_.now_monotonic());
+      record_voice_input_latency_mark(latency_, "stream_stop_signal_received", clock_.now_monotonic());
     }
     log::debug(kLogTarget, "{} Stop signal received with trigger_source '{}', processing remaining audio", kLog,
                trigger_source_);
@@ -160,13 +156,13 @@ class Session {
     if (!finished) co_return fail("音频刷新超时，请检查网络连接");
     if (!*finished) co_return fail("音频刷新失败: " + finished->error());
     log::debug(kLogTarget, "{} Audio flush sent, waiting for transcription result...", kLog);
-    mark(latency_, "asr_audio_flush_sent", clock_.now_monotonic());
+    record_voice_input_latency_mark(latency_, "asr_audio_flush_sent", clock_.now_monotonic());
     co_return Result<void>{};
   }
 
   asio::awaitable<StreamingAsrOutcome> wait_for_final_text() {
     const Instant waiting_since = clock_.now_monotonic();
-    mark(latency_, "asr_final_wait_started", waiting_since);
+    record_voice_input_latency_mark(latency_, "asr_final_wait_started", waiting_since);
     std::string text;
     for (;;) {
       const auto spent = std::chrono::duration_cast<std::chrono::seconds>(clock_.now_monotonic() - waiting_since);
@@ -184,7 +180,7 @@ class Session {
       text = std::move(std::get<asr::AsrFinal>(*outcome).text);
       break;
     }
-    mark(latency_, "asr_final_received", clock_.now_monotonic());
+    record_voice_input_latency_mark(latency_, "asr_final_received", clock_.now_monotonic());
     StreamingAsrResult result;
     result.model_ms = stream_->take_model_ms();
     result.correction = stream_->take_correction();
@@ -194,7 +190,7 @@ class Session {
               trigger_source_);
     const Instant closing = clock_.now_monotonic();
     (void)co_await stream_->close();
-    if (latency_) record_voice_input_latency_phase(*latency_, "asr_stream_closed", closing);
+    record_voice_input_latency_phase(latency_, "asr_stream_closed", closing);
 
     const bool near_silent = audio_.size() >= kNearSilentFrom && peak_magnitude(audio_) < kNearSilentBelow;
     result.text = asr::cloud::drop_near_silent_aliyun_result(input_.config.provider, std::move(text), near_silent);

@@ -11,6 +11,7 @@
 
 namespace orvane::asr {
 
+namespace aliyun_provider {
 namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
@@ -49,13 +50,14 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }
 
 }  // namespace
+}  // namespace aliyun_provider
 
 constinit const SpeechProvider aliyun_speech_provider{
     .name = "aliyun_qwen",
     .id = "aliyun_qwen",
-    .missing_settings = &missing_settings,
-    .streams_with = &streams_with,
-    .open_stream = &open_stream,
+    .missing_settings = &aliyun_provider::missing_settings,
+    .streams_with = &aliyun_provider::streams_with,
+    .open_stream = &aliyun_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_aliyun_request,
 };
 

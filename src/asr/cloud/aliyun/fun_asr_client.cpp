@@ -27,8 +27,6 @@ using namespace std::chrono_literals;
 using net::WebSocketMessage;
 
 constexpr auto kConnectLimit = 20s;
-constexpr auto kSendLimit = 10s;
-constexpr auto kReadLimit = 10s;
 constexpr auto kStartLimit = 8s;
 
 constexpr std::string_view kClosedBeforeStart = "阿里云 Fun-ASR 任务启动前连接关闭";

@@ -29,8 +29,6 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using net::WebSocketMessage;
 
-constexpr auto kSendLimit = 10s;
-constexpr auto kReadLimit = 10s;
 constexpr auto kSessionCreatedLimit = 5s;
 constexpr auto kSessionUpdatedLimit = 5s;
 

@@ -8,6 +8,7 @@
 
 namespace orvane::asr {
 
+namespace custom_provider {
 namespace {
 
 // The tests run in this order; the first that fails names what is missing.
@@ -25,12 +26,13 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 }
 
 }  // namespace
+}  // namespace custom_provider
 
 constinit const SpeechProvider custom_speech_provider{
     .name = "custom_asr",
     .id = "custom_asr_provider_",
     .id_is_prefix = true,
-    .missing_settings = &missing_settings,
+    .missing_settings = &custom_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_custom_provider,
 };
 

@@ -7,6 +7,7 @@
 
 namespace orvane::asr {
 
+namespace elevenlabs_provider {
 namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
@@ -33,13 +34,14 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }
 
 }  // namespace
+}  // namespace elevenlabs_provider
 
 constinit const SpeechProvider elevenlabs_speech_provider{
     .name = "elevenlabs",
     .id = "elevenlabs",
-    .missing_settings = &missing_settings,
-    .streams_with = &streams_with,
-    .open_stream = &open_stream,
+    .missing_settings = &elevenlabs_provider::missing_settings,
+    .streams_with = &elevenlabs_provider::streams_with,
+    .open_stream = &elevenlabs_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_elevenlabs,
 };
 

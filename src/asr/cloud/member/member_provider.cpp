@@ -9,6 +9,7 @@
 
 namespace orvane::asr {
 
+namespace member_provider {
 namespace {
 
 constexpr std::string_view kNeedsLogin = "需要登录";
@@ -43,14 +44,15 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription re
 }
 
 }  // namespace
+}  // namespace member_provider
 
 constinit const SpeechProvider member_speech_provider{
     .name = "orvane_member",
     .id = "orvane_member",
     .needs_login = true,
     .streams_with = &streams_always,
-    .open_stream = &open_stream,
-    .transcribe = &transcribe,
+    .open_stream = &member_provider::open_stream,
+    .transcribe = &member_provider::transcribe,
 };
 
 }  // namespace orvane::asr

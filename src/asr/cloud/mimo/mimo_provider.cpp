@@ -6,6 +6,7 @@
 
 namespace orvane::asr {
 
+namespace mimo_provider {
 namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
@@ -14,11 +15,12 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 }
 
 }  // namespace
+}  // namespace mimo_provider
 
 constinit const SpeechProvider mimo_speech_provider{
     .name = "mimo",
     .id = "mimo",
-    .missing_settings = &missing_settings,
+    .missing_settings = &mimo_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_mimo_provider,
 };
 

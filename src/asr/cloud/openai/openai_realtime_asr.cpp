@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 using net::WebSocketMessage;
 
 constexpr auto kSetupLimit = 10s;
-constexpr auto kSendLimit = 10s;
 
 const RealtimeServiceNames kNames{.endpoint = "OpenAI Realtime", .asr = "OpenAI Realtime ASR", .status_with_reason = true};
 

@@ -6,6 +6,7 @@
 
 namespace orvane::asr {
 
+namespace openai_realtime_provider {
 namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
@@ -25,13 +26,14 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }
 
 }  // namespace
+}  // namespace openai_realtime_provider
 
 constinit const SpeechProvider openai_realtime_speech_provider{
     .name = "openai_realtime",
     .id = "openai_realtime",
-    .missing_settings = &missing_settings,
+    .missing_settings = &openai_realtime_provider::missing_settings,
     .streams_with = &streams_always,
-    .open_stream = &open_stream,
+    .open_stream = &openai_realtime_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_openai_realtime,
 };
 

@@ -17,8 +17,6 @@ namespace {
 namespace asio = boost::asio;
 using nlohmann::ordered_json;
 
-constexpr auto kSendLimit = std::chrono::seconds(10);
-
 // One text frame within the limit: the timeout message, or the failure template with the socket's words.
 asio::awaitable<Result<void>> send_text(net::WsMessageStream& socket, std::string text, std::string_view timed_out,
                                         std::string_view failed_prefix) {

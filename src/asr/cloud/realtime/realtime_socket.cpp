@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "asr/cloud/log_target.h"
+#include "asr/cloud/stream_rules.h"
 #include "core/base64.h"
 #include "core/random.h"
 #include "core/runtime/time.h"
@@ -19,7 +20,6 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 constexpr auto kConnectLimit = 20s;
-constexpr auto kReadLimit = 10s;
 
 bool has_line_break(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
 

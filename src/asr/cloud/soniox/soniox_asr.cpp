@@ -23,8 +23,6 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using net::WebSocketMessage;
 
-constexpr auto kSendLimit = 10s;
-constexpr auto kReadLimit = 10s;
 constexpr std::size_t kMaxTerms = 500;
 constexpr std::size_t kMaxTermChars = 10000;
 constexpr std::size_t kFinishSilenceSamples = 3200;  // 200 ms at 16 kHz

@@ -6,6 +6,7 @@
 
 namespace orvane::asr {
 
+namespace soniox_provider {
 namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
@@ -26,13 +27,14 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }
 
 }  // namespace
+}  // namespace soniox_provider
 
 constinit const SpeechProvider soniox_speech_provider{
     .name = "soniox",
     .id = "soniox",
-    .missing_settings = &missing_settings,
+    .missing_settings = &soniox_provider::missing_settings,
     .streams_with = &streams_always,
-    .open_stream = &open_stream,
+    .open_stream = &soniox_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_soniox,
 };
 

@@ -5,6 +5,7 @@
 
 namespace orvane::asr {
 
+namespace stepfun_provider {
 namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
@@ -12,11 +13,12 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 }
 
 }  // namespace
+}  // namespace stepfun_provider
 
 constinit const SpeechProvider stepfun_speech_provider{
     .name = "stepfun",
     .id = "stepfun",
-    .missing_settings = &missing_settings,
+    .missing_settings = &stepfun_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_stepfun,
 };
 

@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kConfigAckLimit = 5s;
-constexpr auto kReadLimit = 10s;
 constexpr auto kCloseGrace = 100ms;
 
 const std::string kInterrupted = "Volcengine ASR 连接在转写完成前中断，请重试";

@@ -8,6 +8,7 @@
 
 namespace orvane::asr {
 
+namespace volcengine_provider {
 namespace {
 
 constexpr std::string_view kMissingCredentials = "请先配置火山引擎 API Key 或 App ID + Access Token";
@@ -33,13 +34,14 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }
 
 }  // namespace
+}  // namespace volcengine_provider
 
 constinit const SpeechProvider volcengine_speech_provider{
     .name = "volcengine",
     .id = "volcengine",
-    .missing_settings = &missing_settings,
+    .missing_settings = &volcengine_provider::missing_settings,
     .streams_with = &streams_always,
-    .open_stream = &open_stream,
+    .open_stream = &volcengine_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_volcengine,
 };
 
