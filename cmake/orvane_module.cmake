@@ -3,6 +3,8 @@
 # except in subfolders with a CMakeLists.txt of their own: those are libraries
 # of their own (src/platform/linux builds orvane_platform_linux).
 # Headers are included by path from src/ ("core/result.h").
+# Each module is also listed in the global ORVANE_MODULES ("name|folder|dep,dep"),
+# which the top-level list writes out for scripts/check-module-deps.
 function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,6 +24,15 @@ function(orvane_module name)
   add_library(orvane_${name} STATIC ${sources})
   target_include_directories(orvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(orvane_${name} PUBLIC ${ARG_DEPS})
+  string(REPLACE ";" "," deps "${ARG_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY ORVANE_MODULES "${name}|${CMAKE_CURRENT_SOURCE_DIR}|${deps}")
+endfunction()
+
+# orvane_write_module_list(<file>): one line per module, "name|folder|dep,dep".
+function(orvane_write_module_list file)
+  get_property(modules GLOBAL PROPERTY ORVANE_MODULES)
+  list(JOIN modules "\n" content)
+  file(WRITE ${file} "${content}\n")
 endfunction()
 
 # orvane_test(<module> [PER_SUITE] [DEPS <targets>...])
