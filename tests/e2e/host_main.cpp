@@ -5,9 +5,12 @@
 // standard input closes.
 //
 //   orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]
+//                   [--stored-login-token <token>]
 //
 // --account-service points the account flows at a stand-in; --secret-service
-// keeps the login token in the session's Secret Service instead of in memory.
+// keeps the login token in the session's Secret Service instead of in memory;
+// --stored-login-token starts with that token already in the (in-memory)
+// credential store, as after an earlier sign-in.
 //
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
@@ -49,12 +52,14 @@
 #include "asr/local/model_manager.h"
 #include "asr/local/net_download_transport.h"
 #include "core/atomic_file_faults.h"
+#include "config/secure_storage/token_store.h"
 #include "core/config_dir.h"
 #include "e2e/loopback_server.h"
 #include "e2e/relay_window_system.h"
 #include "fake_app/fake_application.h"
 #include "log/logging_setup.h"
 #include "platform/embedded_asset_table.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/secret_credential_store.h"
 #include "state/app_state.h"
@@ -97,12 +102,14 @@ int main(int argc, char** argv) {
   std::string config_base;
   std::string account_service;
   bool secret_service = false;
+  std::string stored_login_token;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--secret-service") secret_service = true;
     if (i + 1 == argc) break;
     if (flag == "--config-base") config_base = argv[i + 1];
     if (flag == "--account-service") account_service = argv[i + 1];
+    if (flag == "--stored-login-token") stored_login_token = argv[i + 1];
   }
   if (config_base.empty()) {
     std::fprintf(stderr, "usage: orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]\n");
@@ -112,6 +119,8 @@ int main(int argc, char** argv) {
   std::optional<ai::ScopedAccountServiceOverride> account_override;
   if (!account_service.empty()) account_override.emplace(ai::AccountService{account_service, ""});
   platform::SecretCredentialStore secret_store;
+  platform::MemoryCredentialStore earlier_sign_in;
+  if (!stored_login_token.empty() && !config::store_auth_token(earlier_sign_in, stored_login_token)) return 2;
   log::init_logging(false);
 
   e2e::LoopbackServer* server = nullptr;
@@ -119,7 +128,9 @@ int main(int argc, char** argv) {
   auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
 
   test::FakeApplication app(windows, {.virtual_time = true}, std::filesystem::path(config_base) / ".window-state.json",
-                            {"/usr/bin/orvane"}, secret_service ? &secret_store : nullptr);
+                            {"/usr/bin/orvane"}, secret_service                ? static_cast<platform::CredentialStore*>(&secret_store)
+                            : !stored_login_token.empty() ? &earlier_sign_in
+                                                          : nullptr);
   // The router belongs to one thread, as it does on the desktop: this one,
   // which serves `bridge` until standard input closes. Calls arrive on the
   // loopback server's connection threads and are handed over to it.

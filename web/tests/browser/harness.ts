@@ -31,9 +31,15 @@ export class Host {
   // `localModel`: the local speech model is installed (the tests' stand-in).
   // `history`: the records of transcriptions.json before start-up.
   // `files`: more files of the configuration folder (recordings), by relative path.
+  // `loginToken`: the account's token is in the credential store, as after an earlier sign-in.
   static async start(
     configJson?: string,
-    { localModel = false, history, files = {} }: { localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer> } = {},
+    {
+      localModel = false,
+      history,
+      files = {},
+      loginToken,
+    }: { localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer>; loginToken?: string } = {},
   ): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
     mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
@@ -48,13 +54,13 @@ export class Host {
       writeFileSync(join(configBase, 'Orvane', path), bytes);
     }
     if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
-    return Host.launch(configBase);
+    return Host.launch(configBase, loginToken === undefined ? [] : ['--stored-login-token', loginToken]);
   }
 
-  private static async launch(configBase: string): Promise<Host> {
+  private static async launch(configBase: string, extraArguments: string[] = []): Promise<Host> {
     const executable = process.env.ORVANE_E2E_HOST;
     if (!executable) throw new Error('ORVANE_E2E_HOST names the end-to-end host executable');
-    const child = spawn(executable, ['--config-base', configBase], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(executable, ['--config-base', configBase, ...extraArguments], { stdio: ['pipe', 'pipe', 'inherit'] });
     const origin = await new Promise<string>((resolve, reject) => {
       const lines = createInterface({ input: child.stdout as NodeJS.ReadableStream });
       lines.on('line', (line) => {

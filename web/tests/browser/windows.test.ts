@@ -16,7 +16,7 @@ afterAll(async () => {
 async function startWith(
   configJson?: string,
   onboarded = true,
-  options: { localModel?: boolean; seenWhatsNew?: boolean } = {},
+  options: { localModel?: boolean; seenWhatsNew?: boolean; loginToken?: string } = {},
 ): Promise<void> {
   host = await Host.start(configJson, options);
   context = await browser.newContext();
@@ -58,7 +58,10 @@ describe('main window', () => {
 
   it('a long display name ends inside the sidebar; the help submenu opens by click inside the window', async () => {
     const user = { id: 'u-1', displayName: '一位名字非常非常长的用户，长得足以越过侧栏的边缘', avatarUrl: '' };
-    await startWith(JSON.stringify({ config_version: 3, theme: 'dark', auth: { user } }), true, { seenWhatsNew: true });
+    await startWith(JSON.stringify({ config_version: 3, theme: 'dark', auth: { user } }), true, {
+      seenWhatsNew: true,
+      loginToken: 'token-of-an-earlier-sign-in',
+    });
     const page = await openPage(context, host, 'index.html');
     const name = page.locator('.user-center-trigger .user-name');
     await name.waitFor();
