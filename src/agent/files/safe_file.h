@@ -1,0 +1,87 @@
+#pragma once
+// Host files the agent touches for the user, opened so that a link put in the
+// file's place, a folder, a FIFO or a file swapped between the checks and the
+// open is refused. Blocking: call on the blocking pool, never on a runtime
+// worker or the main thread.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace orvane::agent {
+
+struct SafeFileError {
+  enum class Kind { invalid_path, not_found, symlink_not_allowed, not_regular_file, identity_changed, too_large, io };
+  Kind kind = Kind::io;
+  std::string message;            // invalid_path: what is wrong with it
+  std::error_code io_error;       // io: the system's error
+  std::uint64_t size = 0;         // too_large
+  std::uint64_t max_bytes = 0;    // too_large
+
+  static SafeFileError invalid_path(std::string message);
+  static SafeFileError of(Kind kind);
+  // A system error: "not found" becomes not_found, anything else io.
+  static SafeFileError from_system(std::error_code error);
+  static SafeFileError too_large_file(std::uint64_t size, std::uint64_t max_bytes);
+};
+
+// "invalid path: empty path", "file not found", "file too large: 9 bytes (max 8)", ...
+std::string fmt_safe_file_error(const SafeFileError& error);
+
+template <class T>
+using SafeFileResult = std::expected<T, SafeFileError>;
+
+// What the open descriptor says of the file. The identity of a file is all
+// four: a same-size replacement keeps size and often the time, never device
+// and inode.
+struct SafeFileMetadata {
+  std::uint64_t size = 0;
+  std::int64_t modified_time_ns = 0;  // last data change, ns since the Unix epoch
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool same_identity(const SafeFileMetadata& other) const {
+    return size == other.size && modified_time_ns == other.modified_time_ns && device == other.device &&
+           inode == other.inode;
+  }
+};
+
+// An open file and what was checked of it; the descriptor closes with it.
+class SafeOpenedFile {
+ public:
+  SafeOpenedFile(int fd, SafeFileMetadata metadata, std::filesystem::path final_path);
+  ~SafeOpenedFile();
+  SafeOpenedFile(SafeOpenedFile&& other) noexcept;
+  SafeOpenedFile& operator=(SafeOpenedFile&& other) noexcept;
+  SafeOpenedFile(const SafeOpenedFile&) = delete;
+  SafeOpenedFile& operator=(const SafeOpenedFile&) = delete;
+
+  int fd() const { return fd_; }
+  const SafeFileMetadata& metadata() const { return metadata_; }
+  // The canonical parent folder joined with the file's own name.
+  const std::filesystem::path& final_path() const { return final_path_; }
+
+ private:
+  friend SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path&, bool, std::uint64_t);
+  int fd_ = -1;
+  SafeFileMetadata metadata_;
+  std::filesystem::path final_path_;
+};
+
+// The canonical form of the path's folder (links in it followed) joined with
+// its last component, which is left as it is so a link there is still seen.
+// A bare name is taken in the current folder.
+SafeFileResult<std::filesystem::path> normalize_safe_path(const std::filesystem::path& path);
+
+// Opens an existing regular file for reading: the path's own entry is looked
+// at without following a link, the file opened without following one, and the
+// entry looked at again; it must still be the opened file. With
+// `enforce_limit`, a file larger than `max_bytes` is refused.
+SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path& path, bool enforce_limit,
+                                                 std::uint64_t max_bytes);
+
+// The rest of an opened file's bytes, from its current offset.
+SafeFileResult<std::string> read_opened_file(const SafeOpenedFile& file);
+
+}  // namespace orvane::agent
