@@ -53,41 +53,39 @@ class RecordingUi {
 // The correction context that goes with the account's speech service.
 using CorrectionContext = asr::cloud::MemberCorrectionSettings;
 
-// What other subsystems answer for a recording. Each default is what the
-// application does while that subsystem is not part of the build: no focus,
-// no correction provider, no assistant model, nothing to prefetch or cancel.
+// What other subsystems answer for a recording. The composition root answers
+// every one: a default here would leave a subsystem silently saying "no".
 class RecordingNeighbours {
  public:
   virtual ~RecordingNeighbours() = default;
 
   // Input triggers: the focused window, and the trigger state reset after a
   // stop or cancel that did not come from a hook (keyboard, then mouse).
-  virtual std::optional<input::FocusInfo> capture_focus() { return std::nullopt; }
-  virtual void reset_trigger_state() {}
+  virtual std::optional<input::FocusInfo> capture_focus() = 0;
+  virtual void reset_trigger_state() = 0;
 
   // Local recognition: the three files of "sensevoice-small" are present.
-  virtual bool local_model_present() { return false; }
+  virtual bool local_model_present() = 0;
 
   // AI correction: the enabled correction provider's id, whether an input
-  // assistant model is enabled, and the connection warm-up (which itself
+  // assistant provider is enabled, and the connection warm-up (which itself
   // checks that provider and endpoint resolve and skips the account provider).
-  virtual std::optional<std::string> enabled_correction_provider(const config::AppConfig&) { return std::nullopt; }
-  virtual bool input_assistant_available(const config::AppConfig&) { return false; }
-  virtual void start_ai_connection_warmup(const config::AppConfig&) {}
+  virtual std::optional<std::string> enabled_correction_provider(const config::AppConfig& config) = 0;
+  virtual bool input_assistant_available(const config::AppConfig& config) = 0;
+  virtual void start_ai_connection_warmup(const config::AppConfig& config) = 0;
   // The context for the account's speech service; none unless it applies.
-  virtual std::optional<CorrectionContext> build_correction_context(const config::AppConfig&,
-                                                                    std::string_view /*trigger_source*/) {
-    return std::nullopt;
-  }
+  virtual std::optional<CorrectionContext> build_correction_context(const config::AppConfig& config,
+                                                                    std::string_view trigger_source) = 0;
   // The terms of the user's dictionary document; empty on any error.
-  virtual std::vector<std::string> dictionary_hotwords() { return {}; }
+  virtual std::vector<std::string> dictionary_hotwords() = 0;
 
-  // Voice assistant: the screenshot prefetch of an assistant start, and the agent cancel.
-  virtual void start_screenshot_prefetch(std::string /*trigger_source*/, bool /*use_screenshot*/,
-                                         std::optional<input::FocusInfo> /*focus*/) {}
-  virtual void abort_screenshot_prefetch() {}
-  virtual void request_agent_cancel(std::string_view /*reason*/) {}
-  virtual void emit_agent_cancelled_event() {}
+  // Voice assistant: the screenshot prefetch of an assistant start, the
+  // agent cancel, and the report that the assistant's run was cancelled.
+  virtual void start_screenshot_prefetch(std::string trigger_source, bool use_screenshot,
+                                         std::optional<input::FocusInfo> focus) = 0;
+  virtual void abort_screenshot_prefetch() = 0;
+  virtual void request_agent_cancel(std::string_view reason) = 0;
+  virtual void emit_agent_cancelled_event() = 0;
 };
 
 // The record handed to the streaming recognition task.

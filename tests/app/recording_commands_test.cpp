@@ -3,7 +3,10 @@
 
 #include "app/startup/recording_startup.h"
 #include "app_fixture.h"
+#include "audio/host/fake_audio_host.h"
 #include "core/config_dir.h"
+#include "log/log.h"
+#include "recording/gateway/start_gateway.h"
 #include "state/app_state.h"
 #include "support/temp_dir.h"
 
@@ -43,6 +46,58 @@ TEST_F(RecordingDispatch, QueriesStartsAndTheRuleTester) {
   EXPECT_EQ(call("stop_recording").value(), json(nullptr));
   EXPECT_EQ(call("cancel_recording").value(), json(nullptr));
   EXPECT_EQ(call("undo_cancel_task").error(), "撤回已失效");
+}
+
+// A long press of the assistant hotkey through the real gateway and the
+// application's answers: an enabled input-assistant provider lets it start,
+// and only a configuration without one gets the "llm-not-configured" card.
+TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> assistant_provider;
+    bool provider_on;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"enabled provider", "deepseek", true, true},
+      {"provider switched off", "deepseek", false, false},
+      {"no provider chosen", std::nullopt, true, false},
+  };
+  start_recording_system(app.handle, state);
+  RecordingSystem& system = *app.handle.states.recording.get();
+  auto host = std::make_shared<audio::FakeAudioHost>();
+  host->add_input(audio::FakeInput{audio::fake_endpoint("mic", "Desk Mic", audio::InterfaceKind::BuiltIn),
+                                   audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
+  host->set_default_input("mic");
+  recording::RecordingApp gateway{state,          app.handle.events,   app.handle.runtime,
+                                  audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), nullptr,
+                                                        &core::system_clock(), {}},
+                                  nullptr,        *system.ui,          *system.neighbours,
+                                  *system.pipeline};
+  for (const Case& c : cases) {
+    state->config->with([&](config::AppConfig& config) {
+      config.asr.provider = "soniox";
+      config.asr.soniox.api_key = "sk-soniox";
+      auto& slot = config.ai.emplace().providers.emplace().deepseek.emplace();
+      slot.enabled = c.provider_on;
+      slot.api_key = "sk-deepseek";
+      config.ai->input_assistant.emplace().provider = c.assistant_provider;
+    });
+    state->last_trigger_source->set("keyboard_presshold_assistant");
+    state->last_start_request->clear();
+    state->is_recording->store(false);
+    log::Capture logs;
+    const auto decision =
+        recording::admit_recording_start(gateway, state::RecordingMode::press_hold, recording::RecordingRequestSource::Hook);
+    EXPECT_EQ(decision == recording::StartDecision::started, c.starts) << c.name;
+    EXPECT_EQ(state->is_recording->load(), c.starts) << c.name;
+    app.runtime.run_until_idle();
+    bool refused_as_unconfigured = false;
+    for (const auto& line : logs.messages())
+      refused_as_unconfigured |= line.find("Assistant mode but no LLM configured") != std::string::npos;
+    EXPECT_EQ(refused_as_unconfigured, !c.starts) << c.name;
+    state->voice_input_session->clear();
+  }
 }
 
 }  // namespace

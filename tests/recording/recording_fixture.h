@@ -66,12 +66,24 @@ class FakeUi : public RecordingUi {
   std::vector<std::string> cards;
 };
 
+// Neighbours with no focus, no correction, no dictionary and no assistant
+// run; the local model and the assistant's model as the test sets them.
 class FakeNeighbours : public RecordingNeighbours {
  public:
+  std::optional<input::FocusInfo> capture_focus() override { return std::nullopt; }
   void reset_trigger_state() override { ++trigger_resets; }
   bool local_model_present() override { return local_model; }
+  std::optional<std::string> enabled_correction_provider(const config::AppConfig&) override { return std::nullopt; }
   bool input_assistant_available(const config::AppConfig&) override { return assistant_model; }
+  void start_ai_connection_warmup(const config::AppConfig&) override {}
+  std::optional<CorrectionContext> build_correction_context(const config::AppConfig&, std::string_view) override {
+    return std::nullopt;
+  }
+  std::vector<std::string> dictionary_hotwords() override { return {}; }
+  void start_screenshot_prefetch(std::string, bool, std::optional<input::FocusInfo>) override {}
+  void abort_screenshot_prefetch() override {}
   void request_agent_cancel(std::string_view reason) override { agent_cancels.emplace_back(reason); }
+  void emit_agent_cancelled_event() override {}
 
   bool local_model = true;
   bool assistant_model = false;

@@ -1,5 +1,7 @@
 #include "app/startup/recording_startup.h"
 
+#include "agent/events.h"
+#include "agent/log_target.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
 #include "app/dictation/dictation_runtime.h"
@@ -11,7 +13,9 @@
 #include "asr/local/model_files.h"
 #include "memory/dictation_memory.h"
 #include "net/warmup.h"
+#include "log/log.h"
 #include "recording/gateway/start_gateway.h"
+#include "recording/session/record_finalization.h"
 #include "skills/skills_cache.h"
 #include "state/app_state.h"
 
@@ -19,11 +23,13 @@ namespace orvane::app {
 
 namespace {
 
-// What the subsystems built so far answer; the rest keep the defaults.
+// What the subsystems answer for a recording. The voice assistant's run is
+// not part of this build: an assistant start takes no screenshot, and the
+// cancel's flag and reports reach a run once there is one.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
-  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<state::AppState> state)
-      : app_(app), state_(std::move(state)) {}
+  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<state::AppState> state, recording::RecordingUi& ui)
+      : app_(app), state_(std::move(state)), ui_(ui) {}
 
   // The input system is registered after this one; both live as long as the application.
   std::optional<input::FocusInfo> capture_focus() override {
@@ -35,6 +41,9 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   }
   std::optional<std::string> enabled_correction_provider(const config::AppConfig& config) override {
     return ai::enabled_correction_provider(config);
+  }
+  bool input_assistant_available(const config::AppConfig& config) override {
+    return ai::enabled_input_assistant_provider(config).has_value();
   }
   // Opens the connection of the correction the recording will need while
   // the user speaks; the account provider's service needs none.
@@ -55,9 +64,29 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     return app::build_correction_context(config, skills::cached_skills(*state_), trigger_source);
   }
 
+  // A new start drops the prefetch of the one before it.
+  void start_screenshot_prefetch(std::string, bool, std::optional<input::FocusInfo>) override {
+    abort_screenshot_prefetch();
+  }
+  void abort_screenshot_prefetch() override {
+    if (auto prefetch = state_->screenshot_prefetch_task->take()) prefetch->abort();
+  }
+  void request_agent_cancel(std::string_view reason) override {
+    state_->agent_cancel_flag->store(true);
+    log::info(agent::kLogTarget, "[Agent] Cancel requested by user ({})", reason);
+    if (auto emitted = core::emit_event_unit(app_.events, "agent-cancel-requested"); !emitted)
+      log::warn(agent::kLogTarget, "[Agent] Failed to emit agent-cancel-requested: {}", emitted.error());
+  }
+  void emit_agent_cancelled_event() override {
+    agent::emit_agent_event_for_run(app_.events, agent::StatusChangeEvent{agent::SessionStatus::cancelled},
+                                    agent::AgentProfile::voice_assistant, std::nullopt);
+    app_.runtime.spawn(recording::hide_agent_log_after_delay(ui_));
+  }
+
  private:
   AppHandle& app_;
   std::shared_ptr<state::AppState> state_;
+  recording::RecordingUi& ui_;
 };
 
 // Without the dictation (no X display for its output): a batch recording
@@ -79,7 +108,7 @@ void start_recording_system(AppHandle& app, std::shared_ptr<state::AppState> sta
   auto audio = app.states.audio.get();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<windows::ShellRecordingUi>(app);
-  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, state);
+  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, state, *system->ui);
   if (auto dictation = app.states.dictation.get()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
   } else {

@@ -128,9 +128,9 @@ void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLat
   if (latency) latency->phase("processing_ui_finished", t0);
 }
 
-boost::asio::awaitable<void> hide_agent_log_after_delay(RecordingApp& app) {
+boost::asio::awaitable<void> hide_agent_log_after_delay(RecordingUi& ui) {
   co_await core::runtime::sleep(std::chrono::seconds(1) + std::chrono::nanoseconds(200'000'000));
-  (void)app.ui.hide_agent_log();
+  (void)ui.hide_agent_log();
 }
 
 }  // namespace orvane::recording

@@ -59,6 +59,6 @@ struct ProcessingScreen {
 // window owns the overlay; the latency mark is written either way.
 void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency);
 // Waits 1.2 s, then hides the agent-log window.
-boost::asio::awaitable<void> hide_agent_log_after_delay(RecordingApp& app);
+boost::asio::awaitable<void> hide_agent_log_after_delay(RecordingUi& ui);
 
 }  // namespace orvane::recording
