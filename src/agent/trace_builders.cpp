@@ -143,32 +143,32 @@ ToolExecutionTrace respond_execution_trace(std::optional<std::uint32_t> iteratio
 }
 
 ToolExecutionTrace tool_execution_trace_from_result(std::optional<std::uint32_t> iteration, const ToolCall& call,
-                                                    const ToolOutput& result) {
+                                                    const ToolResult& result) {
   using namespace trace_builders_detail;
   ToolExecutionTrace trace = base_trace(iteration, call);
   if (call.name == "inspect_knowledge_asset") {
     trace.output = redact_trace_text(result.output);
     trace.preview = redact_trace_text(result.preview);
-    const json::Value* images = result.extra ? json::find_member(*result.extra, "images") : nullptr;
+    const json::Value* images = result.data ? json::find_member(*result.data, "images") : nullptr;
     trace.extra = json::Value{{"binary_payload", "omitted"},
                               {"image_count", images && images->is_array() ? images->size() : 0}};
   } else if (call.name == "read_knowledge_note") {
     trace.output = knowledge_note_summary(result.output);
     trace.preview = trace.output;
-    if (result.extra) {
-      const json::Value* count = json::find_member(*result.extra, "attachment_count");
+    if (result.data) {
+      const json::Value* count = json::find_member(*result.data, "attachment_count");
       trace.extra = json::Value{{"attachment_count", count ? non_negative_integer(*count) : 0}};
     }
   } else {
     trace.output = redact_trace_text(result.output);
     trace.preview = redact_trace_text(result.preview);
-    if (result.extra) trace.extra = redact_trace_value(*result.extra);
+    if (result.data) trace.extra = redact_trace_value(*result.data);
   }
   trace.status = "ok";
   trace.title = result.title;
   trace.duration_ms = result.duration_ms;
   trace.truncated = result.truncated;
-  if (result.extra) trace.screenshot_paths = screenshot_paths_of(*result.extra);
+  if (result.data) trace.screenshot_paths = screenshot_paths_of(*result.data);
   return trace;
 }
 

@@ -12,7 +12,7 @@
 
 #include "agent/run_records.h"
 #include "agent/wire/tool_types.h"
-#include "agent/tools/tool_output.h"
+#include "agent/tool_result.h"
 #include "json/value.h"
 
 namespace orvane::agent {
@@ -22,7 +22,7 @@ ToolExecutionTrace tool_error_execution_trace(std::optional<std::uint32_t> itera
 ToolExecutionTrace respond_execution_trace(std::optional<std::uint32_t> iteration, const ToolCall& call,
                                            RespondOutputMode mode, std::string_view answer);
 ToolExecutionTrace tool_execution_trace_from_result(std::optional<std::uint32_t> iteration, const ToolCall& call,
-                                                    const ToolOutput& result);
+                                                    const ToolResult& result);
 AgentRuntimeTraceEvent reply_bundle_validated_trace(std::optional<std::uint32_t> iteration,
                                                     std::uint64_t attachment_count, bool text_ready);
 // One entry per message but the system messages; `image_paths` are paired in

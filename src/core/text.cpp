@@ -43,6 +43,12 @@ std::string truncate_chars(std::string_view text, std::size_t max_chars) {
   return std::string(text.substr(0, pos));
 }
 
+std::string truncate_chars_with_ellipsis(std::string_view text, std::size_t max_chars) {
+  std::string head = truncate_chars(text, max_chars);
+  if (head.size() < text.size()) head += "...";
+  return head;
+}
+
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -19,6 +19,9 @@ std::size_t count_chars(std::string_view text);
 // The first `max_chars` characters of `text` (all of it when shorter).
 std::string truncate_chars(std::string_view text, std::size_t max_chars);
 
+// The same, followed by "..." (three full stops) when characters were cut.
+std::string truncate_chars_with_ellipsis(std::string_view text, std::size_t max_chars);
+
 // `text` without leading and trailing characters of the Unicode White_Space
 // property (ASCII blanks, NEL, NBSP, the U+2000 block spaces, ideographic space, ...).
 std::string_view trim_white_space(std::string_view text);

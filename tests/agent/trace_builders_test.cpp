@@ -33,10 +33,10 @@ TEST(ToolExecutionTraces, ErrorRespondAndResultEntries) {
 }
 
 TEST(ToolExecutionTraces, ResultsByTool) {
-  ToolOutput shot{"screenshot", "saved", "saved", Value{{"screenshot_path", "/cfg/screenshots/1.jpg"},
+  ToolResult shot{"screenshot", "saved", "saved", Value{{"screenshot_path", "/cfg/screenshots/1.jpg"},
                                                         {"screenshot_paths", Value::array({"/cfg/a.jpg", 3, "/cfg/a.jpg"})},
                                                         {"images", Value::array({{{"screenshot_path", "/cfg/b.jpg"}, {"image_base64", "AAAA"}}})}},
-                  120, true};
+                  true, 120};
   const auto taken = tool_execution_trace_from_result(2, {"c", "screenshot", Value::object(), std::nullopt}, shot);
   EXPECT_EQ(taken.status, "ok");
   EXPECT_EQ(taken.title, "screenshot");
@@ -48,25 +48,25 @@ TEST(ToolExecutionTraces, ResultsByTool) {
   EXPECT_EQ((*taken.extra)["screenshot_path"], "[absolute path omitted]");
   EXPECT_EQ((*taken.extra)["images"][0]["image_base64"], "***REDACTED***");
 
-  const ToolOutput inspected{"inspect", "png 10x10", "png", Value{{"images", Value::array({1, 2})}}, 5, false};
+  const ToolResult inspected{"inspect", "png 10x10", "png", Value{{"images", Value::array({1, 2})}}, false, 5};
   EXPECT_EQ(tool_execution_trace_from_result(1, {"c", "inspect_knowledge_asset", Value::object(), std::nullopt}, inspected).extra,
             (Value{{"binary_payload", "omitted"}, {"image_count", 2}}));
   EXPECT_EQ(tool_execution_trace_from_result(1, {"c", "inspect_knowledge_asset", Value::object(), std::nullopt},
-                                             ToolOutput{.title = "i", .output = "o", .preview = "p"})
+                                             ToolResult{.title = "i", .output = "o", .preview = "p"})
                 .extra,
             (Value{{"binary_payload", "omitted"}, {"image_count", 0}}));
 
   const std::string note = R"({"markdown":"# secret body","attachments":[{},{}],"location":"faq.md"})";
   const auto read = tool_execution_trace_from_result(1, {"c", "read_knowledge_note", Value::object(), std::nullopt},
-                                                     ToolOutput{.title = "note", .output = note, .preview = "preview", .extra = Value{{"attachment_count", 2}}});
+                                                     ToolResult{.title = "note", .output = note, .preview = "preview", .data = Value{{"attachment_count", 2}}});
   EXPECT_EQ(read.output, "[knowledge FAQ loaded: 2 attachment(s); location=faq.md]");
   EXPECT_EQ(read.preview, read.output);
   EXPECT_EQ(read.extra, (Value{{"attachment_count", 2}}));
   const auto plain = tool_execution_trace_from_result(1, {"c", "read_knowledge_note", Value::object(), std::nullopt},
-                                                      ToolOutput{.title = "note", .output = "plain", .preview = "p", .extra = Value{{"attachment_count", -1}}});
+                                                      ToolResult{.title = "note", .output = "plain", .preview = "p", .data = Value{{"attachment_count", -1}}});
   EXPECT_EQ(plain.output, "[knowledge FAQ loaded]");
   EXPECT_EQ(plain.extra, (Value{{"attachment_count", 0}}));
-  EXPECT_FALSE(tool_execution_trace_from_result(1, {"c", "read_knowledge_note", Value::object(), std::nullopt}, ToolOutput{.title = "n", .output = "x", .preview = "p"})
+  EXPECT_FALSE(tool_execution_trace_from_result(1, {"c", "read_knowledge_note", Value::object(), std::nullopt}, ToolResult{.title = "n", .output = "x", .preview = "p"})
                    .extra.has_value());
 }
 

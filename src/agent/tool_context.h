@@ -1,0 +1,64 @@
+#pragma once
+// The per-run context handed to every tool execution and shared by all tool
+// calls of one run (a voice-assistant run, a learning run, a chat turn). The
+// run fills it before the first call; afterwards only the shared members
+// below change, each behind its own lock (or atomic), never held across file
+// or network work. Any thread may read it.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "input/focus_info.h"
+
+namespace orvane::core {
+class EventBus;
+}
+
+namespace orvane::agent {
+
+// Defined beside their operations: the chat's one-shot approvals of
+// destructive calls, the run's attachment refs, the memory files the run has
+// read with their revisions, and the run's screenshot task.
+class DestructiveApprovalStore;
+class AttachmentLedger;
+class MemoryReadRevisionLedger;
+class ScreenshotSlot;
+
+inline constexpr std::size_t kDefaultMaxOutputChars = 16000;
+inline constexpr std::size_t kDefaultReadFileMaxOutputChars = 24000;
+
+struct ToolContext {
+  // The application data folder: base of "memory/", "skills/", "tmp/" and "transcriptions.json".
+  std::filesystem::path data_dir{};
+  // Front-end events ("agent-event", "memory-changed", ...); null where no window listens.
+  core::EventBus* events = nullptr;
+  // The user's spoken command of the run; absent counts as empty.
+  std::optional<std::string> user_command{};
+  // Voice-assistant runs: host files, file clipboard and the shell need explicit words in the command.
+  bool host_access_locked = false;
+  // Set by read_file when it reads an enabled voice-assistant skill; lifts the shell lock.
+  std::shared_ptr<std::atomic<bool>> enabled_skill_loaded = std::make_shared<std::atomic<bool>>(false);
+  // Present only in chat runs: destructive calls wait for the user's approval.
+  std::shared_ptr<DestructiveApprovalStore> approval_store{};
+  std::shared_ptr<MemoryReadRevisionLedger> memory_read_revisions{};
+  std::shared_ptr<AttachmentLedger> attachment_ledger{};
+  std::shared_ptr<ScreenshotSlot> screenshot_slot{};
+  bool screenshot_allowed = true;
+  // The voice-assistant run has put the built-in notes into its prompt.
+  bool builtin_knowledge_inlined = false;
+  // The window focused when the recording started, and that moment in Unix milliseconds.
+  std::optional<input::FocusInfo> focus_info{};
+  std::optional<std::int64_t> trigger_time_ms{};
+  // Output budgets in characters, set from the model's context window.
+  std::size_t read_file_max_output_chars = kDefaultReadFileMaxOutputChars;
+  std::size_t max_output_chars = kDefaultMaxOutputChars;
+
+  std::string_view command_text() const { return user_command ? std::string_view(*user_command) : std::string_view(); }
+};
+
+}  // namespace orvane::agent

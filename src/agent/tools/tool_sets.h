@@ -1,0 +1,37 @@
+#pragma once
+// The three fixed tool sets, in the order the model sees them. Each set is
+// built from one factory per place, so every tool plugs in where it stands;
+// an empty factory (a tool not built in this program) leaves its tool out.
+#include <functional>
+#include <memory>
+
+#include "agent/tools/tool_registry.h"
+
+namespace orvane::agent {
+
+using ToolFactory = std::function<std::shared_ptr<const AgentTool>()>;
+
+struct AssistantToolFactories {
+  ToolFactory read_file, read_knowledge_note, inspect_knowledge_asset, respond, write_file, edit_file, clipboard, shell,
+      text_field, http_request, open_url, plan;
+};
+
+struct LearningToolFactories {
+  ToolFactory read_episode, read_memory_document, write_episode_summary, learn_dictionary, read_knowledge_note,
+      update_knowledge_note;
+};
+
+struct ChatToolFactories {
+  ToolFactory current_datetime, conversation_message_time, read_file, list_files, total_recall_context, plan, write_file,
+      edit_file, delete_file, clipboard, shell, http_request, open_url;
+};
+
+std::shared_ptr<ToolRegistry> new_assistant_tool_registry(const AssistantToolFactories& tools);
+std::shared_ptr<ToolRegistry> new_learning_tool_registry(const LearningToolFactories& tools);
+// total_recall_context is registered only when `include_total_recall_context` is set.
+std::shared_ptr<ToolRegistry> new_chat_tool_registry(const ChatToolFactories& tools, bool include_total_recall_context);
+
+// load_latest_total_recall_segment_context after the voice-assistant set, before the registry is shared.
+void register_total_recall_segment_tool(ToolRegistry& registry, const ToolFactory& segment_context_tool);
+
+}  // namespace orvane::agent
