@@ -1,8 +1,19 @@
 #pragma once
-// Long texts handed to a model: the line filter that keeps minified or
-// binary lines out of tool outputs. Pure; any thread may call.
+// Long texts handed to a model: the paging of read_file (a window of lines
+// and characters, one continuation notice naming the arguments of the next
+// window, and metadata stating the same positions), the disk read feeding
+// it, and the line filter that keeps minified or binary lines out of other
+// tools' outputs. Characters are Unicode scalar values; no cut splits one.
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "agent/tool_result.h"
 
 namespace orvane::agent {
 
@@ -13,5 +24,29 @@ inline constexpr std::string_view kLongBinaryLineMarker = "[long binary/minified
 // a space (U+0020) replaced by the marker. Joined with "\n" they give `text`
 // back byte for byte apart from the replacements. Views into `text`.
 std::vector<std::string_view> strip_long_binary_lines(std::string_view text);
+
+// Where a read starts and how much it may take. `limit` absent: no line limit.
+struct ReadWindow {
+  std::uint64_t offset = 0;       // 0-based first line
+  std::uint64_t char_offset = 0;  // characters skipped in that line
+  std::optional<std::uint64_t> limit{};
+  std::uint64_t max_output_chars = 0;
+};
+
+// The longest prefix of `text` with at most `n` characters.
+std::string_view char_prefix(std::string_view text, std::uint64_t n);
+// "\n" (after a text ending in one) or "\n\n" before the notice; an empty output becomes the notice.
+void append_continuation_notice(std::string& output, std::string_view notice);
+
+// The window of `text` with its notice, its preview of 20 lines and its ten
+// metadata keys. Pure; never fails.
+ToolResult paginate_read_output(std::string title, std::string_view text, const ReadWindow& window);
+
+// The file read through the checked open (links refused, 5 MiB cap, UTF-8)
+// on the blocking pool, then paged; or the text the model is given for the
+// failure, `title` standing for the path.
+boost::asio::awaitable<std::expected<ToolResult, std::string>> read_disk_file_paged(std::string title,
+                                                                                    std::filesystem::path path,
+                                                                                    ReadWindow window);
 
 }  // namespace orvane::agent

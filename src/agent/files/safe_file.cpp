@@ -7,13 +7,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/runtime/file_io_check.h"
 #include "core/system_error.h"
+#include "core/text.h"
 
 namespace orvane::agent {
 
@@ -43,7 +47,46 @@ std::expected<void, SafeFileError> check_entry(const struct stat& info) {
   return {};
 }
 
+std::mutex hook_mutex;
+std::function<void(const fs::path&)> recheck_hook;
+
+void run_recheck_hook(const fs::path& path) {
+  std::function<void(const fs::path&)> hook;
+  {
+    std::lock_guard lock(hook_mutex);
+    hook = recheck_hook;
+  }
+  if (hook) hook(path);
+}
+
+// The entry at the path when something is there (a dangling link counts);
+// none when nothing is, or when its metadata cannot be read.
+std::optional<struct stat> existing_entry(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+// The temporary siblings of one target: ".<name>.orvane-write.<6 letters or digits>.tmp".
+std::string staging_stem(const fs::path& target) { return target.filename().string() + ".orvane-write"; }
+
 }  // namespace safe_file
+
+ScopedSafeFileRecheckHook::ScopedSafeFileRecheckHook(std::function<void(const fs::path&)> hook) {
+  std::lock_guard lock(safe_file::hook_mutex);
+  safe_file::recheck_hook = std::move(hook);
+}
+
+ScopedSafeFileRecheckHook::~ScopedSafeFileRecheckHook() {
+  std::lock_guard lock(safe_file::hook_mutex);
+  safe_file::recheck_hook = nullptr;
+}
+
+SafeFileError SafeFileError::io_text(std::string system_text) {
+  SafeFileError error = of(Kind::io);
+  error.message = std::move(system_text);
+  return error;
+}
 
 SafeFileError SafeFileError::invalid_path(std::string message) {
   SafeFileError error;
@@ -83,7 +126,7 @@ std::string fmt_safe_file_error(const SafeFileError& error) {
     case Kind::too_large: return fmt::format("file too large: {} bytes (max {})", error.size, error.max_bytes);
     case Kind::io: break;
   }
-  return "io error: " + core::system_error_text(error.io_error);
+  return "io error: " + (error.io_error ? core::system_error_text(error.io_error) : error.message);
 }
 
 SafeOpenedFile::SafeOpenedFile(int fd, SafeFileMetadata metadata, fs::path final_path)
@@ -142,6 +185,7 @@ SafeFileResult<SafeOpenedFile> open_file_checked(const fs::path& path, bool enfo
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(safe_file::last_error());
 
+  safe_file::run_recheck_hook(*final_path);
   auto after = safe_file::link_metadata(*final_path);
   if (!after) return std::unexpected(after.error());
   if (S_ISLNK(after->st_mode)) return std::unexpected(SafeFileError::of(SafeFileError::Kind::symlink_not_allowed));
@@ -160,6 +204,112 @@ SafeFileResult<std::string> read_opened_file(const SafeOpenedFile& file) {
   auto bytes = core::read_fd_bytes(file.fd());
   if (!bytes) return std::unexpected(SafeFileError::from_system(bytes.error()));
   return std::move(*bytes);
+}
+
+}  // namespace orvane::agent
+
+namespace orvane::agent {
+
+SafeFileResult<std::string> read_file_bytes_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
+  auto opened = open_file_checked(path, enforce_limit, max_bytes);
+  if (!opened) return std::unexpected(opened.error());
+  return read_opened_file(*opened);
+}
+
+SafeFileResult<std::string> read_file_text_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
+  auto bytes = read_file_bytes_checked(path, enforce_limit, max_bytes);
+  if (!bytes) return bytes;
+  if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::invalid_path("not utf-8: " + text.error()));
+  return bytes;
+}
+
+SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const fs::path& path, SafeWriteMode mode) {
+  using Kind = SafeFileError::Kind;
+  core::runtime::check_file_io_allowed("a checked file open");
+  auto final_path = normalize_safe_path(path);
+  if (!final_path) return std::unexpected(final_path.error());
+  const std::optional<struct stat> before = safe_file::existing_entry(*final_path);
+  if (before) {
+    if (S_ISLNK(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
+    if (!S_ISREG(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
+  }
+  int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case SafeWriteMode::create_or_truncate: flags |= O_CREAT | O_TRUNC; break;
+    case SafeWriteMode::create_new:
+      if (before) return std::unexpected(SafeFileError::invalid_path("file already exists (CreateNew)"));
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case SafeWriteMode::existing_only:
+      if (!before) return std::unexpected(SafeFileError::of(Kind::not_found));
+      break;
+  }
+  const int fd = ::open(final_path->c_str(), flags, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
+    return std::unexpected(safe_file::last_error());
+  }
+  SafeOpenedFile opened(fd, {}, *final_path);
+  struct stat held {};
+  if (::fstat(fd, &held) != 0) return std::unexpected(safe_file::last_error());
+  if (!S_ISREG(held.st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return std::unexpected(safe_file::last_error());
+  if (before) {
+    safe_file::run_recheck_hook(*final_path);
+    auto after = safe_file::link_metadata(*final_path);
+    if (!after) return std::unexpected(after.error());
+    if (S_ISLNK(after->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
+    if (!safe_file::metadata_of(held).same_identity(safe_file::metadata_of(*after))) {
+      return std::unexpected(SafeFileError::of(Kind::identity_changed));
+    }
+  }
+  opened.metadata_ = safe_file::metadata_of(held);
+  return opened;
+}
+
+SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_view bytes) {
+  using Kind = SafeFileError::Kind;
+  core::runtime::check_file_io_allowed("a checked file write");
+  auto final_path = normalize_safe_path(path);
+  if (!final_path) return std::unexpected(final_path.error());
+  const std::optional<struct stat> before = safe_file::existing_entry(*final_path);
+  if (before) {
+    if (S_ISLNK(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
+    if (!S_ISREG(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
+  }
+  const std::string stem = safe_file::staging_stem(*final_path);
+  core::remove_stale_temp_files(final_path->parent_path(), stem);
+  auto staged = core::stage_file(*final_path, bytes, stem);
+  if (!staged) return std::unexpected(SafeFileError::io_text(staged.error().system_text));
+  // The new file keeps the old one's permissions; a new one stays owner-only.
+  if (before && ::chmod(staged->temp_path().c_str(), before->st_mode & 07777) != 0) return std::unexpected(safe_file::last_error());
+  if (before) {
+    safe_file::run_recheck_hook(*final_path);
+    const std::optional<struct stat> now = safe_file::existing_entry(*final_path);
+    if (!now) return std::unexpected(SafeFileError::of(Kind::identity_changed));
+    if (S_ISLNK(now->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
+    if (!safe_file::metadata_of(*before).same_identity(safe_file::metadata_of(*now))) {
+      return std::unexpected(SafeFileError::of(Kind::identity_changed));
+    }
+  }
+  if (auto committed = std::move(*staged).commit_replace(); !committed) {
+    return std::unexpected(SafeFileError::io_text(committed.error().system_text));
+  }
+  return final_path;
+}
+
+SafeFileResult<fs::path> delete_file_checked(const fs::path& path) {
+  using Kind = SafeFileError::Kind;
+  core::runtime::check_file_io_allowed("a checked file delete");
+  auto final_path = normalize_safe_path(path);
+  if (!final_path) return std::unexpected(final_path.error());
+  auto entry = safe_file::link_metadata(*final_path);
+  if (!entry) return std::unexpected(entry.error());
+  if (S_ISLNK(entry->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
+  if (S_ISDIR(entry->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
+  if (::unlink(final_path->c_str()) != 0) return std::unexpected(safe_file::last_error());
+  return final_path;
 }
 
 }  // namespace orvane::agent

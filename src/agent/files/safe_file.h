@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orvane::agent {
@@ -14,7 +17,7 @@ namespace orvane::agent {
 struct SafeFileError {
   enum class Kind { invalid_path, not_found, symlink_not_allowed, not_regular_file, identity_changed, too_large, io };
   Kind kind = Kind::io;
-  std::string message;            // invalid_path: what is wrong with it
+  std::string message;            // invalid_path: what is wrong with it; io: the system's text when no code
   std::error_code io_error;       // io: the system's error
   std::uint64_t size = 0;         // too_large
   std::uint64_t max_bytes = 0;    // too_large
@@ -24,6 +27,7 @@ struct SafeFileError {
   // A system error: "not found" becomes not_found, anything else io.
   static SafeFileError from_system(std::error_code error);
   static SafeFileError too_large_file(std::uint64_t size, std::uint64_t max_bytes);
+  static SafeFileError io_text(std::string system_text);
 };
 
 // "invalid path: empty path", "file not found", "file too large: 9 bytes (max 8)", ...
@@ -47,6 +51,8 @@ struct SafeFileMetadata {
   }
 };
 
+enum class SafeWriteMode { create_or_truncate, create_new, existing_only };
+
 // An open file and what was checked of it; the descriptor closes with it.
 class SafeOpenedFile {
  public:
@@ -64,6 +70,7 @@ class SafeOpenedFile {
 
  private:
   friend SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path&, bool, std::uint64_t);
+  friend SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem::path&, SafeWriteMode);
   int fd_ = -1;
   SafeFileMetadata metadata_;
   std::filesystem::path final_path_;
@@ -83,5 +90,38 @@ SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path& pa
 
 // The rest of an opened file's bytes, from its current offset.
 SafeFileResult<std::string> read_opened_file(const SafeOpenedFile& file);
+
+// The whole file through open_file_checked; as text it must be UTF-8
+// (invalid_path "not utf-8: {}" otherwise).
+SafeFileResult<std::string> read_file_bytes_checked(const std::filesystem::path& path, bool enforce_limit,
+                                                    std::uint64_t max_bytes);
+SafeFileResult<std::string> read_file_text_checked(const std::filesystem::path& path, bool enforce_limit,
+                                                   std::uint64_t max_bytes);
+
+// Opens a file for writing in place, with the checks of open_file_checked;
+// a file that was there before is checked again after the open.
+SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem::path& path, SafeWriteMode mode);
+
+// Replaces the whole file atomically and returns its canonical path: the
+// bytes go into a sibling created exclusively (with the old file's mode, or
+// owner-only for a new file), are synced, the old file is checked to be the
+// one looked at first, and the sibling is renamed over it. A failure at any
+// step leaves the old bytes; a sibling a killed write left behind goes with
+// the next write of the file. A hard link to the old file keeps the old bytes.
+SafeFileResult<std::filesystem::path> write_file_checked(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes a regular file (never a link or a folder); returns its canonical path.
+SafeFileResult<std::filesystem::path> delete_file_checked(const std::filesystem::path& path);
+
+// Test seam: while it lives, `hook` runs with the canonical path between the
+// open and the re-check of a checked open, and between the staging and the
+// re-check of a checked write, where a concurrent replacement would happen.
+class ScopedSafeFileRecheckHook {
+ public:
+  explicit ScopedSafeFileRecheckHook(std::function<void(const std::filesystem::path&)> hook);
+  ~ScopedSafeFileRecheckHook();
+  ScopedSafeFileRecheckHook(const ScopedSafeFileRecheckHook&) = delete;
+  ScopedSafeFileRecheckHook& operator=(const ScopedSafeFileRecheckHook&) = delete;
+};
 
 }  // namespace orvane::agent
