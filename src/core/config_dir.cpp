@@ -20,13 +20,6 @@ namespace {
 std::mutex override_mutex;
 std::optional<fs::path> base_override;
 
-std::optional<fs::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
-    return fs::path(entry->pw_dir);
-  return std::nullopt;
-}
-
 // The user's configuration folder (the XDG base directory rule).
 std::optional<fs::path> user_config_base() {
   {
@@ -52,6 +45,13 @@ std::error_code create_private_dir_all(const fs::path& dir) {
 }
 
 }  // namespace
+
+std::optional<fs::path> home_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
+    return fs::path(entry->pw_dir);
+  return std::nullopt;
+}
 
 Result<fs::path> app_config_dir_in(const fs::path& base) {
   const fs::path dir = base / kConfigDirName;

@@ -13,6 +13,10 @@ namespace orvane::core {
 
 inline constexpr const char* kConfigDirName = "Orvane";
 
+// The user's home folder: $HOME when it is absolute, else the password
+// database's entry; nothing when neither gives one.
+std::optional<std::filesystem::path> home_dir();
+
 // The configuration directory, created (with missing parents) owner-only when
 // missing. Resolved anew on every call; nothing is cached.
 Result<std::filesystem::path> app_config_dir();

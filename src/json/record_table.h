@@ -37,6 +37,15 @@ struct EnumTraits;
 template <class V>
 struct TaggedTraits;
 
+// The JSON name of a plain enum's value; EnumTraits<E> is complete where it is called.
+template <class E>
+constexpr std::string_view enum_name(E value) {
+  for (const auto& [variant, name] : EnumTraits<E>::variants) {
+    if (variant == value) return name;
+  }
+  return {};
+}
+
 enum class Write : std::uint8_t { always, omit_when_absent, omit_when_empty, never };
 inline constexpr Write write_always = Write::always;
 inline constexpr Write write_null_when_absent = Write::always;

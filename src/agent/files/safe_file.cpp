@@ -200,10 +200,14 @@ SafeFileResult<SafeOpenedFile> open_file_checked(const fs::path& path, bool enfo
   return opened;
 }
 
-SafeFileResult<std::string> read_opened_file(const SafeOpenedFile& file) {
-  auto bytes = core::read_fd_bytes(file.fd());
-  if (!bytes) return std::unexpected(SafeFileError::from_system(bytes.error()));
-  return std::move(*bytes);
+SafeFileResult<SafeFileMetadata> read_link_metadata(const fs::path& path) {
+  auto info = safe_file::link_metadata(path);
+  if (!info) return std::unexpected(info.error());
+  return safe_file::metadata_of(*info);
+}
+
+std::expected<std::string, std::error_code> read_opened_file(const SafeOpenedFile& file) {
+  return core::read_fd_bytes(file.fd());
 }
 
 }  // namespace orvane::agent

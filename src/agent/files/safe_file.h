@@ -36,6 +36,13 @@ std::string fmt_safe_file_error(const SafeFileError& error);
 template <class T>
 using SafeFileResult = std::expected<T, SafeFileError>;
 
+// Which file it is, whatever its name: what a swap changes.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 // What the open descriptor says of the file. The identity of a file is all
 // four: a same-size replacement keeps size and often the time, never device
 // and inode.
@@ -45,6 +52,7 @@ struct SafeFileMetadata {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 
+  FileId file_id() const { return {device, inode}; }
   bool same_identity(const SafeFileMetadata& other) const {
     return size == other.size && modified_time_ns == other.modified_time_ns && device == other.device &&
            inode == other.inode;
@@ -88,8 +96,11 @@ SafeFileResult<std::filesystem::path> normalize_safe_path(const std::filesystem:
 SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path& path, bool enforce_limit,
                                                  std::uint64_t max_bytes);
 
+// What the path's own entry says, a link not followed.
+SafeFileResult<SafeFileMetadata> read_link_metadata(const std::filesystem::path& path);
+
 // The rest of an opened file's bytes, from its current offset.
-SafeFileResult<std::string> read_opened_file(const SafeOpenedFile& file);
+std::expected<std::string, std::error_code> read_opened_file(const SafeOpenedFile& file);
 
 // The whole file through open_file_checked; as text it must be UTF-8
 // (invalid_path "not utf-8: {}" otherwise).

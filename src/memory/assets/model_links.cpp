@@ -46,7 +46,7 @@ bool is_attachment_link(std::string_view text) {
          text.starts_with(".assets/");
 }
 
-std::string decode_link_text(std::string_view text) {
+std::optional<std::string> percent_decode_utf8(std::string_view text) {
   std::string decoded;
   decoded.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -57,9 +57,11 @@ std::string decode_link_text(std::string_view text) {
       decoded += text[i];
     }
   }
-  if (!core::checked_utf8(decoded)) return std::string(text);
+  if (!core::checked_utf8(decoded)) return std::nullopt;
   return decoded;
 }
+
+std::string decode_link_text(std::string_view text) { return percent_decode_utf8(text).value_or(std::string(text)); }
 
 bool has_parent_segment(std::string_view text) {
   std::size_t start = 0;

@@ -25,7 +25,10 @@ std::string ascii_lower(std::string_view text);
 int hex_digit_value(char c);
 // Some "%" is followed by two hexadecimal digits.
 bool contains_percent_escape(std::string_view text);
-// "%XX" sequences decoded; the text unchanged when the result is not UTF-8.
+// "%XX" sequences decoded (a "%" without two hexadecimal digits stays);
+// nothing when the result is not UTF-8.
+std::optional<std::string> percent_decode_utf8(std::string_view text);
+// The same, with the text unchanged when the result is not UTF-8.
 std::string decode_link_text(std::string_view text);
 
 }  // namespace orvane::memory

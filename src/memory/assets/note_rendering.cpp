@@ -3,6 +3,7 @@
 #include <cmark.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "core/text.h"
@@ -207,16 +208,24 @@ std::string render_note_for_model(std::string_view markdown, const std::set<std:
   return writer.finish();
 }
 
-std::vector<AttachmentReference> collect_attachment_references(std::string_view markdown) {
+namespace note_rendering {
+
+// The links `opens` accepts, each with the text of its label; while one is
+// open, a link or image inside it is not taken on its own.
+std::vector<AttachmentReference> collect_links(std::string_view markdown,
+                                               const std::function<bool(std::string_view)>& opens) {
   std::vector<AttachmentReference> references;
   std::optional<AttachmentReference> current;
+  cmark_node* opened_by = nullptr;
   walk(markdown, [&](cmark_event_type event, cmark_node* node) {
     const cmark_node_type type = cmark_node_get_type(node);
     const bool link = type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE;
     if (link && event == CMARK_EVENT_ENTER) {
-      if (std::string target = destination(node); is_attachment_link(target))
+      if (std::string target = destination(node); !current && opens(target)) {
         current = AttachmentReference{std::move(target), {}, type == CMARK_NODE_IMAGE};
-    } else if (link && current) {
+        opened_by = node;
+      }
+    } else if (link && current && node == opened_by) {
       references.push_back(std::move(*current));
       current.reset();
     } else if (current && (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE)) {
@@ -224,6 +233,16 @@ std::vector<AttachmentReference> collect_attachment_references(std::string_view 
     }
   });
   return references;
+}
+
+}  // namespace note_rendering
+
+std::vector<AttachmentReference> collect_attachment_references(std::string_view markdown) {
+  return note_rendering::collect_links(markdown, [](std::string_view target) { return is_attachment_link(target); });
+}
+
+std::vector<AttachmentReference> collect_markdown_links(std::string_view markdown) {
+  return note_rendering::collect_links(markdown, [](std::string_view) { return true; });
 }
 
 }  // namespace orvane::memory

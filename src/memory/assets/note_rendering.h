@@ -26,5 +26,8 @@ struct AttachmentReference {
   bool image = false;
 };
 std::vector<AttachmentReference> collect_attachment_references(std::string_view markdown);
+// Every link and image of the body, in the order they end; a link or image
+// inside another one only adds its text to the outer label.
+std::vector<AttachmentReference> collect_markdown_links(std::string_view markdown);
 
 }  // namespace orvane::memory
