@@ -10,6 +10,9 @@
 namespace orvane::state {
 struct AppState;
 }
+namespace orvane::chat {
+struct ChatServices;
+}
 namespace orvane::app::startup {
 struct StartupConfigReady;
 struct PendingUpdate;
@@ -59,9 +62,11 @@ struct ManagedStates {
   Managed<DictationRuntime> dictation;
   Managed<RecordingSystem> recording;
   Managed<InputSystem> input;
+  Managed<chat::ChatServices> chat;
 
   // Empties the slots, the last declared first.
   void clear() {
+    (void)chat.take();
     (void)input.take();
     (void)recording.take();
     (void)dictation.take();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "agent/run_records_json.h"
+#include "chat/records_json.h"
 #include "config/app_config_json.h"
 #include "config/mouse_trigger_json.h"
 #include "history/records_json.h"
@@ -224,10 +225,10 @@ std::vector<CommandSignature> declared_commands() {
       returns_null("toggle_skill", {text("name"), {"scope", shape<skills::SkillScope>()}, {"enabled", shape<bool>()}}),
       // Chat and agent
       untyped("send_chat_message"),
-      untyped("stop_chat_message"),
-      untyped("load_chat_session"),
-      untyped("clear_chat_session"),
-      untyped("resolve_chat_approval"),
+      command("stop_chat_message", {}, shape<bool>()),
+      command("load_chat_session", {}, shape<chat::ChatSession>()),
+      returns_null("clear_chat_session"),
+      returns_null("resolve_chat_approval", {text("approvalId"), {"approved", shape<bool>()}}),
       untyped("capture_screenshot_for_chat"),
       command("get_agent_run", {text("runId")}, shape<agent::AgentRunDetail>()),
       // Local Codex

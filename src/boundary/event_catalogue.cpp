@@ -1,6 +1,7 @@
 #include "boundary/event_catalogue.h"
 
 #include "agent/events_json.h"
+#include "chat/events_json.h"
 #include "history/records_json.h"
 
 namespace orvane::boundary {
@@ -50,7 +51,7 @@ std::vector<EventSignature> declared_events() {
       {"agent-event", with_members(shape<agent::AgentEvent>(),
                                    {{"profile", shape<agent::AgentProfile>()}, {"run_id", text(), true}})},
       {"agent-cancel-requested", null_shape()},
-      {"chat-event", object({text_member("type")})},
+      {"chat-event", shape<chat::ChatEvent>()},
       {"memory-changed",
        object({{"scope", one_of({"memory", "knowledge", "style", "dictionary"}), true},
                {"assetsChanged", shape<bool>(), true},

@@ -78,9 +78,21 @@ namespace orvane::json {
 
 namespace detail {
 
+// The name read failures give the record: `message_name` where the traits
+// declare one (the body of a tagged variant, "variant ContentBlock::Text"),
+// else `name`, which also names its TypeScript interface.
+template <class T>
+constexpr std::string_view message_name() {
+  if constexpr (requires { RecordTraits<T>::message_name; }) {
+    return RecordTraits<T>::message_name;
+  } else {
+    return RecordTraits<T>::name;
+  }
+}
+
 template <class T>
 const std::string& struct_expecting() {
-  static const std::string text = "struct " + std::string(RecordTraits<T>::name);
+  static const std::string text = "struct " + std::string(message_name<T>());
   return text;
 }
 
@@ -439,47 +451,54 @@ struct Codec<E> {
   }
 };
 
+namespace detail {
+template <class V, std::size_t... I>
+V read_tagged_variant(std::size_t index, Source& fields, std::index_sequence<I...>) {
+  std::optional<V> out;
+  (
+      [&] {
+        if (index == I) out.emplace(std::in_place_index<I>, Codec<std::variant_alternative_t<I, V>>::read(fields));
+      }(),
+      ...);
+  return std::move(*out);
+}
+}  // namespace detail
+
+// A union of the alternatives, each with its "type" tag.
+template <class V>
+std::string TaggedCodec<V>::typescript(TypeScriptDeclarations& declarations) {
+  std::string out;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((out += std::string(I == 0 ? "" : " | ") + "({ type: " + typescript_string(TaggedTraits<V>::tags[I]) + " } & " +
+             typescript_type<std::variant_alternative_t<I, V>>(declarations) + ")"),
+     ...);
+  }(std::make_index_sequence<std::variant_size_v<V>>{});
+  return out;
+}
+
+template <class V>
+V TaggedCodec<V>::read(Source& source) {
+  static const std::string expecting = "internally tagged enum " + std::string(TaggedTraits<V>::name);
+  TaggedBody body = source.read_tagged(std::span<const std::string_view>(TaggedTraits<V>::tags), expecting);
+  return detail::read_tagged_variant<V>(body.variant, *body.fields, std::make_index_sequence<std::variant_size_v<V>>{});
+}
+
+template <class V>
+void TaggedCodec<V>::write(Sink& sink, const V& value) {
+  std::visit(
+      [&](const auto& alternative) {
+        sink.begin_object();
+        sink.plain_key("type");
+        sink.string(TaggedTraits<V>::tags[value.index()]);
+        detail::write_fields(sink, alternative);
+        sink.end_object();
+      },
+      value);
+}
+
+// Tagged enums without a codec declared by their family compile theirs where used.
 template <class V>
 requires TaggedEnum<V>
-struct Codec<V> {
-  // A union of the alternatives, each with its "type" tag.
-  static std::string typescript(TypeScriptDeclarations& declarations) {
-    std::string out;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((out += std::string(I == 0 ? "" : " | ") + "({ type: " + typescript_string(TaggedTraits<V>::tags[I]) +
-               " } & " + typescript_type<std::variant_alternative_t<I, V>>(declarations) + ")"),
-       ...);
-    }(std::make_index_sequence<std::variant_size_v<V>>{});
-    return out;
-  }
-  static V read(Source& source) {
-    static const std::string expecting = "internally tagged enum " + std::string(TaggedTraits<V>::name);
-    TaggedBody body = source.read_tagged(std::span<const std::string_view>(TaggedTraits<V>::tags), expecting);
-    return read_variant(body.variant, *body.fields, std::make_index_sequence<std::variant_size_v<V>>{});
-  }
-  static void write(Sink& sink, const V& value) {
-    std::visit(
-        [&](const auto& alternative) {
-          sink.begin_object();
-          sink.plain_key("type");
-          sink.string(TaggedTraits<V>::tags[value.index()]);
-          detail::write_fields(sink, alternative);
-          sink.end_object();
-        },
-        value);
-  }
-
- private:
-  template <std::size_t... I>
-  static V read_variant(std::size_t index, Source& fields, std::index_sequence<I...>) {
-    std::optional<V> out;
-    (
-        [&] {
-          if (index == I) out.emplace(std::in_place_index<I>, Codec<std::variant_alternative_t<I, V>>::read(fields));
-        }(),
-        ...);
-    return std::move(*out);
-  }
-};
+struct Codec<V> : TaggedCodec<V> {};
 
 }  // namespace orvane::json

@@ -28,4 +28,15 @@ struct RecordCodec {
   static std::string typescript(TypeScriptDeclarations& declarations);
 };
 
+// The same for an internally tagged enum (a std::variant of records), so
+// that a family's header can declare it without the variants' tables:
+//   template <> struct Codec<Block> : TaggedCodec<Block> {};
+//   extern template struct TaggedCodec<Block>;
+template <class V>
+struct TaggedCodec {
+  static V read(Source& source);
+  static void write(Sink& sink, const V& value);
+  static std::string typescript(TypeScriptDeclarations& declarations);
+};
+
 }  // namespace orvane::json

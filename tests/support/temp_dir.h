@@ -8,6 +8,8 @@ namespace orvane::test {
 class TempDir {
  public:
   TempDir();
+  // Under `parent` instead (a memory-backed folder for tests that sync files thousands of times).
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -88,7 +88,7 @@ class CommandCall {
 
   template <class T>
   Result<T> read(std::string_view key, const nlohmann::json& value) const {
-    auto decoded = json::read_value<T>(value);
+    auto decoded = ::orvane::json::read_value<T>(value);  // qualified: test files alias `json` in this namespace
     if (!decoded) return invalid(key, decoded.error());
     return decoded;
   }

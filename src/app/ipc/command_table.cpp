@@ -6,6 +6,7 @@
 #include "app/ipc/account_commands.h"
 #include "app/ipc/ai_commands.h"
 #include "app/ipc/audio_commands.h"
+#include "app/ipc/chat_commands.h"
 #include "app/ipc/config_commands.h"
 #include "app/ipc/dictation_commands.h"
 #include "app/ipc/history_commands.h"
@@ -161,10 +162,10 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"toggle_skill", async, nullptr, toggle_skill},
     // Chat and agent
     {"send_chat_message", async},
-    {"stop_chat_message", sync},
-    {"load_chat_session", sync},
-    {"clear_chat_session", sync},
-    {"resolve_chat_approval", sync},
+    {"stop_chat_message", sync, stop_chat_message},
+    {"load_chat_session", async_no_args, nullptr, load_chat_session},
+    {"clear_chat_session", async_no_args, nullptr, clear_chat_session},
+    {"resolve_chat_approval", sync, resolve_chat_approval},
     {"capture_screenshot_for_chat", async},
     {"get_agent_run", async, nullptr, get_agent_run},
     // Local Codex

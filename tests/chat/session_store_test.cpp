@@ -1,0 +1,203 @@
+// The stored conversation on a temporary configuration folder: the repairs
+// older files get on load, what is and is not rewritten, an unreadable file
+// kept aside instead of being overwritten, and saves that a concurrent load
+// or a failed write cannot undo.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <barrier>
+#include <fstream>
+#include <thread>
+
+#include "chat/records_json.h"
+#include "chat/session_store.h"
+#include "core/atomic_file_faults.h"
+#include "log/log.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace orvane::chat {
+namespace {
+
+namespace fs = std::filesystem;
+using orvane::json::Value;
+
+// Memory-backed where the machine has it: the race below syncs files thousands of times.
+std::filesystem::path fast_temp_parent() {
+  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+}
+
+struct SessionStore : ::testing::Test {
+  fs::path file() const { return chat_session_file(dir.path()); }
+  void put(const std::string& text) const {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary) << text;
+  }
+  Value stored() const { return Value::parse(test::read_file(file())); }
+  std::int64_t inode() const {
+    struct stat info {};
+    ::stat(file().c_str(), &info);
+    return static_cast<std::int64_t>(info.st_ino);
+  }
+  std::vector<std::string> folder_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file().parent_path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static ChatMessage text_message(std::string id, std::string text) {
+    return ChatMessage{std::move(id), ChatRole::user, {TextBlock{std::move(text)}}, std::nullopt, std::nullopt, 1,
+                       std::nullopt, std::nullopt};
+  }
+
+  test::TempDir dir{fast_temp_parent()};
+  core::ManualClock clock{std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'000))};
+  ChatSessionStore store{clock};
+};
+
+constexpr const char* kHttpSession = R"({"session_id":"s","created_at":1,"updated_at":2,"messages":[
+  {"id":"m","role":"assistant","timestamp":3,"content":[{"type":"tool_use","id":"c","name":"http_request",
+   "input":{"method":"GET","url":"https://api.example.com/v1/x?a=1&b=2#top","headers":{"Authorization":"Bearer k"},"body":"secret"}}]}]})";
+
+TEST_F(SessionStore, WithoutAFileEveryLoadIsANewEmptySessionAndNothingIsWritten) {
+  const ChatSession first = store.load_current_chat_session(dir.path());
+  const ChatSession second = store.load_current_chat_session(dir.path());
+  EXPECT_NE(first.session_id, second.session_id);
+  EXPECT_EQ(first.session_id.size(), 36u);
+  EXPECT_EQ(first.created_at, 1'700'000'000'000);
+  EXPECT_EQ(first.updated_at, first.created_at);
+  EXPECT_TRUE(first.messages.empty());
+  EXPECT_FALSE(fs::exists(dir / "chat_sessions"));
+  EXPECT_TRUE(store.delete_chat_session_file(dir.path()));
+}
+
+TEST_F(SessionStore, StoredHttpInputsAreRedactedOnceAndTheFileIsNotRewrittenAgain) {
+  put(kHttpSession);
+  const ChatSession loaded = store.load_current_chat_session(dir.path());
+  const auto& call = std::get<ToolUseBlock>(loaded.messages.at(0).content.at(0));
+  EXPECT_EQ(call.input, Value::parse(R"({"method":"GET","url":"https://api.example.com/v1/x?a=%5Bredacted%5D&b=%5Bredacted%5D#top",
+    "headers":{"sensitive_values_redacted":true},"body":"[redacted from Chat history]"})"));
+  EXPECT_EQ(stored()["messages"][0]["content"][0]["input"], call.input);
+  const std::string text = test::read_file(file());
+  EXPECT_TRUE(text.starts_with("{\n  \"created_at\": 1,\n  \"messages\": [\n")) << text;
+  EXPECT_NE(text.back(), '\n');
+
+  // Already redacted: the load finds nothing to change and leaves the file as it is.
+  const auto before = inode();
+  EXPECT_EQ(store.load_current_chat_session(dir.path()), loaded);
+  EXPECT_EQ(inode(), before);
+}
+
+TEST_F(SessionStore, RetiredSearchCallsGoWithTheirResultsEmptiedMessagesAndTheCheckpoint) {
+  put(R"({"session_id":"s","created_at":1,"updated_at":2,"pending_destructive_confirmation":{"x":1},"keep":true,
+    "context_checkpoint":{"covered_through_message_id":"a","replacement_history":[],"created_at":1},"messages":[
+    {"id":"u","role":"user","timestamp":1,"content":[{"type":"text","text":"find"}]},
+    {"id":"a","role":"assistant","timestamp":2,"content":[{"type":"tool_use","id":"c1","name":"search_transcriptions","input":{}}]},
+    {"id":"r","role":"user","timestamp":3,"content":[{"type":"tool_result","tool_use_id":"c1","content":"hits"}]},
+    {"id":"e","role":"assistant","timestamp":4,"content":[]}]})");
+  const ChatSession loaded = store.load_current_chat_session(dir.path());
+  ASSERT_EQ(loaded.messages.size(), 1u);
+  EXPECT_EQ(loaded.messages[0].id, "u");
+  EXPECT_FALSE(loaded.context_checkpoint);
+  EXPECT_EQ(loaded.extra, (std::map<std::string, Value>{{"keep", true}}));
+  EXPECT_FALSE(stored().contains("pending_destructive_confirmation"));
+  EXPECT_TRUE(stored()["context_checkpoint"].is_null());
+
+  // A save cleans the same way, and leaves the session passed in as it was.
+  ChatSession with_call = loaded;
+  with_call.messages.push_back(ChatMessage{"a2", ChatRole::assistant,
+                                           {ToolUseBlock{"c2", "search_transcriptions", Value::object(), std::nullopt}},
+                                           std::nullopt, std::nullopt, 5, std::nullopt, std::nullopt});
+  with_call.extra["pending_destructive_confirmation"] = 1;
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), with_call));
+  EXPECT_EQ(with_call.messages.size(), 2u);
+  EXPECT_EQ(stored()["messages"].size(), 1u);
+  EXPECT_FALSE(stored().contains("pending_destructive_confirmation"));
+}
+
+TEST_F(SessionStore, AnUnreadableFileIsKeptAsideBeforeTheNextSaveAndOnlyTheNewestThreeStay) {
+  log::Capture capture;
+  for (int round = 0; round < 4; ++round) {
+    put("{\"session_id\": broken " + std::to_string(round));
+    const ChatSession fallback = store.load_current_chat_session(dir.path());
+    EXPECT_TRUE(fallback.messages.empty());
+    EXPECT_EQ(test::read_file(file()).substr(0, 22), "{\"session_id\": broken ");  // untouched by the load
+    clock.advance(std::chrono::milliseconds(10));
+    ASSERT_TRUE(store.persist_chat_session(dir.path(), fallback));
+  }
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"current.json", "current.json.unreadable-1700000000020",
+                                                      "current.json.unreadable-1700000000030",
+                                                      "current.json.unreadable-1700000000040"}));
+  EXPECT_EQ(test::read_file(dir / "chat_sessions" / "current.json.unreadable-1700000000040"),
+            "{\"session_id\": broken 3");
+  const auto messages = capture.messages();
+  EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                         [&](const std::string& m) {
+                           return m.starts_with("[Chat] Failed to parse current.json; falling back to empty session: ") &&
+                                  m.ends_with(" (path: " + file().string() + ")");
+                         }),
+            messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "[Chat] Kept unreadable current.json aside as " +
+                          (dir / "chat_sessions" / "current.json.unreadable-1700000000040").string()),
+            messages.end());
+
+  // A file that parses but is no session is kept aside too.
+  put(R"({"session_id":"s","created_at":1,"updated_at":2,"messages":[{"id":"m","role":"user","timestamp":1,"content":[{"type":"tool"}]}]})");
+  store.load_current_chat_session(dir.path());
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), new_chat_session(clock)));
+  EXPECT_EQ(folder_names().size(), 4u);
+  EXPECT_EQ(folder_names()[3], "current.json.unreadable-1700000000040");
+  EXPECT_TRUE(fs::exists(dir / "chat_sessions" / "current.json.unreadable-1700000000040"));
+}
+
+TEST_F(SessionStore, ALoadRacingASaveNeverBringsBackTheOlderFile) {
+  ChatSession newer = new_chat_session(clock);
+  newer.messages.push_back(text_message("n", "newer"));
+  const std::string newer_text = orvane::json::write_pretty(orvane::json::write_value(newer));
+  for (int round = 0; round < 1000; ++round) {
+    put(kHttpSession);  // its load writes a redacted copy back
+    std::barrier start(2);
+    std::thread loader([&] {
+      start.arrive_and_wait();
+      store.load_current_chat_session(dir.path());
+    });
+    start.arrive_and_wait();
+    ASSERT_TRUE(store.persist_chat_session(dir.path(), newer));
+    loader.join();
+    ASSERT_EQ(test::read_file(file()), newer_text) << "round " << round;
+  }
+}
+
+TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
+  ChatSession session = new_chat_session(clock);
+  session.messages.push_back(text_message("m", "kept"));
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
+  const std::string before = test::read_file(file());
+  session.messages.push_back(text_message("m2", "lost"));
+  const std::pair<core::AtomicWriteStep, const char*> steps[] = {
+      {core::AtomicWriteStep::write, "写入会话临时文件失败: "},
+      {core::AtomicWriteStep::sync, "同步会话临时文件失败: "},
+      {core::AtomicWriteStep::replace, "替换 current.json 失败: "},
+  };
+  for (const auto& [step, prefix] : steps) {
+    core::ScopedAtomicWriteFault fault(step);
+    auto saved = store.persist_chat_session(dir.path(), session);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().starts_with(prefix)) << saved.error();
+    EXPECT_EQ(test::read_file(file()), before);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"current.json"});
+  }
+}
+
+TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), new_chat_session(clock)));
+  ASSERT_TRUE(store.delete_chat_session_file(dir.path()));
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_TRUE(fs::is_directory(file().parent_path()));
+  EXPECT_TRUE(store.delete_chat_session_file(dir.path()));
+}
+
+}  // namespace
+}  // namespace orvane::chat
