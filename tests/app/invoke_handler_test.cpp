@@ -103,10 +103,11 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
     sync += entry.kind == CommandKind::sync;
     no_args += entry.kind == CommandKind::async_no_args;
   }
-  // clear_total_recall_events deletes a folder of screenshots and repair_config
-  // rewrites config.json: async, off the main thread.
-  EXPECT_EQ(sync, 26u);
-  EXPECT_EQ(no_args, 17u);
+  // clear_total_recall_events deletes a folder of screenshots, repair_config
+  // rewrites config.json, and load_chat_session and clear_chat_session read
+  // and delete the chat's file: async, off the main thread.
+  EXPECT_EQ(sync, 24u);
+  EXPECT_EQ(no_args, 19u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {
