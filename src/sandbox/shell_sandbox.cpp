@@ -86,9 +86,9 @@ awaitable<Result<SandboxOutput>> run_assistant_shell_sandboxed(std::vector<std::
   const core::process::ChildSpec spec{.argv = sandbox_runner_argv(runner_program, argv, absolute_workspace),
                                       .environment = std::move(entries),
                                       .working_dir = std::move(working_dir),
-                                      .pipe_stdin = false};
+                                      .pipe_stdin = false, .discard_stderr = false};
   auto runner = core::process::ChildProcess::spawn(spec, co_await asio::this_coro::executor);
-  if (!runner) co_return fail("Assistant Shell sandbox runner unavailable: " + runner.error());
+  if (!runner) co_return fail("Assistant Shell sandbox runner unavailable: " + core::system_error_text(runner.error()));
 
   auto capture = co_await core::process::read_output_within(*runner, kSandboxOutputLimit);
   if (!capture) co_return fail("Failed to read Assistant sandbox output: " + capture.error());

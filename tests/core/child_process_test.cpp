@@ -8,12 +8,13 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "core/runtime/runtime.h"
+#include "core/system_error.h"
 #include "runtime_test_helpers.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace orvane::core::process {
@@ -31,7 +32,7 @@ Result<Finished> run(const ChildSpec& spec, std::size_t budget = 1 << 20) {
   runtime::Runtime runtime(runtime::testing::worker_threads(2));
   auto task = runtime.spawn([&]() -> awaitable<Result<Finished>> {
     auto child = ChildProcess::spawn(spec, co_await boost::asio::this_coro::executor);
-    if (!child) co_return fail(child.error());
+    if (!child) co_return fail(core::system_error_text(child.error()));
     auto output = co_await read_output_within(*child, budget);
     if (!output) co_return fail(output.error());
     if (output->exceeded) (void)child->kill_group();
@@ -45,7 +46,7 @@ Result<Finished> run(const ChildSpec& spec, std::size_t budget = 1 << 20) {
 }
 
 ChildSpec shell(const std::string& script) {
-  return {.argv = {"/bin/sh", "-c", script}, .environment = {"PATH=/usr/bin:/bin"}, .working_dir = {}, .pipe_stdin = false};
+  return {.argv = {"/bin/sh", "-c", script}, .environment = {"PATH=/usr/bin:/bin"}, .working_dir = {}, .pipe_stdin = false, .discard_stderr = false};
 }
 
 TEST(ChildProcess, KeepsBothStreamsApartWithTheExitCode) {
@@ -75,7 +76,7 @@ TEST(ChildProcess, GetsExactlyItsEnvironmentFolderAndNoInput) {
   ChildSpec spec{.argv = {"/bin/sh", "-c", "env; pwd; cat; echo end"},
                  .environment = {"PATH=/usr/bin:/bin", "ONLY=this"},
                  .working_dir = folder.path(),
-                 .pipe_stdin = false};
+                 .pipe_stdin = false, .discard_stderr = false};
   auto done = run(spec);
   ASSERT_TRUE(done) << done.error();
   // sh adds PWD (and may add SHLVL and _); nothing of ours arrives.
@@ -87,9 +88,9 @@ TEST(ChildProcess, GetsExactlyItsEnvironmentFolderAndNoInput) {
 TEST(ChildProcess, StandardInputCanBeAPipe) {
   runtime::Runtime runtime(runtime::testing::worker_threads(2));
   auto task = runtime.spawn([]() -> awaitable<std::string> {
-    ChildSpec spec{.argv = {"/bin/cat"}, .environment = {}, .working_dir = {}, .pipe_stdin = true};
+    ChildSpec spec{.argv = {"/bin/cat"}, .environment = {}, .working_dir = {}, .pipe_stdin = true, .discard_stderr = false};
     auto child = ChildProcess::spawn(spec, co_await boost::asio::this_coro::executor);
-    if (!child) co_return child.error();
+    if (!child) co_return child.error().message();
     co_await boost::asio::async_write(child->stdin_pipe(), boost::asio::buffer(std::string("line\n")),
                                       boost::asio::use_awaitable);
     child->close_stdin();
@@ -101,18 +102,9 @@ TEST(ChildProcess, StandardInputCanBeAPipe) {
 }
 
 TEST(ChildProcess, AProgramThatDoesNotExistFailsWithTheSystemsText) {
-  auto done = run({.argv = {"/nonexistent/program"}, .environment = {}, .working_dir = {}, .pipe_stdin = false});
+  auto done = run({.argv = {"/nonexistent/program"}, .environment = {}, .working_dir = {}, .pipe_stdin = false, .discard_stderr = false});
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error(), "No such file or directory (os error 2)");
-}
-
-bool process_gone(pid_t pid) {
-  // Killed and reparented, it may linger as a zombie of whichever process reaps orphans.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto state = line.find(") ");
-  return state != std::string::npos && line[state + 2] == 'Z';
 }
 
 TEST(ChildProcess, DroppingAChildKillsEverythingItStarted) {
@@ -135,8 +127,8 @@ TEST(ChildProcess, DroppingAChildKillsEverythingItStarted) {
     ASSERT_TRUE(std::move(task).join().has_value());
   }
   ASSERT_GT(grandchild, 0);
-  for (int i = 0; i < 200 && !process_gone(grandchild); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(process_gone(grandchild));
+  for (int i = 0; i < 200 && !test::process_gone(grandchild); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(test::process_gone(grandchild));
 }
 
 }  // namespace

@@ -303,16 +303,6 @@ boost::asio::awaitable<DownloadResult<std::uint64_t>> download_model_file_resuma
   }
 }
 
-ProxyEnvironment proxy_env_vars(const std::string& proxy, const std::string& no_proxy) {
-  ProxyEnvironment environment;
-  environment.names = {"HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY",
-                       "http_proxy", "https_proxy", "all_proxy", "no_proxy"};
-  for (const auto& name : environment.names) {
-    environment.values[name] = (name == "NO_PROXY" || name == "no_proxy") ? no_proxy : proxy;
-  }
-  return environment;
-}
-
 std::string status_with_reason(int status) {
   const std::string_view reason = net::reason_phrase(static_cast<unsigned>(status));
   return reason.empty() ? std::to_string(status) : fmt::format("{} {}", status, reason);

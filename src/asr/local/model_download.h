@@ -49,13 +49,6 @@ struct DownloadJob {
 boost::asio::awaitable<DownloadResult<std::uint64_t>> download_model_file_resumable(ModelManager& manager,
                                                                                     DownloadJob job);
 
-// The proxy variables handed to a child process: the eight names in order and their values.
-struct ProxyEnvironment {
-  std::vector<std::string> names;
-  std::map<std::string, std::string> values;
-};
-ProxyEnvironment proxy_env_vars(const std::string& proxy, const std::string& no_proxy);
-
 // "404 Not Found": the code and its standard reason phrase.
 std::string status_with_reason(int status);
 

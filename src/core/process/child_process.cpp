@@ -93,11 +93,13 @@ struct ChildProcess::State {
   }
 };
 
-Result<ChildProcess> ChildProcess::spawn(const ChildSpec& spec, const boost::asio::any_io_executor& executor) {
+std::expected<ChildProcess, std::error_code> ChildProcess::spawn(const ChildSpec& spec,
+                                                                const boost::asio::any_io_executor& executor) {
   using namespace child_process;
-  if (spec.argv.empty()) return fail(core::system_error_text(EINVAL));
+  const auto system_error = [](int code) { return std::unexpected(std::error_code(code, std::system_category())); };
+  if (spec.argv.empty()) return system_error(EINVAL);
   Pipe out, err, in;
-  if (!out.open() || !err.open() || (spec.pipe_stdin && !in.open())) return fail(core::system_error_text(errno));
+  if (!out.open() || !err.open() || (spec.pipe_stdin && !in.open())) return system_error(errno);
 
   std::vector<std::string> environment = spec.environment;
   std::vector<char*> c_args, c_env;
@@ -114,7 +116,11 @@ Result<ChildProcess> ChildProcess::spawn(const ChildSpec& spec, const boost::asi
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_adddup2(&setup.actions, out.write, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, err.write, STDERR_FILENO);
+  if (spec.discard_stderr) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&setup.actions, err.write, STDERR_FILENO);
+  }
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
   sigset_t all_signals, no_signals;
   sigfillset(&all_signals);
@@ -124,7 +130,7 @@ Result<ChildProcess> ChildProcess::spawn(const ChildSpec& spec, const boost::asi
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, c_args[0], &setup.actions, &setup.attributes, c_args.data(), c_env.data());
-  if (spawned != 0) return fail(core::system_error_text(spawned));
+  if (spawned != 0) return system_error(spawned);
 
   auto state = std::make_unique<State>(pid, executor, std::exchange(out.read, -1), std::exchange(err.read, -1));
   state->out.non_blocking(true);

@@ -18,9 +18,11 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/result.h"
@@ -32,12 +34,15 @@ struct ChildSpec {
   std::vector<std::string> environment;  // "NAME=value": all the child receives
   std::filesystem::path working_dir;     // empty: ours
   bool pipe_stdin = false;               // false: standard input reads /dev/null
+  bool discard_stderr = false;           // true: standard error goes to /dev/null, unread
 };
 
 class ChildProcess {
  public:
-  // Starts the child; its pipes run on `executor`. The error is the system's text.
-  static Result<ChildProcess> spawn(const ChildSpec& spec, const boost::asio::any_io_executor& executor);
+  // Starts the child; its pipes run on `executor`. The error is the system's
+  // (a missing program is ENOENT, one we may not run EACCES).
+  static std::expected<ChildProcess, std::error_code> spawn(const ChildSpec& spec,
+                                                            const boost::asio::any_io_executor& executor);
 
   ChildProcess(ChildProcess&&) noexcept;
   ChildProcess& operator=(ChildProcess&&) noexcept;
@@ -45,7 +50,7 @@ class ChildProcess {
 
   pid_t pid() const;
   boost::asio::posix::stream_descriptor& stdout_pipe();
-  boost::asio::posix::stream_descriptor& stderr_pipe();
+  boost::asio::posix::stream_descriptor& stderr_pipe();  // reads /dev/null's end when discarded
   // Open only when the spec asked for a pipe, until close_stdin().
   boost::asio::posix::stream_descriptor& stdin_pipe();
   void close_stdin();
