@@ -217,7 +217,9 @@ namespace orvane::agent {
 SafeFileResult<std::string> read_file_bytes_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
   auto opened = open_file_checked(path, enforce_limit, max_bytes);
   if (!opened) return std::unexpected(opened.error());
-  return read_opened_file(*opened);
+  auto bytes = read_opened_file(*opened);
+  if (!bytes) return std::unexpected(SafeFileError::from_system(bytes.error()));
+  return std::move(*bytes);
 }
 
 SafeFileResult<std::string> read_file_text_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
