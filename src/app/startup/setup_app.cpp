@@ -8,6 +8,7 @@
 #include "account/auth_session.h"
 #include "account/telemetry/channel_attribution.h"
 #include "account/telemetry/identity_link.h"
+#include "agent/codex/codex_home.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
@@ -143,6 +144,8 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   if (auto config_dir = core::app_config_dir()) {
     history::run_history_startup_passes();
     app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
+    // Isolation folders of Codex runs that a crash left behind hold a copy of a sign-in.
+    app.runtime.blocking_pool().submit([dir = *config_dir] { agent::codex::remove_stale_codex_runs(dir); });
   }
 
   // 9-13. The state, with the configuration loaded into it, after the memory
