@@ -68,6 +68,8 @@ std::string call(const std::string& url, const char* method) {
 
 std::filesystem::path model_peer_bin_dir() { return std::filesystem::path(ORVANE_TEST_PEERS_DIR) / "node_modules/.bin"; }
 
+std::filesystem::path codex_cli_path() { return model_peer_bin_dir() / "codex"; }
+
 ModelPeer ModelPeer::aimock(const std::filesystem::path& fixtures) {
   ModelPeer peer;
   peer.child_ = std::make_unique<RunningChild>(

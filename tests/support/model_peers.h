@@ -43,5 +43,7 @@ class ModelPeer {
 
 // The folder holding the peers' executables (tests/peers/node_modules/.bin).
 std::filesystem::path model_peer_bin_dir();
+// The Codex CLI of the peers (@openai/codex), a Node launcher.
+std::filesystem::path codex_cli_path();
 
 }  // namespace orvane::test
