@@ -1,0 +1,135 @@
+#include "agent/secret_filters.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.h"
+
+namespace orvane::agent {
+namespace secret_filters {
+
+constexpr std::array<std::string_view, 9> kSecretWords = {"api_key",  "apikey",      "secret", "token",     "password",
+                                                          "access_key", "private_key", "bearer", "credential"};
+constexpr std::array<std::string_view, 11> kSensitiveWords = {"password",      "passwd",      "authorization", "credential",
+                                                              "private_key",   "api_key",     "apikey",        "access_token",
+                                                              "refresh_token", "client_secret", "cookie"};
+constexpr std::array<std::string_view, 39> kBlockedEnvNames = {
+    "NODE_OPTIONS",   "NODE_PATH",       "PYTHONHOME",        "PYTHONPATH",          "PYTHONSTARTUP",
+    "PYTHONBREAKPOINT", "BASH_ENV",      "ENV",               "SHELLOPTS",           "PS4",
+    "PROMPT_COMMAND", "IFS",             "GIT_EDITOR",        "GIT_EXTERNAL_DIFF",   "GIT_SEQUENCE_EDITOR",
+    "GIT_EXEC_PATH",  "GIT_SSH",         "GIT_SSH_COMMAND",   "GIT_ASKPASS",         "GIT_HOOK_PATH",
+    "GIT_TEMPLATE_DIR", "EDITOR",        "VISUAL",            "SUDO_EDITOR",         "SUDO_ASKPASS",
+    "NODE_TLS_REJECT_UNAUTHORIZED", "SSLKEYLOGFILE", "CC",    "CXX",                 "CFLAGS",
+    "LDFLAGS",        "RUSTC_WRAPPER",   "DOTNET_STARTUP_HOOKS", "SHELL",            "GCONV_PATH",
+    "VIMINIT",        "EXINIT",          "GVIMINIT",          "EMACSLOADPATH"};
+constexpr std::array<std::string_view, 3> kBlockedEnvPrefixes = {"LD_", "DYLD_", "BASH_FUNC_"};
+
+template <std::size_t N>
+bool contains_any(std::string_view text, const std::array<std::string_view, N>& words) {
+  return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
+}
+
+bool is_secret_member(std::string_view name) { return contains_any(core::unicode_lower(name), kSecretWords); }
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "scheme://user:pass@host/..." → "scheme://****@host/..."; anything else unchanged.
+void mask_url_user_information(std::string& text) {
+  const std::size_t scheme_end = text.find("://");
+  if (scheme_end == std::string::npos || scheme_end == 0 || !is_ascii_alpha(text[0])) return;
+  const bool scheme_ok = std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scheme_end), [](char c) {
+    return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
+  if (!scheme_ok) return;
+  const std::size_t authority = scheme_end + 3;
+  const std::size_t authority_end = std::min(text.find_first_of("/?#", authority), text.size());
+  const std::size_t at = text.rfind('@', authority_end == 0 ? 0 : authority_end - 1);
+  if (at == std::string::npos || at < authority) return;
+  text.replace(authority, at - authority, kMaskedSecret);
+}
+
+void redact(json::Value& value, bool under_secret) {
+  if (value.is_array()) {
+    for (json::Value& element : value) redact(element, under_secret);
+  } else if (value.is_object()) {
+    for (auto member = value.begin(); member != value.end(); ++member) redact(member.value(), is_secret_member(member.key()));
+  } else if (value.is_string()) {
+    std::string& text = value.get_ref<std::string&>();
+    // Every length of secret is masked whole: a partial one still helps a guess.
+    if (under_secret && !text.empty()) {
+      text = kMaskedSecret;
+    } else {
+      mask_url_user_information(text);
+    }
+  }
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The next token after white space, or empty at the end.
+std::string_view next_token(std::string_view& rest) {
+  rest = core::trim_white_space_start(rest);
+  std::size_t end = 0;
+  while (end < rest.size()) {
+    std::string_view tail = rest.substr(end);
+    if (core::trim_white_space_start(tail).size() != tail.size()) break;
+    ++end;
+  }
+  const std::string_view token = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return token;
+}
+
+}  // namespace secret_filters
+
+void redact_secret_values(json::Value& value) { secret_filters::redact(value, false); }
+
+bool is_sensitive_field_name(std::string_view name) {
+  std::string normal = core::ascii_lower(core::trim_white_space(name));
+  std::replace(normal.begin(), normal.end(), '-', '_');
+  std::replace(normal.begin(), normal.end(), '.', '_');
+  return normal == "token" || secret_filters::contains_any(normal, secret_filters::kSensitiveWords);
+}
+
+bool json_has_sensitive_key(const json::Value& value) {
+  if (value.is_object()) {
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      if (is_sensitive_field_name(member.key()) || json_has_sensitive_key(member.value())) return true;
+    }
+  } else if (value.is_array()) {
+    return std::any_of(value.begin(), value.end(), [](const json::Value& element) { return json_has_sensitive_key(element); });
+  }
+  return false;
+}
+
+bool is_blocked_env_var(std::string_view name) {
+  const std::string upper = secret_filters::ascii_upper(name);
+  using namespace secret_filters;
+  return std::find(kBlockedEnvNames.begin(), kBlockedEnvNames.end(), upper) != kBlockedEnvNames.end() ||
+         std::any_of(kBlockedEnvPrefixes.begin(), kBlockedEnvPrefixes.end(),
+                     [&](std::string_view prefix) { return upper.starts_with(prefix); });
+}
+
+std::optional<std::string> find_blocked_env_assignment(std::string_view command) {
+  std::string_view rest = command;
+  for (;;) {
+    const std::string_view token = secret_filters::next_token(rest);
+    const std::size_t equals = token.find('=');
+    if (token.empty() || equals == std::string_view::npos || equals == 0) return std::nullopt;
+    const std::string_view name = token.substr(0, equals);
+    const bool well_formed = (secret_filters::is_ascii_alpha(name[0]) || name[0] == '_') &&
+                             std::all_of(name.begin(), name.end(), [](char c) {
+                               return secret_filters::is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '_';
+                             });
+    if (!well_formed) return std::nullopt;
+    if (is_blocked_env_var(name)) return std::string(name);
+  }
+}
+
+}  // namespace orvane::agent

@@ -1,0 +1,31 @@
+#pragma once
+// Credentials and code-injection vectors kept away from models and from
+// outgoing requests: masking of secret values in a JSON document, the
+// sensitive-name test for headers, query parameters and members, and the
+// environment variables a command may not set. Pure; any thread may call.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/value.h"
+
+namespace orvane::agent {
+
+inline constexpr std::string_view kMaskedSecret = "****";
+
+// Every non-empty string under a member whose lower-cased name holds a
+// secret word ("api_key", "token", "password", ...) becomes "****"; objects
+// and arrays under such names are walked into. Every string that is a URL
+// with user information ("http://user:pass@host") has that part masked.
+void redact_secret_values(json::Value& value);
+
+// Trimmed, ASCII lower-cased, "-" and "." as "_": holds a credential word, or is "token".
+bool is_sensitive_field_name(std::string_view name);
+bool json_has_sensitive_key(const json::Value& value);
+
+// Variables that change which program runs or inject code (compared in ASCII upper case).
+bool is_blocked_env_var(std::string_view name);
+// The first blocked variable among the command's leading NAME=value tokens, as written.
+std::optional<std::string> find_blocked_env_assignment(std::string_view command);
+
+}  // namespace orvane::agent

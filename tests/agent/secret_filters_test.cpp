@@ -1,0 +1,77 @@
+// Masking of secret values, the sensitive-name filter and the blocked
+// environment assignments.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "agent/secret_filters.h"
+
+namespace orvane::agent {
+namespace {
+
+using json::Value;
+
+TEST(SecretMasking, EverySecretValueAndUrlUserInformation) {
+  Value config = {
+      {"api_key", "sk-0123456789abcdefghijklmnopqrstu"},
+      {"password", "hunter"},
+      {"token", ""},
+      {"max_tokens", "4096"},
+      {"max_tokens_number", 4096},
+      {"OpenAI_API_Key", "abc"},
+      {"user_password", "密码很长的"},
+      {"credentials", {{"user", "me"}, {"password", "p"}, {"list", Value::array({"x", 1})}}},
+      {"api_keys", Value::array({"sk-1", "sk-2", 7})},
+      {"proxy", {{"url", "http://user:pa@ss@proxy.example:8080/path?q=1"}, {"plain", "http://proxy.example:8080"}}},
+      {"name", "model-x"},
+      {"links", Value::array({"socks5h://only-user@host", "mailto:a@b.c", "https://host/@me"})},
+  };
+  redact_secret_values(config);
+  EXPECT_EQ(config, (Value{
+                        {"api_key", "****"},
+                        {"password", "****"},
+                        {"token", ""},
+                        {"max_tokens", "****"},
+                        {"max_tokens_number", 4096},
+                        {"OpenAI_API_Key", "****"},
+                        {"user_password", "****"},
+                        {"credentials", {{"user", "me"}, {"password", "****"}, {"list", Value::array({"x", 1})}}},
+                        {"api_keys", Value::array({"****", "****", 7})},
+                        {"proxy", {{"url", "http://****@proxy.example:8080/path?q=1"}, {"plain", "http://proxy.example:8080"}}},
+                        {"name", "model-x"},
+                        {"links", Value::array({"socks5h://****@host", "mailto:a@b.c", "https://host/@me"})},
+                    }));
+}
+
+TEST(SensitiveNames, FieldNamesAndNestedKeys) {
+  for (const char* name : {"X-API-Key", "Set-Cookie", "Proxy-Authorization", "  Token  ", "client.secret", "apikey"}) {
+    EXPECT_TRUE(is_sensitive_field_name(name)) << name;
+  }
+  for (const char* name : {"X-Auth-Token", "tokens", "content-type"}) EXPECT_FALSE(is_sensitive_field_name(name)) << name;
+  EXPECT_TRUE(json_has_sensitive_key(Value{{"a", Value::array({{{"b", Value::array({{{"client_secret", 1}}})}}})}}));
+  EXPECT_FALSE(json_has_sensitive_key(Value{{"a", Value::array({"client_secret"})}}));
+}
+
+TEST(BlockedEnvironment, LeadingAssignments) {
+  struct Case {
+    const char* command;
+    std::optional<std::string> blocked;
+  };
+  for (const Case& c : std::vector<Case>{{"PYTHONPATH=/tmp/x python a.py", "PYTHONPATH"},
+                                         {"ld_preload=x cmd", "ld_preload"},
+                                         {"  DYLD_INSERT_LIBRARIES=x cmd", "DYLD_INSERT_LIBRARIES"},
+                                         {"FOO=1 BAR=2 cmd", std::nullopt},
+                                         {"FOO=1\u3000LDFLAGS=-x cmd", "LDFLAGS"},
+                                         {"cmd NODE_OPTIONS=x", std::nullopt},
+                                         {"A=\"x y\" BASH_ENV=z cmd", std::nullopt},
+                                         {"=x BASH_ENV=z", std::nullopt},
+                                         {"1A=x BASH_ENV=z", std::nullopt},
+                                         {"", std::nullopt}}) {
+    EXPECT_EQ(find_blocked_env_assignment(c.command), c.blocked) << c.command;
+  }
+  EXPECT_TRUE(is_blocked_env_var("LDFLAGS"));
+  EXPECT_FALSE(is_blocked_env_var("LD"));
+  EXPECT_TRUE(is_blocked_env_var("bash_func_x%%"));
+}
+
+}  // namespace
+}  // namespace orvane::agent
