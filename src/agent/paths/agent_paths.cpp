@@ -1,0 +1,321 @@
+#include "agent/paths/agent_paths.h"
+
+#include <fmt/format.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "core/text.h"
+
+namespace orvane::agent {
+
+namespace fs = std::filesystem;
+
+namespace agent_paths {
+
+using Kind = AgentPathError::Kind;
+
+std::unexpected<AgentPathError> refuse(Kind kind, std::string message) {
+  return std::unexpected(AgentPathError{kind, std::move(message)});
+}
+
+// The components of a path, without the empty one a trailing "/" leaves.
+std::vector<std::string> components(const fs::path& path) {
+  std::vector<std::string> parts;
+  for (const fs::path& part : path) {
+    if (!part.empty()) parts.push_back(part.string());
+  }
+  return parts;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) { return core::ascii_lower(a) == core::ascii_lower(b); }
+
+std::optional<fs::path> strip_root(const fs::path& path, const fs::path& root, bool ignore_case) {
+  const std::vector<std::string> path_parts = components(path);
+  const std::vector<std::string> root_parts = components(root);
+  if (path_parts.size() < root_parts.size()) return std::nullopt;
+  for (std::size_t i = 0; i < root_parts.size(); ++i) {
+    const bool same = ignore_case ? equal_ignoring_ascii_case(path_parts[i], root_parts[i]) : path_parts[i] == root_parts[i];
+    if (!same) return std::nullopt;
+  }
+  fs::path rest;
+  for (std::size_t i = root_parts.size(); i < path_parts.size(); ++i) rest /= path_parts[i];
+  return rest;
+}
+
+bool same_path_ignore_case(const fs::path& a, const fs::path& b) {
+  std::vector<std::string> left = components(a);
+  std::vector<std::string> right = components(b);
+  std::erase(left, ".");
+  std::erase(right, ".");
+  return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), equal_ignoring_ascii_case);
+}
+
+std::optional<fs::path> canonical(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  return resolved;
+}
+
+// The remainder after a shortcut prefix ("memory", "skills/"), "\" counting as "/"; "." when empty.
+std::optional<std::string> strip_agent_prefix(std::string_view text, std::string_view prefix) {
+  std::string folded = core::ascii_lower(text);
+  std::string folded_prefix = core::ascii_lower(prefix);
+  std::replace(folded.begin(), folded.end(), '\\', '/');
+  std::replace(folded_prefix.begin(), folded_prefix.end(), '\\', '/');
+  if (!folded.starts_with(folded_prefix)) return std::nullopt;
+  if (!folded_prefix.ends_with('/') && folded.size() != folded_prefix.size() && folded[folded_prefix.size()] != '/') {
+    return std::nullopt;
+  }
+  std::string_view rest = text.substr(prefix.size());
+  if (rest.starts_with('/') || rest.starts_with('\\')) rest.remove_prefix(1);
+  if (rest.empty()) return ".";
+  return std::string(rest);
+}
+
+// Shortcut remainders take "\" as a separator, as users of the Windows build write them.
+fs::path shortcut_path(std::string remainder) {
+  std::replace(remainder.begin(), remainder.end(), '\\', '/');
+  return fs::path(remainder);
+}
+
+std::string relative_text(const fs::path& below) {
+  std::string text;
+  for (const std::string& part : components(below)) {
+    if (!text.empty()) text += '/';
+    text += part;
+  }
+  return text;
+}
+
+std::expected<AgentPathTarget, AgentPathError> skill_target(const fs::path& path, const fs::path& below, bool for_write) {
+  if (for_write) {
+    const std::string area = core::unicode_lower(core::lossy_utf8(relative_text(below)));
+    if (area != "voice_assistant" && !area.starts_with("voice_assistant/")) {
+      return refuse(Kind::read_only, fmt::format("Only skills/voice_assistant/* is writable for the agent: {}", path.string()));
+    }
+  }
+  return SkillFileTarget{path};
+}
+
+// Where the path lies: exactly inside the memory or skills folder, or there
+// through a link in one of its existing ancestors, or on the host.
+std::expected<AgentPathTarget, AgentPathError> classify(const fs::path& path, const fs::path& data_dir, bool for_write) {
+  const fs::path memory_root = data_dir / "memory";
+  const fs::path skills_root = data_dir / "skills";
+  if (strip_root(path, memory_root, false)) return MemoryFileTarget{path};
+  if (auto below = strip_root(path, skills_root, false)) return skill_target(path, *below, for_write);
+  if (const auto resolved = resolve_through_existing_ancestor(path)) {
+    if (const auto root = resolve_through_existing_ancestor(memory_root)) {
+      if (auto below = strip_root(*resolved, *root, false)) return MemoryFileTarget{memory_root / *below};
+    }
+    if (const auto root = resolve_through_existing_ancestor(skills_root)) {
+      if (auto below = strip_root(*resolved, *root, false)) return skill_target(skills_root / *below, *below, for_write);
+    }
+  }
+  return HostFileTarget{path};
+}
+
+using Resolved = std::expected<AgentPathTarget, AgentPathError>;
+
+Resolved readable_only(bool for_write, AgentPathTarget target, const char* refusal) {
+  if (for_write) return refuse(Kind::read_only, refusal);
+  return target;
+}
+
+std::optional<Resolved> keyword_target(std::string_view lowered, bool for_write) {
+  if (lowered == "config") return Resolved(ConfigTarget{});
+  if (lowered == "status") return readable_only(for_write, StatusTarget{}, "status is read-only");
+  if (lowered == "browser") return readable_only(for_write, BrowserTarget{}, "browser is read-only");
+  if (lowered == "devices") return readable_only(for_write, DevicesTarget{}, "devices is read-only");
+  if (lowered == "screenshot") return readable_only(for_write, ScreenshotTarget{}, "Cannot write to screenshot");
+  if (lowered == "notification") {
+    if (for_write) return Resolved(NotificationTarget{});
+    return Resolved(refuse(Kind::unknown, "notification is write-only"));
+  }
+  return std::nullopt;
+}
+
+constexpr std::array<std::string_view, 11> kHostPathWords = {"文件", "文件夹", "目录", "路径", "桌面", "下载",
+                                                            "文稿", "访达", "磁盘", "硬盘", "截图文件"};
+constexpr std::array<std::string_view, 10> kHostPathEnglish = {"file", "files",   "folder",    "finder",    "path",
+                                                              "disk", "desktop", "directory", "downloads", "documents"};
+
+bool is_ascii_word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+}  // namespace agent_paths
+
+std::string fmt_agent_path_error(const AgentPathError& error) {
+  switch (error.kind) {
+    case AgentPathError::Kind::traversal: return "Path traversal not allowed: " + error.message;
+    case AgentPathError::Kind::read_only: return "Cannot write to read-only path: " + error.message;
+    case AgentPathError::Kind::unknown: break;
+  }
+  return "Unknown path: " + error.message;
+}
+
+std::optional<fs::path> home_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return fs::path(home);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && *found->pw_dir != '\0') {
+    return fs::path(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(std::string_view text, const fs::path& data_dir,
+                                                                       bool for_write, const std::optional<fs::path>& home) {
+  using namespace agent_paths;
+  const std::string_view trimmed = core::trim_white_space(text);
+  if (trimmed.find('\0') != std::string_view::npos) return refuse(Kind::traversal, "Path contains null byte");
+  if (trimmed.find("..") != std::string_view::npos) return refuse(Kind::traversal, "Path traversal (..) not allowed");
+
+  const std::string lowered = core::unicode_lower(trimmed);
+  if (lowered.starts_with("builtin://")) {
+    if (for_write) return refuse(Kind::read_only, "builtin:// is read-only");
+    const std::string name(core::trim_white_space(trimmed.substr(core::truncate_chars(trimmed, 10).size())));
+    if (name.empty()) return refuse(Kind::unknown, "builtin:// scheme requires a skill name");
+    if (name.find_first_of("/\\") != std::string::npos) {
+      return refuse(Kind::traversal, fmt::format("builtin:// skill name must not contain path separators: {}", name));
+    }
+    return BuiltinSkillTarget{name};
+  }
+  if (lowered.starts_with("https://") || lowered.starts_with("http://")) {
+    if (for_write) return refuse(Kind::read_only, "Cannot write to URLs");
+    return UrlTarget{std::string(trimmed)};
+  }
+  if (auto keyword = keyword_target(lowered, for_write)) return *keyword;
+
+  fs::path path;
+  if (auto rest = strip_agent_prefix(trimmed, "memory/"); rest || (rest = strip_agent_prefix(trimmed, "memory"))) {
+    path = data_dir / "memory" / shortcut_path(*rest);
+  } else if (auto rest = strip_agent_prefix(trimmed, "skills/"); rest || (rest = strip_agent_prefix(trimmed, "skills"))) {
+    path = data_dir / "skills" / shortcut_path(*rest);
+  } else if (trimmed.starts_with('/')) {
+    path = fs::path(trimmed);
+  } else {
+    if (!home) return refuse(Kind::unknown, "home dir unavailable");
+    if (trimmed == "~") {
+      path = *home;
+    } else if (trimmed.starts_with("~/") || trimmed.starts_with("~\\")) {
+      path = *home / shortcut_path(std::string(trimmed.substr(2)));
+    } else {
+      path = trimmed.empty() ? *home : *home / fs::path(trimmed);
+    }
+  }
+  return classify(path, data_dir, for_write);
+}
+
+std::optional<fs::path> resolve_through_existing_ancestor(const fs::path& path) {
+  std::vector<fs::path> missing;
+  fs::path current = path;
+  for (;;) {
+    std::error_code error;
+    if (fs::exists(fs::status(current, error))) {
+      auto resolved = agent_paths::canonical(current);
+      if (!resolved) return std::nullopt;
+      for (auto name = missing.rbegin(); name != missing.rend(); ++name) *resolved /= *name;
+      return resolved;
+    }
+    const fs::path name = current.filename();
+    const fs::path parent = current.parent_path();
+    if (name.empty() || parent.empty() || parent == current) return std::nullopt;
+    missing.push_back(name);
+    current = parent;
+  }
+}
+
+std::optional<fs::path> strip_root_ignore_case(const fs::path& path, const fs::path& root) {
+  return agent_paths::strip_root(path, root, true);
+}
+
+bool is_transcription_store_path(const fs::path& path, const fs::path& data_dir) {
+  const fs::path store = data_dir / "transcriptions.json";
+  if (agent_paths::same_path_ignore_case(path, store)) return true;
+  const auto canonical_path = agent_paths::canonical(path);
+  const auto canonical_store = agent_paths::canonical(store);
+  if (canonical_path && canonical_store && *canonical_path == *canonical_store) return true;
+  if (!agent_paths::equal_ignoring_ascii_case(path.filename().string(), "transcriptions.json")) return false;
+  const auto parent = agent_paths::canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+  const auto data = agent_paths::canonical(data_dir);
+  return parent && data && *parent == *data;
+}
+
+bool classify_memory_write_target(const fs::path& path, const fs::path& data_dir) {
+  const auto below = strip_root_ignore_case(path, data_dir / "memory");
+  if (!below) return false;
+  const std::vector<std::string> parts = agent_paths::components(*below);
+  if (parts.size() >= 2 && agent_paths::equal_ignoring_ascii_case(parts[0], "knowledge") &&
+      (agent_paths::equal_ignoring_ascii_case(parts[1], "assets") || agent_paths::equal_ignoring_ascii_case(parts[1], ".assets"))) {
+    return true;
+  }
+  return std::any_of(parts.begin(), parts.end(),
+                     [](const std::string& part) { return part != "." && part != ".." && part.starts_with('.'); });
+}
+
+std::expected<std::string, std::string> validate_skill_write_path(const fs::path& path, const fs::path& data_dir) {
+  const auto below = strip_root_ignore_case(path, data_dir / "skills" / "voice_assistant");
+  if (!below) return std::unexpected("Path must be under skills/voice_assistant/");
+  std::vector<std::string> parts = agent_paths::components(*below);
+  std::erase(parts, ".");
+  if (parts.size() != 2) {
+    return std::unexpected(fmt::format(
+        "Path must be exactly skills/voice_assistant/<dir>/SKILL.md (bundled resources like scripts/ are not supported "
+        "yet). Got {} segment(s).",
+        parts.size()));
+  }
+  if (!agent_paths::equal_ignoring_ascii_case(parts[1], "SKILL.md")) {
+    return std::unexpected(fmt::format("Last path segment must be 'SKILL.md'. Got: {}", parts[1]));
+  }
+  if (!core::checked_utf8(parts[0])) return std::unexpected("Skill directory name must be valid UTF-8");
+  return parts[0];
+}
+
+bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {
+  const auto resolved = resolve_through_existing_ancestor(path);
+  const auto workspace = resolve_through_existing_ancestor(data_dir / "tmp" / "assistant-shell");
+  return resolved && workspace && strip_root_ignore_case(*resolved, *workspace);
+}
+
+bool command_mentions_host_path(std::string_view command) {
+  using namespace agent_paths;
+  const std::string lowered = core::unicode_lower(command);
+  if (std::any_of(kHostPathWords.begin(), kHostPathWords.end(),
+                  [&](std::string_view word) { return lowered.find(word) != std::string::npos; })) {
+    return true;
+  }
+  std::size_t start = 0;
+  while (start < lowered.size()) {
+    while (start < lowered.size() && !is_ascii_word_char(lowered[start])) ++start;
+    std::size_t end = start;
+    while (end < lowered.size() && is_ascii_word_char(lowered[end])) ++end;
+    const std::string_view word = std::string_view(lowered).substr(start, end - start);
+    if (!word.empty() && std::find(kHostPathEnglish.begin(), kHostPathEnglish.end(), word) != kHostPathEnglish.end()) {
+      return true;
+    }
+    start = end;
+  }
+  return false;
+}
+
+bool is_enabled_user_assistant_skill_path(std::string_view raw_text, std::span<const skills::SkillEntry> skills) {
+  constexpr std::string_view prefix = "skills/voice_assistant/";
+  if (!raw_text.starts_with(prefix)) return false;
+  const std::string_view rest = raw_text.substr(prefix.size());
+  const std::string_view name = rest.substr(0, rest.find('/'));
+  if (name.empty()) return false;
+  return std::any_of(skills.begin(), skills.end(), [&](const skills::SkillEntry& skill) {
+    return skill.scope == skills::SkillScope::voice_assistant && skill.source == skills::SkillSource::user && skill.enabled &&
+           skill.name == name;
+  });
+}
+
+}  // namespace orvane::agent

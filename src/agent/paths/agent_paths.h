@@ -1,0 +1,103 @@
+#pragma once
+// The one resolver every path-taking tool passes the model's text through,
+// and the guards the tools apply to what it resolved. Linux path model: home
+// from $HOME (else the password database), absolute means a leading "/",
+// "\" separates only in the "memory", "skills" and "~" shortcuts. Locations
+// are classified by exact components and by the canonical place of the
+// nearest existing ancestor; the shortcuts and the refusal guards ignore
+// ASCII letter case, so a case variant never slips past a guard. Touches the
+// file system only for metadata and canonical names; any thread may call.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "skills/skill_entry.h"
+
+namespace orvane::agent {
+
+struct MemoryFileTarget {
+  std::filesystem::path path;
+  bool operator==(const MemoryFileTarget&) const = default;
+};
+struct SkillFileTarget {
+  std::filesystem::path path;
+  bool operator==(const SkillFileTarget&) const = default;
+};
+struct HostFileTarget {
+  std::filesystem::path path;
+  bool operator==(const HostFileTarget&) const = default;
+};
+struct ScreenshotTarget {
+  bool operator==(const ScreenshotTarget&) const = default;
+};
+struct ConfigTarget {
+  bool operator==(const ConfigTarget&) const = default;
+};
+struct NotificationTarget {
+  bool operator==(const NotificationTarget&) const = default;
+};
+struct BrowserTarget {
+  bool operator==(const BrowserTarget&) const = default;
+};
+struct UrlTarget {
+  std::string url;  // as written, trimmed
+  bool operator==(const UrlTarget&) const = default;
+};
+struct DevicesTarget {
+  bool operator==(const DevicesTarget&) const = default;
+};
+struct StatusTarget {
+  bool operator==(const StatusTarget&) const = default;
+};
+struct BuiltinSkillTarget {
+  std::string name;  // case kept
+  bool operator==(const BuiltinSkillTarget&) const = default;
+};
+
+using AgentPathTarget = std::variant<MemoryFileTarget, SkillFileTarget, HostFileTarget, ScreenshotTarget, ConfigTarget,
+                                     NotificationTarget, BrowserTarget, UrlTarget, DevicesTarget, StatusTarget,
+                                     BuiltinSkillTarget>;
+
+struct AgentPathError {
+  enum class Kind { traversal, read_only, unknown };
+  Kind kind = Kind::unknown;
+  std::string message;
+  bool operator==(const AgentPathError&) const = default;
+};
+
+// "Path traversal not allowed: {}", "Cannot write to read-only path: {}" or "Unknown path: {}".
+std::string fmt_agent_path_error(const AgentPathError& error);
+
+// The user's home folder: $HOME, else the password database; none when neither tells.
+std::optional<std::filesystem::path> home_dir();
+
+// `home` is the user's home folder (home_dir()); none when unknown.
+std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
+    std::string_view text, const std::filesystem::path& data_dir, bool for_write,
+    const std::optional<std::filesystem::path>& home);
+
+// The history store "transcriptions.json" of the data folder, however written.
+bool is_transcription_store_path(const std::filesystem::path& path, const std::filesystem::path& data_dir);
+// Memory files the agent may not write, edit or delete: the knowledge
+// attachment store and anything below a name beginning with ".".
+bool classify_memory_write_target(const std::filesystem::path& path, const std::filesystem::path& data_dir);
+// The skill folder name of "skills/voice_assistant/<dir>/SKILL.md", or the refusal.
+std::expected<std::string, std::string> validate_skill_write_path(const std::filesystem::path& path,
+                                                                  const std::filesystem::path& data_dir);
+bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
+// The spoken command names a file, folder or path (Chinese words, or whole English words).
+bool command_mentions_host_path(std::string_view command);
+// "skills/voice_assistant/<name>/..." written exactly, <name> an enabled user skill of the voice assistant.
+bool is_enabled_user_assistant_skill_path(std::string_view raw_text, std::span<const skills::SkillEntry> skills);
+
+// The canonical form of the nearest existing ancestor with the missing names appended; none when unresolvable.
+std::optional<std::filesystem::path> resolve_through_existing_ancestor(const std::filesystem::path& path);
+// The components of `path` below `root`, compared ignoring ASCII case; none when `path` is not below it.
+std::optional<std::filesystem::path> strip_root_ignore_case(const std::filesystem::path& path,
+                                                            const std::filesystem::path& root);
+
+}  // namespace orvane::agent
