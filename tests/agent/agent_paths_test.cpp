@@ -8,6 +8,7 @@
 
 #include "agent/paths/agent_paths.h"
 #include "agent/paths/path_helpers.h"
+#include "core/config_dir.h"
 #include "support/temp_dir.h"
 
 namespace orvane::agent {
@@ -101,9 +102,9 @@ TEST(AgentPathsHome, FallsBackToThePasswordDatabase) {
   const char* saved = std::getenv("HOME");
   const std::string kept = saved ? saved : "";
   ::setenv("HOME", "/tmp/somewhere", 1);
-  EXPECT_EQ(home_dir(), fs::path("/tmp/somewhere"));
+  EXPECT_EQ(core::home_dir(), fs::path("/tmp/somewhere"));
   ::unsetenv("HOME");
-  const auto fallback = home_dir();
+  const auto fallback = core::home_dir();
   if (saved) ::setenv("HOME", kept.c_str(), 1);
   ASSERT_TRUE(fallback);
   EXPECT_TRUE(fallback->is_absolute());

@@ -1,12 +1,9 @@
 #include "agent/paths/agent_paths.h"
 
 #include <fmt/format.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "core/text.h"
@@ -157,18 +154,6 @@ std::string fmt_agent_path_error(const AgentPathError& error) {
     case AgentPathError::Kind::unknown: break;
   }
   return "Unknown path: " + error.message;
-}
-
-std::optional<fs::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return fs::path(home);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && *found->pw_dir != '\0') {
-    return fs::path(found->pw_dir);
-  }
-  return std::nullopt;
 }
 
 std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(std::string_view text, const fs::path& data_dir,

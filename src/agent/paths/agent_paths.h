@@ -72,10 +72,7 @@ struct AgentPathError {
 // "Path traversal not allowed: {}", "Cannot write to read-only path: {}" or "Unknown path: {}".
 std::string fmt_agent_path_error(const AgentPathError& error);
 
-// The user's home folder: $HOME, else the password database; none when neither tells.
-std::optional<std::filesystem::path> home_dir();
-
-// `home` is the user's home folder (home_dir()); none when unknown.
+// `home` is the user's home folder (core::home_dir()); none when unknown.
 std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
     std::string_view text, const std::filesystem::path& data_dir, bool for_write,
     const std::optional<std::filesystem::path>& home);
