@@ -62,6 +62,13 @@ std::string format_local_date(TimePoint time) {
   return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+std::string format_local_hour(TimePoint time) {
+  const std::time_t seconds_since_epoch = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds_since_epoch, &local);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:00", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour);
+}
+
 std::string format_local_timestamp(TimePoint time) {
   const auto whole_seconds = floor<std::chrono::seconds>(time);
   const auto millis = duration_cast<milliseconds>(time - whole_seconds).count();

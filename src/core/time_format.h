@@ -18,6 +18,9 @@ std::string format_rfc3339(TimePoint time, SecondsFormat seconds = SecondsFormat
 // "%Y-%m-%d %H:%M:%S%.3f", e.g. "2026-12-16 11:05:09.042".
 std::string format_local_timestamp(TimePoint time);
 
+// The hour "YYYY-MM-DD HH:00" in the system's local time zone.
+std::string format_local_hour(TimePoint time);
+
 // The calendar date "YYYY-MM-DD" in the system's local time zone.
 std::string format_local_date(TimePoint time);
 

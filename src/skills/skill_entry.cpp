@@ -17,4 +17,8 @@ std::string skill_state_key(std::string_view name, SkillScope scope) {
   return key;
 }
 
+void collect_skill_keys(std::set<std::string>& keys, const std::vector<SkillEntry>& skills) {
+  for (const SkillEntry& skill : skills) keys.insert(skill_state_key(skill.name, skill.scope));
+}
+
 }  // namespace orvane::skills

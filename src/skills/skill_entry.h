@@ -2,8 +2,10 @@
 // The records every skills operation and the front end share. A skill lives
 // in one of two scopes; its state key is the scope word, "/" and its name.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::skills {
 
@@ -43,5 +45,9 @@ struct SkillState {
 };
 
 std::string skill_state_key(std::string_view name, SkillScope scope);
+
+// Adds each skill's state key to `keys`: the listing drops a user skill
+// whose key a built-in already holds.
+void collect_skill_keys(std::set<std::string>& keys, const std::vector<SkillEntry>& skills);
 
 }  // namespace orvane::skills

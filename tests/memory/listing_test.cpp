@@ -117,8 +117,8 @@ TEST_F(Listing, BuiltInTargetsSnapshotTheirFiles) {
       builtin_knowledge_targets(knowledge(), {BuiltinKnowledgeKind::about_me, BuiltinKnowledgeKind::business_faq});
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_EQ(targets[0].snapshot.text, "me");
-  EXPECT_EQ(targets[0].snapshot.state, KnowledgeTargetSnapshot::State::read);
-  EXPECT_EQ(targets[1].snapshot.state, KnowledgeTargetSnapshot::State::missing);
+  EXPECT_EQ(targets[0].snapshot.state, TextFileDigest::State::loaded);
+  EXPECT_EQ(targets[1].snapshot.state, TextFileDigest::State::missing);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "memory/parser/dictionary_text.h"
 #include "memory/parser/frontmatter.h"
@@ -48,6 +50,24 @@ TEST(NoteFrontmatter, RenderedTextReadsBackAndABodyOpeningWithDashesSurvives) {
     EXPECT_EQ(parsed.description, description) << text;
     EXPECT_EQ(parsed.body, "---\nstill body\n") << text;
   }
+}
+
+TEST(DictionaryText, NoteLinesBecomeListItems) {
+  const struct {
+    std::string text;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"", {}},
+      {"\n  \n# a\n  ## b\n", {}},
+      {"# 标题\n\n- 甲\n* 乙\n   丙 丁  \n", {"- 甲", "- 乙", "- 丙 丁"}},
+      {"-*-\u3000词\n--*", {"- 词", "- "}},
+      {"**粗体**开头", {"- 粗体**开头"}},
+      {"- #标签", {"- #标签"}},
+      {"1. 第一\n\u2022 圆点", {"- 1. 第一", "- \u2022 圆点"}},
+      {"甲\r\n乙\r\n", {"- 甲", "- 乙"}},
+      {"甲\r乙", {"- 甲\r乙"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(note_lines_to_list_items(c.text), c.items) << c.text;
 }
 
 TEST(DictionaryText, LinesGiveHotwordsAndPromptLines) {

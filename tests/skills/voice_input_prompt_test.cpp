@@ -52,6 +52,23 @@ TEST(VoiceInputPrompt, SelectionTakesOnlyTheLevelsBuiltinName) {
   EXPECT_EQ(config::parse_organize_level(std::string("Strong")), VoiceInputOrganizeLevel::light);
 }
 
+TEST(VoiceInputPrompt, CopiesAreTakenByExactNameFromTheVoiceInputScope) {
+  const std::vector<SkillEntry> list = {
+      {"轻度整理", "", "assistant", SkillScope::voice_assistant, true, SkillSource::user},
+      {"轻度整理", "", "off", SkillScope::voice_input, false, SkillSource::builtin},
+      {"轻度整理 ", "", "space", SkillScope::voice_input, true, SkillSource::user},
+      {"轻度整理x", "", "more", SkillScope::voice_input, true, SkillSource::user},
+      {"轻度整理", "", "user", SkillScope::voice_input, true, SkillSource::user},
+  };
+  const auto copies = copy_skill_entries(list, {"轻度整理"});
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].content, "off");
+  EXPECT_TRUE(copies[0].enabled);
+  EXPECT_FALSE(list[1].enabled) << "the input is left as it was";
+  EXPECT_EQ(copies[1].source, SkillSource::user);
+  EXPECT_TRUE(copy_skill_entries(list, {}).empty());
+}
+
 TEST(VoiceInputPrompt, SectionRulesForBothScopes) {
   const SkillEntry blank{"blank", "", " \n\t", SkillScope::voice_input, true, SkillSource::user};
   EXPECT_EQ(build_voice_input_skills_prompt("P\n\n", {blank}, SkillScope::voice_input), "P\n\n") << "unchanged, byte for byte";

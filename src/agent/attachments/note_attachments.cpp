@@ -6,7 +6,7 @@
 
 #include "agent/attachments/attachment_limits.h"
 #include "agent/attachments/attachment_types.h"
-#include "agent/xml_text.h"
+#include "agent/prompt_text.h"
 #include "core/config_dir.h"
 #include "core/text.h"
 #include "core/uuid.h"

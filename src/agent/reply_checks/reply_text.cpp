@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "agent/prompt_text.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -64,13 +65,7 @@ bool looks_like_agent_status_report(std::string_view text) {
   using reply_text::starts_with_any;
   const std::string_view trimmed = core::trim_white_space(text);
   if (trimmed.empty()) return false;
-  std::string compact;
-  for (const std::string_view line : reply_text::split_lines(trimmed)) {
-    const std::string_view kept = core::trim_white_space(line);
-    if (kept.empty()) continue;
-    if (!compact.empty()) compact += ' ';
-    compact += kept;
-  }
+  const std::string compact = compact_lines(trimmed);
   const std::string lower = core::unicode_lower(compact);
   const std::string_view c = compact;
   const std::string_view l = lower;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "agent/prompt_text.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -50,17 +51,7 @@ std::optional<std::string> respond_filled_fields_label(const VisibleActionTracke
 }
 
 bool should_end_silently(const VisibleActionTracker& tracker, std::string_view final_text) {
-  std::string joined;
-  std::size_t start = 0;
-  while (start <= final_text.size()) {
-    const std::size_t end = std::min(final_text.find('\n', start), final_text.size());
-    const std::string_view line = core::trim_white_space(final_text.substr(start, end - start));
-    if (!line.empty()) {
-      if (!joined.empty()) joined += ' ';
-      joined += line;
-    }
-    start = end + 1;
-  }
+  const std::string joined = compact_lines(final_text);
   if (core::ascii_lower(joined) == "no_reply") return true;
   return tracker.visible_text_actions > 0 && !tracker.failed_after_visible_action;
 }

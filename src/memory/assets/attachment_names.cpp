@@ -117,7 +117,7 @@ Result<ValidatedAttachmentLink> validate_attachment_link(std::string_view link) 
       has_control_character(decoded)) {
     return fail("Attachment path contains an unsafe filename");
   }
-  if (contains_percent_escape(decoded)) return fail("Attachment path contains a double-encoded sequence");
+  if (has_percent_escape(decoded)) return fail("Attachment path contains a double-encoded sequence");
   return ValidatedAttachmentLink{std::move(decoded), matched->second};
 }
 

@@ -20,7 +20,7 @@ int hex_digit_value(char c) {
   return -1;
 }
 
-bool contains_percent_escape(std::string_view text) {
+bool has_percent_escape(std::string_view text) {
   for (std::size_t i = 0; i + 2 < text.size(); ++i) {
     if (text[i] == '%' && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) return true;
   }
@@ -89,7 +89,7 @@ bool is_safe_model_link(std::string_view text, bool strict) {
   if (has_control_character(text)) return false;
   const std::string decoded = decode_link_text(text);
   const std::string_view d = core::trim_white_space(decoded);
-  if (contains_percent_escape(d)) return false;
+  if (has_percent_escape(d)) return false;
   if (d.starts_with('/') || d.starts_with('\\') || d.starts_with("~/") || d.starts_with("~\\")) return false;
   if (d.size() > 2 && is_ascii_letter(d[0]) && d[1] == ':' && is_slash(d[2])) return false;
   if (has_parent_segment(d)) return false;

@@ -24,7 +24,7 @@ std::string ascii_lower(std::string_view text);
 // The value of a hexadecimal digit (either case), or -1.
 int hex_digit_value(char c);
 // Some "%" is followed by two hexadecimal digits.
-bool contains_percent_escape(std::string_view text);
+bool has_percent_escape(std::string_view text);
 // "%XX" sequences decoded (a "%" without two hexadecimal digits stays);
 // nothing when the result is not UTF-8.
 std::optional<std::string> percent_decode_utf8(std::string_view text);

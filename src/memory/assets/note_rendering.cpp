@@ -208,12 +208,8 @@ std::string render_note_for_model(std::string_view markdown, const std::set<std:
   return writer.finish();
 }
 
-namespace note_rendering {
-
-// The links `opens` accepts, each with the text of its label; while one is
-// open, a link or image inside it is not taken on its own.
-std::vector<AttachmentReference> collect_links(std::string_view markdown,
-                                               const std::function<bool(std::string_view)>& opens) {
+std::vector<AttachmentReference> collect_markdown_links(std::string_view markdown,
+                                                       const std::function<bool(std::string_view)>& opens) {
   std::vector<AttachmentReference> references;
   std::optional<AttachmentReference> current;
   cmark_node* opened_by = nullptr;
@@ -221,7 +217,7 @@ std::vector<AttachmentReference> collect_links(std::string_view markdown,
     const cmark_node_type type = cmark_node_get_type(node);
     const bool link = type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE;
     if (link && event == CMARK_EVENT_ENTER) {
-      if (std::string target = destination(node); !current && opens(target)) {
+      if (std::string target = destination(node); !current && (!opens || opens(target))) {
         current = AttachmentReference{std::move(target), {}, type == CMARK_NODE_IMAGE};
         opened_by = node;
       }
@@ -235,14 +231,8 @@ std::vector<AttachmentReference> collect_links(std::string_view markdown,
   return references;
 }
 
-}  // namespace note_rendering
-
 std::vector<AttachmentReference> collect_attachment_references(std::string_view markdown) {
-  return note_rendering::collect_links(markdown, [](std::string_view target) { return is_attachment_link(target); });
-}
-
-std::vector<AttachmentReference> collect_markdown_links(std::string_view markdown) {
-  return note_rendering::collect_links(markdown, [](std::string_view) { return true; });
+  return collect_markdown_links(markdown, [](std::string_view target) { return is_attachment_link(target); });
 }
 
 }  // namespace orvane::memory

@@ -2,6 +2,7 @@
 // The only way the text of a knowledge note reaches a language model: the
 // Markdown rendered into plain text in which no local path, no address other
 // than http(s), no script and no attachment link survives. Pure; any thread.
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,8 +27,10 @@ struct AttachmentReference {
   bool image = false;
 };
 std::vector<AttachmentReference> collect_attachment_references(std::string_view markdown);
-// Every link and image of the body, in the order they end; a link or image
-// inside another one only adds its text to the outer label.
-std::vector<AttachmentReference> collect_markdown_links(std::string_view markdown);
+// The links and images of the body whose target `opens` accepts (all of them
+// without it), each with the text of its label, in the order they end; a link
+// or image inside a taken one only adds its text to the outer label.
+std::vector<AttachmentReference> collect_markdown_links(std::string_view markdown,
+                                                       const std::function<bool(std::string_view)>& opens = {});
 
 }  // namespace orvane::memory

@@ -56,15 +56,26 @@ std::vector<std::string> parse_dictionary_markdown(std::string_view text) {
   return terms;
 }
 
+std::vector<std::string_view> dictionary_entry_texts(std::string_view text) {
+  std::vector<std::string_view> entries;
+  for_each_line(text, [&](std::string_view line) {
+    if (const auto entry = entry_text(line)) entries.push_back(*entry);
+  });
+  return entries;
+}
+
+std::vector<std::string> note_lines_to_list_items(std::string_view text) {
+  std::vector<std::string> items;
+  for (const std::string_view entry : dictionary_entry_texts(text)) items.push_back("- " + std::string(entry));
+  return items;
+}
+
 std::string format_dictionary_for_prompt(std::string_view text) {
   std::string out;
-  for_each_line(text, [&](std::string_view line) {
-    const auto entry = entry_text(line);
-    if (!entry) return;
+  for (const std::string& item : note_lines_to_list_items(text)) {
     if (!out.empty()) out += '\n';
-    out += "- ";
-    out += *entry;
-  });
+    out += item;
+  }
   return out;
 }
 

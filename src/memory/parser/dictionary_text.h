@@ -19,8 +19,16 @@ std::vector<std::string> parse_dictionary_markdown(std::string_view text);
 // order) that has both; nothing otherwise.
 std::optional<std::pair<std::string, std::string>> split_dictionary_replacement(std::string_view line);
 
-// The dictionary as the bullet list of a prompt: "- " + each entry line as
-// written, joined with "\n"; the empty text when there are no entries.
+// The text of each entry line: trimmed, without its leading run of "-" and
+// "*" and the blanks after it (possibly empty); blank lines and lines that
+// begin with "#" give none. Views into `text`.
+std::vector<std::string_view> dictionary_entry_texts(std::string_view text);
+
+// A memory text as list items for a prompt: "- " and each entry's text.
+std::vector<std::string> note_lines_to_list_items(std::string_view text);
+
+// The dictionary as the bullet list of a prompt: the list items joined with
+// "\n"; the empty text when there are no entries.
 std::string format_dictionary_for_prompt(std::string_view text);
 
 }  // namespace orvane::memory

@@ -20,7 +20,7 @@ bool folder_has_note_titled(const fs::path& folder, std::string_view title) {
 
 }  // namespace
 
-bool scan_knowledge_dir(std::string_view title) {
+bool note_title_exists(std::string_view title) {
   auto memory_dir = ensure_memory_dir();
   if (!memory_dir) return false;
   return folder_has_note_titled(*memory_dir / "knowledge", title) || folder_has_note_titled(*memory_dir, title);

@@ -9,6 +9,6 @@ namespace orvane::memory {
 // "memory/knowledge" or directly in "memory" (core files and hidden files do
 // not count). Creates the memory folder when missing; folders that cannot be
 // listed count as empty.
-bool scan_knowledge_dir(std::string_view title);
+bool note_title_exists(std::string_view title);
 
 }  // namespace orvane::memory

@@ -142,18 +142,18 @@ std::string summaries_json_text(const std::vector<KnowledgeNoteSummary>& summari
   return json::write_compact(summaries);
 }
 
-KnowledgeTargetSnapshot snapshot_knowledge_target(const fs::path& path) {
-  KnowledgeTargetSnapshot snapshot{path, std::nullopt, KnowledgeTargetSnapshot::State::missing, {}};
+TextFileDigest read_text_file_digest(const fs::path& path) {
+  TextFileDigest snapshot{path, std::nullopt, TextFileDigest::State::missing, {}};
   auto bytes = core::read_file_bytes(path);
   if (!bytes) {
-    if (!core::is_not_found(bytes.error())) snapshot.state = KnowledgeTargetSnapshot::State::unreadable;
+    if (!core::is_not_found(bytes.error())) snapshot.state = TextFileDigest::State::unreadable;
     return snapshot;
   }
   if (!core::checked_utf8(*bytes)) {
-    snapshot.state = KnowledgeTargetSnapshot::State::unreadable;
+    snapshot.state = TextFileDigest::State::unreadable;
     return snapshot;
   }
-  snapshot.state = KnowledgeTargetSnapshot::State::read;
+  snapshot.state = TextFileDigest::State::loaded;
   snapshot.digest = core::sha256_hex(*bytes);
   snapshot.text = std::move(*bytes);
   return snapshot;
@@ -163,7 +163,7 @@ std::vector<BuiltinKnowledgeTarget> builtin_knowledge_targets(const fs::path& fo
                                                               const std::vector<BuiltinKnowledgeKind>& kinds) {
   std::vector<BuiltinKnowledgeTarget> targets;
   for (const BuiltinKnowledgeKind kind : kinds) {
-    targets.push_back({kind, snapshot_knowledge_target(folder / (std::string(builtin_knowledge_title(kind)) + ".md"))});
+    targets.push_back({kind, read_text_file_digest(folder / (std::string(builtin_knowledge_title(kind)) + ".md"))});
   }
   return targets;
 }

@@ -31,19 +31,20 @@ std::string summaries_json_text(const std::vector<KnowledgeNoteSummary>& summari
 // The ATX headings of a note body outside fenced code, at most 24.
 std::vector<std::string> note_heading_titles(std::string_view body);
 
-// A file read whole as UTF-8 text with its SHA-256, or marked missing or unreadable.
-struct KnowledgeTargetSnapshot {
-  enum class State { read, missing, unreadable };
+// A file read whole as UTF-8 text with its SHA-256, or marked missing or
+// unreadable (any other failure, a folder, bytes that are not UTF-8).
+struct TextFileDigest {
+  enum class State { loaded, missing, unreadable };
   fs::path path;
-  std::optional<std::string> text;
+  std::optional<std::string> text;  // when loaded
   State state = State::missing;
-  std::string digest;  // of the text, when read
+  std::string digest;  // SHA-256 of the text in lower-case hexadecimal, when loaded
 };
-KnowledgeTargetSnapshot snapshot_knowledge_target(const fs::path& path);
+TextFileDigest read_text_file_digest(const fs::path& path);
 
 struct BuiltinKnowledgeTarget {
   BuiltinKnowledgeKind kind;
-  KnowledgeTargetSnapshot snapshot;
+  TextFileDigest snapshot;
 };
 // One snapshot of "<folder>/<built-in title>.md" per kind, in the order given.
 std::vector<BuiltinKnowledgeTarget> builtin_knowledge_targets(const fs::path& folder,

@@ -128,7 +128,7 @@ bool archive_skill(const NamedFolder& folder) {
   }
   const std::string title = "[技能归档] " + folder.name;
   const std::string body = archive_note_body(*skill);
-  if (memory::scan_knowledge_dir(title)) {
+  if (memory::note_title_exists(title)) {
     log::info(kLogTarget, "[Skills] Archive note for '{}' already exists, skipping creation", folder.name);
     return archive_note_holds(title, body);
   }

@@ -45,17 +45,20 @@ void append_assistant_section(std::string& out, const std::vector<const SkillEnt
 
 }  // namespace
 
+std::vector<SkillEntry> copy_skill_entries(const std::vector<SkillEntry>& skills, const std::vector<std::string>& names) {
+  std::vector<SkillEntry> copies;
+  for (const SkillEntry& skill : skills) {
+    if (skill.scope != SkillScope::voice_input || std::ranges::find(names, skill.name) == names.end()) continue;
+    copies.push_back(skill);
+    copies.back().enabled = true;
+  }
+  return copies;
+}
+
 std::vector<SkillEntry> select_voice_input_skills(const std::vector<SkillEntry>& skills, VoiceInputOrganizeLevel level,
                                                   bool level_sent_separately) {
-  std::vector<SkillEntry> selected;
-  if (level_sent_separately || level == VoiceInputOrganizeLevel::raw) return selected;
-  const std::string_view wanted = level == VoiceInputOrganizeLevel::light ? "轻度整理" : "深度整理";
-  for (const SkillEntry& skill : skills) {
-    if (skill.scope != SkillScope::voice_input || skill.name != wanted) continue;
-    selected.push_back(skill);
-    selected.back().enabled = true;
-  }
-  return selected;
+  if (level_sent_separately || level == VoiceInputOrganizeLevel::raw) return {};
+  return copy_skill_entries(skills, {level == VoiceInputOrganizeLevel::light ? "轻度整理" : "深度整理"});
 }
 
 std::string build_voice_input_skills_prompt(std::string_view prompt, const std::vector<SkillEntry>& skills,

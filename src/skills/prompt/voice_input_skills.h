@@ -11,6 +11,11 @@
 
 namespace orvane::skills {
 
+// Copies of the voice-input entries whose name is one of `names` exactly, in
+// list order, each marked enabled: a chosen tidy skill reaches the prompt
+// even when its stored entry is switched off.
+std::vector<SkillEntry> copy_skill_entries(const std::vector<SkillEntry>& skills, const std::vector<std::string>& names);
+
 // The tidying built-in of the level ("轻度整理" light, "深度整理" strong) as
 // enabled copies; nothing for raw or when the level travels as a request
 // field of its own (`level_sent_separately`).

@@ -89,9 +89,11 @@ std::vector<SkillEntry> list_skills() {
     if (state != states.end()) builtin.enabled = state->second.enabled;
   }
   const std::size_t builtin_count = list.size();
+  std::set<std::string> builtin_keys;
+  collect_skill_keys(builtin_keys, list);
   for (const SkillScope scope : kSkillScopes) {
     for (SkillEntry& skill : scan_skill_scope_dir(scope)) {
-      if (is_builtin_skill(skill.name, skill.scope)) continue;
+      if (builtin_keys.contains(skill_state_key(skill.name, skill.scope))) continue;
       const auto state = states.find(skill_state_key(skill.name, skill.scope));
       skill.enabled = state != states.end() && state->second.enabled;
       list.push_back(std::move(skill));

@@ -1,5 +1,5 @@
 #pragma once
-// Texts placed inside the XML-like sections of model prompts. Pure.
+// Small text rules of model prompts and of the answers read back. Pure.
 #include <string>
 #include <string_view>
 
@@ -9,5 +9,9 @@ namespace orvane::agent {
 std::string escape_xml(std::string_view text);
 // Only "&", "<" and ">": for element text.
 std::string escape_xml_text(std::string_view text);
+
+// The lines of `text` (at "\n"), each trimmed of white space, blank ones
+// dropped, joined with one space.
+std::string compact_lines(std::string_view text);
 
 }  // namespace orvane::agent
