@@ -1,6 +1,7 @@
 #include "asr/speech_providers.h"
 
 #include "asr/provider_entries.h"
+#include "audio/capture/hotwords.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -47,6 +48,38 @@ bool speech_client_built(const config::AsrConfig& asr, bool signed_in) {
   if (!provider || provider->location == SpeechLocation::device) return true;
   if (provider->needs_login && !signed_in) return true;
   return streams_live(asr, signed_in) ? provider->open_stream != nullptr : provider->transcribe != nullptr;
+}
+
+std::optional<std::string> speech_model_name(const config::AsrConfig& asr) {
+  const SpeechProvider* provider = find_speech_provider(asr.provider);
+  if (!provider || !provider->model_name) return std::nullopt;
+  return provider->model_name(asr, asr.provider);
+}
+
+std::optional<cloud::KeepaliveKind> stream_keepalive(const StreamOpening& opening) {
+  const SpeechProvider* provider = find_speech_provider(opening.provider_id);
+  if (!provider || !provider->keepalive) return std::nullopt;
+  return provider->keepalive(opening.asr);
+}
+
+StreamOpening stream_opening(const config::AsrConfig& asr, std::optional<std::string> language,
+                             const std::vector<std::string>& dictionary_terms, std::optional<std::string> auth_token,
+                             const std::function<std::optional<cloud::MemberCorrectionSettings>()>& member_correction,
+                             std::string trigger_source) {
+  StreamOpening opening{.provider_id = asr.provider, .asr = config::default_asr_config()};
+  opening.asr.provider = asr.provider;
+  opening.language = std::move(language);
+  opening.trigger_source = std::move(trigger_source);
+  const SpeechProvider* provider = find_speech_provider(asr.provider);
+  if (!provider) return opening;
+  if (provider->keep_settings) provider->keep_settings(asr, opening.asr);
+  if (provider->stream_hints == StreamHints::dictionary_terms) opening.dictionary_terms = dictionary_terms;
+  if (provider->stream_hints == StreamHints::hotword_list) opening.hotwords_json = audio::build_hotword_list(dictionary_terms);
+  if (provider->needs_login) {
+    opening.auth_token = std::move(auth_token);
+    opening.member_correction = member_correction();
+  }
+  return opening;
 }
 
 bool non_blank(const std::optional<std::string>& value) {

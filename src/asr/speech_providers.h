@@ -16,6 +16,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +31,10 @@
 #include "core/result.h"
 
 namespace orvane::asr {
+
+namespace cloud {
+enum class KeepaliveKind;  // asr/cloud/stream_rules.h
+}
 
 // What a cloud transcription of a finished recording hands back.
 struct CloudTranscript {
@@ -70,6 +75,10 @@ using BatchTranscriber = boost::asio::awaitable<Result<CloudTranscript>> (*)(Bat
 
 enum class SpeechLocation { device, cloud };
 
+// How the user dictionary reaches a streaming service: its terms as a list,
+// those terms as build_hotword_list's document, or not at all.
+enum class StreamHints { none, dictionary_terms, hotword_list };
+
 struct SpeechProvider {
   // The service's name in plans and logs: its provider id, or "custom_asr"
   // for the user's OpenAI-compatible endpoints.
@@ -91,6 +100,20 @@ struct SpeechProvider {
   bool (*streams_with)(const config::AsrConfig& asr) = nullptr;
   StreamOpener open_stream = nullptr;
   BatchTranscriber transcribe = nullptr;
+
+  // The model the history and the dictation's records name for the selected
+  // id; null: none.
+  std::optional<std::string> (*model_name)(const config::AsrConfig& asr, std::string_view id) = nullptr;
+
+  // A live dictation's opening (stream_opening): `keep_settings` copies the
+  // service's own settings into a speech section that holds no other
+  // service's key (null: it keeps none), and `stream_hints` says how the
+  // dictionary goes along. A service that `needs_login` also gets the login
+  // token and the account's correction context.
+  void (*keep_settings)(const config::AsrConfig& from, config::AsrConfig& into) = nullptr;
+  StreamHints stream_hints = StreamHints::none;
+  // The reader that runs between a streaming session's sends; null: none.
+  std::optional<cloud::KeepaliveKind> (*keepalive)(const config::AsrConfig& asr) = nullptr;
 };
 
 // Every entry, in the order the settings pages list them.
@@ -113,6 +136,22 @@ bool streams_live(const config::AsrConfig& asr, bool signed_in);
 // on the device) always have one; a service that needs a sign-in the user
 // lacks is left to the sign-in's own request.
 bool speech_client_built(const config::AsrConfig& asr, bool signed_in);
+
+// The selected service's model name; none for an id no service answers to.
+std::optional<std::string> speech_model_name(const config::AsrConfig& asr);
+
+// The reader a streaming session with this opening runs; none when its service has none.
+std::optional<cloud::KeepaliveKind> stream_keepalive(const StreamOpening& opening);
+
+// The opening of a live dictation with the selected service: its settings
+// (and no other service's), the language, the dictionary as the service
+// takes it and, for a service reached with the login, the token and the
+// account's correction context.
+// `member_correction` is asked only for such a service.
+StreamOpening stream_opening(const config::AsrConfig& asr, std::optional<std::string> language,
+                             const std::vector<std::string>& dictionary_terms, std::optional<std::string> auth_token,
+                             const std::function<std::optional<cloud::MemberCorrectionSettings>()>& member_correction,
+                             std::string trigger_source);
 
 // Shared by the entries: set and not blank (White_Space trimmed at both ends).
 bool non_blank(const std::optional<std::string>& value);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "asr/cloud/member/member_messages.h"
+#include "asr/speech_providers.h"
 #include "audio/capture/audio_thread.h"
 #include "audio/system_mute.h"
 #include "config/app_config.h"
@@ -88,24 +89,9 @@ class RecordingNeighbours {
   virtual void emit_agent_cancelled_event() = 0;
 };
 
-// The record handed to the streaming recognition task.
-struct StreamingAsrConfig {
-  std::string provider;
-  // The chosen service's settings; the others hold no key and their built-in model.
-  config::AliyunAsrConfig aliyun;
-  config::SonioxAsrConfig soniox;
-  config::ElevenLabsAsrConfig elevenlabs;
-  config::OpenAiRealtimeAsrConfig openai_realtime;
-  std::string volcengine_resource;                       // "bigmodel_nostream"; empty for "orvane_member"
-  std::optional<config::VolcengineAsrConfig> volcengine;  // "volcengine" with working credentials
-  std::vector<std::string> dictionary_terms;             // "aliyun_qwen", "soniox", "elevenlabs"
-  std::optional<std::string> hotwords;                   // "volcengine", "orvane_member"
-  std::optional<std::string> language;
-  std::optional<std::string> auth_token;                 // "orvane_member"
-  std::string member_model;                              // "orvane_member"
-  std::optional<CorrectionContext> correction_context;   // "orvane_member"
-  std::string trigger_source;
-};
+// The record handed to the streaming recognition task: the selected
+// service's opening, as its speech table entry shapes it.
+using StreamingAsrConfig = asr::StreamOpening;
 
 // A recording for the batch pipeline: a stopped one, or an undone cancel.
 struct BatchAsrInput {

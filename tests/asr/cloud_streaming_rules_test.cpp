@@ -38,18 +38,11 @@ TEST(CloudStreamingRules, RetryOfAFailedWebSocketConnect) {
   for (const auto& c : cases) EXPECT_EQ(is_retryable_ws_connect_error(c.error), c.retryable) << c.error.message;
 }
 
-TEST(CloudStreamingRules, PrimaryLanguageSubtagAndKeepaliveKind) {
+TEST(CloudStreamingRules, PrimaryLanguageSubtagAndQueuedChunks) {
   const std::pair<std::optional<std::string>, std::optional<std::string>> languages[] = {
       {"zh-CN", "zh"}, {"en_US", "en"}, {"  YUE  ", "yue"}, {"AUTO", std::nullopt}, {"english", std::nullopt},
       {"-cn", std::nullopt}, {"中文", std::nullopt}, {"zh-", "zh"}, {std::nullopt, std::nullopt}, {" ", std::nullopt}};
   for (const auto& [hint, subtag] : languages) EXPECT_EQ(primary_language_subtag(hint), subtag) << hint.value_or("none");
-
-  EXPECT_EQ(stream_keepalive_kind("aliyun_qwen", " fun-asr-realtime-2025-09-15 "), KeepaliveKind::AliyunFunAsr);
-  EXPECT_EQ(stream_keepalive_kind("aliyun_qwen", "fun-asr-realtimex"), std::nullopt);
-  EXPECT_EQ(stream_keepalive_kind("aliyun_qwen", std::nullopt), std::nullopt);
-  EXPECT_EQ(stream_keepalive_kind("Soniox", std::nullopt), std::nullopt);
-  EXPECT_EQ(stream_keepalive_kind("volcengine", std::nullopt), std::nullopt);
-  EXPECT_EQ(stream_keepalive_kind("orvane_member", std::nullopt), KeepaliveKind::OrvaneMember);
 
   auto [tx, rx] = core::runtime::unbounded_channel<std::vector<std::int16_t>>();
   EXPECT_TRUE(concat_pcm_chunks(rx).empty());

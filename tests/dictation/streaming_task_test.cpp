@@ -139,7 +139,7 @@ TEST_F(StreamingTaskTest, AServiceWithoutAStreamingClientKeepsTheQueuedAudioForA
   auto [chunk_sender, chunks] = core::runtime::unbounded_channel<audio::AudioChunk>();
   auto [stop_sender, stop] = core::runtime::oneshot<state::StreamStopSignal>();
   recording::StreamingAsrInput input{{}, std::move(chunks), std::move(stop)};
-  input.config.provider = "stepfun";
+  input.config.provider_id = "stepfun";
   ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
   ASSERT_TRUE(chunk_sender.try_send(std::vector<std::int16_t>(4800, 300)));
   ASSERT_TRUE(std::move(stop_sender).send(state::StreamStopSignal{}));

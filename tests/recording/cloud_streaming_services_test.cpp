@@ -31,10 +31,11 @@ void key_and_endpoint(Section& section, const std::string& endpoint) {
 }
 
 void point_at(StreamingAsrConfig& config, const std::string& provider, const std::string& endpoint) {
-  config.provider = provider;
-  if (provider == "soniox") key_and_endpoint(config.soniox, endpoint);
-  if (provider == "elevenlabs") key_and_endpoint(config.elevenlabs, endpoint);
-  if (provider == "openai_realtime") key_and_endpoint(config.openai_realtime, endpoint);
+  config.provider_id = provider;
+  config.asr.provider = provider;
+  if (provider == "soniox") key_and_endpoint(config.asr.soniox, endpoint);
+  if (provider == "elevenlabs") key_and_endpoint(config.asr.elevenlabs, endpoint);
+  if (provider == "openai_realtime") key_and_endpoint(config.asr.openai_realtime, endpoint);
 }
 
 template <class Fake, class Options>

@@ -102,7 +102,7 @@ class FakePipeline : public ProcessingPipeline {
     co_return result;
   }
   boost::asio::awaitable<void> run_streaming_asr_task(StreamingAsrInput input) override {
-    streaming_provider = input.config.provider;
+    streaming_provider = input.config.provider_id;
     if (streaming_session) {
       co_await streaming_session(std::move(input));
       co_return;

@@ -5,6 +5,9 @@
 
 #include <deque>
 
+#include "asr/cloud/stream_rules.h"
+#include "asr/speech_providers.h"
+#include "audio/capture/hotwords.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "recording/streaming/streaming_session.h"
@@ -77,7 +80,8 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_scripted(const cor
 
 StreamingAsrConfig config_for(std::string provider) {
   StreamingAsrConfig config;
-  config.provider = std::move(provider);
+  config.provider_id = provider;
+  config.asr.provider = std::move(provider);
   return config;
 }
 
@@ -330,25 +334,73 @@ TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
   }
 }
 
-TEST(StreamingSessionOpen, TheAccountServiceIsOpenedWithTheLoginTokenAndTheCorrectionToApply) {
-  StreamingAsrConfig config = config_for("orvane_member");
-  config.auth_token = "login-1";
-  config.member_model = "orvane-asr";
-  config.hotwords = R"({"hotwords":[{"word":"Orvane"}]})";
+// Each service is opened with what its speech table entry keeps: its own
+// settings and no other service's key, the dictionary in its form, and the
+// login with the account's correction only for the account's service.
+TEST(StreamingSessionOpen, EachServiceIsOpenedWithWhatItsEntryKeeps) {
+  config::AsrConfig asr = config::default_asr_config();
+  asr.soniox.api_key = "sk-soniox";
+  asr.aliyun.model = "fun-asr-realtime";
+  const std::vector<std::string> terms{"Orvane"};
   CorrectionContext context;
   context.organize_level = "strong";
   context.dictionary = "Orvane";
   context.skills = "s";
-  config.correction_context = context;
-  const asr::StreamOpening opening = provider_stream_opening(config);
+  int corrections_asked = 0;
+  const auto correction = [&] {
+    ++corrections_asked;
+    return std::optional(context);
+  };
+
+  asr.provider = "orvane_member";
+  asr::StreamOpening opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
+  EXPECT_EQ(opening.provider_id, "orvane_member");
   EXPECT_EQ(opening.auth_token, "login-1");
   EXPECT_EQ(opening.asr.orvane_member.model, "orvane-asr");
-  EXPECT_EQ(opening.hotwords_json, config.hotwords);
-  ASSERT_TRUE(opening.member_correction);
-  EXPECT_EQ(*opening.member_correction, (asr::cloud::MemberCorrectionSettings{.organize_level = "strong",
-                                                                              .dictionary = "Orvane",
-                                                                              .skills = "s"}));
-  EXPECT_FALSE(provider_stream_opening(config_for("orvane_member")).member_correction);
+  EXPECT_EQ(opening.hotwords_json, audio::build_hotword_list(terms));
+  EXPECT_TRUE(opening.dictionary_terms.empty());
+  EXPECT_EQ(opening.member_correction, context);
+  EXPECT_EQ(opening.asr.soniox.api_key, std::nullopt);
+  EXPECT_EQ(opening.trigger_source, "hotkey");
+
+  asr.provider = "soniox";
+  opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
+  EXPECT_EQ(opening.asr.soniox.api_key, "sk-soniox");
+  EXPECT_EQ(opening.dictionary_terms, terms);
+  EXPECT_EQ(opening.hotwords_json, std::nullopt);
+  EXPECT_EQ(opening.auth_token, std::nullopt);
+  EXPECT_EQ(opening.member_correction, std::nullopt);
+  EXPECT_EQ(corrections_asked, 1);
+  EXPECT_EQ(opening.language, "zh");
+}
+
+TEST(StreamingSessionOpen, TheReaderBetweenSendsIsTheEntrysChoice) {
+  using asr::cloud::KeepaliveKind;
+  struct Case {
+    const char* provider;
+    const char* aliyun_model;
+    std::optional<KeepaliveKind> keepalive;
+  };
+  const Case cases[] = {
+      {"soniox", "qwen3-asr-flash", KeepaliveKind::Soniox},
+      {"elevenlabs", "qwen3-asr-flash", KeepaliveKind::ElevenLabs},
+      {"openai_realtime", "qwen3-asr-flash", KeepaliveKind::OpenAiRealtime},
+      {"orvane_member", "qwen3-asr-flash", KeepaliveKind::OrvaneMember},
+      {"aliyun_qwen", "qwen3-asr-flash", std::nullopt},
+      {"aliyun_qwen", " fun-asr-realtime-2025-09-15 ", KeepaliveKind::AliyunFunAsr},
+      {"aliyun_qwen", "fun-asr-realtimex", std::nullopt},
+      {"Soniox", "qwen3-asr-flash", std::nullopt},
+      {"volcengine", "fun-asr-realtime", std::nullopt},
+      {"custom_asr_provider_x", "fun-asr-realtime", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    config::AsrConfig asr = config::default_asr_config();
+    asr.provider = c.provider;
+    asr.aliyun.model = c.aliyun_model;
+    EXPECT_EQ(asr::stream_keepalive(asr::stream_opening(asr, {}, {}, {}, [] { return std::nullopt; }, "")),
+              c.keepalive)
+        << c.provider << " " << c.aliyun_model;
+  }
 }
 
 }  // namespace

@@ -60,16 +60,6 @@ bool is_fun_asr_realtime_model(std::string_view model) {
   return trimmed == "fun-asr-realtime" || trimmed.starts_with("fun-asr-realtime-");
 }
 
-std::optional<KeepaliveKind> stream_keepalive_kind(std::string_view provider_id,
-                                                   const std::optional<std::string>& model) {
-  if (provider_id == "soniox") return KeepaliveKind::Soniox;
-  if (provider_id == "elevenlabs") return KeepaliveKind::ElevenLabs;
-  if (provider_id == "openai_realtime") return KeepaliveKind::OpenAiRealtime;
-  if (provider_id == "orvane_member") return KeepaliveKind::OrvaneMember;
-  if (provider_id == "aliyun_qwen" && model && is_fun_asr_realtime_model(*model)) return KeepaliveKind::AliyunFunAsr;
-  return std::nullopt;
-}
-
 std::vector<std::int16_t> concat_pcm_chunks(const core::runtime::Receiver<std::vector<std::int16_t>>& chunks) {
   std::vector<std::int16_t> joined;
   while (auto chunk = chunks.try_recv()) joined.insert(joined.end(), chunk->begin(), chunk->end());

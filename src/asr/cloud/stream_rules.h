@@ -1,7 +1,7 @@
 #pragma once
 // Rules the streaming speech clients and sessions share: whether a failed
 // WebSocket connect may be tried again, the language subtag the services
-// take, which keepalive reader a streaming service needs, and draining the
+// take, the readers a streaming service may need, and draining the
 // capture channel. Pure apart from concat_pcm_chunks; any thread.
 #include <chrono>
 #include <cstdint>
@@ -37,9 +37,6 @@ enum class KeepaliveKind { Soniox, ElevenLabs, OpenAiRealtime, AliyunFunAsr, Orv
 
 // "fun-asr-realtime" or "fun-asr-realtime-..." after trimming.
 bool is_fun_asr_realtime_model(std::string_view model);
-// Provider ids compared exactly; none for every service without a reader.
-std::optional<KeepaliveKind> stream_keepalive_kind(std::string_view provider_id,
-                                                   const std::optional<std::string>& model);
 
 // Every chunk already queued, joined in arrival order; never waits.
 std::vector<std::int16_t> concat_pcm_chunks(const core::runtime::Receiver<std::vector<std::int16_t>>& chunks);

@@ -9,6 +9,11 @@ constinit const SpeechProvider local_speech_provider{
     .id = "local",
     .alias = "local_parakeet",
     .location = SpeechLocation::device,
+    // The records name the SenseVoice model for the default id only.
+    .model_name = [](const config::AsrConfig&, std::string_view id) -> std::optional<std::string> {
+      if (id != "local") return std::nullopt;
+      return "sensevoice";
+    },
 };
 
 }  // namespace orvane::asr

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "asr/speech_providers.h"
 #include "core/text.h"
 #include "log/log.h"
 #include "recording/log_target.h"
@@ -35,51 +36,8 @@ std::string ai_correction_provider_label(RecordingNeighbours& neighbours, const 
   return neighbours.enabled_correction_provider(config).value_or("disabled");
 }
 
-const config::CustomAsrProviderConfig* find_custom_asr_provider(const config::AsrConfig& asr, std::string_view id) {
-  auto it = std::find_if(asr.custom_providers.begin(), asr.custom_providers.end(),
-                         [&](const config::CustomAsrProviderConfig& entry) { return entry.id == id; });
-  return it == asr.custom_providers.end() ? nullptr : &*it;
-}
-
-namespace {
-
-std::optional<std::string> custom_provider_model(const config::CustomAsrProviderConfig& entry) {
-  if (has_text(entry.model)) return std::string(core::trim_white_space(*entry.model));
-  for (const std::string& model : entry.models) {
-    std::string_view trimmed = core::trim_white_space(model);
-    if (!trimmed.empty()) return std::string(trimmed);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 AsrModelName current_asr_model_name(const config::AppConfig& config) {
-  const config::AsrConfig& asr = config.asr;
-  const std::string& provider = asr.provider;
-  AsrModelName name{provider, std::nullopt};
-  if (provider == "local") {
-    name.model = "sensevoice";
-  } else if (provider == "mimo") {
-    name.model = asr.mimo.model;
-  } else if (provider == "soniox") {
-    name.model = asr.soniox.model;
-  } else if (provider == "stepfun") {
-    name.model = asr.stepfun.model;
-  } else if (provider == "elevenlabs") {
-    name.model = asr.elevenlabs.model;
-  } else if (provider == "volcengine") {
-    name.model = asr.volcengine.model;
-  } else if (provider == "aliyun_qwen") {
-    name.model = asr.aliyun.model;
-  } else if (provider == "openai_realtime") {
-    name.model = asr.openai_realtime.model;
-  } else if (provider == "orvane_member") {
-    name.model = asr.orvane_member.model.value_or("orvane-asr");
-  } else if (provider.starts_with("custom_asr_provider_")) {
-    if (const auto* entry = find_custom_asr_provider(asr, provider)) name.model = custom_provider_model(*entry);
-  }
-  return name;
+  return {config.asr.provider, asr::speech_model_name(config.asr)};
 }
 
 std::string asr_provider_or_default(const std::optional<std::string>& provider) {

@@ -31,9 +31,9 @@ struct AsrModelName {
   std::string provider;
   std::optional<std::string> model;
 };
+// The selected speech provider and the model its table entry names.
 AsrModelName current_asr_model_name(const config::AppConfig& config);
 
-const config::CustomAsrProviderConfig* find_custom_asr_provider(const config::AsrConfig& asr, std::string_view id);
 // The id, or "aliyun_qwen" when none is given.
 std::string asr_provider_or_default(const std::optional<std::string>& provider);
 

@@ -8,9 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/speech_providers.h"
-#include "audio/capture/hotwords.h"
 #include "audio/devices/resolution.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
@@ -137,36 +135,9 @@ Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig stream
 StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, const config::AppConfig& config,
                                               std::vector<std::string> dictionary_terms,
                                               std::optional<std::string> auth_token, std::string trigger_source) {
-  const config::AsrConfig& asr = config.asr;
-  const std::string& provider = asr.provider;
-  StreamingAsrConfig streaming;
-  streaming.provider = provider;
-  streaming.aliyun.model = "qwen3-asr-flash";
-  streaming.soniox.model = "stt-rt-v5";
-  streaming.elevenlabs.model = "scribe_v2_realtime";
-  streaming.openai_realtime.model = "gpt-realtime-whisper";
-  streaming.volcengine_resource = provider == "orvane_member" ? "" : "bigmodel_nostream";
-  if (provider == "aliyun_qwen") streaming.aliyun = asr.aliyun;
-  if (provider == "soniox") streaming.soniox = asr.soniox;
-  if (provider == "elevenlabs") streaming.elevenlabs = asr.elevenlabs;
-  if (provider == "openai_realtime") streaming.openai_realtime = asr.openai_realtime;
-  if (provider == "volcengine" && asr::cloud::volcengine_asr_credentials_ok(asr.volcengine)) {
-    streaming.volcengine = asr.volcengine;
-  }
-  if (provider == "aliyun_qwen" || provider == "soniox" || provider == "elevenlabs") {
-    streaming.dictionary_terms = dictionary_terms;
-  }
-  if (provider == "volcengine" || provider == "orvane_member") {
-    streaming.hotwords = audio::build_hotword_list(dictionary_terms);
-  }
-  streaming.language = config.language;
-  if (provider == "orvane_member") {
-    streaming.auth_token = std::move(auth_token);
-    streaming.member_model = asr.orvane_member.model.value_or("orvane-asr");
-    streaming.correction_context = neighbours.build_correction_context(config, trigger_source);
-  }
-  streaming.trigger_source = std::move(trigger_source);
-  return streaming;
+  return asr::stream_opening(
+      config.asr, config.language, dictionary_terms, std::move(auth_token),
+      [&] { return neighbours.build_correction_context(config, trigger_source); }, trigger_source);
 }
 
 boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode) {

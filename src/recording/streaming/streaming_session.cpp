@@ -55,10 +55,8 @@ class Session {
         context_(context),
         stream_(std::move(stream)),
         clock_(core::runtime::Runtime::require_current("run_streaming_asr_session").clock()),
-        keepalive_(asr::cloud::stream_keepalive_kind(input.config.provider, input.config.aliyun.model)),
-        unit_(input.config.provider == "aliyun_qwen" && asr::cloud::is_fun_asr_realtime_model(input.config.aliyun.model)
-                  ? kFunAsrUnitSamples
-                  : kUnitSamples),
+        keepalive_(asr::stream_keepalive(input.config)),
+        unit_(keepalive_ == asr::cloud::KeepaliveKind::AliyunFunAsr ? kFunAsrUnitSamples : kUnitSamples),
         last_send_(clock_.now_monotonic()) {}
 
   asio::awaitable<StreamingAsrOutcome> run() {
@@ -193,7 +191,7 @@ class Session {
     record_voice_input_latency_phase(latency_, "asr_stream_closed", closing);
 
     const bool near_silent = audio_.size() >= kNearSilentFrom && peak_magnitude(audio_) < kNearSilentBelow;
-    result.text = asr::cloud::drop_near_silent_aliyun_result(input_.config.provider, std::move(text), near_silent);
+    result.text = asr::cloud::drop_near_silent_aliyun_result(input_.config.provider_id, std::move(text), near_silent);
     result.trigger_source = std::move(trigger_source_);
     result.audio = std::move(audio_);
     result.latency = std::move(latency_);
@@ -228,33 +226,14 @@ class Session {
 
 }  // namespace
 
-asr::StreamOpening provider_stream_opening(const StreamingAsrConfig& config) {
-  asr::StreamOpening opening;
-  opening.provider_id = config.provider;
-  opening.asr.provider = config.provider;
-  opening.asr.aliyun = config.aliyun;
-  opening.asr.soniox = config.soniox;
-  opening.asr.elevenlabs = config.elevenlabs;
-  opening.asr.openai_realtime = config.openai_realtime;
-  if (config.volcengine) opening.asr.volcengine = *config.volcengine;
-  opening.asr.orvane_member.model = config.member_model;
-  opening.language = config.language;
-  opening.dictionary_terms = config.dictionary_terms;
-  opening.hotwords_json = config.hotwords;
-  opening.auth_token = config.auth_token;
-  opening.member_correction = config.correction_context;
-  opening.trigger_source = config.trigger_source;
-  return opening;
-}
-
 asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(const StreamingAsrConfig& config,
                                                                               core::EventBus* events) {
-  const std::string& id = config.provider;
+  const std::string& id = config.provider_id;
   const asr::SpeechProvider* provider = asr::find_speech_provider(id);
   if (!provider || provider->location != asr::SpeechLocation::cloud || !provider->open_stream) {
     co_return fail(fmt::format("Unsupported cloud ASR provider: {}", id));
   }
-  asr::StreamOpening opening = provider_stream_opening(config);
+  asr::StreamOpening opening = config;
   if (provider->needs_login && !opening.auth_token) {
     if (events) (void)core::emit_event_unit(*events, "auth-expired");
     co_return fail("需要登录");
@@ -265,7 +244,7 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(co
 
 asio::awaitable<StreamingAsrOutcome> run_streaming_asr_session(StreamingAsrInput input,
                                                                StreamingSessionContext context) {
-  log::info(kLogTarget, "{} Starting real-time streaming ASR (provider: {})...", kLog, input.config.provider);
+  log::info(kLogTarget, "{} Starting real-time streaming ASR (provider: {})...", kLog, input.config.provider_id);
   Result<std::unique_ptr<asr::AsrStream>> opened = fail("");
   if (context.connect) {
     opened = co_await context.connect(input.config);

@@ -60,11 +60,6 @@ struct StreamingSessionContext {
 boost::asio::awaitable<StreamingAsrOutcome> run_streaming_asr_session(StreamingAsrInput input,
                                                                       StreamingSessionContext context);
 
-// What the provider's client is opened with: the chosen service's settings,
-// the language, hotwords, login token and, for the account's service, the
-// correction it applies (exposed for the session's tests).
-asr::StreamOpening provider_stream_opening(const StreamingAsrConfig& config);
-
 // The registry's client for the configured provider: refusals and missing
 // settings first, then its connect (exposed for the session's tests).
 boost::asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(const StreamingAsrConfig& config,

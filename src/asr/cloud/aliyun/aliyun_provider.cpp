@@ -59,6 +59,16 @@ constinit const SpeechProvider aliyun_speech_provider{
     .streams_with = &aliyun_provider::streams_with,
     .open_stream = &aliyun_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_aliyun_request,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.aliyun.model;
+    },
+    .keep_settings = [](const config::AsrConfig& from, config::AsrConfig& into) { into.aliyun = from.aliyun; },
+    .stream_hints = StreamHints::dictionary_terms,
+    // Only Fun-ASR's realtime models need a reader between the sends.
+    .keepalive = [](const config::AsrConfig& asr) -> std::optional<cloud::KeepaliveKind> {
+      if (!cloud::is_fun_asr_realtime_model(asr.aliyun.model)) return std::nullopt;
+      return cloud::KeepaliveKind::AliyunFunAsr;
+    },
 };
 
 }  // namespace orvane::asr

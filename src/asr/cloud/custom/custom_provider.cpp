@@ -25,6 +25,18 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return std::nullopt;
 }
 
+// The endpoint's model, else the first of its list that is not blank (trimmed).
+std::optional<std::string> model_name(const config::AsrConfig& asr, std::string_view id) {
+  auto entry = std::ranges::find(asr.custom_providers, id, &config::CustomAsrProviderConfig::id);
+  if (entry == asr.custom_providers.end()) return std::nullopt;
+  if (non_blank(entry->model)) return std::string(core::trim_white_space(*entry->model));
+  for (const std::string& model : entry->models) {
+    const std::string_view trimmed = core::trim_white_space(model);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 }  // namespace custom_provider
 
@@ -34,6 +46,7 @@ constinit const SpeechProvider custom_speech_provider{
     .id_is_prefix = true,
     .missing_settings = &custom_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_custom_provider,
+    .model_name = &custom_provider::model_name,
 };
 
 }  // namespace orvane::asr

@@ -2,6 +2,7 @@
 // streams; the others take finished recordings.
 #include "asr/cloud/elevenlabs/elevenlabs_asr.h"
 #include "asr/cloud/elevenlabs/elevenlabs_batch.h"
+#include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
 
@@ -43,6 +44,14 @@ constinit const SpeechProvider elevenlabs_speech_provider{
     .streams_with = &elevenlabs_provider::streams_with,
     .open_stream = &elevenlabs_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_elevenlabs,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.elevenlabs.model;
+    },
+    .keep_settings = [](const config::AsrConfig& from, config::AsrConfig& into) { into.elevenlabs = from.elevenlabs; },
+    .stream_hints = StreamHints::dictionary_terms,
+    .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
+      return cloud::KeepaliveKind::ElevenLabs;
+    },
 };
 
 }  // namespace orvane::asr

@@ -3,6 +3,7 @@
 #include "asr/cloud/member/member_batch.h"
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/pcm_bytes.h"
+#include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "audio/capture/hotwords.h"
 #include "audio/pcm/resample.h"
@@ -13,6 +14,9 @@ namespace member_provider {
 namespace {
 
 constexpr std::string_view kNeedsLogin = "需要登录";
+
+// The model the records name and a live dictation asks for.
+std::string model(const config::AsrConfig& asr) { return asr.orvane_member.model.value_or("orvane-asr"); }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
   if (!opening.auth_token) co_return fail(std::string(kNeedsLogin));
@@ -53,6 +57,15 @@ constinit const SpeechProvider member_speech_provider{
     .streams_with = &streams_always,
     .open_stream = &member_provider::open_stream,
     .transcribe = &member_provider::transcribe,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return member_provider::model(asr);
+    },
+    .keep_settings = [](const config::AsrConfig& from,
+                        config::AsrConfig& into) { into.orvane_member.model = member_provider::model(from); },
+    .stream_hints = StreamHints::hotword_list,
+    .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
+      return cloud::KeepaliveKind::OrvaneMember;
+    },
 };
 
 }  // namespace orvane::asr

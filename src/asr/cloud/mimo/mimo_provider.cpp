@@ -22,6 +22,9 @@ constinit const SpeechProvider mimo_speech_provider{
     .id = "mimo",
     .missing_settings = &mimo_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_mimo_provider,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.mimo.model;
+    },
 };
 
 }  // namespace orvane::asr

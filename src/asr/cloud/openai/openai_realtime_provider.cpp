@@ -1,6 +1,7 @@
 // OpenAI's realtime transcription, reached with an API key.
 #include "asr/cloud/openai/openai_realtime_asr.h"
 #include "asr/cloud/openai/openai_realtime_batch.h"
+#include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
 
@@ -35,6 +36,14 @@ constinit const SpeechProvider openai_realtime_speech_provider{
     .streams_with = &streams_always,
     .open_stream = &openai_realtime_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_openai_realtime,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.openai_realtime.model;
+    },
+    .keep_settings = [](const config::AsrConfig& from,
+                        config::AsrConfig& into) { into.openai_realtime = from.openai_realtime; },
+    .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
+      return cloud::KeepaliveKind::OpenAiRealtime;
+    },
 };
 
 }  // namespace orvane::asr

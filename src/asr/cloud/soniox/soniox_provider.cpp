@@ -1,6 +1,7 @@
 // Soniox's realtime speech service, reached with an API key.
 #include "asr/cloud/soniox/soniox_asr.h"
 #include "asr/cloud/soniox/soniox_batch.h"
+#include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
 
@@ -36,6 +37,14 @@ constinit const SpeechProvider soniox_speech_provider{
     .streams_with = &streams_always,
     .open_stream = &soniox_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_soniox,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.soniox.model;
+    },
+    .keep_settings = [](const config::AsrConfig& from, config::AsrConfig& into) { into.soniox = from.soniox; },
+    .stream_hints = StreamHints::dictionary_terms,
+    .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
+      return cloud::KeepaliveKind::Soniox;
+    },
 };
 
 }  // namespace orvane::asr

@@ -20,6 +20,9 @@ constinit const SpeechProvider stepfun_speech_provider{
     .id = "stepfun",
     .missing_settings = &stepfun_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_stepfun,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.stepfun.model;
+    },
 };
 
 }  // namespace orvane::asr

@@ -43,6 +43,15 @@ constinit const SpeechProvider volcengine_speech_provider{
     .streams_with = &streams_always,
     .open_stream = &volcengine_provider::open_stream,
     .transcribe = &cloud::transcribe_batch_volcengine,
+    .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
+      return asr.volcengine.model;
+    },
+    // Settings whose credentials cannot work stay behind; the opening then names what is missing.
+    .keep_settings =
+        [](const config::AsrConfig& from, config::AsrConfig& into) {
+          if (cloud::volcengine_asr_credentials_ok(from.volcengine)) into.volcengine = from.volcengine;
+        },
+    .stream_hints = StreamHints::hotword_list,
 };
 
 }  // namespace orvane::asr
