@@ -114,6 +114,15 @@ struct SpeechProvider {
   StreamHints stream_hints = StreamHints::none;
   // The reader that runs between a streaming session's sends; null: none.
   std::optional<cloud::KeepaliveKind> (*keepalive)(const config::AsrConfig& asr) = nullptr;
+
+  // The network diagnosis after a failure (asr/cloud/net_diag.h) probes the
+  // root of the service's speech host, or the account service's token path
+  // for a service that `needs_login`; a service with neither is diagnosed as
+  // the `diagnosis_default` one. `diagnosis_alias` is one more id the
+  // diagnosis takes for it (the selection does not).
+  std::string_view diagnosis_host = {};
+  std::string_view diagnosis_alias = {};
+  bool diagnosis_default = false;
 };
 
 // Every entry, in the order the settings pages list them.

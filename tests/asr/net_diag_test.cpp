@@ -45,7 +45,8 @@ TEST(NetDiagnosis, ProvidersMapToTheirTargetsAndEverythingElseToDashScope) {
       {"Soniox", "aliyun_qwen"},    {"local", "aliyun_qwen"}};
   for (const auto& [id, name] : names) EXPECT_EQ(canonical_asr_provider(id), name) << id;
   EXPECT_EQ(diag_target_url(targets, "orvane_member"), targets.site_url + "/v1/speech/token");
-  EXPECT_EQ(diag_target_url(targets, "aliyun_qwen"), targets.aliyun_qwen);
+  EXPECT_EQ(diag_target_url(targets, "aliyun_qwen"), "https://dashscope.aliyuncs.com/");
+  EXPECT_EQ(diag_target_url(targets, "elevenlabs"), "https://dashscope.aliyuncs.com/");
   for (std::string_view name : {"mimo", "soniox", "stepfun", "volcengine", "openai_realtime", "aliyun_qwen"}) {
     const std::string url = diag_target_url(targets, name);
     EXPECT_TRUE(url.starts_with("https://") && url.ends_with("/")) << url;
@@ -63,8 +64,8 @@ class NetDiagnosisRun : public ::testing::Test {
   NetDiagnosisRun() {
     stalling.on("HEAD", "/", test::HttpReply{.hold_at = 0});
     targets.site_url = answering.url("");
-    targets.soniox = stalling.url("/");
-    targets.aliyun_qwen = answering.url("/");
+    targets.hosts["soniox"] = stalling.url("/");
+    targets.hosts["aliyun_qwen"] = answering.url("/");
   }
 
   AsrNetworkDiagnosis diagnosis(config::ProxyMode mode) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "asr/cloud/log_target.h"
+#include "asr/speech_providers.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -84,36 +85,41 @@ asio::awaitable<void> run_asr_network_diagnosis(AsrNetDiagRequest request,
 }  // namespace
 
 const DiagTargets& default_diag_targets() {
-  static const DiagTargets targets{
-      .site_url = "https://api.orvane.app",
-      .mimo = "https://api.xiaomimimo.com/",
-      .soniox = "https://stt-rt.soniox.com/",
-      .stepfun = "https://api.stepfun.com/",
-      .volcengine = "https://openspeech.bytedance.com/",
-      .openai_realtime = "https://api.openai.com/",
-      .aliyun_qwen = "https://dashscope.aliyuncs.com/",
-  };
+  static const DiagTargets targets{.site_url = "https://api.orvane.app", .hosts = {}};
   return targets;
 }
 
-std::string_view canonical_asr_provider(std::string_view provider_id) {
-  if (provider_id == "mimo") return "mimo";
-  if (provider_id == "member" || provider_id == "orvane_member") return "orvane_member";
-  if (provider_id == "soniox") return "soniox";
-  if (provider_id == "openai" || provider_id == "openai_realtime") return "openai_realtime";
-  if (provider_id == "stepfun") return "stepfun";
-  if (provider_id == "volcengine") return "volcengine";
-  return "aliyun_qwen";
+namespace net_diag_targets {
+
+bool has_target(const SpeechProvider& provider) { return provider.needs_login || !provider.diagnosis_host.empty(); }
+
+const SpeechProvider* diagnosed(std::string_view name) {
+  const SpeechProvider* fallback = nullptr;
+  for (const SpeechProvider* provider : speech_providers()) {
+    if (!has_target(*provider)) continue;
+    if (provider->name == name) return provider;
+    if (provider->diagnosis_default) fallback = provider;
+  }
+  return fallback;
 }
 
-std::string diag_target_url(const DiagTargets& targets, std::string_view canonical_provider) {
-  if (canonical_provider == "mimo") return targets.mimo;
-  if (canonical_provider == "orvane_member") return targets.site_url + "/v1/speech/token";
-  if (canonical_provider == "soniox") return targets.soniox;
-  if (canonical_provider == "openai_realtime") return targets.openai_realtime;
-  if (canonical_provider == "stepfun") return targets.stepfun;
-  if (canonical_provider == "volcengine") return targets.volcengine;
-  return targets.aliyun_qwen;
+}  // namespace net_diag_targets
+
+std::string_view canonical_asr_provider(std::string_view provider_id) {
+  const SpeechProvider* provider = find_speech_provider(provider_id);
+  if (provider && net_diag_targets::has_target(*provider)) return provider->name;
+  for (const SpeechProvider* entry : speech_providers())
+    if (!entry->diagnosis_alias.empty() && entry->diagnosis_alias == provider_id) return entry->name;
+  const SpeechProvider* fallback = net_diag_targets::diagnosed({});
+  return fallback ? fallback->name : std::string_view{};
+}
+
+std::string diag_target_url(const DiagTargets& targets, std::string_view name) {
+  const SpeechProvider* provider = net_diag_targets::diagnosed(name);
+  if (!provider) return {};
+  if (provider->needs_login) return targets.site_url + "/v1/speech/token";
+  const auto host = targets.hosts.find(provider->name);
+  return host != targets.hosts.end() ? host->second : std::string(provider->diagnosis_host);
 }
 
 std::optional<std::string_view> diag_error_kind(std::string_view error_text) {

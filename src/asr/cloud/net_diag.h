@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,14 +54,16 @@ struct AsrNetDiagRequest {
 // the root of each provider's speech host.
 struct DiagTargets {
   std::string site_url;
-  std::string mimo, soniox, stepfun, volcengine, openai_realtime, aliyun_qwen;
+  // A service's host by its name, in place of its table entry's.
+  std::map<std::string, std::string, std::less<>> hosts;
 };
 const DiagTargets& default_diag_targets();
 
-// "mimo", "orvane_member" (also for "member"), "soniox", "openai_realtime"
-// (also for "openai"), "stepfun", "volcengine"; every other id "aliyun_qwen".
+// The name of the service a diagnosis probes for `provider_id` (its speech
+// table entry's, found by id or diagnosis alias, exactly); every id of a
+// service without a target is diagnosed as the default one ("aliyun_qwen").
 std::string_view canonical_asr_provider(std::string_view provider_id);
-// The target of a canonical name; "orvane_member" is the site's token path.
+// The target of a service name; a service reached with the login probes the site's token path.
 std::string diag_target_url(const DiagTargets& targets, std::string_view canonical_provider);
 
 // The error kind of a failure text, or none when it is not a network fault

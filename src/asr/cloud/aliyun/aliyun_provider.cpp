@@ -69,6 +69,8 @@ constinit const SpeechProvider aliyun_speech_provider{
       if (!cloud::is_fun_asr_realtime_model(asr.aliyun.model)) return std::nullopt;
       return cloud::KeepaliveKind::AliyunFunAsr;
     },
+    .diagnosis_host = "https://dashscope.aliyuncs.com/",
+    .diagnosis_default = true,
 };
 
 }  // namespace orvane::asr

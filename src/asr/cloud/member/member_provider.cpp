@@ -66,6 +66,7 @@ constinit const SpeechProvider member_speech_provider{
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::OrvaneMember;
     },
+    .diagnosis_alias = "member",
 };
 
 }  // namespace orvane::asr

@@ -25,6 +25,7 @@ constinit const SpeechProvider mimo_speech_provider{
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.mimo.model;
     },
+    .diagnosis_host = "https://api.xiaomimimo.com/",
 };
 
 }  // namespace orvane::asr

@@ -44,6 +44,8 @@ constinit const SpeechProvider openai_realtime_speech_provider{
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::OpenAiRealtime;
     },
+    .diagnosis_host = "https://api.openai.com/",
+    .diagnosis_alias = "openai",
 };
 
 }  // namespace orvane::asr

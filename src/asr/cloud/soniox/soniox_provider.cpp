@@ -45,6 +45,7 @@ constinit const SpeechProvider soniox_speech_provider{
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::Soniox;
     },
+    .diagnosis_host = "https://stt-rt.soniox.com/",
 };
 
 }  // namespace orvane::asr

@@ -23,6 +23,7 @@ constinit const SpeechProvider stepfun_speech_provider{
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.stepfun.model;
     },
+    .diagnosis_host = "https://api.stepfun.com/",
 };
 
 }  // namespace orvane::asr

@@ -52,6 +52,7 @@ constinit const SpeechProvider volcengine_speech_provider{
           if (cloud::volcengine_asr_credentials_ok(from.volcengine)) into.volcengine = from.volcengine;
         },
     .stream_hints = StreamHints::hotword_list,
+    .diagnosis_host = "https://openspeech.bytedance.com/",
 };
 
 }  // namespace orvane::asr
