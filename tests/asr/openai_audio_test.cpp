@@ -55,14 +55,18 @@ struct OpenAiAudioServer : ::testing::Test {
   Result<std::string> transcribe(OpenAiAudioRequest request) {
     return run([&]() { return openai_audio_transcribe_request(std::move(request)); });
   }
+  // The labels the mimo and custom entries give their requests.
   OpenAiAudioRequest request(std::string provider, std::string wav = audio::write_wav_i16(std::vector<std::int16_t>(16, 1), 16000)) {
-    return {.wav = std::move(wav),
-            .mime = "audio/wav",
-            .api_key = "k",
-            .base_url = server.url("/v1"),
-            .model = "m",
-            .language = "",
-            .provider = std::move(provider)};
+    OpenAiAudioRequest request{.wav = std::move(wav),
+                               .mime = "audio/wav",
+                               .api_key = "k",
+                               .base_url = server.url("/v1"),
+                               .model = "m",
+                               .language = "",
+                               .provider = provider};
+    if (provider == "mimo") request.label = "小米 MiMo";
+    if (provider == "custom_asr") request.label = "自定义语音识别服务商";
+    return request;
   }
 };
 

@@ -55,7 +55,8 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_custom_openai(std::
                              .model = std::move(*model),
                              .language = std::move(hint),
                              .provider = "custom_asr",
-                             .bearer_auth = true};
+                             .bearer_auth = true,
+                             .label = "自定义语音识别服务商"};
   co_return co_await openai_audio_transcribe_request(std::move(request));
 }
 

@@ -81,7 +81,8 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_mimo(std::optional<
                                .model = model,
                                .language = hint,
                                .provider = "mimo",
-                               .bearer_auth = false};
+                               .bearer_auth = false,
+                               .label = "小米 MiMo"};
     auto text = co_await openai_audio_transcribe_request(std::move(request));
     if (!text) co_return fail(text.error());
     if (segments.size() == 1) co_return std::move(*text);

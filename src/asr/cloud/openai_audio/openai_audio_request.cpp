@@ -20,12 +20,6 @@ namespace {
 
 constexpr std::string_view kCompletionsPath = "/chat/completions";
 
-std::string_view provider_label(std::string_view provider) {
-  if (provider == "mimo") return "小米 MiMo";
-  if (provider == "custom_asr") return "自定义语音识别服务商";
-  return "OpenAI 兼容";
-}
-
 std::uint32_t read_le(std::string_view bytes, std::size_t at, std::size_t width) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < width; ++i) {
@@ -108,7 +102,7 @@ boost::asio::awaitable<HttpJsonPoll> poll_http_request_with_timeout(net::HttpBod
 
 boost::asio::awaitable<Result<std::string>> openai_audio_transcribe_request(OpenAiAudioRequest request) {
   const std::size_t encoded_bytes = (request.wav.size() + 2) / 3 * 4;
-  const std::string_view label = provider_label(request.provider);
+  const std::string_view label = request.label;
   if (request.max_base64_bytes && encoded_bytes > *request.max_base64_bytes) {
     co_return fail(fmt::format("{} ASR 音频过长: Base64 后 {} 字节，超过 {} 字节限制", label, encoded_bytes,
                                *request.max_base64_bytes));

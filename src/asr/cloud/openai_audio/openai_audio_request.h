@@ -27,8 +27,9 @@ struct OpenAiAudioRequest {
   std::string base_url{};  // the base, or the full chat-completions URL
   std::string model{};
   std::string language{};  // sent as the recognition language, possibly empty
-  std::string provider{};  // "mimo", "custom_asr", ...: the HTTP client and the messages' label
+  std::string provider{};  // "mimo", "custom_asr", ...: the HTTP client
   bool bearer_auth = true;  // false: the key goes in an "api-key" header
+  std::string label = "OpenAI 兼容";  // the service as the messages name it
 };
 
 boost::asio::awaitable<Result<std::string>> openai_audio_transcribe_request(OpenAiAudioRequest request);
