@@ -9,13 +9,6 @@ namespace orvane::config {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 std::vector<std::string_view> split_path(std::string_view path) {
   std::vector<std::string_view> segments;
   while (true) {
@@ -46,7 +39,7 @@ Result<void> set_json_field_by_path(json::Value& root, std::string_view path, js
 }
 
 std::string normalize_codex_proxy_mode(const std::optional<std::string>& mode) {
-  const std::string folded = ascii_lower(core::trim_white_space(mode.value_or("")));
+  const std::string folded = core::ascii_lower(core::trim_white_space(mode.value_or("")));
   if (folded == "disabled" || folded == "manual") return folded;
   return "auto";
 }
@@ -56,7 +49,7 @@ std::vector<LocalCodexSavedProfile> dedup_local_codex_profiles(std::vector<Local
   std::vector<LocalCodexSavedProfile> kept;
   for (LocalCodexSavedProfile& profile : profiles) {
     auto key = std::tuple{std::string(core::trim_white_space(profile.model)),
-                          ascii_lower(core::trim_white_space(profile.reasoning_effort)),
+                          core::ascii_lower(core::trim_white_space(profile.reasoning_effort)),
                           std::string(core::trim_white_space(profile.service_tier.value_or("")))};
     if (seen.insert(std::move(key)).second) kept.push_back(std::move(profile));
   }
@@ -64,7 +57,7 @@ std::vector<LocalCodexSavedProfile> dedup_local_codex_profiles(std::vector<Local
 }
 
 EditionCapabilities edition_capabilities(std::string_view edition) {
-  if (ascii_lower(core::trim_white_space(edition)) == "internal") return {true, true, true, true, true, true, true};
+  if (core::ascii_lower(core::trim_white_space(edition)) == "internal") return {true, true, true, true, true, true, true};
   EditionCapabilities capabilities;
   capabilities.chat = true;
   return capabilities;

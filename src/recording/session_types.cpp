@@ -1,18 +1,6 @@
 #include "recording/session_types.h"
 
-#include <array>
-
 namespace orvane::recording {
-
-bool is_assistant_trigger_source(std::string_view trigger_source) {
-  static constexpr std::array<std::string_view, 5> kAssistantSources{
-      "mouse_toggle_assistant", "keyboard_toggle_assistant", "mouse_presshold_assistant",
-      "keyboard_presshold_assistant", "keyboard_freemode_presshold"};
-  for (std::string_view source : kAssistantSources) {
-    if (source == trigger_source) return true;
-  }
-  return false;
-}
 
 std::string_view recording_mode_event_text(RecordingMode mode) {
   switch (mode) {

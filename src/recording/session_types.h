@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/name_tables.h"
 #include "input/focus_info.h"
 #include "input/recording_triggers.h"
 #include "state/app_state.h"
@@ -19,9 +20,7 @@ using state::RecordingMode;
 using input::RecordingRequestSource;
 using input::request_source_name;
 
-// True exactly for the five trigger sources that start the voice assistant;
-// every other text (empty, "unknown", "mouse" ...) is a dictation source.
-bool is_assistant_trigger_source(std::string_view trigger_source);
+using config::is_assistant_trigger_source;
 
 // "none", "press-hold", "toggle": the payload of "recording-mode-changed".
 std::string_view recording_mode_event_text(RecordingMode mode);

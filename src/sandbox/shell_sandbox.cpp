@@ -20,12 +20,6 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using asio::awaitable;
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 // The runner reports its own failures as "windows-acl-run: " lines with exit code 127.
 bool reports_runner_failure(std::string_view stderr_text) {
   std::size_t start = 0;
@@ -34,7 +28,7 @@ bool reports_runner_failure(std::string_view stderr_text) {
     if (end == std::string_view::npos) end = stderr_text.size();
     std::string_view line = stderr_text.substr(start, end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (ascii_lower(line).find(kRunnerErrorPrefix) != std::string::npos) return true;
+    if (core::ascii_lower(line).find(kRunnerErrorPrefix) != std::string::npos) return true;
     start = end + 1;
   }
   return false;
@@ -58,7 +52,7 @@ std::vector<std::string> sandbox_runner_argv(const fs::path& runner_program, con
 }
 
 bool is_sandbox_access_denied(std::string_view text) {
-  const std::string lower = ascii_lower(text);
+  const std::string lower = core::ascii_lower(text);
   for (std::string_view words : {"access is denied", "access to the path", "permission denied", "read-only file system"}) {
     if (lower.find(words) != std::string::npos) return true;
   }

@@ -33,7 +33,7 @@ std::optional<fs::path> file_url_path(const std::string& url) {
 
 // The local file a link target names, before it is opened.
 std::optional<fs::path> local_link_path(std::string_view target, const fs::path& note_path) {
-  if (memory::ascii_lower(target).starts_with("file://")) return file_url_path(std::string(target));
+  if (core::ascii_lower(target).starts_with("file://")) return file_url_path(std::string(target));
   const auto decoded = memory::percent_decode_utf8(target);
   if (!decoded) return std::nullopt;
   const std::string_view text = *decoded;

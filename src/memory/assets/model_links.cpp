@@ -34,13 +34,6 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool is_attachment_link(std::string_view text) {
   return text.starts_with("./assets/") || text.starts_with("./.assets/") || text.starts_with("assets/") ||
          text.starts_with(".assets/");
@@ -82,7 +75,7 @@ std::optional<std::string> link_scheme(std::string_view text) {
   for (const char c : scheme) {
     if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
-  return ascii_lower(scheme);
+  return core::ascii_lower(scheme);
 }
 
 bool is_safe_model_link(std::string_view text, bool strict) {

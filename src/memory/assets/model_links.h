@@ -19,8 +19,6 @@ std::optional<std::string> link_scheme(std::string_view text);
 bool has_parent_segment(std::string_view text);
 // Some character is a C0 or C1 control (U+0000-U+001F, U+007F-U+009F).
 bool has_control_character(std::string_view text);
-// ASCII letters lower-cased, everything else as it is.
-std::string ascii_lower(std::string_view text);
 // The value of a hexadecimal digit (either case), or -1.
 int hex_digit_value(char c);
 // Some "%" is followed by two hexadecimal digits.

@@ -49,7 +49,7 @@ bool continues_with(std::string_view rest, std::string_view allowed) {
 
 // -1 for a closing tag of a hidden element, +1 for an opening one, 0 otherwise.
 int hidden_depth_change(std::string_view html) {
-  const std::string lower = ascii_lower(core::trim_white_space(html));
+  const std::string lower = core::ascii_lower(core::trim_white_space(html));
   const std::string_view text = lower;
   constexpr std::string_view kSpace = " \t\n\v\f\r";
   for (const std::string_view element : kHiddenElements) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/text.h"
 #include "log/log.h"
 #include "memory/assets/model_links.h"
 #include "memory/assets/note_rendering.h"
@@ -89,7 +90,7 @@ std::string hide_model_references(std::string_view text) {
   if (!compiled.valid()) return std::string(kReferenceHidden);
   const std::string hidden(kReferenceHidden);
   std::string out = replace_all(compiled.authority.get(), text, [&](const Groups& groups) {
-    const std::string scheme = ascii_lower(groups(1));
+    const std::string scheme = core::ascii_lower(groups(1));
     return scheme == "http" || scheme == "https" ? std::string(groups(0)) : hidden;
   });
   out = replace_all(compiled.dangerous.get(), out, [&](const Groups&) { return hidden; });
