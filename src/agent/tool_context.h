@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/memory_read_revisions.h"
 #include "input/focus_info.h"
 
 namespace orvane::core {
@@ -22,11 +23,9 @@ class EventBus;
 namespace orvane::agent {
 
 // Defined beside their operations: the chat's one-shot approvals of
-// destructive calls, the run's attachment refs, the memory files the run has
-// read with their revisions, and the run's screenshot task.
+// destructive calls, the run's attachment refs and the run's screenshot task.
 class DestructiveApprovalStore;
 class AttachmentLedger;
-class MemoryReadRevisionLedger;
 class ScreenshotSlot;
 
 inline constexpr std::size_t kDefaultMaxOutputChars = 16000;
@@ -45,7 +44,8 @@ struct ToolContext {
   std::shared_ptr<std::atomic<bool>> enabled_skill_loaded = std::make_shared<std::atomic<bool>>(false);
   // Present only in chat runs: destructive calls wait for the user's approval.
   std::shared_ptr<DestructiveApprovalStore> approval_store{};
-  std::shared_ptr<MemoryReadRevisionLedger> memory_read_revisions{};
+  // The memory files this run has seen, with their revisions.
+  std::shared_ptr<MemoryReadRevisionLedger> memory_read_revisions = std::make_shared<MemoryReadRevisionLedger>();
   std::shared_ptr<AttachmentLedger> attachment_ledger{};
   std::shared_ptr<ScreenshotSlot> screenshot_slot{};
   bool screenshot_allowed = true;
