@@ -6,7 +6,7 @@
 #include "account/account_request.h"
 #include "account/log_target.h"
 #include "account/login_records.h"
-#include "account/response_text.h"
+#include "net/response_text.h"
 #include "log/log.h"
 
 namespace orvane::account {
@@ -32,7 +32,7 @@ boost::asio::awaitable<Result<config::UserProfile>> fetch_auth_profile(std::stri
   if (response->status == 401) co_return fail(std::string(kAuthExpired));
   if (!response->success()) {
     log::warn(kLogTarget, "[Auth] Profile fetch failed: status={}, body={}", status_text(response->status),
-              body_text(*response));
+              net::body_text(*response));
     co_return fail(std::string(kTryLater));
   }
   auto answer = json::read_text<UserMeResponse>(response->body);

@@ -6,7 +6,7 @@
 #include "account/account_request.h"
 #include "account/log_target.h"
 #include "account/login_completion.h"
-#include "account/response_text.h"
+#include "net/response_text.h"
 #include "account/user_profile.h"
 #include "json/value.h"
 #include "log/log.h"
@@ -47,7 +47,7 @@ boost::asio::awaitable<Result<WechatAuthorizeResult>> wechat_get_authorize_url()
   if (!response) co_return fail(std::string(kAuthorizeNetworkFailed));
   if (!response->success()) {
     log::warn(kLogTarget, "[Auth] Authorize URL request failed: status={}, body={}", status_text(response->status),
-              body_text(*response));
+              net::body_text(*response));
     co_return fail(std::string(kAuthorizeTryLater));
   }
   auto answer = json::read_text<WechatAuthorizeResult>(response->body);
@@ -90,7 +90,7 @@ boost::asio::awaitable<Result<LoginResult>> login_with_wechat_code(std::string c
   if (!response) co_return fail(std::string(kLoginNetworkFailed));
   if (!response->success()) {
     log::warn(kLogTarget, "[Auth] Token exchange failed: status={}, body={}", status_text(response->status),
-              body_text(*response));
+              net::body_text(*response));
     co_return fail(std::string(kLoginTryLater));
   }
   auto answer = json::read_text<WechatExchangeResult>(response->body);

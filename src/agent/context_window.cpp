@@ -91,22 +91,17 @@ bool is_wide(char32_t c) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-const std::string* string_member(const json::Value& value, std::string_view key) {
-  const json::Value* member = json::find_member(value, key);
-  return member && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
-}
-
 bool is_image_part(const json::Value& part) {
-  const std::string* type = string_member(part, "type");
+  const std::string* type = json::find_string(part, "type");
   return type && (*type == "image" || *type == "image_url");
 }
 
 std::uint64_t compact_json_tokens(const json::Value& value) { return estimate_text_tokens(json::write_compact(value)); }
 
 std::uint64_t content_part_tokens(const json::Value& part) {
-  const std::string* type = string_member(part, "type");
+  const std::string* type = json::find_string(part, "type");
   if (type && *type == "text") {
-    const std::string* text = string_member(part, "text");
+    const std::string* text = json::find_string(part, "text");
     return text ? estimate_text_tokens(*text) : 0;
   }
   if (type && (*type == "image" || *type == "image_url")) return IMAGE_PART_TOKENS;
@@ -137,7 +132,7 @@ std::vector<std::size_t> completed_turn_starts(std::span<const json::Value> mess
     if (turn && answered) starts.push_back(*turn);
   };
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const std::string* role = string_member(messages[i], "role");
+    const std::string* role = json::find_string(messages[i], "role");
     if (!role) continue;
     if (*role == "user" || (*role == "tool" && !opened_any)) {
       close_turn();
@@ -245,7 +240,7 @@ bool strip_processed_images(std::span<json::Value> messages) {
   std::size_t replaced = 0;
   for (std::size_t i = 0; i < cutoff; ++i) {
     json::Value& message = messages[i];
-    const std::string* role = string_member(message, "role");
+    const std::string* role = json::find_string(message, "role");
     if (!role || (*role != "user" && *role != "tool")) continue;
     const auto content = message.find("content");
     if (content == message.end() || !content->is_array()) continue;

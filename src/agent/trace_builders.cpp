@@ -12,11 +12,6 @@ namespace trace_builders_detail {
 constexpr std::string_view kKnowledgeLoaded = "[knowledge FAQ loaded]";
 constexpr std::string_view kKnowledgeImageInspected = "[knowledge image inspected; binary omitted]";
 
-const std::string* text_at(const json::Value& value, std::string_view key) {
-  const json::Value* member = json::find_member(value, key);
-  return member && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
-}
-
 // What every tool execution entry shares: the call, its redacted arguments.
 ToolExecutionTrace base_trace(std::optional<std::uint32_t> iteration, const ToolCall& call) {
   ToolExecutionTrace trace;
@@ -30,7 +25,7 @@ ToolExecutionTrace base_trace(std::optional<std::uint32_t> iteration, const Tool
 // The screenshots a tool reported in its details, as it gave them.
 std::vector<std::string> screenshot_paths_of(const json::Value& extra) {
   std::vector<std::string> paths;
-  if (const std::string* path = text_at(extra, "screenshot_path")) paths.push_back(*path);
+  if (const std::string* path = json::find_string(extra, "screenshot_path")) paths.push_back(*path);
   if (const json::Value* list = json::find_member(extra, "screenshot_paths"); list && list->is_array()) {
     for (const auto& item : *list) {
       if (item.is_string()) paths.push_back(item.get<std::string>());
@@ -38,7 +33,7 @@ std::vector<std::string> screenshot_paths_of(const json::Value& extra) {
   }
   if (const json::Value* images = json::find_member(extra, "images"); images && images->is_array()) {
     for (const auto& image : *images) {
-      if (const std::string* path = text_at(image, "screenshot_path")) paths.push_back(*path);
+      if (const std::string* path = json::find_string(image, "screenshot_path")) paths.push_back(*path);
     }
   }
   return paths;
@@ -63,8 +58,8 @@ std::optional<std::string_view> tool_result_text(const json::Value& message) {
   if (content->is_string()) return content->get_ref<const std::string&>();
   if (!content->is_array()) return std::nullopt;
   for (const auto& part : *content) {
-    const std::string* type = text_at(part, "type");
-    const std::string* text = text_at(part, "text");
+    const std::string* type = json::find_string(part, "type");
+    const std::string* text = json::find_string(part, "text");
     if (type && *type == "text" && text) return *text;
   }
   return std::nullopt;
@@ -81,15 +76,15 @@ void take_content(const json::Value& message, std::span<const std::string> image
   if (!content->is_array()) return;
   std::vector<std::string_view> texts;
   for (const auto& part : *content) {
-    const std::string* type = text_at(part, "type");
+    const std::string* type = json::find_string(part, "type");
     if (!type) continue;
     if (*type == "image_url" || *type == "image") {
       if (image_counter < image_paths.size()) entry.images.push_back(image_paths[image_counter]);
       ++image_counter;
     } else if (*type == "image_ref") {
-      if (const std::string* path = text_at(part, "screenshot_path")) entry.images.push_back(*path);
+      if (const std::string* path = json::find_string(part, "screenshot_path")) entry.images.push_back(*path);
     } else if (*type == "text") {
-      if (const std::string* text = text_at(part, "text"); text && !text->empty()) texts.push_back(*text);
+      if (const std::string* text = json::find_string(part, "text"); text && !text->empty()) texts.push_back(*text);
     }
   }
   if (texts.empty()) return;
@@ -107,10 +102,10 @@ std::vector<ToolCallSummary> tool_call_summaries(const json::Value& message) {
   if (!calls || !calls->is_array()) return summaries;
   for (const auto& call : *calls) {
     ToolCallSummary summary;
-    if (const std::string* id = text_at(call, "id")) summary.id = *id;
+    if (const std::string* id = json::find_string(call, "id")) summary.id = *id;
     if (const json::Value* function = json::find_member(call, "function")) {
-      if (const std::string* name = text_at(*function, "name")) summary.name = *name;
-      const std::string* arguments = text_at(*function, "arguments");
+      if (const std::string* name = json::find_string(*function, "name")) summary.name = *name;
+      const std::string* arguments = json::find_string(*function, "arguments");
       summary.arguments_json = arguments ? *arguments : json::write_compact(*function);
     }
     summaries.push_back(std::move(summary));
@@ -185,13 +180,13 @@ std::vector<NormalizedMessage> normalize_messages_for_trace(std::span<const json
   std::size_t image_counter = 0;
   std::uint32_t assistant_counter = 0;
   for (const auto& message : messages) {
-    const std::string* role = text_at(message, "role");
+    const std::string* role = json::find_string(message, "role");
     if (role && *role == "system") continue;
     NormalizedMessage& entry = out.emplace_back();
     entry.role = role ? *role : std::string();
 
-    const std::string* tool = text_at(message, "tool_name");
-    if (!json::find_member(message, "tool_name")) tool = text_at(message, "name");
+    const std::string* tool = json::find_string(message, "tool_name");
+    if (!json::find_member(message, "tool_name")) tool = json::find_string(message, "name");
     const bool is_tool = entry.role == "tool";
     if (is_tool && tool && *tool == "inspect_knowledge_asset") {
       entry.text = std::string(kKnowledgeImageInspected);
@@ -206,10 +201,10 @@ std::vector<NormalizedMessage> normalize_messages_for_trace(std::span<const json
       }
     }
     if (is_tool) {
-      if (const std::string* call_id = text_at(message, "tool_call_id")) entry.tool_call_id = *call_id;
-      if (const std::string* name = text_at(message, "tool_name")) {
+      if (const std::string* call_id = json::find_string(message, "tool_call_id")) entry.tool_call_id = *call_id;
+      if (const std::string* name = json::find_string(message, "tool_name")) {
         entry.tool_name = *name;
-      } else if (const std::string* name_member = text_at(message, "name")) {
+      } else if (const std::string* name_member = json::find_string(message, "name")) {
         entry.tool_name = *name_member;
       }
       entry.iteration = assistant_counter == 0 ? 1 : assistant_counter;

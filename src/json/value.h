@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvane::json {
@@ -29,6 +30,24 @@ inline const Value* find_member(const Value& value, std::string_view name) {
   if (!value.is_object()) return nullptr;
   const auto found = value.find(name);
   return found == value.end() ? nullptr : &*found;
+}
+
+// The member `name` when it is a string; null otherwise.
+inline const std::string* find_string(const Value& value, std::string_view name) {
+  const Value* member = find_member(value, name);
+  return member && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
+}
+
+// The value an RFC 6901 pointer names ("/choices/0/message"); null when it
+// names nothing. The pointer is a constant of the caller: a malformed one is
+// a fault of the code, not of the value.
+inline const Value* find_pointer(const Value& value, const Value::json_pointer& pointer) {
+  return value.contains(pointer) ? &value.at(pointer) : nullptr;
+}
+
+inline const std::string* find_string_at(const Value& value, const Value::json_pointer& pointer) {
+  const Value* found = find_pointer(value, pointer);
+  return found && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
 }
 
 }  // namespace orvane::json

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "account/response_text.h"
+#include "net/response_text.h"
 #include "account/telemetry/app_identity.h"
 #include "account/telemetry/telemetry_log.h"
 #include "account/telemetry/telemetry_settings.h"
@@ -68,7 +68,7 @@ asio::awaitable<Result<void>> post_event(std::string event_name, std::string use
   const net::HttpResponse& response = **sent;
   const std::string status = fmt::format("{} {}", response.status, net::reason_phrase(response.status));
   if (!response.success()) {
-    const std::string text = body_text(response);
+    const std::string text = net::body_text(response);
     log::debug(kTelemetryLogTarget, "Analytics server returned error: {} - {}", status, text);
     co_return fail(fmt::format("Server error: {} - {}", status, text));
   }

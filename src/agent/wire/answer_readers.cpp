@@ -15,13 +15,8 @@ const json::Value* at(const json::Value& value, const char* pointer) {
   return value.contains(path) ? &value.at(path) : nullptr;
 }
 
-const std::string* text_member(const json::Value& value, std::string_view key) {
-  const json::Value* member = json::find_member(value, key);
-  return member && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
-}
-
 bool has_type(const json::Value& value, std::string_view type) {
-  const std::string* found = text_member(value, "type");
+  const std::string* found = json::find_string(value, "type");
   return found && *found == type;
 }
 
@@ -54,7 +49,7 @@ std::uint64_t count_at(const json::Value& value, const char* pointer) {
 bool has_content(std::string_view text) { return !core::trim_white_space(text).empty(); }
 
 std::optional<std::string> responses_text(const json::Value& body) {
-  if (const std::string* top = text_member(body, "output_text"); top && has_content(*top)) {
+  if (const std::string* top = json::find_string(body, "output_text"); top && has_content(*top)) {
     return std::string(core::trim_white_space(*top));
   }
   std::string joined;
@@ -63,7 +58,7 @@ std::optional<std::string> responses_text(const json::Value& body) {
     const json::Value* content = json::find_member(item, "content");
     if (!content || !content->is_array()) continue;
     for (const auto& part : *content) {
-      const std::string* text = text_member(part, "text");
+      const std::string* text = json::find_string(part, "text");
       if (has_type(part, "output_text") && text) joined += *text;
     }
   }
@@ -89,8 +84,8 @@ std::string joined_values(const json::Value& items, std::string_view member, Cho
 
 std::optional<json::Value> gemini_metadata(const json::Value& part, const json::Value& call) {
   json::Value gemini = json::Value::object();
-  if (const std::string* id = text_member(call, "id")) gemini["id"] = *id;
-  if (const std::string* signature = text_member(part, "thoughtSignature")) gemini["thoughtSignature"] = *signature;
+  if (const std::string* id = json::find_string(call, "id")) gemini["id"] = *id;
+  if (const std::string* signature = json::find_string(part, "thoughtSignature")) gemini["thoughtSignature"] = *signature;
   if (gemini.empty()) return std::nullopt;
   return json::Value{{"gemini", std::move(gemini)}};
 }
@@ -98,7 +93,7 @@ std::optional<json::Value> gemini_metadata(const json::Value& part, const json::
 std::vector<ToolCall> chat_completions_calls(const json::Value& body) {
   std::vector<ToolCall> calls;
   for (const auto& element : array_at(body, "/choices/0/message/tool_calls")) {
-    const std::string* id = text_member(element, "id");
+    const std::string* id = json::find_string(element, "id");
     const json::Value* name = at(element, "/function/name");
     const json::Value* arguments = at(element, "/function/arguments");
     if (!id || !name || !name->is_string() || !arguments || !arguments->is_string()) continue;
@@ -132,7 +127,7 @@ std::vector<ToolCall> responses_calls(const json::Value& body) {
     if (!has_type(item, "function_call")) continue;
     const json::Value* call_id = json::find_member(item, "call_id");
     if (!call_id) call_id = json::find_member(item, "id");
-    const std::string* name = text_member(item, "name");
+    const std::string* name = json::find_string(item, "name");
     if (!call_id || !call_id->is_string() || !name) continue;
     json::Value arguments = json::Value::object();
     if (const json::Value* given = json::find_member(item, "arguments")) {
@@ -153,8 +148,8 @@ std::vector<ToolCall> responses_calls(const json::Value& body) {
 std::vector<ToolCall> anthropic_calls(const json::Value& body) {
   std::vector<ToolCall> calls;
   for (const auto& block : array_at(body, "/content")) {
-    const std::string* id = text_member(block, "id");
-    const std::string* name = text_member(block, "name");
+    const std::string* id = json::find_string(block, "id");
+    const std::string* name = json::find_string(block, "name");
     if (!has_type(block, "tool_use") || !id || !name) continue;
     const json::Value* input = json::find_member(block, "input");
     calls.push_back({*id, *name, input ? *input : json::Value::object(), std::nullopt});
@@ -168,10 +163,10 @@ std::vector<ToolCall> gemini_calls(const json::Value& body) {
   for (std::size_t index = 0; index < parts.size(); ++index) {
     const json::Value& part = parts[index];
     const json::Value* call = json::find_member(part, "functionCall");
-    const std::string* name = call ? text_member(*call, "name") : nullptr;
+    const std::string* name = call ? json::find_string(*call, "name") : nullptr;
     if (!name) continue;
     const json::Value* args = json::find_member(*call, "args");
-    const std::string* id = text_member(*call, "id");
+    const std::string* id = json::find_string(*call, "id");
     calls.push_back({id ? *id : "gemini:" + *name + ":" + std::to_string(index), *name,
                      args ? *args : json::Value::object(), gemini_metadata(part, *call)});
   }
@@ -204,7 +199,7 @@ std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer
       if (!content || !content->is_array()) return std::nullopt;
       std::string joined;
       for (const auto& block : *content) {
-        const std::string* text = text_member(block, "text");
+        const std::string* text = json::find_string(block, "text");
         if (has_type(block, "text") && text) joined += *text;
       }
       return non_empty(std::move(joined));
@@ -214,7 +209,7 @@ std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer
       if (!parts || !parts->is_array()) return std::nullopt;
       std::string joined;
       for (const auto& part : *parts) {
-        const std::string* text = text_member(part, "text");
+        const std::string* text = json::find_string(part, "text");
         if (!is_thought(part) && text) joined += *text;
       }
       return non_empty(std::move(joined));

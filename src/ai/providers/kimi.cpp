@@ -32,6 +32,7 @@ extern const LanguageModelProvider kimi{
           disable_thinking(body);
           body["temperature"] = 0.6;
         },
+    .long_output_model = [](std::string_view model) { return model == "kimi-k2.6"; },
 };
 
 }  // namespace orvane::ai::providers

@@ -21,6 +21,7 @@ extern const LanguageModelProvider mimo{
             .shape_body = [](nlohmann::json& body, const ProviderCall&) { disable_thinking(body); },
         },
     .request_params = [](nlohmann::json& body, std::string_view) { disable_thinking(body); },
+    .long_output_model = [](std::string_view model) { return model == "mimo-v2.5" || model.starts_with("mimo-v2.5-"); },
 };
 
 // The same service on the token plan's host.
@@ -31,6 +32,7 @@ extern const LanguageModelProvider mimo_token_plan{
     .default_model = "mimo-v2.5",
     .correction = mimo.correction,
     .request_params = mimo.request_params,
+    .long_output_model = mimo.long_output_model,
 };
 
 }  // namespace orvane::ai::providers

@@ -12,6 +12,12 @@
 
 namespace orvane::ai::providers {
 
+namespace minimax_detail {
+
+bool long_output_model(std::string_view model) { return model == "minimax-m2" || model.starts_with("minimax-m2."); }
+
+}  // namespace minimax_detail
+
 extern const LanguageModelProvider minimax{
     .id = "minimax",
     .display_name = "MiniMax",
@@ -33,6 +39,7 @@ extern const LanguageModelProvider minimax{
             .logs_reply = true,
         },
     .request_params = apply_minimax_request_params,
+    .long_output_model = minimax_detail::long_output_model,
     .answer_strips_thinking = true,
     .minimax_reply_signs = true,
 };
@@ -47,6 +54,7 @@ extern const LanguageModelProvider minimax_token_plan{
     .client_id = [](const CorrectionRequest&) { return std::string("minimax"); },
     .correction = minimax.correction,
     .request_params = apply_minimax_request_params,
+    .long_output_model = minimax_detail::long_output_model,
     .answer_strips_thinking = true,
     .minimax_reply_signs = true,
 };

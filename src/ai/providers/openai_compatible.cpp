@@ -59,6 +59,10 @@ extern const LanguageModelProvider ark_coding{
     .id = "ark_coding",
     .corrects_as = &openai_compatible,
     .request_params = [](nlohmann::json& body, std::string_view) { body["reasoning_effort"] = "minimal"; },
+    .long_output_model =
+        [](std::string_view model) {
+          return model.starts_with("doubao-seed-2.0-") || model.starts_with("doubao-seed-2.1-");
+        },
 };
 
 // The user's own providers (entries of `custom_providers`).

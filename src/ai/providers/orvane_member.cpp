@@ -124,8 +124,10 @@ extern const LanguageModelProvider orvane_member{
     .default_model = "orvane-pro",
     .correct = orvane_member_provider::organize_for_correction,
     .endpoint = [](std::string_view base) { return member_agent_endpoint(base, false); },
+    .long_output_model = [](std::string_view model) { return model == "orvane-pro"; },
     .member_service = true,
     .assistant_timeout_secs = 900,
+    .model_call_timeout_secs = 180,
 };
 
 // The member slot of the earlier brand: it corrects as the member service

@@ -161,6 +161,10 @@ struct LanguageModelProvider {
   // What the provider or its model family adds to a Chat Completions body
   // once "model", "messages", "temperature" and "max_tokens" are written.
   void (*request_params)(nlohmann::json& body, std::string_view model) = nullptr;
+  // The models that may answer with up to 32768 tokens where a long answer
+  // is asked for (the chat window, the assistant chat); the id arrives
+  // trimmed and ASCII lower-cased. Null: none may.
+  bool (*long_output_model)(std::string_view model) = nullptr;
   // Sends "service_tier": "fast" when the settings' tier, trimmed, is "fast".
   bool sends_service_tier = false;
   // Takes a screenshot as an image part; false: the screenshot is dropped
@@ -182,6 +186,9 @@ struct LanguageModelProvider {
   bool local_server = false;
   // Processing limit of a voice-assistant run.
   std::uint64_t assistant_timeout_secs = 600;
+  // Limit of one model call of the agent and the chat, from connecting to
+  // the end of the answer's body.
+  std::uint64_t model_call_timeout_secs = 60;
   // An id of the local Codex runtime, and whose home it runs in.
   CodexHome codex_home = CodexHome::none;
 };

@@ -24,6 +24,7 @@ extern const LanguageModelProvider qwen{
         [](nlohmann::json& body, std::string_view model) {
           if (model.find("qwen3") != std::string_view::npos) body["enable_thinking"] = false;
         },
+    .long_output_model = [](std::string_view model) { return model.starts_with("qwen3.6-") || model.starts_with("qwen3.7-"); },
 };
 
 }  // namespace orvane::ai::providers

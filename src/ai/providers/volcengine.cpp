@@ -29,6 +29,11 @@ extern const LanguageModelProvider volcengine{
             body["max_output_tokens"] = std::move(value);
           }
         },
+    // The Doubao family with hyphenated versions here, dotted on the coding plan.
+    .long_output_model =
+        [](std::string_view model) {
+          return model.starts_with("doubao-seed-2-0-") || model.starts_with("doubao-seed-2-1-");
+        },
     .sends_service_tier = true,
 };
 

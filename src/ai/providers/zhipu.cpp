@@ -42,6 +42,10 @@ extern const LanguageModelProvider zhipu{
             .logs_reply = true,
         },
     .request_params = [](nlohmann::json& body, std::string_view) { disable_thinking(body); },
+    .long_output_model =
+        [](std::string_view model) {
+          return model == "glm-5" || model == "glm-4.7" || model.starts_with("glm-5.") || model.starts_with("glm-5-");
+        },
 };
 
 }  // namespace orvane::ai::providers

@@ -8,10 +8,10 @@
 
 #include "net/http_types.h"
 
-namespace orvane::account {
+namespace orvane::net {
 
 std::string decode_body_text(std::string_view body, const std::optional<std::string>& content_type);
 // The response's body, decoded so.
-std::string body_text(const net::HttpResponse& response);
+std::string body_text(const HttpResponse& response);
 
-}  // namespace orvane::account
+}  // namespace orvane::net

@@ -1,4 +1,4 @@
-#include "account/response_text.h"
+#include "net/response_text.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 
-namespace orvane::account {
+namespace orvane::net {
 
 namespace response_text {
 
@@ -43,8 +43,8 @@ std::string decode_body_text(std::string_view body, const std::optional<std::str
   return text;
 }
 
-std::string body_text(const net::HttpResponse& response) {
+std::string body_text(const HttpResponse& response) {
   return decode_body_text(response.body, response.header("Content-Type"));
 }
 
-}  // namespace orvane::account
+}  // namespace orvane::net
