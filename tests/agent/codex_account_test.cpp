@@ -45,7 +45,7 @@ TEST(CodexAccountStatus, ReadingAnAccountAnswer) {
 }
 
 // A fake Codex program whose app-server answers initialize and then runs `session`.
-struct Fixture {
+struct AccountFixture {
   test::TempDir bin, config;
   test::ScopedEnv explicit_path{std::string(kCodexBinVariable), std::nullopt};
   test::ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
@@ -65,19 +65,19 @@ struct Fixture {
 };
 
 TEST(CodexAccountCommands, AccountRateLimitsAndLogout) {
-  Fixture fixture;
+  AccountFixture fixture;
   fixture.program(R"(read -r line; echo "$line" >> "$log"
 echo '{"id":2,"result":{"account":null,"requiresOpenaiAuth":true}}')");
   auto account = run_task([&]() -> awaitable<Result<CodexAccountStatus>> { co_return co_await get_local_codex_account(fixture.request()); });
   EXPECT_EQ(account.value().message, "Codex 需要授权登录");
   EXPECT_EQ(fixture.requests(), "{\"id\":2,\"method\":\"account/read\",\"params\":{\"refreshToken\":false}}\n");
 
-  Fixture limits;
+  AccountFixture limits;
   limits.program(R"(read -r line; echo '{"id":2,"error":{"message":"codex account authentication required to read rate limits"}}')");
   auto refused = run_task([&]() -> awaitable<Result<CodexRateLimitsResult>> { co_return co_await get_local_codex_rate_limits(limits.request()); });
   EXPECT_EQ(refused.error(), "account/rateLimits/read: codex account authentication required to read rate limits");
 
-  Fixture logout;
+  AccountFixture logout;
   logout.program(R"(read -r line; echo "$line" >> "$log"; echo '{"id":2,"error":{}}')");
   auto failed = run_task([&]() -> awaitable<Result<CodexAccountStatus>> { co_return co_await logout_local_codex(logout.request()); });
   EXPECT_EQ(failed.error(), "account/logout: Codex app-server request failed");
@@ -85,7 +85,7 @@ echo '{"id":2,"result":{"account":null,"requiresOpenaiAuth":true}}')");
 }
 
 TEST(CodexAccountCommands, NoProgramFailsBeforeAnyChild) {
-  Fixture fixture;
+  AccountFixture fixture;
   auto account = run_task([&]() -> awaitable<Result<CodexAccountStatus>> { co_return co_await get_local_codex_account(fixture.request()); });
   EXPECT_EQ(account.error(), "未找到可用的 Codex CLI");
 }
@@ -95,7 +95,7 @@ struct LoginSeen {
   std::vector<CodexLoginStart> announced;
 };
 
-LoginSeen login(const Fixture& fixture, std::chrono::milliseconds wait = 5s) {
+LoginSeen login(const AccountFixture& fixture, std::chrono::milliseconds wait = 5s) {
   return run_task([&]() -> awaitable<LoginSeen> {
     LoginSeen seen;
     std::function<void(const CodexLoginStart&)> announce = [&seen](const CodexLoginStart& start) {
@@ -107,7 +107,7 @@ LoginSeen login(const Fixture& fixture, std::chrono::milliseconds wait = 5s) {
 }
 
 TEST(CodexAccountCommands, ASignInWaitsForItsOwnCompletion) {
-  Fixture fixture;
+  AccountFixture fixture;
   fixture.program(R"(read -r line; echo "$line" >> "$log"
 echo '{"id":2,"result":{"type":"chatgptDeviceCode","loginId":"L1","verificationUrl":"https://auth.example/device","userCode":"ABCD-1234"}}'
 echo '{"method":"account/login/completed","params":{"loginId":"other","success":true}}'
@@ -133,7 +133,7 @@ echo '{"id":3,"result":{"account":{"type":"chatgpt","email":"me@example.org","pl
 
 TEST(CodexAccountCommands, AFailedSignInReadsNoAccountAndSilenceEndsTheWait) {
   for (const char* success : {"", ",\"success\":null", ",\"success\":\"true\""}) {
-    Fixture fixture;
+    AccountFixture fixture;
     fixture.program(std::string(R"(read -r line
 echo '{"id":2,"result":{"type":"chatgptDeviceCode"}}'
 echo '{"method":"account/login/completed","params":{"loginId":"any")") + success + R"(}}'
@@ -144,7 +144,7 @@ read -r line; echo "$line" >> "$log")");
     EXPECT_FALSE(seen.result->account);
     EXPECT_EQ(fixture.requests(), "") << success;  // no account/read
   }
-  Fixture silent;
+  AccountFixture silent;
   silent.program(R"(read -r line; echo '{"id":2,"result":{"type":"chatgptDeviceCode","loginId":"L"}}')");
   EXPECT_EQ(login(silent, 300ms).result.error(), "等待 Codex app-server 响应超时");
 }

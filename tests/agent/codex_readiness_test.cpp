@@ -28,7 +28,7 @@ std::string fake_codex(const std::string& app_server = "read -r line; echo '{\"i
          "esac\n";
 }
 
-struct Fixture {
+struct ReadinessFixture {
   test::TempDir bin, config;
   test::ScopedEnv explicit_path{std::string(kCodexBinVariable), std::nullopt};
   test::ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
@@ -46,7 +46,7 @@ struct Fixture {
 };
 
 TEST(CodexReadiness, ASuccessIsCachedUntilForcedOrTheProgramChanges) {
-  Fixture fixture;
+  ReadinessFixture fixture;
   const auto program = write_script(fixture.bin.path(), "codex", fake_codex());
   const auto ready = fixture.check();
   EXPECT_EQ(json::write_compact(ready),
@@ -66,7 +66,7 @@ TEST(CodexReadiness, ASuccessIsCachedUntilForcedOrTheProgramChanges) {
 }
 
 TEST(CodexReadiness, NoProgramIsCachedAndAnInstalledOneIsFound) {
-  Fixture fixture;
+  ReadinessFixture fixture;
   const auto missing = fixture.check();
   EXPECT_EQ(json::write_compact(missing),
             R"({"available":false,"can_start_app_server":false,"command":null,"version":null,)"
@@ -76,7 +76,7 @@ TEST(CodexReadiness, NoProgramIsCachedAndAnInstalledOneIsFound) {
 }
 
 TEST(CodexReadiness, PassingFailuresAreTriedTwiceAndNeverCached) {
-  Fixture fixture;
+  ReadinessFixture fixture;
   write_script(fixture.bin.path(), "codex", fake_codex("exit 0"));  // the app-server ends at once
   const auto failed = fixture.check();
   EXPECT_EQ(failed.failure_kind, "handshake_failed");
@@ -87,7 +87,7 @@ TEST(CodexReadiness, PassingFailuresAreTriedTwiceAndNeverCached) {
 }
 
 TEST(CodexReadiness, ATimeOutThenASuccessIsCached) {
-  Fixture fixture;
+  ReadinessFixture fixture;
   // The first --version hangs; every later start answers.
   write_script(fixture.bin.path(), "codex",
                "marker=\"$(dirname \"$0\")/hung\"\n"
@@ -100,7 +100,7 @@ TEST(CodexReadiness, ATimeOutThenASuccessIsCached) {
 }
 
 TEST(CodexReadiness, AnUnsupportedVersionIsCachedUntilForced) {
-  Fixture fixture;
+  ReadinessFixture fixture;
   write_script(fixture.bin.path(), "codex",
                "echo \"$*\" >> \"$(dirname \"$0\")/starts\"\n[ \"$1\" = --version ] && exit 0\nexit 2\n");
   EXPECT_EQ(fixture.check().failure_kind, "unsupported_version");
@@ -112,7 +112,7 @@ TEST(CodexReadiness, AnUnsupportedVersionIsCachedUntilForced) {
 }
 
 TEST(CodexReadiness, AManagedHomeThatCannotBePreparedIsALaunchFailure) {
-  Fixture fixture;
+  ReadinessFixture fixture;
   write_script(fixture.bin.path(), "codex", fake_codex());
   std::ofstream(fixture.config / "codex") << "a file where the folder belongs";
   EXPECT_EQ(fixture.check(false, CodexHomeMode::managed).failure_kind, "launch_failed");
