@@ -19,27 +19,6 @@ bool bool_member(const json::Value& value, std::string_view name) {
   return member != nullptr && member->is_boolean() && member->get<bool>();
 }
 
-std::string_view mode_name(CodexHomeMode mode) { return mode == CodexHomeMode::managed ? "managed" : "system"; }
-
-// Finds and probes the program, starts and initialises a child, runs `steps`
-// on it and kills it, whatever the outcome.
-template <class T, class Steps>
-boost::asio::awaitable<Result<T>> run_codex_command(const CodexCommandRequest& request, Steps steps) {
-  auto runtime = co_await ensure_codex_runtime(request.probe_limit);
-  if (!runtime) co_return fail(runtime.error());
-  auto session =
-      co_await open_codex_app_server(runtime->path, std::string(mode_name(request.mode)), request.config_dir, request.network);
-  if (!session) co_return fail(session.error());
-  Result<T> outcome = fail(std::string());
-  if (auto initialized = co_await initialize_codex_app_server(*session); !initialized) {
-    outcome = fail(initialized.error());
-  } else {
-    outcome = co_await steps(*session);
-  }
-  co_await kill_codex_app_server(*session);
-  co_return outcome;
-}
-
 boost::asio::awaitable<Result<CodexAccountStatus>> read_account(CodexAppServer& session, bool refresh_token) {
   json::Value params{{"refreshToken", refresh_token}};
   auto answer = co_await codex_request(session, "account/read", std::move(params), kCodexRequestLimit);
@@ -93,7 +72,7 @@ CodexAccountStatus read_codex_account_status(const json::Value& answer) {
 Result<CodexLoginStart> read_codex_login_start(const json::Value& answer, CodexHomeMode mode) {
   auto type = codex_account::string_member(answer, "type");
   if (!type) return fail("Codex 登录响应缺少 type");
-  return CodexLoginStart{.auth_mode = std::string(codex_account::mode_name(mode)),
+  return CodexLoginStart{.auth_mode = std::string(codex_home_mode_name(mode)),
                          .login_type = std::move(*type),
                          .login_id = codex_account::string_member(answer, "loginId"),
                          .auth_url = codex_account::string_member(answer, "authUrl"),
@@ -103,7 +82,7 @@ Result<CodexLoginStart> read_codex_login_start(const json::Value& answer, CodexH
 
 boost::asio::awaitable<Result<CodexAccountStatus>> get_local_codex_account(CodexCommandRequest request) {
   auto steps = [](CodexAppServer& session) { return codex_account::read_account(session, false); };
-  co_return co_await codex_account::run_codex_command<CodexAccountStatus>(request, steps);
+  co_return co_await run_codex_command<CodexAccountStatus>(request, steps);
 }
 
 boost::asio::awaitable<Result<CodexRateLimitsResult>> get_local_codex_rate_limits(CodexCommandRequest request) {
@@ -112,7 +91,7 @@ boost::asio::awaitable<Result<CodexRateLimitsResult>> get_local_codex_rate_limit
     if (!answer) co_return fail(answer.error());
     co_return CodexRateLimitsResult{true, std::move(*answer), "Codex 配额状态已刷新"};
   };
-  co_return co_await codex_account::run_codex_command<CodexRateLimitsResult>(request, steps);
+  co_return co_await run_codex_command<CodexRateLimitsResult>(request, steps);
 }
 
 boost::asio::awaitable<Result<CodexAccountStatus>> logout_local_codex(CodexCommandRequest request) {
@@ -121,7 +100,7 @@ boost::asio::awaitable<Result<CodexAccountStatus>> logout_local_codex(CodexComma
     if (!logged_out) co_return fail(logged_out.error());
     co_return co_await codex_account::read_account(session, false);
   };
-  co_return co_await codex_account::run_codex_command<CodexAccountStatus>(request, steps);
+  co_return co_await run_codex_command<CodexAccountStatus>(request, steps);
 }
 
 boost::asio::awaitable<Result<CodexLoginResult>> start_local_codex_login(
@@ -147,7 +126,7 @@ boost::asio::awaitable<Result<CodexLoginResult>> start_local_codex_login(
     }
     co_return result;
   };
-  co_return co_await codex_account::run_codex_command<CodexLoginResult>(request, steps);
+  co_return co_await run_codex_command<CodexLoginResult>(request, steps);
 }
 
 }  // namespace orvane::agent::codex

@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "agent/codex/codex_discovery.h"
-#include "agent/codex/codex_home.h"
+#include "agent/codex/codex_command_frame.h"
 #include "agent/codex/codex_records.h"
 #include "config/ai/ai_settings.h"
 #include "core/result.h"
@@ -20,13 +19,6 @@ namespace orvane::agent::codex {
 // A sign-in is typed by the user in a browser meanwhile: the app-server may
 // stay silent for minutes.
 inline constexpr std::chrono::minutes kCodexLoginWait{15};
-
-struct CodexCommandRequest {
-  CodexHomeMode mode = CodexHomeMode::system;
-  std::filesystem::path config_dir;
-  config::CodexNetworkSettings network;
-  std::chrono::milliseconds probe_limit = kProbeTimeLimit;
-};
 
 CodexAccountStatus read_codex_account_status(const json::Value& answer);
 Result<CodexLoginStart> read_codex_login_start(const json::Value& answer, CodexHomeMode mode);

@@ -167,6 +167,10 @@ Result<CodexChildSpec> isolation_failure(std::string_view text) {
 
 using codex_home::fs::path;
 
+std::string_view codex_home_mode_name(CodexHomeMode mode) {
+  return mode == CodexHomeMode::managed ? "managed" : "system";
+}
+
 CodexHomeMode normalize_codex_auth_mode(std::optional<std::string_view> mode) {
   return mode && codex_home::lower_trimmed(*mode) == "managed" ? CodexHomeMode::managed : CodexHomeMode::system;
 }

@@ -21,6 +21,8 @@ namespace orvane::agent::codex {
 
 enum class CodexHomeMode { system, managed };
 
+// "system" or "managed".
+std::string_view codex_home_mode_name(CodexHomeMode mode);
 // "managed" (trimmed, any case) is managed; anything else system.
 CodexHomeMode normalize_codex_auth_mode(std::optional<std::string_view> mode);
 // "codex_oauth" is managed; any other provider system.

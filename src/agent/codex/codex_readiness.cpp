@@ -34,8 +34,6 @@ std::string program_identity() {
                      static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec);
 }
 
-std::string_view mode_name(CodexHomeMode mode) { return mode == CodexHomeMode::managed ? "managed" : "system"; }
-
 }  // namespace codex_readiness
 
 CodexAvailability codex_availability_from_failure(CodexFailureKind kind) {
@@ -52,7 +50,7 @@ std::string codex_readiness_cache_key(const CodexReadinessRequest& request) {
   std::string directories;
   for (const auto& directory : search_path_directories(path ? path : "")) directories += directory.string() + ";";
   return fmt::format("{}|{}|{}|{}|{}|{}|{}", codex_readiness::program_identity(),
-                     codex_readiness::mode_name(request.mode), request.config_dir.string(), directories,
+                     codex_home_mode_name(request.mode), request.config_dir.string(), directories,
                      request.network.proxy_mode.value_or(""), request.network.proxy_url.value_or(""),
                      request.network.no_proxy.value_or(""));
 }
@@ -60,7 +58,7 @@ std::string codex_readiness_cache_key(const CodexReadinessRequest& request) {
 boost::asio::awaitable<CodexAvailability> check_codex_readiness(const CodexReadinessRequest& request) {
   auto probed = co_await probe_codex_app_server(request.probe_limit);
   if (!probed) co_return codex_availability_from_failure(probed.error());
-  auto session = co_await open_codex_app_server(probed->path, std::string(codex_readiness::mode_name(request.mode)),
+  auto session = co_await open_codex_app_server(probed->path, std::string(codex_home_mode_name(request.mode)),
                                                 request.config_dir, request.network);
   if (!session) {
     log::warn(kLogTarget, "[CodexRuntime] Failed to launch app-server: {}", session.error());
