@@ -47,7 +47,8 @@ struct AssistantPrompt : ::testing::Test {
   std::string environment(const AssistantPromptContext& context) {
     return context.prompt.substr(context.prompt.rfind("# 环境"));
   }
-  // Writes the prompt beside the test's output when a golden is being renewed.
+  // The committed golden; with ORVANE_WRITE_GOLDENS set, the prompt is first
+  // written over it, to renew it after a deliberate change (review the diff).
   static std::string golden(const std::string& name, const std::string& actual) {
     if (std::getenv("ORVANE_WRITE_GOLDENS")) std::ofstream(test::fixture_path("agent/" + name), std::ios::binary) << actual;
     return test::read_fixture("agent/" + name);
