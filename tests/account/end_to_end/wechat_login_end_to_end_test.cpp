@@ -149,5 +149,28 @@ TEST(WechatLoginEndToEnd, SignsInStaysSignedInAcrossARestartAndLogsNoToken) {
   EXPECT_EQ(logged.find(kToken), std::string::npos) << logged;
 }
 
+TEST(WechatLoginEndToEnd, AnUnreadableConfigLeavesTheStoredTokenAndTheFileAlone) {
+  if (!secret_service_required()) GTEST_SKIP() << "needs the test scripts' private Secret Service";
+  TempDir base;
+  FakeAccountService service;
+  platform::SecretCredentialStore secrets;
+  ASSERT_TRUE(secrets.set_secret("Orvane Safe Storage", "auth_token", kToken));
+  const std::filesystem::path config = base.path() / "Orvane" / "config.json";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << "{ damaged";
+
+  Host host(base.path(), service.base_url());
+  EXPECT_EQ(host.invoke("fetch_user_profile")["value"], "NOT_LOGGED_IN");
+  const std::string logged = host.finish();
+
+  EXPECT_NE(logged.find("[Auth] Skipping startup keychain reconciliation because config is unavailable"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(secrets.get_secret("Orvane Safe Storage", "auth_token").value_or(""), kToken);
+  EXPECT_EQ(read_file(config), "{ damaged");
+  EXPECT_TRUE(service.requests().empty());
+  (void)secrets.delete_secret("Orvane Safe Storage", "auth_token");
+}
+
 }  // namespace
 }  // namespace orvane::test
