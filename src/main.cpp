@@ -1,11 +1,17 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/runner_entry.h"
 #include "app/startup/run.h"
+#include "platform/app_identity.h"
+#include "platform/linux/process_arguments.h"
+#include "sandbox/runner_entry.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
+  // A login callback link carries a token: out of the process listing before anything else runs.
+  orvane::platform::linux_desktop::hide_process_arguments(argc, argv, [](std::string_view arg) {
+    return arg.starts_with(orvane::platform::kLoginCallbackPrefix);
+  });
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
   return orvane::app::startup::run(args);

@@ -3,8 +3,11 @@
 // the login commands hand to the front end. Read with json::read_text<T>
 // (strict: one JSON value, object or positional form, a key given twice
 // refused, undeclared keys skipped) and written with json::write_compact.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "config/sections/auth_state.h"
 #include "config/sections/sections_json.h"
@@ -39,10 +42,39 @@ struct WechatExchangeResult {
   PollUser user;
 };
 
+// A browser login attempt has started at the account service.
+struct GoogleDesktopStartResult {
+  std::string state;
+  std::optional<std::uint64_t> expires_in_seconds;  // read, not used
+};
+
+// The user of a browser login's exchange. `displayName` may also be spelt
+// `display_name` and `avatarUrl` `avatar_url`; giving both spellings of one
+// member counts as giving it twice.
+struct SupabaseUser {
+  std::string id;
+  std::string display_name;  // empty when the service gave none
+  std::optional<std::string> avatar_url;
+};
+
+// Either browser exchange answered: the login token and its user.
+struct SupabaseExchangeResult {
+  std::string token;
+  SupabaseUser user;
+};
+
 // The account service's error body.
 struct ApiErrorBody {
   std::string error;
 };
+
+// The error code of a refused answer's text; empty when it is no `ApiErrorBody`.
+std::string api_error_code(std::string_view text);
+
+// The exchanged user as the login completion stores it.
+inline config::UserProfile to_user_profile(SupabaseUser user) {
+  return {std::move(user.id), std::move(user.display_name), std::move(user.avatar_url)};
+}
 
 // "/auth/me": the signed-in user.
 struct UserMeProfile {
@@ -74,11 +106,20 @@ ORVANE_ACCOUNT_RECORD(PollUser)
 ORVANE_ACCOUNT_RECORD(WechatAuthorizeResult)
 ORVANE_ACCOUNT_RECORD(WechatPollResult)
 ORVANE_ACCOUNT_RECORD(WechatExchangeResult)
+ORVANE_ACCOUNT_RECORD(GoogleDesktopStartResult)
+ORVANE_ACCOUNT_RECORD(SupabaseExchangeResult)
 ORVANE_ACCOUNT_RECORD(ApiErrorBody)
 ORVANE_ACCOUNT_RECORD(UserMeProfile)
 ORVANE_ACCOUNT_RECORD(UserMeResponse)
 ORVANE_ACCOUNT_RECORD(LoginResult)
 
 #undef ORVANE_ACCOUNT_RECORD
+
+// Its table reads the positional form; the object form maps the second spellings.
+template <>
+struct Codec<account::SupabaseUser> {
+  static account::SupabaseUser read(Source& source);
+  static void write(Sink& sink, const account::SupabaseUser& user);
+};
 
 }  // namespace orvane::json

@@ -16,6 +16,9 @@
 #ifndef ORVANE_REQUEST_SIGNING_KEY
 #define ORVANE_REQUEST_SIGNING_KEY ""
 #endif
+#ifndef ORVANE_BROWSER_LOGIN_PAGE_URL
+#define ORVANE_BROWSER_LOGIN_PAGE_URL ""
+#endif
 
 namespace orvane::ai {
 
@@ -29,7 +32,7 @@ std::optional<AccountService> override_service;
 AccountService account_service() {
   std::lock_guard lock(override_mutex);
   if (override_service) return *override_service;
-  return {std::string(config::kAccountApiBaseUrl), ORVANE_REQUEST_SIGNING_KEY};
+  return {std::string(config::kAccountApiBaseUrl), ORVANE_REQUEST_SIGNING_KEY, ORVANE_BROWSER_LOGIN_PAGE_URL};
 }
 
 ScopedAccountServiceOverride::ScopedAccountServiceOverride(AccountService service) {

@@ -1,8 +1,9 @@
 #pragma once
 // The maker's account service as this build reaches it: its base address and
-// the key that signs requests made with a personal API key. The key is a
-// build setting (ORVANE_REQUEST_SIGNING_KEY), empty unless the build is
-// given one; it is never sent or logged. Any thread.
+// the key that signs requests made with a personal API key, and the page of
+// its browser login. The key (ORVANE_REQUEST_SIGNING_KEY) and the page
+// (ORVANE_BROWSER_LOGIN_PAGE_URL) are build settings, empty unless the build
+// is given them; the key is never sent or logged. Any thread.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace orvane::ai {
 struct AccountService {
   std::string base_url;     // scheme and host, no trailing "/"
   std::string signing_key;  // 32 printable ASCII characters; empty: signed requests are refused
+  std::string browser_login_page_url{};  // empty: this edition offers no browser login
 };
 
 AccountService account_service();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "account/login_records.h"
 #include "agent/run_records_json.h"
 #include "chat/records_json.h"
 #include "config/app_config_json.h"
@@ -256,17 +257,21 @@ std::vector<CommandSignature> declared_commands() {
       untyped("get_total_recall_app_icon_data_url"),
       untyped("get_total_recall_app_icon_data_url_from_sources"),
       // Account and telemetry
-      untyped("wechat_get_authorize_url"),
-      untyped("wechat_poll_login"),
-      untyped("login_with_wechat_code"),
-      untyped("google_get_authorize_url"),
-      untyped("google_poll_login"),
-      untyped("login_with_supabase_auth_code"),
-      untyped("login_with_supabase_callback"),
-      untyped("fetch_user_profile"),
+      command("wechat_get_authorize_url", {}, shape<account::WechatAuthorizeResult>()),
+      command("wechat_poll_login", {text("state")}, shape<account::WechatPollResult>()),
+      command("login_with_wechat_code", {text("code")}, shape<account::LoginResult>()),
+      command("google_get_authorize_url", {}, shape<account::WechatAuthorizeResult>()),
+      command("google_poll_login", {text("state")}, shape<account::WechatPollResult>()),
+      command("login_with_supabase_auth_code", {text("code")}, shape<account::LoginResult>()),
+      command("login_with_supabase_callback", {text("callbackUrl"), text("expectedState")},
+              shape<account::LoginResult>()),
+      command("fetch_user_profile", {}, shape<config::UserProfile>()),
       returns_null("logout"),
       command("get_user_id", {}, or_null(shape<std::string>())),
-      untyped("submit_onboarding_role"),
+      returns_null("submit_onboarding_role", {text("roleKey"),
+                                              {"roleDetail", or_null(shape<std::string>()), true},
+                                              {"onboardingFlowVersion", shape<std::uint32_t>()},
+                                              {"systemLocale", or_null(shape<std::string>()), true}}),
       returns_null("send_analytics_event", {text("eventName"), {"extra", unknown_shape(), true}}),
       command("get_current_deep_link_urls", {}, list_of(shape<std::string>())),
   };

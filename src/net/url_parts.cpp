@@ -80,6 +80,9 @@ std::expected<UrlParts, std::string> parse_url_parts(std::string_view text) {
   UrlParts parts{.scheme = part(url->get(), CURLUPART_SCHEME).value_or(""),
                  .host = part(url->get(), CURLUPART_HOST).value_or("")};
   if (auto port = part(url->get(), CURLUPART_PORT)) parts.port = static_cast<std::uint16_t>(std::stoul(*port));
+  parts.path = part(url->get(), CURLUPART_PATH).value_or("/");
+  parts.query = part(url->get(), CURLUPART_QUERY);
+  parts.fragment = part(url->get(), CURLUPART_FRAGMENT);
   return parts;
 }
 

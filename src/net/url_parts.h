@@ -15,6 +15,9 @@ struct UrlParts {
   std::string scheme{};               // lower case
   std::string host{};                 // empty when the URL names none; IPv6 in brackets
   std::optional<std::uint16_t> port{};  // only when the URL names one
+  std::string path{};                 // "/" at least, as written (not decoded)
+  std::optional<std::string> query{};     // without "?", as written; none when the URL has none
+  std::optional<std::string> fragment{};  // without "#", as written; none when the URL has none
 };
 
 // The parts, or the parser's description of what is wrong.

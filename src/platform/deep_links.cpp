@@ -37,6 +37,11 @@ std::vector<std::string> DeepLinks::current() const {
   return current_;
 }
 
+void DeepLinks::forget(std::string_view url) {
+  std::lock_guard lock(mutex_);
+  std::erase(current_, url);
+}
+
 bool DeepLinks::handle_launch_args(const std::vector<std::string>& args) {
   if (!launch_link(args)) return false;
   {

@@ -27,6 +27,8 @@ class DeepLinks {
   // replaces the current list and announces it on "deep-link://new-url"
   // (a JSON array with the URL) to every window. Returns whether it did.
   bool handle_launch_args(const std::vector<std::string>& args);
+  // Drops `url` from the current list (a login callback once it was used).
+  void forget(std::string_view url);
 
  private:
   // The link of a launch: exactly one argument, a URL of a registered scheme.

@@ -5,12 +5,13 @@
 // standard input closes.
 //
 //   orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]
-//                   [--stored-login-token <token>]
+//                   [--stored-login-token <token>] [--link <URL>]
 //
 // --account-service points the account flows at a stand-in; --secret-service
 // keeps the login token in the session's Secret Service instead of in memory;
 // --stored-login-token starts with that token already in the (in-memory)
-// credential store, as after an earlier sign-in.
+// credential store, as after an earlier sign-in; --link starts the
+// application as the desktop does when it opens a link.
 //
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   std::string account_service;
   bool secret_service = false;
   std::string stored_login_token;
+  std::vector<std::string> launch_args{"/usr/bin/orvane"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--secret-service") secret_service = true;
@@ -110,9 +112,12 @@ int main(int argc, char** argv) {
     if (flag == "--config-base") config_base = argv[i + 1];
     if (flag == "--account-service") account_service = argv[i + 1];
     if (flag == "--stored-login-token") stored_login_token = argv[i + 1];
+    if (flag == "--link") launch_args.emplace_back(argv[i + 1]);
   }
   if (config_base.empty()) {
-    std::fprintf(stderr, "usage: orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]\n");
+    std::fprintf(stderr,
+                 "usage: orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service] "
+                 "[--stored-login-token <token>] [--link <URL>]\n");
     return 2;
   }
   core::ScopedConfigBaseOverride config_override(config_base);
@@ -128,9 +133,9 @@ int main(int argc, char** argv) {
   auto windows = std::make_shared<e2e::RelayWindowSystem>(fake_windows, server);
 
   test::FakeApplication app(windows, {.virtual_time = true}, std::filesystem::path(config_base) / ".window-state.json",
-                            {"/usr/bin/orvane"}, secret_service                ? static_cast<platform::CredentialStore*>(&secret_store)
-                            : !stored_login_token.empty() ? &earlier_sign_in
-                                                          : nullptr);
+                            launch_args, secret_service                ? static_cast<platform::CredentialStore*>(&secret_store)
+                                         : !stored_login_token.empty() ? &earlier_sign_in
+                                                                       : nullptr);
   // The router belongs to one thread, as it does on the desktop: this one,
   // which serves `bridge` until standard input closes. Calls arrive on the
   // loopback server's connection threads and are handed over to it.

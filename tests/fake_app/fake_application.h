@@ -20,6 +20,7 @@
 #include "app/startup/setup_app.h"
 #include "core/runtime/runtime.h"
 #include "fake_app/fake_desktop.h"
+#include "platform/app_identity.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/memory_credential_store.h"
 
@@ -40,7 +41,8 @@ class FakeApplication {
                      .opener = opener,
                      .autostart = autostart,
                      .credentials = credential_store ? *credential_store : credentials,
-                     .deep_link_schemes = {"orvane"},
+                     .deep_link_schemes = {std::string(platform::kDeepLinkScheme),
+                                           std::string(platform::kLoginCallbackScheme)},
                      .launch_args = std::move(launch_args),
                      .window_state_file = std::move(window_state_file),
                      .request_exit = [this](int code) { record_exit(code); },

@@ -116,28 +116,30 @@ TEST(XdgOpener, RefusesOtherSchemesAndMissingPaths) {
 
 TEST(UrlSchemeRegistration, WritesTheHandlerEntryAndMakesItTheDefault) {
   test::TempDir dir;
-  ASSERT_TRUE(register_url_scheme({dir / "applications", "/usr/bin/orvane", "orvane", make_recorder(dir).string()}));
+  const std::vector<std::string> schemes{"orvane", "app.kestova.desktop"};
+  ASSERT_TRUE(register_url_scheme({dir / "applications", "/usr/bin/orvane", schemes, make_recorder(dir).string()}));
   EXPECT_EQ(read_file(dir / "applications" / "com.orvane.voice-typing.desktop"),
-            url_handler_desktop_entry("/usr/bin/orvane", "orvane"));
-  EXPECT_THAT(url_handler_desktop_entry("/usr/bin/orvane", "orvane"),
+            url_handler_desktop_entry("/usr/bin/orvane", schemes));
+  EXPECT_THAT(url_handler_desktop_entry("/usr/bin/orvane", schemes),
               testing::AllOf(testing::HasSubstr("\nExec=/usr/bin/orvane %u\n"),
-                             testing::HasSubstr("\nMimeType=x-scheme-handler/orvane;\n")));
-  EXPECT_EQ(read_file(dir / "args"), "default\ncom.orvane.voice-typing.desktop\nx-scheme-handler/orvane\n");
+                             testing::HasSubstr("\nMimeType=x-scheme-handler/orvane;x-scheme-handler/app.kestova.desktop;\n")));
+  EXPECT_EQ(read_file(dir / "args"),
+            "default\ncom.orvane.voice-typing.desktop\nx-scheme-handler/orvane\nx-scheme-handler/app.kestova.desktop\n");
 
   // Unchanged: later starts neither write nor set the default again.
   std::filesystem::remove(dir / "args");
-  ASSERT_TRUE(register_url_scheme({dir / "applications", "/usr/bin/orvane", "orvane", make_recorder(dir).string()}));
+  ASSERT_TRUE(register_url_scheme({dir / "applications", "/usr/bin/orvane", schemes, make_recorder(dir).string()}));
   EXPECT_FALSE(std::filesystem::exists(dir / "args"));
 
   // A moved executable is registered anew; when that fails, the next start tries again.
-  EXPECT_FALSE(register_url_scheme({dir / "applications", "/opt/orvane", "orvane", "false"}));
+  EXPECT_FALSE(register_url_scheme({dir / "applications", "/opt/orvane", schemes, "false"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "applications" / "com.orvane.voice-typing.desktop"));
 
   // One that never ends is stopped at its limit (the application's exit waits for this work).
   const auto stalling = dir / "stalling";
   write_file(stalling, "#!/bin/sh\nexec sleep 600\n");
   chmod(stalling.c_str(), 0755);
-  auto stalled = register_url_scheme({dir / "applications", "/opt/orvane", "orvane", stalling.string(), std::chrono::milliseconds(200)});
+  auto stalled = register_url_scheme({dir / "applications", "/opt/orvane", schemes, stalling.string(), std::chrono::milliseconds(200)});
   ASSERT_FALSE(stalled);
   EXPECT_THAT(stalled.error(), testing::HasSubstr("no answer within 200 ms"));
   EXPECT_FALSE(std::filesystem::exists(dir / "applications" / "com.orvane.voice-typing.desktop"));

@@ -27,6 +27,7 @@ class RunningChild {
   // Sends `signal_number` and waits for the end; the exit code (128 + signal when killed).
   int stop(int signal_number, std::chrono::milliseconds limit);
   const std::string& output() const { return output_; }
+  pid_t pid() const { return pid_; }
 
  private:
   bool read_some(std::chrono::milliseconds limit);

@@ -11,6 +11,7 @@
 #include "core/digest.h"
 #include "core/platform_info.h"
 #include "core/read_file.h"
+#include "core/runtime/blocking.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"

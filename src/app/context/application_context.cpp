@@ -31,7 +31,7 @@ ApplicationContext build_application_context(const platform::EmbeddedAssetTable&
       .version = kAppVersion,
       .identifier = std::string(platform::kAppIdentifier),
       .windows = platform::window_table(),
-      .deep_link_schemes = {std::string(platform::kDeepLinkScheme)},
+      .deep_link_schemes = {std::string(platform::kDeepLinkScheme), std::string(platform::kLoginCallbackScheme)},
       .plugin_settings = std::move(plugins),
       .package = {.name = kProductName,
                   .major = 0,

@@ -1,5 +1,7 @@
 #include "app/ipc/account_commands.h"
 
+#include "account/browser_login.h"
+#include "account/login_callback.h"
 #include "account/login_completion.h"
 #include "account/telemetry/analytics.h"
 #include "account/telemetry/app_identity.h"
@@ -51,6 +53,37 @@ platform::CommandTask login_with_wechat_code(CommandCall call) {
   if (!context) co_return fail(context.error());
   co_return account_commands::record_output(
       co_await account::login_with_wechat_code(std::move(*code), std::move(*context)));
+}
+
+platform::CommandTask google_get_authorize_url(CommandCall) {
+  co_return account_commands::record_output(co_await account::google_get_authorize_url());
+}
+
+platform::CommandTask google_poll_login(CommandCall call) {
+  auto state = call.arg<std::string>("state");
+  if (!state) co_return fail(state.error());
+  co_return account_commands::record_output(co_await account::google_poll_login(std::move(*state)));
+}
+
+platform::CommandTask login_with_supabase_auth_code(CommandCall call) {
+  auto code = call.arg<std::string>("code");
+  if (!code) co_return fail(code.error());
+  auto context = account_commands::account_context(call);
+  if (!context) co_return fail(context.error());
+  co_return account_commands::record_output(
+      co_await account::login_with_supabase_auth_code(std::move(*code), std::move(*context)));
+}
+
+platform::CommandTask login_with_supabase_callback(CommandCall call) {
+  auto url = call.arg<std::string>("callbackUrl");
+  if (!url) co_return fail(url.error());
+  auto expected = call.arg<std::string>("expectedState");
+  if (!expected) co_return fail(expected.error());
+  auto context = account_commands::account_context(call);
+  if (!context) co_return fail(context.error());
+  auto login = co_await account::login_with_supabase_callback(*url, std::move(*expected), std::move(*context));
+  call.app().deep_links.forget(*url);
+  co_return account_commands::record_output(std::move(login));
 }
 
 platform::CommandTask fetch_user_profile(CommandCall call) {

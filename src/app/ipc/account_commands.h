@@ -8,6 +8,11 @@ namespace orvane::app::ipc {
 platform::CommandTask wechat_get_authorize_url(CommandCall call);
 platform::CommandTask wechat_poll_login(CommandCall call);
 platform::CommandTask login_with_wechat_code(CommandCall call);
+platform::CommandTask google_get_authorize_url(CommandCall call);
+platform::CommandTask google_poll_login(CommandCall call);
+platform::CommandTask login_with_supabase_auth_code(CommandCall call);
+// Forgets the link once it has been tried: a callback link carries a token.
+platform::CommandTask login_with_supabase_callback(CommandCall call);
 platform::CommandTask fetch_user_profile(CommandCall call);
 platform::CommandTask logout(CommandCall call);
 platform::CommandTask get_user_id(CommandCall call);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/login_callback.h"
 #include "app/log_target.h"
 #include "app/shell/main_window.h"
 #include "log/log.h"
@@ -9,15 +10,6 @@
 #include "platform/window_table.h"
 
 namespace orvane::app::shell {
-
-std::vector<std::string> filter_auth_callback_urls(const std::vector<std::string>& args) {
-  const std::string prefix = std::string(platform::kDeepLinkScheme) + "://auth/callback";
-  std::vector<std::string> links;
-  for (const std::string& arg : args) {
-    if (arg.starts_with(prefix)) links.push_back(arg);
-  }
-  return links;
-}
 
 bool is_autostart_launch(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -27,13 +19,16 @@ bool is_autostart_launch(const std::vector<std::string>& args) {
 }
 
 void on_second_instance(AppHandle& app, const std::vector<std::string>& args, const SilentStartReader& silent_start) {
-  app.deep_links.handle_launch_args(args);
   log::info(kLogTarget, "[Single Instance] Another instance attempted to start");
-  if (const auto links = filter_auth_callback_urls(args); !links.empty()) {
+  // Login callbacks go to the page once, in one event, and are not kept
+  // among the current links (they carry a token); other links keep their rule.
+  if (const auto links = account::filter_auth_callback_urls(args); !links.empty()) {
     log::info(kLogTarget, "[DeepLink] Forwarding {} OAuth callback URL(s) from single-instance args", links.size());
     if (auto sent = core::emit_event_json(app.events, platform::kDeepLinkEvent, nlohmann::json(links)); !sent) {
       log::warn(kLogTarget, "[DeepLink] Failed to forward OAuth callback URL: {}", sent.error());
     }
+  } else {
+    app.deep_links.handle_launch_args(args);
   }
   if (is_autostart_launch(args)) {
     const std::optional<bool> silent = silent_start();

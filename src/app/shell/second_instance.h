@@ -19,9 +19,6 @@ using SilentStartReader = std::function<std::optional<bool>()>;
 
 void on_second_instance(AppHandle& app, const std::vector<std::string>& args, const SilentStartReader& silent_start);
 
-// The arguments that are login-callback links ("orvane://auth/callback..."), in order.
-std::vector<std::string> filter_auth_callback_urls(const std::vector<std::string>& args);
-
 // Whether one of `args` is exactly "--autostart".
 bool is_autostart_launch(const std::vector<std::string>& args);
 

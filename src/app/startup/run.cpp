@@ -176,10 +176,8 @@ int run(const std::vector<std::string>& args) {
 
   // The desktop hands links of our schemes to this executable through its entry; off the start-up path.
   app.runtime.blocking_pool().submit([schemes = context.deep_link_schemes] {
-    for (const std::string& scheme : schemes) {
-      if (auto registered = platform::linux_desktop::register_url_scheme_for_current_user(scheme); !registered) {
-        log::warn(kLogTarget, "[DeepLink] Cannot register the {} link handler: {}", scheme, registered.error());
-      }
+    if (auto registered = platform::linux_desktop::register_url_scheme_for_current_user(schemes); !registered) {
+      log::warn(kLogTarget, "[DeepLink] Cannot register the link handlers: {}", registered.error());
     }
   });
 

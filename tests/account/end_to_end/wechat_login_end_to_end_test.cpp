@@ -40,10 +40,10 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) 
 // The host started on `config_base`, its commands called as a page calls them.
 class Host {
  public:
-  Host(const std::filesystem::path& config_base, const std::string& account_service)
-      : child_({ORVANE_E2E_HOST, "--config-base", config_base.string(), "--account-service", account_service,
-                "--secret-service"},
-               environment()) {
+  // `extra`: further arguments of the host (a start by link: "--link", the link).
+  Host(const std::filesystem::path& config_base, const std::string& account_service,
+       const std::vector<std::string>& extra = {})
+      : child_(arguments(config_base, account_service, extra), environment()) {
     const std::string banner = "listening on http://127.0.0.1:";
     EXPECT_TRUE(child_.wait_for_output(banner, 30s)) << child_.output();
     // The banner's line may arrive in pieces: wait for its end before reading the port.
@@ -80,6 +80,14 @@ class Host {
   }
 
  private:
+  static std::vector<std::string> arguments(const std::filesystem::path& config_base, const std::string& account_service,
+                                            const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{ORVANE_E2E_HOST,  "--config-base",    config_base.string(),
+                                  "--account-service", account_service, "--secret-service"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
+  }
+
   // Ours, with every line of the flows logged.
   static std::vector<std::string> environment() {
     std::vector<std::string> env{"ORVANE_LOG=trace"};
@@ -170,6 +178,29 @@ TEST(WechatLoginEndToEnd, AnUnreadableConfigLeavesTheStoredTokenAndTheFileAlone)
   EXPECT_EQ(read_file(config), "{ damaged");
   EXPECT_TRUE(service.requests().empty());
   (void)secrets.delete_secret("Orvane Safe Storage", "auth_token");
+}
+
+TEST(BrowserLoginEndToEnd, ACallbackLinkTheAppStartedWithSignsInAndIsForgotten) {
+  if (!secret_service_required()) GTEST_SKIP() << "needs the test scripts' private Secret Service";
+  TempDir base;
+  FakeAccountService service;
+  service.on(AccountRoute::supabase_exchange,
+             HttpReply::json(R"({"token":"tok-google-9d2","user":{"id":"g-1","display_name":"Ada"}})"));
+  service.on(AccountRoute::identity_link, HttpReply{.status = 204});
+  service.on(AccountRoute::logout, HttpReply{.status = 204});
+  const std::string link = "app.kestova.desktop://auth/callback?state=st-1#access_token=at-secret-77";
+
+  Host host(base.path(), service.base_url(), {"--link", link});
+  EXPECT_EQ(host.invoke("get_current_deep_link_urls")["value"], json::array({link}));
+  const json login = host.invoke("login_with_supabase_callback", {{"callbackUrl", link}, {"expectedState", "st-1"}});
+  ASSERT_EQ(login["ok"], true) << login;
+  EXPECT_EQ(login["value"]["user"], json::parse(R"({"id":"g-1","displayName":"Ada","avatarUrl":null})"));
+  EXPECT_EQ(host.invoke("get_current_deep_link_urls")["value"], json::array());
+  EXPECT_EQ(service.requests(AccountRoute::supabase_exchange).at(0).body, R"({"accessToken":"at-secret-77"})");
+  EXPECT_EQ(host.invoke("logout")["ok"], true);
+  const std::string logged = host.finish();
+  EXPECT_EQ(logged.find("at-secret-77"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("tok-google-9d2"), std::string::npos) << logged;
 }
 
 }  // namespace
