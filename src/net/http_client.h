@@ -35,8 +35,10 @@ struct HttpClientOptions {
   std::chrono::seconds idle_timeout{300};
   std::optional<std::chrono::seconds> tcp_keepalive{};
   std::optional<std::chrono::milliseconds> connect_timeout{};
-  // Longest wait for more bytes of a response (whole seconds are used).
+  // Longest wait for more bytes of a response (whole seconds are used):
+  // slower than `read_timeout_min_bytes_per_second` for that long fails.
   std::optional<std::chrono::milliseconds> read_timeout{};
+  long read_timeout_min_bytes_per_second = 1;
   // Limit of every request without a time limit of its own.
   std::optional<std::chrono::milliseconds> timeout{};
   int max_redirects = 10;  // 0: redirects are returned, not followed

@@ -123,7 +123,7 @@ std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& re
   }
   if (options.read_timeout) {
     const long seconds = static_cast<long>(std::max<long long>(1, (options.read_timeout->count() + 999) / 1000));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, options.read_timeout_min_bytes_per_second));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
   }
   follows_redirects = options.max_redirects > 0;
