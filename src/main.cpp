@@ -14,5 +14,8 @@ int main(int argc, char** argv) {
   });
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
-  return orvane::app::startup::run(args);
+  const auto outcome = orvane::app::startup::run(args);
+  // After an update the application is gone and the process becomes the new version.
+  if (outcome.replacement) orvane::update::replace_process(*outcome.replacement, args);
+  return outcome.exit_code;
 }

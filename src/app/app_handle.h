@@ -16,6 +16,7 @@
 #include "platform/deep_links.h"
 #include "platform/opener.h"
 #include "platform/window_system.h"
+#include "update/process_replacement.h"
 
 namespace orvane::app {
 
@@ -33,6 +34,9 @@ struct AppHandle {
   std::filesystem::path window_state_file;  // the remembered geometry of the main window
   // Ends the event loop; the process then exits with `code`.
   std::function<void(int code)> request_exit;
+  // Ends the event loop; once the application has shut down, the process
+  // becomes the installed version (an update's last step).
+  std::function<void(update::ProcessReplacement)> replace_process;
 };
 
 }  // namespace orvane::app

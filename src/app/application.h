@@ -40,6 +40,8 @@ struct ApplicationServices {
   std::function<void(int code)> request_exit;
   // The framework's restart.
   std::function<void()> restart;
+  // The install's hand-over to the new version (AppHandle::replace_process).
+  std::function<void(update::ProcessReplacement)> replace_process;
 };
 
 class Application {

@@ -192,7 +192,7 @@ std::vector<CommandSignature> declared_commands() {
       untyped("reveal_transcription_output_asset"),
       // Updates
       command("check_for_update", {}, or_null(object({text("version"), optional_text("body"), optional_text("date")}))),
-      untyped("download_and_install_update"),
+      returns_null("download_and_install_update"),
       // Memory and knowledge
       untyped("get_core_memory"),
       command("save_core_memory_content",

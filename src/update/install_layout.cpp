@@ -20,11 +20,12 @@ Result<InstallLayout> install_layout_of(const std::filesystem::path& executable,
   return InstallLayout{root, version_dir.filename().string()};
 }
 
-Result<InstallLayout> running_install_layout() {
+Result<InstallLayout> running_install_layout(const std::optional<std::filesystem::path>& executable) {
+  if (executable) return install_layout_of(*executable, platform::linux_desktop::xdg_data_home());
   std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto own = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return fail("the running executable cannot be found: " + error.message());
-  return install_layout_of(executable, platform::linux_desktop::xdg_data_home());
+  return install_layout_of(own, platform::linux_desktop::xdg_data_home());
 }
 
 Result<void> switch_current_version(const InstallLayout& layout, std::string_view version) {

@@ -4,6 +4,7 @@
 // "<data home>/orvane/current" naming the one the desktop entries start.
 // Blocking (file system): the blocking pool.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,8 @@ struct InstallLayout {
 // updated in place.
 Result<InstallLayout> install_layout_of(const std::filesystem::path& executable, const std::filesystem::path& data_home);
 
-// The same for this process under the user's data folder.
-Result<InstallLayout> running_install_layout();
+// The same under the user's data folder for `executable`, this process's when none.
+Result<InstallLayout> running_install_layout(const std::optional<std::filesystem::path>& executable = std::nullopt);
 
 // Points "current" at `version` (a new link renamed over the old one).
 Result<void> switch_current_version(const InstallLayout& layout, std::string_view version);

@@ -24,13 +24,6 @@ constexpr auto kConnectLimit = 30s;
 constexpr auto kStallLimit = 60s;
 constexpr long kStallBytesPerSecond = 1024;
 
-Result<void> require_https(std::string_view url) {
-  auto parts = net::parse_url_parts(url);
-  if (!parts) return fail("invalid URL " + parts.error());
-  if (parts->scheme != "https") return fail("the URL scheme must be https, not " + parts->scheme);
-  return {};
-}
-
 Result<std::shared_ptr<net::HttpClient>> updater_client(const UpdateService& service, std::string_view accept) {
   net::HttpClientOptions options;
   options.default_headers = {{"Referer", service.base_url},
@@ -87,10 +80,15 @@ class StagingFile {
 
 }  // namespace update_check
 
-Result<std::string> update_endpoint(const UpdateService& service, std::string_view channel) {
-  std::string endpoint = service.base_url + "/linux/" + std::string(channel) + ".json";
-  if (auto https = update_check::require_https(endpoint); !https) return fail(https.error());
-  return endpoint;
+std::string update_endpoint(const UpdateService& service, std::string_view channel) {
+  return service.base_url + "/linux/" + std::string(channel) + ".json";
+}
+
+Result<void> require_https(std::string_view url) {
+  auto parts = net::parse_url_parts(url);
+  if (!parts) return fail("invalid URL: " + parts.error());
+  if (parts->scheme != "https") return fail("the URL scheme must be https, not " + parts->scheme);
+  return {};
 }
 
 std::vector<std::string> release_target_keys() {
@@ -100,6 +98,7 @@ std::vector<std::string> release_target_keys() {
 
 boost::asio::awaitable<Result<std::optional<Release>>> fetch_release(UpdateService service, std::string endpoint,
                                                                      SemVer running) {
+  if (auto https = require_https(endpoint); !https) co_return fail(std::move(https.error()));
   auto client = update_check::updater_client(service, "application/json");
   if (!client) co_return fail(std::move(client.error()));
   net::HttpRequest request;

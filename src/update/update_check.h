@@ -21,8 +21,10 @@ namespace orvane::update {
 // The largest package accepted.
 inline constexpr std::uint64_t kMaxPackageBytes = 512ull * 1024 * 1024;
 
-// "<base>/linux/<channel>.json", refused unless it is an HTTPS address.
-Result<std::string> update_endpoint(const UpdateService& service, std::string_view channel);
+// "<base>/linux/<channel>.json".
+std::string update_endpoint(const UpdateService& service, std::string_view channel);
+// Update traffic goes over HTTPS only: why `url` is refused, if it is.
+Result<void> require_https(std::string_view url);
 
 // The manifest keys of this build's package, most specific first:
 // "linux-<arch>-tarball", then "linux-<arch>".

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,7 +47,8 @@ class FakeApplication {
                      .launch_args = std::move(launch_args),
                      .window_state_file = std::move(window_state_file),
                      .request_exit = [this](int code) { record_exit(code); },
-                     .restart = [this] { ++restarts; }}) {}
+                     .restart = [this] { ++restarts; },
+                     .replace_process = [this](update::ProcessReplacement next) { record_replacement(std::move(next)); }}) {}
   // The application's shutdown: hooks and capture first, then the runtime, then state.
   ~FakeApplication() { application.shutdown(); }
   FakeApplication(const FakeApplication&) = delete;
@@ -90,6 +92,11 @@ class FakeApplication {
   std::atomic<int> exits = 0;       // exit requests, the command table's and the framework's
   std::atomic<int> exit_code = -1;  // the last one's code; -1 before any
   std::atomic<int> restarts = 0;
+  // The versions an install handed the process over to, in order.
+  std::vector<update::ProcessReplacement> replacements() const {
+    std::lock_guard lock(replacements_mutex_);
+    return replacements_;
+  }
   // Runs after an exit request is counted (a desktop test ends its event loop here). Set before the first command.
   std::function<void(int code)> on_exit;
 
@@ -107,6 +114,14 @@ class FakeApplication {
                                      .args = std::move(args), .raw_body = {}, .headers = {}};
     return std::move(runtime.spawn(commands.dispatch(std::move(request), {}))).join();
   }
+
+  void record_replacement(update::ProcessReplacement next) {
+    std::lock_guard lock(replacements_mutex_);
+    replacements_.push_back(std::move(next));
+  }
+
+  mutable std::mutex replacements_mutex_;
+  std::vector<update::ProcessReplacement> replacements_;
 
   void record_exit(int code) {
     exit_code = code;

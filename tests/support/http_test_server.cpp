@@ -62,6 +62,10 @@ HttpReply HttpReply::chunked(std::vector<std::string> chunks, std::chrono::milli
   return HttpReply{.chunks = std::move(chunks), .chunk_delay = chunk_delay};
 }
 
+HttpReply HttpReply::pieces(std::vector<std::string> chunks, std::chrono::milliseconds chunk_delay) {
+  return HttpReply{.chunks = std::move(chunks), .chunk_delay = chunk_delay, .sized = true};
+}
+
 HttpReply HttpReply::sse(const std::vector<SseEvent>& events, std::chrono::milliseconds chunk_delay) {
   HttpReply reply{.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}},
                   .chunk_delay = chunk_delay};
@@ -209,7 +213,14 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
   http::response<http::empty_body> response{static_cast<http::status>(reply.status), request.version()};
   add_headers(response.base(), reply.headers);
   response.keep_alive(request.keep_alive());
-  response.chunked(true);
+  if (reply.sized) {
+    std::size_t total = 0;
+    for (const auto& chunk : reply.chunks) total += chunk.size();
+    // A length of the test's own (one the pieces do not reach) stays as given.
+    if (response.find(http::field::content_length) == response.end()) response.content_length(total);
+  } else {
+    response.chunked(true);
+  }
   http::response_serializer<http::empty_body> serializer{response};
   co_await http::async_write_header(stream, serializer, use_awaitable);
   if (head) {
@@ -222,12 +233,16 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
       }
       co_await pause(reply.chunk_delay);
     }
-    co_await asio::async_write(stream, http::make_chunk(asio::buffer(reply.chunks[i])), use_awaitable);
+    if (reply.sized) {
+      co_await asio::async_write(stream, asio::buffer(reply.chunks[i]), use_awaitable);
+    } else {
+      co_await asio::async_write(stream, http::make_chunk(asio::buffer(reply.chunks[i])), use_awaitable);
+    }
   }
   if (hold_before(reply.chunks.size())) {
     co_await wait_until_released();
   }
-  co_await asio::async_write(stream, http::make_chunk_last(), use_awaitable);
+  if (!reply.sized) co_await asio::async_write(stream, http::make_chunk_last(), use_awaitable);
 }
 
 asio::awaitable<void> HttpTestServer::Impl::wait_until_released() {

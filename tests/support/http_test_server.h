@@ -48,10 +48,15 @@ struct HttpReply {
   std::chrono::milliseconds head_delay{0};
   // Drop the connection with a TCP reset instead of answering.
   bool reset = false;
+  // With `chunks`: a Content-Length of their total and the pieces written one
+  // after the other, instead of chunked encoding.
+  bool sized = false;
 
   static HttpReply text(std::string body, int status = 200);
   static HttpReply json(std::string body, int status = 200);
   static HttpReply chunked(std::vector<std::string> chunks, std::chrono::milliseconds chunk_delay = {});
+  // The same pieces under a Content-Length.
+  static HttpReply pieces(std::vector<std::string> chunks, std::chrono::milliseconds chunk_delay = {});
   // "text/event-stream", one chunk per event.
   static HttpReply sse(const std::vector<SseEvent>& events, std::chrono::milliseconds chunk_delay = {});
   static HttpReply connection_reset();

@@ -19,6 +19,7 @@
 #include "app/ipc/skills_commands.h"
 #include "app/ipc/speech_commands.h"
 #include "app/ipc/total_recall_commands.h"
+#include "app/ipc/update_commands.h"
 
 namespace orvane::app::ipc {
 
@@ -134,8 +135,8 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     {"get_transcription_output_asset", async, nullptr, get_transcription_output_asset},
     {"reveal_transcription_output_asset", async, nullptr, reveal_transcription_output_asset},
     // Updates
-    {"check_for_update", async},
-    {"download_and_install_update", async},
+    {"check_for_update", async_no_args, nullptr, check_for_update},
+    {"download_and_install_update", async_no_args, nullptr, download_and_install_update},
     // Memory and knowledge
     {"get_core_memory", async, nullptr, get_core_memory},
     {"save_core_memory_content", async, nullptr, save_core_memory_content},

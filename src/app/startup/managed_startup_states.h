@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "update/manifest.h"
+
 namespace orvane::app::startup {
 
 // Whether config.json was loaded when setup ran; keeps that value for the whole run.
@@ -11,16 +13,11 @@ struct StartupConfigReady {
   bool value = false;
 };
 
-// The release an update check found, until it is installed: {version, date, body}.
-struct PendingRelease {
-  std::string version;
-  std::optional<std::string> date;
-  std::optional<std::string> body;
-};
-
+// The release the last update check found, until an install takes it out.
+// The mutex is held only to take, put or replace it, never across a request.
 struct PendingUpdate {
   std::mutex mutex;
-  std::optional<PendingRelease> release;
+  std::optional<update::Release> release;
 };
 
 }  // namespace orvane::app::startup

@@ -98,7 +98,7 @@ bool file_logging_switch() {
   return !config || config->enable_logging.value_or(true);
 }
 
-int run(const std::vector<std::string>& args) {
+RunOutcome run(const std::vector<std::string>& args) {
   const bool to_file = log::init_logging(file_logging_switch());
   if (to_file) {
     log::info(kLogTarget, "[Logging] File logging enabled");
@@ -117,6 +117,7 @@ int run(const std::vector<std::string>& args) {
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
 
   int exit_code = 0;
+  std::optional<update::ProcessReplacement> replacement;
   // The restart a page asks for ends this process as an exit with code 0.
   auto end_event_loop = [&exit_code, &windows](int code) {
     exit_code = code;
@@ -131,7 +132,12 @@ int run(const std::vector<std::string>& args) {
                            .launch_args = args,
                            .window_state_file = platform::linux_desktop::default_window_state_file(),
                            .request_exit = end_event_loop,
-                           .restart = [end_event_loop] { end_event_loop(0); }});
+                           .restart = [end_event_loop] { end_event_loop(0); },
+                           .replace_process =
+                               [&replacement, end_event_loop](update::ProcessReplacement next) {
+                                 replacement = std::move(next);
+                                 end_event_loop(0);
+                               }});
   AppHandle& app = application.handle;
   platform::IpcRouter router(application.commands, application.framework, app.runtime);
   windows->set_window_event_handler([&app](platform::WindowEvent& event) { shell::on_window_event(app, event); });
@@ -171,7 +177,7 @@ int run(const std::vector<std::string>& args) {
   if (!setup) fatal("error while building the application: " + setup.error());
   if (*setup == SetupOutcome::forwarded) {
     log::flush_logging();
-    return 0;
+    return {};
   }
 
   // The desktop hands links of our schemes to this executable through its entry; off the start-up path.
@@ -196,7 +202,7 @@ int run(const std::vector<std::string>& args) {
   tray.remove();
   log::info(kLogTarget, "[App] Exiting with code {}", exit_code);
   log::flush_logging();
-  return exit_code;
+  return {exit_code, std::move(replacement)};
 }
 
 }  // namespace orvane::app::startup

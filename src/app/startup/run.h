@@ -3,13 +3,22 @@
 // builds the context on a deep-stack thread, creates the windows, runs the
 // setup sequence and hands the main thread to the event loop. Returns the
 // process exit code when the event loop ends (quit_app, the session's
-// SIGTERM, Ctrl+C) or when a later launch was handed to the running instance.
+// SIGTERM, Ctrl+C) or when a later launch was handed to the running instance,
+// and the installed version the process is to become after an update.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "update/process_replacement.h"
+
 namespace orvane::app::startup {
 
-int run(const std::vector<std::string>& args);
+struct RunOutcome {
+  int exit_code = 0;
+  std::optional<update::ProcessReplacement> replacement;  // set: execute it instead of exiting
+};
+
+RunOutcome run(const std::vector<std::string>& args);
 
 // On unless config.json parses and holds enable_logging false.
 bool file_logging_switch();
