@@ -107,7 +107,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // rewrites config.json, and load_chat_session and clear_chat_session read
   // and delete the chat's file: async, off the main thread.
   EXPECT_EQ(sync, 24u);
-  EXPECT_EQ(no_args, 20u);
+  EXPECT_EQ(no_args, 22u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {

@@ -55,8 +55,8 @@ struct TlsFront::Impl {
     co_await secure.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, error));
     if (error) co_return;
     tcp::socket backend(secure.get_executor());
-    co_await backend.async_connect({asio::ip::address_v4::loopback(), backend_port},
-                                   asio::redirect_error(asio::use_awaitable, error));
+    const tcp::endpoint plain(asio::ip::address_v4::loopback(), backend_port);
+    co_await backend.async_connect(plain, asio::redirect_error(asio::use_awaitable, error));
     if (error) co_return;
     co_await (pump(secure, backend) || pump(backend, secure));
   }

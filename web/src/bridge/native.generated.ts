@@ -32,6 +32,12 @@ export interface MemoryDocumentMeta {
   description?: string | null;
 }
 
+export interface UserProfile {
+  id?: string | null;
+  displayName?: string | null;
+  avatarUrl?: string | null;
+}
+
 export interface AgentRunDetail {
   run_id: string;
   created_at: string;
@@ -515,12 +521,6 @@ export interface AuthState {
   user?: UserProfile | null;
 }
 
-export interface UserProfile {
-  id?: string | null;
-  displayName?: string | null;
-  avatarUrl?: string | null;
-}
-
 export interface UiState {
   demo_hint_dismissed?: boolean | null;
 }
@@ -596,6 +596,22 @@ export interface TranscriptionOutputSummary {
   detail_state?: string;
 }
 
+export interface WechatAuthorizeResult {
+  url: string;
+  state: string;
+}
+
+export interface WechatPollResult {
+  status: string;
+  code?: string | null;
+  user?: PollUser | null;
+  error?: string | null;
+}
+
+export interface PollUser {
+  id: string;
+}
+
 export interface ChatSession {
   session_id: string;
   created_at: number;
@@ -657,6 +673,10 @@ export interface ChatContextCheckpoint {
   replacement_history: Array<unknown>;
   created_at: number;
   provider?: string | null;
+}
+
+export interface LoginResult {
+  user: UserProfile;
 }
 
 export interface AgentToolCallStartEvent {
@@ -810,8 +830,8 @@ export interface Commands {
   delete_total_recall_episode: { args: Record<string, unknown>; result: unknown };
   delete_total_recall_segment: { args: Record<string, unknown>; result: unknown };
   delete_transcription: { args: { id: string; }; result: null };
-  download_and_install_update: { args: Record<string, unknown>; result: unknown };
-  fetch_user_profile: { args: Record<string, unknown>; result: unknown };
+  download_and_install_update: { args: Record<string, never>; result: null };
+  fetch_user_profile: { args: Record<string, never>; result: UserProfile };
   finish_recording: { args: Record<string, never>; result: null };
   get_agent_run: { args: { runId: string; }; result: AgentRunDetail };
   get_available_ai_providers: { args: Record<string, never>; result: Array<string> };
@@ -849,8 +869,8 @@ export interface Commands {
   get_transcriptions: { args: Record<string, never>; result: TranscriptionStore };
   get_user_dictionary: { args: Record<string, unknown>; result: unknown };
   get_user_id: { args: Record<string, never>; result: string | null };
-  google_get_authorize_url: { args: Record<string, unknown>; result: unknown };
-  google_poll_login: { args: Record<string, unknown>; result: unknown };
+  google_get_authorize_url: { args: Record<string, never>; result: WechatAuthorizeResult };
+  google_poll_login: { args: { state: string; }; result: WechatPollResult };
   hide_agent_log_window: { args: Record<string, never>; result: null };
   hide_notification_window: { args: Record<string, never>; result: null };
   init_keyboard_monitor: { args: Record<string, unknown>; result: unknown };
@@ -866,9 +886,9 @@ export interface Commands {
   list_total_recall_installed_apps: { args: Record<string, unknown>; result: unknown };
   load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };
-  login_with_supabase_auth_code: { args: Record<string, unknown>; result: unknown };
-  login_with_supabase_callback: { args: Record<string, unknown>; result: unknown };
-  login_with_wechat_code: { args: Record<string, unknown>; result: unknown };
+  login_with_supabase_auth_code: { args: { code: string; }; result: LoginResult };
+  login_with_supabase_callback: { args: { callbackUrl: string; expectedState: string; }; result: LoginResult };
+  login_with_wechat_code: { args: { code: string; }; result: LoginResult };
   logout: { args: Record<string, never>; result: null };
   logout_local_codex: { args: Record<string, unknown>; result: unknown };
   open_accessibility_settings: { args: Record<string, never>; result: null };
@@ -927,7 +947,7 @@ export interface Commands {
   stop_mouse_monitor: { args: Record<string, never>; result: null };
   stop_recording: { args: Record<string, never>; result: null };
   stop_volume_monitoring: { args: Record<string, never>; result: null };
-  submit_onboarding_role: { args: Record<string, unknown>; result: unknown };
+  submit_onboarding_role: { args: { roleKey: string; roleDetail?: string | null; onboardingFlowVersion: number; systemLocale?: string | null; }; result: null };
   test_ai_chat: { args: { config: AppConfig; context: string; question: string; }; result: string };
   test_ai_correction: { args: { config: AppConfig; testText?: string | null; }; result: string };
   test_asr_performance: { args: { config: AppConfig; }; result: string };
@@ -942,8 +962,8 @@ export interface Commands {
   update_mouse_config: { args: { enabled: boolean; config: MouseTriggerConfig; }; result: null };
   validate_hotkey_config: { args: Record<string, unknown>; result: unknown };
   warmup_model: { args: Record<string, unknown>; result: unknown };
-  wechat_get_authorize_url: { args: Record<string, unknown>; result: unknown };
-  wechat_poll_login: { args: Record<string, unknown>; result: unknown };
+  wechat_get_authorize_url: { args: Record<string, never>; result: WechatAuthorizeResult };
+  wechat_poll_login: { args: { state: string; }; result: WechatPollResult };
 }
 
 export interface Events {
