@@ -12,8 +12,9 @@
 #include "log/log.h"
 #include "net/http_client_set.h"
 #include "net/run_task.h"
-#include "support/fake_language_model_server.h"
+#include "provider_fixture.h"
 #include "provider_kind.h"
+#include "support/fake_language_model_server.h"
 
 namespace orvane::ai {
 namespace {
@@ -24,7 +25,7 @@ using test::FakeLanguageModelServer;
 using test::HttpReply;
 using test::LmWire;
 
-constexpr std::string_view kSpoken = "今天天汽很好";
+using provider_test::kSpoken;
 
 class CorrectionEntry : public ::testing::Test {
  protected:

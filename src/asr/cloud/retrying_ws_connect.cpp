@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 constexpr auto kRetryPause = 350ms;
 constexpr auto kRetryNeedsMoreThan = 850ms;
 
-long long ms(std::chrono::nanoseconds duration) {
+long long retry_ms(std::chrono::nanoseconds duration) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
@@ -37,7 +37,7 @@ asio::awaitable<bool> pause_before_ws_retry(int attempt, bool retryable, std::ch
     const bool refreshed = net::refresh_all_http_clients(true, refresh_reason);
     log::info(kLogTarget,
               "{} refreshed_http_clients_before_retry attempt={} mode={} force=true refreshed={} retry_after_ms={}", tag,
-              attempt, net::proxy_mode_name(mode), refreshed, ms(kRetryPause));
+              attempt, net::proxy_mode_name(mode), refreshed, retry_ms(kRetryPause));
   }
   co_await core::runtime::sleep(std::min<std::chrono::nanoseconds>(left, kRetryPause));
   co_return true;
@@ -58,7 +58,7 @@ asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect
     const config::ProxyMode mode = clients.current_proxy_mode();
     const std::string_view mode_name = net::proxy_mode_name(mode);
     log::debug(kLogTarget, "{} websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={}", connect.tag,
-               attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining));
+               attempt, kWsConnectAttempts, mode_name, retry_ms(limit), retry_ms(remaining));
     auto request = connect.request();
     if (!request) co_return fail(request.error());
 

@@ -10,7 +10,7 @@ namespace orvane::asr::cloud {
 
 namespace {
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
+bool hint_contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
   return std::ranges::any_of(words, [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
 }
 
@@ -33,7 +33,7 @@ std::string humanize_cloud_asr_error(std::string_view text) {
       {{"UTF-8 encoding error"}, "认证失败，请检查 App ID 和 Access Token 是否正确"},
   };
   for (const HintRule& rule : kRules) {
-    if (contains_any(text, rule.words)) return std::string(rule.hint);
+    if (hint_contains_any(text, rule.words)) return std::string(rule.hint);
   }
   return std::string(text);
 }
@@ -46,7 +46,7 @@ bool contains_any_keyword_ci(std::string_view text, std::span<const std::string_
 }
 
 bool is_aliyun_traffic_limit_error(std::string_view text) {
-  return contains_any(core::ascii_lower(text), {"input traffic exceeds", "2560kb/s", "traffic exceeds the limit"});
+  return hint_contains_any(core::ascii_lower(text), {"input traffic exceeds", "2560kb/s", "traffic exceeds the limit"});
 }
 
 std::optional<std::string> json_body_error_message(std::string_view body) {

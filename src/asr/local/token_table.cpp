@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint64_t kDefaultMaxId = 25054;
 
-bool is_numeric(char32_t c) {
+bool is_numeric_token_char(char32_t c) {
   const auto type = u_charType(static_cast<UChar32>(c));
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
@@ -104,7 +104,7 @@ Result<TokenTable> parse_tokens_txt(std::string_view text) {
     std::string_view token = line;
     if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
       const std::u32string rest = core::decode_chars(core::trim_white_space(line.substr(space + 1)));
-      if (std::all_of(rest.begin(), rest.end(), is_numeric)) token = line.substr(0, space);
+      if (std::all_of(rest.begin(), rest.end(), is_numeric_token_char)) token = line.substr(0, space);
     }
     table.insert(line_number++, std::string(token));
     start = next;

@@ -8,7 +8,7 @@ namespace {
 
 namespace asio = boost::asio;
 
-const std::string kInterrupted = "Member ASR 连接在转写完成前中断，请重试";
+const std::string kMemberInterrupted = "Member ASR 连接在转写完成前中断，请重试";
 
 asio::awaitable<std::expected<void, net::WsIoError>> send_and_flush(net::WsMessageStream& socket,
                                                                      net::WebSocketMessage message) {
@@ -60,7 +60,7 @@ asio::awaitable<AsrOutcome> OrvaneMemberAsrClient::receive_final_text() {
   for (;;) {
     auto received = co_await socket_->receive_message();
     if (!received) co_return AsrServiceFailure{"WebSocket 错误: " + received.error().message};
-    if (!*received || (*received)->kind == net::WebSocketMessage::Kind::close) co_return AsrServiceFailure{kInterrupted};
+    if (!*received || (*received)->kind == net::WebSocketMessage::Kind::close) co_return AsrServiceFailure{kMemberInterrupted};
     const net::WebSocketMessage& frame = **received;
     if (frame.kind != net::WebSocketMessage::Kind::text) continue;
     auto message = read_member_ws_message(frame.data);

@@ -28,7 +28,7 @@ using Instant = std::chrono::steady_clock::time_point;
 
 constexpr auto kFirstMessageLimit = 10s;
 constexpr auto kReadinessLimit = 10s;
-constexpr std::string_view kDefaultModel = "orvane-asr";
+constexpr std::string_view kDefaultMemberModel = "orvane-asr";
 
 long long ms(std::chrono::nanoseconds duration) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
@@ -224,7 +224,7 @@ asio::awaitable<Result<MemberReadiness>> await_readiness(net::WsMessageStream& s
 }  // namespace
 
 std::string member_asr_model_or_default(const config::OrvaneMemberAsrConfig& section) {
-  return section.model ? *section.model : std::string(kDefaultModel);
+  return section.model ? *section.model : std::string(kDefaultMemberModel);
 }
 
 std::string member_config_message(const std::optional<std::string>& hotwords, const std::optional<std::string>& language,

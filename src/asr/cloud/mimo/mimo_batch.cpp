@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kSingleRequestSamples = 3'600'000;  // 225 s at 16 kHz
 constexpr std::size_t kSegmentSamples = 3'360'000;        // 210 s
 constexpr std::uint64_t kMaxBase64Bytes = 10'485'760;     // 10 MiB
-constexpr std::string_view kDefaultModel = "mimo-v2.5-asr";
+constexpr std::string_view kDefaultMimoModel = "mimo-v2.5-asr";
 
 }  // namespace
 
@@ -53,7 +53,7 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_mimo(std::optional<
   const std::string api_key(*key);
   const std::string base_url = mimo_base_url(section);
   const std::string_view trimmed_model = core::trim_white_space(section.model);
-  const std::string model(trimmed_model.empty() ? kDefaultModel : trimmed_model);
+  const std::string model(trimmed_model.empty() ? kDefaultMimoModel : trimmed_model);
   const std::string hint(ai::normalize_asr_language(language));
 
   std::vector<std::int16_t> resampled;

@@ -23,7 +23,7 @@ using net::WebSocketMessage;
 
 constexpr auto kSetupLimit = 10s;
 
-const RealtimeServiceNames kNames{.endpoint = "OpenAI Realtime", .asr = "OpenAI Realtime ASR", .status_with_reason = true};
+const RealtimeServiceNames kOpenAiRealtimeNames{.endpoint = "OpenAI Realtime", .asr = "OpenAI Realtime ASR", .status_with_reason = true};
 
 
 }  // namespace
@@ -121,7 +121,7 @@ asio::awaitable<AsrOutcome> OpenAiRealtimeAsrClient::receive_final_text() {
     if (!event) return fail(std::string(kOpenAiRealtimeParseFailed) + event.error());
     return handle(*event);
   };
-  co_return co_await read_realtime_outcome(*socket_, kNames, "[OpenAIRealtimeASR]", closed_, on_text);
+  co_return co_await read_realtime_outcome(*socket_, kOpenAiRealtimeNames, "[OpenAIRealtimeASR]", closed_, on_text);
 }
 
 asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::close() {
@@ -137,10 +137,10 @@ asio::awaitable<Result<std::unique_ptr<OpenAiRealtimeAsrClient>>> openai_realtim
   if (endpoint.empty()) endpoint = *config::default_openai_realtime_asr_config().endpoint;
   const OpenAiRealtimeClientEvent update = openai_realtime_session_update(connect.model, connect.language);
   const std::string url = openai_realtime_ws_url(endpoint);
-  auto request = realtime_ws_handshake(url, {{"Authorization", "Bearer " + connect.api_key}}, kNames);
+  auto request = realtime_ws_handshake(url, {{"Authorization", "Bearer " + connect.api_key}}, kOpenAiRealtimeNames);
   if (!request) co_return fail(request.error());
   log::info(kLogTarget, "[OpenAIRealtimeASR] Connecting to OpenAI realtime transcription endpoint");
-  auto socket = co_await connect_realtime_socket(std::move(*request), kNames, std::move(connect.network));
+  auto socket = co_await connect_realtime_socket(std::move(*request), kOpenAiRealtimeNames, std::move(connect.network));
   if (!socket) co_return fail(socket.error());
   auto client = std::make_unique<OpenAiRealtimeAsrClient>(std::move(*socket));
 

@@ -12,7 +12,7 @@ namespace {
 
 namespace asio = boost::asio;
 
-const FinalWaitTexts kFinalWait{
+const FinalWaitTexts kOpenAiRealtimeFinalWait{
     .timed_out = "OpenAI Realtime ASR timed out", .service_error = "OpenAI Realtime ASR error: {}", .failed = "{}"};
 
 }  // namespace
@@ -41,7 +41,7 @@ asio::awaitable<Result<CloudTranscript>> transcribe_batch_openai_realtime(BatchT
   if (!sent) co_return fail(sent.error());
   log::debug(kLogTarget, "[OpenAIRealtimeASR] Sent recorded audio in realtime pace: {} samples at 16kHz", *sent);
   if (auto finished = co_await (*session)->finish_audio(); !finished) co_return fail(finished.error());
-  auto text = co_await wait_for_final_text(**session, kFinalWait);
+  auto text = co_await wait_for_final_text(**session, kOpenAiRealtimeFinalWait);
   if (!text) co_return fail(text.error());
   co_return CloudTranscript{.text = std::move(*text)};
 }

@@ -19,7 +19,7 @@ namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
-constexpr auto kConnectLimit = 20s;
+constexpr auto kRealtimeConnectLimit = 20s;
 
 bool has_line_break(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -131,7 +131,7 @@ asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket, const 
 asio::awaitable<Result<std::unique_ptr<RealtimeSocket>>> connect_realtime_socket(net::WsHandshakeRequest request,
                                                                                   const RealtimeServiceNames& names,
                                                                                   net::WsConnectSettings settings) {
-  auto connected = co_await core::runtime::timeout(kConnectLimit,
+  auto connected = co_await core::runtime::timeout(kRealtimeConnectLimit,
                                                    net::connect_websocket_via_proxy(std::move(request), std::move(settings)));
   if (!connected) co_return fail(fmt::format("{} 连接超时，请检查网络", names.asr));
   if (!*connected) {

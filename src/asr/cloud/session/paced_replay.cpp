@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kChunkPeriod = 200ms;
 constexpr auto kReadAfterLast = 10ms;
-constexpr auto kFinalBudget = 30s;
+constexpr auto kReplayFinalBudget = 30s;
 
 }  // namespace
 
@@ -66,7 +66,7 @@ asio::awaitable<std::optional<AsrOutcome>> await_settled_outcome(AsrStream& stre
 }
 
 asio::awaitable<Result<std::string>> wait_for_final_text(AsrStream& stream, const FinalWaitTexts& texts) {
-  std::optional<AsrOutcome> outcome = co_await await_settled_outcome(stream, kFinalBudget);
+  std::optional<AsrOutcome> outcome = co_await await_settled_outcome(stream, kReplayFinalBudget);
   if (!outcome) {
     (void)co_await stream.close();
     co_return fail(std::string(texts.timed_out));

@@ -108,7 +108,7 @@ bool is_cloud(std::string_view provider) {
          provider.starts_with("custom_asr_provider_");
 }
 
-const core::Clock& runtime_clock() { return core::runtime::Runtime::require_current("test_asr_performance").clock(); }
+const core::Clock& performance_runtime_clock() { return core::runtime::Runtime::require_current("test_asr_performance").clock(); }
 
 std::string fill(std::string_view pattern, std::string_view detail) {
   return fmt::format(fmt::runtime(pattern), detail);
@@ -153,7 +153,7 @@ Result<Clip> read_clip() {
 // until the outcome, before the caller closes.
 asio::awaitable<BranchResult> await_stream_text(AsrStream& stream, const StreamTexts& texts, const Clip& clip,
                                                 Instant audio_sent) {
-  const core::Clock& clock = runtime_clock();
+  const core::Clock& clock = performance_runtime_clock();
   const std::uint64_t timeout_secs = timeout_secs_for(clip.duration_secs);
   const Instant deadline = clock.now_monotonic() + std::chrono::seconds(timeout_secs);
   for (;;) {
@@ -193,7 +193,7 @@ asio::awaitable<BranchResult> stream_clip(Result<std::unique_ptr<Client>> connec
   auto sent = co_await send(client, clip.samples, clip.rate);
   if (!sent) co_return as_is(sent.error());
   log::info(kLogTarget, fmt::runtime(service.sent), *sent);
-  const Instant audio_sent = runtime_clock().now_monotonic();
+  const Instant audio_sent = performance_runtime_clock().now_monotonic();
   if (!service.finish_failed.empty()) {
     if (auto finished = co_await client.finish_audio(); !finished) {
       co_return as_is(fill(service.finish_failed, humanize_cloud_asr_error(finished.error())));
@@ -272,7 +272,7 @@ asio::awaitable<BranchResult> run_openai_realtime(const config::AppConfig& confi
 
 // The branch clock covers the preparation and the whole transcription.
 asio::awaitable<BranchResult> finish_batch(Result<std::string> text, const BatchTexts& texts, Instant started) {
-  const auto branch_time = runtime_clock().now_monotonic() - started;
+  const auto branch_time = performance_runtime_clock().now_monotonic() - started;
   if (!text) {
     std::string message = fill(texts.failed, humanize_cloud_asr_error(text.error()));
     co_return texts.wrapped ? wrapped(std::move(message)) : as_is(std::move(message));
@@ -289,7 +289,7 @@ asio::awaitable<BranchResult> run_registry_batch(BatchTranscriber transcriber, B
 
 asio::awaitable<BranchResult> run_cloud(const config::AppConfig& config, const PerformanceTestEnv& env, const Clip& clip) {
   const std::string& provider = config.asr.provider;
-  const Instant started = runtime_clock().now_monotonic();
+  const Instant started = performance_runtime_clock().now_monotonic();
   BatchTranscription batch{.provider_id = provider,
                            .asr = config.asr,
                            .language = config.language,
@@ -370,7 +370,7 @@ asio::awaitable<Result<std::string>> test_asr_performance(config::AppConfig conf
   log::info(kLogTarget, "[Performance Test] Starting ASR performance test");
   auto clip = read_clip();
   if (!clip) co_return fail(clip.error());
-  const core::Clock& clock = runtime_clock();
+  const core::Clock& clock = performance_runtime_clock();
   const Instant started = clock.now_monotonic();
   BranchResult branch;
   if (is_cloud(config.asr.provider)) {

@@ -23,11 +23,11 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using net::WebSocketMessage;
 
-constexpr std::size_t kMaxTerms = 500;
+constexpr std::size_t kSonioxMaxTerms = 500;
 constexpr std::size_t kMaxTermChars = 10000;
 constexpr std::size_t kFinishSilenceSamples = 3200;  // 200 ms at 16 kHz
 
-const RealtimeServiceNames kNames{.endpoint = "Soniox", .asr = "Soniox ASR", .status_with_reason = false};
+const RealtimeServiceNames kSonioxNames{.endpoint = "Soniox", .asr = "Soniox ASR", .status_with_reason = false};
 
 
 std::string model_or_default(std::string_view model) {
@@ -55,7 +55,7 @@ std::vector<std::string> soniox_context_terms(const std::vector<std::string>& ho
     std::string term = core::trimmed(hotword);
     if (term.empty() || !seen.insert(term).second) continue;
     const std::size_t chars = core::count_chars(term);
-    if (kept.size() >= kMaxTerms || total + chars > kMaxTermChars) {
+    if (kept.size() >= kSonioxMaxTerms || total + chars > kMaxTermChars) {
       truncated = true;
       continue;
     }
@@ -205,7 +205,7 @@ asio::awaitable<AsrOutcome> SonioxAsrClient::receive_final_text() {
     std::optional<SonioxStep> step = co_await read_step(kReadLimit);
     if (!step) step = SonioxReadFailure{"Soniox ASR 读取结果超时"};
     if (auto* outcome = std::get_if<AsrOutcome>(&*step)) co_return std::move(*outcome);
-    if (std::holds_alternative<SonioxEnded>(*step)) co_return AsrServiceFailure{interrupted_stream_text(kNames.asr)};
+    if (std::holds_alternative<SonioxEnded>(*step)) co_return AsrServiceFailure{interrupted_stream_text(kSonioxNames.asr)};
     if (auto* failure = std::get_if<SonioxReadFailure>(&*step)) {
       log::warn(kLogTarget, "[SonioxASR] next_event failed: {}", failure->text);
       co_return AsrServiceFailure{std::move(failure->text)};
@@ -223,9 +223,9 @@ asio::awaitable<Result<std::unique_ptr<SonioxAsrClient>>> soniox_asr_connect(Son
   const std::string endpoint = connect.endpoint.empty() ? soniox_endpoint(std::nullopt) : core::trimmed(connect.endpoint);
   const std::string model = model_or_default(connect.model);
   log::info(kLogTarget, "[SonioxASR] Connecting to Soniox realtime endpoint");
-  auto request = realtime_ws_handshake(endpoint, {}, kNames);
+  auto request = realtime_ws_handshake(endpoint, {}, kSonioxNames);
   if (!request) co_return fail(request.error());
-  auto socket = co_await connect_realtime_socket(std::move(*request), kNames, std::move(connect.network));
+  auto socket = co_await connect_realtime_socket(std::move(*request), kSonioxNames, std::move(connect.network));
   if (!socket) co_return fail(socket.error());
   const core::Clock& clock = core::runtime::Runtime::require_current("soniox_asr_connect").clock();
   auto client = std::make_unique<SonioxAsrClient>(std::move(*socket), clock);

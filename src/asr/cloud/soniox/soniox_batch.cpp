@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kKeepaliveAfter = 10s;
 
-const FinalWaitTexts kFinalWait{.timed_out = "Soniox ASR timed out",
+const FinalWaitTexts kSonioxFinalWait{.timed_out = "Soniox ASR timed out",
                                 .service_error = "Soniox ASR error: {}",
                                 .failed = "Soniox ASR failed: {}"};
 
@@ -84,7 +84,7 @@ asio::awaitable<Result<CloudTranscript>> transcribe_batch_soniox(BatchTranscript
   log::debug(kLogTarget, "[SonioxASR] Sent recorded audio in realtime pace: {} samples at 16kHz", *sent);
   if (auto finished = co_await (*session)->finish_audio(); !finished) co_return fail(finished.error());
 
-  auto text = co_await wait_for_final_text(**session, kFinalWait);
+  auto text = co_await wait_for_final_text(**session, kSonioxFinalWait);
   if (!text) co_return fail(text.error());
   co_return CloudTranscript{.text = std::move(*text)};
 }

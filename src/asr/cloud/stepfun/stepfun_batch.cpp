@@ -18,7 +18,7 @@ namespace orvane::asr::cloud {
 
 namespace {
 
-constexpr std::string_view kDefaultModel = "stepaudio-2.5-asr";
+constexpr std::string_view kDefaultStepfunModel = "stepaudio-2.5-asr";
 
 std::string non_blank_or(const std::optional<std::string>& value, std::string_view fallback) {
   const std::string_view trimmed = value ? core::trim_white_space(*value) : std::string_view{};
@@ -39,7 +39,7 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_stepfun(BatchTr
   const std::string api_key = non_blank_or(section.api_key, "");
   if (api_key.empty()) co_return fail("请先配置阶跃星辰 API Key");
   const std::string base = non_blank_or(section.endpoint, config::kStepFunBaseUrl);
-  const std::string model = non_blank_or(section.model, kDefaultModel);
+  const std::string model = non_blank_or(section.model, kDefaultStepfunModel);
   const std::string language = primary_language_subtag(request.language).value_or("zh");
 
   std::vector<std::int16_t> resampled;

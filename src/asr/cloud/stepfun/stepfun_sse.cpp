@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kSsePath = "/audio/asr/sse";
 
 
-std::string without_trailing_slashes(std::string_view base_url) {
+std::string sse_base_without_trailing_slashes(std::string_view base_url) {
   std::string_view base = core::trim_white_space(base_url);
   while (base.ends_with('/')) base.remove_suffix(1);
   return std::string(base);
@@ -38,7 +38,7 @@ bool is_blank(std::string_view text) { return core::trim_white_space(text).empty
 }  // namespace
 
 std::string stepfun_sse_url(std::string_view base_url) {
-  std::string url = without_trailing_slashes(base_url);
+  std::string url = sse_base_without_trailing_slashes(base_url);
   if (!url.ends_with(kSsePath)) url += kSsePath;
   return url;
 }

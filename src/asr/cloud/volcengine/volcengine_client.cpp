@@ -32,9 +32,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kConfigAckLimit = 5s;
 constexpr auto kCloseGrace = 100ms;
 
-const std::string kInterrupted = "Volcengine ASR 连接在转写完成前中断，请重试";
+const std::string kVolcengineInterrupted = "Volcengine ASR 连接在转写完成前中断，请重试";
 
-long long ms(std::chrono::nanoseconds duration) {
+long long volcengine_ms(std::chrono::nanoseconds duration) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
@@ -47,7 +47,7 @@ std::string_view endpoint_base_of(std::string_view endpoint) {
 }
 
 // The authority part of a ws(s) URL: what the Host header carries.
-std::string url_authority(std::string_view url) {
+std::string host_authority(std::string_view url) {
   const std::size_t scheme = url.find("://");
   std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
   return std::string(rest.substr(0, rest.find('/')));
@@ -172,7 +172,7 @@ asio::awaitable<Result<void>> VolcengineAsrClient::finish_audio() {
 }
 
 asio::awaitable<AsrOutcome> VolcengineAsrClient::receive_final_text() {
-  if (closed_) co_return AsrServiceFailure{kInterrupted};
+  if (closed_) co_return AsrServiceFailure{kVolcengineInterrupted};
   for (;;) {
     auto waited = co_await core::runtime::timeout(kReadLimit, core::runtime::recv_async(responses_));
     if (!waited) {
@@ -182,13 +182,13 @@ asio::awaitable<AsrOutcome> VolcengineAsrClient::receive_final_text() {
     }
     if (!*waited) {
       closed_ = true;
-      co_return AsrServiceFailure{kInterrupted};
+      co_return AsrServiceFailure{kVolcengineInterrupted};
     }
     VolcengineReaderEvent& event = **waited;
     if (std::holds_alternative<VolcengineClosed>(event)) {
       log::info(kLogTarget, "[VolcengineASR] WebSocket closed by server");
       closed_ = true;
-      co_return AsrServiceFailure{kInterrupted};
+      co_return AsrServiceFailure{kVolcengineInterrupted};
     }
     if (auto* error = std::get_if<VolcengineSocketError>(&event)) {
       log::warn(kLogTarget, "[VolcengineASR] WebSocket error: {}", error->message);
@@ -261,12 +261,12 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
     log::info(kLogTarget,
               "[VolcengineASR] websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={} reqid={} "
               "connect_id={}",
-              attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining), reqid, connect_id);
+              attempt, kWsConnectAttempts, mode_name, volcengine_ms(limit), volcengine_ms(remaining), reqid, connect_id);
     net::WsHandshakeRequest request{.uri = connect.endpoint, .headers = volcengine_auth_headers(connect.auth)};
     request.headers.push_back({"X-Api-Resource-Id", "volc.seedasr.sauc.duration"});
     request.headers.push_back({"X-Api-Request-Id", reqid});
     request.headers.push_back({"X-Api-Connect-Id", connect_id});
-    request.headers.push_back({"Host", url_authority(connect.endpoint)});
+    request.headers.push_back({"Host", host_authority(connect.endpoint)});
     request.headers.push_back({"Upgrade", "websocket"});
     request.headers.push_back({"Connection", "Upgrade"});
     request.headers.push_back({"Sec-WebSocket-Key", generate_websocket_key()});

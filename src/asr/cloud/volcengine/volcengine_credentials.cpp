@@ -7,7 +7,7 @@ namespace orvane::asr::cloud {
 
 namespace {
 
-std::string trimmed(const std::optional<std::string>& value) {
+std::string trimmed_credential(const std::optional<std::string>& value) {
   return value ? std::string(core::trim_white_space(*value)) : std::string();
 }
 
@@ -18,14 +18,14 @@ Result<VolcengineCredentials> resolve_volcengine_asr_credentials(const std::opti
                                                                  const std::optional<std::string>& agent_plan_api_key,
                                                                  const std::optional<std::string>& app_id,
                                                                  const std::optional<std::string>& access_token) {
-  const std::string mode = trimmed(auth_mode);
+  const std::string mode = trimmed_credential(auth_mode);
   const bool has_api_key = non_blank(api_key);
   const bool has_agent_plan_key = non_blank(agent_plan_api_key);
   const bool has_app_token = non_blank(app_id) && non_blank(access_token);
-  auto api = [&] { return VolcengineCredentials(VolcengineApiKey{trimmed(api_key)}); };
-  auto agent_plan = [&] { return VolcengineCredentials(VolcengineAgentPlanKey{trimmed(agent_plan_api_key)}); };
+  auto api = [&] { return VolcengineCredentials(VolcengineApiKey{trimmed_credential(api_key)}); };
+  auto agent_plan = [&] { return VolcengineCredentials(VolcengineAgentPlanKey{trimmed_credential(agent_plan_api_key)}); };
   auto app_token = [&] {
-    return VolcengineCredentials(VolcengineAppIdAccessToken{trimmed(app_id), trimmed(access_token)});
+    return VolcengineCredentials(VolcengineAppIdAccessToken{trimmed_credential(app_id), trimmed_credential(access_token)});
   };
   if (mode == "api_key") {
     if (has_api_key) return api();
