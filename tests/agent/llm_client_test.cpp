@@ -293,6 +293,8 @@ TEST_F(AgentLlmExchange, FailuresHaveTheirTextsAndRecords) {
   test::HttpReply unreadable_500 = test::HttpReply::chunked({"partial", "rest"});
   unreadable_500.status = 500;
   unreadable_500.hold_at = 1;
+  test::HttpReply reset_after_head = test::HttpReply::chunked({R"({"choices":)", "[]}"});
+  reset_after_head.reset_at = 1;
   test::HttpReply dated_429 = test::HttpReply::json(R"({"error":"slow down"})", 429);
   dated_429.headers.push_back({"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"});
   test::HttpReply hinted_429 = test::HttpReply::json(R"({"error":"slow down, sk-live-abc123"})", 429);
@@ -303,6 +305,7 @@ TEST_F(AgentLlmExchange, FailuresHaveTheirTextsAndRecords) {
        "Response parse error: ", false, 200, R"({"raw":"all good"})", {}},
       {"a 200 with an empty body", test::HttpReply::json(""), "", "Response parse error: ", false, 200, {}, {}},
       {"a 500 whose body cannot be read", unreadable_500, "", "API error 500 Internal Server Error: ", true, 500, {}, {}},
+      {"a reset after the head", reset_after_head, "", "Response read error: ", false, 200, {}, {}},
       // Held until the end: the server lets held replies go only once.
       {"a stalled body reaches the limit", stalled, "", "Response read error: operation timed out", false, 200, {}, {}},
       {"a retry-after date is no hint", dated_429, "", R"(API error 429 Too Many Requests: {"error":"slow down"})",

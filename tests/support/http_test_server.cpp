@@ -41,6 +41,13 @@ constexpr std::uint64_t kMaxRequestBody = 64 * 1024 * 1024;
 
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
 
+// Linger 0: close() sends RST, as a server or middlebox that drops the connection does.
+void reset_connection(beast::tcp_stream& stream) {
+  boost::system::error_code ec;
+  stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
+  stream.socket().close(ec);
+}
+
 void add_headers(http::fields& fields, const HttpHeaders& headers) {
   for (const auto& header : headers) {
     fields.insert(header.name, header.value);
@@ -149,9 +156,7 @@ asio::awaitable<void> HttpTestServer::Impl::serve(asio::ip::tcp::socket socket) 
     const http::request<http::string_body> request = parser.release();
     const HttpReply reply = take_reply(request);
     if (reply.reset) {
-      // Linger 0: close() sends RST, as a server or middlebox that drops the connection does.
-      stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
-      stream.socket().close(ec);
+      reset_connection(stream);
       co_return;
     }
     co_await write_reply(stream, reply, request);
@@ -227,6 +232,10 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
     co_return;
   }
   for (std::size_t i = 0; i < reply.chunks.size(); ++i) {
+    if (reply.reset_at == i) {
+      reset_connection(stream);
+      co_return;
+    }
     if (i > 0) {
       if (hold_before(i)) {
         co_await wait_until_released();
@@ -238,6 +247,10 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
     } else {
       co_await asio::async_write(stream, http::make_chunk(asio::buffer(reply.chunks[i])), use_awaitable);
     }
+  }
+  if (reply.reset_at == reply.chunks.size()) {
+    reset_connection(stream);
+    co_return;
   }
   if (hold_before(reply.chunks.size())) {
     co_await wait_until_released();

@@ -51,6 +51,9 @@ struct HttpReply {
   // With `chunks`: a Content-Length of their total and the pieces written one
   // after the other, instead of chunked encoding.
   bool sized = false;
+  // With `chunks`: drop the connection with a TCP reset after the headers and the
+  // first `reset_at` chunks (a peer that fails in the middle of the body).
+  std::optional<std::size_t> reset_at{};
 
   static HttpReply text(std::string body, int status = 200);
   static HttpReply json(std::string body, int status = 200);
