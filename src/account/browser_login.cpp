@@ -6,7 +6,7 @@
 #include "account/account_request.h"
 #include "account/log_target.h"
 #include "account/login_completion.h"
-#include "account/response_text.h"
+#include "net/response_text.h"
 #include "ai/account_service.h"
 #include "core/text.h"
 #include "json/value.h"
@@ -95,7 +95,7 @@ boost::asio::awaitable<Result<WechatPollResult>> google_poll_login(std::string s
   request.timeout = 10s;
   auto response = co_await send_account_request(std::move(request), kPollLog);
   if (!response) co_return fail(std::string(kNetworkFailed));
-  const std::string text = body_text(*response);
+  const std::string text = net::body_text(*response);
   if (!poll_answer_is_record(response->status)) {
     log::warn(kLogTarget, "[Auth] Supabase desktop login poll failed: status={}, body={}", status_text(response->status),
               text);
@@ -121,7 +121,7 @@ boost::asio::awaitable<Result<LoginResult>> login_with_supabase_auth_code(std::s
   auto response = co_await send_account_request(std::move(request), kExchangeLog);
   if (!response) co_return fail(std::string(kNetworkFailed));
   if (!response->success()) {
-    const std::string error_code = api_error_code(body_text(*response));
+    const std::string error_code = api_error_code(net::body_text(*response));
     log::warn(kLogTarget, "[Auth] Supabase desktop code exchange failed: status={}, error_code={}",
               status_text(response->status), error_code);
     co_return fail(std::string(error_code == "invalid_code" ? kCodeExpired : kLoginTryLater));

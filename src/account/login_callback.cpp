@@ -8,7 +8,7 @@
 #include "account/browser_login.h"
 #include "account/log_target.h"
 #include "account/login_completion.h"
-#include "account/response_text.h"
+#include "net/response_text.h"
 #include "core/text.h"
 #include "json/value.h"
 #include "log/log.h"
@@ -108,7 +108,7 @@ boost::asio::awaitable<Result<LoginResult>> login_with_supabase_callback(std::st
   auto response = co_await send_account_request(std::move(request), kExchangeLog);
   if (!response) co_return fail(std::string(kNetworkFailed));
   if (!response->success()) {
-    const std::string error_code = api_error_code(body_text(*response));
+    const std::string error_code = api_error_code(net::body_text(*response));
     log::warn(kLogTarget, "[Auth] Supabase token exchange failed: status={}, error_code={}",
               status_text(response->status), error_code);
     co_return fail(std::string(refusal_message(error_code)));
