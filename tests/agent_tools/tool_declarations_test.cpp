@@ -127,7 +127,8 @@ TEST(ToolSets, PlacesAndAbsentTools) {
   assistant.text_field = tool("text_field");
   auto registry = new_assistant_tool_registry(assistant);
   register_total_recall_segment_tool(*registry, tool("load_latest_total_recall_segment_context"));
-  EXPECT_THAT(names(*registry), ::testing::ElementsAre("read_file", "respond", "text_field", "plan",
+  EXPECT_THAT(names(*registry), ::testing::ElementsAre("read_file", "read_knowledge_note", "inspect_knowledge_asset",
+                                                       "respond", "text_field", "plan",
                                                        "load_latest_total_recall_segment_context"));
   EXPECT_TRUE(names(*new_learning_tool_registry({})).empty());
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The three fixed tool sets, in the order the model sees them. Each set is
 // built from one factory per place, so every tool plugs in where it stands;
-// an empty factory (a tool not built in this program) leaves its tool out.
+// an empty factory (a tool not built in this program) leaves its tool out,
+// and a place whose tool this library builds starts with its factory.
 #include <functional>
 #include <memory>
 
+#include "agent/tools/inspect_knowledge_asset.h"
+#include "agent/tools/read_knowledge_note.h"
 #include "agent/tools/tool_registry.h"
 
 namespace orvane::agent {
@@ -12,8 +15,10 @@ namespace orvane::agent {
 using ToolFactory = std::function<std::shared_ptr<const AgentTool>()>;
 
 struct AssistantToolFactories {
-  ToolFactory read_file, read_knowledge_note, inspect_knowledge_asset, respond, write_file, edit_file, clipboard, shell,
-      text_field, http_request, open_url, plan;
+  ToolFactory read_file;
+  ToolFactory read_knowledge_note = make_read_knowledge_note_tool;
+  ToolFactory inspect_knowledge_asset = make_inspect_knowledge_asset_tool;
+  ToolFactory respond, write_file, edit_file, clipboard, shell, text_field, http_request, open_url, plan;
 };
 
 struct LearningToolFactories {
