@@ -120,7 +120,11 @@ boost::asio::awaitable<Result<std::string>> openai_audio_transcribe_request(Open
     post.headers.push_back({"api-key", request.api_key});
   }
   auto client = net::http_client_for_provider(request.provider);
-  auto response = co_await client->send_streaming(std::move(post));
+  // A service that accepts and never answers gets the body's limit for its
+  // head too; giving up drops the request with its connection.
+  auto head = co_await core::runtime::timeout(limit, client->send_streaming(std::move(post)));
+  if (!head) co_return fail(fmt::format("{} ASR 转写超时", label));
+  auto& response = *head;
   if (!response) co_return fail(net::redact_error_urls(response.error().message()));
   const std::uint16_t status = response->head().status;
   log::info(kLogTarget, "[OpenAiAudioASR] http_response provider={} status={}", request.provider, status);

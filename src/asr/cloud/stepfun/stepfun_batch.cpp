@@ -66,7 +66,11 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_stepfun(BatchTr
                                     {"Authorization", "Bearer " + api_key}},
                         .body = std::move(body)};
   auto client = net::http_client_for_provider("stepfun");
-  auto response = co_await client->send_streaming(std::move(post));
+  // The head waits no longer than the transcript may take: a service that
+  // accepts and stays silent is given up, and its connection with it.
+  auto head = co_await core::runtime::timeout(budget, client->send_streaming(std::move(post)));
+  if (!head) co_return fail("阶跃星辰 ASR 转写超时");
+  auto& response = *head;
   if (!response) co_return fail(net::redact_error_urls(response.error().message()));
   const std::uint16_t status = response->head().status;
   log::info(kLogTarget, "[StepFunASR] http_response status={}", status);
