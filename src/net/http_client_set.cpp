@@ -15,6 +15,8 @@ namespace orvane::net {
 namespace {
 constexpr auto kDebounce = std::chrono::milliseconds(2000);
 
+std::atomic<HttpClientSets*> sets_in_place{nullptr};  // a test's own set
+
 constexpr std::array<std::string_view, 14> kDirectRouteProviders = {
     "qwen",     "kimi",       "mimo",       "zhipu",           "stepfun",            "minimax", "deepseek",
     "volcengine", "ark_coding", "siliconflow", "orvane", "mimo_token_plan", "minimax_token_plan", "orvane_member"};
@@ -214,9 +216,13 @@ bool HttpClientSets::refresh_http_client_for_provider(std::string_view provider_
 }
 
 HttpClientSets& http_clients() {
+  if (HttpClientSets* in_place = sets_in_place.load()) return *in_place;
   static HttpClientSets sets;
   return sets;
 }
+
+ScopedHttpClientSets::ScopedHttpClientSets(HttpClientSets& sets) : previous_(sets_in_place.exchange(&sets)) {}
+ScopedHttpClientSets::~ScopedHttpClientSets() { sets_in_place.store(previous_); }
 
 ProxyMode current_proxy_mode() { return http_clients().current_proxy_mode(); }
 std::shared_ptr<HttpClient> http_client_for_provider(std::string_view provider_id) {

@@ -84,6 +84,19 @@ class HttpClientSets {
 // The process's set, created on first use ("auto" until settings are applied).
 HttpClientSets& http_clients();
 
+// Puts `sets` in the process set's place while it lives, so a test starts
+// from fresh clients and refresh times whatever ran before it (tests).
+class ScopedHttpClientSets {
+ public:
+  explicit ScopedHttpClientSets(HttpClientSets& sets);
+  ~ScopedHttpClientSets();
+  ScopedHttpClientSets(const ScopedHttpClientSets&) = delete;
+  ScopedHttpClientSets& operator=(const ScopedHttpClientSets&) = delete;
+
+ private:
+  HttpClientSets* previous_;
+};
+
 ProxyMode current_proxy_mode();
 std::shared_ptr<HttpClient> http_client_for_provider(std::string_view provider_id);
 std::shared_ptr<HttpClient> system_http_client();

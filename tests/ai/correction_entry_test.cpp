@@ -29,6 +29,9 @@ using provider_test::kSpoken;
 
 class CorrectionEntry : public ::testing::Test {
  protected:
+  // Fresh clients: a refresh by an earlier test must not debounce this one's.
+  net::HttpClientSets clients;
+  net::ScopedHttpClientSets use_clients{clients};
   core::runtime::Runtime runtime{net::testing::two_workers()};
   FakeLanguageModelServer server;
 
@@ -83,6 +86,18 @@ TEST_F(CorrectionEntry, AResetConnectionIsRetriedOnceOnARefreshedClient) {
     }
   }
   EXPECT_EQ(retries, 1u);
+}
+
+// curl would send again on a fresh connection when a reused one dies; the
+// entry's one retry is the only second send.
+TEST_F(CorrectionEntry, AConnectionResetOnAReusedConnectionIsSentExactlyTwice) {
+  server.answer_tool_call(LmWire::chat_completions, "今天天气很好。");
+  server.reply(LmWire::chat_completions, HttpReply::connection_reset());
+  ASSERT_TRUE(recover(custom_api()).has_value());  // leaves the connection in the pool
+  const auto outcome = recover(custom_api());
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_THAT(outcome.error().message, HasSubstr("Connection reset by peer"));
+  EXPECT_EQ(server.requests().size(), 3u);
 }
 
 TEST_F(CorrectionEntry, TwoTransportFailuresMakeExactlyTwoCallsAndKeepTheText) {

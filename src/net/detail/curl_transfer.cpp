@@ -65,6 +65,8 @@ std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& re
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::before_send);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
 
   // Method and body.
   const bool has_body = !request.body.empty() || !request.multipart.empty();
@@ -150,9 +152,22 @@ std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& re
   return std::nullopt;
 }
 
+int HttpBodyStream::Transfer::before_send(void* self, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  // A redirect is sent after its answer; a send with none since is curl's own re-send.
+  if (transfer.sent && !transfer.answered_since_sent) {
+    transfer.resend_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  transfer.sent = true;
+  transfer.answered_since_sent = false;
+  return CURL_PREREQFUNC_OK;
+}
+
 std::size_t HttpBodyStream::Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
   const std::size_t length = size * count;
+  transfer.answered_since_sent = true;
   if (transfer.head_sent) return length;  // trailers
   const std::string_view line(data, length);
   if (line.starts_with("HTTP/")) {
@@ -238,6 +253,9 @@ void HttpBodyStream::Transfer::abandon() {
 }
 
 HttpError HttpBodyStream::Transfer::error_for(CURLcode code) const {
+  if (resend_refused) {
+    return HttpError{HttpErrorKind::request, safe_url, "connection reset or closed before any response"};
+  }
   std::string detail = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
   long connect_code = 0;
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);

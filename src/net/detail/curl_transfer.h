@@ -61,6 +61,13 @@ struct HttpBodyStream::Transfer {
   bool buffer_body = false;
   std::string buffered_body;
   bool follows_redirects = false;
+  // curl sends a request again on a fresh connection when a reused one dies
+  // before any answer. Callers own their retries (one rule each, with a
+  // fresh client), so that second send is refused and reported as the
+  // connection's failure.
+  bool sent = false;
+  bool answered_since_sent = false;
+  bool resend_refused = false;
   std::optional<core::runtime::OneshotSender<detail::HeadOutcome>> head_sender;
   core::runtime::Sender<detail::BodyEvent> body_sender;
   char error_buffer[CURL_ERROR_SIZE] = {};
@@ -79,6 +86,7 @@ struct HttpBodyStream::Transfer {
  private:
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* self);
+  static int before_send(void* self, char* remote_ip, char* local_ip, int remote_port, int local_port);
   void send_head();
   HttpError error_for(CURLcode code) const;
 };
