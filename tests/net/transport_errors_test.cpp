@@ -92,7 +92,7 @@ TEST(Redaction, UrlsAndSecretsLeaveNoKeyBehind) {
   for (const auto& c : urls) EXPECT_EQ(redact_url_secrets(c.input), c.redacted) << c.input;
 }
 
-TEST(RequestLog, LoggedBodiesAreShortenedAndMaskedButNeverChanged) {
+TEST(RequestLog, LoggedBodiesAreShortenedMaskedAndWithoutTheUsersTextsButNeverChanged) {
   log::Capture capture;
   const std::string image = "data:image/png;base64," + std::string(578, 'A');
   nlohmann::json body = {
@@ -100,7 +100,8 @@ TEST(RequestLog, LoggedBodiesAreShortenedAndMaskedButNeverChanged) {
       {"api_key", "sk-secret-1"},
       {"headers", {{"Authorization", "Bearer sk-secret-2"}}},
       {"max_tokens", 256},
-      {"messages", {{{"role", "user"}, {"content", image}}}},
+      {"messages", {{{"role", "user"}, {"content", "今天天汽很好"}}}},
+      {"attachment", image},
   };
   const nlohmann::json original = body;
   log_llm_request_body("openai", body);
@@ -112,6 +113,7 @@ TEST(RequestLog, LoggedBodiesAreShortenedAndMaskedButNeverChanged) {
   EXPECT_EQ(line.find("sk-secret"), std::string::npos);
   EXPECT_NE(line.find("\"max_tokens\": 256"), std::string::npos);
   EXPECT_NE(line.find(image.substr(0, 100) + "...(truncated, 600 bytes)"), std::string::npos);
+  EXPECT_NE(line.find(R"x("content": "*** (6 chars)")x"), std::string::npos) << "the dictated text by its length";
 }
 
 TEST(RequestLog, AbbreviationLimits) {

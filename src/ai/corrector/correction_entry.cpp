@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include <nlohmann/json.hpp>
-
 #include "ai/correction_request.h"
 #include "ai/dispatch.h"
 #include "core/text.h"
@@ -26,14 +24,6 @@ std::uint64_t milliseconds_since(std::chrono::steady_clock::time_point start) {
 
 bool worth_a_retry(const ProviderError& error) {
   return error.transport_retryable || net::is_retryable_error(error.message);
-}
-
-// The answer text only through the body abbreviation: whole dictations do
-// not belong in the log.
-std::string loggable_text(std::string_view text) {
-  nlohmann::json value = text;
-  net::abbreviate_json_for_log(value);
-  return value.get<std::string>();
 }
 
 }  // namespace
@@ -95,8 +85,7 @@ boost::asio::awaitable<std::expected<CorrectionOutcome, ProviderError>> correct_
   } else {
     log::info(kLogTarget, "[AI] Result: *** ({} chars), elapsed={}ms", chars, elapsed_ms);
   }
-  if (log::enabled(log::Level::debug, kLogTarget))
-    log::debug(kLogTarget, "[AI] Output text: {}", loggable_text(trimmed));
+  log::debug(kLogTarget, "[AI] Output text: {}", net::text_length_for_log(trimmed));
   co_return CorrectionOutcome{result->usage, elapsed_ms, std::string(trimmed)};
 }
 

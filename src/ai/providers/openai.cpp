@@ -9,7 +9,7 @@ extern const LanguageModelProvider openai{
     .display_name = "OpenAI",
     .default_endpoint = config::kOpenAiBaseUrl,
     .default_model = "gpt-5.4-mini",
-    .correction = {.log_label = "OpenAI", .logs_reply = true},
+    .correction = {.log_label = "OpenAI", .logs_payload = true, .logs_reply = true},
     .wire = WireFormat::responses,
 };
 

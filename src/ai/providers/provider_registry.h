@@ -112,8 +112,8 @@ struct CorrectionShape {
   // Steps 14 and 16. Null: the readers of the wire format.
   CorrectionReply (*parse)(const nlohmann::json& reply, bool use_function_call) = nullptr;
   std::optional<TokenUsage> (*usage)(const nlohmann::json& reply) = nullptr;
-  // Logs the body (shortened) at debug level before sending, and the parsed
-  // reply (shortened) after the status line.
+  // Logs the body at debug level before sending, and the parsed reply after
+  // the status line, both shortened and with the user's texts as their length.
   bool logs_payload = false;
   bool logs_reply = false;
   // The URL carries the key in its query: transport errors leave the URL out.

@@ -51,10 +51,11 @@ std::string filter_details(const CorrectionReply& reply) {
 }
 
 // A request or reply body in a debug line, shortened as every logged body
-// is: dictated text and the user's notes do not belong in the log whole.
+// is: dictated text and the user's notes show only their length.
 void log_body(std::string_view label, std::string_view what, const json& body) {
   if (!log::enabled(log::Level::debug, kLogTarget)) return;
   json copy = body;
+  net::replace_user_texts_by_length(copy);
   net::abbreviate_json_for_log(copy);
   net::redact_json_secrets(copy);
   log::debug(kLogTarget, "[AI] {} {}: {}", label, what, copy.dump(2, ' ', false, json::error_handler_t::replace));

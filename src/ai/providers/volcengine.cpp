@@ -18,6 +18,7 @@ extern const LanguageModelProvider volcengine{
             .log_label = "Volcengine",
             .shape_body = [](nlohmann::json& body,
                              const ProviderCall& call) { volcengine.request_params(body, call.request.model); },
+            .logs_payload = true,
             .logs_reply = true,
         },
     .request_params =
