@@ -1,8 +1,11 @@
 // The batch pipeline on scripted recognisers: hardware silence is caught
 // before any provider, credentials decide between cloud, local and refusal,
 // long local recordings run in chunks three at a time, and failures keep
-// the audio in an error record with provider secrets redacted.
+// the audio in an error record with provider secrets redacted; a cloud
+// failure shows the error card.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "captured_log.h"
 #include "dictation/pipeline/batch_pipeline.h"
@@ -127,7 +130,7 @@ TEST_F(BatchPipelineTest, MissingCredentialsFinaliseThePendingRecord) {
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
 }
 
-TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedacted) {
+TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheErrorCard) {
   set_config([](config::AppConfig& c) {
     c.asr.provider = "soniox";
     c.asr.soniox.api_key = "key";
@@ -141,7 +144,11 @@ TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedacted) {
   EXPECT_EQ(stored[0].error_message, "云端转写失败: 401 Unauthorized api_key=*** Bearer ***");
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_FALSE(stored[0].audio_file.empty());
-  EXPECT_FALSE(journal.has("notification"));
+  // The card a failed streaming dictation shows, with the record to retry.
+  const std::string message = stored[0].error_message.value_or("");
+  const nlohmann::json card = {{"recordId", stored[0].id}, {"errorMessage", message}};
+  EXPECT_TRUE(journal.has("notification asr-error " + card.dump())) << ::testing::PrintToString(journal.entries());
+  EXPECT_TRUE(journal.has("event asr-error " + nlohmann::json(message).dump()));
   const std::string log = CapturedLog::instance().since(log_start);
   EXPECT_EQ(log.find("sk-12345678"), std::string::npos);
   EXPECT_EQ(log.find("abcdefgh"), std::string::npos);

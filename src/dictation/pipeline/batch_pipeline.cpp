@@ -7,6 +7,7 @@
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
+#include "dictation/pipeline/asr_error_card.h"
 #include "dictation/pipeline/error_redaction.h"
 #include "dictation/pipeline/local_chunks.h"
 #include "dictation/pipeline/recognizers.h"
@@ -44,21 +45,33 @@ double seconds_since(Instant start, const core::Clock& clock) {
 }
 
 // A failed recognition: the pending protected record, or a new error record
-// with the audio, keeps it for a retry; the interface returns to idle.
+// with the audio, keeps it for a retry. The id of that record; empty when
+// none could be saved.
+boost::asio::awaitable<std::string> keep_failed_recording(DictationServices& services,
+                                                          const recording::BatchAsrInput& input, std::string message) {
+  if (auto pending = take_pending_protected_record_id(services.state.get())) {
+    auto [provider, model] = recording::current_asr_model_name(input.config);
+    auto as_error = error_finalization(message, provider, model);
+    co_await finalize_voice_record(services, *pending, std::move(as_error));
+    co_return *pending;
+  }
+  auto saved = co_await history::save_error_transcription_task(input.samples, message,
+                                                               recording_focus_info(services.state.get()));
+  if (!saved) co_return std::string();
+  history::emit_record_event(main_window_events(services), history::kTranscriptionAdded, *saved);
+  co_return saved->id;
+}
+
+void end_failed_dictation(DictationServices& services) {
+  if (!is_dictation_session_idle(services.state.get())) return;
+  if (services.state) services.state->is_processing->store(false);
+  return_interface_to_idle(services);
+}
+
 boost::asio::awaitable<void> record_failure(DictationServices& services, const recording::BatchAsrInput& input,
                                             std::string message) {
-  auto [provider, model] = recording::current_asr_model_name(input.config);
-  auto as_error = error_finalization(message, provider, model);
-  const bool finalized = co_await finalize_protected_voice_record(services, std::move(as_error));
-  if (!finalized) {
-    auto saved = co_await history::save_error_transcription_task(input.samples, message,
-                                                                 recording_focus_info(services.state.get()));
-    if (saved) history::emit_record_event(main_window_events(services), history::kTranscriptionAdded, *saved);
-  }
-  if (is_dictation_session_idle(services.state.get())) {
-    if (services.state) services.state->is_processing->store(false);
-    return_interface_to_idle(services);
-  }
+  (void)co_await keep_failed_recording(services, input, std::move(message));
+  end_failed_dictation(services);
 }
 
 AsrResult hand_off(const recording::BatchAsrInput& input, asr::AsrOutcome outcome, Instant reference_instant) {
@@ -107,7 +120,11 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
     co_return;
   }
   services.recognizers.diagnose_network(provider, failure);
-  co_await record_failure(services, input, message);
+  // The same card as a failed streaming dictation: a recording that gave
+  // nothing says so, and offers its record for a retry.
+  const std::string record_id = co_await keep_failed_recording(services, input, message);
+  co_await show_asr_error_card(services, "[CloudASR]", record_id, message);
+  end_failed_dictation(services);
 }
 
 boost::asio::awaitable<Result<void>> run_local_single_pass(DictationServices& services, const recording::BatchAsrInput& input,

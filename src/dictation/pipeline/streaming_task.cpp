@@ -1,12 +1,11 @@
 #include "dictation/pipeline/streaming_task.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "core/text.h"
 #include "dictation/log_target.h"
+#include "dictation/pipeline/asr_error_card.h"
 #include "dictation/pipeline/error_redaction.h"
 #include "dictation/pipeline/recognizers.h"
 #include "dictation/result/protected_records.h"
@@ -118,10 +117,7 @@ boost::asio::awaitable<void> on_failure(DictationServices& services, std::string
     }
   }
   co_await restore_audio_after_recording(services, "Streaming ASR Error");
-  const std::string detail = nlohmann::json{{"recordId", record_id}, {"errorMessage", message}}.dump();
-  if (auto shown = co_await services.ui.present_notification("asr-error", detail); !shown)
-    log::warn(kLogTarget, "[Streaming ASR] Failed to show error notification: {}", shown.error());
-  (void)core::emit_event_str(services.events, "asr-error", message);
+  co_await show_asr_error_card(services, "[Streaming ASR]", record_id, message);
   if (is_dictation_session_idle(state)) {
     return_interface_to_idle(services);
   } else {

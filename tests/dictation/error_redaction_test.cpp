@@ -1,0 +1,62 @@
+// Error texts of the speech and language-model services as they reach the
+// error card and the history: credentials and addresses masked, every word kept.
+#include <gtest/gtest.h>
+
+#include "dictation/pipeline/error_redaction.h"
+
+namespace orvane::dictation {
+namespace {
+
+struct Redacted {
+  const char* name;
+  std::string_view in;
+  std::string_view out;
+};
+
+const Redacted kProviderErrors[] = {
+    {"SonioxRefusal", "401 unauthorized: Invalid API key", "401 unauthorized: Invalid API key"},
+    {"OpenAiWrongKey",
+     R"({"error":{"message":"Incorrect API key provided: sk-proj-AbCdEf1234567890XyZ. You can find your API key at https://platform.openai.com/account/api-keys.","type":"invalid_request_error","param":null,"code":"invalid_api_key"}})",
+     R"({"error":{"message":"Incorrect API key provided: ***. You can find your API key at ***","type":"invalid_request_error","param":null,"code":"invalid_api_key"}})"},
+    {"AnthropicAuthentication",
+     R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})",
+     R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"},
+    {"GeminiKeyInvalid",
+     R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.","status":"INVALID_ARGUMENT","details":[{"reason":"API_KEY_INVALID"}]}})",
+     R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.","status":"INVALID_ARGUMENT","details":[{"reason":"API_KEY_INVALID"}]}})"},
+    {"GeminiKeyInTheRequestUrl",
+     "error sending request for url (https://generativelanguage.googleapis.com/v1beta/models/gemini:generateContent?key=AIzaSyDummyGeminiKey0000000000000): operation timed out",
+     "error sending request: operation timed out"},
+    {"VolcengineUuidKey", "[45000010] load grant: requested grant not found, X-Api-Key: 3f2a9c1e-7b4d-4e8a-9f10-2c3d4e5f6a7b",
+     "[45000010] load grant: requested grant not found, X-Api-Key: ***"},
+    {"VolcengineAccessToken", "WebSocket 连接失败: HTTP 401, access_token=Vx9kQ2mZ7pL4tR8w, appid 123",
+     "WebSocket 连接失败: HTTP 401, access_token=***, appid 123"},
+    {"AliyunInvalidKey",
+     R"({"code":"InvalidApiKey","message":"Invalid API-key provided.","request_id":"b0c1a2d3"})",
+     R"({"code":"InvalidApiKey","message":"Invalid API-key provided.","request_id":"b0c1a2d3"})"},
+    {"AliyunKeyInTheSocketUrl", "阿里云连接失败: wss://dashscope.aliyuncs.com/api-ws/v1/realtime?model=qwen3&api_key=sk-0123456789abcdef0123456789abcdef refused",
+     "阿里云连接失败: *** refused"},
+    {"ElevenLabsDetail", R"({"detail":{"status":"invalid_api_key","message":"Invalid API key: sk_3a4b5c6d7e8f9a0b1c2d"}})",
+     R"({"detail":{"status":"invalid_api_key","message":"Invalid API key: ***"}})"},
+    {"StepFunEchoedBearer", "HTTP 401: Authorization: Bearer st-live-9f8e7d6c5b4a rejected",
+     "HTTP 401: Authorization: Bearer *** rejected"},
+    {"CustomServiceJsonField", R"({"api_key": "k-12345678abcdef", "token": "expired"})",
+     R"({"api_key": "***", "token": "expired"})"},
+    {"MemberSignedToken", "AUTH_EXPIRED: token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NSJ9.c2lnbmF0dXJl rejected",
+     "AUTH_EXPIRED: token *** rejected"},
+    {"SonioxHexKeyInAQuery", "GET /transcribe-websocket?api_key=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef failed",
+     "GET /transcribe-websocket?api_key=*** failed"},
+    {"PasswordInAProxyUrl", "proxy connect failed: http://user:hunter22@proxy.local:8080 (407)", "proxy connect failed: *** (407)"},
+};
+
+class ProviderErrorRedaction : public ::testing::TestWithParam<Redacted> {};
+
+TEST_P(ProviderErrorRedaction, MasksCredentialsAndKeepsTheWords) {
+  EXPECT_EQ(redact_provider_error(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ProviderErrorRedaction, ::testing::ValuesIn(kProviderErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvane::dictation
