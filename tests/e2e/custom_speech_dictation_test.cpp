@@ -23,6 +23,18 @@ namespace fs = std::filesystem;
 
 struct CustomSpeechDictation : test::DictationDesktop {
   void SetUp() override { prepare(test::kHeldRightAltConfig); }
+
+  void choose_service(const test::HttpTestServer& service) {
+    nlohmann::json config = nlohmann::json::parse(test::kHeldRightAltConfig);
+    config["asr"] = {{"provider", "custom_asr_provider_local"},
+                     {"custom_providers",
+                      {{{"id", "custom_asr_provider_local"},
+                        {"name", "Local"},
+                        {"endpoint", service.url("/v1")},
+                        {"api_key", "sk-local"},
+                        {"models", {"whisper-local"}}}}}};
+    std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
+  }
 };
 
 // A user-defined OpenAI-compatible speech service on this machine: the
@@ -31,15 +43,7 @@ struct CustomSpeechDictation : test::DictationDesktop {
 TEST_F(CustomSpeechDictation, ACustomSpeechServiceTranscribesTheFinishedRecording) {
   test::HttpTestServer service;
   service.on("POST", "/v1/chat/completions", test::openai_audio_reply("来自自定义服务的文字"));
-  nlohmann::json config = nlohmann::json::parse(test::kHeldRightAltConfig);
-  config["asr"] = {{"provider", "custom_asr_provider_local"},
-                   {"custom_providers",
-                    {{{"id", "custom_asr_provider_local"},
-                      {"name", "Local"},
-                      {"endpoint", service.url("/v1")},
-                      {"api_key", "sk-local"},
-                      {"models", {"whisper-local"}}}}}};
-  std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
+  choose_service(service);
   const fs::path speech = pulse.speech_file("Hello from Orvane. This dictation goes to my own speech service.");
   test::RunningChild app({ORVANE_EXECUTABLE}, environment());
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
@@ -65,6 +69,40 @@ TEST_F(CustomSpeechDictation, ACustomSpeechServiceTranscribesTheFinishedRecordin
   ASSERT_EQ(history["records"].size(), 1u) << history.dump(2);
   EXPECT_EQ(history["records"][0]["status"], "success");
   EXPECT_EQ(history["records"][0]["asr_provider"], "custom_asr_provider_local");
+
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// The service refuses the key: the dictation shows the error card with the
+// service's failure and keeps the recording in an error record for a retry.
+TEST_F(CustomSpeechDictation, ARefusedRequestShowsTheErrorCardAndKeepsTheRecording) {
+  test::HttpTestServer service;
+  service.on("POST", "/v1/chat/completions",
+             test::HttpReply::json(R"({"error":{"message":"Incorrect API key provided","code":"invalid_api_key"}})", 401));
+  choose_service(service);
+  const fs::path speech = pulse.speech_file("This dictation goes to a speech service that refuses my key.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+
+  dictate(app, speech);
+
+  const std::string message = "云端转写失败: 自定义语音识别服务商 ASR 请求失败: HTTP 401";
+  ASSERT_TRUE(app.wait_for_output("[Notification] Showing notification: asr-error", 30s)) << app.output();
+  ASSERT_TRUE(service.wait_for_requests(1));
+  const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
+  ASSERT_TRUE(history.is_object());
+  ASSERT_EQ(history["records"].size(), 1u) << history.dump(2);
+  const auto& record = history["records"][0];
+  EXPECT_EQ(record["status"], "error");
+  EXPECT_EQ(record["error_message"], message);
+  const fs::path audio = config_dir() / record["audio_file"].get<std::string>();
+  EXPECT_GT(fs::file_size(audio), 48000u) << "the recording is kept for a retry: " << audio;
+  // The card names the record to retry and says what failed.
+  const std::string output = app.output();
+  const auto shown = output.find("[Notification] Showing notification: asr-error");
+  const std::string card = output.substr(shown, output.find('\n', shown) - shown);
+  EXPECT_NE(card.find(R"(\"recordId\":\")" + record["id"].get<std::string>() + R"(\")"), std::string::npos) << card;
+  EXPECT_NE(card.find(R"(\"errorMessage\":\")" + message + R"(\")"), std::string::npos) << card;
 
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
