@@ -41,6 +41,7 @@ Result<ProviderRequestFields> tested_fields(const config::AppConfig& config, con
   if (configured_model) {
     fields.model = *configured_model;
   } else if (!rule || rule->correction_model.empty()) {
+    if (config::provider_model_is_blank(config, id)) return fail("模型名称不能为空");
     return fail(fmt::format("{}模型未设置", name));
   }
   const bool signs_in = provider_credential(kind) == CredentialRule::login_token;

@@ -99,7 +99,7 @@ TEST_F(AiCommands, CorrectionTestFailuresAreTheUsersReadings) {
   EXPECT_EQ(test_correction(page_config("nope", json::object())).error(),
             "不支持的提供商: Unknown corrector provider: nope");
   EXPECT_EQ(test_correction(page_config("openai", {{"api_key", "k"}})).error(), "OpenAI模型未设置");
-  EXPECT_EQ(test_correction(page_config("openai", {{"api_key", "k"}, {"model", "  "}})).error(), "OpenAI模型未设置");
+  EXPECT_EQ(test_correction(page_config("openai", {{"api_key", "k"}, {"model", "  "}})).error(), "模型名称不能为空");
   EXPECT_EQ(test_correction(page_config("kimi", {{"model", "kimi-k2.6"}})).error(), "Kimi API Key 未设置或为空");
   EXPECT_EQ(test_correction(page_config("orvane_member", json::object())).error(), "请先登录账号后再测试会员服务");
   EXPECT_EQ(server.requests().size(), sent) << "a refused test sends nothing";

@@ -12,6 +12,7 @@
 #include "asr/cloud/member/member_batch.h"
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/member/member_connect.h"
+#include "asr/speech_providers.h"
 #include "asr_test_support.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_member_speech_server.h"
@@ -168,6 +169,23 @@ TEST_F(MemberService, AnOtherFailedStatusGivesTheServicesMessage) {
   ai::ScopedAccountServiceOverride pointed({failing.account_base_url(), ""});
   auto connected = block_on(runtime, [&]() { return member_asr_connect(connect()); });
   EXPECT_EQ(connected.error(), "维护中");
+}
+
+// The speech service's entry names the service before a connect failure;
+// an expired login keeps the prefix the pipeline recognises it by.
+TEST_F(MemberService, TheEntrysConnectFailuresNameTheServiceButAnExpiredLogin) {
+  const struct {
+    int status;
+    std::string_view failure;
+  } cases[] = {{500, "Orvane云端 ASR 连接失败: 维护中"}, {401, "AUTH_EXPIRED: 登录已过期，请重新登录"}};
+  for (const auto& [status, failure] : cases) {
+    test::FakeMemberSpeechServer failing({.token_status = status, .token_error_body = R"({"message":"维护中"})"});
+    ai::ScopedAccountServiceOverride pointed({failing.account_base_url(), ""});
+    StreamOpening opening{.provider_id = "orvane_member", .auth_token = "login-1"};
+    auto opened = block_on(runtime, [&]() { return find_speech_provider("orvane_member")->open_stream(opening); });
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), failure);
+  }
 }
 
 TEST_F(MemberService, AForeignSocketAddressIsRefusedBeforeAnythingIsSent) {

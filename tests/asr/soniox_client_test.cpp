@@ -9,6 +9,8 @@
 
 #include "asr/cloud/soniox/soniox_asr.h"
 #include "asr/cloud/soniox/soniox_batch.h"
+#include "asr/cloud/realtime/realtime_socket.h"
+#include "asr/speech_providers.h"
 #include "asr_test_support.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_soniox_server.h"
@@ -177,6 +179,20 @@ TEST(SonioxClient, ARefusedHandshakeAndAnUnreachableServiceGiveTheirTexts) {
   ASSERT_FALSE(refusal);
   EXPECT_EQ(refusal.error(), "Soniox ASR 连接失败: HTTP 401");
   EXPECT_TRUE(refused.configs().empty());
+}
+
+// A live dictation says the service's refusal once; a text that does not
+// name the service gets the session's words before it.
+TEST(SonioxClient, TheDictationsConnectFailureNamesTheServiceOnce) {
+  test::FakeSonioxServer refused({.refusal_status = 401});
+  core::runtime::Runtime runtime(two_workers());
+  StreamOpening opening{.provider_id = "soniox"};
+  opening.asr.soniox.api_key = "sk-test";
+  opening.asr.soniox.endpoint = refused.endpoint();
+  auto opened = block_on(runtime, [&] { return find_speech_provider("soniox")->open_stream(opening); });
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), "Soniox ASR 连接失败: HTTP 401");
+  EXPECT_EQ(realtime_connect_failure("Soniox ASR", "Stream is closed"), "Soniox ASR connection failed: Stream is closed");
 }
 
 TEST(SonioxClient, ADroppedConnectionEndsTheReadWithTheInterruptedText) {

@@ -83,7 +83,7 @@ TEST(VolcengineFrames, DamagedFramesFailWithTheReason) {
     std::string bytes;
     std::string starts_with;
   } cases[] = {
-      {"text after the JSON", frame(0x90, 0, "", "{} x"), "Failed to parse response: "},
+      {"text after the JSON", frame(0x90, 0, "", "{} x"), "trailing characters at line 1 column 4"},
       {"cut short", bytes({0x11, 0x90, 0x10, 0x00}) + u32(100) + std::string(60, '{'),
        "Incomplete response: expected 108 bytes (header 8 + payload 100), got 68"},
       {"damaged gzip", frame(0x90, 1, "", "not gzip at all"), "gzip decompression failed: "},

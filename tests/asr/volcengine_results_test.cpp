@@ -92,6 +92,8 @@ TEST_F(VolcengineResults, InterimAndFinalTextsOnBothEndpoints) {
        {"failure Volcengine ASR 连接在转写完成前中断，请重试"}},
       {"a socket error", false, {VolcengineSocketError{"Heartbeat ping failed"}},
        {"error WebSocket error: Heartbeat ping failed"}},
+      {"a damaged frame", false, {VolcengineFrameError{"gzip decompression failed: bad header"}},
+       {"error Failed to parse response: gzip decompression failed: bad header"}},
   };
   for (const auto& c : cases) {
     open(c.streaming);

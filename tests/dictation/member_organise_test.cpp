@@ -107,5 +107,16 @@ TEST_F(MemberOrganiseTest, AnExpiredLoginKeepsTheTextAndTellsTheWindows) {
   EXPECT_LE(requests[0].header("Authorization").size(), std::string_view("Bearer ").size());
 }
 
+// The failure text goes to the log line of the failed organise: the
+// service's address stays out of it.
+TEST_F(MemberOrganiseTest, ADroppedConnectionKeepsTheTextAndItsMessageNamesNoAddress) {
+  server.reply(LmWire::member_organize, orvane::test::HttpReply::connection_reset());
+  const CorrectionAnswer answer = correct(member_correction("kestova_member"));
+  EXPECT_FALSE(answer.succeeded);
+  EXPECT_EQ(answer.text, "今天天汽很好");
+  EXPECT_NE(answer.error.find("Connection reset by peer"), std::string::npos) << answer.error;
+  EXPECT_EQ(answer.error.find("127.0.0.1"), std::string::npos) << answer.error;
+}
+
 }  // namespace
 }  // namespace orvane::dictation

@@ -102,6 +102,17 @@ std::optional<std::string> provider_model_from_config(const AppConfig& config, s
   return slot_then_flat(config, *rule, &AiProviderConfig::model, rule->legacy_model, preset_model(*rule));
 }
 
+bool provider_model_is_blank(const AppConfig& config, std::string_view id) {
+  using namespace provider_settings_lookup;
+  const std::optional<std::string>* model = nullptr;
+  if (is_custom_id(id)) {
+    if (const CustomProvider* custom = find_custom(config, id)) model = &custom->model;
+  } else if (const ProviderSettingsRule* rule = find_provider_settings_rule(id)) {
+    if (const AiProviderConfig* slot = rule_slot(config, *rule)) model = &slot->model;
+  }
+  return model && *model && core::is_blank(**model);
+}
+
 std::optional<std::string> provider_api_key_from_config(const AppConfig& config, std::string_view id) {
   using namespace provider_settings_lookup;
   if (is_custom_id(id)) {

@@ -18,6 +18,9 @@ namespace orvane::config {
 std::optional<std::string> provider_endpoint_from_config(const AppConfig& config, std::string_view id);
 std::optional<std::string> provider_model_from_config(const AppConfig& config, std::string_view id);
 std::optional<std::string> provider_api_key_from_config(const AppConfig& config, std::string_view id);
+// Whether the id's own slot (or custom provider) holds a model that is
+// there but blank, which provider_model_from_config reads as none.
+bool provider_model_is_blank(const AppConfig& config, std::string_view id);
 
 // The slot's `enabled` when set; otherwise as the id's rule says: on
 // exactly when a key is configured, off (the local servers and the Codex

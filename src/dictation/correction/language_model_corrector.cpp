@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "dictation/log_target.h"
 #include "log/log.h"
+#include "net/transport_errors.h"
 
 namespace orvane::dictation {
 
@@ -130,7 +131,7 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::organise(std::s
       co_await ai::organize_with_orvane_member(fields, working_text, ai::kVoiceInputRevision, context, 10);
   if (!organised) {
     ai::notify_auth_expired(organised.error().message, &events_);
-    answer.error = organised.error().message;
+    answer.error = net::redact_error_urls(organised.error().message);
     answer.text = std::move(working_text);
     co_return answer;
   }

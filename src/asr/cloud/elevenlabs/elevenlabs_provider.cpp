@@ -2,6 +2,7 @@
 // streams; the others take finished recordings.
 #include "asr/cloud/elevenlabs/elevenlabs_asr.h"
 #include "asr/cloud/elevenlabs/elevenlabs_batch.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
@@ -30,7 +31,7 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
                                    .model = section.model,
                                    .hotwords = std::move(opening.dictionary_terms)};
   auto client = co_await cloud::elevenlabs_asr_connect(std::move(connect));
-  if (!client) co_return fail("ElevenLabs ASR connection failed: " + client.error());
+  if (!client) co_return fail(cloud::realtime_connect_failure("ElevenLabs ASR", client.error()));
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 

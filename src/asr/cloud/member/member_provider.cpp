@@ -25,7 +25,10 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
                                .model = cloud::member_asr_model_or_default(opening.asr.orvane_member),
                                .login_token = std::move(*opening.auth_token),
                                .correction = std::move(opening.member_correction)};
-  co_return co_await cloud::member_asr_open_stream(std::move(connect));
+  auto stream = co_await cloud::member_asr_open_stream(std::move(connect));
+  // An expired login keeps its prefix: the pipeline recognises it by that.
+  if (!stream && !stream.error().starts_with("AUTH_EXPIRED:")) co_return fail("Orvane云端 ASR 连接失败: " + stream.error());
+  co_return stream;
 }
 
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription request) {

@@ -1,6 +1,7 @@
 // OpenAI's realtime transcription, reached with an API key.
 #include "asr/cloud/openai/openai_realtime_asr.h"
 #include "asr/cloud/openai/openai_realtime_batch.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
@@ -22,7 +23,7 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
                                        .endpoint = section.endpoint.value_or(""),
                                        .model = section.model};
   auto client = co_await cloud::openai_realtime_asr_connect(std::move(connect));
-  if (!client) co_return fail("OpenAI Realtime ASR connection failed: " + client.error());
+  if (!client) co_return fail(cloud::realtime_connect_failure("OpenAI Realtime ASR", client.error()));
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 

@@ -154,6 +154,11 @@ std::string http_scheme_endpoint(std::string_view endpoint) {
   return replace_all(replace_all(without_trailing_slashes(endpoint), "wss://", "https://"), "ws://", "http://");
 }
 
+std::string realtime_connect_failure(std::string_view asr, std::string_view failure) {
+  if (failure.starts_with(asr)) return std::string(failure);
+  return fmt::format("{} connection failed: {}", asr, failure);
+}
+
 std::string interrupted_stream_text(std::string_view asr) {
   return fmt::format("{} 连接在转写完成前中断，请重试", asr);
 }

@@ -80,6 +80,10 @@ std::string ws_scheme_endpoint(std::string_view endpoint);
 // The reverse for an HTTP request: "wss://" into "https://", then "ws://" into "http://".
 std::string http_scheme_endpoint(std::string_view endpoint);
 
+// A connect failure as a live dictation shows it: "{asr} connection failed: {}",
+// unless the client's text already names the service ("{asr} 连接失败: ...").
+std::string realtime_connect_failure(std::string_view asr, std::string_view failure);
+
 // "{asr} 连接在转写完成前中断，请重试".
 std::string interrupted_stream_text(std::string_view asr);
 

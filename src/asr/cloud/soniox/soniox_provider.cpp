@@ -1,6 +1,7 @@
 // Soniox's realtime speech service, reached with an API key.
 #include "asr/cloud/soniox/soniox_asr.h"
 #include "asr/cloud/soniox/soniox_batch.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/provider_entries.h"
 #include "core/text.h"
@@ -23,7 +24,7 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
                                .model = section.model,
                                .hotwords = std::move(opening.dictionary_terms)};
   auto client = co_await cloud::soniox_asr_connect(std::move(connect));
-  if (!client) co_return fail("Soniox ASR connection failed: " + client.error());
+  if (!client) co_return fail(cloud::realtime_connect_failure("Soniox ASR", client.error()));
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 

@@ -181,7 +181,7 @@ std::expected<VolcengineServerResponse, VolcengineFrameError> parse_volcengine_r
   auto response = read_volcengine_response(std::string_view(payload).substr(json_start));
   if (!response) {
     log::warn(kLogTarget, "[VolcengineASR] JSON parse failed: {}, payload_bytes={}", response.error(), payload.size());
-    return damaged("Failed to parse response: " + response.error());
+    return damaged(response.error());
   }
   response->protocol_sequence = sequence;
   response->is_last_package = last;

@@ -27,7 +27,8 @@ std::string encode_volcengine_audio_frame(std::int32_t sequence, std::string_vie
 std::string encode_volcengine_audio_samples(std::int32_t sequence, std::span<const std::int16_t> samples, bool last);
 
 // Why a received frame gave no response: the service's error frame (its
-// status code kept, the message for the user) or a damaged frame.
+// status code kept, the message for the user) or a damaged frame (what is
+// wrong with it; the client says "Failed to parse response: " before it).
 struct VolcengineFrameError {
   std::string message;
   std::optional<std::int32_t> service_code{};  // error frames only
