@@ -100,5 +100,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "/v1/chat/completions", kBearer}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A base written with a trailing "/" reaches the same path: the path is
+// joined once, whatever the provider.
+class TrailingSlashBase : public provider_test::ProviderFixture {};
+
+TEST_F(TrailingSlashBase, IsJoinedOnceForEveryProvider) {
+  const struct {
+    const char* id;
+    LmWire wire;
+    const char* target;
+  } cases[] = {
+      {"kimi", LmWire::chat_completions, "/v1/chat/completions"},
+      {"qwen", LmWire::chat_completions, "/v1/chat/completions"},
+      {"zhipu", LmWire::chat_completions, "/v1/chat/completions"},
+      {"siliconflow", LmWire::chat_completions, "/v1/chat/completions"},
+      {"mimo", LmWire::chat_completions, "/v1/chat/completions"},
+      {"volcengine", LmWire::chat_completions, "/v1/chat/completions"},
+      {"deepseek", LmWire::chat_completions, "/v1/chat/completions"},
+      {"claude", LmWire::anthropic_messages, "/v1/messages"},
+      {"openai", LmWire::responses, "/v1/responses"},
+  };
+  for (const auto& c : cases) {
+    server.answer_tool_call(c.wire, std::string(kCorrected));
+    const auto outcome = recover(request(kind_of(c.id), "m", server.base_url() + "//"));
+    ASSERT_TRUE(outcome.has_value()) << c.id << ": " << outcome.error().message;
+    EXPECT_EQ(server.requests().back().target, c.target) << c.id;
+  }
+}
+
 }  // namespace
 }  // namespace orvane::ai

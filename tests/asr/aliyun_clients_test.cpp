@@ -15,6 +15,7 @@
 #include "asr_test_support.h"
 #include "audio/pcm/wav.h"
 #include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
 #include "support/fake_aliyun_server.h"
 #include "support/runtime_options.h"
 #include "support/ws_test_server.h"
@@ -139,6 +140,46 @@ TEST(AliyunQwenClient, ASessionEndedBeforeSessionFinishedFailsWithTheStoredReaso
       EXPECT_TRUE(texts.first.starts_with("<error> WebSocket error: ")) << texts.first;
     }
     EXPECT_EQ(texts.second, closed + ending.second);
+  }
+}
+
+// The service ends the session while audio is still going out: the failed
+// send says how it ended, not that the write was cancelled.
+TEST(AliyunQwenClient, AnAudioSendAfterTheServiceEndedTheSessionSaysHowItEnded) {
+  const struct {
+    std::optional<net::CloseFrame> close;
+    std::string failure;  // its beginning
+  } endings[] = {
+      {net::CloseFrame{1008, "Access denied"}, "WebSocket closed by server: code=Policy, reason=Access denied"},
+      {std::nullopt, "WebSocket error: "},
+  };
+  for (const auto& ending : endings) {
+    test::WsScript script;
+    script.serve = [&ending](test::WsPeer& peer) -> asio::awaitable<void> {
+      auto created = WebSocketMessage::text_message(R"({"type":"session.created"})");
+      co_await peer.send(std::move(created));
+      (void)co_await peer.receive();
+      auto updated = WebSocketMessage::text_message(R"({"type":"session.updated"})");
+      co_await peer.send(std::move(updated));
+      (void)co_await peer.receive();  // the first audio
+      if (ending.close) {
+        auto closing = WebSocketMessage::close_message(*ending.close);
+        co_await peer.send(std::move(closing));
+      }
+    };
+    test::WsTestServer server(std::move(script));
+    core::runtime::Runtime runtime(two_workers());
+    auto failure = block_on(runtime, [&]() -> asio::awaitable<std::string> {
+      QwenConnect connect{.api_key = "k", .url = server.url("/api-ws/v1/realtime")};
+      auto client = co_await aliyun_qwen_asr_connect(std::move(connect));
+      if (!client) co_return "connect: " + client.error();
+      for (int i = 0; i < 500; ++i) {
+        if (auto sent = co_await (*client)->send_audio(kChunk); !sent) co_return sent.error();
+        co_await core::runtime::sleep(std::chrono::milliseconds(5));
+      }
+      co_return std::string("every send went out");
+    });
+    EXPECT_TRUE(failure.starts_with(ending.failure)) << failure;
   }
 }
 

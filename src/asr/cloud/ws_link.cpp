@@ -12,6 +12,10 @@ namespace {
 
 namespace asio = boost::asio;
 using net::WebSocketMessage;
+using namespace std::chrono_literals;
+
+// How long a failed write waits to learn how the connection ended.
+constexpr auto kEndingWait = 1000ms;
 
 }  // namespace
 
@@ -23,7 +27,19 @@ asio::awaitable<Result<void>> WsLink::send(WebSocketMessage message, std::chrono
   auto guard = co_await write_lock_.lock();
   auto sent = co_await core::runtime::timeout(limit, socket_->send_message(std::move(message)));
   if (!sent) co_return fail(fmt::format("WebSocket send timeout ({}s)", limit.count()));
-  if (!*sent) co_return fail("WebSocket send error: " + sent->error().message);
+  if (!*sent) {
+    // A write fails as "Operation canceled" when the service has just closed
+    // or reset the connection; its own close code and reason say why.
+    const std::optional<net::WsEnding> ending = co_await inbox_.ending(kEndingWait);
+    if (ending && ending->close) {
+      const net::CloseFrame& close = *ending->close;
+      if (close.reason.empty()) co_return fail("WebSocket closed by server: code=" + ws_close_code_name(close.code));
+      co_return fail(fmt::format("WebSocket closed by server: code={}, reason={}", ws_close_code_name(close.code),
+                                 close.reason));
+    }
+    if (ending && ending->error) co_return fail("WebSocket error: " + *ending->error);
+    co_return fail("WebSocket send error: " + sent->error().message);
+  }
   co_return Result<void>{};
 }
 

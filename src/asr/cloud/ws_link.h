@@ -39,7 +39,9 @@ class WsLink {
   boost::asio::awaitable<net::WsReceived> receive() { return inbox_.receive(); }
 
   // One message under the write lock, within `limit` counted once the lock is
-  // held: "WebSocket send timeout ({}s)" or "WebSocket send error: {}".
+  // held: "WebSocket send timeout ({}s)", or, when the connection has ended,
+  // "WebSocket closed by server: code={}, reason={}" or "WebSocket error: {}"
+  // (the read error), else "WebSocket send error: {}".
   boost::asio::awaitable<Result<void>> send(net::WebSocketMessage message, std::chrono::seconds limit);
   // A close frame without code or reason within `limit`; the outcome is ignored.
   boost::asio::awaitable<void> send_close(std::chrono::seconds limit);

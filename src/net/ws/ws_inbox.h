@@ -10,17 +10,26 @@
 // task waits on an inbox at a time.
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/runtime/channel.h"
+#include "core/runtime/oneshot.h"
 #include "core/runtime/scoped_task.h"
 #include "net/ws/ws_types.h"
 
 namespace orvane::net {
 
 using WsReceived = std::expected<std::optional<WebSocketMessage>, WsIoError>;
+
+// How a connection ended, as its reading saw it.
+struct WsEnding {
+  std::optional<CloseFrame> close{};  // the peer's close frame, when it had a status code
+  std::optional<std::string> error{};  // the read error that ended it
+};
 
 class WsInbox {
  public:
@@ -30,8 +39,15 @@ class WsInbox {
   // too, which is handed out once).
   boost::asio::awaitable<WsReceived> receive();
 
+  // How the connection ended, waiting at most `limit` for its end: a write
+  // that failed learns from it why (the service closed, the peer reset).
+  // None while it is still open.
+  boost::asio::awaitable<std::optional<WsEnding>> ending(std::chrono::milliseconds limit);
+
  private:
   core::runtime::Receiver<WsReceived> queue_;
+  core::runtime::OneshotReceiver<WsEnding> ended_;
+  std::optional<WsEnding> ending_{};
   core::runtime::ScopedTask<void> pump_;
 };
 
