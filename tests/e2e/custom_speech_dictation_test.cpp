@@ -97,12 +97,13 @@ TEST_F(CustomSpeechDictation, ARefusedRequestShowsTheErrorCardAndKeepsTheRecordi
   EXPECT_EQ(record["error_message"], message);
   const fs::path audio = config_dir() / record["audio_file"].get<std::string>();
   EXPECT_GT(fs::file_size(audio), 48000u) << "the recording is kept for a retry: " << audio;
-  // The card names the record to retry and says what failed.
-  const std::string output = app.output();
-  const auto shown = output.find("[Notification] Showing notification: asr-error");
-  const std::string card = output.substr(shown, output.find('\n', shown) - shown);
-  EXPECT_NE(card.find(R"(\"recordId\":\")" + record["id"].get<std::string>() + R"(\")"), std::string::npos) << card;
-  EXPECT_NE(card.find(R"(\"errorMessage\":\")" + message + R"(\")"), std::string::npos) << card;
+  // The card names the record to retry and says what failed: its detail,
+  // as the notification's log line shows it, once the line has come in whole.
+  const std::string detail = nlohmann::json{{"errorMessage", message}, {"recordId", record["id"]}}.dump();
+  std::string quoted;
+  for (char c : detail) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  EXPECT_TRUE(app.wait_for_output("[Notification] Showing notification: asr-error, device: Some(\"" + quoted + "\")", 30s))
+      << app.output();
 
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
