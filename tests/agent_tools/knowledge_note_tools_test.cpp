@@ -10,6 +10,7 @@
 #include "agent/attachment_fixture.h"
 #include "agent/attachments/attachment_limits.h"
 #include "agent/attachments/note_attachments.h"
+#include "agent/parameter_schema.h"
 #include "agent/reply_checks/attachment_ledger.h"
 #include "agent/tools/inspect_knowledge_asset.h"
 #include "agent/tools/read_knowledge_note.h"
@@ -120,6 +121,32 @@ TEST_F(KnowledgeNoteTools, ReadsANoteWithItsSendableAttachments) {
   EXPECT_EQ(json::parse(plain->output)->at("attachments"), Value::array());
   EXPECT_EQ(plain->preview, "FAQ with 0 attachment(s)");
   EXPECT_EQ(plain->data, (Value{{"attachment_count", 0}}));
+
+  put(knowledge() / "broken.md", "![gone](./assets/gone.png) ![chart](./assets/chart.png)\n");
+  auto broken = read({{"location", "broken.md"}});
+  ASSERT_TRUE(broken) << broken.error();
+  const Value broken_output = *json::parse(broken->output);
+  EXPECT_EQ(broken_output.at("warnings"),
+            Value::array({"A managed attachment reference could not be verified and was omitted from sendable attachments."}));
+  EXPECT_EQ(broken_output.at("attachments").size(), 1u);
+}
+
+TEST(KnowledgeNoteToolDeclarations, OneRequiredStringEach) {
+  const struct {
+    ToolDefinition definition;
+    std::string name;
+    std::string parameter;
+  } cases[] = {{read_knowledge_note_tool_definition(), "read_knowledge_note", "location"},
+               {inspect_knowledge_asset_tool_definition(), "inspect_knowledge_asset", "attachment_ref"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.definition.name, c.name);
+    const Value schema = serialize_json_schema(c.definition.parameters);
+    EXPECT_EQ(schema.at("type"), "object") << c.name;
+    EXPECT_EQ(schema.at("required"), Value::array({c.parameter})) << c.name;
+    EXPECT_EQ(schema.at("properties").at(c.parameter).at("type"), "string") << c.name;
+  }
+  EXPECT_EQ(make_read_knowledge_note_tool()->name(), "read_knowledge_note");
+  EXPECT_EQ(make_inspect_knowledge_asset_tool()->name(), "inspect_knowledge_asset");
 }
 
 TEST_F(KnowledgeNoteTools, LocationRules) {
