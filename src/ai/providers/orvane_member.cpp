@@ -125,6 +125,7 @@ extern const LanguageModelProvider orvane_member{
     .correct = orvane_member_provider::organize_for_correction,
     .endpoint = [](std::string_view base) { return member_agent_endpoint(base, false); },
     .long_output_model = [](std::string_view model) { return model == "orvane-pro"; },
+    .cache_control_marks = true,
     .member_service = true,
     .assistant_timeout_secs = 900,
     .model_call_timeout_secs = 180,

@@ -167,6 +167,10 @@ struct LanguageModelProvider {
   bool (*long_output_model)(std::string_view model) = nullptr;
   // Sends "service_tier": "fast" when the settings' tier, trimmed, is "fast".
   bool sends_service_tier = false;
+  // The chat marks the stable parts of its requests with Anthropic-style
+  // "cache_control" (the Anthropic wire always is); otherwise it sends a
+  // "prompt_cache_key", except on the Gemini wire, which gets neither.
+  bool cache_control_marks = false;
   // Takes a screenshot as an image part; false: the screenshot is dropped
   // and image learning is refused.
   bool takes_images = true;

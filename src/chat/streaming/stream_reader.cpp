@@ -1,0 +1,88 @@
+#include "chat/streaming/stream_reader.h"
+
+#include "chat/streaming/responses_stream.h"
+#include "chat/streaming/terminal_status.h"
+#include "core/text.h"
+#include "json/read_write.h"
+
+namespace orvane::chat {
+
+namespace stream_reader {
+
+using orvane::json::Value;
+
+bool has_finish_reason(const Value& chunk) {
+  const Value* choices = orvane::json::find_member(chunk, "choices");
+  if (!choices || !choices->is_array()) return false;
+  for (const Value& choice : *choices) {
+    const Value* reason = orvane::json::find_member(choice, "finish_reason");
+    if (reason && !reason->is_null()) return true;
+  }
+  return false;
+}
+
+const std::string* event_type(const Value& event) {
+  const Value* type = orvane::json::find_member(event, "type");
+  return type && type->is_string() ? &type->get_ref<const std::string&>() : nullptr;
+}
+
+}  // namespace stream_reader
+
+ChatStreamReader::ChatStreamReader(bool chat_completions, std::string provider_id)
+    : chat_completions_(chat_completions), provider_id_(std::move(provider_id)) {}
+
+std::optional<Result<agent::ModelAnswer>> ChatStreamReader::add_chunk(std::string_view chunk) {
+  auto framed = buffer_.split_sse_events(chunk);
+  if (!framed) return Result<agent::ModelAnswer>(fail(std::move(framed.error())));
+  for (auto& event : *framed) events_.push_back(std::move(event));
+  return std::nullopt;
+}
+
+ChatStreamReader::Step ChatStreamReader::next() {
+  using namespace stream_reader;
+  while (!events_.empty()) {
+    const SseEvent event = std::move(events_.front());
+    events_.pop_front();
+    if (core::trim_white_space(event.data) == "[DONE]") {
+      if (chat_completions_ || completed_) return {std::nullopt, assemble()};
+      return {std::nullopt, fail("Responses stream ended with [DONE] before response.completed")};
+    }
+    auto parsed = orvane::json::parse(event.data);
+    if (!parsed) return {std::nullopt, fail("Chat streaming JSON parse failed: " + parsed.error())};
+    std::optional<StreamSnapshot> snapshot;
+    if (chat_completions_) {
+      completed_ = completed_ || has_finish_reason(*parsed);
+      snapshot = parse_chat_completions_chunk(accumulator_, *parsed);
+    } else {
+      if (const std::string* type = event_type(*parsed)) {
+        if (*type == "response.completed") completed_ = true;
+        if (*type == "response.incomplete" || *type == "response.failed") {
+          return {std::nullopt, fail(responses_stream_terminal_status(*parsed))};
+        }
+      }
+      snapshot = parse_responses_stream_event(accumulator_, *parsed);
+    }
+    if (!snapshot) continue;
+    const Mark mark{accumulator_.text_revision, accumulator_.reasoning.size(), snapshot->has_tool_calls};
+    if (mark == shown_) continue;
+    shown_ = mark;
+    return {snapshot, std::nullopt};
+  }
+  return {};
+}
+
+Result<agent::ModelAnswer> ChatStreamReader::end_of_body() {
+  if (!completed_) return fail("Chat streaming ended before a completion event");
+  return assemble();
+}
+
+Result<agent::ModelAnswer> ChatStreamReader::assemble() {
+  auto body = chat_completions_ ? assemble_chat_completions_stream(std::move(accumulator_))
+                                : assemble_responses_stream(std::move(accumulator_));
+  if (!body) return fail(std::move(body.error()));
+  agent::ModelAnswer answer{provider_id_, std::move(*body)};
+  if (auto status = terminal_status_from_response(answer)) return fail(std::move(*status));
+  return answer;
+}
+
+}  // namespace orvane::chat
