@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/approvals.h"
+#include "chat/events.h"
 #include "chat/running_chat.h"
 #include "core/events.h"
 #include "core/runtime/runtime.h"

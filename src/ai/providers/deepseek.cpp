@@ -29,6 +29,7 @@ extern const LanguageModelProvider deepseek{
     .request_params = [](nlohmann::json& body, std::string_view) { disable_thinking(body); },
     .long_output_model = [](std::string_view model) { return model == "deepseek-v4-pro" || model == "deepseek-v4-flash"; },
     .takes_images = false,
+    .deepseek_tool_turns = true,
 };
 
 }  // namespace orvane::ai::providers

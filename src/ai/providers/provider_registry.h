@@ -178,6 +178,9 @@ struct LanguageModelProvider {
   bool answer_strips_thinking = false;
   // Answers may carry MiniMax's business-error and sensitive-output signs.
   bool minimax_reply_signs = false;
+  // DeepSeek's tool turns: a stored assistant turn with tool calls goes back
+  // with "content": "" (never null), and only such turns replay their reasoning.
+  bool deepseek_tool_turns = false;
 
   // The features around the model.
   // Serves dictation correction only: the chat, the assistant and Total
