@@ -1,0 +1,44 @@
+#pragma once
+// One streamed model request of a chat turn: the body with streaming
+// switched on, the POST on the provider's shared client, and the answer read
+// chunk by chunk, framed into events, shown to an observer as it grows and
+// assembled at the end into the answer a non-streamed request gives. Runs on
+// the chat task. Every wait ends at once on a stop ("cancelled"); connecting
+// with the response head, and every silence between two chunks, may last
+// 120 s; a stream that keeps delivering runs until it ends.
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "agent/llm_client/llm_request.h"
+#include "agent/wire/answer_readers.h"
+#include "chat/streaming/stream_accumulator.h"
+#include "core/result.h"
+#include "core/runtime/cancellation_token.h"
+#include "net/http_client.h"
+
+namespace orvane::chat {
+
+inline constexpr std::chrono::seconds kChatStreamWaitLimit{120};
+
+// Called with each changed snapshot, its work awaited before the next event;
+// a failure ends the read with its text.
+using StreamObserver = std::function<boost::asio::awaitable<Result<void>>(const StreamSnapshot&)>;
+
+// The request body of the provider's wire format with streaming switched on
+// (Chat Completions also asks for the usage; the chat's long answers are allowed).
+orvane::json::Value enable_stream_options(bool chat_completions, const agent::LlmRequest& request);
+
+// Fails at once for a provider whose entry does not stream.
+boost::asio::awaitable<Result<agent::ModelAnswer>> stream_chat_turn(agent::LlmRequest request,
+                                                                    core::runtime::CancellationToken stop,
+                                                                    StreamObserver on_snapshot);
+
+// The body of a 2xx streamed response, read to its end.
+boost::asio::awaitable<Result<agent::ModelAnswer>> read_chat_stream(net::HttpBodyStream body, bool chat_completions,
+                                                                    std::string provider_id,
+                                                                    core::runtime::CancellationToken stop,
+                                                                    StreamObserver on_snapshot);
+
+}  // namespace orvane::chat
