@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agent/destructive_approval.h"
 #include "agent/tools/read_file.h"
 #include "agent/tools/tool_registry.h"
 #include "core/digest.h"
@@ -20,13 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using json::Value;
 using State = RecordedReadRevision::State;
-
-// The destructive-approval store is opaque here: its presence marks a chat run.
-std::shared_ptr<DestructiveApprovalStore> chat_marker() {
-  return std::shared_ptr<DestructiveApprovalStore>(reinterpret_cast<DestructiveApprovalStore*>(new char), [](DestructiveApprovalStore* p) {
-    delete reinterpret_cast<char*>(p);
-  });
-}
 
 class ReadFile : public ::testing::Test {
  protected:
@@ -62,7 +56,7 @@ class ReadFile : public ::testing::Test {
   std::shared_ptr<ToolContext> chat_run() {
     auto context = std::make_shared<ToolContext>();
     context->data_dir = data_;
-    context->approval_store = chat_marker();
+    install_destructive_approval_store(context->approval_store);  // what marks a chat run
     return context;
   }
   ToolOutcome read(Value arguments, const std::shared_ptr<ToolContext>& context) {
