@@ -15,8 +15,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using test::LmWire;
 
-constexpr std::string_view kCorrected = "今天天气很好。";
-constexpr std::string_view kPrompt = "纠正错别字。\n词典：奥尔瓦内\n风格记忆：我喜欢短句";
+constexpr std::string_view kLoggedAnswer = "今天天气很好。";
+constexpr std::string_view kPromptWithNotes = "纠正错别字。\n词典：奥尔瓦内\n风格记忆：我喜欢短句";
 
 struct LoggedProvider {
   const char* id;
@@ -28,14 +28,14 @@ class CorrectionDebugLog : public provider_test::ProviderFixture, public ::testi
 
 TEST_P(CorrectionDebugLog, ShowsTheUsersTextsOnlyByTheirLength) {
   const LoggedProvider& provider = GetParam();
-  server.answer_tool_call(provider.wire, std::string(kCorrected));
+  server.answer_tool_call(provider.wire, std::string(kLoggedAnswer));
   CorrectionRequest correction =
       request(kind_of(provider.id), "gemini-3.5-flash", provider.wire == LmWire::gemini ? server.gemini_base_url() : server.base_url());
-  correction.system_prompt = kPrompt;
+  correction.system_prompt = kPromptWithNotes;
   log::Capture capture;
   const auto outcome = recover(correction);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
-  EXPECT_EQ(outcome->text, kCorrected);
+  EXPECT_EQ(outcome->text, kLoggedAnswer);
 
   const auto lines = capture.messages();
   EXPECT_THAT(lines, Contains(HasSubstr(provider.payload_line)));
