@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "agent/files/read_paging.h"
 #include "core/text.h"
