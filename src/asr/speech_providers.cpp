@@ -1,19 +1,29 @@
 #include "asr/speech_providers.h"
 
-#include "asr/provider_entries.h"
+#include <algorithm>
+#include <array>
+
 #include "audio/capture/hotwords.h"
 #include "core/text.h"
 
 namespace orvane::asr {
 
+#define ORVANE_SPEECH_PROVIDER_ENTRY(name) extern const SpeechProvider name;
+#include "asr/speech_provider_entries.inc"
+#undef ORVANE_SPEECH_PROVIDER_ENTRY
+
 namespace {
 
-constexpr const SpeechProvider* kProviders[] = {
-    &member_speech_provider,          &local_speech_provider,      &volcengine_speech_provider,
-    &aliyun_speech_provider,          &mimo_speech_provider,       &openai_realtime_speech_provider,
-    &elevenlabs_speech_provider,      &stepfun_speech_provider,    &soniox_speech_provider,
-    &custom_speech_provider,
-};
+// Every entry of src/asr, as the build listed them, in the order of `listed_at`.
+const auto kProviders = [] {
+  std::array providers{
+#define ORVANE_SPEECH_PROVIDER_ENTRY(name) &name,
+#include "asr/speech_provider_entries.inc"
+#undef ORVANE_SPEECH_PROVIDER_ENTRY
+  };
+  std::ranges::stable_sort(providers, {}, &SpeechProvider::listed_at);
+  return providers;
+}();
 
 bool selects(const SpeechProvider& provider, std::string_view id) {
   if (provider.id_is_prefix) return id.starts_with(provider.id);

@@ -5,8 +5,9 @@
 // family's file (asr/local/local_provider.cpp, asr/cloud/<family>/...).
 // Callers ask the registry; they never test a provider id themselves.
 //
-// Adding a service: define its entry in its family file, declare it in
-// asr/provider_entries.h and list it in the table (speech_providers.cpp).
+// Adding a service is defining its entry in its family file: the build lists
+// every `extern constinit const SpeechProvider <name>{` line of src/asr in
+// the table (cmake/table_entries.cmake), which `listed_at` orders.
 // Adding a client: set `open_stream` and/or `transcribe` in the entry. The
 // batch pipeline and the retry call `transcribe` (dictation's
 // SpeechRecognizers::transcribe_cloud); a live dictation streams when
@@ -80,6 +81,8 @@ enum class SpeechLocation { device, cloud };
 enum class StreamHints { none, dictionary_terms, hotword_list };
 
 struct SpeechProvider {
+  // Its place in the settings pages' list (and get_available_asr_providers).
+  std::uint8_t listed_at = 0;
   // The service's name in plans and logs: its provider id, or "custom_asr"
   // for the user's OpenAI-compatible endpoints.
   std::string_view name;

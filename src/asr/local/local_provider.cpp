@@ -1,10 +1,11 @@
 // Recognition on this device with the SenseVoice model; it needs its model
 // files, not settings.
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 
 namespace orvane::asr {
 
-constinit const SpeechProvider local_speech_provider{
+extern constinit const SpeechProvider local_speech_provider{
+    .listed_at = 1,
     .name = "local",
     .id = "local",
     .alias = "local_parakeet",

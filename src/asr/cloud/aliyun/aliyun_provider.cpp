@@ -7,7 +7,7 @@
 #include "asr/cloud/aliyun/qwen_realtime_client.h"
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stream_rules.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 
 namespace orvane::asr {
 
@@ -52,7 +52,8 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }  // namespace
 }  // namespace aliyun_provider
 
-constinit const SpeechProvider aliyun_speech_provider{
+extern constinit const SpeechProvider aliyun_speech_provider{
+    .listed_at = 3,
     .name = "aliyun_qwen",
     .id = "aliyun_qwen",
     .missing_settings = &aliyun_provider::missing_settings,

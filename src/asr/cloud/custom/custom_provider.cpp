@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "asr/cloud/custom/custom_batch.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -40,7 +40,8 @@ std::optional<std::string> model_name(const config::AsrConfig& asr, std::string_
 }  // namespace
 }  // namespace custom_provider
 
-constinit const SpeechProvider custom_speech_provider{
+extern constinit const SpeechProvider custom_speech_provider{
+    .listed_at = 9,
     .name = "custom_asr",
     .id = "custom_asr_provider_",
     .id_is_prefix = true,

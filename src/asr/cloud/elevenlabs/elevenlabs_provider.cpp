@@ -4,7 +4,7 @@
 #include "asr/cloud/elevenlabs/elevenlabs_batch.h"
 #include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -38,7 +38,8 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }  // namespace
 }  // namespace elevenlabs_provider
 
-constinit const SpeechProvider elevenlabs_speech_provider{
+extern constinit const SpeechProvider elevenlabs_speech_provider{
+    .listed_at = 6,
     .name = "elevenlabs",
     .id = "elevenlabs",
     .missing_settings = &elevenlabs_provider::missing_settings,

@@ -4,7 +4,7 @@
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/pcm_bytes.h"
 #include "asr/cloud/stream_rules.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
 #include "audio/pcm/resample.h"
 
@@ -53,7 +53,8 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription re
 }  // namespace
 }  // namespace member_provider
 
-constinit const SpeechProvider member_speech_provider{
+extern constinit const SpeechProvider member_speech_provider{
+    .listed_at = 0,
     .name = "orvane_member",
     .id = "orvane_member",
     .needs_login = true,

@@ -2,7 +2,7 @@
 // key; recordings go to it when they are finished.
 #include "asr/cloud/mimo/mimo_batch.h"
 #include "asr/cloud/mimo/mimo_key.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 
 namespace orvane::asr {
 
@@ -17,7 +17,8 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 }  // namespace
 }  // namespace mimo_provider
 
-constinit const SpeechProvider mimo_speech_provider{
+extern constinit const SpeechProvider mimo_speech_provider{
+    .listed_at = 4,
     .name = "mimo",
     .id = "mimo",
     .missing_settings = &mimo_provider::missing_settings,

@@ -3,7 +3,7 @@
 #include "asr/cloud/openai/openai_realtime_batch.h"
 #include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -30,7 +30,8 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }  // namespace
 }  // namespace openai_realtime_provider
 
-constinit const SpeechProvider openai_realtime_speech_provider{
+extern constinit const SpeechProvider openai_realtime_speech_provider{
+    .listed_at = 5,
     .name = "openai_realtime",
     .id = "openai_realtime",
     .missing_settings = &openai_realtime_provider::missing_settings,

@@ -3,7 +3,7 @@
 #include "asr/cloud/soniox/soniox_batch.h"
 #include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -31,7 +31,8 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }  // namespace
 }  // namespace soniox_provider
 
-constinit const SpeechProvider soniox_speech_provider{
+extern constinit const SpeechProvider soniox_speech_provider{
+    .listed_at = 8,
     .name = "soniox",
     .id = "soniox",
     .missing_settings = &soniox_provider::missing_settings,

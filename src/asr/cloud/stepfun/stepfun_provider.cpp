@@ -1,7 +1,7 @@
 // StepFun's transcription service, reached with an API key; recordings go
 // to it when they are finished.
 #include "asr/cloud/stepfun/stepfun_batch.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 
 namespace orvane::asr {
 
@@ -15,7 +15,8 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 }  // namespace
 }  // namespace stepfun_provider
 
-constinit const SpeechProvider stepfun_speech_provider{
+extern constinit const SpeechProvider stepfun_speech_provider{
+    .listed_at = 7,
     .name = "stepfun",
     .id = "stepfun",
     .missing_settings = &stepfun_provider::missing_settings,

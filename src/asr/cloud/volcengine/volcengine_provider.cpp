@@ -4,7 +4,7 @@
 #include "asr/cloud/volcengine/volcengine_client.h"
 #include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/cloud/volcengine/volcengine_hints.h"
-#include "asr/provider_entries.h"
+#include "asr/speech_providers.h"
 
 namespace orvane::asr {
 
@@ -36,7 +36,8 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 }  // namespace
 }  // namespace volcengine_provider
 
-constinit const SpeechProvider volcengine_speech_provider{
+extern constinit const SpeechProvider volcengine_speech_provider{
+    .listed_at = 2,
     .name = "volcengine",
     .id = "volcengine",
     .missing_settings = &volcengine_provider::missing_settings,
