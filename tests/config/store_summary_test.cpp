@@ -35,6 +35,37 @@ TEST(ConfigSummary, CredentialsCountOnlyWithContent) {
   EXPECT_FALSE(collect_credential_paths(custom, false).contains("ai.providers.custom_providers.custom_provider_x.endpoint"));
 }
 
+// Each speech id's switch and credentials, as its settings rule says where they live.
+TEST(ConfigSummary, SpeechSwitchAndCredentialsFollowTheProvidersRule) {
+  struct Case {
+    const char* provider;
+    const char* enabled;
+    bool credential;
+  };
+  const Case cases[] = {
+      {"local_parakeet", "disabled", true},
+      {"aliyun_qwen", "enabled", true},  // its section is "asr.aliyun"
+      {"soniox", "disabled", true},
+      {"orvane_member", "enabled", false},  // nobody is signed in
+      {"custom_asr_provider_x", "enabled", true},
+      {"custom_asr_provider_y", "missing", false},
+      {"unheard_of", "missing", false},
+  };
+  for (const Case& c : cases) {
+    AppConfig config = default_app_config();
+    config.asr.provider = c.provider;
+    config.asr.aliyun.enabled = true;
+    config.asr.aliyun.api_key = "sk-aliyun";
+    config.asr.soniox.enabled = false;
+    config.asr.soniox.api_key = "sk-soniox";
+    config.asr.orvane_member.enabled = true;
+    config.asr.custom_providers.push_back({"custom_asr_provider_x", "X", true, "https://x.example", "k", "m", {}});
+    const ConfigSummary summary = build_config_summary(config);
+    EXPECT_EQ(summary.asr_enabled, c.enabled) << c.provider;
+    EXPECT_EQ(summary.asr_credential, c.credential) << c.provider;
+  }
+}
+
 TEST(ConfigSummary, AudioAndCaseInsensitiveCredentialKeys) {
   AppConfig config = default_app_config();
   const std::pair<std::optional<std::string>, std::string> audio[] = {

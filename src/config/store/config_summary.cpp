@@ -10,6 +10,7 @@
 #include "config/ai/provider_ids.h"
 #include "config/ai/provider_settings.h"
 #include "config/ai/provider_settings_rules.h"
+#include "config/asr/speech_settings_rules.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"
 #include "core/text.h"
@@ -43,8 +44,6 @@ std::string summary_model_label(const std::optional<std::string>& model) {
   return label.empty() || label == "unknown" ? "unset" : label;
 }
 
-bool is_member_id(std::string_view id) { return id == "orvane_member" || id == "kestova_member"; }
-
 std::string switch_label(const std::optional<bool>& on) {
   if (!on) return "missing";
   return *on ? "enabled" : "disabled";
@@ -52,18 +51,9 @@ std::string switch_label(const std::optional<bool>& on) {
 
 std::string asr_enabled_label(const AsrConfig& asr) {
   const std::string& id = asr.provider;
-  if (id == "local") return switch_label(asr.local_enabled);
-  if (id == "local_parakeet") return switch_label(asr.local_parakeet_enabled);
-  if (id == "aliyun_qwen") return switch_label(asr.aliyun.enabled);
-  if (id == "volcengine") return switch_label(asr.volcengine.enabled);
-  if (id == "stepfun") return switch_label(asr.stepfun.enabled);
-  if (id == "mimo") return switch_label(asr.mimo.enabled);
-  if (id == "soniox") return switch_label(asr.soniox.enabled);
-  if (id == "elevenlabs") return switch_label(asr.elevenlabs.enabled);
-  if (id == "openai_realtime") return switch_label(asr.openai_realtime.enabled);
-  if (id == "orvane_member") return switch_label(asr.orvane_member.enabled);
-  if (id == "kestova_member") return switch_label(asr.kestova_member.enabled);
-  if (id.starts_with("custom_asr_provider_"))
+  if (const SpeechSettingsRule* rule = find_speech_settings_rule(id))
+    return rule->enabled ? switch_label(rule->enabled(asr)) : "missing";
+  if (id.starts_with(kCustomSpeechProviderIdPrefix))
     for (const CustomAsrProviderConfig& custom : asr.custom_providers)
       if (custom.id == id) return switch_label(custom.enabled);
   return "missing";
@@ -71,11 +61,19 @@ std::string asr_enabled_label(const AsrConfig& asr) {
 
 bool asr_credential(const AppConfig& config, const CredentialPaths& paths) {
   const std::string& id = config.asr.provider;
-  if (id == "local" || id == "local_parakeet") return true;
-  if (is_member_id(id)) return signed_in(config);
-  if (id == "aliyun_qwen") return has_credentials_under(paths, "asr.aliyun");
-  if (id.starts_with("custom_asr_provider_"))
+  const SpeechSettingsRule* rule = find_speech_settings_rule(id);
+  if (!rule && id.starts_with(kCustomSpeechProviderIdPrefix))
     return has_credentials_under(paths, "asr.custom_providers." + sanitize_log_label(id));
+  if (!rule) return has_credentials_under(paths, "asr." + sanitize_log_label(id));
+  switch (rule->credential) {
+    case SpeechCredential::none:
+      return true;
+    case SpeechCredential::login_token:
+      return signed_in(config);
+    case SpeechCredential::settings:
+      break;
+  }
+  if (!rule->section.empty()) return has_credentials_under(paths, std::string(rule->section));
   return has_credentials_under(paths, "asr." + sanitize_log_label(id));
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// Where each speech provider id keeps its settings, one rule per id: the
+// switch of its section and where the settings summary finds its
+// credentials. What the service does with its settings is the speech
+// table's business (asr/speech_providers.h); the configuration, below it,
+// reads these rules.
+#include <optional>
+#include <string_view>
+
+#include "config/asr/asr_config.h"
+
+namespace orvane::config {
+
+// What the settings summary counts as a speech provider's credentials.
+enum class SpeechCredential {
+  settings,     // keys under its section (`section`, or "asr.<id>")
+  none,         // nothing: it runs on this machine
+  login_token,  // the account's sign-in
+};
+
+struct SpeechSettingsRule {
+  std::string_view id;
+  // The switch of its section; null: it has none.
+  std::optional<bool> (*enabled)(const AsrConfig& asr) = nullptr;
+  SpeechCredential credential = SpeechCredential::settings;
+  // The section's key when it is not "asr.<id>".
+  std::string_view section = {};
+};
+
+// Every id beginning with this prefix names one of the user's own endpoints
+// (an entry of `custom_providers`).
+inline constexpr std::string_view kCustomSpeechProviderIdPrefix = "custom_asr_provider_";
+
+// The rule of an id (exact); none for the user's own endpoints and unknown ids.
+const SpeechSettingsRule* find_speech_settings_rule(std::string_view id);
+
+}  // namespace orvane::config
