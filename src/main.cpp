@@ -3,6 +3,7 @@
 
 #include "app/startup/run.h"
 #include "platform/app_identity.h"
+#include "platform/embedded_asset_table.h"
 #include "platform/linux/process_arguments.h"
 #include "sandbox/runner_entry.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   });
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
-  const auto outcome = orvane::app::startup::run(args);
+  const auto outcome = orvane::app::startup::run(args, orvane::platform::front_end_assets());
   // After an update the application is gone and the process becomes the new version.
   if (outcome.replacement) orvane::update::replace_process(*outcome.replacement, args);
   return outcome.exit_code;

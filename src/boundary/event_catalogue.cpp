@@ -1,7 +1,9 @@
 #include "boundary/event_catalogue.h"
 
 #include "agent/events_json.h"
+#include "boundary/common_shapes.h"
 #include "chat/events_json.h"
+#include "json/record.h"
 #include "history/records_json.h"
 
 namespace orvane::boundary {
@@ -11,42 +13,46 @@ namespace {
 Shape text() { return shape<std::string>(); }
 Member text_member(std::string_view key, bool optional = false) { return {key, text(), optional}; }
 
-// Payloads the front end only logs.
-Shape logged() { return unknown_shape(); }
+Shape text_or_null() { return or_null(text()); }
+
+// The local model download's progress as the model page follows it.
+Shape model_download_status() {
+  return object({text_member("modelType"),
+                 text_member("stage"),
+                 {"progress", or_null(shape<double>())},
+                 {"message", text_or_null()},
+                 {"inProgress", shape<bool>()},
+                 {"error", text_or_null()}});
+}
 
 std::vector<EventSignature> declared_events() {
-  const Shape audio_device = object({text_member("id"),
-                                     text_member("name"),
-                                     text_member("device_type"),
-                                     {"score", shape<double>()},
-                                     {"is_default", shape<bool>()},
-                                     {"resolved_device_name", text(), true},
-                                     {"resolved_device_type", text(), true}});
   return {
       {"backend-ready", null_shape()},
       {"auth-expired", null_shape()},
       {"analytics-success", object({text_member("event_name")})},
       {"analytics-failed", object({text_member("event_name"), text_member("error")})},
-      {"recording-status-changed", one_of({"idle", "recording", "processing", "cancelled"})},
-      {"recording-mode-changed", logged()},
+      {"recording-status-changed", recording_status()},
+      {"recording-mode-changed", one_of({"none", "press-hold", "toggle"})},
       {"active-function-changed", object({{"function", one_of({"input", "assistant"})}, {"aiEnabled", shape<bool>()}})},
       {"recording-warning", null_shape()},
       {"recording-limit-reached", null_shape()},
       {"real-time-volume", object({text_member("device_id"), {"rms_level", shape<double>()}})},
-      {"recording-error", logged()},
-      {"partial-text", logged()},
-      {"asr-error", logged()},
-      {"microphone-error", logged()},
-      {"audio-devices-changed", list_of(audio_device)},
+      {"recording-error", text()},
+      // The overlay's live text and its processing state.
+      {"partial-text", text()},
+      {"status-change", text()},
+      {"asr-error", text()},
+      {"microphone-error", text()},
+      {"audio-devices-changed", list_of(audio_device())},
       {"audio-device-changed", or_null(text())},
-      {"audio-device-fallback", logged()},
-      {"audio-stream-error", logged()},
-      {"microphone-low-volume", logged()},
+      {"audio-device-fallback", text()},
+      {"audio-stream-error", text()},
+      {"microphone-low-volume", text()},
       {"audio-device-disconnected", null_shape()},
-      {"audio-device-auto-reverted", logged()},
+      {"audio-device-auto-reverted", text()},
       {"transcription-added", shape<history::TranscriptionRecord>()},
       {"transcription-updated", shape<history::TranscriptionRecord>()},
-      {"transcription-saved", logged()},
+      {"transcription-saved", text()},
       {"transcriptions-changed", null_shape()},
       {"agent-event", with_members(shape<agent::AgentEvent>(),
                                    {{"profile", shape<agent::AgentProfile>()}, {"run_id", text(), true}})},
@@ -57,14 +63,14 @@ std::vector<EventSignature> declared_events() {
                {"assetsChanged", shape<bool>(), true},
                {"knowledgeChanged", shape<bool>(), true}})},
       {"skills-changed", null_shape()},
-      {"model-download-status", logged()},
-      {"model-download-completed", logged()},
-      {"model-warmup-started", logged()},
+      {"model-download-status", model_download_status()},
+      {"model-download-completed", object({text_member("modelType")})},
+      {"model-warmup-started", null_shape()},
+      {"model-warmup-completed", null_shape()},
+      {"model-warmup-failed", text()},
       {"update-download-progress", object({{"chunkLength", shape<double>()}, {"contentLength", or_null(shape<double>())}})},
       {"local-codex-login-started", object({text_member("verification_url", true), text_member("auth_url", true)})},
       {"total-recall-updated", null_shape()},
-      {"total-recall-event-added", logged()},
-      {"total-recall-episode-updated", logged()},
       // The notification cards, sent to the notification window alone.
       {"show-warning-notification", null_shape()},
       {"show-ended-notification", null_shape()},

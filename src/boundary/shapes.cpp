@@ -6,10 +6,6 @@ Shape null_shape() {
   return [](json::TypeScriptDeclarations&) { return std::string("null"); };
 }
 
-Shape unknown_shape() {
-  return [](json::TypeScriptDeclarations&) { return std::string("unknown"); };
-}
-
 Shape one_of(std::initializer_list<std::string_view> texts) {
   std::string type;
   for (const auto text : texts) type += (type.empty() ? "" : " | ") + json::typescript_string(text);

@@ -24,7 +24,6 @@ Shape shape() {
 }
 
 Shape null_shape();
-Shape unknown_shape();
 // One of these texts.
 Shape one_of(std::initializer_list<std::string_view> texts);
 Shape list_of(Shape item);

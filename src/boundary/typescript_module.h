@@ -1,12 +1,23 @@
 #pragma once
 // The front end's generated boundary module (web/src/bridge/native.generated.ts):
-// the interfaces of the records that cross it, the `Commands` map from each
-// command name to its arguments and result, and the `Events` map from each
-// event name to its payload.
+// every command the native side registers, with the TypeScript of its argument
+// object and answer, every event of the catalogue with its payload, and the
+// interfaces of the records they name.
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "json/type_script.h"
 
 namespace orvane::boundary {
 
-std::string typescript_module();
+struct CommandTypes {
+  std::string_view name;
+  std::string (*args)(json::TypeScriptDeclarations&);
+  std::string (*result)(json::TypeScriptDeclarations&);
+};
+
+// `commands` sorted by name.
+std::string typescript_module(std::span<const CommandTypes> commands);
 
 }  // namespace orvane::boundary

@@ -23,6 +23,7 @@ struct RecordTraits<history::HistoryClearResult> {
   static constexpr auto fields =
       std::tuple{field("partial_success", &T::partial_success), field("failed_scopes", &T::failed_scopes)};
 };
+template struct RecordCodec<history::HistoryClearResult>;
 }  // namespace orvane::json
 
 namespace orvane::history {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "json/record_codec.h"
 
 namespace orvane::history {
 
@@ -22,3 +23,10 @@ Result<HistoryClearResult> recordings_maintenance(const std::filesystem::path& c
 std::string write_clear_result(const HistoryClearResult& result);
 
 }  // namespace orvane::history
+
+// Their JSON, compiled once in the .cpp.
+namespace orvane::json {
+template <>
+struct Codec<history::HistoryClearResult> : RecordCodec<history::HistoryClearResult> {};
+extern template struct RecordCodec<history::HistoryClearResult>;
+}  // namespace orvane::json

@@ -107,7 +107,8 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // rewrites config.json, and load_chat_session and clear_chat_session read
   // and delete the chat's file: async, off the main thread.
   EXPECT_EQ(sync, 24u);
-  EXPECT_EQ(no_args, 22u);
+  // A body that takes no argument record never sees the payload.
+  EXPECT_EQ(no_args, 58u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {

@@ -1,30 +1,41 @@
-// Writes the front end's generated boundary module (boundary/typescript_module.h)
+// Writes the front end's generated boundary module (app/ipc/front_end_boundary.h)
 // to the path given, leaving the file untouched when it already holds that text
-// so that the front end is not rebuilt for nothing.
+// so that the front end is not rebuilt for nothing. The stamp is written only
+// with the module (or when it is missing), for the build's restat.
 //
-//   orvane_web_boundary <web/src/bridge/native.generated.ts>
+//   orvane_web_boundary <web/src/bridge/native.generated.ts> <stamp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "boundary/typescript_module.h"
+#include "app/ipc/front_end_boundary.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: orvane_web_boundary <output.ts>\n");
-    return 2;
-  }
-  const std::string text = orvane::boundary::typescript_module();
-  std::ostringstream current;
-  if (std::ifstream existing(argv[1], std::ios::binary); existing) current << existing.rdbuf();
-  if (current.str() == text) return 0;
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+namespace {
+
+bool write_file(const char* path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) {
-    std::fprintf(stderr, "orvane_web_boundary: cannot write %s\n", argv[1]);
-    return 1;
+  if (out) return true;
+  std::fprintf(stderr, "orvane_web_boundary: cannot write %s\n", path);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: orvane_web_boundary <output.ts> <stamp>\n");
+    return 2;
   }
+  const std::string text = orvane::app::ipc::front_end_boundary_module();
+  std::ostringstream current;
+  if (std::ifstream existing(argv[1], std::ios::binary); existing) current << existing.rdbuf();
+  const bool changed = current.str() != text;
+  if (changed && !write_file(argv[1], text)) return 1;
+  std::error_code error;
+  if ((changed || !std::filesystem::exists(argv[2], error)) && !write_file(argv[2], "")) return 1;
   return 0;
 }

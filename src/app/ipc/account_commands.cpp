@@ -24,7 +24,7 @@ Result<account::AccountContext> account_context(const CommandCall& call) {
 
 // The records go out with their keys in the order the front end reads them.
 template <class T>
-Result<platform::CommandOutput> record_output(Result<T> record) {
+Result<Answer<T>> record_output(Result<T> record) {
   if (!record) return fail(std::move(record.error()));
   return platform::CommandOutput::json_text(json::write_compact(*record));
 }
@@ -36,97 +36,73 @@ Result<platform::CommandOutput> record_output(Result<T> record) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask wechat_get_authorize_url(CommandCall) {
+Task<Answer<account::WechatAuthorizeResult>> wechat_get_authorize_url(CommandCall) {
   co_return account_commands::record_output(co_await account::wechat_get_authorize_url());
 }
 
-platform::CommandTask wechat_poll_login(CommandCall call) {
-  auto state = call.arg<std::string>("state");
-  if (!state) co_return fail(state.error());
-  co_return account_commands::record_output(co_await account::wechat_poll_login(std::move(*state)));
+Task<Answer<account::WechatPollResult>> wechat_poll_login(CommandCall, WechatStateArgs args) {
+  co_return account_commands::record_output(co_await account::wechat_poll_login(std::move(args.state)));
 }
 
-platform::CommandTask login_with_wechat_code(CommandCall call) {
-  auto code = call.arg<std::string>("code");
-  if (!code) co_return fail(code.error());
+Task<Answer<account::LoginResult>> login_with_wechat_code(CommandCall call, WechatCodeArgs args) {
   auto context = account_commands::account_context(call);
   if (!context) co_return fail(context.error());
   co_return account_commands::record_output(
-      co_await account::login_with_wechat_code(std::move(*code), std::move(*context)));
+      co_await account::login_with_wechat_code(std::move(args.code), std::move(*context)));
 }
 
-platform::CommandTask google_get_authorize_url(CommandCall) {
+Task<Answer<account::WechatAuthorizeResult>> google_get_authorize_url(CommandCall) {
   co_return account_commands::record_output(co_await account::google_get_authorize_url());
 }
 
-platform::CommandTask google_poll_login(CommandCall call) {
-  auto state = call.arg<std::string>("state");
-  if (!state) co_return fail(state.error());
-  co_return account_commands::record_output(co_await account::google_poll_login(std::move(*state)));
+Task<Answer<account::WechatPollResult>> google_poll_login(CommandCall, WechatStateArgs args) {
+  co_return account_commands::record_output(co_await account::google_poll_login(std::move(args.state)));
 }
 
-platform::CommandTask login_with_supabase_auth_code(CommandCall call) {
-  auto code = call.arg<std::string>("code");
-  if (!code) co_return fail(code.error());
+Task<Answer<account::LoginResult>> login_with_supabase_auth_code(CommandCall call, WechatCodeArgs args) {
   auto context = account_commands::account_context(call);
   if (!context) co_return fail(context.error());
   co_return account_commands::record_output(
-      co_await account::login_with_supabase_auth_code(std::move(*code), std::move(*context)));
+      co_await account::login_with_supabase_auth_code(std::move(args.code), std::move(*context)));
 }
 
-platform::CommandTask login_with_supabase_callback(CommandCall call) {
-  auto url = call.arg<std::string>("callbackUrl");
-  if (!url) co_return fail(url.error());
-  auto expected = call.arg<std::string>("expectedState");
-  if (!expected) co_return fail(expected.error());
+Task<Answer<account::LoginResult>> login_with_supabase_callback(CommandCall call, LoginCallbackArgs args) {
   auto context = account_commands::account_context(call);
   if (!context) co_return fail(context.error());
-  auto login = co_await account::login_with_supabase_callback(*url, std::move(*expected), std::move(*context));
-  call.app().deep_links.forget(*url);
+  auto login = co_await account::login_with_supabase_callback(args.callback_url, std::move(args.expected_state),
+                                                              std::move(*context));
+  call.app().deep_links.forget(args.callback_url);
   co_return account_commands::record_output(std::move(login));
 }
 
-platform::CommandTask fetch_user_profile(CommandCall call) {
+Task<Answer<config::UserProfile>> fetch_user_profile(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   co_return account_commands::record_output(co_await account::fetch_user_profile(*(*state)->auth_token));
 }
 
-platform::CommandTask logout(CommandCall call) {
+Task<void> logout(CommandCall call) {
   auto context = account_commands::account_context(call);
   if (!context) co_return fail(context.error());
   co_await account::logout(std::move(*context));
-  co_return json::Value(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask get_user_id(CommandCall) {
+Task<std::optional<std::string>> get_user_id(CommandCall) {
   auto lookup = [] { return account::load_or_create_app_identity(); };
-  const std::optional<std::string> id = co_await core::runtime::spawn_blocking(std::move(lookup));
-  co_return id ? json::Value(*id) : json::Value(nullptr);
+  co_return co_await core::runtime::spawn_blocking(std::move(lookup));
 }
 
-platform::CommandTask send_analytics_event(CommandCall call) {
-  auto name = call.arg<std::string>("eventName");
-  if (!name) co_return fail(name.error());
-  auto extra = call.optional_arg<json::Value>("extra");
-  if (!extra) co_return fail(extra.error());
-  account::track_analytics_event({&call.app().events, &call.app().runtime}, std::move(*name), std::move(*extra));
-  co_return json::Value(nullptr);
+Task<void> send_analytics_event(CommandCall call, AnalyticsEventArgs args) {
+  account::track_analytics_event({&call.app().events, &call.app().runtime}, std::move(args.event_name),
+                                 std::move(args.extra));
+  co_return Result<void>();
 }
 
-platform::CommandTask submit_onboarding_role(CommandCall call) {
-  auto key = call.arg<std::string>("roleKey");
-  if (!key) co_return fail(key.error());
-  auto detail = call.optional_arg<std::string>("roleDetail");
-  if (!detail) co_return fail(detail.error());
-  auto version = call.arg<std::uint32_t>("onboardingFlowVersion");
-  if (!version) co_return fail(version.error());
-  auto locale = call.optional_arg<std::string>("systemLocale");
-  if (!locale) co_return fail(locale.error());
-  account::OnboardingRole role{std::move(*key), std::move(*detail), *version, std::move(*locale)};
-  auto submitted = co_await account::submit_onboarding_role(std::move(role));
-  if (!submitted) co_return fail(std::move(submitted.error()));
-  co_return json::Value(nullptr);
+Task<void> submit_onboarding_role(CommandCall, OnboardingRoleArgs args) {
+  account::OnboardingRole role{std::move(args.role_key), std::move(args.role_detail), args.onboarding_flow_version,
+                               std::move(args.system_locale)};
+  co_return co_await account::submit_onboarding_role(std::move(role));
 }
 
 #pragma GCC diagnostic pop

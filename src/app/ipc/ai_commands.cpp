@@ -2,7 +2,6 @@
 
 #include "ai/correction_test.h"
 #include "ai/openrouter_endpoints.h"
-#include "app/ipc/config_argument.h"
 #include "chat/test_ai_chat_command.h"
 #include "config/name_tables.h"
 #include "core/runtime/blocking.h"
@@ -13,24 +12,15 @@
 
 namespace orvane::app::ipc {
 
-namespace {
-
-using json = nlohmann::json;
-
-}  // namespace
-
 // g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
 // for these coroutines; the frame is allocated and freed by the same class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask test_ai_correction(CommandCall call) {
+Task<std::string> test_ai_correction(CommandCall call, CorrectionTestArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto config = app_config_arg(call, "config");
-  if (!config) co_return fail(config.error());
-  auto test_text = call.optional_arg<std::string>("testText");
-  if (!test_text) co_return fail(test_text.error());
+  config::AppConfig* config = &args.config.config;
 
   // The prompt carries the same dictionary, style and skills as a dictation's.
   auto read_memory = [] { return std::pair{memory::dictionary_prompt_lines(), memory::style_text()}; };
@@ -39,20 +29,13 @@ platform::CommandTask test_ai_correction(CommandCall call) {
       skills::cached_skills(**state), config::parse_organize_level(config->voice_input_organize_level));
   ai::CorrectionTestContext context{(*state)->auth_token->get(), std::move(dictionary), std::move(style),
                                     std::move(skills)};
-  auto report = co_await ai::test_ai_correction(std::move(*config), std::move(*test_text), std::move(context));
-  if (!report) co_return fail(report.error());
-  co_return json(std::move(*report));
+  co_return co_await ai::test_ai_correction(std::move(*config), std::move(args.test_text), std::move(context));
 }
 
-platform::CommandTask test_ai_chat(CommandCall call) {
+Task<std::string> test_ai_chat(CommandCall call, ChatTestArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto config = app_config_arg(call, "config");
-  if (!config) co_return fail(config.error());
-  auto context = call.arg<std::string>("context");
-  if (!context) co_return fail(context.error());
-  auto question = call.arg<std::string>("question");
-  if (!question) co_return fail(question.error());
+  config::AppConfig* config = &args.config.config;
 
   // The assistant's prompt carries the user's dictionary, memory and skills
   // (all of them, whatever the dictation's organise level).
@@ -63,23 +46,40 @@ platform::CommandTask test_ai_chat(CommandCall call) {
                                        skills::voice_skills_section(skills::cached_skills(*app_state), level)};
   };
   chat::AiChatTestSources sources{app_state->auth_token->get(), std::move(prompt_inputs)};
-  auto report = co_await chat::test_ai_chat_command(std::move(*config), std::move(*context), std::move(*question),
-                                                    std::move(sources));
-  if (!report) co_return fail(report.error());
-  co_return json(std::move(*report));
+  co_return co_await chat::test_ai_chat_command(std::move(*config), std::move(args.context), std::move(args.question),
+                                                std::move(sources));
 }
 
-platform::CommandTask list_openrouter_model_endpoints(CommandCall call) {
+Task<Answer<OpenRouterEndpoints>> list_openrouter_model_endpoints(CommandCall call, ModelArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto model = call.arg<std::string>("model");
-  if (!model) co_return fail(model.error());
   config::AppConfig config = (*state)->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
-  auto listed = co_await ai::list_openrouter_model_endpoints(std::move(config), std::move(*model));
+  auto listed = co_await ai::list_openrouter_model_endpoints(std::move(config), std::move(args.model));
   if (!listed) co_return fail(listed.error());
   co_return platform::CommandOutput::json_text(listed->dump());
 }
 
 #pragma GCC diagnostic pop
+
+boundary::Shape openrouter_endpoints_shape() {
+  using boundary::object;
+  using boundary::or_null;
+  using boundary::shape;
+  auto number = [] { return or_null(shape<double>()); };
+  auto percentiles = [&number] {
+    return or_null(object({{"p50", number()}, {"p75", number()}, {"p90", number()}, {"p99", number()}}));
+  };
+  // One upstream provider of the model; null for what it did not report.
+  return boundary::list_of(object({{"name", shape<std::string>()},
+                                   {"provider_name", shape<std::string>()},
+                                   {"tag", shape<std::string>()},
+                                   {"status", or_null(shape<std::int64_t>())},
+                                   {"supported_parameters", boundary::list_of(shape<std::string>())},
+                                   {"uptime_last_30m", number()},
+                                   {"uptime_last_5m", number()},
+                                   {"uptime_last_1d", number()},
+                                   {"latency_last_30m", percentiles()},
+                                   {"throughput_last_30m", percentiles()}}));
+}
 
 }  // namespace orvane::app::ipc

@@ -7,7 +7,6 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using json = nlohmann::json;
 
 }  // namespace
 
@@ -17,62 +16,58 @@ using json = nlohmann::json;
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Device queries and configuration saves block: they run on the blocking pool.
-platform::CommandTask list_audio_devices(CommandCall call) {
+Task<Answer<AudioDeviceList>> list_audio_devices(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
-  auto list = [services = (*audio)->services]() -> Result<json> {
+  auto list = [services = (*audio)->services]() -> Result<Answer<AudioDeviceList>> {
     auto listed = audio::list_audio_devices(*services);
     if (!listed) return fail(listed.error());
-    return json::parse(listed->dump());
+    return json::Value::parse(listed->dump());
   };
   co_return co_await core::runtime::spawn_blocking(std::move(list));
 }
 
-platform::CommandTask set_audio_device(CommandCall call) {
+Task<void> set_audio_device(CommandCall call, DeviceIdArgs args) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
-  auto device_id = call.arg<std::string>("deviceId");
-  if (!device_id) co_return fail(device_id.error());
-  auto set = [services = (*audio)->services, id = std::move(*device_id)] {
-    return null_or_error(audio::set_audio_device(*services, id));
+  auto set = [services = (*audio)->services, id = std::move(args.device_id)] {
+    return audio::set_audio_device(*services, id);
   };
   co_return co_await core::runtime::spawn_blocking(std::move(set));
 }
 
-platform::CommandTask start_volume_monitoring(CommandCall call) {
+Task<void> start_volume_monitoring(CommandCall call, DeviceIdArgs args) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
-  auto device_id = call.arg<std::string>("deviceId");
-  if (!device_id) co_return fail(device_id.error());
-  auto start = [services = (*audio)->services, id = std::move(*device_id)] {
-    return null_or_error(audio::start_volume_monitoring(*services, id));
+  auto start = [services = (*audio)->services, id = std::move(args.device_id)] {
+    return audio::start_volume_monitoring(*services, id);
   };
   co_return co_await core::runtime::spawn_blocking(std::move(start));
 }
 
-platform::CommandTask stop_volume_monitoring(CommandCall call) {
+Task<void> stop_volume_monitoring(CommandCall call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) co_return fail(audio.error());
-  auto stop = [services = (*audio)->services] { return null_or_error(audio::stop_volume_monitoring(*services)); };
+  auto stop = [services = (*audio)->services] { return audio::stop_volume_monitoring(*services); };
   co_return co_await core::runtime::spawn_blocking(std::move(stop));
 }
 
 #pragma GCC diagnostic pop
 
-Result<json> start_device_monitoring(CommandCall& call) {
+Result<void> start_device_monitoring(CommandCall& call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) return fail(audio.error());
   const auto& capture = (*audio)->services->capture;
   audio::start_audio_device_monitor(call.app().runtime, (*audio)->device_monitor, capture.host, capture.cache,
                                     capture.app);
-  return json(nullptr);
+  return {};
 }
 
-Result<json> stop_device_monitoring(CommandCall& call) {
+Result<void> stop_device_monitoring(CommandCall& call) {
   auto audio = call.managed(&ManagedStates::audio, "state");
   if (!audio) return fail(audio.error());
   audio::stop_device_monitoring(*(*audio)->device_monitor);
-  return json(nullptr);
+  return {};
 }
 
 }  // namespace orvane::app::ipc

@@ -15,12 +15,12 @@ namespace orvane::app::ipc {
 
 // The session file is read on the blocking pool; written as text, so the
 // records keep their keys in declared order.
-platform::CommandTask load_chat_session(CommandCall call) {
+Task<Answer<chat::ChatSession>> load_chat_session(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto chat = call.managed(&ManagedStates::chat, "chat");
   if (!chat) co_return fail(chat.error());
-  auto job = [chat = *chat]() -> Result<platform::CommandOutput> {
+  auto job = [chat = *chat]() -> Result<Answer<chat::ChatSession>> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
     (void)memory::load_soul_prompt(*config_dir, true);  // makes sure the soul file exists
@@ -31,38 +31,33 @@ platform::CommandTask load_chat_session(CommandCall call) {
 }
 
 // Refused while a chat runs: its next save would bring the conversation back.
-platform::CommandTask clear_chat_session(CommandCall call) {
+Task<void> clear_chat_session(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto chat = call.managed(&ManagedStates::chat, "chat");
   if (!chat) co_return fail(chat.error());
   if (auto busy = (*chat)->running.busy_message()) co_return fail(std::move(*busy));
-  auto job = [chat = *chat]() -> Result<platform::CommandOutput> {
+  auto job = [chat = *chat]() -> Result<void> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
-    if (auto deleted = chat->sessions.delete_chat_session_file(*config_dir); !deleted) return fail(deleted.error());
-    return platform::CommandOutput(nlohmann::json(nullptr));
+    return chat->sessions.delete_chat_session_file(*config_dir);
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
 #pragma GCC diagnostic pop
 
-Result<nlohmann::json> stop_chat_message(CommandCall& call) {
+Result<bool> stop_chat_message(CommandCall& call) {
   if (auto state = call.app_state(); !state) return fail(state.error());
   auto chat = call.managed(&ManagedStates::chat, "chat");
   if (!chat) return fail(chat.error());
-  return nlohmann::json((*chat)->running.stop());
+  return (*chat)->running.stop();
 }
 
-Result<nlohmann::json> resolve_chat_approval(CommandCall& call) {
-  auto approval_id = call.arg<std::string>("approvalId");
-  if (!approval_id) return fail(approval_id.error());
-  auto approved = call.arg<bool>("approved");
-  if (!approved) return fail(approved.error());
+Result<void> resolve_chat_approval(CommandCall& call, const ChatApprovalArgs& args) {
   auto chat = call.managed(&ManagedStates::chat, "chat");
   if (!chat) return fail(chat.error());
-  return null_or_error(chat::resolve_chat_approval_request((*chat)->approvals, *approval_id, *approved));
+  return chat::resolve_chat_approval_request((*chat)->approvals, args.approval_id, args.approved);
 }
 
 }  // namespace orvane::app::ipc

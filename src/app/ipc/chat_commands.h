@@ -1,13 +1,26 @@
 #pragma once
 // The chat window's commands on its stored conversation, its running turn and
 // the pending approval.
-#include "app/ipc/command_table.h"
+#include <string>
+
+#include "app/ipc/typed_command.h"
+#include "chat/records_json.h"
 
 namespace orvane::app::ipc {
 
-platform::CommandTask load_chat_session(CommandCall call);
-platform::CommandTask clear_chat_session(CommandCall call);
-Result<nlohmann::json> stop_chat_message(CommandCall& call);
-Result<nlohmann::json> resolve_chat_approval(CommandCall& call);
+struct ChatApprovalArgs {
+  std::string approval_id;
+  bool approved = false;
+  static constexpr auto fields() {
+    return std::tuple{json::field("approvalId", &ChatApprovalArgs::approval_id),
+                      json::field("approved", &ChatApprovalArgs::approved)};
+  }
+};
+
+Task<Answer<chat::ChatSession>> load_chat_session(CommandCall call);
+Task<void> clear_chat_session(CommandCall call);
+// Whether a running turn was told to stop.
+Result<bool> stop_chat_message(CommandCall& call);
+Result<void> resolve_chat_approval(CommandCall& call, const ChatApprovalArgs& args);
 
 }  // namespace orvane::app::ipc

@@ -102,10 +102,4 @@ class CommandCall {
   core::runtime::CancellationToken cancel_;
 };
 
-// A command that answers nothing: null, or its failure's text.
-inline Result<nlohmann::json> null_or_error(const Result<void>& done) {
-  if (!done) return fail(done.error());
-  return nlohmann::json(nullptr);
-}
-
 }  // namespace orvane::app::ipc

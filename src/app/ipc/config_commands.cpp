@@ -3,6 +3,7 @@
 #include "app/ipc/config_argument.h"
 #include "app/startup/input_startup.h"
 #include "app/startup/managed_startup_states.h"
+#include "config/app_config_json.h"
 #include "config/config_writer.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_backups.h"
@@ -15,11 +16,10 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using nlohmann::json;
 
 }  // namespace
 
-platform::CommandTask get_config(CommandCall call) {
+Task<Answer<config::AppConfig>> get_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto read = [live = (*state)->config] { return config::get_config(*live); };
@@ -28,7 +28,7 @@ platform::CommandTask get_config(CommandCall call) {
   co_return config::serialize_app_config_value(*config);
 }
 
-platform::CommandTask get_bootstrap_config(CommandCall call) {
+Task<Answer<BootstrapConfig>> get_bootstrap_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto startup = call.managed(&ManagedStates::startup_config_ready, "startup");
@@ -43,19 +43,13 @@ platform::CommandTask get_bootstrap_config(CommandCall call) {
 // for this coroutine; the frame is allocated and freed by the same class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-platform::CommandTask save_config(CommandCall call) {
+Task<void> save_config(CommandCall call, SaveConfigArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto incoming = app_config_arg(call, "config");
-  if (!incoming) co_return fail(incoming.error());
-  auto source = call.optional_arg<std::string>("source");
-  if (!source) co_return fail(source.error());
-  // The configuration the page read, when it says: only its own changes are saved.
-  auto base = optional_app_config_arg(call, "base");
-  if (!base) co_return fail(base.error());
-
-  auto save = [live = (*state)->config, incoming = std::move(*incoming), base = std::move(*base),
-               label = source->value_or("frontend.save_config")]() mutable {
+  std::optional<config::AppConfig> base;
+  if (args.base) base = std::move(args.base->config);
+  auto save = [live = (*state)->config, incoming = std::move(args.config.config), base = std::move(base),
+               label = args.source.value_or("frontend.save_config")]() mutable {
     return config::merge_incoming_config(std::move(incoming), label, *live, net::check_proxy_client_build, base);
   };
   auto merged = co_await core::runtime::spawn_blocking(std::move(save));
@@ -71,36 +65,32 @@ platform::CommandTask save_config(CommandCall call) {
                                                        std::move(merged->merged));
     if (!applied) co_return fail(applied.error());
   }
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 #pragma GCC diagnostic pop
 
-platform::CommandTask log_frontend_config_event(CommandCall call) {
-  auto source = call.arg<std::string>("source");
-  if (!source) co_return fail(source.error());
-  auto event = call.arg<std::string>("event");
-  if (!event) co_return fail(event.error());
-  config::log_frontend_config_event(*source, *event);
-  co_return json(nullptr);
+Task<void> log_frontend_config_event(CommandCall, ConfigEventArgs args) {
+  config::log_frontend_config_event(args.source, args.event);
+  co_return Result<void>();
 }
 
-platform::CommandTask check_ai_correction_status(CommandCall call) {
+Task<bool> check_ai_correction_status(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  co_return json(config::check_ai_correction_status(*(*state)->config));
+  co_return config::check_ai_correction_status(*(*state)->config);
 }
 
-Result<json> get_last_trigger_source(CommandCall& call) {
+Result<std::string> get_last_trigger_source(CommandCall& call) {
   auto state = call.app_state();
   if (!state) return fail(state.error());
-  return json((*state)->last_trigger_source->get());
+  return (*state)->last_trigger_source->get();
 }
 
-platform::CommandTask repair_config(CommandCall call) {
+Task<std::string> repair_config(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   // Reads, replaces and backs up config.json, and may reach the credential store.
-  auto repair = [state = *state, &credentials = call.app().credentials]() -> Result<json> {
+  auto repair = [state = *state, &credentials = call.app().credentials]() -> Result<std::string> {
     auto outcome = config::repair_config_file();
     if (!outcome) return fail(outcome.error());
     if (*outcome != config::ConfigRepairOutcome::already_valid) {
@@ -108,11 +98,16 @@ platform::CommandTask repair_config(CommandCall call) {
       config::delete_auth_token(credentials);
       log::info("orvane_desktop_lib::auth", "[Auth] Cleared session after user-requested config repair");
     }
-    return json(std::string(config::config_repair_outcome_name(*outcome)));
+    return std::string(config::config_repair_outcome_name(*outcome));
   };
   co_return co_await core::runtime::spawn_blocking(std::move(repair));
 }
 
-Result<json> refresh_http_client(CommandCall&) { return json(net::refresh_http_client()); }
+Result<bool> refresh_http_client(CommandCall&) { return net::refresh_http_client(); }
+
+boundary::Shape bootstrap_config_shape() {
+  return boundary::object({{"config", boundary::shape<config::AppConfig>()},
+                           {"requiresRestart", boundary::shape<bool>(), true}});
+}
 
 }  // namespace orvane::app::ipc

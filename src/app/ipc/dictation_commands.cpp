@@ -10,14 +10,12 @@ namespace orvane::app::ipc {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask retry_transcription(CommandCall call) {
-  auto record_id = call.arg<std::string>("recordId");
-  if (!record_id) co_return fail(record_id.error());
+Task<void> retry_transcription(CommandCall call, RecordIdArgs args) {
   auto dictation = call.managed(&ManagedStates::dictation, "state");
   if (!dictation) co_return fail(dictation.error());
-  auto retried = co_await dictation::retry_transcription_task((*dictation)->services(), std::move(*record_id));
+  auto retried = co_await dictation::retry_transcription_task((*dictation)->services(), std::move(args.record_id));
   if (!retried) co_return fail(retried.error());
-  co_return nlohmann::json(nullptr);
+  co_return Result<void>();
 }
 
 #pragma GCC diagnostic pop

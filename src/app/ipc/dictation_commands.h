@@ -1,15 +1,11 @@
 #pragma once
 // The dictation's commands: the retry of a stored transcription.
-#include <boost/asio/awaitable.hpp>
-#include <nlohmann/json.hpp>
-
-#include "app/ipc/command_call.h"
-#include "core/result.h"
+#include "app/ipc/common_args.h"
+#include "app/ipc/typed_command.h"
 
 namespace orvane::app::ipc {
 
-// {recordId} → null once the record was written (a recognition failure
-// included); the retry's message otherwise.
-platform::CommandTask retry_transcription(CommandCall call);
+// Null once the record was written (a recognition failure included); the retry's message otherwise.
+Task<void> retry_transcription(CommandCall call, RecordIdArgs args);
 
 }  // namespace orvane::app::ipc

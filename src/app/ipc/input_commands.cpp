@@ -9,8 +9,6 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using json = nlohmann::json;
-
 // Every command here takes the injected `state`: AppState and the input
 // system registered beside it.
 Result<std::shared_ptr<InputSystem>> input_system(const CommandCall& call) {
@@ -21,14 +19,14 @@ Result<std::shared_ptr<InputSystem>> input_system(const CommandCall& call) {
 // Starting a monitor waits for its hook thread's handshake and stopping one
 // joins its threads: the work runs on the blocking pool.
 template <class Work>
-platform::CommandTask on_input(CommandCall call, Work work) {
+Task<void> on_input(CommandCall call, Work work) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto job = [input = *input, work = std::move(work)] {
     auto triggers = input->triggers();
     return work(*input, triggers);
   };
-  co_return null_or_error(co_await core::runtime::spawn_blocking(std::move(job)));
+  co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
 }  // namespace
@@ -38,26 +36,26 @@ platform::CommandTask on_input(CommandCall call, Work work) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask init_keyboard_monitor(CommandCall call) {
+Task<void> init_keyboard_monitor(CommandCall call) {
   auto work = [](InputSystem& input, input::InputTriggers& triggers) {
     return input::init_keyboard_monitor(triggers, input.recording());
   };
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-platform::CommandTask restart_keyboard_monitor(CommandCall call) {
+Task<void> restart_keyboard_monitor(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
-  co_return null_or_error(co_await input::restart_keyboard_monitor(std::move(triggers), (*input)->recording()));
+  co_return co_await input::restart_keyboard_monitor(std::move(triggers), (*input)->recording());
 }
 
-platform::CommandTask pause_global_hotkeys(CommandCall call) {
+Task<void> pause_global_hotkeys(CommandCall call) {
   auto work = [](InputSystem&, input::InputTriggers& triggers) { return input::pause_global_hotkeys(triggers); };
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-platform::CommandTask resume_global_hotkeys(CommandCall call) {
+Task<void> resume_global_hotkeys(CommandCall call) {
   auto work = [](InputSystem& input, input::InputTriggers& triggers) {
     return input::resume_global_hotkeys(triggers, input.recording());
   };
@@ -65,21 +63,21 @@ platform::CommandTask resume_global_hotkeys(CommandCall call) {
 }
 
 // The capture switches only try the hook's state once: no blocking pool needed.
-platform::CommandTask start_hotkey_recording(CommandCall call) {
+Task<void> start_hotkey_recording(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
-  co_return null_or_error(input::start_hotkey_recording(triggers));
+  co_return input::start_hotkey_recording(triggers);
 }
 
-platform::CommandTask stop_hotkey_recording(CommandCall call) {
+Task<void> stop_hotkey_recording(CommandCall call) {
   auto input = input_system(call);
   if (!input) co_return fail(input.error());
   auto triggers = (*input)->triggers();
-  co_return null_or_error(input::stop_hotkey_recording(triggers));
+  co_return input::stop_hotkey_recording(triggers);
 }
 
-platform::CommandTask init_mouse_monitor(CommandCall call) {
+Task<void> init_mouse_monitor(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   auto work = [state = *state](InputSystem& input, input::InputTriggers& triggers) {
@@ -88,21 +86,18 @@ platform::CommandTask init_mouse_monitor(CommandCall call) {
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-platform::CommandTask update_mouse_config(CommandCall call) {
+// The buttons must decode, but the stored ones are the fixed middle-button setting.
+Task<void> update_mouse_config(CommandCall call, MouseConfigArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto enabled = call.arg<bool>("enabled");
-  if (!enabled) co_return fail(enabled.error());
-  // Must decode; the stored buttons are the fixed middle-button setting.
-  if (auto buttons = call.arg<config::MouseTriggerConfig>("config"); !buttons) co_return fail(buttons.error());
-  auto work = [live = (*state)->config, enabled = *enabled](InputSystem& input, input::InputTriggers& triggers) {
+  auto work = [live = (*state)->config, enabled = args.enabled](InputSystem& input, input::InputTriggers& triggers) {
     auto save = [&live](bool on) { return config::save_mouse_trigger_config(*live, "mouse_trigger.update", on); };
     return input::update_mouse_config(triggers, input.recording(), enabled, save);
   };
   co_return co_await on_input(std::move(call), std::move(work));
 }
 
-platform::CommandTask stop_mouse_monitor(CommandCall call) {
+Task<void> stop_mouse_monitor(CommandCall call) {
   auto work = [](InputSystem&, input::InputTriggers& triggers) { return input::stop_mouse_monitor(triggers); };
   co_return co_await on_input(std::move(call), std::move(work));
 }

@@ -1,18 +1,28 @@
 #pragma once
 // Command entries of the keyboard monitor, the hotkey capture of the settings
 // page and the mouse monitor.
-#include "app/ipc/command_table.h"
+#include "app/ipc/typed_command.h"
+#include "config/mouse_trigger_json.h"
 
 namespace orvane::app::ipc {
 
-platform::CommandTask init_keyboard_monitor(CommandCall call);
-platform::CommandTask restart_keyboard_monitor(CommandCall call);
-platform::CommandTask pause_global_hotkeys(CommandCall call);
-platform::CommandTask resume_global_hotkeys(CommandCall call);
-platform::CommandTask start_hotkey_recording(CommandCall call);
-platform::CommandTask stop_hotkey_recording(CommandCall call);
-platform::CommandTask init_mouse_monitor(CommandCall call);
-platform::CommandTask update_mouse_config(CommandCall call);
-platform::CommandTask stop_mouse_monitor(CommandCall call);
+struct MouseConfigArgs {
+  bool enabled = false;
+  config::MouseTriggerConfig config;
+  static constexpr auto fields() {
+    return std::tuple{json::field("enabled", &MouseConfigArgs::enabled),
+                      json::field("config", &MouseConfigArgs::config)};
+  }
+};
+
+Task<void> init_keyboard_monitor(CommandCall call);
+Task<void> restart_keyboard_monitor(CommandCall call);
+Task<void> pause_global_hotkeys(CommandCall call);
+Task<void> resume_global_hotkeys(CommandCall call);
+Task<void> start_hotkey_recording(CommandCall call);
+Task<void> stop_hotkey_recording(CommandCall call);
+Task<void> init_mouse_monitor(CommandCall call);
+Task<void> update_mouse_config(CommandCall call, MouseConfigArgs args);
+Task<void> stop_mouse_monitor(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -16,7 +16,6 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 // Messages of one command whose blocking task did not complete.
@@ -27,15 +26,15 @@ struct TaskFailure {
 
 // Runs `operation(config_dir)` on the blocking pool; its error text comes back
 // unchanged, a task that threw is logged and answered with the command's message.
-template <class F>
-platform::CommandTask run_with_config_dir(TaskFailure failure, F operation) {
+template <class R, class F>
+Task<R> run_with_config_dir(TaskFailure failure, F operation) {
   auto config_dir = core::app_config_dir();
   if (!config_dir) co_return fail(config_dir.error());
   // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
-  auto job = [config_dir = std::move(*config_dir), operation = std::move(operation)]() -> Result<platform::CommandOutput> {
+  auto job = [config_dir = std::move(*config_dir), operation = std::move(operation)]() -> Result<R> {
     return operation(config_dir);
   };
-  std::optional<Result<platform::CommandOutput>> result;
+  std::optional<Result<R>> result;
   std::string task_error;
   try {
     result = co_await core::runtime::spawn_blocking(std::move(job));
@@ -87,16 +86,18 @@ Result<memory::AppendChunkRequest> chunk_request(const CommandCall& call) {
   return memory::AppendChunkRequest{std::string(*id), *call.raw_body(), *offset};
 }
 
-// Written as text so that the keys keep the record's order.
+// An operation whose page needs only to know that it succeeded.
 template <class T>
-Result<platform::CommandOutput> answer(Result<T> result) {
+Result<void> succeeded(const Result<T>& result) {
   if (!result) return fail(result.error());
-  return platform::CommandOutput::json_text(::orvane::json::write_compact(*result));
+  return {};
 }
 
-Result<platform::CommandOutput> null_answer(const auto& result) {
+// Written as text so that the keys keep the record's order.
+template <class T>
+Result<Answer<T>> answer(Result<T> result) {
   if (!result) return fail(result.error());
-  return json(nullptr);
+  return platform::CommandOutput::json_text(::orvane::json::write_compact(*result));
 }
 
 }  // namespace
@@ -106,78 +107,63 @@ Result<platform::CommandOutput> null_answer(const auto& result) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask get_knowledge_asset_preview_data_url(CommandCall call) {
-  auto link = call.arg<std::string>("assetPath");
-  if (!link) co_return fail(link.error());
-  auto preview = [link = std::move(*link)](const fs::path& config_dir) -> Result<platform::CommandOutput> {
+Task<std::string> get_knowledge_asset_preview_data_url(CommandCall, AssetPathArgs args) {
+  auto preview = [link = std::move(args.asset_path)](const fs::path& config_dir) -> Result<std::string> {
     auto preview = memory::knowledge_asset_preview_data_url(config_dir, link);
     if (!preview) return fail(preview.error());
-    return json(std::move(preview->data_url));
+    return std::move(preview->data_url);
   };
   const TaskFailure failure{"[KnowledgeAsset] Preview task failed: ", "附件预览失败，请重新打开后重试"};
-  co_return co_await run_with_config_dir(failure, std::move(preview));
+  co_return co_await run_with_config_dir<std::string>(failure, std::move(preview));
 }
 
-platform::CommandTask knowledge_asset_exists(CommandCall call) {
-  auto link = call.arg<std::string>("assetPath");
-  if (!link) co_return fail(link.error());
-  auto exists = [link = std::move(*link)](const fs::path& config_dir) -> Result<platform::CommandOutput> {
+Task<bool> knowledge_asset_exists(CommandCall, AssetPathArgs args) {
+  auto exists = [link = std::move(args.asset_path)](const fs::path& config_dir) -> Result<bool> {
     auto resolved = memory::resolve_knowledge_attachment(config_dir, link);
     if (!resolved) {
       log::warn(kLogTarget, "[KnowledgeAsset] Existence check rejected: {}", resolved.error());
       return fail("无法确认附件是否存在，请重新添加");
     }
-    return json(resolved->has_value());
+    return resolved->has_value();
   };
   const TaskFailure failure{"[KnowledgeAsset] Existence check task failed: ", "附件状态检查失败，请重新打开后重试"};
-  co_return co_await run_with_config_dir(failure, std::move(exists));
+  co_return co_await run_with_config_dir<bool>(failure, std::move(exists));
 }
 
-platform::CommandTask begin_knowledge_asset_upload(CommandCall call) {
-  auto file_name = call.arg<std::string>("fileName");
-  if (!file_name) co_return fail(file_name.error());
-  auto media_type = call.optional_arg<std::string>("mediaType");
-  if (!media_type) co_return fail(media_type.error());
-  auto total_bytes = call.arg<std::uint64_t>("totalBytes");
-  if (!total_bytes) co_return fail(total_bytes.error());
-  auto source = call.optional_arg<memory::KnowledgeAssetUploadSource>("source");
-  if (!source) co_return fail(source.error());
-  memory::BeginUploadRequest request{std::move(*file_name), std::move(*media_type), *total_bytes, *source};
+Task<Answer<memory::UploadSessionInfo>> begin_knowledge_asset_upload(CommandCall, BeginUploadArgs args) {
+  memory::BeginUploadRequest request{std::move(args.file_name), std::move(args.media_type), args.total_bytes,
+                                     args.source};
   auto begin = [request = std::move(request)](const fs::path& config_dir) {
     return answer(memory::start_knowledge_asset_upload(config_dir, request));
   };
   const TaskFailure failure{"[KnowledgeAsset] Begin upload task failed: ", "附件导入任务启动失败，请重试"};
-  co_return co_await run_with_config_dir(failure, std::move(begin));
+  co_return co_await run_with_config_dir<Answer<memory::UploadSessionInfo>>(failure, std::move(begin));
 }
 
-platform::CommandTask append_knowledge_asset_upload_chunk(CommandCall call) {
+Task<void> append_knowledge_asset_upload_chunk(CommandCall call, RawBody) {
   auto request = chunk_request(call);
   if (!request) co_return fail(request.error());
   auto append = [request = std::move(*request)](const fs::path& config_dir) {
-    return null_answer(memory::append_knowledge_asset_chunk(config_dir, request));
+    return succeeded(memory::append_knowledge_asset_chunk(config_dir, request));
   };
   const TaskFailure failure{"[KnowledgeAsset] Append upload task failed: ", "附件导入任务中断，请重试"};
-  co_return co_await run_with_config_dir(failure, std::move(append));
+  co_return co_await run_with_config_dir<void>(failure, std::move(append));
 }
 
-platform::CommandTask commit_knowledge_asset_upload(CommandCall call) {
-  auto upload_id = call.arg<std::string>("uploadId");
-  if (!upload_id) co_return fail(upload_id.error());
-  auto commit = [upload_id = std::move(*upload_id)](const fs::path& config_dir) {
+Task<Answer<memory::KnowledgeAsset>> commit_knowledge_asset_upload(CommandCall, UploadIdArgs args) {
+  auto commit = [upload_id = std::move(args.upload_id)](const fs::path& config_dir) {
     return answer(memory::commit_knowledge_asset(config_dir, upload_id));
   };
   const TaskFailure failure{"[KnowledgeAsset] Commit upload task failed: ", "附件保存任务失败，请重试"};
-  co_return co_await run_with_config_dir(failure, std::move(commit));
+  co_return co_await run_with_config_dir<Answer<memory::KnowledgeAsset>>(failure, std::move(commit));
 }
 
-platform::CommandTask abort_knowledge_asset_upload(CommandCall call) {
-  auto upload_id = call.arg<std::string>("uploadId");
-  if (!upload_id) co_return fail(upload_id.error());
-  auto discard = [upload_id = std::move(*upload_id)](const fs::path& config_dir) {
-    return null_answer(memory::discard_knowledge_asset_upload(config_dir, upload_id));
+Task<void> abort_knowledge_asset_upload(CommandCall, UploadIdArgs args) {
+  auto discard = [upload_id = std::move(args.upload_id)](const fs::path& config_dir) {
+    return succeeded(memory::discard_knowledge_asset_upload(config_dir, upload_id));
   };
   const TaskFailure failure{"[KnowledgeAsset] Abort upload task failed: ", "附件导入取消失败，请重试"};
-  co_return co_await run_with_config_dir(failure, std::move(discard));
+  co_return co_await run_with_config_dir<void>(failure, std::move(discard));
 }
 
 #pragma GCC diagnostic pop

@@ -14,7 +14,6 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using nlohmann::json;
 namespace local = asr::local;
 
 Result<std::shared_ptr<state::AppState>> app_state(const CommandCall& call) {
@@ -30,30 +29,26 @@ Result<std::shared_ptr<local::LocalModelState>> model_state(const CommandCall& c
 }
 
 // Answers keep their declared key order only as far as the dispatcher's JSON does.
-json plain(const nlohmann::ordered_json& value) { return json::parse(value.dump()); }
+json::Value plain(const nlohmann::ordered_json& value) { return json::Value::parse(value.dump()); }
 
 }  // namespace
 
-platform::CommandTask check_model_status(CommandCall call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) co_return fail(type.error());
+Task<Answer<ModelStatus>> check_model_status(CommandCall call, ModelTypeArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  auto status = co_await local::check_model_status(**state, *type);
+  auto status = co_await local::check_model_status(**state, args.model_type);
   if (!status) co_return fail(status.error());
   co_return plain(*status);
 }
 
-platform::CommandTask check_language_model_status(CommandCall call) {
-  auto language = call.arg<std::string>("language");
-  if (!language) co_return fail(language.error());
+Task<Answer<ModelStatus>> check_language_model_status(CommandCall call, LanguageArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  const nlohmann::ordered_json status = co_await local::check_language_model_status(**state, *language);
+  const nlohmann::ordered_json status = co_await local::check_language_model_status(**state, args.language);
   co_return plain(status);
 }
 
-platform::CommandTask get_model_download_state(CommandCall call) {
+Task<Answer<ModelDownloadState>> get_model_download_state(CommandCall call) {
   auto state = app_state(call);
   if (!state) co_return fail(state.error());
   std::shared_ptr<state::ModelDownloadCell> cell = (*state)->model_download;
@@ -61,100 +56,104 @@ platform::CommandTask get_model_download_state(CommandCall call) {
   co_return plain(answer);
 }
 
-platform::CommandTask recheck_model_files(CommandCall call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) co_return fail(type.error());
+Task<bool> recheck_model_files(CommandCall call, ModelTypeArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  auto complete = co_await local::recheck_model_files(**state, *type);
-  if (!complete) co_return fail(complete.error());
-  co_return json(*complete);
+  co_return co_await local::recheck_model_files(**state, args.model_type);
 }
 
-platform::CommandTask start_model_download(CommandCall call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) co_return fail(type.error());
-  auto force = call.optional_arg<bool>("force");
-  if (!force) co_return fail(force.error());
-  auto language = call.optional_arg<std::string>("language");
-  if (!language) co_return fail(language.error());
-  auto source = call.optional_arg<std::string>("source");
-  if (!source) co_return fail(source.error());
+Task<void> start_model_download(CommandCall call, ModelDownloadArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  auto started = co_await local::start_model_download(**state, *type, *force, *language, *source);
-  co_return null_or_error(started);
+  co_return co_await local::start_model_download(**state, std::move(args.model_type), args.force,
+                                                 std::move(args.language), std::move(args.source));
 }
 
-platform::CommandTask pause_model_download(CommandCall call) {
+Task<void> pause_model_download(CommandCall call) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
   co_await local::pause_model_download(**state);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask cancel_model_download(CommandCall call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) co_return fail(type.error());
+Task<void> cancel_model_download(CommandCall call, ModelTypeArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  auto cancelled = co_await local::cancel_model_download(**state, *type);
-  co_return null_or_error(cancelled);
+  co_return co_await local::cancel_model_download(**state, std::move(args.model_type));
 }
 
-platform::CommandTask delete_model(CommandCall call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) co_return fail(type.error());
+Task<void> delete_model(CommandCall call, ModelTypeArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  auto deleted = co_await local::delete_model(**state, *type);
-  co_return null_or_error(deleted);
+  co_return co_await local::delete_model(**state, std::move(args.model_type));
 }
 
-platform::CommandTask open_model_directory(CommandCall call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) co_return fail(type.error());
+Task<void> open_model_directory(CommandCall call, ModelTypeArgs args) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
   // Creating the folder and starting the file manager block: the blocking pool does both.
-  auto open = [manager = (*state)->manager, &opener = call.app().opener, type = *type] {
+  auto open = [manager = (*state)->manager, &opener = call.app().opener, type = std::move(args.model_type)] {
     return local::open_model_directory(*manager, opener, type);
   };
-  co_return null_or_error(co_await core::runtime::spawn_blocking(std::move(open)));
+  co_return co_await core::runtime::spawn_blocking(std::move(open));
 }
 
-platform::CommandTask unload_models(CommandCall call) {
+Task<void> unload_models(CommandCall call) {
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
   co_await local::unload_models(**state);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask warmup_model(CommandCall call) {
-  auto language = call.optional_arg<std::string>("language");
-  if (!language) co_return fail(language.error());
+Task<void> warmup_model(CommandCall call, OptionalLanguageArgs args) {
   auto app = app_state(call);
   if (!app) co_return fail(app.error());
   auto state = model_state(call);
   if (!state) co_return fail(state.error());
-  co_await local::warmup_model(**state, state::current_app_config(**app), *language);
-  co_return json(nullptr);
+  co_await local::warmup_model(**state, state::current_app_config(**app), args.language);
+  co_return Result<void>();
 }
 
-Result<json> get_model_directory(CommandCall& call) {
-  auto type = call.optional_arg<std::string>("modelType");
-  if (!type) return fail(type.error());
-  return json(local::get_model_directory(*type));
+Result<std::string> get_model_directory(CommandCall&, const ModelTypeArgs& args) {
+  return local::get_model_directory(args.model_type);
 }
 
-Result<json> get_model_for_language(CommandCall& call) {
-  auto language = call.arg<std::string>("language");
-  if (!language) return fail(language.error());
-  return plain(local::get_model_for_language(*language));
+Result<Answer<LanguageModel>> get_model_for_language(CommandCall&, const LanguageArgs& args) {
+  return plain(local::get_model_for_language(args.language));
 }
 
-Result<json> get_available_recognition_languages(CommandCall&) { return asr::get_available_recognition_languages(); }
-Result<json> get_available_asr_providers(CommandCall&) { return asr::get_available_asr_providers(); }
-Result<json> get_available_ai_providers(CommandCall&) { return asr::get_available_ai_providers(); }
+Result<std::vector<std::string>> get_available_recognition_languages(CommandCall&) {
+  return asr::get_available_recognition_languages().get<std::vector<std::string>>();
+}
+Result<std::vector<std::string>> get_available_asr_providers(CommandCall&) {
+  return asr::get_available_asr_providers().get<std::vector<std::string>>();
+}
+Result<std::vector<std::string>> get_available_ai_providers(CommandCall&) {
+  return asr::get_available_ai_providers().get<std::vector<std::string>>();
+}
+
+boundary::Shape model_status_shape() {
+  using boundary::or_null;
+  using boundary::shape;
+  return boundary::object({{"downloaded", shape<bool>()},
+                           {"size_bytes", shape<std::uint64_t>()},
+                           {"path", or_null(shape<std::string>())},
+                           {"download_progress", or_null(shape<double>())},
+                           {"partial_progress", shape<double>(), true}});
+}
+
+boundary::Shape model_download_state_shape() {
+  using boundary::shape;
+  return boundary::object({{"in_progress", shape<bool>()},
+                           {"model_type", boundary::or_null(shape<std::string>())},
+                           {"stage", shape<std::string>()},
+                           {"progress", shape<double>()},
+                           {"message", shape<std::string>(), true},
+                           {"last_error", shape<std::string>(), true}});
+}
+
+boundary::Shape language_model_shape() {
+  return boundary::object({{"dir_name", boundary::shape<std::string>()}, {"model_type", boundary::shape<std::string>()}});
+}
 
 }  // namespace orvane::app::ipc

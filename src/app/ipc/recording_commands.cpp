@@ -9,7 +9,6 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using json = nlohmann::json;
 
 Result<recording::RecordingApp*> recording_of(const CommandCall& call) {
   auto system = call.managed(&ManagedStates::recording, "state");
@@ -17,18 +16,16 @@ Result<recording::RecordingApp*> recording_of(const CommandCall& call) {
   return (*system)->recording.get();
 }
 
-platform::CommandTask start(CommandCall call, bool test_mode) {
+Task<void> start(CommandCall call, bool test_mode) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
-  Result<void> started = co_await recording::start_recording_from_ui(**recording, test_mode);
-  co_return null_or_error(started);
+  co_return co_await recording::start_recording_from_ui(**recording, test_mode);
 }
 
-platform::CommandTask toggle(CommandCall call, bool test_mode) {
+Task<void> toggle(CommandCall call, bool test_mode) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
-  Result<void> toggled = co_await recording::toggle_recording_from_ui(**recording, test_mode);
-  co_return null_or_error(toggled);
+  co_return co_await recording::toggle_recording_from_ui(**recording, test_mode);
 }
 
 }  // namespace
@@ -38,66 +35,59 @@ platform::CommandTask toggle(CommandCall call, bool test_mode) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask get_recording_status(CommandCall call) {
+Task<Answer<RecordingStatus>> get_recording_status(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  co_return json(recording::recording_status(**state));
+  co_return json::Value(recording::recording_status(**state));
 }
 
-platform::CommandTask get_current_recording_mode(CommandCall call) {
+Task<std::string> get_current_recording_mode(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  co_return json(recording::current_recording_mode(**state));
+  co_return std::string(recording::current_recording_mode(**state));
 }
 
-platform::CommandTask start_recording(CommandCall call) { return start(std::move(call), false); }
-platform::CommandTask start_test_recording(CommandCall call) { return start(std::move(call), true); }
-platform::CommandTask toggle_recording(CommandCall call) { return toggle(std::move(call), false); }
-platform::CommandTask toggle_test_recording(CommandCall call) { return toggle(std::move(call), true); }
+Task<void> start_recording(CommandCall call) { return start(std::move(call), false); }
+Task<void> start_test_recording(CommandCall call) { return start(std::move(call), true); }
+Task<void> toggle_recording(CommandCall call) { return toggle(std::move(call), false); }
+Task<void> toggle_test_recording(CommandCall call) { return toggle(std::move(call), true); }
 
-platform::CommandTask stop_recording(CommandCall call) {
+Task<void> stop_recording(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   recording::stop_recording_from_ui(**recording);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask finish_recording(CommandCall call) {
+Task<void> finish_recording(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   recording::finish_recording_from_ui(**recording);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask cancel_recording(CommandCall call) {
+Task<void> cancel_recording(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   co_await recording::cancel_recording_internal(**recording);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask cancel_agent(CommandCall call) {
+Task<void> cancel_agent(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
   co_await recording::cancel_agent_and_recording(**recording);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask undo_cancel_task(CommandCall call) {
+Task<void> undo_cancel_task(CommandCall call) {
   auto recording = recording_of(call);
   if (!recording) co_return fail(recording.error());
-  Result<void> undone = co_await recording::undo_cancel_task(**recording);
-  co_return null_or_error(undone);
+  co_return co_await recording::undo_cancel_task(**recording);
 }
 
-platform::CommandTask test_text_normalization(CommandCall call) {
-  auto test_text = call.arg<std::string>("testText");
-  if (!test_text) co_return fail(test_text.error());
-  auto rules_text = call.arg<std::string>("rulesText");
-  if (!rules_text) co_return fail(rules_text.error());
-  auto normalized = recording::test_text_normalization(*test_text, *rules_text);
-  if (!normalized) co_return fail(normalized.error());
-  co_return json(*normalized);
+Task<std::string> test_text_normalization(CommandCall, NormalizationTestArgs args) {
+  co_return recording::test_text_normalization(args.test_text, args.rules_text);
 }
 
 #pragma GCC diagnostic pop

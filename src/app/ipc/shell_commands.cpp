@@ -22,7 +22,6 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
 
 // The windows' own background under the light and the dark theme.
@@ -47,8 +46,8 @@ constexpr FolderTexts kScreenshotsFolder{"screenshots", "Opening screenshots dir
 
 // Opens a folder of the configuration directory, creating it first when missing.
 // Creating it and starting the file manager block, so both run on the blocking pool.
-boost::asio::awaitable<Result<json>> open_config_folder(AppHandle& app, const FolderTexts& texts) {
-  auto open = [&app, &texts]() -> Result<json> {
+Task<void> open_config_folder(AppHandle& app, const FolderTexts& texts) {
+  auto open = [&app, &texts]() -> Result<void> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
     const fs::path folder = *config_dir / texts.folder;
@@ -59,14 +58,14 @@ boost::asio::awaitable<Result<json>> open_config_folder(AppHandle& app, const Fo
       if (ec) return fail(texts.create_failed + core::system_error_text(ec));
     }
     if (auto opened = app.opener.open_path(folder); !opened) return fail(texts.open_failed + opened.error());
-    return json(nullptr);
+    return {};
   };
   co_return co_await core::runtime::spawn_blocking(std::move(open));
 }
 
 }  // namespace
 
-platform::CommandTask quit_app(CommandCall call) {
+Task<void> quit_app(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   // The global keyboard hook goes before the application does; stopping joins its threads.
@@ -77,91 +76,78 @@ platform::CommandTask quit_app(CommandCall call) {
   };
   co_await core::runtime::spawn_blocking(std::move(stop));
   call.app().request_exit(0);
-  co_return json(nullptr);
+  co_return Result<void>();
 }
 
-platform::CommandTask set_app_theme(CommandCall call) {
-  auto theme = call.arg<std::string>("theme");
-  if (!theme) co_return fail(theme.error());
+Task<void> set_app_theme(CommandCall call, ThemeArgs args) {
   // Exactly "light" or "dark"; anything else follows the system.
   std::optional<platform::Theme> choice;
-  if (*theme == "light") choice = platform::Theme::light;
-  if (*theme == "dark") choice = platform::Theme::dark;
+  if (args.theme == "light") choice = platform::Theme::light;
+  if (args.theme == "dark") choice = platform::Theme::dark;
   AppHandle& app = call.app();
-  auto apply = [&app, label = call.window_label(), choice]() -> Result<json> {
+  auto apply = [&app, label = call.window_label(), choice]() -> Result<void> {
     auto window = app.windows.window(label);
     if (!window) return fail(fmt::format("Window {} not found", label));
     if (auto set = window->set_theme(choice); !set) return fail(set.error());
     const platform::Theme shown = choice ? *choice : window->theme().value_or(platform::Theme::light);
-    return null_or_error(window->set_background_color(shown == platform::Theme::dark ? kDarkBackground : kLightBackground));
+    return window->set_background_color(shown == platform::Theme::dark ? kDarkBackground : kLightBackground);
   };
   co_return co_await core::runtime::on_main_thread(app.windows.main_thread(), apply);
 }
 
-platform::CommandTask show_main_window(CommandCall call) {
+Task<void> show_main_window(CommandCall call) {
   AppHandle& app = call.app();
-  auto show = [&app]() -> Result<json> {
+  auto show = [&app]() -> Result<void> {
     auto main = app.windows.window(platform::kMainWindow);
     if (!main) return fail("Main window not found");
     shell::restore_main_window(app, main);
     for (auto request : {&platform::Window::show, &platform::Window::unminimize, &platform::Window::set_focus}) {
       if (auto done = ((*main).*request)(); !done) return fail(done.error());
     }
-    return json(nullptr);
+    return {};
   };
   co_return co_await core::runtime::on_main_thread(app.windows.main_thread(), show);
 }
 
-platform::CommandTask show_notification_window(CommandCall call) {
-  auto kind = call.arg<std::string>("notificationType");
-  if (!kind) co_return fail(kind.error());
-  auto device = call.optional_arg<std::string>("deviceName");
-  if (!device) co_return fail(device.error());
+Task<void> show_notification_window(CommandCall call, NotificationArgs args) {
   AppHandle& app = call.app();
-  co_return null_or_error(co_await windows::present_notification(app.windows, app.events, std::move(*kind),
-                                                                 std::move(*device)));
+  co_return co_await windows::present_notification(app.windows, app.events, std::move(args.notification_type),
+                                                   std::move(args.device_name));
 }
 
-platform::CommandTask hide_notification_window(CommandCall call) {
+Task<void> hide_notification_window(CommandCall call) {
   platform::WindowSystem& windows = call.app().windows;
   auto hide = [&windows] { return windows::hide_notification(windows); };
-  co_return null_or_error(co_await core::runtime::on_main_thread(windows.main_thread(), hide));
+  co_return co_await core::runtime::on_main_thread(windows.main_thread(), hide);
 }
 
-platform::CommandTask hide_agent_log_window(CommandCall call) {
+Task<void> hide_agent_log_window(CommandCall call) {
   platform::WindowSystem& windows = call.app().windows;
   auto hide = [&windows] { return windows::hide_agent_log(windows); };
-  co_return null_or_error(co_await core::runtime::on_main_thread(windows.main_thread(), hide));
+  co_return co_await core::runtime::on_main_thread(windows.main_thread(), hide);
 }
 
-platform::CommandTask set_window_chrome_dim(CommandCall call) {
-  if (auto dim = call.arg<bool>("dim"); !dim) co_return fail(dim.error());
-  co_return json(nullptr);
-}
+Task<void> set_window_chrome_dim(CommandCall, DimArgs) { co_return Result<void>(); }
+Task<void> set_dock_visibility(CommandCall, DockArgs) { co_return Result<void>(); }
 
-platform::CommandTask set_dock_visibility(CommandCall call) {
-  if (auto show = call.arg<bool>("show"); !show) co_return fail(show.error());
-  co_return json(nullptr);
-}
+Task<bool> answer_true(CommandCall) { co_return true; }
+Task<void> answer_null(CommandCall) { co_return Result<void>(); }
+Task<Answer<MicrophonePermission>> get_microphone_permission_status(CommandCall) { co_return json::Value("authorized"); }
 
-platform::CommandTask answer_true(CommandCall) { co_return json(true); }
-platform::CommandTask answer_null(CommandCall) { co_return json(nullptr); }
-platform::CommandTask get_microphone_permission_status(CommandCall) { co_return json("authorized"); }
-
-platform::CommandTask open_log_dir(CommandCall call) {
+Task<void> open_log_dir(CommandCall call) {
   co_return co_await open_config_folder(call.app(), kLogFolder);
 }
 
-platform::CommandTask open_recordings_dir(CommandCall call) {
+Task<void> open_recordings_dir(CommandCall call) {
   co_return co_await open_config_folder(call.app(), kRecordingsFolder);
 }
 
-platform::CommandTask open_screenshots_dir(CommandCall call) {
+Task<void> open_screenshots_dir(CommandCall call) {
   co_return co_await open_config_folder(call.app(), kScreenshotsFolder);
 }
 
-platform::CommandTask open_recordings_parent_dir(CommandCall call) {
-  auto open = [&app = call.app()]() -> Result<json> {
+Task<void> open_recordings_parent_dir(CommandCall call) {
+  auto open = [&app = call.app()]() -> Result<void> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
     std::error_code ec;
@@ -171,20 +157,46 @@ platform::CommandTask open_recordings_parent_dir(CommandCall call) {
     if (auto opened = app.opener.open_path(*config_dir); !opened) {
       return fail("Failed to open recordings parent directory: " + opened.error());
     }
-    return json(nullptr);
+    return {};
   };
   co_return co_await core::runtime::spawn_blocking(std::move(open));
 }
 
-Result<json> is_autostart(CommandCall& call) {
+Result<bool> is_autostart(CommandCall& call) {
   for (const std::string& arg : call.app().launch_args) {
-    if (arg == platform::kAutostartArgument) return json(true);
+    if (arg == platform::kAutostartArgument) return true;
   }
-  return json(false);
+  return false;
 }
 
-Result<json> get_edition_info(CommandCall&) { return json(shell::edition_info()); }
+Result<Answer<EditionInfo>> get_edition_info(CommandCall&) { return json::Value(shell::edition_info()); }
 
-Result<json> get_current_deep_link_urls(CommandCall& call) { return json(call.app().deep_links.current()); }
+Result<std::vector<std::string>> get_current_deep_link_urls(CommandCall& call) { return call.app().deep_links.current(); }
+
+boundary::Shape microphone_permission_shape() { return boundary::one_of({"authorized", "denied", "restricted", "not_determined"}); }
+
+boundary::Shape edition_info_shape() {
+  using boundary::shape;
+  auto flag = [] { return shape<bool>(); };
+  auto text = [] { return shape<std::string>(); };
+  return boundary::object({{"app_name", text()},
+                           {"app_identifier", text()},
+                           {"build_flavor", boundary::one_of({"internal", "public"})},
+                           {"capabilities", boundary::object({{"developer_settings", flag()},
+                                                              {"agent_log_window", flag()},
+                                                              {"agent_trace_viewer", flag()},
+                                                              {"local_codex_runtime", flag()},
+                                                              {"memory_learning_history", flag()},
+                                                              {"screenshot_evidence_debug_labels", flag()},
+                                                              {"chat", flag()}})},
+                           {"default_locale", text()},
+                           {"analytics_enabled", flag()},
+                           {"orvane_api_enabled", flag()},
+                           {"website_url", text()},
+                           {"privacy_url", text()},
+                           {"terms_url", text()},
+                           {"help_center_url", text()},
+                           {"feedback_url", text()}});
+}
 
 }  // namespace orvane::app::ipc

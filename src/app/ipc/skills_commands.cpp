@@ -14,18 +14,16 @@ namespace orvane::app::ipc {
 
 namespace {
 
-using json = nlohmann::json;
-
 // A store change on the blocking pool; after a success the cached list is
 // listed afresh, after a failure it stays as it was.
 template <class F>
-boost::asio::awaitable<Result<json>> skills_change(CommandCall& call, F change) {
+Task<void> skills_change(CommandCall& call, F change) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto job = [state = *state, change = std::move(change)]() -> Result<json> {
+  auto job = [state = *state, change = std::move(change)]() -> Result<void> {
     if (auto changed = change(); !changed) return fail(changed.error());
     skills::replace_cached_skills(*state, skills::list_skills());
-    return json(nullptr);
+    return {};
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
@@ -37,11 +35,11 @@ boost::asio::awaitable<Result<json>> skills_change(CommandCall& call, F change) 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask get_skills(CommandCall call) {
+Task<Answer<std::vector<skills::SkillEntry>>> get_skills(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   // Written as text, so each entry keeps its keys in the record's order.
-  auto job = [state = *state] {
+  auto job = [state = *state]() -> Result<Answer<std::vector<skills::SkillEntry>>> {
     std::vector<skills::SkillEntry> listed = skills::list_skills();
     skills::replace_cached_skills(*state, listed);
     return platform::CommandOutput::json_text(::orvane::json::write_compact(skills::skills_for_front_end(listed)));
@@ -49,43 +47,27 @@ platform::CommandTask get_skills(CommandCall call) {
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
-platform::CommandTask save_skill(CommandCall call) {
-  auto skill = call.arg<skills::SkillEntry>("skill");
-  if (!skill) co_return fail(skill.error());
-  auto original_name = call.optional_arg<std::string>("originalName");
-  if (!original_name) co_return fail(original_name.error());
-  auto change = [skill = std::move(*skill), original_name = std::move(*original_name)] {
+Task<void> save_skill(CommandCall call, SaveSkillArgs args) {
+  auto change = [skill = std::move(args.skill), original_name = std::move(args.original_name)] {
     return skills::write_skill(skill, original_name);
   };
   co_return co_await skills_change(call, std::move(change));
 }
 
-platform::CommandTask delete_skill(CommandCall call) {
-  auto name = call.arg<std::string>("name");
-  if (!name) co_return fail(name.error());
-  auto scope = call.arg<skills::SkillScope>("scope");
-  if (!scope) co_return fail(scope.error());
-  auto change = [name = std::move(*name), scope = *scope] { return skills::delete_skill_dir(name, scope); };
+Task<void> delete_skill(CommandCall call, SkillArgs args) {
+  auto change = [name = std::move(args.name), scope = args.scope] { return skills::delete_skill_dir(name, scope); };
   co_return co_await skills_change(call, std::move(change));
 }
 
-platform::CommandTask toggle_skill(CommandCall call) {
-  auto name = call.arg<std::string>("name");
-  if (!name) co_return fail(name.error());
-  auto scope = call.arg<skills::SkillScope>("scope");
-  if (!scope) co_return fail(scope.error());
-  auto enabled = call.arg<bool>("enabled");
-  if (!enabled) co_return fail(enabled.error());
-  auto change = [name = std::move(*name), scope = *scope, enabled = *enabled] {
+Task<void> toggle_skill(CommandCall call, ToggleSkillArgs args) {
+  auto change = [name = std::move(args.name), scope = args.scope, enabled = args.enabled] {
     return skills::set_skill_enabled(name, scope, enabled);
   };
   co_return co_await skills_change(call, std::move(change));
 }
 
-platform::CommandTask open_skills_dir(CommandCall call) {
-  auto scope = call.arg<std::string>("scope");
-  if (!scope) co_return fail(scope.error());
-  auto job = [&app = call.app(), scope = std::move(*scope)]() -> Result<json> {
+Task<void> open_skills_dir(CommandCall call, SkillScopeArgs args) {
+  auto job = [&app = call.app(), scope = std::move(args.scope)]() -> Result<void> {
     if (scope != "voice_input" && scope != "voice_assistant") return fail("Invalid skill scope: " + scope);
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
@@ -98,7 +80,7 @@ platform::CommandTask open_skills_dir(CommandCall call) {
       }
     }
     if (auto opened = app.opener.open_path(folder); !opened) return fail("Failed to open skills directory: " + opened.error());
-    return json(nullptr);
+    return {};
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }

@@ -1,6 +1,5 @@
 #include "app/ipc/speech_commands.h"
 
-#include "app/ipc/config_argument.h"
 #include "asr/cloud/session/performance_test.h"
 #include "core/events.h"
 #include "state/app_state.h"
@@ -12,11 +11,9 @@ namespace orvane::app::ipc {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask test_asr_performance(CommandCall call) {
+Task<std::string> test_asr_performance(CommandCall call, SpeechTestArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  auto config = app_config_arg(call, "config");
-  if (!config) co_return fail(config.error());
   std::optional<std::string> token = (*state)->auth_token->get();
   if (token && token->empty()) token.reset();
   core::EventBus& events = call.app().events;
@@ -24,9 +21,7 @@ platform::CommandTask test_asr_performance(CommandCall call) {
                                      .dictionary = (*state)->dictionary->get(),
                                      .emit_auth_expired = [&events] { (void)core::emit_event_unit(events, "auth-expired"); },
                                      .models = (*state)->model_manager};
-  auto result = co_await asr::cloud::test_asr_performance(std::move(*config), std::move(env));
-  if (!result) co_return fail(result.error());
-  co_return nlohmann::json(std::move(*result));
+  co_return co_await asr::cloud::test_asr_performance(std::move(args.config.config), std::move(env));
 }
 
 #pragma GCC diagnostic pop

@@ -1,11 +1,17 @@
 #pragma once
 // Commands of the speech settings page.
-#include "app/ipc/command_call.h"
-#include "platform/command_dispatcher.h"
+#include "app/ipc/config_argument.h"
+#include "app/ipc/typed_command.h"
 
 namespace orvane::app::ipc {
 
-// The speech performance test with the configuration the page hands in.
-platform::CommandTask test_asr_performance(CommandCall call);
+struct SpeechTestArgs {
+  ConfigArgument config;
+  static constexpr auto fields() { return std::tuple{json::field("config", &SpeechTestArgs::config)}; }
+};
+
+// The speech performance test with the configuration the page hands in; the
+// answer is the result record's JSON text, which the page parses.
+Task<std::string> test_asr_performance(CommandCall call, SpeechTestArgs args);
 
 }  // namespace orvane::app::ipc

@@ -97,7 +97,7 @@ boost::asio::awaitable<Result<update::ProcessReplacement>> install(AppHandle& ap
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-platform::CommandTask check_for_update(CommandCall call) {
+Task<Answer<UpdateInfo>> check_for_update(CommandCall call) {
   using namespace update_commands;
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
@@ -133,7 +133,7 @@ platform::CommandTask check_for_update(CommandCall call) {
   co_return info;
 }
 
-platform::CommandTask download_and_install_update(CommandCall call) {
+Task<void> download_and_install_update(CommandCall call) {
   using namespace update_commands;
   auto pending = call.managed(&ManagedStates::pending_update, "pending");
   if (!pending) co_return fail(pending.error());
@@ -153,9 +153,16 @@ platform::CommandTask download_and_install_update(CommandCall call) {
   }
   log::info(kLogTarget, "[Updater] v{} installed; restarting into it", installed->version);
   app.replace_process(std::move(*installed));
-  co_return orvane::json::Value(nullptr);
+  co_return Result<void>();
 }
 
 #pragma GCC diagnostic pop
+
+boundary::Shape update_info_shape() {
+  using boundary::or_null;
+  using boundary::shape;
+  return or_null(boundary::object(
+      {{"version", shape<std::string>()}, {"date", or_null(shape<std::string>())}, {"body", or_null(shape<std::string>())}}));
+}
 
 }  // namespace orvane::app::ipc

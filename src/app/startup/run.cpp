@@ -46,10 +46,11 @@ namespace asio = boost::asio;
 }
 
 // The context is built on a thread with an 8 MiB stack.
-ApplicationContext build_context_on_large_stack() {
+ApplicationContext build_context_on_large_stack(const platform::EmbeddedAssetTable& assets) {
   struct Job {
+    const platform::EmbeddedAssetTable* assets;
     std::optional<ApplicationContext> context;
-  } job;
+  } job{&assets, std::nullopt};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
@@ -58,7 +59,7 @@ ApplicationContext build_context_on_large_stack() {
       &thread, &attributes,
       [](void* raw) -> void* {
         auto* job = static_cast<Job*>(raw);
-        job->context = build_application_context(platform::front_end_assets());
+        job->context = build_application_context(*job->assets);
         return nullptr;
       },
       &job);
@@ -98,7 +99,7 @@ bool file_logging_switch() {
   return !config || config->enable_logging.value_or(true);
 }
 
-RunOutcome run(const std::vector<std::string>& args) {
+RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAssetTable& assets) {
   const bool to_file = log::init_logging(file_logging_switch());
   if (to_file) {
     log::info(kLogTarget, "[Logging] File logging enabled");
@@ -109,7 +110,7 @@ RunOutcome run(const std::vector<std::string>& args) {
   platform::linux_desktop::XdgOpener opener;
   platform::linux_desktop::XdgAutostart autostart = platform::linux_desktop::XdgAutostart::for_current_user();
   platform::SecretCredentialStore credentials;
-  const ApplicationContext context = build_context_on_large_stack();
+  const ApplicationContext context = build_context_on_large_stack(assets);
 
   auto created = platform::linux_desktop::GtkWindowSystem::create(
       *context.assets, {.open_external = [&opener](const std::string& url) { (void)opener.open_url(url); }});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/embedded_asset_table.h"
 #include "update/process_replacement.h"
 
 namespace orvane::app::startup {
@@ -18,7 +19,8 @@ struct RunOutcome {
   std::optional<update::ProcessReplacement> replacement;  // set: execute it instead of exiting
 };
 
-RunOutcome run(const std::vector<std::string>& args);
+// `assets`: the front end the windows load (the executable's asset table).
+RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAssetTable& assets);
 
 // On unless config.json parses and holds enable_logging false.
 bool file_logging_switch();

@@ -39,6 +39,8 @@ struct RecordTraits<history::OutputAssetPreview> {
   static constexpr std::string_view name = "OutputAssetPreview";
   static constexpr auto fields = std::tuple{field("data_url", &T::data_url), field("media_type", &T::media_type)};
 };
+template struct RecordCodec<history::TranscriptionOutputDetail>;
+template struct RecordCodec<history::OutputAssetPreview>;
 }  // namespace orvane::json
 
 namespace orvane::history {

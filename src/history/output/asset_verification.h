@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "json/record_codec.h"
 #include "history/output/attachments.h"
 #include "history/output/manifest.h"
 
@@ -76,3 +77,13 @@ std::string write_output_detail(const std::optional<TranscriptionOutputDetail>& 
 std::string write_output_preview(const OutputAssetPreview& preview);
 
 }  // namespace orvane::history
+
+// Their JSON, compiled once in the .cpp.
+namespace orvane::json {
+template <>
+struct Codec<history::TranscriptionOutputDetail> : RecordCodec<history::TranscriptionOutputDetail> {};
+extern template struct RecordCodec<history::TranscriptionOutputDetail>;
+template <>
+struct Codec<history::OutputAssetPreview> : RecordCodec<history::OutputAssetPreview> {};
+extern template struct RecordCodec<history::OutputAssetPreview>;
+}  // namespace orvane::json

@@ -25,6 +25,7 @@ struct RecordTraits<memory::LearningHistoryRecord> {
   };
 };
 
+template struct RecordCodec<memory::LearningHistoryRecord>;
 }  // namespace orvane::json
 
 namespace orvane::memory {

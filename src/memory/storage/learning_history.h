@@ -8,6 +8,7 @@
 
 
 #include "core/result.h"
+#include "json/record_codec.h"
 
 namespace orvane::memory {
 
@@ -40,3 +41,10 @@ Result<void> move_knowledge_learning_history(const std::filesystem::path& config
                                              std::string_view new_title);
 
 }  // namespace orvane::memory
+
+// Their JSON, compiled once in the .cpp.
+namespace orvane::json {
+template <>
+struct Codec<memory::LearningHistoryRecord> : RecordCodec<memory::LearningHistoryRecord> {};
+extern template struct RecordCodec<memory::LearningHistoryRecord>;
+}  // namespace orvane::json

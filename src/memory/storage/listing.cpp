@@ -33,6 +33,7 @@ struct RecordTraits<memory::KnowledgeNoteSummary> {
   };
 };
 
+template struct RecordCodec<memory::KnowledgeNoteSummary>;
 }  // namespace orvane::json
 
 namespace orvane::memory {

@@ -8,6 +8,7 @@
 
 
 #include "core/result.h"
+#include "json/record_codec.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_naming.h"
 
@@ -51,3 +52,10 @@ std::vector<BuiltinKnowledgeTarget> builtin_knowledge_targets(const fs::path& fo
                                                               const std::vector<BuiltinKnowledgeKind>& kinds);
 
 }  // namespace orvane::memory
+
+// Their JSON, compiled once in the .cpp.
+namespace orvane::json {
+template <>
+struct Codec<memory::KnowledgeNoteSummary> : RecordCodec<memory::KnowledgeNoteSummary> {};
+extern template struct RecordCodec<memory::KnowledgeNoteSummary>;
+}  // namespace orvane::json

@@ -38,29 +38,20 @@ export function rewriteRoleLine(content: string, text: string): string {
   );
 }
 
-interface NoteSummary {
-  id?: string;
-  always_load_role?: string | null;
-}
-interface MemoryDocument {
-  content?: string;
-  meta?: { id?: string; description?: string | null };
-  revision?: unknown;
-}
 
 // Writes the role into the "about me" note; throws when it cannot.
 async function writeRoleToNote(text: string): Promise<void> {
-  const notes = (await invoke('list_notes', {})) as NoteSummary[] | null;
-  const aboutMe = notes?.find((note) => note.always_load_role === 'about_me');
+  const notes = await invoke('list_notes');
+  const aboutMe = notes.find((note) => note.always_load_role === 'about_me');
   if (!aboutMe?.id) throw new Error('no about-me note');
-  const note = (await invoke('get_note', { id: aboutMe.id })) as MemoryDocument;
-  const content = note.content ?? '';
+  const note = await invoke('get_note', { id: aboutMe.id });
+  const content = note.content;
   const rewritten = rewriteRoleLine(content, text);
   if (rewritten === content) return;
   await invoke('save_note_with_metadata', {
-    id: note.meta?.id ?? aboutMe.id,
+    id: note.meta.id,
     content: rewritten,
-    description: note.meta?.description ?? null,
+    description: note.meta.description ?? null,
     expectedRevision: note.revision,
   });
 }

@@ -55,7 +55,7 @@ describe('model page', () => {
     await act(() => settle());
     expect(within(dialog()).queryByText(/下载失败/)).toBeNull();
     act(() => native.send('model-download-status', { modelType: 'other-model', stage: 'error', progress: 1 }));
-    act(() => native.send('model-download-status', { stage: 'downloading', progress: 50 }));
+    act(() => native.send('model-download-status', { modelType: 'sensevoice-small', stage: 'downloading', progress: 50 }));
     expect(within(dialog()).getByText('115 / 230 MB')).toBeTruthy();
     expect(native.callsOf('start_model_download')).toEqual([{ modelType: 'sensevoice-small', source: 'model-page' }]);
   });

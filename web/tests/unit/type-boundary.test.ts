@@ -7,6 +7,22 @@ import { describe, expect, it } from 'vitest';
 // must refuse, on the line after its "expect-error" comment: the compiler has
 // to report an error there and nowhere else.
 const FIXTURES = join(__dirname, '../type-errors');
+// The command families of the native table, each with a call that names an
+// argument wrongly, gives one the wrong type, and leaves a required one out.
+const FAMILIES = [
+  'recording',
+  'audio',
+  'input',
+  'shell',
+  'config',
+  'local-model',
+  'ai',
+  'history',
+  'memory',
+  'knowledge-assets',
+  'skills',
+  'account',
+];
 
 function compilerOptions(): ts.CompilerOptions {
   const configPath = join(__dirname, '../../tsconfig.json');
@@ -20,10 +36,14 @@ describe('the typed boundary', () => {
     .map((name) => join(FIXTURES, name));
   const program = ts.createProgram(files, compilerOptions());
 
-  it('has fixtures for names, argument shapes, payloads and translation keys', () => {
-    expect(files.map((file) => file.split('/').pop())).toEqual(
-      expect.arrayContaining(['misspelt-command.ts', 'wrong-argument-shape.ts', 'missing-translation-key.ts']),
-    );
+  it('has fixtures for names, payloads, translation keys and each command family', () => {
+    const names = files.map((file) => file.split('/').pop());
+    expect(names).toEqual(expect.arrayContaining(['misspelt-command.ts', 'wrong-event-payload.ts', 'missing-translation-key.ts']));
+    for (const family of FAMILIES) {
+      for (const fault of ['wrong-argument-name', 'wrong-argument-type', 'missing-argument']) {
+        expect(names).toContain(`${family}-${fault}.ts`);
+      }
+    }
   });
 
   it.each(files.map((file) => [file.split('/').pop() as string, file]))('refuses %s', (_name, file) => {

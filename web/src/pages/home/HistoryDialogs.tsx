@@ -24,10 +24,6 @@ export function DeleteDialog({ text, onCancel, onConfirm }: { text: string; onCa
   );
 }
 
-interface ClearResult {
-  partial_success?: boolean;
-  failed_scopes?: unknown;
-}
 
 // Empties the history and Total Recall together; either failing keeps the dialog with its message.
 export function ClearDialog({ onClose }: { onClose: () => void }) {
@@ -40,7 +36,7 @@ export function ClearDialog({ onClose }: { onClose: () => void }) {
     const [history, recall] = await Promise.allSettled([invoke('clear_transcriptions'), invoke('clear_total_recall_events')]);
     let failed = false;
     if (history.status === 'fulfilled') {
-      const result = (history.value ?? {}) as ClearResult;
+      const result = history.value;
       if (result.partial_success) {
         console.error('[History] clear left scopes behind:', result.failed_scopes);
         failed = true;

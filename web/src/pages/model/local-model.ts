@@ -36,23 +36,12 @@ export function stageState(stage: string, progress: number): LocalModelState | n
   }
 }
 
-interface ModelStatus {
-  downloaded?: boolean;
-  partial_progress?: number | null;
-}
-interface DownloadState {
-  in_progress?: boolean;
-  model_type?: string;
-  stage?: string;
-  progress?: number;
-}
-
 export async function resolveInitialState(modelType: string): Promise<LocalModelState> {
-  const status = (await invoke('check_model_status', { modelType })) as ModelStatus;
+  const status = await invoke('check_model_status', { modelType });
   if (status.downloaded) return { status: 'ready', pct: 100 };
-  const download = (await invoke('get_model_download_state')) as DownloadState;
+  const download = await invoke('get_model_download_state');
   if (download.model_type === modelType) {
-    const mapped = stageState(download.stage ?? '', download.progress ?? 0);
+    const mapped = stageState(download.stage, download.progress);
     if (mapped && mapped.status !== 'none' && mapped.status !== 'ready') return mapped;
   }
   if (typeof status.partial_progress === 'number') return { status: 'paused', pct: status.partial_progress };
@@ -86,10 +75,9 @@ export function useLocalModel(modelType = LOCAL_MODEL_TYPE): LocalModelTracker {
     };
   }, [modelType]);
 
-  useBridgeEvent('model-download-status', (payload) => {
-    const event = (payload ?? {}) as { modelType?: string; stage?: string; progress?: number };
-    if (event.modelType !== undefined && event.modelType !== modelType) return;
-    const mapped = stageState(event.stage ?? '', event.progress ?? latest.current.pct);
+  useBridgeEvent('model-download-status', (event) => {
+    if (event.modelType !== modelType) return;
+    const mapped = stageState(event.stage, event.progress ?? latest.current.pct);
     if (mapped) setState(mapped);
   });
 

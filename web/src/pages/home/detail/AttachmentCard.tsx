@@ -14,8 +14,8 @@ function usePreview(recordId: string, attachment: OutputAttachment, wanted: bool
     invoke('get_transcription_output_asset', { recordId, assetId: attachment.asset_id, variant: 'thumbnail' }).then(
       (answer) => {
         if (cancelled) return;
-        const url = (answer as { data_url?: unknown } | null)?.data_url;
-        setPreview(typeof url === 'string' && url.startsWith('data:image/') ? { state: 'shown', url } : { state: 'failed' });
+        const url = answer.data_url;
+        setPreview(url.startsWith('data:image/') ? { state: 'shown', url } : { state: 'failed' });
       },
       () => !cancelled && setPreview({ state: 'failed' }),
     );

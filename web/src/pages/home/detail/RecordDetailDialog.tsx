@@ -1,12 +1,11 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../../../bridge/bridge';
-import type { TranscriptionRecord } from '../../../bridge/native.generated';
+import type { TranscriptionOutputDetail, TranscriptionRecord } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
 import { Modal } from '../../../shell/Modal';
 import { isAssistantRecord, screenshotPaths, voiceInstruction } from '../record-fields';
 import { AgentRunTimeline } from './AgentRunTimeline';
 import { AttachmentCard } from './AttachmentCard';
-import type { OutputAttachment } from './attachments';
 import { dictationBlocks, usageRow } from './record-detail';
 import { ScreenshotThumb } from './Screenshots';
 import './detail.css';
@@ -14,11 +13,6 @@ import './detail.css';
 const number = new Intl.NumberFormat('en-US');
 const credits = new Intl.NumberFormat('zh-CN', { maximumFractionDigits: 2 });
 
-interface OutputDetail {
-  generated_text?: string | null;
-  user_notice?: string | null;
-  attachments?: OutputAttachment[] | null;
-}
 type DetailState = 'idle' | 'loading' | 'loaded' | 'error';
 
 function UsageLine({ record }: { record: TranscriptionRecord }) {
@@ -47,8 +41,8 @@ function UsageLine({ record }: { record: TranscriptionRecord }) {
 }
 
 // Loads the output detail of an assistant record again whenever its summary changes.
-function useOutputDetail(record: TranscriptionRecord): [OutputDetail | null, DetailState] {
-  const [detail, setDetail] = useState<OutputDetail | null>(null);
+function useOutputDetail(record: TranscriptionRecord): [TranscriptionOutputDetail | null, DetailState] {
+  const [detail, setDetail] = useState<TranscriptionOutputDetail | null>(null);
   const [state, setState] = useState<DetailState>('idle');
   const summary = isAssistantRecord(record) ? record.output_summary : null;
   const version = summary ? `${summary.schema_version ?? ''}/${summary.detail_state ?? ''}` : null;
@@ -63,7 +57,7 @@ function useOutputDetail(record: TranscriptionRecord): [OutputDetail | null, Det
     invoke('get_transcription_output_detail', { recordId: record.id }).then(
       (answer) => {
         if (cancelled) return;
-        setDetail(answer as OutputDetail | null);
+        setDetail(answer);
         setState(answer ? 'loaded' : 'error');
       },
       (error: unknown) => {

@@ -22,7 +22,7 @@ export function LocalBody({ ctx }: { ctx: DialogContext }) {
   const isDefault = !provider || provider === 'local';
 
   useEffect(() => {
-    invoke('get_model_directory', { modelType: LOCAL_MODEL_TYPE } as unknown as Record<string, never>)
+    invoke('get_model_directory', { modelType: LOCAL_MODEL_TYPE })
       .then(setFolder)
       .catch(() => setFolder(FALLBACK_FOLDER));
   }, []);

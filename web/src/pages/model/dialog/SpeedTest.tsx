@@ -23,7 +23,7 @@ function usePlayback(): { playing: boolean; play: () => void } {
     setPlaying(true);
     invoke('get_test_audio')
       .then((bytes) => {
-        const url = URL.createObjectURL(new Blob([new Uint8Array(bytes as number[])], { type: 'audio/wav' }));
+        const url = URL.createObjectURL(new Blob([new Uint8Array(bytes)], { type: 'audio/wav' }));
         const audio = new Audio(url);
         let context: AudioContext | null = null;
         try {

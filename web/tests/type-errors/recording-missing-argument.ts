@@ -1,4 +1,4 @@
 import { invoke } from '../../src/bridge/bridge';
 
-// expect-error: retry_transcription needs its record id
+// expect-error: retry_transcription needs retry_transcription needs its record id
 void invoke('retry_transcription');

@@ -1,4 +1,4 @@
 import { invoke } from '../../src/bridge/bridge';
 
-// expect-error: the argument is `deviceId`, a text
+// expect-error: start_volume_monitoring has no such argument
 void invoke('start_volume_monitoring', { device_id: 'default' });
