@@ -416,6 +416,8 @@ std::string RecordCodec<T>::typescript(TypeScriptDeclarations& declarations) {
   declarations.declare(name, [&] {
     std::string extends;
     std::string body = detail::record_interface_body<T>(declarations, extends);
+    // An empty interface would take any value at all.
+    if (body.empty() && extends.empty()) return "export type " + name + " = Record<string, never>;\n";
     return "export interface " + name + extends + " {\n" + body + "}\n";
   });
   return name;

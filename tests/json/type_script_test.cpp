@@ -25,6 +25,7 @@ struct Holder {
 struct Sample {
   std::string text;
 };
+struct Nothing {};
 using Tagged = std::variant<Sample, Shared>;
 
 }  // namespace
@@ -41,6 +42,11 @@ struct orvane::json::RecordTraits<orvane::json::test::Sample> {
   using T = orvane::json::test::Sample;
   static constexpr std::string_view name = "Sample";
   static constexpr auto fields = std::tuple{field("text", &T::text)};
+};
+template <>
+struct orvane::json::RecordTraits<orvane::json::test::Nothing> {
+  static constexpr std::string_view name = "Nothing";
+  static constexpr auto fields = std::tuple{};
 };
 template <>
 struct orvane::json::TaggedTraits<orvane::json::test::Tagged> {
@@ -82,6 +88,13 @@ TEST(TypeScript, RecordsBecomeInterfacesDeclaredOnce) {
             "export interface Shared {\n"
             "  id: string;\n"
             "}\n\n");
+}
+
+// An empty interface would take any value at all, a text or a number too.
+TEST(TypeScript, ARecordWithoutFieldsIsAnEmptyObject) {
+  TypeScriptDeclarations declarations;
+  EXPECT_EQ(typescript_type<Nothing>(declarations), "Nothing");
+  EXPECT_EQ(declarations.text(), "export type Nothing = Record<string, never>;\n\n");
 }
 
 TEST(TypeScript, TaggedEnumsAreUnionsOfTaggedAlternatives) {

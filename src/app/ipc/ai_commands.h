@@ -14,8 +14,8 @@ struct CorrectionTestArgs {
   ConfigArgument config;
   std::optional<std::string> test_text;
   static constexpr auto fields() {
-    return std::tuple{json::field("config", &CorrectionTestArgs::config),
-                      json::field("testText", &CorrectionTestArgs::test_text)};
+    return std::tuple{arg_field("config", &CorrectionTestArgs::config),
+                      arg_field("testText", &CorrectionTestArgs::test_text)};
   }
 };
 struct ChatTestArgs {
@@ -23,13 +23,13 @@ struct ChatTestArgs {
   std::string context;
   std::string question;
   static constexpr auto fields() {
-    return std::tuple{json::field("config", &ChatTestArgs::config), json::field("context", &ChatTestArgs::context),
-                      json::field("question", &ChatTestArgs::question)};
+    return std::tuple{arg_field("config", &ChatTestArgs::config), arg_field("context", &ChatTestArgs::context),
+                      arg_field("question", &ChatTestArgs::question)};
   }
 };
 struct ModelArgs {
   std::string model;
-  static constexpr auto fields() { return std::tuple{json::field("model", &ModelArgs::model)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("model", &ModelArgs::model)}; }
 };
 
 boundary::Shape openrouter_endpoints_shape();

@@ -12,8 +12,8 @@ struct ChatApprovalArgs {
   std::string approval_id;
   bool approved = false;
   static constexpr auto fields() {
-    return std::tuple{json::field("approvalId", &ChatApprovalArgs::approval_id),
-                      json::field("approved", &ChatApprovalArgs::approved)};
+    return std::tuple{arg_field("approvalId", &ChatApprovalArgs::approval_id),
+                      arg_field("approved", &ChatApprovalArgs::approved)};
   }
 };
 

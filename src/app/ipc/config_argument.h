@@ -13,8 +13,8 @@ namespace orvane::app::ipc {
 
 struct ConfigArgument {
   config::AppConfig config;
-  static Result<ConfigArgument> read_argument(const json::Value& value);
-  static std::string typescript(json::TypeScriptDeclarations& declarations);
+  static Result<ConfigArgument> read_argument(const ::orvane::json::Value& value);
+  static std::string typescript(::orvane::json::TypeScriptDeclarations& declarations);
 };
 
 }  // namespace orvane::app::ipc

@@ -15,15 +15,15 @@ struct SaveConfigArgs {
   // The configuration the page read, when it says: only its own changes are saved.
   std::optional<ConfigArgument> base;
   static constexpr auto fields() {
-    return std::tuple{json::field("config", &SaveConfigArgs::config), json::field("source", &SaveConfigArgs::source),
-                      json::field("base", &SaveConfigArgs::base)};
+    return std::tuple{arg_field("config", &SaveConfigArgs::config), arg_field("source", &SaveConfigArgs::source),
+                      arg_field("base", &SaveConfigArgs::base)};
   }
 };
 struct ConfigEventArgs {
   std::string source;
   std::string event;
   static constexpr auto fields() {
-    return std::tuple{json::field("source", &ConfigEventArgs::source), json::field("event", &ConfigEventArgs::event)};
+    return std::tuple{arg_field("source", &ConfigEventArgs::source), arg_field("event", &ConfigEventArgs::event)};
   }
 };
 

@@ -36,52 +36,52 @@ struct SaveTranscriptionArgs {
   std::optional<std::string> agent_run_id;
   static constexpr auto fields() {
     using A = SaveTranscriptionArgs;
-    return std::tuple{json::field("text", &A::text),
-                      json::field("audioData", &A::audio_data),
-                      json::field("originalText", &A::original_text),
-                      json::field("normalizedText", &A::normalized_text),
-                      json::field("aiCorrectedText", &A::ai_corrected_text),
-                      json::field("aiTokenUsage", &A::ai_token_usage),
-                      json::field("aiDurationMs", &A::ai_duration_ms),
-                      json::field("aiModel", &A::ai_model),
-                      json::field("asrProvider", &A::asr_provider),
-                      json::field("asrModel", &A::asr_model),
-                      json::field("asrDurationMs", &A::asr_duration_ms),
-                      json::field("focusInfo", &A::focus_info),
-                      json::field("recordType", &A::record_type),
-                      json::field("voiceInstruction", &A::voice_instruction),
-                      json::field("screenshotPath", &A::screenshot_path),
-                      json::field("agentRunId", &A::agent_run_id)};
+    return std::tuple{arg_field("text", &A::text),
+                      arg_field("audioData", &A::audio_data),
+                      arg_field("originalText", &A::original_text),
+                      arg_field("normalizedText", &A::normalized_text),
+                      arg_field("aiCorrectedText", &A::ai_corrected_text),
+                      arg_field("aiTokenUsage", &A::ai_token_usage),
+                      arg_field("aiDurationMs", &A::ai_duration_ms),
+                      arg_field("aiModel", &A::ai_model),
+                      arg_field("asrProvider", &A::asr_provider),
+                      arg_field("asrModel", &A::asr_model),
+                      arg_field("asrDurationMs", &A::asr_duration_ms),
+                      arg_field("focusInfo", &A::focus_info),
+                      arg_field("recordType", &A::record_type),
+                      arg_field("voiceInstruction", &A::voice_instruction),
+                      arg_field("screenshotPath", &A::screenshot_path),
+                      arg_field("agentRunId", &A::agent_run_id)};
   }
 };
 struct AudioFileArgs {
   std::string audio_file;
-  static constexpr auto fields() { return std::tuple{json::field("audioFile", &AudioFileArgs::audio_file)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("audioFile", &AudioFileArgs::audio_file)}; }
 };
 struct ScreenshotArgs {
   std::string screenshot_path;
-  static constexpr auto fields() { return std::tuple{json::field("screenshotPath", &ScreenshotArgs::screenshot_path)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("screenshotPath", &ScreenshotArgs::screenshot_path)}; }
 };
 struct RunIdArgs {
   std::string run_id;
-  static constexpr auto fields() { return std::tuple{json::field("runId", &RunIdArgs::run_id)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("runId", &RunIdArgs::run_id)}; }
 };
 struct OutputAssetArgs {
   std::string record_id;
   std::string asset_id;
   std::string variant;
   static constexpr auto fields() {
-    return std::tuple{json::field("recordId", &OutputAssetArgs::record_id),
-                      json::field("assetId", &OutputAssetArgs::asset_id),
-                      json::field("variant", &OutputAssetArgs::variant)};
+    return std::tuple{arg_field("recordId", &OutputAssetArgs::record_id),
+                      arg_field("assetId", &OutputAssetArgs::asset_id),
+                      arg_field("variant", &OutputAssetArgs::variant)};
   }
 };
 struct OutputAssetRevealArgs {
   std::string record_id;
   std::string asset_id;
   static constexpr auto fields() {
-    return std::tuple{json::field("recordId", &OutputAssetRevealArgs::record_id),
-                      json::field("assetId", &OutputAssetRevealArgs::asset_id)};
+    return std::tuple{arg_field("recordId", &OutputAssetRevealArgs::record_id),
+                      arg_field("assetId", &OutputAssetRevealArgs::asset_id)};
   }
 };
 

@@ -10,8 +10,8 @@ struct MouseConfigArgs {
   bool enabled = false;
   config::MouseTriggerConfig config;
   static constexpr auto fields() {
-    return std::tuple{json::field("enabled", &MouseConfigArgs::enabled),
-                      json::field("config", &MouseConfigArgs::config)};
+    return std::tuple{arg_field("enabled", &MouseConfigArgs::enabled),
+                      arg_field("config", &MouseConfigArgs::config)};
   }
 };
 

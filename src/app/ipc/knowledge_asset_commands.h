@@ -13,7 +13,7 @@ namespace orvane::app::ipc {
 
 struct AssetPathArgs {
   std::string asset_path;
-  static constexpr auto fields() { return std::tuple{json::field("assetPath", &AssetPathArgs::asset_path)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("assetPath", &AssetPathArgs::asset_path)}; }
 };
 struct BeginUploadArgs {
   std::string file_name;
@@ -21,15 +21,15 @@ struct BeginUploadArgs {
   std::uint64_t total_bytes = 0;
   std::optional<memory::KnowledgeAssetUploadSource> source;
   static constexpr auto fields() {
-    return std::tuple{json::field("fileName", &BeginUploadArgs::file_name),
-                      json::field("mediaType", &BeginUploadArgs::media_type),
-                      json::field("totalBytes", &BeginUploadArgs::total_bytes),
-                      json::field("source", &BeginUploadArgs::source)};
+    return std::tuple{arg_field("fileName", &BeginUploadArgs::file_name),
+                      arg_field("mediaType", &BeginUploadArgs::media_type),
+                      arg_field("totalBytes", &BeginUploadArgs::total_bytes),
+                      arg_field("source", &BeginUploadArgs::source)};
   }
 };
 struct UploadIdArgs {
   std::string upload_id;
-  static constexpr auto fields() { return std::tuple{json::field("uploadId", &UploadIdArgs::upload_id)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("uploadId", &UploadIdArgs::upload_id)}; }
 };
 
 // The attachment as a data URL.

@@ -11,7 +11,7 @@ namespace orvane::app::ipc {
 // The model a command is about; absent means the default model.
 struct ModelTypeArgs {
   std::optional<std::string> model_type;
-  static constexpr auto fields() { return std::tuple{json::field("modelType", &ModelTypeArgs::model_type)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("modelType", &ModelTypeArgs::model_type)}; }
 };
 struct ModelDownloadArgs {
   std::optional<std::string> model_type;
@@ -19,20 +19,20 @@ struct ModelDownloadArgs {
   std::optional<std::string> language;
   std::optional<std::string> source;
   static constexpr auto fields() {
-    return std::tuple{json::field("modelType", &ModelDownloadArgs::model_type),
-                      json::field("force", &ModelDownloadArgs::force),
-                      json::field("language", &ModelDownloadArgs::language),
-                      json::field("source", &ModelDownloadArgs::source)};
+    return std::tuple{arg_field("modelType", &ModelDownloadArgs::model_type),
+                      arg_field("force", &ModelDownloadArgs::force),
+                      arg_field("language", &ModelDownloadArgs::language),
+                      arg_field("source", &ModelDownloadArgs::source)};
   }
 };
 struct LanguageArgs {
   std::string language;
-  static constexpr auto fields() { return std::tuple{json::field("language", &LanguageArgs::language)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("language", &LanguageArgs::language)}; }
 };
 // Absent: the configuration's language.
 struct OptionalLanguageArgs {
   std::optional<std::string> language;
-  static constexpr auto fields() { return std::tuple{json::field("language", &OptionalLanguageArgs::language)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("language", &OptionalLanguageArgs::language)}; }
 };
 
 boundary::Shape model_status_shape();

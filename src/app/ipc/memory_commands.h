@@ -16,27 +16,27 @@ namespace orvane::app::ipc {
 
 struct MemoryTypeArgs {
   memory::MemoryType memory_type = memory::MemoryType::note;
-  static constexpr auto fields() { return std::tuple{json::field("memoryType", &MemoryTypeArgs::memory_type)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("memoryType", &MemoryTypeArgs::memory_type)}; }
 };
 struct CoreMemoryArgs {
   memory::MemoryType memory_type = memory::MemoryType::note;
   std::string content;
   std::optional<std::string> expected_revision;
   static constexpr auto fields() {
-    return std::tuple{json::field("memoryType", &CoreMemoryArgs::memory_type),
-                      json::field("content", &CoreMemoryArgs::content),
-                      json::field("expectedRevision", &CoreMemoryArgs::expected_revision)};
+    return std::tuple{arg_field("memoryType", &CoreMemoryArgs::memory_type),
+                      arg_field("content", &CoreMemoryArgs::content),
+                      arg_field("expectedRevision", &CoreMemoryArgs::expected_revision)};
   }
 };
 struct TitleArgs {
   std::string title;
-  static constexpr auto fields() { return std::tuple{json::field("title", &TitleArgs::title)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("title", &TitleArgs::title)}; }
 };
 struct NoteContentArgs {
   std::string id;
   std::string content;
   static constexpr auto fields() {
-    return std::tuple{json::field("id", &NoteContentArgs::id), json::field("content", &NoteContentArgs::content)};
+    return std::tuple{arg_field("id", &NoteContentArgs::id), arg_field("content", &NoteContentArgs::content)};
   }
 };
 struct NoteMetadataArgs {
@@ -45,9 +45,9 @@ struct NoteMetadataArgs {
   std::optional<std::string> description;
   std::optional<std::string> expected_revision;
   static constexpr auto fields() {
-    return std::tuple{json::field("id", &NoteMetadataArgs::id), json::field("content", &NoteMetadataArgs::content),
-                      json::field("description", &NoteMetadataArgs::description),
-                      json::field("expectedRevision", &NoteMetadataArgs::expected_revision)};
+    return std::tuple{arg_field("id", &NoteMetadataArgs::id), arg_field("content", &NoteMetadataArgs::content),
+                      arg_field("description", &NoteMetadataArgs::description),
+                      arg_field("expectedRevision", &NoteMetadataArgs::expected_revision)};
   }
 };
 struct NoteSnapshotArgs {
@@ -57,36 +57,36 @@ struct NoteSnapshotArgs {
   std::string expected_revision;
   std::optional<std::string> description;
   static constexpr auto fields() {
-    return std::tuple{json::field("id", &NoteSnapshotArgs::id), json::field("title", &NoteSnapshotArgs::title),
-                      json::field("content", &NoteSnapshotArgs::content),
-                      json::field("expectedRevision", &NoteSnapshotArgs::expected_revision),
-                      json::field("description", &NoteSnapshotArgs::description)};
+    return std::tuple{arg_field("id", &NoteSnapshotArgs::id), arg_field("title", &NoteSnapshotArgs::title),
+                      arg_field("content", &NoteSnapshotArgs::content),
+                      arg_field("expectedRevision", &NoteSnapshotArgs::expected_revision),
+                      arg_field("description", &NoteSnapshotArgs::description)};
   }
 };
 struct DeleteNoteArgs {
   std::string id;
   std::optional<std::string> expected_revision;
   static constexpr auto fields() {
-    return std::tuple{json::field("id", &DeleteNoteArgs::id),
-                      json::field("expectedRevision", &DeleteNoteArgs::expected_revision)};
+    return std::tuple{arg_field("id", &DeleteNoteArgs::id),
+                      arg_field("expectedRevision", &DeleteNoteArgs::expected_revision)};
   }
 };
 struct DictionaryArgs {
   std::vector<config::DictionaryEntry> entries;
-  static constexpr auto fields() { return std::tuple{json::field("entries", &DictionaryArgs::entries)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("entries", &DictionaryArgs::entries)}; }
 };
 // "root", "memory", "knowledge" or "assets"; absent: the root.
 struct MemoryDirArgs {
   std::optional<std::string> target;
-  static constexpr auto fields() { return std::tuple{json::field("target", &MemoryDirArgs::target)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("target", &MemoryDirArgs::target)}; }
 };
 // "dictionary", "me" or "knowledge" (with the note's title).
 struct LearningHistoryArgs {
   std::string target;
   std::optional<std::string> title;
   static constexpr auto fields() {
-    return std::tuple{json::field("target", &LearningHistoryArgs::target),
-                      json::field("title", &LearningHistoryArgs::title)};
+    return std::tuple{arg_field("target", &LearningHistoryArgs::target),
+                      arg_field("title", &LearningHistoryArgs::title)};
   }
 };
 

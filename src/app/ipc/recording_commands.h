@@ -14,8 +14,8 @@ struct NormalizationTestArgs {
   std::string test_text;
   std::string rules_text;
   static constexpr auto fields() {
-    return std::tuple{json::field("testText", &NormalizationTestArgs::test_text),
-                      json::field("rulesText", &NormalizationTestArgs::rules_text)};
+    return std::tuple{arg_field("testText", &NormalizationTestArgs::test_text),
+                      arg_field("rulesText", &NormalizationTestArgs::rules_text)};
   }
 };
 

@@ -10,23 +10,23 @@ namespace orvane::app::ipc {
 
 struct ThemeArgs {
   std::string theme;  // "system", "light" or "dark"
-  static constexpr auto fields() { return std::tuple{json::field("theme", &ThemeArgs::theme)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("theme", &ThemeArgs::theme)}; }
 };
 struct NotificationArgs {
   std::string notification_type;
   std::optional<std::string> device_name;
   static constexpr auto fields() {
-    return std::tuple{json::field("notificationType", &NotificationArgs::notification_type),
-                      json::field("deviceName", &NotificationArgs::device_name)};
+    return std::tuple{arg_field("notificationType", &NotificationArgs::notification_type),
+                      arg_field("deviceName", &NotificationArgs::device_name)};
   }
 };
 struct DimArgs {
   bool dim = false;
-  static constexpr auto fields() { return std::tuple{json::field("dim", &DimArgs::dim)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("dim", &DimArgs::dim)}; }
 };
 struct DockArgs {
   bool show = false;
-  static constexpr auto fields() { return std::tuple{json::field("show", &DockArgs::show)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("show", &DockArgs::show)}; }
 };
 
 boundary::Shape microphone_permission_shape();

@@ -15,15 +15,15 @@ struct SaveSkillArgs {
   skills::SkillEntry skill;
   std::optional<std::string> original_name;  // the name before a rename
   static constexpr auto fields() {
-    return std::tuple{json::field("skill", &SaveSkillArgs::skill),
-                      json::field("originalName", &SaveSkillArgs::original_name)};
+    return std::tuple{arg_field("skill", &SaveSkillArgs::skill),
+                      arg_field("originalName", &SaveSkillArgs::original_name)};
   }
 };
 struct SkillArgs {
   std::string name;
   skills::SkillScope scope = skills::SkillScope::voice_input;
   static constexpr auto fields() {
-    return std::tuple{json::field("name", &SkillArgs::name), json::field("scope", &SkillArgs::scope)};
+    return std::tuple{arg_field("name", &SkillArgs::name), arg_field("scope", &SkillArgs::scope)};
   }
 };
 struct ToggleSkillArgs {
@@ -31,14 +31,14 @@ struct ToggleSkillArgs {
   skills::SkillScope scope = skills::SkillScope::voice_input;
   bool enabled = false;
   static constexpr auto fields() {
-    return std::tuple{json::field("name", &ToggleSkillArgs::name), json::field("scope", &ToggleSkillArgs::scope),
-                      json::field("enabled", &ToggleSkillArgs::enabled)};
+    return std::tuple{arg_field("name", &ToggleSkillArgs::name), arg_field("scope", &ToggleSkillArgs::scope),
+                      arg_field("enabled", &ToggleSkillArgs::enabled)};
   }
 };
 // The folder's name is checked by the body, which names a wrong one in its message.
 struct SkillScopeArgs {
   std::string scope;
-  static constexpr auto fields() { return std::tuple{json::field("scope", &SkillScopeArgs::scope)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("scope", &SkillScopeArgs::scope)}; }
 };
 
 Task<Answer<std::vector<skills::SkillEntry>>> get_skills(CommandCall call);

@@ -7,7 +7,7 @@ namespace orvane::app::ipc {
 
 struct SpeechTestArgs {
   ConfigArgument config;
-  static constexpr auto fields() { return std::tuple{json::field("config", &SpeechTestArgs::config)}; }
+  static constexpr auto fields() { return std::tuple{arg_field("config", &SpeechTestArgs::config)}; }
 };
 
 // The speech performance test with the configuration the page hands in; the

@@ -7,12 +7,14 @@
 //
 //   struct DeviceArgs {
 //     std::string device_id;
-//     static constexpr auto fields() { return std::tuple{json::field("deviceId", &DeviceArgs::device_id)}; }
+//     static constexpr auto fields() { return std::tuple{arg_field("deviceId", &DeviceArgs::device_id)}; }
 //   };
 //   Task<void> set_audio_device(CommandCall call, DeviceArgs args);         // async, answers null
 //   Result<bool> is_autostart(CommandCall& call);                           // sync (main thread)
 //   ... command<set_audio_device>("set_audio_device") in the table.
 //
+// Names from orvane::json are written in full here and in the command headers:
+// test files alias `json` to nlohmann's inside this namespace.
 // Argument records hold plain fields: a std::optional member may be left out
 // (or sent as null), any other is required. Answers: void is null; a value is
 // written from its type's codec; Answer<T> is JSON the body wrote itself in
@@ -40,7 +42,7 @@ template <class T>
 class Answer {
  public:
   Answer(platform::CommandOutput output) : output_(std::move(output)) {}  // NOLINT(google-explicit-constructor)
-  Answer(json::Value value) : output_(std::move(value)) {}                // NOLINT(google-explicit-constructor)
+  Answer(::orvane::json::Value value) : output_(std::move(value)) {}                // NOLINT(google-explicit-constructor)
   platform::CommandOutput&& output() && { return std::move(output_); }
 
  private:
@@ -50,20 +52,26 @@ class Answer {
 // The TypeScript of JSON built by hand, described where it is built.
 template <boundary::Shape (*Describe)()>
 struct Shaped {
-  static std::string typescript(json::TypeScriptDeclarations& declarations) { return Describe()(declarations); }
+  static std::string typescript(::orvane::json::TypeScriptDeclarations& declarations) { return Describe()(declarations); }
 };
 
 // Bytes, which the page gets as an array of numbers 0 to 255.
 struct Bytes {
-  static std::string typescript(json::TypeScriptDeclarations&) { return "Array<number>"; }
+  static std::string typescript(::orvane::json::TypeScriptDeclarations&) { return "Array<number>"; }
 };
 inline Answer<Bytes> bytes_answer(std::string bytes) { return platform::CommandOutput::bytes(std::move(bytes)); }
+
+// An entry of an argument record's table: its camelCase key and member.
+template <class T, class M>
+constexpr auto arg_field(std::string_view key, M T::*member) {
+  return ::orvane::json::field(key, member);
+}
 
 // The argument of a command that takes the raw bytes of its call (upload
 // chunks); the body reads them and the call's headers from the CommandCall.
 struct RawBody {};
 
-using Describe = std::string (*)(json::TypeScriptDeclarations&);
+using Describe = std::string (*)(::orvane::json::TypeScriptDeclarations&);
 
 namespace typed {
 
@@ -83,29 +91,29 @@ struct is_std_optional<std::optional<T>> : std::true_type {
 
 // A type's TypeScript: its own static `typescript` member, else its codec's.
 template <class T>
-std::string typescript_of(json::TypeScriptDeclarations& declarations) {
+std::string typescript_of(::orvane::json::TypeScriptDeclarations& declarations) {
   if constexpr (requires { T::typescript(declarations); }) {
     return T::typescript(declarations);
   } else {
-    return json::typescript_type<T>(declarations);
+    return ::orvane::json::typescript_type<T>(declarations);
   }
 }
 
 template <class R>
-std::string result_typescript(json::TypeScriptDeclarations& declarations) {
+std::string result_typescript(::orvane::json::TypeScriptDeclarations& declarations) {
   if constexpr (std::is_void_v<R>) {
     return "null";
   } else if constexpr (is_answer<R>::value) {
     return typescript_of<typename is_answer<R>::Shape>(declarations);
   } else {
-    static_assert(!std::is_same_v<R, json::Value>, "a command answers a type, or Answer<T> for JSON it wrote itself");
+    static_assert(!std::is_same_v<R, ::orvane::json::Value>, "a command answers a type, or Answer<T> for JSON it wrote itself");
     return typescript_of<R>(declarations);
   }
 }
 
 // "{ deviceId: string; source?: string | null; }", "Record<string, never>" without arguments.
 template <class Args>
-std::string args_typescript(json::TypeScriptDeclarations& declarations) {
+std::string args_typescript(::orvane::json::TypeScriptDeclarations& declarations) {
   if constexpr (std::is_void_v<Args>) {
     return "Record<string, never>";
   } else if constexpr (std::is_same_v<Args, RawBody>) {
@@ -136,12 +144,12 @@ std::string args_typescript(json::TypeScriptDeclarations& declarations) {
 // leniently, as config.json is); every other is read by its codec. Failures
 // name the key the way the dispatcher's own do.
 template <class M>
-Result<M> read_member(const CommandCall& call, std::string_view key, const json::Value& value) {
+Result<M> read_member(const CommandCall& call, std::string_view key, const ::orvane::json::Value& value) {
   Result<M> read = [&] {
     if constexpr (requires { M::read_argument(value); }) {
       return M::read_argument(value);
     } else {
-      return json::read_value<M>(value);
+      return ::orvane::json::read_value<M>(value);
     }
   }();
   if (!read) return fail(fmt::format("invalid args `{}` for command `{}`: {}", key, call.command(), read.error()));
@@ -156,7 +164,7 @@ Result<Args> decode_args(const CommandCall& call) {
     using M = typename std::remove_cvref_t<decltype(entry)>::Member;
     if (error) return;
     if constexpr (is_std_optional<M>::value) {
-      auto present = call.optional_arg<json::Value>(entry.key);
+      auto present = call.optional_arg<::orvane::json::Value>(entry.key);
       if (!present) {
         error = std::move(present.error());
         return;
@@ -166,7 +174,7 @@ Result<Args> decode_args(const CommandCall& call) {
       if (read) args.*entry.member = std::move(*read);
       else error = std::move(read.error());
     } else {
-      auto value = call.arg<json::Value>(entry.key);
+      auto value = call.arg<::orvane::json::Value>(entry.key);
       if (!value) {
         error = std::move(value.error());
         return;
@@ -185,11 +193,11 @@ template <class R>
 Result<platform::CommandOutput> answer_of(Result<R>&& result) {
   if (!result) return fail(std::move(result.error()));
   if constexpr (std::is_void_v<R>) {
-    return platform::CommandOutput(json::Value(nullptr));
+    return platform::CommandOutput(::orvane::json::Value(nullptr));
   } else if constexpr (is_answer<R>::value) {
     return std::move(*result).output();
   } else {
-    return platform::CommandOutput(json::write_value(*result));
+    return platform::CommandOutput(::orvane::json::write_value(*result));
   }
 }
 
@@ -258,12 +266,12 @@ platform::CommandTask run_async(CommandCall call) {
 #pragma GCC diagnostic pop
 
 template <auto Body>
-std::string describe_args(json::TypeScriptDeclarations& declarations) {
+std::string describe_args(::orvane::json::TypeScriptDeclarations& declarations) {
   return args_typescript<typename SignatureOf<Body>::Args>(declarations);
 }
 
 template <auto Body>
-std::string describe_result(json::TypeScriptDeclarations& declarations) {
+std::string describe_result(::orvane::json::TypeScriptDeclarations& declarations) {
   return result_typescript<typename SignatureOf<Body>::Answered>(declarations);
 }
 

@@ -652,6 +652,69 @@ export interface KnowledgeNoteSummary {
   always_load_role?: string | null;
 }
 
+export interface ChatSession {
+  session_id: string;
+  created_at: number;
+  updated_at: number;
+  messages: Array<ChatMessage>;
+  context_checkpoint?: ChatContextCheckpoint | null;
+  [key: string]: unknown;
+}
+
+export interface ChatMessage {
+  id: string;
+  role: "user" | "assistant";
+  content: Array<({ type: "text" } & ContentBlockText) | ({ type: "reasoning" } & ContentBlockReasoning) | ({ type: "image" } & ContentBlockImage) | ({ type: "tool_use" } & ContentBlockToolUse) | ({ type: "tool_result" } & ContentBlockToolResult)>;
+  provider?: string | null;
+  model?: string | null;
+  timestamp: number;
+  usage?: TokenUsage | null;
+  error?: string | null;
+}
+
+export interface ContentBlockText {
+  text: string;
+}
+
+export interface ContentBlockReasoning {
+  text: string;
+  provider_metadata?: unknown;
+}
+
+export interface ContentBlockImage {
+  source: ({ type: "base64" } & ImageSourceBase64) | ({ type: "path" } & ImageSourcePath);
+}
+
+export interface ImageSourceBase64 {
+  media_type: string;
+  data: string;
+}
+
+export interface ImageSourcePath {
+  media_type: string;
+  path: string;
+}
+
+export interface ContentBlockToolUse {
+  id: string;
+  name: string;
+  input: unknown;
+  provider_metadata?: unknown;
+}
+
+export interface ContentBlockToolResult {
+  tool_use_id: string;
+  content: unknown;
+  is_error?: boolean | null;
+}
+
+export interface ChatContextCheckpoint {
+  covered_through_message_id: string;
+  replacement_history: Array<unknown>;
+  created_at: number;
+  provider?: string | null;
+}
+
 export interface LoginResult {
   user: UserProfile;
 }
@@ -740,6 +803,62 @@ export interface PlanStep {
   status: string;
 }
 
+export interface ChatAssistantDeltaEvent {
+  text: string;
+}
+
+export interface ChatReasoningDeltaEvent {
+  delta_chars: number;
+}
+
+export interface ChatToolCallStartEvent {
+  tool_call_id: string;
+  tool: string;
+  arguments: unknown;
+}
+
+export interface ChatToolActivityEvent {
+  id: string;
+  tool: string;
+  title: string;
+}
+
+export interface ChatPlanUpdateEvent {
+  steps: Array<PlanStep>;
+  explanation?: string | null;
+}
+
+export interface ChatToolResultEvent {
+  tool_call_id: string;
+  success: boolean;
+  output: unknown;
+  summary: string;
+}
+
+export interface ChatApprovalRequestedEvent {
+  approval_id: string;
+  tool_call_id: string;
+  tool: string;
+  arguments: unknown;
+}
+
+export interface ChatApprovalResolvedEvent {
+  approval_id: string;
+}
+
+export interface ChatDoneEvent {
+  message_id: string;
+  usage: TokenUsage;
+}
+
+export type ChatCancelledEvent = Record<string, never>;
+
+export interface ChatErrorEvent {
+  message: string;
+  code?: string | null;
+  detail?: string | null;
+}
+
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -753,6 +872,7 @@ export interface Commands {
   check_language_model_status: { args: { language: string; }; result: { downloaded: boolean; size_bytes: number; path: string | null; download_progress: number | null; partial_progress?: number; } };
   check_model_status: { args: { modelType?: string | null; }; result: { downloaded: boolean; size_bytes: number; path: string | null; download_progress: number | null; partial_progress?: number; } };
   check_screen_recording_permission: { args: Record<string, never>; result: boolean };
+  clear_chat_session: { args: Record<string, never>; result: null };
   clear_total_recall_events: { args: Record<string, never>; result: null };
   clear_transcriptions: { args: Record<string, never>; result: HistoryClearResult };
   commit_knowledge_asset_upload: { args: { uploadId: string; }; result: KnowledgeAsset };
@@ -801,6 +921,7 @@ export interface Commands {
   list_memory_learning_history: { args: { target: string; title?: string | null; }; result: Array<LearningHistoryRecord> };
   list_notes: { args: Record<string, never>; result: Array<KnowledgeNoteSummary> };
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
+  load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };
   login_with_wechat_code: { args: { code: string; }; result: LoginResult };
   logout: { args: Record<string, never>; result: null };
@@ -822,6 +943,7 @@ export interface Commands {
   request_accessibility_permission: { args: Record<string, never>; result: boolean };
   request_microphone_permission: { args: Record<string, never>; result: boolean };
   request_screen_recording_permission: { args: Record<string, never>; result: null };
+  resolve_chat_approval: { args: { approvalId: string; approved: boolean; }; result: null };
   restart_keyboard_monitor: { args: Record<string, never>; result: null };
   resume_global_hotkeys: { args: Record<string, never>; result: null };
   retry_transcription: { args: { recordId: string; }; result: null };
@@ -847,6 +969,7 @@ export interface Commands {
   start_recording: { args: Record<string, never>; result: null };
   start_test_recording: { args: Record<string, never>; result: null };
   start_volume_monitoring: { args: { deviceId: string; }; result: null };
+  stop_chat_message: { args: Record<string, never>; result: boolean };
   stop_device_monitoring: { args: Record<string, never>; result: null };
   stop_hotkey_recording: { args: Record<string, never>; result: null };
   stop_mouse_monitor: { args: Record<string, never>; result: null };
@@ -898,7 +1021,7 @@ export interface Events {
   "transcriptions-changed": null;
   "agent-event": (({ type: "tool_call_start" } & AgentToolCallStartEvent) | ({ type: "tool_executing" } & AgentToolExecutingEvent) | ({ type: "tool_activity" } & AgentToolActivityEvent) | ({ type: "tool_result" } & AgentToolResultEvent) | ({ type: "tool_error" } & AgentToolErrorEvent) | ({ type: "status_change" } & AgentStatusChangeEvent) | ({ type: "usage_update" } & AgentUsageUpdateEvent) | ({ type: "error" } & AgentErrorEvent) | ({ type: "completed" } & AgentCompletedEvent) | ({ type: "task_start" } & AgentTaskStartEvent) | ({ type: "iteration_start" } & AgentIterationStartEvent) | ({ type: "thinking_complete" } & AgentThinkingCompleteEvent) | ({ type: "plan_update" } & AgentPlanUpdateEvent)) & { profile: "voice_assistant" | "total_recall_learning" | "assistant_chat"; run_id?: string; };
   "agent-cancel-requested": null;
-  "chat-event": { type: string; };
+  "chat-event": ({ type: "assistant_delta" } & ChatAssistantDeltaEvent) | ({ type: "reasoning_delta" } & ChatReasoningDeltaEvent) | ({ type: "tool_call_start" } & ChatToolCallStartEvent) | ({ type: "tool_activity" } & ChatToolActivityEvent) | ({ type: "plan_update" } & ChatPlanUpdateEvent) | ({ type: "tool_result" } & ChatToolResultEvent) | ({ type: "approval_requested" } & ChatApprovalRequestedEvent) | ({ type: "approval_resolved" } & ChatApprovalResolvedEvent) | ({ type: "done" } & ChatDoneEvent) | ({ type: "cancelled" } & ChatCancelledEvent) | ({ type: "error" } & ChatErrorEvent);
   "memory-changed": { scope?: "memory" | "knowledge" | "style" | "dictionary"; assetsChanged?: boolean; knowledgeChanged?: boolean; };
   "skills-changed": null;
   "model-download-status": { modelType: string; stage: string; progress: number | null; message: string | null; inProgress: boolean; error: string | null; };
