@@ -635,6 +635,22 @@ export interface DictionaryEntry {
   note?: string | null;
 }
 
+export interface WechatAuthorizeResult {
+  url: string;
+  state: string;
+}
+
+export interface WechatPollResult {
+  status: string;
+  code?: string | null;
+  user?: PollUser | null;
+  error?: string | null;
+}
+
+export interface PollUser {
+  id: string;
+}
+
 export interface LearningHistoryRecord {
   at: string;
   summary: string;
@@ -717,22 +733,6 @@ export interface ChatContextCheckpoint {
 
 export interface LoginResult {
   user: UserProfile;
-}
-
-export interface WechatAuthorizeResult {
-  url: string;
-  state: string;
-}
-
-export interface WechatPollResult {
-  status: string;
-  code?: string | null;
-  user?: PollUser | null;
-  error?: string | null;
-}
-
-export interface PollUser {
-  id: string;
 }
 
 export interface AgentToolCallStartEvent {
@@ -868,7 +868,7 @@ export interface Commands {
   cancel_recording: { args: Record<string, never>; result: null };
   check_accessibility_permission: { args: Record<string, never>; result: boolean };
   check_ai_correction_status: { args: Record<string, never>; result: boolean };
-  check_for_update: { args: Record<string, never>; result: { version: string; body?: string; date?: string; } | null };
+  check_for_update: { args: Record<string, never>; result: { version: string; date: string | null; body: string | null; } | null };
   check_language_model_status: { args: { language: string; }; result: { downloaded: boolean; size_bytes: number; path: string | null; download_progress: number | null; partial_progress?: number; } };
   check_model_status: { args: { modelType?: string | null; }; result: { downloaded: boolean; size_bytes: number; path: string | null; download_progress: number | null; partial_progress?: number; } };
   check_screen_recording_permission: { args: Record<string, never>; result: boolean };
@@ -911,6 +911,8 @@ export interface Commands {
   get_transcriptions: { args: Record<string, never>; result: TranscriptionStore };
   get_user_dictionary: { args: Record<string, never>; result: Array<DictionaryEntry> };
   get_user_id: { args: Record<string, never>; result: string | null };
+  google_get_authorize_url: { args: Record<string, never>; result: WechatAuthorizeResult };
+  google_poll_login: { args: { state: string; }; result: WechatPollResult };
   hide_agent_log_window: { args: Record<string, never>; result: null };
   hide_notification_window: { args: Record<string, never>; result: null };
   init_keyboard_monitor: { args: Record<string, never>; result: null };
@@ -923,6 +925,8 @@ export interface Commands {
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
   load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };
+  login_with_supabase_auth_code: { args: { code: string; }; result: LoginResult };
+  login_with_supabase_callback: { args: { callbackUrl: string; expectedState: string; }; result: LoginResult };
   login_with_wechat_code: { args: { code: string; }; result: LoginResult };
   logout: { args: Record<string, never>; result: null };
   open_accessibility_settings: { args: Record<string, never>; result: null };

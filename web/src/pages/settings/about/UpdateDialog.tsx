@@ -1,14 +1,11 @@
+import type { CommandResult } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
 import type { DownloadStatus } from './AboutSection';
 import { formatSize, percent, type UpdateProgress } from './update-progress';
 
-export interface FoundUpdate {
-  version: string;
-  date?: string;
-  body?: string;
-}
+export type FoundUpdate = NonNullable<CommandResult<'check_for_update'>>;
 
-function shownDate(date: string | undefined): string | null {
+function shownDate(date: string | null): string | null {
   if (!date) return null;
   const parsed = new Date(date);
   return Number.isNaN(parsed.getTime()) ? null : parsed.toLocaleDateString('zh-CN');
