@@ -42,6 +42,8 @@ struct HttpClientOptions {
   // Limit of every request without a time limit of its own.
   std::optional<std::chrono::milliseconds> timeout{};
   int max_redirects = 10;  // 0: redirects are returned, not followed
+  // Only https:// requests and redirects (update traffic); otherwise http and https.
+  bool https_only = false;
   // Requests to this machine (localhost, 127.0.0.0/8, ::1) never go through
   // a proxy: a local model server must not be sent to a remote proxy.
   bool bypass_proxy_for_loopback = true;

@@ -33,6 +33,7 @@ Result<std::shared_ptr<net::HttpClient>> updater_client(const UpdateService& ser
   options.read_timeout = kStallLimit;
   options.read_timeout_min_bytes_per_second = kStallBytesPerSecond;
   options.ca_file = service.ca_file;
+  options.https_only = true;  // a redirect to plain http is refused too
   return net::HttpClient::build(std::move(options));
 }
 

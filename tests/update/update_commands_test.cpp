@@ -251,6 +251,8 @@ TEST_F(UpdateCommands, RefusedPackagesLeaveNothingInstalled) {
   };
   const Case cases[] = {
       {"missing", signature, HttpReply::text("no", 404), "Download request failed with status: 404"},
+      {"sent on to plain http", signature, HttpReply{.status = 302, .headers = {{"Location", "http://127.0.0.1:1/pkg"}}},
+       "http"},
       {"a flipped byte", signature, HttpReply{.body = flipped}, "the signature does not match the package"},
       {"another key", other.sign(base / "package.tar.gz"), HttpReply{.body = older}, "another key"},
       {"an older package offered as newer", older_signature, HttpReply{.body = older}, "holds version \"0.7.7\""},
