@@ -1,5 +1,6 @@
 #include "boundary/event_catalogue.h"
 
+#include "agent/codex/codex_records.h"
 #include "agent/events_json.h"
 #include "boundary/common_shapes.h"
 #include "chat/events_json.h"
@@ -69,7 +70,7 @@ std::vector<EventSignature> declared_events() {
       {"model-warmup-completed", null_shape()},
       {"model-warmup-failed", text()},
       {"update-download-progress", object({{"chunkLength", shape<double>()}, {"contentLength", or_null(shape<double>())}})},
-      {"local-codex-login-started", object({text_member("verification_url", true), text_member("auth_url", true)})},
+      {"local-codex-login-started", shape<agent::codex::CodexLoginStart>()},
       {"total-recall-updated", null_shape()},
       // The notification cards, sent to the notification window alone.
       {"show-warning-notification", null_shape()},

@@ -7,6 +7,7 @@
 #include "app/ipc/ai_commands.h"
 #include "app/ipc/audio_commands.h"
 #include "app/ipc/chat_commands.h"
+#include "app/ipc/codex_commands.h"
 #include "app/ipc/config_commands.h"
 #include "app/ipc/dictation_commands.h"
 #include "app/ipc/history_commands.h"
@@ -170,13 +171,13 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     pending("capture_screenshot_for_chat", async),
     command<get_agent_run>("get_agent_run"),
     // Local Codex
-    pending("check_local_codex_runtime", async),
-    pending("start_local_codex_runtime_probe", async),
-    pending("test_local_codex_model", async),
-    pending("get_local_codex_account", async),
-    pending("start_local_codex_login", async),
-    pending("logout_local_codex", async),
-    pending("get_local_codex_rate_limits", async),
+    command<check_local_codex_runtime>("check_local_codex_runtime"),
+    command<start_local_codex_runtime_probe>("start_local_codex_runtime_probe"),
+    command<test_local_codex_model>("test_local_codex_model"),
+    command<get_local_codex_account>("get_local_codex_account"),
+    command<start_local_codex_login>("start_local_codex_login"),
+    command<logout_local_codex>("logout_local_codex"),
+    command<get_local_codex_rate_limits>("get_local_codex_rate_limits"),
     // Total Recall
     pending("list_total_recall_events", sync),
     pending("get_total_recall_image", sync),
