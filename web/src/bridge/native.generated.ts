@@ -9,6 +9,15 @@ export interface UploadSessionInfo {
   maxChunkBytes: number;
 }
 
+export interface CodexAvailability {
+  available: boolean;
+  can_start_app_server: boolean;
+  command?: string | null;
+  version?: string | null;
+  failure_kind?: string | null;
+  message: string;
+}
+
 export interface HistoryClearResult {
   partial_success: boolean;
   failed_scopes: Array<string>;
@@ -536,6 +545,22 @@ export interface NetworkSettings {
   proxy_url?: string | null;
 }
 
+export interface CodexAccountStatus {
+  available: boolean;
+  signed_in: boolean;
+  requires_openai_auth: boolean;
+  account_type?: string | null;
+  email?: string | null;
+  plan_type?: string | null;
+  message: string;
+}
+
+export interface CodexRateLimitsResult {
+  available: boolean;
+  rate_limits: unknown;
+  message: string;
+}
+
 export interface SkillEntry {
   name: string;
   description: string;
@@ -735,6 +760,13 @@ export interface LoginResult {
   user: UserProfile;
 }
 
+export interface CodexLoginResult {
+  success: boolean;
+  login_id?: string | null;
+  error?: string | null;
+  account?: CodexAccountStatus | null;
+}
+
 export interface AgentToolCallStartEvent {
   tool: string;
   id: string;
@@ -859,6 +891,15 @@ export interface ChatErrorEvent {
   detail?: string | null;
 }
 
+export interface CodexLoginStart {
+  auth_mode: string;
+  login_type: string;
+  login_id?: string | null;
+  auth_url?: string | null;
+  verification_url?: string | null;
+  user_code?: string | null;
+}
+
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -870,6 +911,7 @@ export interface Commands {
   check_ai_correction_status: { args: Record<string, never>; result: boolean };
   check_for_update: { args: Record<string, never>; result: { version: string; date: string | null; body: string | null; } | null };
   check_language_model_status: { args: { language: string; }; result: { downloaded: boolean; size_bytes: number; path: string | null; download_progress: number | null; partial_progress?: number; } };
+  check_local_codex_runtime: { args: { authMode?: string | null; }; result: CodexAvailability };
   check_model_status: { args: { modelType?: string | null; }; result: { downloaded: boolean; size_bytes: number; path: string | null; download_progress: number | null; partial_progress?: number; } };
   check_screen_recording_permission: { args: Record<string, never>; result: boolean };
   clear_chat_session: { args: Record<string, never>; result: null };
@@ -896,6 +938,8 @@ export interface Commands {
   get_edition_info: { args: Record<string, never>; result: { app_name: string; app_identifier: string; build_flavor: "internal" | "public"; capabilities: { developer_settings: boolean; agent_log_window: boolean; agent_trace_viewer: boolean; local_codex_runtime: boolean; memory_learning_history: boolean; screenshot_evidence_debug_labels: boolean; chat: boolean; }; default_locale: string; analytics_enabled: boolean; orvane_api_enabled: boolean; website_url: string; privacy_url: string; terms_url: string; help_center_url: string; feedback_url: string; } };
   get_knowledge_asset_preview_data_url: { args: { assetPath: string; }; result: string };
   get_last_trigger_source: { args: Record<string, never>; result: string };
+  get_local_codex_account: { args: { authMode?: string | null; }; result: CodexAccountStatus };
+  get_local_codex_rate_limits: { args: { authMode?: string | null; }; result: CodexRateLimitsResult };
   get_microphone_permission_status: { args: Record<string, never>; result: "authorized" | "denied" | "restricted" | "not_determined" };
   get_model_directory: { args: { modelType?: string | null; }; result: string };
   get_model_download_state: { args: Record<string, never>; result: { in_progress: boolean; model_type: string | null; stage: string; progress: number; message?: string; last_error?: string; } };
@@ -929,6 +973,7 @@ export interface Commands {
   login_with_supabase_callback: { args: { callbackUrl: string; expectedState: string; }; result: LoginResult };
   login_with_wechat_code: { args: { code: string; }; result: LoginResult };
   logout: { args: Record<string, never>; result: null };
+  logout_local_codex: { args: { authMode?: string | null; }; result: CodexAccountStatus };
   open_accessibility_settings: { args: Record<string, never>; result: null };
   open_log_dir: { args: Record<string, never>; result: null };
   open_memory_dir: { args: { target?: string | null; }; result: null };
@@ -969,6 +1014,8 @@ export interface Commands {
   show_notification_window: { args: { notificationType: string; deviceName?: string | null; }; result: null };
   start_device_monitoring: { args: Record<string, never>; result: null };
   start_hotkey_recording: { args: Record<string, never>; result: null };
+  start_local_codex_login: { args: { authMode?: string | null; }; result: CodexLoginResult };
+  start_local_codex_runtime_probe: { args: { authMode?: string | null; }; result: CodexAvailability };
   start_model_download: { args: { modelType?: string | null; force?: boolean | null; language?: string | null; source?: string | null; }; result: null };
   start_recording: { args: Record<string, never>; result: null };
   start_test_recording: { args: Record<string, never>; result: null };
@@ -983,6 +1030,7 @@ export interface Commands {
   test_ai_chat: { args: { config: AppConfig; context: string; question: string; }; result: string };
   test_ai_correction: { args: { config: AppConfig; testText?: string | null; }; result: string };
   test_asr_performance: { args: { config: AppConfig; }; result: string };
+  test_local_codex_model: { args: { model: string; reasoningEffort?: string | null; serviceTier?: string | null; authMode?: string | null; }; result: null };
   test_text_normalization: { args: { testText: string; rulesText: string; }; result: string };
   toggle_recording: { args: Record<string, never>; result: null };
   toggle_skill: { args: { name: string; scope: "voice_input" | "voice_assistant"; enabled: boolean; }; result: null };
@@ -1034,7 +1082,7 @@ export interface Events {
   "model-warmup-completed": null;
   "model-warmup-failed": string;
   "update-download-progress": { chunkLength: number; contentLength: number | null; };
-  "local-codex-login-started": { verification_url?: string; auth_url?: string; };
+  "local-codex-login-started": CodexLoginStart;
   "total-recall-updated": null;
   "show-warning-notification": null;
   "show-ended-notification": null;
