@@ -73,7 +73,11 @@ TEST_F(WechatLogin, AScannedCodeSignsInAndTheProfileTravelsWithTheSessionToken) 
   EXPECT_EQ(profile[0].header("Authorization"), "Bearer tok-1");
   EXPECT_EQ(profile[1].header("Authorization"), "Bearer tok-1");
 
-  EXPECT_THAT(auth_lines(), ElementsAre("[Auth] Requesting WeChat authorize URL", "[Auth] WeChat authorize URL obtained",
+  // The identity link runs on its own after the login, done whenever its
+  // request is; its lines are its own tests'.
+  auto login_lines = auth_lines();
+  std::erase_if(login_lines, [](const std::string& line) { return line.starts_with("[Auth] Identity link"); });
+  EXPECT_THAT(login_lines, ElementsAre("[Auth] Requesting WeChat authorize URL", "[Auth] WeChat authorize URL obtained",
                                         "[Auth] Requesting WeChat authorize URL", "[Auth] WeChat authorize URL obtained",
                                         "[Auth] Exchanging auth code for token", "[Auth] Token obtained for user: 42",
                                         "[Auth] Fetched user profile: 42", "[Auth] Login successful for user: 42",
