@@ -77,11 +77,11 @@ awaitable<Result<SandboxOutput>> run_assistant_shell_sandboxed(std::vector<std::
 
   std::vector<std::string> entries;
   for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-  const core::process::ChildSpec spec{.argv = sandbox_runner_argv(runner_program, argv, absolute_workspace),
+  const core::process::ChildSpec launch{.argv = sandbox_runner_argv(runner_program, argv, absolute_workspace),
                                       .environment = std::move(entries),
                                       .working_dir = std::move(working_dir),
                                       .pipe_stdin = false, .discard_stderr = false};
-  auto runner = core::process::ChildProcess::spawn(spec, co_await asio::this_coro::executor);
+  auto runner = core::process::ChildProcess::spawn(launch, co_await asio::this_coro::executor);
   if (!runner) co_return fail("Assistant Shell sandbox runner unavailable: " + core::system_error_text(runner.error()));
 
   auto capture = co_await core::process::read_output_within(*runner, kSandboxOutputLimit);

@@ -22,17 +22,17 @@ using testing::run_task;
 using testing::write_script;
 using namespace std::chrono_literals;
 
-CodexChildSpec spec_for(const std::filesystem::path& program) {
-  CodexChildSpec spec;
-  spec.program = program;
-  return spec;
+CodexChildSpec launch_for(const std::filesystem::path& program) {
+  CodexChildSpec launch;
+  launch.program = program;
+  return launch;
 }
 
 // Starts `program`, sends one request `method` and returns its outcome.
 Result<json::Value> one_request(const std::filesystem::path& program, std::chrono::milliseconds limit = 5s,
                                 std::uint64_t id = 1) {
   return run_task([&]() -> awaitable<Result<json::Value>> {
-    auto session = co_await start_codex_app_server(spec_for(program));
+    auto session = co_await start_codex_app_server(launch_for(program));
     if (!session) co_return fail(session.error());
     session->next_request_id = id;
     auto result = co_await codex_request(*session, "thread/start", json::Value::object(), limit);
@@ -58,7 +58,7 @@ sleep 30
 )");
   const auto lines = run_task([&]() -> awaitable<std::vector<std::string>> {
     std::vector<std::string> taken;
-    auto session = co_await start_codex_app_server(spec_for(program));
+    auto session = co_await start_codex_app_server(launch_for(program));
     if (!session) co_return std::vector<std::string>{session.error()};
     auto initialized = co_await initialize_codex_app_server(*session);
     if (!initialized) co_return std::vector<std::string>{initialized.error()};
@@ -144,14 +144,14 @@ sleep 30
 )");
   test::ScopedEnv exec_server("CODEX_EXEC_SERVER_URL", "http://exec");
   test::ScopedEnv inherited("https_proxy", "http://ours");
-  CodexChildSpec spec = spec_for(program);
-  spec.env.removed = {"HTTP_PROXY", "https_proxy"};
-  spec.env.set = {{"HTTP_PROXY", "http://127.0.0.1:7890"}};
-  spec.codex_home = folder / "codex-home";
-  spec.home = folder / "home";
-  spec.remove_exec_server_variables = true;
+  CodexChildSpec launch = launch_for(program);
+  launch.env.removed = {"HTTP_PROXY", "https_proxy"};
+  launch.env.set = {{"HTTP_PROXY", "http://127.0.0.1:7890"}};
+  launch.codex_home = folder / "codex-home";
+  launch.home = folder / "home";
+  launch.remove_exec_server_variables = true;
   const auto second = run_task([&]() -> awaitable<Result<json::Value>> {
-    auto session = co_await start_codex_app_server(std::move(spec));
+    auto session = co_await start_codex_app_server(std::move(launch));
     if (!session) co_return fail(session.error());
     (void)co_await codex_request(*session, "a", json::Value::object(), 5s);
     json::Value params{{"x", 1}};
@@ -172,7 +172,7 @@ TEST(CodexAppServer, AProgramThatCannotStartAndAKilledOne) {
   test::TempDir folder;
   const auto program = write_script(folder.path(), "codex", "echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 60\n");
   run_task([&]() -> awaitable<bool> {
-    auto session = co_await start_codex_app_server(spec_for(program));
+    auto session = co_await start_codex_app_server(launch_for(program));
     if (!session) co_return false;
     while (test::read_file(folder / "pid").empty()) co_await core::runtime::sleep(10ms);
     co_await kill_codex_app_server(*session);

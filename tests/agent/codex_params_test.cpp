@@ -10,7 +10,7 @@ namespace {
 
 TEST(CodexModelSpecs, ModelEffortAndTier) {
   struct Row {
-    std::string spec;
+    std::string launch;
     std::optional<std::string_view> effort;
     CodexModelSpec expected;
   };
@@ -24,7 +24,7 @@ TEST(CodexModelSpecs, ModelEffortAndTier) {
       {"gpt-5:minimal", "  ", {"gpt-5", "minimal", std::nullopt}},
       {"gpt-4.1", std::nullopt, {"gpt-4.1", "low", std::nullopt}},
   };
-  for (const auto& row : rows) EXPECT_EQ(codex_model_spec(row.spec, row.effort), row.expected) << row.spec;
+  for (const auto& row : rows) EXPECT_EQ(codex_model_spec(row.launch, row.effort), row.expected) << row.launch;
   for (const char* model : {"gpt-5.5", "gpt-5.4", "gpt-5.4-mini", "GPT-5.4:low", "gpt-6", "gpt-6-pro", "gpt-7.1"})
     EXPECT_EQ(codex_service_tier_for_model(model), "priority") << model;
   for (const char* model : {"gpt-5", "gpt-4o", "gpt-4.1", "gpt-3.5", "gpt-6o", "gpt-5.", "o3"})

@@ -27,11 +27,11 @@ struct Finished {
   int exit_code = -1;
 };
 
-// Starts `spec`, reads its output within `budget`, kills it past the budget, waits.
-Result<Finished> run(const ChildSpec& spec, std::size_t budget = 1 << 20) {
+// Starts `launch`, reads its output within `budget`, kills it past the budget, waits.
+Result<Finished> run(const ChildSpec& launch, std::size_t budget = 1 << 20) {
   runtime::Runtime runtime(runtime::testing::worker_threads(2));
   auto task = runtime.spawn([&]() -> awaitable<Result<Finished>> {
-    auto child = ChildProcess::spawn(spec, co_await boost::asio::this_coro::executor);
+    auto child = ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
     if (!child) co_return fail(core::system_error_text(child.error()));
     auto output = co_await read_output_within(*child, budget);
     if (!output) co_return fail(output.error());
@@ -73,11 +73,11 @@ TEST(ChildProcess, TheBudgetIsSharedAndAKilledChildReportsItsSignal) {
 
 TEST(ChildProcess, GetsExactlyItsEnvironmentFolderAndNoInput) {
   test::TempDir folder;
-  ChildSpec spec{.argv = {"/bin/sh", "-c", "env; pwd; cat; echo end"},
+  ChildSpec launch{.argv = {"/bin/sh", "-c", "env; pwd; cat; echo end"},
                  .environment = {"PATH=/usr/bin:/bin", "ONLY=this"},
                  .working_dir = folder.path(),
                  .pipe_stdin = false, .discard_stderr = false};
-  auto done = run(spec);
+  auto done = run(launch);
   ASSERT_TRUE(done) << done.error();
   // sh adds PWD (and may add SHLVL and _); nothing of ours arrives.
   EXPECT_NE(done->output.stdout_bytes.find("ONLY=this\n"), std::string::npos);
@@ -88,8 +88,8 @@ TEST(ChildProcess, GetsExactlyItsEnvironmentFolderAndNoInput) {
 TEST(ChildProcess, StandardInputCanBeAPipe) {
   runtime::Runtime runtime(runtime::testing::worker_threads(2));
   auto task = runtime.spawn([]() -> awaitable<std::string> {
-    ChildSpec spec{.argv = {"/bin/cat"}, .environment = {}, .working_dir = {}, .pipe_stdin = true, .discard_stderr = false};
-    auto child = ChildProcess::spawn(spec, co_await boost::asio::this_coro::executor);
+    ChildSpec launch{.argv = {"/bin/cat"}, .environment = {}, .working_dir = {}, .pipe_stdin = true, .discard_stderr = false};
+    auto child = ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
     if (!child) co_return child.error().message();
     co_await boost::asio::async_write(child->stdin_pipe(), boost::asio::buffer(std::string("line\n")),
                                       boost::asio::use_awaitable);

@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 5> kExecServerVariables = {
     "CODEX_EXEC_SERVER_URL", "CODEX_EXEC_SERVER_NOISE_REGISTRY_URL", "CODEX_EXEC_SERVER_NOISE_ENVIRONMENT_ID",
     "CODEX_EXEC_SERVER_NOISE_AUTH_TOKEN", "CODEX_EXEC_SERVER_NOISE_CHATGPT_ACCOUNT_ID"};
 
-// Our environment, changed the way the spec says; names keep their first place.
+// Our environment with the launch's changes; names keep their first place.
 class Environment {
  public:
   explicit Environment(const std::vector<std::string>& entries) {
@@ -58,16 +58,16 @@ class Environment {
   std::vector<std::pair<std::string, std::string>> variables_;
 };
 
-std::vector<std::string> child_environment(const CodexChildSpec& spec) {
+std::vector<std::string> child_environment(const CodexChildSpec& launch) {
   Environment environment(inherited_environment());
-  if (spec.codex_home) environment.set("CODEX_HOME", spec.codex_home->string());
-  if (spec.home) environment.set("HOME", spec.home->string());
-  if (spec.user_profile) environment.set("USERPROFILE", spec.user_profile->string());
-  if (spec.remove_exec_server_variables) {
+  if (launch.codex_home) environment.set("CODEX_HOME", launch.codex_home->string());
+  if (launch.home) environment.set("HOME", launch.home->string());
+  if (launch.user_profile) environment.set("USERPROFILE", launch.user_profile->string());
+  if (launch.remove_exec_server_variables) {
     for (auto name : kExecServerVariables) environment.remove(name);
   }
-  for (const auto& name : spec.env.removed) environment.remove(name);
-  for (const auto& [name, value] : spec.env.set) environment.set(name, value);
+  for (const auto& name : launch.env.removed) environment.remove(name);
+  for (const auto& [name, value] : launch.env.set) environment.set(name, value);
   return environment.entries();
 }
 
@@ -99,19 +99,19 @@ json::Value text_content_items(std::string_view text) {
 
 }  // namespace codex_app_server
 
-boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChildSpec spec) {
-  core::process::ChildSpec child_spec{
-      .argv = {spec.program.string(), "app-server", "--disable", "plugins", "--listen", "stdio://"},
-      .environment = codex_app_server::child_environment(spec),
-      .working_dir = spec.working_dir.value_or(std::filesystem::path{}),
+boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChildSpec launch) {
+  core::process::ChildSpec child_launch{
+      .argv = {launch.program.string(), "app-server", "--disable", "plugins", "--listen", "stdio://"},
+      .environment = codex_app_server::child_environment(launch),
+      .working_dir = launch.working_dir.value_or(std::filesystem::path{}),
       .pipe_stdin = true,
       // Its standard error is never shown or kept; /dev/null drains it for free.
       .discard_stderr = true};
-  auto child = core::process::ChildProcess::spawn(child_spec, co_await boost::asio::this_coro::executor);
+  auto child = core::process::ChildProcess::spawn(child_launch, co_await boost::asio::this_coro::executor);
   if (!child) co_return fail("启动 Codex app-server 失败: " + core::system_error_text(child.error()));
-  co_return CodexAppServer{.isolation = std::move(spec.isolation),
+  co_return CodexAppServer{.isolation = std::move(launch.isolation),
                            .child = std::move(*child),
-                           .working_dir = std::move(spec.working_dir),
+                           .working_dir = std::move(launch.working_dir),
                            .unread = {},
                            .held_back = {},
                            .next_request_id = 1};
@@ -124,10 +124,10 @@ boost::asio::awaitable<Result<CodexAppServer>> open_codex_app_server(std::filesy
   auto prepare = [mode = std::move(auth_mode), dir = std::move(config_dir), network = std::move(network)] {
     return prepare_codex_child_spec(mode, dir, network);
   };
-  auto spec = co_await core::runtime::spawn_blocking(std::move(prepare));
-  if (!spec) co_return fail(spec.error());
-  spec->program = std::move(program);
-  co_return co_await start_codex_app_server(std::move(*spec));
+  auto launch = co_await core::runtime::spawn_blocking(std::move(prepare));
+  if (!launch) co_return fail(launch.error());
+  launch->program = std::move(program);
+  co_return co_await start_codex_app_server(std::move(*launch));
 }
 
 boost::asio::awaitable<Result<void>> initialize_codex_app_server(CodexAppServer& session) {

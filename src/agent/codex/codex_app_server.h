@@ -41,8 +41,8 @@ struct CodexAppServer {
   std::uint64_t next_request_id = 1;
 };
 
-boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChildSpec spec);
-// Prepares the shared-home spec (on the blocking pool) and starts it.
+boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChildSpec launch);
+// Prepares the shared-home launch (on the blocking pool) and starts it.
 boost::asio::awaitable<Result<CodexAppServer>> open_codex_app_server(std::filesystem::path program,
                                                                      std::string auth_mode,
                                                                      std::optional<std::filesystem::path> config_dir,

@@ -100,9 +100,9 @@ boost::asio::awaitable<CodexProbed<CodexProbeOutput>> run_codex_probe_command(pa
                                                                               std::chrono::milliseconds limit) {
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const core::process::ChildSpec spec{
+  const core::process::ChildSpec launch{
       .argv = std::move(argv), .environment = inherited_environment(), .working_dir = {}, .pipe_stdin = false, .discard_stderr = false};
-  auto child = core::process::ChildProcess::spawn(spec, co_await boost::asio::this_coro::executor);
+  auto child = core::process::ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
   if (!child) {
     log::warn(kLogTarget, "[CodexRuntime] Failed to start {}: {}", program.string(),
               core::system_error_text(child.error()));

@@ -223,9 +223,9 @@ IsolatedCodexHome::~IsolatedCodexHome() {
 
 Result<CodexChildSpec> prepare_codex_child_spec(std::string_view auth_mode, const std::optional<path>& config_dir,
                                                 const config::CodexNetworkSettings& network) {
-  CodexChildSpec spec;
-  spec.env = codex_proxy_env(network);
-  if (normalize_codex_auth_mode(auth_mode) == CodexHomeMode::system) return spec;
+  CodexChildSpec launch;
+  launch.env = codex_proxy_env(network);
+  if (normalize_codex_auth_mode(auth_mode) == CodexHomeMode::system) return launch;
   if (!config_dir) return fail("Orvane Codex 授权目录不可用");
   const path home = codex_home::managed_home(*config_dir);
   std::error_code error;
@@ -233,9 +233,9 @@ Result<CodexChildSpec> prepare_codex_child_spec(std::string_view auth_mode, cons
     return fail("创建 Codex 授权目录失败: " + core::system_error_text(error));
   if (!codex_home::create_private_folder(home / "home", error))
     return fail("创建 Codex HOME 目录失败: " + core::system_error_text(error));
-  spec.codex_home = home;
-  spec.home = home / "home";
-  return spec;
+  launch.codex_home = home;
+  launch.home = home / "home";
+  return launch;
 }
 
 Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_mode,
@@ -268,15 +268,15 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
   if (!codex_home::place_sign_in(sign_in, folder / "codex-home" / "auth.json"))
     return codex_home::isolation_failure("无法安全复用 Codex 登录，请切换到Orvane授权后重试");
 
-  CodexChildSpec spec;
-  spec.env = codex_proxy_env(network);
-  spec.codex_home = folder / "codex-home";
-  spec.home = folder / "home";
-  spec.user_profile = folder / "home";
-  spec.working_dir = folder / "workspace";
-  spec.isolation = std::move(isolation);
-  spec.remove_exec_server_variables = true;
-  return spec;
+  CodexChildSpec launch;
+  launch.env = codex_proxy_env(network);
+  launch.codex_home = folder / "codex-home";
+  launch.home = folder / "home";
+  launch.user_profile = folder / "home";
+  launch.working_dir = folder / "workspace";
+  launch.isolation = std::move(isolation);
+  launch.remove_exec_server_variables = true;
+  return launch;
 }
 
 path codex_runs_dir(const path& config_dir) { return config_dir / "tmp" / "codex-runs"; }

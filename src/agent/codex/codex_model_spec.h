@@ -1,6 +1,6 @@
 #pragma once
 // The model, reasoning effort and service tier of a Codex run, read from a
-// model spec text such as "gpt-5.5:low".
+// model text such as "gpt-5.5:low".
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +16,8 @@ struct CodexModelSpec {
   bool operator==(const CodexModelSpec&) const = default;
 };
 
-// A valid `effort` wins over the spec's own ":effort"; without either the effort is "low".
-CodexModelSpec codex_model_spec(std::string_view spec, std::optional<std::string_view> effort = std::nullopt);
+// A valid `effort` wins over the model text's own ":effort"; without either the effort is "low".
+CodexModelSpec codex_model_spec(std::string_view model_text, std::optional<std::string_view> effort = std::nullopt);
 std::optional<std::string> codex_service_tier_for_model(std::string_view model);
 
 }  // namespace orvane::agent::codex

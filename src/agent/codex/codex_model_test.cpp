@@ -99,9 +99,9 @@ boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest 
     log::warn(kLogTarget, "[CodexRuntime] Failed to start Local Codex model test: {}", session.error());
     co_return fail(std::string(kCodexModelTestFailure));
   }
-  const CodexModelSpec spec = codex_model_spec(model, reasoning_effort);
+  const CodexModelSpec model_choice = codex_model_spec(model, reasoning_effort);
   Result<void> outcome = co_await initialize_codex_app_server(*session);
-  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, workspace.folder, spec, message_limit);
+  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, workspace.folder, model_choice, message_limit);
   co_await kill_codex_app_server(*session);
   if (!outcome) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}", outcome.error());

@@ -99,13 +99,13 @@ json::Value codex_turn_input_items(std::string_view text, const std::vector<Code
 }
 
 json::Value codex_dynamic_tool_specs(const std::vector<ToolDefinition>& definitions) {
-  json::Value specs = json::Value::array();
+  json::Value entries = json::Value::array();
   for (const auto& definition : definitions) {
-    specs.push_back({{"name", definition.name},
+    entries.push_back({{"name", definition.name},
                      {"description", definition.description},
                      {"inputSchema", serialize_json_schema(definition.parameters)}});
   }
-  return specs;
+  return entries;
 }
 
 }  // namespace orvane::agent::codex

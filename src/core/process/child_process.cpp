@@ -93,30 +93,30 @@ struct ChildProcess::State {
   }
 };
 
-std::expected<ChildProcess, std::error_code> ChildProcess::spawn(const ChildSpec& spec,
+std::expected<ChildProcess, std::error_code> ChildProcess::spawn(const ChildSpec& launch,
                                                                 const boost::asio::any_io_executor& executor) {
   using namespace child_process;
   const auto system_error = [](int code) { return std::unexpected(std::error_code(code, std::system_category())); };
-  if (spec.argv.empty()) return system_error(EINVAL);
+  if (launch.argv.empty()) return system_error(EINVAL);
   Pipe out, err, in;
-  if (!out.open() || !err.open() || (spec.pipe_stdin && !in.open())) return system_error(errno);
+  if (!out.open() || !err.open() || (launch.pipe_stdin && !in.open())) return system_error(errno);
 
-  std::vector<std::string> environment = spec.environment;
+  std::vector<std::string> environment = launch.environment;
   std::vector<char*> c_args, c_env;
-  for (const auto& arg : spec.argv) c_args.push_back(const_cast<char*>(arg.c_str()));
+  for (const auto& arg : launch.argv) c_args.push_back(const_cast<char*>(arg.c_str()));
   c_args.push_back(nullptr);
   for (auto& entry : environment) c_env.push_back(entry.data());
   c_env.push_back(nullptr);
 
   SpawnSetup setup;
-  if (!spec.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, spec.working_dir.c_str());
-  if (spec.pipe_stdin) {
+  if (!launch.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, launch.working_dir.c_str());
+  if (launch.pipe_stdin) {
     posix_spawn_file_actions_adddup2(&setup.actions, in.read, STDIN_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_adddup2(&setup.actions, out.write, STDOUT_FILENO);
-  if (spec.discard_stderr) {
+  if (launch.discard_stderr) {
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   } else {
     posix_spawn_file_actions_adddup2(&setup.actions, err.write, STDERR_FILENO);
@@ -135,7 +135,7 @@ std::expected<ChildProcess, std::error_code> ChildProcess::spawn(const ChildSpec
   auto state = std::make_unique<State>(pid, executor, std::exchange(out.read, -1), std::exchange(err.read, -1));
   state->out.non_blocking(true);
   state->err.non_blocking(true);
-  if (spec.pipe_stdin) state->in.emplace(executor, std::exchange(in.write, -1));
+  if (launch.pipe_stdin) state->in.emplace(executor, std::exchange(in.write, -1));
   // Our copies of the child's ends would keep its pipes open after it ends.
   return ChildProcess(std::move(state));
 }

@@ -41,7 +41,7 @@ class ChildProcess {
  public:
   // Starts the child; its pipes run on `executor`. The error is the system's
   // (a missing program is ENOENT, one we may not run EACCES).
-  static std::expected<ChildProcess, std::error_code> spawn(const ChildSpec& spec,
+  static std::expected<ChildProcess, std::error_code> spawn(const ChildSpec& launch,
                                                             const boost::asio::any_io_executor& executor);
 
   ChildProcess(ChildProcess&&) noexcept;
@@ -51,7 +51,7 @@ class ChildProcess {
   pid_t pid() const;
   boost::asio::posix::stream_descriptor& stdout_pipe();
   boost::asio::posix::stream_descriptor& stderr_pipe();  // reads /dev/null's end when discarded
-  // Open only when the spec asked for a pipe, until close_stdin().
+  // Open only with `pipe_stdin`, until close_stdin().
   boost::asio::posix::stream_descriptor& stdin_pipe();
   void close_stdin();
 

@@ -45,9 +45,9 @@ ToolDefinition read_file_definition() {
 
 awaitable<TurnSeen> run_one_turn(std::filesystem::path workspace) {
   TurnSeen seen;
-  CodexChildSpec spec;  // system mode: the program keeps our CODEX_HOME
-  spec.program = test::codex_cli_path();
-  auto session = co_await start_codex_app_server(std::move(spec));
+  CodexChildSpec launch;  // system mode: the program keeps our CODEX_HOME
+  launch.program = test::codex_cli_path();
+  auto session = co_await start_codex_app_server(std::move(launch));
   if (!session) co_return TurnSeen{session.error(), {}, {}, {}};
   auto fail_with = [&](std::string text) -> TurnSeen { return TurnSeen{std::move(text), {}, {}, {}}; };
   if (auto initialized = co_await initialize_codex_app_server(*session); !initialized)
