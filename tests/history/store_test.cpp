@@ -5,6 +5,7 @@
 #include "core/atomic_file_faults.h"
 #include "core/runtime/runtime.h"
 #include "history/file_io.h"
+#include "history/live_store.h"
 #include "history/output/manifest.h"
 #include "history/output/output_paths.h"
 #include "history/store.h"
@@ -96,14 +97,26 @@ TEST_F(HistoryStore, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
               StartsWith("Failed to replace transcriptions file atomically: "));
 }
 
-TEST_F(HistoryStore, UnreadableStoreFailsAppendWithParseMessage) {
-  write_text(store_path(), "{\"version\":\"1.0\",\"records\":[]} trailing");
-  TranscriptionSaveRequest request;
-  request.text = "x";
-  auto appended = append_transcription_record(config_dir(), request);
-  ASSERT_FALSE(appended);
-  EXPECT_THAT(appended.error(), StartsWith("Failed to parse transcriptions: "));
-  EXPECT_EQ(test::read_file(store_path()), "{\"version\":\"1.0\",\"records\":[]} trailing");
+TEST_F(HistoryStore, UnreadableStoreFailsReadAndAppendAndIsNotRewritten) {
+  const std::string unreadable[] = {
+      "{\"version\":\"1.0\",\"records\":[]} trailing",
+      // A usage without its total: one record like this must not empty the list silently.
+      R"({"version":"1.0","records":[{"id":"a","text":"t","timestamp":1,"audio_file":"","duration_ms":1,)"
+      R"("ai_token_usage":{"prompt_tokens":1,"completion_tokens":2}}]})",
+  };
+  for (const std::string& text : unreadable) {
+    SCOPED_TRACE(text);
+    write_text(store_path(), text);
+    auto read = read_history(config_dir(), [](const LiveHistory&) {});
+    ASSERT_FALSE(read);
+    EXPECT_THAT(read.error(), StartsWith("Failed to parse transcriptions: "));
+    TranscriptionSaveRequest request;
+    request.text = "x";
+    auto appended = append_transcription_record(config_dir(), request);
+    ASSERT_FALSE(appended);
+    EXPECT_THAT(appended.error(), StartsWith("Failed to parse transcriptions: "));
+    EXPECT_EQ(test::read_file(store_path()), text);
+  }
 }
 
 TEST_F(HistoryStore, ScreenshotListsMergeRecordAndAgentRun) {

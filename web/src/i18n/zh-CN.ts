@@ -194,6 +194,7 @@ export const zhCN = {
     joinGroup: "加入用户群",
   },
   home: {
+    historyLoadFailed: "历史记录读取失败：{message}",
     hotkey: {
       changeShortcut: "点击修改快捷键",
       closeModal: "关闭",

@@ -79,6 +79,13 @@ export async function sendRole(role: string, detail: string | null): Promise<voi
   }
 }
 
+// The shell's retry of a role whose sending failed: at every start and after every sign-in.
+export async function resendPendingRole(): Promise<void> {
+  if (readStored(STORAGE.rolePending) !== 'true') return;
+  const role = mapStoredRole(readStored(STORAGE.role));
+  if (role) await sendRole(role, readStored(STORAGE.roleDetail));
+}
+
 // Stores the role, sends it when the user is eligible, and writes it into the note.
 export async function saveRole(role: RoleKey, detail: string, eligible: boolean): Promise<void> {
   const text = roleText(role, detail);

@@ -12,6 +12,7 @@ import { rememberReadConfig } from './config-save';
 import { ContactDialog, UpdateToast, WhatsNewDialog } from './dialogs';
 import { LoadingScreen } from './LoadingScreen';
 import { OnboardingFlow, type OnboardingResult } from '../onboarding/OnboardingFlow';
+import { resendPendingRole } from '../onboarding/role';
 import { loadWithRetry } from './load-with-retry';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
 import { Sidebar } from './Sidebar';
@@ -94,6 +95,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   useEffect(() => {
     installChromeDimObserver();
     initUsageTracking();
+    void resendPendingRole();
     if (!readFlag(ONBOARDING_KEY)) {
       setAppStatus('onboarding');
       return undefined;
@@ -206,6 +208,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
       };
       setConfig((previous) => ({ ...previous, auth: { ...previous.auth, user: profile } }));
       setLoginOpen(false);
+      void resendPendingRole();
     },
     [setConfig],
   );

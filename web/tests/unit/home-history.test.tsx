@@ -119,6 +119,24 @@ describe('home page history', () => {
     expect(document.querySelectorAll('[data-record-id="r000"]')).toHaveLength(1);
   });
 
+  it('says the history could not be read, rather than showing an empty history, until a load succeeds', async () => {
+    let failing = true;
+    const native = new FakeNative('main').on('get_transcriptions', () => {
+      if (failing) throw 'Failed to parse transcriptions: missing field `total_tokens`';
+      return { version: '1.0', records: [record('a', at(2026, 12, 17), { text: '读回来的记录' })] };
+    });
+    await mountHome();
+    expect(screen.getByRole('alert').textContent).toBe('历史记录读取失败：Failed to parse transcriptions: missing field `total_tokens`');
+    expect(document.querySelectorAll('.history-card')).toHaveLength(0);
+    failing = false;
+    await act(async () => {
+      native.send('transcriptions-changed', null);
+      await settle(5);
+    });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(card('a').textContent).toContain('读回来的记录');
+  });
+
   it('retries one dictation at a time, until its updated record arrives', async () => {
     const records = [record('a', at(2026, 12, 17), { audio_file: 'recordings/a.wav', status: 'cancelled' }), record('b', at(2026, 12, 17) - 1, { audio_file: 'recordings/b.wav' })];
     const native = new FakeNative('main').on('get_transcriptions', () => ({ version: '1.0', records })).on('retry_transcription', () => null);

@@ -125,6 +125,29 @@ describe('knowledge note controller', () => {
     expect(controller.isDirty).toBe(false);
   });
 
+  it('a check of the old note that answers after another note started loading never takes the page over', async () => {
+    for (let run = 0; run < 20; run++) {
+      const from = run % 2 === 0 ? 'a' : 'b';
+      const to = from === 'a' ? 'b' : 'a';
+      controller.show(from);
+      native.on('get_note', ({ id }) => note(id as string, `body of ${String(id)}`, `r-${String(id)}-${run}`));
+      await settle();
+      // The old note's check is held until well after the new note's load began.
+      const checkDelay = 1 + (run % 5) * 3;
+      const loadDelay = run % 3;
+      native.on('get_note', async ({ id }) => {
+        await new Promise((resolve) => setTimeout(resolve, id === from ? checkDelay : loadDelay));
+        return note(id as string, `body of ${String(id)}`, `changed-${String(id)}-${run}`);
+      });
+      const check = controller.revalidate();
+      controller.show(to);
+      await vi.advanceTimersByTimeAsync(20);
+      await check;
+      const shown = controller.getSnapshot();
+      expect([shown.loading, shown.copy.content, shown.currentId]).toEqual([false, `body of ${to}`, to]);
+    }
+  });
+
   it('an outside change is adopted silently when clean and shown as a conflict when dirty; keeping mine overwrites it', async () => {
     await settle();
     disk = note('a', 'outside', 'x1');

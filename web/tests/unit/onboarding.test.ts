@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { finishOnboarding } from '../../src/onboarding/completion';
 import { demoFrame, processingFill, sequentialDemoState } from '../../src/onboarding/demo-timeline';
 import { resumeStep } from '../../src/onboarding/resume';
-import { rewriteRoleLine, saveRole } from '../../src/onboarding/role';
+import { resendPendingRole, rewriteRoleLine, saveRole } from '../../src/onboarding/role';
 import { FakeNative, settle } from './fake-transport';
 
 beforeEach(() => {
@@ -83,6 +83,26 @@ describe('saving the role', () => {
     new FakeNative('main');
     await expect(saveRole('student', '', false)).rejects.toBeDefined();
     expect(localStorage.getItem('orv_user_role')).toBe('student');
+  });
+});
+
+describe('sending a pending role again', () => {
+  it('sends the stored role, older key mapped, while the pending flag stays after a failure', async () => {
+    localStorage.setItem('orv_onboarding_role_collection_pending_v1', 'true');
+    localStorage.setItem('orv_user_role', 'marketing_creator');
+    let failing = true;
+    const native = new FakeNative('main').on('get_user_id', () => 'anon-1').on('submit_onboarding_role', () => {
+      if (failing) throw 'offline';
+      return null;
+    });
+    await resendPendingRole();
+    expect(localStorage.getItem('orv_onboarding_role_collection_pending_v1')).toBe('true');
+    failing = false;
+    await resendPendingRole();
+    expect(native.callsOf('submit_onboarding_role')).toMatchObject([{ roleKey: 'marketing' }, { roleKey: 'marketing', roleDetail: null }]);
+    expect(localStorage.getItem('orv_onboarding_role_collection_pending_v1')).toBeNull();
+    await resendPendingRole();
+    expect(native.callsOf('submit_onboarding_role')).toHaveLength(2);
   });
 });
 

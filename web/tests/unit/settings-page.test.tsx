@@ -86,6 +86,19 @@ describe('settings page', () => {
     expect(screen.getByText('代理地址格式无效，请检查后重试')).toBeTruthy();
   });
 
+  it('a refused manual proxy stays out of memory: a later save of another setting goes through', async () => {
+    await show('system', { network: { proxy_mode: 'auto' }, save_transcription_to_clipboard: false });
+    fireEvent.click(screen.getByRole('button', { name: '代理模式' }));
+    fireEvent.click(screen.getByRole('option', { name: '自定义代理' }).querySelector('button') ?? screen.getByText('自定义代理'));
+    fireEvent.change(screen.getByPlaceholderText('http://127.0.0.1:7890'), { target: { value: 'socks5://h' } });
+    expect(memory().network).toEqual({ proxy_mode: 'auto' });
+    fireEvent.click(screen.getByRole('switch', { name: '保存转写内容到剪贴板' }));
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(saved.map((config) => [config.network, config.save_transcription_to_clipboard])).toEqual([[{ proxy_mode: 'auto' }, true]]);
+    expect(memory().save_transcription_to_clipboard).toBe(true);
+    expect(screen.getByPlaceholderText('http://127.0.0.1:7890')).toBeTruthy();
+  });
+
   it('a value the native side refuses goes back out of memory and later saves succeed', async () => {
     await show('system', { language: 'zh' });
     fireEvent.click(screen.getByRole('button', { name: '简体中文' }));

@@ -50,7 +50,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
   const [upgradeOpen, setUpgradeOpen] = useState(false);
   const [scrolled, setScrolled] = useState(false);
 
-  const { listed, loading, visible, setVisible, reload } = useHistory({
+  const { listed, loading, loadError, visible, setVisible, reload } = useHistory({
     onUpdated: (record) => {
       setRetryingId(null);
       setDetail((shown) => (shown?.id === record.id ? record : shown));
@@ -181,6 +181,10 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
               <div key={index} className="history-card skeleton" />
             ))}
           </div>
+        ) : loadError !== null ? (
+          <p className="history-load-failed" role="alert">
+            {t('home.historyLoadFailed', { message: loadError })}
+          </p>
         ) : listed.length === 0 ? (
           <HotkeyHint variant="compact" />
         ) : (

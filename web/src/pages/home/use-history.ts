@@ -15,6 +15,8 @@ export interface HistoryEvents {
 export function useHistory(events: HistoryEvents) {
   const [records, setRecords] = useState<TranscriptionRecord[]>([]);
   const [loading, setLoading] = useState(true);
+  // The store could not be read: the page says so instead of showing an empty history.
+  const [loadError, setLoadError] = useState<string | null>(null);
   const [visible, setVisible] = useState(PAGE_SIZE);
   const eventsRef = useRef(events);
   eventsRef.current = events;
@@ -22,8 +24,10 @@ export function useHistory(events: HistoryEvents) {
   const load = useCallback(async () => {
     try {
       setRecords((await invoke('get_transcriptions')).records);
+      setLoadError(null);
     } catch (error) {
       console.error('[History] load failed:', error);
+      setLoadError(String(error));
     } finally {
       setLoading(false);
     }
@@ -58,5 +62,5 @@ export function useHistory(events: HistoryEvents) {
   });
 
   const listed = useMemo(() => sortTimeline(listedRecords(records)), [records]);
-  return { listed, loading, visible, setVisible, reload: load };
+  return { listed, loading, loadError, visible, setVisible, reload: load };
 }

@@ -176,6 +176,8 @@ export class KnowledgeNoteController {
 
   private async load(id: string): Promise<void> {
     this.generation++;
+    // A check of the note shown before must not answer for this one.
+    this.revalidateSequence++;
     this.cancelRetry();
     this.cancelAutosave();
     this.leaveConfirmed = false;
@@ -441,7 +443,9 @@ export class KnowledgeNoteController {
     if (this.conflict?.kind !== 'changed' || this.currentId === null) return;
     this.conflictActionRunning = true;
     try {
-      const document = await invoke('get_note', { id: this.currentId });
+      const id = this.currentId;
+      const document = await invoke('get_note', { id });
+      if (this.isClosed() || this.currentId !== id) return;
       this.adopt(document);
       this.callbacks().onChanged(document);
     } catch (error) {

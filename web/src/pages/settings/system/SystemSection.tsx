@@ -35,15 +35,19 @@ export function SystemSection({ editor, refreshTrigger }: { editor: ConfigEditor
   const theme = useTheme();
   const autostart = useAutostart(refreshTrigger);
   const [proxyText, setProxyText] = useState(config.network?.proxy_url ?? '');
-  const mode = config.network?.proxy_mode ?? 'auto';
+  // A network choice refused before saving lives here, never in the configuration:
+  // every later save of another setting would carry it and be refused as well.
+  const [refusedNetwork, setRefusedNetwork] = useState<AppConfig['network'] | null>(null);
+  const mode = (refusedNetwork ?? config.network)?.proxy_mode ?? 'auto';
   const modeHint = PROXY_MODES.find((entry) => entry.value === mode)?.hint ?? 'settings.system.proxyDescAuto';
 
   const saveNetwork = (next: AppConfig, immediate: boolean) => {
     if (networkRefused(next)) {
-      editor.apply(next);
+      setRefusedNetwork(next.network);
       editor.refuse();
       return;
     }
+    setRefusedNetwork(null);
     if (immediate) void editor.applyNow(next);
     else editor.applyLater(next);
   };
