@@ -1,0 +1,207 @@
+#include "agent/codex_bridge/codex_turn_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "codex_bridge_kit.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+#include "support/temp_dir.h"
+
+namespace orvane::agent::codex {
+namespace {
+
+using boost::asio::awaitable;
+using namespace testing;
+using namespace std::chrono_literals;
+
+struct TurnRun {
+  Result<CodexTurnOutcome> outcome = fail(std::string("not run"));
+  CodexRunState state;
+  std::vector<std::string> answers;
+  std::vector<std::string> streamed;
+};
+
+using TurnSetup = std::function<void(CodexRunState&, CodexAppServer&)>;
+
+TurnRun run_turn(const std::string& script, const TurnSetup& setup = {}) {
+  test::TempDir config;
+  FakeAppServer server(script);
+  TurnRun run;
+  run.state = run_state(config.path(), nullptr);
+  auto streamed = std::make_shared<std::vector<std::string>>();
+  CodexTextSink sink = std::make_shared<std::function<void(std::string)>>([streamed](std::string text) {
+    streamed->push_back(std::move(text));
+  });
+  core::runtime::Runtime runtime({.worker_threads = 2});
+  auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
+    CodexAppServer session = co_await server.start();
+    if (setup) setup(run.state, session);
+    auto outcome = co_await run_codex_turn_loop(session, run.state, "th", "tu", sink);
+    co_await kill_codex_app_server(session);
+    co_return outcome;
+  });
+  run.outcome = std::move(task).join().value();
+  run.answers = server.answers();
+  run.streamed = *streamed;
+  return run;
+}
+
+struct Reply {
+  std::string text;
+  RespondOutputMode mode;
+};
+
+TEST(CodexTurnLoop, ChoosesTheReply) {
+  struct Row {
+    const char* name;
+    std::string script;
+    TurnSetup setup;
+    std::variant<Reply, std::string> expected;  // the reply, or the loop's error
+  };
+  const auto typed_once = [](CodexRunState& state, CodexAppServer&) {
+    state.visible_actions.typed_texts = {"张三"};
+    state.visible_actions.visible_text_actions = 1;
+  };
+  const auto blank_respond = [](CodexRunState& state, CodexAppServer&) {
+    state.final_delivery = FinalDelivery{"  ", std::nullopt, RespondOutputMode::notify};
+  };
+  const Row rows[] = {
+      {"held-back lines come first",
+       say({delta("late", "from the pipe")}),
+       [](CodexRunState&, CodexAppServer& session) {
+         session.held_back = {delta("a", "held"), completed()};
+       },
+       Reply{"held", RespondOutputMode::paste_at_cursor}},
+      {"a delta without ids is buffered under assistant, completion replaces it",
+       say({notification("item/agentMessage/delta", R"({"turnId":"tu","delta":"stream"})"),
+            notification("item/completed", R"({"item":{"type":"agentMessage","text":"replaced"}})"), completed()}),
+       {}, Reply{"replaced", RespondOutputMode::paste_at_cursor}},
+      {"other threads and turns are ignored",
+       say({delta("a", "mine"), notification("item/agentMessage/delta", R"({"threadId":"other","turnId":"tu","delta":"x"})"),
+            delta("b", "other turn", "tu0"), notification("turn/completed", R"({"threadId":"th","turn":{"id":"tu0"}})"),
+            notification("item/agentMessage/delta", R"({"turnId":"tu","itemId":"c","delta":""})"), completed()}),
+       {}, Reply{"mine", RespondOutputMode::paste_at_cursor}},
+      {"a blank newer message gives the older one",
+       say({delta("a", "older"), delta("b", "  \n"), completed()}), {}, Reply{"older", RespondOutputMode::paste_at_cursor}},
+      {"the turn's own items count at completion",
+       say({completed("completed", R"(,"items":[{"type":"agentMessage","id":"x","text":"from items"},{"type":"reasoning","text":"no"}])")}),
+       {}, Reply{"from items", RespondOutputMode::paste_at_cursor}},
+      {"NO_REPLY after a typed text gives the typed text",
+       say({delta("a", "NO_REPLY"), completed()}), typed_once, Reply{"张三", RespondOutputMode::notify}},
+      {"a blank respond loses to an agent message",
+       say({delta("a", "answer"), completed()}), blank_respond, Reply{"answer", RespondOutputMode::paste_at_cursor}},
+      {"a blank respond with a bundle wins",
+       say({delta("a", "answer"), completed()}),
+       [](CodexRunState& state, CodexAppServer&) {
+         state.final_delivery = FinalDelivery{"  bundled  ", ReplyBundle{}, RespondOutputMode::reply_bundle};
+       },
+       Reply{"bundled", RespondOutputMode::reply_bundle}},
+      {"the tool summary when nothing else speaks",
+       say({completed()}),
+       [](CodexRunState& state, CodexAppServer&) {
+         state.fallback_reply = FinalDelivery{" 已完成：ok ", std::nullopt, RespondOutputMode::notify};
+       },
+       Reply{" 已完成：ok ", RespondOutputMode::notify}},
+      {"nothing to deliver", say({completed()}), {}, std::string(kCodexNoReplyText)},
+      {"a failed turn without a message", say({delta("a", "partial"), completed("failed")}), {},
+       std::string("Codex app-server turn failed")},
+      {"a failed turn with its message", say({completed("failed", R"(,"error":{"message":"quota"})")}), {},
+       std::string("quota")},
+      {"a line that is not JSON", say({"not json"}), {}, std::string("解析 Codex app-server 响应失败: ")},
+      {"the child's output ends", "exit 0\n", {}, std::string("Codex app-server 已退出")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TurnRun run = run_turn(row.script, row.setup);
+    if (const auto* reply = std::get_if<Reply>(&row.expected)) {
+      ASSERT_TRUE(run.outcome.has_value()) << run.outcome.error();
+      EXPECT_EQ(run.outcome->text, reply->text);
+      EXPECT_EQ(run.outcome->output_mode, reply->mode);
+    } else {
+      ASSERT_FALSE(run.outcome.has_value());
+      EXPECT_TRUE(run.outcome.error().starts_with(std::get<std::string>(row.expected))) << run.outcome.error();
+    }
+  }
+}
+
+TEST(CodexTurnLoop, StreamsTracesAndAnswersTheServer) {
+  const TurnRun run = run_turn(
+      say({R"({"id":7,"method":"item/commandExecution/requestApproval","params":{"threadId":"th"}})",
+           R"({"id":null,"method":"item/agentMessage/delta","params":{"threadId":"th","turnId":"tu","itemId":"a","delta":"Hel"}})",
+           notification("thread/tokenUsage/updated", R"({"turnId":"tu","tokenUsage":{"total":{"inputTokens":99}}})"),
+           notification("thread/tokenUsage/updated",
+                        R"({"turnId":"tu","tokenUsage":{"last":{"inputTokens":11,"output_tokens":3,"cachedInputTokens":2.5}}})"),
+           notification("thread/tokenUsage/updated", R"({"turnId":"tu","tokenUsage":{"last":{},"total":{"inputTokens":50}}})"),
+           notification("thread/tokenUsage/updated", R"({"turnId":"tu0","tokenUsage":{"last":{"inputTokens":1}}})"),
+           R"({"method":"item/agentMessage/delta","params":{"turnId":"tu","itemId":"a","delta":"unthreaded"}})",
+           delta("a", "lo"), completed()}) +
+      kAwaitAnswer);
+  ASSERT_TRUE(run.outcome.has_value()) << run.outcome.error();
+  EXPECT_EQ(run.outcome->text, "Hello");
+  EXPECT_EQ(run.streamed, (std::vector<std::string>{"Hel", "Hello"}));
+  EXPECT_EQ(run.outcome->usage.input_tokens, 11u);
+  EXPECT_EQ(run.outcome->usage.output_tokens, 3u);
+  EXPECT_EQ(run.outcome->usage.cache_read_tokens, 0u);  // 2.5 is no count
+  EXPECT_EQ(run.answers, (std::vector<std::string>{R"({"id":7,"result":{"decision":"decline"}})"}));
+
+  std::vector<std::string> traced;
+  for (const auto& event : run.state.codex_events) traced.push_back(event.method + " " + event.direction);
+  EXPECT_EQ(traced, (std::vector<std::string>{
+                        "item/commandExecution/requestApproval server_request",
+                        "item/commandExecution/requestApproval client_response",
+                        "item/agentMessage/delta server_notification",
+                        "thread/tokenUsage/updated server_notification",
+                        "thread/tokenUsage/updated server_notification",
+                        "thread/tokenUsage/updated server_notification",
+                        "thread/tokenUsage/updated server_notification",
+                        "item/agentMessage/delta server_notification",
+                        "turn/completed server_notification",
+                    }));
+  EXPECT_EQ(run.state.codex_events[1].error, "Request is not allowed by Orvane bridge policy.");
+  EXPECT_EQ(run.state.codex_events[1].duration_ms, 0u);
+}
+
+TEST(CodexTokenUsage, CountsOfThisTurn) {
+  struct Row {
+    const char* params;
+    std::optional<CodexTokenCounts> counts;
+  };
+  const Row rows[] = {
+      {R"({"turnId":"tu","tokenUsage":{"last":{"inputTokens":10}}})", CodexTokenCounts{10, 0, 0}},
+      {R"({"turnId":"tu","tokenUsage":{"total":{"input_tokens":1,"outputTokens":2,"cache_read_tokens":3}}})",
+       CodexTokenCounts{1, 2, 3}},
+      {R"({"turnId":"tu","tokenUsage":{"last":{"inputTokens":-1,"outputTokens":4}}})", CodexTokenCounts{0, 4, 0}},
+      {R"({"turnId":"tu","tokenUsage":{"last":{"cacheReadInputTokens":5}}})", CodexTokenCounts{0, 0, 5}},
+      {R"({"turnId":"tu","tokenUsage":{"last":{"inputTokens":2.5}}})", std::nullopt},
+      {R"({"turnId":"tu","tokenUsage":{}})", std::nullopt},
+      {R"({"turnId":7,"tokenUsage":{"last":{"inputTokens":1}}})", std::nullopt},
+  };
+  for (const auto& row : rows) EXPECT_EQ(apply_codex_token_usage(json::parse(row.params).value(), "tu"), row.counts) << row.params;
+}
+
+// Virtual time: the loop's limit counts only the silence of the app-server.
+TEST(CodexTurnLoop, OnlySilenceTimesOut) {
+  test::TempDir config;
+  FakeAppServer silent("");
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  CodexRunState state = run_state(config.path(), nullptr);
+  auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
+    CodexAppServer session = co_await silent.start();
+    co_return co_await run_codex_turn_loop(session, state, "th", "tu", nullptr);
+  });
+  const auto start = runtime.clock().now_monotonic();
+  while (!task.is_finished() && runtime.clock().now_monotonic() - start < 200s) {
+    runtime.advance(1s);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_GE(runtime.clock().now_monotonic() - start, 180s);
+  auto outcome = std::move(task).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
+}
+
+}  // namespace
+}  // namespace orvane::agent::codex
