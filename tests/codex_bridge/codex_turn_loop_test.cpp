@@ -129,16 +129,15 @@ TEST(CodexTurnLoop, ChoosesTheReply) {
 
 TEST(CodexTurnLoop, StreamsTracesAndAnswersTheServer) {
   const TurnRun run = run_turn(
-      say({R"({"id":7,"method":"item/commandExecution/requestApproval","params":{"threadId":"th"}})",
-           R"({"id":null,"method":"item/agentMessage/delta","params":{"threadId":"th","turnId":"tu","itemId":"a","delta":"Hel"}})",
+      say({R"({"id":7,"method":"item/commandExecution/requestApproval","params":{"threadId":"th"}})"}) + kAwaitAnswer +
+      say({R"({"id":null,"method":"item/agentMessage/delta","params":{"threadId":"th","turnId":"tu","itemId":"a","delta":"Hel"}})",
            notification("thread/tokenUsage/updated", R"({"turnId":"tu","tokenUsage":{"total":{"inputTokens":99}}})"),
            notification("thread/tokenUsage/updated",
                         R"({"turnId":"tu","tokenUsage":{"last":{"inputTokens":11,"output_tokens":3,"cachedInputTokens":2.5}}})"),
            notification("thread/tokenUsage/updated", R"({"turnId":"tu","tokenUsage":{"last":{},"total":{"inputTokens":50}}})"),
            notification("thread/tokenUsage/updated", R"({"turnId":"tu0","tokenUsage":{"last":{"inputTokens":1}}})"),
            R"({"method":"item/agentMessage/delta","params":{"turnId":"tu","itemId":"a","delta":"unthreaded"}})",
-           delta("a", "lo"), completed()}) +
-      kAwaitAnswer);
+           delta("a", "lo"), completed()}));
   ASSERT_TRUE(run.outcome.has_value()) << run.outcome.error();
   EXPECT_EQ(run.outcome->text, "Hello");
   EXPECT_EQ(run.streamed, (std::vector<std::string>{"Hel", "Hello"}));
