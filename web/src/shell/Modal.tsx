@@ -1,5 +1,6 @@
-import { useEffect, type ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { t } from '../i18n/translate';
+import { useLayer } from './layers';
 
 // A page's dialog over a dimmed backdrop; a click on the backdrop itself
 // (unless `closeOnBackdrop` is false), the close button and Escape close it
@@ -21,15 +22,8 @@ export function Modal({
   closeOnBackdrop?: boolean;
   children: ReactNode;
 }) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || busy) return;
-      event.preventDefault();
-      onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [busy, onClose]);
+  const dialog = useRef<HTMLDivElement>(null);
+  useLayer(dialog, { onEscape: busy ? undefined : onClose });
 
   return (
     <div
@@ -38,7 +32,7 @@ export function Modal({
         if (event.target === event.currentTarget && closeOnBackdrop && !busy) onClose();
       }}
     >
-      <div className={`modal ${className}`} role="dialog" aria-modal="true">
+      <div ref={dialog} className={`modal ${className}`} role="dialog" aria-modal="true">
         {(title !== undefined || closeButton) && (
           <header className="modal-header">
             {title !== undefined && <h2>{title}</h2>}

@@ -1,7 +1,8 @@
-import { useEffect, useState } from 'react';
+import { useRef, useState } from 'react';
 import { t } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import userGroupFallback from '../assets/usergroup.jpg';
+import { useLayer } from './layers';
 import { MAKER_LINKS } from './links';
 
 export function UpdateToast({ version, onClose, onGoToUpdate }: { version: string; onClose: () => void; onGoToUpdate: () => void }) {
@@ -39,9 +40,11 @@ export function useCachedImage(address: string, fallback: string) {
 
 export function ContactDialog({ onClose }: { onClose: () => void }) {
   const image = useCachedImage(MAKER_LINKS.communityQr, userGroupFallback);
+  const dialog = useRef<HTMLDivElement>(null);
+  useLayer(dialog);
   return (
     <div className="contact-dialog-backdrop" onClick={onClose}>
-      <div className="contact-dialog" role="dialog" onClick={(event) => event.stopPropagation()}>
+      <div ref={dialog} className="contact-dialog" role="dialog" aria-modal="true" onClick={(event) => event.stopPropagation()}>
         <div className="contact-dialog-header">
           <h2>{t('contact.title')}</h2>
           <button type="button" aria-label={t('common.close')} onClick={onClose}>×</button>
@@ -62,17 +65,12 @@ const WHATS_NEW_FEATURES = [
 ] as const;
 
 export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  const dialog = useRef<HTMLDivElement>(null);
+  useLayer(dialog, { onEscape: onClose });
 
   return (
     <div className="whats-new-backdrop" onClick={onClose}>
-      <div className="whats-new-dialog" role="dialog" onClick={(event) => event.stopPropagation()}>
+      <div ref={dialog} className="whats-new-dialog" role="dialog" aria-modal="true" onClick={(event) => event.stopPropagation()}>
         <button type="button" className="whats-new-close" aria-label={t('home.hotkey.closeModal')} onClick={onClose}>×</button>
         <img src={logo} alt="" width={48} height={48} />
         <h2>{t('home.whatsNew.title')}</h2>

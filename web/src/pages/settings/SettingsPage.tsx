@@ -3,6 +3,7 @@ import { invoke } from '../../bridge/bridge';
 import { useHotkey } from '../../hotkey/HotkeyContext';
 import type { TranslationKey } from '../../i18n/translate';
 import { t } from '../../i18n/translate';
+import { useLayer } from '../../shell/layers';
 import { SaveStatusBanner } from '../common/SaveStatusBanner';
 import { useConfigEditor } from '../common/use-autosave';
 import type { SettingsPageProps, SettingsSection } from '../page-props';
@@ -53,20 +54,10 @@ export function SettingsPage(props: SettingsPageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- runs on the provider list and the stored provider only
   }, [providers, correctorProvider]);
 
-  // Escape leaves the page, as its back button does, unless something on the
-  // page (a menu, a dialog) took the key first.
-  const exit = useRef(onExit);
-  exit.current = onExit;
-  useEffect(() => {
-    if (!isActive) return undefined;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || event.defaultPrevented) return;
-      event.preventDefault();
-      exit.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [isActive]);
+  // The page is a layer over the frame: Escape leaves it, as its back button
+  // does, once no dialog or menu of the page is open above it.
+  const page = useRef<HTMLDivElement>(null);
+  useLayer(page, { active: isActive, onEscape: onExit });
 
   const choose = (id: SettingsSection) => {
     setSection(id);
@@ -81,7 +72,7 @@ export function SettingsPage(props: SettingsPageProps) {
 
   const current = SECTIONS.find((entry) => entry.id === section);
   return (
-    <div className="settings-page" data-section={section}>
+    <div ref={page} className="settings-page" data-section={section}>
       <nav className="sidebar settings-nav">
         <button type="button" className="settings-back" onClick={onExit}>
           <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
@@ -104,11 +95,12 @@ export function SettingsPage(props: SettingsPageProps) {
       <section className="settings-content">
         <SaveStatusBanner status={editor.status} />
         {current?.titled && <h1 className="settings-section-title">{t(current.label)}</h1>}
-        {section === 'hotkey' && <HotkeySection editor={editor} />}
-        {section === 'recording' && <RecordingSection editor={editor} devices={props.audioDevices} onRefreshDevices={props.onRefreshDevices} />}
-        {section === 'system' && <SystemSection editor={editor} refreshTrigger={props.refreshTrigger} />}
-        {section === 'lab' && <LabSection editor={editor} onChannelChanged={channelChanged} />}
-        {section === 'about' && <AboutSection pendingUpdate={props.pendingUpdate} onClearUpdate={props.onClearUpdate} forgetSignal={channelChanges} />}
+        {/* Leaving the page closes what a section opened (a device dialog and its level meter). */}
+        {isActive && section === 'hotkey' && <HotkeySection editor={editor} />}
+        {isActive && section === 'recording' && <RecordingSection editor={editor} devices={props.audioDevices} onRefreshDevices={props.onRefreshDevices} />}
+        {isActive && section === 'system' && <SystemSection editor={editor} refreshTrigger={props.refreshTrigger} />}
+        {isActive && section === 'lab' && <LabSection editor={editor} onChannelChanged={channelChanged} />}
+        {isActive && section === 'about' && <AboutSection pendingUpdate={props.pendingUpdate} onClearUpdate={props.onClearUpdate} forgetSignal={channelChanges} />}
       </section>
     </div>
   );

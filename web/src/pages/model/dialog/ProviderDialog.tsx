@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
+import { useLayer } from '../../../shell/layers';
 import type { AppConfig } from '../../../shell/config';
 import type { ConfigEditor } from '../../common/use-autosave';
 import { Switch } from '../../common/Switch';
@@ -87,6 +88,8 @@ export function ProviderDialog({
   formRef.current = form;
   const modelsRef = useRef(userModels);
   modelsRef.current = userModels;
+  const dialog = useRef<HTMLDivElement>(null);
+  useLayer(dialog);
 
   // The form follows the configuration while the dialog is open.
   const configText = JSON.stringify(config);
@@ -233,7 +236,7 @@ export function ProviderDialog({
 
   return (
     <div className="modal-backdrop provider-dialog-backdrop">
-      <div className="modal provider-dialog" role="dialog" aria-modal="true" aria-label={name || t('providerDialog.customName')}
+      <div ref={dialog} className="modal provider-dialog" role="dialog" aria-modal="true" aria-label={name || t('providerDialog.customName')}
         onClick={(event) => event.stopPropagation()}>
         <header className="provider-dialog-header">
           <div className="provider-dialog-title">

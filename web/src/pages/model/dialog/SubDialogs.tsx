@@ -1,5 +1,6 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { t } from '../../../i18n/translate';
+import { useLayer } from '../../../shell/layers';
 
 // The add-model sub-dialog: one id, refused when blank or already listed.
 export function AddModelDialog({
@@ -21,18 +22,16 @@ export function AddModelDialog({
   const confirm = () => {
     if (trimmed && !duplicate) onAdd(trimmed);
   };
+  const dialog = useRef<HTMLDivElement>(null);
+  useLayer(dialog, { onEscape: onClose });
   return (
     <div className="modal-backdrop sub-dialog" onClick={(event) => event.target === event.currentTarget && onClose()}>
-      <div className="modal" role="dialog" aria-label={title}>
+      <div ref={dialog} className="modal" role="dialog" aria-modal="true" aria-label={title}>
         <header className="modal-header"><h2>{title}</h2></header>
         <input className={duplicate ? 'text-input invalid' : 'text-input'} autoFocus value={value} placeholder={placeholder}
           spellCheck={false} autoCorrect="off" autoCapitalize="off" autoComplete="off" onChange={(event) => setValue(event.target.value)}
           onKeyDown={(event) => {
             if (event.key === 'Enter') confirm();
-            if (event.key === 'Escape') {
-              event.stopPropagation();
-              onClose();
-            }
           }} />
         {duplicate && <p className="modal-error">{t('providerDialog.modelExists')}</p>}
         <div className="modal-footer">
@@ -57,9 +56,11 @@ export function SelectTestModelDialog({
   onClose: () => void;
 }) {
   const [chosen, setChosen] = useState<string | null>(preselected);
+  const dialog = useRef<HTMLDivElement>(null);
+  useLayer(dialog, { onEscape: onClose });
   return (
     <div className="modal-backdrop sub-dialog" onClick={(event) => event.target === event.currentTarget && onClose()}>
-      <div className="modal" role="dialog" aria-label={t('providerDialog.selectTestModel')}>
+      <div ref={dialog} className="modal" role="dialog" aria-modal="true" aria-label={t('providerDialog.selectTestModel')}>
         <header className="modal-header"><h2>{t('providerDialog.selectTestModel')}</h2></header>
         <p className="setting-row-hint">{t('providerDialog.selectTestModelHint')}</p>
         <div role="radiogroup" className="test-model-list">
