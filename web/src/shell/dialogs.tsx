@@ -2,6 +2,7 @@ import { useRef, useState } from 'react';
 import { t } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import userGroupFallback from '../assets/usergroup.jpg';
+import { UsageGuideDialog } from '../pages/home/UsageGuideDialog';
 import { useLayer } from './layers';
 import { MAKER_LINKS } from './links';
 
@@ -58,14 +59,17 @@ export function ContactDialog({ onClose }: { onClose: () => void }) {
   );
 }
 
+// Each feature with its line icon: a speech bubble, a book, a bolt.
 const WHATS_NEW_FEATURES = [
-  ['home.whatsNew.feature1Title', 'home.whatsNew.feature1Desc'],
-  ['home.whatsNew.feature2Title', 'home.whatsNew.feature2Desc'],
-  ['home.whatsNew.feature3Title', 'home.whatsNew.feature3Desc'],
+  { title: 'home.whatsNew.feature1Title', description: 'home.whatsNew.feature1Desc', icon: 'M3 4h12v8H8l-4 3v-3H3z', demo: true },
+  { title: 'home.whatsNew.feature2Title', description: 'home.whatsNew.feature2Desc', icon: 'M3 3h5a2 2 0 0 1 2 2v10a2 2 0 0 0-2-2H3zM15 3h-5v12a2 2 0 0 1 2-2h3z', demo: false },
+  { title: 'home.whatsNew.feature3Title', description: 'home.whatsNew.feature3Desc', icon: 'M10 2L4 10h5l-1 6 6-8H9z', demo: false },
 ] as const;
 
 export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
   const dialog = useRef<HTMLDivElement>(null);
+  const [demoOpen, setDemoOpen] = useState(false);
+  // While the demo is open above it, Escape is the demo's.
   useLayer(dialog, { onEscape: onClose });
 
   return (
@@ -76,15 +80,30 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
         <h2>{t('home.whatsNew.title')}</h2>
         <p>{t('home.whatsNew.subtitle')}</p>
         <ul>
-          {WHATS_NEW_FEATURES.map(([title, description]) => (
-            <li key={title}>
-              <strong>{t(title)}</strong>
-              <span>{t(description)}</span>
+          {WHATS_NEW_FEATURES.map((feature) => (
+            <li key={feature.title}>
+              <svg className="whats-new-icon" width="18" height="18" viewBox="0 0 18 18" aria-hidden="true">
+                <path d={feature.icon} fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+              </svg>
+              <div>
+                <strong>{t(feature.title)}</strong>
+                <span>
+                  {t(feature.description)}
+                  {feature.demo && (
+                    <button type="button" className="link-button" onClick={() => setDemoOpen(true)}>{t('home.whatsNew.viewDemo')}</button>
+                  )}
+                </span>
+              </div>
             </li>
           ))}
         </ul>
         <button type="button" className="button-primary" onClick={onClose}>{t('home.whatsNew.cta')}</button>
       </div>
+      {demoOpen && (
+        <div onClick={(event) => event.stopPropagation()}>
+          <UsageGuideDialog onClose={() => setDemoOpen(false)} />
+        </div>
+      )}
     </div>
   );
 }

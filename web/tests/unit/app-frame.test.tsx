@@ -165,3 +165,21 @@ describe('page error boundary', () => {
     expect(screen.getByRole('alert')).toBeTruthy();
   });
 });
+
+describe("what's new", () => {
+  it('shows its three features with icons; 查看演示 opens the usage guide above it, and Escape closes the innermost first', async () => {
+    localStorage.removeItem('hasSeenWhatsNew_v0.7.0');
+    native.on('get_config', () => ({ config_version: 3 }));
+    await mountFrame();
+    const dialog = document.querySelector('.whats-new-dialog') as HTMLElement;
+    expect(dialog.querySelectorAll('li svg.whats-new-icon')).toHaveLength(3);
+    fireEvent.click(screen.getByRole('button', { name: '查看演示' }));
+    expect(screen.getAllByRole('dialog')).toHaveLength(2);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+    expect(document.querySelector('.whats-new-dialog')).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(document.querySelector('.whats-new-dialog')).toBeNull();
+    expect(localStorage.getItem('hasSeenWhatsNew_v0.7.0')).toBe('true');
+  });
+});
