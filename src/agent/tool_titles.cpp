@@ -12,19 +12,19 @@ std::optional<std::string_view> text_argument(const json::Value& arguments, std:
   return std::string_view(found->get_ref<const std::string&>());
 }
 
-// The longest prefix of at most `limit` bytes that ends on a character boundary.
-std::string_view byte_prefix(std::string_view value, std::size_t limit) {
+}  // namespace tool_titles
+
+std::string_view utf8_prefix_within_bytes(std::string_view value, std::size_t limit) {
+  if (value.size() <= limit) return value;
   std::size_t end = limit;
   while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
   return value.substr(0, end);
 }
 
-}  // namespace tool_titles
-
 std::string cut_title_value(std::string_view value, std::size_t limit, TitleCut cut) {
   if (cut == TitleCut::bytes) {
     if (value.size() <= limit) return std::string(value);
-    return std::string(tool_titles::byte_prefix(value, limit)) + "...";
+    return std::string(utf8_prefix_within_bytes(value, limit)) + "...";
   }
   if (core::count_chars(value) <= limit) return std::string(value);
   return core::truncate_chars(value, limit) + "...";

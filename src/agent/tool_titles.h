@@ -18,6 +18,9 @@ namespace orvane::agent {
 
 enum class TitleCut { bytes, characters };
 
+// The longest prefix of at most `limit` bytes that ends on a character boundary.
+std::string_view utf8_prefix_within_bytes(std::string_view value, std::size_t limit);
+
 // A value longer than `limit` (bytes on a character boundary, or characters)
 // keeps that much and gets "...".
 std::string cut_title_value(std::string_view value, std::size_t limit, TitleCut cut);

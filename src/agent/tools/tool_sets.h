@@ -8,6 +8,7 @@
 
 #include "agent/tools/inspect_knowledge_asset.h"
 #include "agent/tools/read_knowledge_note.h"
+#include "agent/tools/shell.h"
 #include "agent/tools/tool_registry.h"
 
 namespace orvane::agent {
@@ -18,7 +19,9 @@ struct AssistantToolFactories {
   ToolFactory read_file;
   ToolFactory read_knowledge_note = make_read_knowledge_note_tool;
   ToolFactory inspect_knowledge_asset = make_inspect_knowledge_asset_tool;
-  ToolFactory respond, write_file, edit_file, clipboard, shell, text_field, http_request, open_url, plan;
+  ToolFactory respond, write_file, edit_file, clipboard;
+  ToolFactory shell = make_shell_tool;
+  ToolFactory text_field, http_request, open_url, plan;
 };
 
 struct LearningToolFactories {
@@ -28,7 +31,9 @@ struct LearningToolFactories {
 
 struct ChatToolFactories {
   ToolFactory current_datetime, conversation_message_time, read_file, list_files, total_recall_context, plan, write_file,
-      edit_file, delete_file, clipboard, shell, http_request, open_url;
+      edit_file, delete_file, clipboard;
+  ToolFactory shell = make_chat_shell_tool;
+  ToolFactory http_request, open_url;
 };
 
 std::shared_ptr<ToolRegistry> new_assistant_tool_registry(const AssistantToolFactories& tools);

@@ -1,0 +1,40 @@
+#pragma once
+// What every run of the shell tool shares: bash's argument list, the
+// command's environment (the application's, without the variables that
+// change which program runs, inject code or carry credentials), and the
+// host run of an approved chat escalation. The sandboxed runs start the same
+// argument list through the sandbox runner.
+#include <boost/asio/awaitable.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "sandbox/shell_sandbox.h"
+
+namespace orvane::agent {
+
+inline constexpr const char* kShellProgram = "/bin/bash";
+inline constexpr const char* kDefaultShellPath = "/usr/local/bin:/usr/bin:/bin";
+// Output kept of one host run, standard output and standard error together.
+inline constexpr std::size_t kShellCaptureLimit = 10000;
+
+// "/bin/bash" "--noprofile" "--norc" "-c" <command>, or
+// "bash is unavailable at /bin/bash".
+Result<std::vector<std::string>> bash_argv(const std::string& command);
+
+// The application's environment read now, without blocked names, names of
+// credentials ("*_KEY", "*_TOKEN", "*_SECRET", "*_PASSWORD" and other
+// sensitive names); PATH kept or the default; a UTF-8 character locale.
+sandbox::SandboxEnvironment build_shell_child_environment();
+
+// Runs the command on the host in `working_dir`, keeping at most 10,000 bytes
+// of output and killing the command's process group when it prints more.
+// The text of a completed run (whatever its exit code), or an error text.
+// Abandoning the task kills the process group. Runs on a runtime task.
+boost::asio::awaitable<Result<std::string>> run_shell_command_captured(std::string command,
+                                                                       std::filesystem::path working_dir);
+
+}  // namespace orvane::agent
