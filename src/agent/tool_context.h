@@ -19,11 +19,15 @@
 namespace orvane::core {
 class EventBus;
 }
+namespace orvane::state {
+struct AppState;
+}
 
 namespace orvane::agent {
 
 // Defined beside their operations: the chat's one-shot approvals of
-// destructive calls, the run's attachment refs and the run's screenshot task.
+// destructive calls, the run's attachment refs and the run's screenshot task
+// (agent/screenshot_slot.h).
 class DestructiveApprovalStore;
 class AttachmentLedger;
 class ScreenshotSlot;
@@ -36,6 +40,8 @@ struct ToolContext {
   std::filesystem::path data_dir{};
   // Front-end events ("agent-event", "memory-changed", ...); null where no window listens.
   core::EventBus* events = nullptr;
+  // The application's state: the live configuration and the recording flags; null in tests that need neither.
+  std::shared_ptr<state::AppState> app_state{};
   // The user's spoken command of the run; absent counts as empty.
   std::optional<std::string> user_command{};
   // Voice-assistant runs: host files, file clipboard and the shell need explicit words in the command.

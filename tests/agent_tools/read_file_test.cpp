@@ -41,7 +41,10 @@ class ReadFile : public ::testing::Test {
         {.virtual_resources = [](AgentPathTarget, ReadWindow, std::shared_ptr<ToolContext>) -> ToolExecution {
            co_return ToolResult{.title = "virtual", .output = "virtual"};
          },
-         .list_skills = [this] { return std::vector<skills::SkillEntry>{skill_}; }}));
+         .list_skills = [this] { return std::vector<skills::SkillEntry>{skill_}; },
+         .read_transcription_store = [](const fs::path&) -> Result<std::optional<std::string>> {
+           return std::optional<std::string>("{\"records\": [\"journaled\"]}");
+         }}));
   }
   ~ReadFile() override {
     if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
@@ -100,7 +103,8 @@ TEST_F(ReadFile, VoiceRunGuards) {
               ::testing::StartsWith("Host file access is locked"));
   const auto named = voice_run("读一下那个文件");
   EXPECT_EQ(read({{"path", "~/report.txt"}}, named)->output, "quarterly numbers\n");
-  EXPECT_EQ(read({{"path", (data_ / "transcriptions.json").string()}}, named)->output, "{}");
+  // The store's current records, not the file's older bytes.
+  EXPECT_EQ(read({{"path", (data_ / "transcriptions.json").string()}}, named)->output, "{\"records\": [\"journaled\"]}");
 }
 
 TEST_F(ReadFile, ChatGuardsAndSkills) {

@@ -12,6 +12,7 @@
 #include "agent/paths/path_helpers.h"
 #include "core/config_dir.h"
 #include "core/digest.h"
+#include "core/runtime/blocking.h"
 #include "log/log.h"
 #include "memory/storage/note_naming.h"
 #include "skills/builtin/builtin_skills.h"
@@ -94,6 +95,7 @@ class ReadFileTool final : public AgentTool {
 
  private:
   ToolExecution read_memory_file(std::string raw, fs::path path, ReadWindow window, std::shared_ptr<ToolContext> context) const;
+  ToolExecution read_transcription_store(std::string raw, ReadWindow window, fs::path data_dir) const;
   ToolOutcome builtin_skill_document(const std::string& name, bool chat_run, const ReadWindow& window) const;
   // Chat runs read only the skills they may use.
   bool chat_may_read(bool chat_run, std::string_view link) const {
@@ -115,12 +117,12 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   const bool chat_run = context->approval_store != nullptr;
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
-    if (chat_run && is_transcription_store_path(host->path, context->data_dir)) {
-      co_return std::unexpected(std::string(kTranscriptionsBlocked));
-    }
+    const bool transcription_store = is_transcription_store_path(host->path, context->data_dir);
+    if (chat_run && transcription_store) co_return std::unexpected(std::string(kTranscriptionsBlocked));
     if (context->host_access_locked && !command_mentions_host_path(context->command_text())) {
       co_return std::unexpected(std::string(kHostLocked));
     }
+    if (transcription_store) co_return co_await read_transcription_store(raw, window, context->data_dir);
     co_return co_await read_disk_file_paged(raw, host->path, window);
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
@@ -155,6 +157,18 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
   context->memory_read_revisions->record(path, std::move(revision));
   if (memory::is_knowledge_note_path(path)) read->output += kKnowledgeNoteNotice;
   co_return read;
+}
+
+ToolExecution ReadFileTool::read_transcription_store(std::string raw, ReadWindow window, fs::path data_dir) const {
+  if (!services_.read_transcription_store) {
+    log::error(kLogTarget, "[Agent] read_file has no reader of the history store");
+    co_return std::unexpected(fmt::format("Failed to read file: {}", raw));
+  }
+  auto read = [reader = services_.read_transcription_store, data_dir = std::move(data_dir)] { return reader(data_dir); };
+  auto text = co_await core::runtime::spawn_blocking(std::move(read));
+  if (!text) co_return std::unexpected(fmt::format("Failed to read file: {}", text.error()));
+  if (!*text) co_return std::unexpected(fmt::format("File not found: {}", raw));
+  co_return paginate_read_output(std::move(raw), **text, window);
 }
 
 ToolOutcome ReadFileTool::builtin_skill_document(const std::string& name, bool chat_run, const ReadWindow& window) const {

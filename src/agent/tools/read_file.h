@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "agent/files/read_paging.h"
 #include "agent/paths/agent_paths.h"
 #include "agent/tools/agent_tool.h"
+#include "core/result.h"
 #include "skills/skill_entry.h"
 
 namespace orvane::agent {
@@ -21,8 +24,12 @@ using VirtualResourceReader =
     std::function<ToolExecution(AgentPathTarget target, ReadWindow window, std::shared_ptr<ToolContext> context)>;
 
 struct ReadFileServices {
-  VirtualResourceReader virtual_resources;
-  std::function<std::vector<skills::SkillEntry>()> list_skills;  // every skill on disk and built in
+  VirtualResourceReader virtual_resources{};
+  std::function<std::vector<skills::SkillEntry>()> list_skills{};  // every skill on disk and built in
+  // Blocking: the history store's current records in the file's format, or
+  // none when there is no history. Voice runs read transcriptions.json
+  // through it, never the file's possibly older bytes.
+  std::function<Result<std::optional<std::string>>(const std::filesystem::path& data_dir)> read_transcription_store{};
 };
 
 ToolDefinition read_file_tool_definition();

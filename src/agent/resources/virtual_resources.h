@@ -1,0 +1,31 @@
+#pragma once
+// The reader of read_file's virtual targets, and read_file as the
+// application builds it. Config, devices and status read the run's
+// application state (ToolContext::app_state).
+#include <functional>
+#include <string>
+
+#include "agent/resources/app_resources.h"
+#include "agent/resources/screenshot_resource.h"
+#include "agent/tools/read_file.h"
+#include "agent/tools/tool_sets.h"
+
+namespace orvane::agent {
+
+// Fetches a web page as text for the model (its row: title the address, status in data).
+using WebPageFetcher = std::function<ToolExecution(std::string url)>;
+
+struct VirtualResourceServices {
+  ScreenshotServices screenshot{};
+  InputDeviceLister list_input_devices{};
+  WebPageFetcher fetch_web_page{};
+};
+
+VirtualResourceReader make_virtual_resource_reader(VirtualResourceServices services);
+
+// read_file with every skill listed, these readers and transcriptions.json
+// read through the history store: the factory the composition root sets in
+// both tool sets.
+ToolFactory app_read_file_factory(VirtualResourceServices services);
+
+}  // namespace orvane::agent
