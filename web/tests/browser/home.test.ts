@@ -206,6 +206,9 @@ describe('home page', () => {
     await screenshot(page, `home-clear-dialog-${theme}`);
     await page.getByRole('button', { name: '确认清空' }).click();
     await page.locator('.page[data-page="home"]').getByText('暂无数据').waitFor();
+    // The empty history's note and its hint stand on lines of their own.
+    const [note, hint] = await page.locator('.hotkey-hint-compact > p').evaluateAll((lines) => lines.map((line) => line.getBoundingClientRect()));
+    expect(hint?.top).toBeGreaterThanOrEqual(note?.bottom ?? Infinity);
     // The history and Total Recall both went, so the dialog closes on its own.
     await page.getByRole('dialog').waitFor({ state: 'detached' });
     expect(host.file('recordings/staged.wav')).toBeNull();

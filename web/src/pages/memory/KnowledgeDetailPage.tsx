@@ -8,6 +8,7 @@ import { GrowingTextArea } from './shared/GrowingTextArea';
 import { LibraryBackButton } from './shared/LibraryBackButton';
 import { LlmWarningCard } from './shared/LlmWarningCard';
 import { NO_PASSWORD_MANAGER, PLAIN_INPUT } from './shared/input-attributes';
+import { titleInputSize } from '../common/input-size';
 
 // One knowledge note: its title, description and Markdown body, saved as the
 // user types. Built-in notes keep a fixed title and cannot be deleted.
@@ -136,7 +137,7 @@ export function KnowledgeDetailPage(props: KnowledgeDetailPageProps) {
             aria-invalid={note.nameError !== null}
             placeholder={t('memory.detail.namePlaceholder')}
             maxLength={100}
-            size={Math.max(4, Math.min(40, copy.name.length + 1))}
+            size={titleInputSize(copy.name, 4)}
             value={copy.name}
             onChange={(event) => controller.edit({ name: event.target.value })}
             onKeyDown={(event) => {

@@ -7,6 +7,7 @@ import { GrowingTextArea } from '../memory/shared/GrowingTextArea';
 import { LibraryBackButton } from '../memory/shared/LibraryBackButton';
 import { NO_PASSWORD_MANAGER, PLAIN_INPUT } from '../memory/shared/input-attributes';
 import { buildSkill, displayed, saveFailureMessage, type SkillMode } from './skill-save';
+import { titleInputSize } from '../common/input-size';
 
 // Creating, editing or viewing one voice-assistant skill. Going back saves;
 // a skill that cannot be saved keeps the page open with its input.
@@ -100,7 +101,7 @@ export function SkillDetailPage({ mode, skill, skills, onSave, onDelete, onBack 
           placeholder={t('skill.namePlaceholder')}
           aria-label={t('skill.namePlaceholder')}
           readOnly={mode === 'view'}
-          size={Math.max(6, Math.min(40, name.length + 1))}
+          size={titleInputSize(name, 6)}
           value={name}
           onChange={(event) => {
             setName(event.target.value);
