@@ -16,7 +16,8 @@
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
 //   GET  /__test/windows        every fake window: visible, focused, position, size, requests
-//   GET  /__test/state          restart and exit requests, calls made to the host, clipboard writes
+//   GET  /__test/state          restart and exit requests, calls made to the host, clipboard writes,
+//                               what the opener was asked to open ("url https://...")
 //   POST /__test/hotkey?action=press|release   the configured hotkey's keys go down or up
 //   POST /__test/microphone?level=<0..1>&plugged=true|false   the microphone (plugged in at the start)
 //   POST /__test/advance?ms=<n>                time passes: the microphone plays on, timers fire
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
       return {200, "application/json", json{{"restarts", app.restarts.load()},
                                                {"exits", app.exits.load()},
                                                {"calls", calls},
-                                               {"clipboard", app.desktop.clipboard_writes()}}
+                                               {"clipboard", app.desktop.clipboard_writes()},
+                                               {"opened", app.opener.opened()}}
                                               .dump()};
     }
     if (request.path == "/__test/hotkey") {

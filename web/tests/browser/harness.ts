@@ -11,6 +11,8 @@ interface HostState {
   exits: number;
   calls: { window: string; command: string }[];
   clipboard: string[];
+  // What the opener was asked to open: "url https://...", "path /...".
+  opened: string[];
 }
 
 interface HostWindow {
@@ -32,6 +34,7 @@ export class Host {
   // `history`: the records of transcriptions.json before start-up.
   // `files`: more files of the configuration folder (recordings), by relative path.
   // `loginToken`: the account's token is in the credential store, as after an earlier sign-in.
+  // `env`: more environment variables of the host process (PATH to a fake program).
   static async start(
     configJson?: string,
     {
@@ -39,7 +42,8 @@ export class Host {
       history,
       files = {},
       loginToken,
-    }: { localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer>; loginToken?: string } = {},
+      env = {},
+    }: { localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer>; loginToken?: string; env?: Record<string, string> } = {},
   ): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
     mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
@@ -54,13 +58,16 @@ export class Host {
       writeFileSync(join(configBase, 'Orvane', path), bytes);
     }
     if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
-    return Host.launch(configBase, loginToken === undefined ? [] : ['--stored-login-token', loginToken]);
+    return Host.launch(configBase, loginToken === undefined ? [] : ['--stored-login-token', loginToken], env);
   }
 
-  private static async launch(configBase: string, extraArguments: string[] = []): Promise<Host> {
+  private static async launch(configBase: string, extraArguments: string[] = [], env: Record<string, string> = {}): Promise<Host> {
     const executable = process.env.ORVANE_E2E_HOST;
     if (!executable) throw new Error('ORVANE_E2E_HOST names the end-to-end host executable');
-    const child = spawn(executable, ['--config-base', configBase, ...extraArguments], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(executable, ['--config-base', configBase, ...extraArguments], {
+      stdio: ['pipe', 'pipe', 'inherit'],
+      env: { ...process.env, ...env },
+    });
     const origin = await new Promise<string>((resolve, reject) => {
       const lines = createInterface({ input: child.stdout as NodeJS.ReadableStream });
       lines.on('line', (line) => {

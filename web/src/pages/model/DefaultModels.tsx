@@ -9,6 +9,7 @@ import {
 import {
   LLM_PROVIDERS, currentLlmModel, isListed, isLlmConfigured, isLlmEnabledOnPage, llmModelName, llmProvider, providerModels, slotState,
 } from './providers/llm-table';
+import { codexTriggerName, findProfile, isCodexProvider, pageProfiles, type CodexModelProfile } from './providers/codex-profiles';
 import { isSignedIn } from './providers/signed-in';
 
 export type MenuId = 'asr' | 'fast' | 'adv';
@@ -23,7 +24,7 @@ export interface DefaultModelsProps {
   onChooseAsr: (provider: string, model?: string) => void;
   onOpenDialog: (id: string, kind: 'asr' | 'llm') => void;
   onChooseFast: (provider: string, model?: string) => void;
-  onChooseAdvanced: (provider: string, model?: string) => void;
+  onChooseAdvanced: (provider: string, model?: string, profile?: CodexModelProfile) => void;
   onSignIn: () => void;
   onManage: (section: 'asr-providers-section' | 'llm-providers-section') => void;
 }
@@ -123,6 +124,19 @@ function llmGroups(props: DefaultModelsProps, slot: Slot): MenuGroup[] {
   for (const provider of LLM_PROVIDERS) {
     if (provider.id === ACCOUNT_PROVIDER || !isListed(provider.id, props.available)) continue;
     if (!isLlmEnabledOnPage(config, provider.id) || !isLlmConfigured(config, provider.id)) continue;
+    if (isCodexProvider(provider.id)) {
+      // Runtime-only: the advanced model lists the profiles, the fast model never offers them.
+      if (slot === 'fast') continue;
+      const current = chosen === provider.id ? findProfile(pageProfiles(config, provider.id), config.ai?.input_assistant?.model) : undefined;
+      groups.push({
+        label: provider.name, provider: provider.id,
+        items: pageProfiles(config, provider.id).map((profile) => ({
+          key: profile.id, name: profile.name, selected: current?.model === profile.model,
+          onChoose: () => props.onChooseAdvanced(provider.id, profile.model, profile),
+        })),
+      });
+      continue;
+    }
     const extra = slot === 'adv' && chosen === provider.id ? [config.ai?.input_assistant?.model] : [];
     const models = providerModels(config, provider.id, extra);
     if (models.length === 0) continue;
@@ -141,6 +155,7 @@ function llmTrigger(config: AppConfig, slot: Slot, groups: MenuGroup[]): { text:
   if (state === 'disabled') return { text: t('model.noLLM'), warning: false };
   const listed = groups.some((group) => group.provider === provider);
   if (state === 'unconfigured' || !provider || !listed) return { text: t('model.notConfigured'), warning: true };
+  if (isCodexProvider(provider)) return { text: codexTriggerName(config, provider), warning: false };
   return { text: llmModelName(config, provider, slotModel(config, slot, provider)), warning: false };
 }
 

@@ -11,6 +11,7 @@ import { ProviderDialog, type DialogTarget } from './dialog/ProviderDialog';
 import { useLocalModel } from './local-model';
 import { AsrProvidersSection, LlmProvidersSection } from './ProviderSections';
 import { ACCOUNT_PROVIDER, accountBindingBroken, asrOf, selectAsr } from './providers/asr-table';
+import { setCodexAdvanced, type CodexModelProfile } from './providers/codex-profiles';
 import { customLlm, llmProvider } from './providers/llm-table';
 import { isSignedIn } from './providers/signed-in';
 import { GuideBanner } from './GuideBanner';
@@ -98,9 +99,10 @@ export function ModelPage({ config, setConfig, onSave, onNavigateToLogin }: Mode
     editor.applyLater({ ...current, ai: { ...ai, correction: { ...ai.correction, provider }, providers } });
   };
 
-  const chooseAdvanced = (provider: string, model?: string) => {
+  const chooseAdvanced = (provider: string, model?: string, profile?: CodexModelProfile) => {
     setOpenMenu(null);
     const current = editor.latest();
+    if (profile) return editor.applyLater(setCodexAdvanced(current, provider, profile));
     const rest = { ...current.ai?.input_assistant };
     delete rest.reasoning_effort;
     delete rest.service_tier;

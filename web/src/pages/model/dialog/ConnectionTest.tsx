@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
-import { errorText, invoke } from '../../../bridge/bridge';
+import { errorText } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
-import type { AppConfig } from '../../../shell/config';
 import { SelectTestModelDialog } from './SubDialogs';
 
 export type TestState = 'idle' | 'testing' | 'success' | 'error';
@@ -9,8 +8,8 @@ export type TestState = 'idle' | 'testing' | 'success' | 'error';
 const SHOWN_MS = 5_000;
 const EMPTY_SHOWN_MS = 3_000;
 
-// The language-model connection test: one request with a trial configuration, nothing saved.
-export function useConnectionTest(trialConfig: (model: string) => AppConfig) {
+// The language-model connection test of one model at a time; `request` sends it.
+export function useConnectionTest(request: (model: string) => Promise<unknown>) {
   const [state, setState] = useState<TestState>('idle');
   const [message, setMessage] = useState('');
   const [verified, setVerified] = useState('');
@@ -27,7 +26,7 @@ export function useConnectionTest(trialConfig: (model: string) => AppConfig) {
     setState('testing');
     setMessage('');
     try {
-      await invoke('test_ai_correction', { config: trialConfig(model.id), testText: t('settings.modelService.testText') });
+      await request(model.id);
       setVerified(model.name || model.id);
       setState('success');
     } catch (error) {

@@ -1,4 +1,5 @@
 import { useRef, useState } from 'react';
+import { invoke } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
 import type { AppConfig } from '../../../shell/config';
 import { Switch } from '../../common/Switch';
@@ -79,7 +80,9 @@ function GenericBody({ ctx }: { ctx: DialogContext }) {
   const keyInput = useRef<HTMLInputElement>(null);
   const cache = useEndpointCache();
   const [routeOverrides, setRouteOverrides] = useState<Record<string, { mode: RouteMode; tag: string }>>({});
-  const test = useConnectionTest((model) => connectionTestConfig(ctx.editor.latest(), id, form, model));
+  // One request with a trial configuration; nothing is saved.
+  const test = useConnectionTest((model) =>
+    invoke('test_ai_correction', { config: connectionTestConfig(ctx.editor.latest(), id, form, model), testText: t('settings.modelService.testText') }));
   const optional = isKeyOptional(id, config);
   const key = formKey(id, form);
   const keyMissing = !optional && !key.trim();

@@ -5,6 +5,8 @@ export interface ModelCardEntry {
   name: string;
   recommended?: boolean;
   custom?: boolean;
+  // A Codex profile kept from older settings.
+  legacy?: boolean;
 }
 
 // A model card of a dialog body: its name and badges, a trash icon for a user-added model, and its actions.
@@ -15,6 +17,7 @@ export function ModelCard({ model, highlighted, onDelete, children }: { model: M
       <span className="model-card-name">{model.name}</span>
       {model.recommended && <span className="badge">{t('model.recommended')}</span>}
       {model.custom && <span className="badge">{t('providerDialog.customBadge')}</span>}
+      {model.legacy && <span className="badge">{t('settings.modelService.localCodexLegacySetting')}</span>}
       {onDelete && (
         <button type="button" className="icon-button" title={t('common.delete')} aria-label={`${t('common.delete')} ${model.name}`} onClick={onDelete}>🗑</button>
       )}

@@ -8,11 +8,14 @@ import { Switch } from '../../common/Switch';
 import { localStateText, type LocalModelTracker } from '../local-model';
 import { avatarLetter } from '../ProviderSections';
 import { ACCOUNT_PROVIDER, asrOf, asrProvider, customAsr, isAsrEnabled } from '../providers/asr-table';
-import { customLlm, isLlmEnabledInDialog, llmProvider } from '../providers/llm-table';
+import { codexProfiles, fillCodexForm, isCodexProvider, saveCodexForm, userAddedCodexModels } from '../providers/codex-profiles';
+import { customLlm, isLlmEnabledInDialog, llmProvider, providerEntry } from '../providers/llm-table';
 import { isSignedIn } from '../providers/signed-in';
 import { AsrBody } from './AsrBody';
+import { CodexBody } from './CodexBody';
+import { useCodexRuntime, type CodexRuntime } from './codex-runtime';
 import { fillAsrForm, saveAsrForm, setAsrEnabled } from './asr-form';
-import { unique, type ProviderForm } from './form';
+import { EMPTY_FORM, unique, type ProviderForm } from './form';
 import { fillLlmForm, saveLlmForm, setLlmEnabled } from './llm-form';
 import { LlmBody } from './LlmBody';
 import { LocalBody } from './LocalBody';
@@ -47,11 +50,13 @@ export interface DialogContext {
   onSignIn: () => void;
   onSelectAsr: (provider: string) => void;
   local: LocalModelTracker;
+  codexRuntime: CodexRuntime;
   close: () => void;
 }
 
 function storedUserModels(config: AppConfig, id: string, kind: 'asr' | 'llm'): string[] {
   if (kind === 'asr') return unique(customAsr(config, id)?.models ?? []);
+  if (isCodexProvider(id)) return userAddedCodexModels(providerEntry(config, id));
   const custom = customLlm(config, id);
   if (custom) return unique(custom.models ?? []);
   return unique((config.ai?.providers as Record<string, { custom_models?: string[] | null } | null | undefined> | undefined)?.[id]?.custom_models ?? []);
@@ -77,7 +82,11 @@ export function ProviderDialog({
 }) {
   const { id, kind } = target;
   const config = editor.latest();
-  const fill = useCallback((current: AppConfig) => (kind === 'asr' ? fillAsrForm(current, id) : fillLlmForm(current, id)), [id, kind]);
+  const codex = kind === 'llm' && isCodexProvider(id);
+  const fill = useCallback(
+    (current: AppConfig) => (kind === 'asr' ? fillAsrForm(current, id) : codex ? { ...EMPTY_FORM, ...fillCodexForm(current, id) } : fillLlmForm(current, id)),
+    [id, kind, codex],
+  );
   const [form, setForm] = useState<ProviderForm>(() => fill(config));
   const [userModels, setUserModels] = useState<string[]>(() => storedUserModels(config, id, kind));
   const [showSecrets, setShowSecrets] = useState(false);
@@ -106,8 +115,10 @@ export function ProviderDialog({
 
   const writeForm = useCallback(
     (current: AppConfig) =>
-      kind === 'asr' ? saveAsrForm(current, id, formRef.current, modelsRef.current) : saveLlmForm(current, id, formRef.current, modelsRef.current),
-    [id, kind],
+      kind === 'asr' ? saveAsrForm(current, id, formRef.current, modelsRef.current)
+        : codex ? saveCodexForm(current, id, formRef.current, modelsRef.current)
+          : saveLlmForm(current, id, formRef.current, modelsRef.current),
+    [id, kind, codex],
   );
   const saveFormSoon = useCallback(() => {
     clearTimeout(timer.current);
@@ -125,6 +136,9 @@ export function ProviderDialog({
     if (['api_key', 'agent_plan_api_key', 'coding_plan_api_key'].some((key) => patch[key as keyof ProviderForm]?.trim())) setCredentialMessage('');
     if (saveLater) saveFormSoon();
   };
+
+  const enabled = kind === 'asr' ? isAsrEnabled(config, id) : isLlmEnabledInDialog(config, id);
+  const codexRuntime = useCodexRuntime(codex ? id : '', enabled);
 
   const context: DialogContext = {
     id,
@@ -158,6 +172,7 @@ export function ProviderDialog({
     onSignIn,
     onSelectAsr,
     local,
+    codexRuntime,
     close: onClose,
   };
 
@@ -167,7 +182,6 @@ export function ProviderDialog({
   const name = custom ? custom.name ?? '' : (builtIn?.name ?? id);
   const tutorial = builtIn && 'docs' in builtIn ? (builtIn.docs ?? builtIn.keyPage) : undefined;
   const signedIn = isSignedIn(config);
-  const enabled = kind === 'asr' ? isAsrEnabled(config, id) : isLlmEnabledInDialog(config, id);
   const localReady = local.state.status === 'ready';
   const pillLabel =
     id === ACCOUNT_PROVIDER && !signedIn
@@ -176,7 +190,9 @@ export function ProviderDialog({
         ? local.state.status === 'downloading' ? t('providerDialog.downloading') : local.state.status === 'paused' ? localStateText(local.state) : t('model.localNotDownloaded')
         : enabled ? t('providerDialog.enabled') : t('providerDialog.disabled');
 
-  const toggleEnabled = (on: boolean) => {
+  const toggleEnabled = async (on: boolean) => {
+    // Only a runtime found working may switch the local Codex provider on.
+    if (on && id === 'local_codex' && !(await codexRuntime.probe())?.available) return;
     const copy = JSON.parse(JSON.stringify(editor.latest())) as AppConfig;
     const next = kind === 'asr' ? setAsrEnabled(copy.asr ? copy : { ...copy, asr: asrOf(copy) }, id, on) : setLlmEnabled(copy, id, on);
     void editor.applyNow(next);
@@ -232,7 +248,11 @@ export function ProviderDialog({
     setUserModels(next);
     saveFormSoon();
   };
-  const knownModels = kind === 'asr' ? userModels : [...(llmProvider(id)?.presets.map((preset) => preset.id) ?? []), ...userModels];
+  const knownModels = kind === 'asr' ? userModels
+    : codex ? codexProfiles(config, id, form.codex_reasoning_effort, userModels).map((entry) => entry.model)
+      : [...(llmProvider(id)?.presets.map((preset) => preset.id) ?? []), ...userModels];
+  const addTitle = codex ? t('providerDialog.addModel')
+    : `${kind === 'asr' && custom ? t('providerDialog.addAsrModel') : t('providerDialog.addCustomModel')}（${name}）`;
 
   return (
     <div className="modal-backdrop provider-dialog-backdrop">
@@ -266,7 +286,7 @@ export function ProviderDialog({
           <div className="provider-dialog-actions">
             <span className={enabled && !(id === ACCOUNT_PROVIDER && !signedIn) ? 'enable-pill on' : 'enable-pill'}>
               {pillLabel}
-              <Switch checked={enabled} label={pillLabel} disabled={id === ACCOUNT_PROVIDER && !signedIn} onChange={toggleEnabled} />
+              <Switch checked={enabled} label={pillLabel} disabled={(id === ACCOUNT_PROVIDER && !signedIn) || codexRuntime.checking} onChange={(on) => void toggleEnabled(on)} />
             </span>
             {custom && (
               <>
@@ -278,11 +298,11 @@ export function ProviderDialog({
           </div>
         </header>
         <div className="provider-dialog-body">
-          {kind === 'asr' && id === 'local' ? <LocalBody ctx={context} /> : kind === 'asr' ? <AsrBody ctx={context} /> : <LlmBody ctx={context} />}
+          {kind === 'asr' && id === 'local' ? <LocalBody ctx={context} /> : kind === 'asr' ? <AsrBody ctx={context} /> : codex ? <CodexBody key={id} ctx={context} /> : <LlmBody ctx={context} />}
         </div>
         {adding && (
           <AddModelDialog existing={knownModels} onAdd={addModel} onClose={() => setAdding(false)}
-            title={`${kind === 'asr' && custom ? t('providerDialog.addAsrModel') : t('providerDialog.addCustomModel')}（${name}）`}
+            title={addTitle}
             placeholder={kind === 'asr' && custom ? t('providerDialog.asrModelPlaceholder') : t('providerDialog.modelPlaceholder')} />
         )}
       </div>

@@ -14,11 +14,16 @@ export interface ProviderForm {
   service_tier: string;
   openrouter_route_mode: string;
   openrouter_provider_tag: string;
+  codex_reasoning_effort: string;
+  codex_service_tier: string;
+  codex_proxy_mode: string;
+  codex_proxy_url: string;
 }
 
 export const EMPTY_FORM: ProviderForm = {
   api_key: '', agent_plan_api_key: '', coding_plan_api_key: '', token_plan_api_key: '', app_id: '', access_token: '', auth_mode: '',
   access_method: '', endpoint: '', model: '', api_version: '', service_tier: '', openrouter_route_mode: 'auto', openrouter_provider_tag: '',
+  codex_reasoning_effort: '', codex_service_tier: '', codex_proxy_mode: 'auto', codex_proxy_url: '',
 };
 
 // A text setting as stored: trimmed, and left out when blank.

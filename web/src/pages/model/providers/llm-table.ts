@@ -11,8 +11,11 @@ export interface LlmProvider {
   endpoint?: string;
   path?: string;
   presets: (PresetModel & { slot?: 'fast' | 'advanced' })[];
-  // The dialog's fields: account (none), the usual key/endpoint/model, Azure's API version too.
-  fields: 'account' | 'standard' | 'azure';
+  // The dialog's fields: account (none), the usual key/endpoint/model, Azure's API version too,
+  // or the Codex controls (runtime-only: the advanced model and the chat, never the fast model).
+  fields: 'account' | 'standard' | 'azure' | 'codex';
+  // Codex providers: the authorisation mode every Codex command carries.
+  codexAuthMode?: 'system' | 'managed';
   keyPage?: string;
   docs?: string;
   // Drawn in one colour in either look.
@@ -72,6 +75,8 @@ export const LLM_PROVIDERS: LlmProvider[] = [
   { id: 'openai_compatible', name: 'OpenAI 兼容', endpoint: 'https://api.example.com/v1', path: '/chat/completions', fields: 'standard', presets: [], monochrome: true },
   { id: 'ollama', name: 'Ollama', endpoint: 'http://localhost:11434', path: '/api/chat', fields: 'standard', presets: [], monochrome: true },
   { id: 'lm_studio', name: 'LM Studio', endpoint: 'http://localhost:1234/v1', path: '/chat/completions', fields: 'standard', presets: [], monochrome: true },
+  { id: 'local_codex', name: '本机 Codex', fields: 'codex', codexAuthMode: 'system', presets: [] },
+  { id: 'codex_oauth', name: 'Codex OAuth', fields: 'codex', codexAuthMode: 'managed', presets: [] },
   { id: 'custom_api', name: '自定义 API', fields: 'standard', presets: [], internal: true },
 ];
 
