@@ -3,15 +3,11 @@
 // and UTC, so that the model never takes "now" from its memory or an earlier
 // answer. Any thread.
 #include <memory>
-#include <string>
 
 #include "agent/tools/agent_tool.h"
 #include "core/clock.h"
 
 namespace orvane::chat {
-
-// "+HH:MM" (or "-HH:MM") of the local zone at `time`.
-std::string local_utc_offset(std::chrono::system_clock::time_point time);
 
 // `clock` outlives the tool (the runtime's clock).
 std::shared_ptr<const agent::AgentTool> make_current_datetime_tool(const core::Clock& clock);

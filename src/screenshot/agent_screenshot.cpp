@@ -86,10 +86,18 @@ boost::asio::awaitable<Result<AgentScreenshot>> capture_agent_screenshot(Capture
   co_return shot;
 }
 
-boost::asio::awaitable<Result<AgentScreenshot>> screenshot_prefetch_task(CaptureFacility& facility,
-                                                                         std::filesystem::path config_dir,
-                                                                         std::optional<input::FocusInfo> focus) {
-  co_return co_await capture_agent_screenshot(facility, std::move(config_dir), std::move(focus));
+ManagedScreenshot managed_agent_screenshot(AgentScreenshot shot) {
+  ScreenshotPayload payload{std::move(shot.jpeg_base64), std::move(shot.saved_path),
+                            shot.full_screen ? ScreenshotSource::screen : ScreenshotSource::focused_window};
+  return ManagedScreenshot(std::move(shot.base_dir), std::move(payload));
+}
+
+boost::asio::awaitable<Result<ManagedScreenshot>> screenshot_prefetch_task(std::shared_ptr<CaptureFacility> facility,
+                                                                           std::filesystem::path config_dir,
+                                                                           std::optional<input::FocusInfo> focus) {
+  auto shot = co_await capture_agent_screenshot(*facility, std::move(config_dir), std::move(focus));
+  if (!shot) co_return fail(shot.error());
+  co_return managed_agent_screenshot(std::move(*shot));
 }
 
 }  // namespace orvane::screenshot

@@ -7,12 +7,14 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/result.h"
 #include "input/focus_info.h"
 #include "screenshot/capture_facility.h"
+#include "screenshot/managed_screenshot.h"
 
 namespace orvane::screenshot {
 
@@ -27,10 +29,14 @@ boost::asio::awaitable<Result<AgentScreenshot>> capture_agent_screenshot(Capture
                                                                          std::filesystem::path base_dir,
                                                                          std::optional<input::FocusInfo> target);
 
-// What the recording-start prefetch runs: capture_agent_screenshot with the
-// focus the recording started with.
-boost::asio::awaitable<Result<AgentScreenshot>> screenshot_prefetch_task(CaptureFacility& facility,
-                                                                         std::filesystem::path config_dir,
-                                                                         std::optional<input::FocusInfo> focus);
+// The screenshot in the managed form that deletes its unclaimed copy.
+ManagedScreenshot managed_agent_screenshot(AgentScreenshot shot);
+
+// What the recording-start prefetch (and a run without one) spawns:
+// capture_agent_screenshot with the focus the recording started with. The
+// task may outlive its spawner's interest, so it shares the facility.
+boost::asio::awaitable<Result<ManagedScreenshot>> screenshot_prefetch_task(std::shared_ptr<CaptureFacility> facility,
+                                                                           std::filesystem::path config_dir,
+                                                                           std::optional<input::FocusInfo> focus);
 
 }  // namespace orvane::screenshot

@@ -31,9 +31,6 @@ TEST(CurrentDatetime, GivesTheMomentLocalAndUtc) {
 })");
   EXPECT_EQ(result->title, "当前日期与时间");
   EXPECT_EQ(result->preview, "2025-03-04 09:05:07 +08:00");
-
-  test::ScopedTimeZone st_johns("America/St_Johns");
-  EXPECT_EQ(local_utc_offset(clock.now_utc()), "-03:30");
 }
 
 }  // namespace
