@@ -6,7 +6,7 @@
 
 #include "agent/screenshot_slot.h"
 #include "core/runtime/runtime.h"
-#include "support/fake_capture_facility.h"
+#include "screenshot/fake_capture_facility.h"
 #include "support/temp_dir.h"
 
 namespace orvane::agent {

@@ -11,7 +11,7 @@
 
 #include "core/base64.h"
 #include "core/runtime/runtime.h"
-#include "support/fake_capture_facility.h"
+#include "fake_capture_facility.h"
 #include "log/log.h"
 #include "screenshot/agent_screenshot.h"
 #include "screenshot/managed_screenshot.h"

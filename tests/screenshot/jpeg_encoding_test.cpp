@@ -8,7 +8,7 @@
 
 #include "core/base64.h"
 #include "core/runtime/runtime.h"
-#include "support/fake_capture_facility.h"
+#include "fake_capture_facility.h"
 #include "screenshot/jpeg_encoding.h"
 #include "screenshot/screenshot_capture.h"
 

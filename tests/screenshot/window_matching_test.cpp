@@ -3,7 +3,7 @@
 // for the agent, and the monitor under the cursor.
 #include <gmock/gmock.h>
 
-#include "support/fake_capture_facility.h"
+#include "fake_capture_facility.h"
 #include "log/log.h"
 #include "screenshot/window_matching.h"
 

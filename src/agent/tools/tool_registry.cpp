@@ -31,9 +31,12 @@ std::chrono::steady_clock::time_point monotonic_now() {
 
 Result<void> ToolCallRateLimiter::acquire_tool_call_slot(TimePoint now) {
   std::lock_guard lock(mutex_);
-  // A clock that has run for less than the window has no earlier instant to cut at.
-  const TimePoint cutoff = now.time_since_epoch() < kWindow ? now : now - kWindow;
-  while (!admitted_.empty() && admitted_.front() <= cutoff) admitted_.pop_front();
+  // A clock that has run for less than the window (a machine just started)
+  // cannot hold a call older than the window: nothing leaves it yet.
+  if (now.time_since_epoch() >= kWindow) {
+    const TimePoint cutoff = now - kWindow;
+    while (!admitted_.empty() && admitted_.front() <= cutoff) admitted_.pop_front();
+  }
   if (admitted_.size() >= kMaxCalls) {
     return std::unexpected(fmt::format("Rate limit: {} tool calls in {} seconds (max {}). Please slow down.",
                                        admitted_.size(), kWindow.count(), kMaxCalls));

@@ -1,0 +1,85 @@
+// The chat's clipboard: every write waits for its one-shot approval, reads
+// never ask, and the shared body's answers pass through unchanged.
+#include <gtest/gtest.h>
+
+#include "agent/destructive_approval.h"
+#include "agent/tools/chat_clipboard.h"
+#include "core/runtime/runtime.h"
+#include "platform/fake/fake_clipboard.h"
+
+namespace orvane::agent {
+namespace {
+
+// Stands in for the shared clipboard body: text in and out of the desktop's clipboard.
+ToolExecution desktop_clipboard_body(platform::fake::FakeClipboard* clipboard, json::Value arguments) {
+  ToolResult result;
+  const std::string action = arguments["action"].get<std::string>();
+  if (action == "write_text") {
+    if (auto written = clipboard->set_text(arguments["text"].get<std::string>()); !written) {
+      co_return std::unexpected(written.error());
+    }
+    result.output = "Text written to clipboard";
+  } else if (action == "read_text") {
+    auto text = clipboard->read_text();
+    result.output = text && *text ? **text : "";
+  } else {
+    co_return std::unexpected("Unknown action: " + action);
+  }
+  co_return result;
+}
+
+struct ChatClipboardTest : ::testing::Test {
+  ChatClipboardTest() { install_destructive_approval_store(context->approval_store); }
+
+  ToolOutcome call(json::Value arguments) {
+    auto task = runtime.spawn(tool->execute(std::move(arguments), context));
+    runtime.run_until_idle();
+    return std::move(task).join().value();
+  }
+
+  platform::fake::FakeClipboard clipboard;
+  std::shared_ptr<const AgentTool> tool = wrap_chat_clipboard_tool(make_declared_tool(
+      {"clipboard", "shared", {}},
+      [clipboard = &clipboard](json::Value arguments, std::shared_ptr<ToolContext>) {
+        return desktop_clipboard_body(clipboard, std::move(arguments));
+      }));
+  std::shared_ptr<ToolContext> context = std::make_shared<ToolContext>();
+  core::runtime::Runtime runtime{{.worker_threads = 0}};
+};
+
+TEST_F(ChatClipboardTest, AWriteWaitsForItsGrantAndThenWritesOnce) {
+  const json::Value write = {{"action", "write_text"}, {"text", "hello"}};
+  EXPECT_EQ(call(write).error(), kDestructivePending);
+  EXPECT_EQ(clipboard.text(), std::nullopt);
+
+  auto pending = take_pending_destructive_operation(context->approval_store);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->tool, "clipboard");
+  EXPECT_EQ(pending->arguments, write);
+  ASSERT_TRUE(grant_destructive_operation(context->approval_store, std::move(*pending)));
+
+  auto written = call(write);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->output, "Text written to clipboard");
+  EXPECT_EQ(clipboard.text(), "hello");
+  // The grant was used up: the same write asks again.
+  EXPECT_EQ(call(write).error(), kDestructivePending);
+}
+
+TEST_F(ChatClipboardTest, ReadsGoStraightThroughAndAnActionIsRequired) {
+  clipboard.hold_text("copied");
+  auto read = call({{"action", "read_text"}});
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->output, "copied");
+  EXPECT_FALSE(take_pending_destructive_operation(context->approval_store));
+  // Unknown actions are the shared body's to answer.
+  EXPECT_EQ(call({{"action", "paint"}}).error(), "Unknown action: paint");
+  EXPECT_EQ(call({{"text", "x"}}).error(), "Missing required parameter: action");
+  EXPECT_EQ(call({{"action", 3}}).error(), "Missing required parameter: action");
+
+  EXPECT_EQ(tool->name(), "clipboard");
+  EXPECT_TRUE(tool->definition().description.ends_with("Do not ask for confirmation in chat first."));
+}
+
+}  // namespace
+}  // namespace orvane::agent
