@@ -14,6 +14,7 @@
 #include "agent/tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
+#include "support/http_test_server.h"
 #include "support/model_peers.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -144,6 +145,125 @@ TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   const auto requests = journal();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_NE(requests[1]["body"].dump().find(kNote), std::string::npos) << requests[1]["body"].dump();
+}
+
+}  // namespace
+}  // namespace orvane::agent::codex
+
+namespace orvane::agent::codex {
+namespace {
+
+// A managed home signed in with an API key. The isolated home holds only the
+// sign-in, so the program is reached through a wrapper that names aimock as
+// its model service on the command line.
+struct ChatTurn : ProgramTurn {
+  std::optional<test::ScopedEnv> explicit_program;
+
+  void sign_in() { sign_in_at(peer->base_url() + "/v1"); }
+  void sign_in_at(const std::string& model_service) {
+    const auto home = config / "codex" / "managed-home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "auth.json") << R"({"OPENAI_API_KEY":"sk-test-0000","tokens":null,"last_refresh":null})";
+    const auto wrapper = folder / "codex";
+    std::ofstream(wrapper) << "#!/bin/sh\nexec '" << test::codex_cli_path().string()
+                           << "' -c 'model_provider=\"mock\"' -c 'model_providers.mock={name=\"mock\",base_url=\""
+                           << model_service << "\",wire_api=\"responses\"}' \"$@\"\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    explicit_program.emplace(std::string(kCodexBinVariable), wrapper.string());
+  }
+  CodexChatTurnRequest request(std::vector<std::string> images = {}) {
+    return CodexChatTurnRequest{.system_prompt = "You are the chat assistant.",
+                                .prompt_text = "# 当前用户消息\nWhen is my trip?",
+                                .images_base64 = std::move(images),
+                                .model_spec = "",
+                                .reasoning_effort = std::nullopt,
+                                .home_mode = CodexHomeMode::managed,
+                                .config_dir = config,
+                                .network = {std::string("disabled"), std::nullopt, std::nullopt},
+                                .tool_registry = read_file_registry(),
+                                .tool_context = chat_context(),
+                                .events = nullptr,
+                                .run_id = new_codex_chat_run_id(),
+                                .text_sink = nullptr,
+                                .request_approval = {},
+                                .interpret_respond = {},
+                                .tool_executions = &tool_executions,
+                                .codex_events = &codex_events};
+  }
+  Result<CodexTurnOutcome> run(CodexChatTurnRequest turn) {
+    core::runtime::Runtime runtime({.worker_threads = 2});
+    return std::move(runtime.spawn(run_codex_chat_turn(std::move(turn)))).join().value();
+  }
+  bool runs_folder_empty() const {
+    const auto runs = config / "tmp" / "codex-runs";
+    return !std::filesystem::exists(runs) || std::filesystem::is_empty(runs);
+  }
+  std::vector<ToolExecutionTrace> tool_executions{ToolExecutionTrace{}};  // one record of an earlier turn
+  std::vector<LocalCodexTraceEvent> codex_events;
+};
+
+TEST_F(ChatTurn, AChatTurnOnAnIsolatedHome) {
+  serve("Lisbon, on the 4th of May.");
+  sign_in();
+  auto streamed = std::make_shared<Streamed>();
+  CodexChatTurnRequest turn = request();
+  turn.text_sink = sink_into(streamed);
+  const auto outcome = run(std::move(turn));
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->text, "Lisbon, on the 4th of May.");
+  ASSERT_FALSE(streamed->texts.empty());
+  EXPECT_EQ(streamed->texts.back(), outcome->text);
+
+  std::vector<std::string> start;
+  for (std::size_t i = 0; i < 6 && i < codex_events.size(); ++i)
+    start.push_back(codex_events[i].method + " " + codex_events[i].direction);
+  EXPECT_EQ(start, (std::vector<std::string>{"initialize client_request", "initialize client_response",
+                                             "thread/start client_request", "thread/start client_response",
+                                             "turn/start client_request", "turn/start client_response"}));
+  ASSERT_EQ(tool_executions.size(), 2u);
+  EXPECT_EQ(tool_executions[1].tool_name, "read_file");
+  EXPECT_TRUE(runs_folder_empty());
+  // The thread ran in the isolated workspace with Codex's own tools off and the default model.
+  const json::Value& thread = *codex_events[2].params;
+  EXPECT_EQ(thread["model"], "gpt-5.5");
+  EXPECT_EQ(thread["config"]["model_reasoning_effort"], "low");
+  EXPECT_EQ(thread["environments"], json::Value::array());
+}
+
+// aimock's journal leaves images out, so this turn's model service is a
+// Responses stream of our own that keeps each request body.
+TEST_F(ChatTurn, AnAttachedImageReachesTheModelAndABlankOneDoesNot) {
+  test::HttpTestServer responses;
+  responses.on("POST", "/v1/responses",
+               test::HttpReply::sse({
+                   {R"({"type":"response.created","response":{"id":"resp_1"}})", "response.created"},
+                   {R"({"type":"response.output_item.done","item":{"type":"message","role":"assistant","id":"msg_1",)"
+                    R"("content":[{"type":"output_text","text":"A red square."}]}})",
+                    "response.output_item.done"},
+                   {R"({"type":"response.completed","response":{"id":"resp_1",)"
+                    R"("usage":{"input_tokens":5,"output_tokens":2,"total_tokens":7}}})",
+                    "response.completed"},
+               }));
+  sign_in_at(responses.url("/v1"));
+  // An 8x8 red JPEG.
+  const std::string pixel =
+      "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/"
+      "2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBD/wAARCAAIAAgDAREAAhEBAxEB/8QAFAABAAAA"
+      "AAAAAAAAAAAAAAAACP/EABQQAQAAAAAAAAAAAAAAAAAAAAD/xAAVAQEBAAAAAAAAAAAAAAAAAAAHCf/EABQRAQAAAAAAAAAAAAAAAAAAAAD/2gAMAwEAAhEDEQA/ADoDFU3/2Q==";
+  const auto outcome = run(request({pixel, "  "}));
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->text, "A red square.");
+  const auto requests = responses.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const json::Value body = json::parse(requests[0].body).value();
+  std::vector<json::Value> images;
+  for (const auto& item : body["input"]) {
+    if (!item.contains("content") || !item["content"].is_array()) continue;
+    for (const auto& part : item["content"])
+      if (part.value("type", "") == "input_image") images.push_back(part);
+  }
+  ASSERT_EQ(images.size(), 1u) << requests[0].body.substr(0, 2000);
+  EXPECT_EQ(images[0]["image_url"], "data:image/jpeg;base64," + pixel);
 }
 
 }  // namespace
