@@ -9,7 +9,7 @@ import '@milkdown/crepe/theme/common/cursor.css';
 import '@milkdown/crepe/theme/common/list-item.css';
 import '@milkdown/crepe/theme/common/link-tooltip.css';
 import '@milkdown/crepe/theme/common/placeholder.css';
-import { editorViewCtx } from '@milkdown/kit/core';
+import { editorViewCtx, remarkCtx } from '@milkdown/kit/core';
 import type { Ctx } from '@milkdown/kit/ctx';
 import { uploadConfig } from '@milkdown/kit/plugin/upload';
 import { imageSchema, linkSchema } from '@milkdown/kit/preset/commonmark';
@@ -21,6 +21,8 @@ import { t } from '../../../i18n/translate';
 import { applySurfaceAttributes } from '../shared/input-attributes';
 import { linkTargetClass } from './asset-paths';
 import { ASSET_REFRESH_EVENT, imageView, linkView, type AttachmentReporter } from './attachment-views';
+import { imageTitles } from './image-titles';
+import { SourcePreserver, type ParseMarkdown } from './source-preservation';
 import './editor.css';
 import { AttachmentUploadCoordinator, type UploadSource } from './upload-coordinator';
 
@@ -119,6 +121,9 @@ export default function KnowledgeMarkdownEditor(props: KnowledgeMarkdownEditorPr
       .addFeature(linkTooltip)
       .addFeature(placeholderFeature, { text: placeholder, mode: 'doc' });
     let reported = latest.current.initialValue;
+    // Set once the editor has read the note: maps its Markdown back to the note's own text.
+    let preserver: SourcePreserver | null = null;
+    const noteText = (markdown: string) => preserver?.restore(markdown) ?? markdown;
     let source: UploadSource = 'paste';
     const view = (ctx: Ctx) => ctx.get(editorViewCtx);
     const surface = (ctx: Ctx) => applySurfaceAttributes(view(ctx).dom, labelRef.current);
@@ -167,10 +172,14 @@ export default function KnowledgeMarkdownEditor(props: KnowledgeMarkdownEditorPr
         },
       }));
     });
+    crepe.editor.use(imageTitles);
     if (knowledge) crepe.editor.use([$view(imageSchema.node, () => imageView(reporter)), $view(linkSchema.mark, () => linkView(reporter))]);
     crepe.on((listener) => {
       listener.mounted((ctx) => {
         surface(ctx);
+        const remark = ctx.get(remarkCtx);
+        const parse: ParseMarkdown = (text) => remark.parse(text);
+        preserver = new SourcePreserver(parse, latest.current.initialValue, crepe.getMarkdown());
         setUnsafeLink(hasUnsafeLink(view(ctx).state.doc));
         latest.current.onEditorReady?.(view(ctx));
       });
@@ -181,15 +190,16 @@ export default function KnowledgeMarkdownEditor(props: KnowledgeMarkdownEditorPr
       listener.blur(() => {
         // The last keystrokes may still wait for the listener's debounce; the
         // host saves on blur, so it gets them now.
-        const markdown = crepe.getMarkdown();
+        const markdown = noteText(crepe.getMarkdown());
         if (markdown !== reported) {
           reported = markdown;
           latest.current.onChange?.(markdown);
         }
         latest.current.onBlur?.();
       });
-      listener.markdownUpdated((ctx, markdown) => {
+      listener.markdownUpdated((ctx, editorMarkdown) => {
         setUnsafeLink(hasUnsafeLink(view(ctx).state.doc));
+        const markdown = noteText(editorMarkdown);
         if (markdown === reported) return;
         reported = markdown;
         latest.current.onChange?.(markdown);

@@ -1,0 +1,61 @@
+import { describe, expect, it } from 'vitest';
+import { browserSession, openFrame } from './harness';
+
+const session = browserSession();
+const CONFIG = JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } });
+const DOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+
+const CASES: [string, string][] = [
+  ['managed image', '![dot.png](./assets/dot.png)'],
+  ['remote image', '![logo](https://example.com/logo.png)'],
+  ['image with title', '![dot](./assets/dot.png "a dot")'],
+  ['data image', `![inline](data:image/png;base64,${DOT_PNG.toString('base64')})`],
+  ['raw html', '<div align="center">centred</div>'],
+  ['inline html', 'a <kbd>Ctrl</kbd> key'],
+  ['reference link', 'see [the docs][docs]\n\n[docs]: https://example.com/docs'],
+  ['front matter block', '---\ntitle: inner\n---'],
+  ['list marks and spacing', '* one\n* two\n\n\n1) first'],
+  ['reference image', '![dot][d]\n\n[d]: ./assets/dot.png'],
+];
+
+async function editEnd(page: import('playwright-core').Page, title: string): Promise<void> {
+  await page.locator('.sidebar-nav').getByRole('button', { name: '资料库' }).click();
+  await page.locator('.page[data-page="library"] .library-card-open', { hasText: title }).click();
+  const surface = page.locator('.page[data-page="dictionary"] .knowledge-editor-root .ProseMirror');
+  await surface.getByText('结尾').click();
+  await page.keyboard.press('End');
+  await page.keyboard.type('X');
+}
+
+describe('note round trip', () => {
+  it('a note keeps what the editor cannot show byte for byte through a load and one edit', async () => {
+    const files: Record<string, Buffer> = { 'memory/knowledge/assets/dot.png': DOT_PNG };
+    const original = (markdown: string) => `开头\n\n${markdown}\n\n结尾\n`;
+    CASES.forEach(([, markdown], index) => (files[`memory/knowledge/笔记${index}.md`] = Buffer.from(original(markdown))));
+    const { host, context } = await session.start(CONFIG, { files });
+    const page = await openFrame(context, host);
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+    for (const [index, [name, markdown]] of CASES.entries()) {
+      await editEnd(page, `笔记${index}`);
+      const path = `memory/knowledge/笔记${index}.md`;
+      await expect.poll(() => host.file(path), { message: name }).toBe(original(markdown).replace('结尾', '结尾X'));
+    }
+    expect(errors).toEqual([]);
+  });
+
+  it('an image note shows its picture after the window reloads', async () => {
+    const { host, context } = await session.start(CONFIG, {
+      files: { 'memory/knowledge/图片笔记.md': Buffer.from('开头\n\n![dot.png](./assets/dot.png)\n\n结尾\n'), 'memory/knowledge/assets/dot.png': DOT_PNG },
+    });
+    const page = await openFrame(context, host);
+    await editEnd(page, '图片笔记');
+    await expect.poll(() => host.file('memory/knowledge/图片笔记.md')).toBe('开头\n\n![dot.png](./assets/dot.png)\n\n结尾X\n');
+    await page.reload();
+    await page.getByRole('button', { name: '首页' }).waitFor();
+    await page.locator('.sidebar-nav').getByRole('button', { name: '资料库' }).click();
+    await page.locator('.page[data-page="library"] .library-card-open', { hasText: '图片笔记' }).click();
+    await page.locator('.knowledge-image-node.is-ready img[src^="data:image/png"]').waitFor();
+  });
+});
