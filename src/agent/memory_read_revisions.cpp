@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "agent/paths/path_helpers.h"
+#include "core/text.h"
 #include "memory/storage/memory_document.h"
 
 namespace orvane::agent {
@@ -89,10 +90,13 @@ std::string edit_conflict_message(std::string_view error) {
 }
 
 std::expected<std::string, std::string> edit_no_match_error(std::string_view content, std::string_view path_text,
-                                                            std::string_view old_text, std::string_view new_text) {
+                                                            std::string_view old_text, std::string_view new_text,
+                                                            const UniqueMatchTexts& texts) {
   std::size_t count = 0;
-  std::size_t first = std::string_view::npos;
-  if (!old_text.empty()) {
+  std::size_t first = 0;
+  if (old_text.empty()) {
+    count = core::count_chars(content) + 1;  // every character boundary
+  } else {
     for (std::size_t at = content.find(old_text); at != std::string_view::npos; at = content.find(old_text, at + old_text.size())) {
       if (count++ == 0) first = at;
     }
@@ -108,13 +112,9 @@ std::expected<std::string, std::string> edit_no_match_error(std::string_view con
                                     ? std::string(content)
                                     : std::string(memory_read_revisions::byte_prefix(content, memory_read_revisions::kPreviewBytes)) +
                                           "\n... (truncated)";
-    return std::unexpected(fmt::format("No matches found for the provided old_text in {}. Please verify the text exists "
-                                       "exactly as specified.\nCurrent file contents:\n{}",
-                                       path_text, preview));
+    return std::unexpected(fmt::format(fmt::runtime(texts.no_match), path_text, preview));
   }
-  return std::unexpected(fmt::format(
-      "Found {} matches for old_text in {}. Please provide a more specific old_text that matches exactly once.", count,
-      path_text));
+  return std::unexpected(fmt::format(fmt::runtime(texts.several), count, path_text));
 }
 
 }  // namespace orvane::agent

@@ -47,10 +47,26 @@ ExpectedRevision core_memory_write_precondition(const std::filesystem::path& pat
 std::string write_conflict_message(std::string_view error);
 std::string edit_conflict_message(std::string_view error);
 
-// The content with the one occurrence of `old_text` replaced, or the text
-// telling the model that there was none (with a preview of 800 bytes at
-// most) or several.
+// What an edit tells the model when its text is missing ({0} the path, {1}
+// the file's first 800 bytes at most) or found several times ({0} the
+// count, {1} the path).
+struct UniqueMatchTexts {
+  std::string_view no_match;
+  std::string_view several;
+};
+inline constexpr UniqueMatchTexts kFileMatchTexts{
+    "No matches found for the provided old_text in {}. Please verify the text exists exactly as specified.\nCurrent "
+    "file contents:\n{}",
+    "Found {} matches for old_text in {}. Please provide a more specific old_text that matches exactly once."};
+inline constexpr UniqueMatchTexts kSkillMatchTexts{
+    "No matches found for old_text in {}. Verify it appears exactly as specified.\nCurrent file contents:\n{}",
+    "Found {} matches for old_text in {}; old_text must be unique. Include more surrounding context."};
+
+// The content with the one occurrence of `old_text` replaced (occurrences
+// do not overlap; an empty one stands at every character boundary), or the
+// text telling the model that there was none or several.
 std::expected<std::string, std::string> edit_no_match_error(std::string_view content, std::string_view path_text,
-                                                            std::string_view old_text, std::string_view new_text);
+                                                            std::string_view old_text, std::string_view new_text,
+                                                            const UniqueMatchTexts& texts = kFileMatchTexts);
 
 }  // namespace orvane::agent

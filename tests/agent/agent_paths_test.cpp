@@ -117,6 +117,8 @@ TEST_F(AgentPaths, Guards) {
   fs::create_directory_symlink(data_, dir_ / "alias");
   EXPECT_TRUE(is_transcription_store_path(dir_ / "alias" / "Transcriptions.json", data_));
   EXPECT_FALSE(is_transcription_store_path(data_ / "memory" / "transcriptions.json", data_));
+  EXPECT_TRUE(is_config_store_path(data_ / "Config.JSON", data_));
+  EXPECT_FALSE(is_config_store_path(data_ / "memory" / "config.json", data_));
 
   EXPECT_TRUE(classify_memory_write_target(data_ / "memory" / "knowledge" / "assets" / "a.png", data_));
   EXPECT_TRUE(classify_memory_write_target(data_ / "Memory" / "Knowledge" / ".Assets" / "a.png", data_));

@@ -66,6 +66,15 @@ TEST(MemoryReadRevisions, ConflictAndReplacementTexts) {
   EXPECT_EQ(edit_conflict_message("MEMORY_REVISION_CONFLICT "), "MEMORY_REVISION_CONFLICT ");
 
   EXPECT_EQ(edit_no_match_error("one two one", "a.md", "two", "2"), "one 2 one");
+  EXPECT_EQ(edit_no_match_error("aaa", "a.md", "aa", "X"), "Xa");
+  EXPECT_EQ(edit_no_match_error("", "a.md", "", "fresh"), "fresh");
+  EXPECT_EQ(edit_no_match_error("héllo", "a.md", "", "x").error(),
+            "Found 6 matches for old_text in a.md. Please provide a more specific old_text that matches exactly once.");
+  EXPECT_EQ(edit_no_match_error("a\r\nb", "a.md", "a\nb", "x").error(),
+            "No matches found for the provided old_text in a.md. Please verify the text exists exactly as specified.\n"
+            "Current file contents:\na\r\nb");
+  EXPECT_EQ(edit_no_match_error("one one", "SKILL.md", "one", "1", kSkillMatchTexts).error(),
+            "Found 2 matches for old_text in SKILL.md; old_text must be unique. Include more surrounding context.");
   EXPECT_EQ(edit_no_match_error("one two one", "a.md", "one", "1").error(),
             "Found 2 matches for old_text in a.md. Please provide a more specific old_text that matches exactly once.");
   EXPECT_EQ(edit_no_match_error("aaaa", "a.md", "aa", "b").error(),
@@ -73,6 +82,12 @@ TEST(MemoryReadRevisions, ConflictAndReplacementTexts) {
   EXPECT_EQ(edit_no_match_error("short", "a.md", "x", "y").error(),
             "No matches found for the provided old_text in a.md. Please verify the text exists exactly as specified.\n"
             "Current file contents:\nshort");
+  const std::string exactly_800(800, 'e');
+  EXPECT_EQ(edit_no_match_error(exactly_800, "n.md", "zz", "y").error(), "No matches found for the provided old_text in n.md. Please verify the text exists exactly as specified.\n"
+            "Current file contents:\n" + exactly_800);
+  EXPECT_EQ(edit_no_match_error(exactly_800 + "f", "n.md", "zz", "y").error(),
+            "No matches found for the provided old_text in n.md. Please verify the text exists exactly as specified.\n"
+            "Current file contents:\n" + exactly_800 + "\n... (truncated)");
   const std::string long_text = std::string(799, 'x') + "汉" + std::string(1198, 'y');  // byte 800 inside 汉
   EXPECT_EQ(edit_no_match_error(long_text, "n.md", "zz", "y").error(),
             "No matches found for the provided old_text in n.md. Please verify the text exists exactly as specified.\n"

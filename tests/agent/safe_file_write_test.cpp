@@ -103,6 +103,30 @@ TEST(SafeFileOperations, ReplacementBetweenOpenAndRecheckIsSeen) {
   EXPECT_THAT(entries_in(dir.path()), ::testing::ElementsAre("a.txt", "b.txt"));
 }
 
+TEST(SafeFileOperations, AReplacementRefusesAFileChangedSinceItWasRead) {
+  test::TempDir dir;
+  write_bytes(dir / "c.txt", "read");
+  auto read = read_file_text_for_replace(dir / "c.txt", 100);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text, "read");
+  write_bytes(dir / "c.txt.new", "USER");  // same size, new inode, before the write starts
+  fs::rename(dir / "c.txt.new", dir / "c.txt");
+  EXPECT_EQ(outcome_text(write_file_checked(dir / "c.txt", "edit", read->identity)),
+            "path identity changed during open (possible TOCTOU)");
+  EXPECT_EQ(test::read_file(dir / "c.txt"), "USER");
+  fs::remove(dir / "c.txt");
+  EXPECT_EQ(outcome_text(write_file_checked(dir / "c.txt", "edit", read->identity)),
+            "path identity changed during open (possible TOCTOU)")
+      << "a removed file is not created again";
+  EXPECT_FALSE(fs::exists(dir / "c.txt"));
+  write_bytes(dir / "d.txt", "unchanged");
+  auto current = read_file_text_for_replace(dir / "d.txt", 100);
+  ASSERT_TRUE(current);
+  EXPECT_TRUE(write_file_checked(dir / "d.txt", "edited", current->identity));
+  EXPECT_EQ(test::read_file(dir / "d.txt"), "edited");
+  EXPECT_EQ(outcome_text(read_file_text_for_replace(dir / "d.txt", 5)), "file too large: 6 bytes (max 5)");
+}
+
 TEST(SafeFileOperations, WritesKeepTheModeAndReplaceTheFileWhole) {
   test::TempDir dir;
   write_bytes(dir / "notes.md", "old");

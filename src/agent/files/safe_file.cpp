@@ -229,6 +229,15 @@ SafeFileResult<std::string> read_file_text_checked(const fs::path& path, bool en
   return bytes;
 }
 
+SafeFileResult<SafeFileText> read_file_text_for_replace(const fs::path& path, std::uint64_t max_bytes) {
+  auto opened = open_file_checked(path, true, max_bytes);
+  if (!opened) return std::unexpected(opened.error());
+  auto bytes = read_opened_file(*opened);
+  if (!bytes) return std::unexpected(SafeFileError::from_system(bytes.error()));
+  if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::invalid_path("not utf-8: " + text.error()));
+  return SafeFileText{std::move(*bytes), opened->metadata()};
+}
+
 SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const fs::path& path, SafeWriteMode mode) {
   using Kind = SafeFileError::Kind;
   core::runtime::check_file_io_allowed("a checked file open");
@@ -274,7 +283,8 @@ SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const fs::path& path,
   return opened;
 }
 
-SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_view bytes) {
+SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_view bytes,
+                                            const std::optional<SafeFileMetadata>& expected_identity) {
   using Kind = SafeFileError::Kind;
   core::runtime::check_file_io_allowed("a checked file write");
   auto final_path = normalize_safe_path(path);
@@ -283,6 +293,9 @@ SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_vi
   if (before) {
     if (S_ISLNK(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
     if (!S_ISREG(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
+  }
+  if (expected_identity && !(before && safe_file::metadata_of(*before).same_identity(*expected_identity))) {
+    return std::unexpected(SafeFileError::of(Kind::identity_changed));
   }
   const std::string stem = safe_file::staging_stem(*final_path);
   core::remove_stale_temp_files(final_path->parent_path(), stem);

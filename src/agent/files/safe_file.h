@@ -109,6 +109,14 @@ SafeFileResult<std::string> read_file_bytes_checked(const std::filesystem::path&
 SafeFileResult<std::string> read_file_text_checked(const std::filesystem::path& path, bool enforce_limit,
                                                    std::uint64_t max_bytes);
 
+// The text of a file and the identity it had when read, so that a
+// replacement can refuse a file changed since (write_file_checked).
+struct SafeFileText {
+  std::string text;
+  SafeFileMetadata identity;
+};
+SafeFileResult<SafeFileText> read_file_text_for_replace(const std::filesystem::path& path, std::uint64_t max_bytes);
+
 // Opens a file for writing in place, with the checks of open_file_checked;
 // a file that was there before is checked again after the open.
 SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem::path& path, SafeWriteMode mode);
@@ -119,7 +127,11 @@ SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem
 // one looked at first, and the sibling is renamed over it. A failure at any
 // step leaves the old bytes; a sibling a killed write left behind goes with
 // the next write of the file. A hard link to the old file keeps the old bytes.
-SafeFileResult<std::filesystem::path> write_file_checked(const std::filesystem::path& path, std::string_view bytes);
+// With `expected_identity` the file must still be the one read with it
+// (read_file_text_for_replace) when the write starts: a change made since
+// the read is refused as identity_changed, never overwritten.
+SafeFileResult<std::filesystem::path> write_file_checked(const std::filesystem::path& path, std::string_view bytes,
+                                                         const std::optional<SafeFileMetadata>& expected_identity = std::nullopt);
 
 // Removes a regular file (never a link or a folder); returns its canonical path.
 SafeFileResult<std::filesystem::path> delete_file_checked(const std::filesystem::path& path);

@@ -24,8 +24,16 @@ SafeFileJob<std::string> read_text_file_capped(std::filesystem::path path) {
   return safe_file_jobs::on_blocking_pool<std::string>(std::move(job));
 }
 
-SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path path, std::string bytes) {
-  auto job = [path = std::move(path), bytes = std::move(bytes)] { return write_file_checked(path, bytes); };
+SafeFileJob<SafeFileText> read_text_file_for_replace_job(std::filesystem::path path) {
+  auto job = [path = std::move(path)] { return read_file_text_for_replace(path, kReadTextCapBytes); };
+  return safe_file_jobs::on_blocking_pool<SafeFileText>(std::move(job));
+}
+
+SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path path, std::string bytes,
+                                                          std::optional<SafeFileMetadata> expected_identity) {
+  auto job = [path = std::move(path), bytes = std::move(bytes), expected_identity] {
+    return write_file_checked(path, bytes, expected_identity);
+  };
   return safe_file_jobs::on_blocking_pool<std::filesystem::path>(std::move(job));
 }
 

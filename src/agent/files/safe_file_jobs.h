@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "agent/files/safe_file.h"
@@ -19,7 +20,10 @@ using SafeFileJob = boost::asio::awaitable<std::expected<SafeFileResult<T>, std:
 
 // read_file_text_checked with the 5 MiB cap.
 SafeFileJob<std::string> read_text_file_capped(std::filesystem::path path);
-SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path path, std::string bytes);
+// read_file_text_for_replace with the 5 MiB cap.
+SafeFileJob<SafeFileText> read_text_file_for_replace_job(std::filesystem::path path);
+SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path path, std::string bytes,
+                                                          std::optional<SafeFileMetadata> expected_identity = std::nullopt);
 SafeFileJob<std::filesystem::path> delete_file_checked_job(std::filesystem::path path);
 // open_file_checked without a limit, closed at once; the canonical path.
 SafeFileJob<std::filesystem::path> verify_file_checked_job(std::filesystem::path path);

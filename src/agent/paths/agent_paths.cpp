@@ -222,16 +222,28 @@ std::optional<fs::path> strip_root_ignore_case(const fs::path& path, const fs::p
   return agent_paths::strip_root(path, root, true);
 }
 
-bool is_transcription_store_path(const fs::path& path, const fs::path& data_dir) {
-  const fs::path store = data_dir / "transcriptions.json";
+namespace agent_paths {
+
+bool is_data_folder_store_path(const fs::path& path, const fs::path& data_dir, std::string_view file_name) {
+  const fs::path store = data_dir / file_name;
   if (agent_paths::same_path_ignore_case(path, store)) return true;
   const auto canonical_path = agent_paths::canonical(path);
   const auto canonical_store = agent_paths::canonical(store);
   if (canonical_path && canonical_store && *canonical_path == *canonical_store) return true;
-  if (!agent_paths::equal_ignoring_ascii_case(path.filename().string(), "transcriptions.json")) return false;
+  if (!agent_paths::equal_ignoring_ascii_case(path.filename().string(), file_name)) return false;
   const auto parent = agent_paths::canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path());
   const auto data = agent_paths::canonical(data_dir);
   return parent && data && *parent == *data;
+}
+
+}  // namespace agent_paths
+
+bool is_transcription_store_path(const fs::path& path, const fs::path& data_dir) {
+  return agent_paths::is_data_folder_store_path(path, data_dir, "transcriptions.json");
+}
+
+bool is_config_store_path(const fs::path& path, const fs::path& data_dir) {
+  return agent_paths::is_data_folder_store_path(path, data_dir, "config.json");
 }
 
 bool classify_memory_write_target(const fs::path& path, const fs::path& data_dir) {

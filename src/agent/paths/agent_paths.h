@@ -77,8 +77,11 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
     std::string_view text, const std::filesystem::path& data_dir, bool for_write,
     const std::optional<std::filesystem::path>& home);
 
-// The history store "transcriptions.json" of the data folder, however written.
+// The history store "transcriptions.json" of the data folder, however
+// written (letter case, links in the folder, a link in its place).
 bool is_transcription_store_path(const std::filesystem::path& path, const std::filesystem::path& data_dir);
+// The configuration "config.json" of the data folder: changed only through edit_file's "config".
+bool is_config_store_path(const std::filesystem::path& path, const std::filesystem::path& data_dir);
 // Memory files the agent may not write, edit or delete: the knowledge
 // attachment store and anything below a name beginning with ".".
 bool classify_memory_write_target(const std::filesystem::path& path, const std::filesystem::path& data_dir);

@@ -6,20 +6,29 @@
 #include <functional>
 #include <memory>
 
+#include "agent/tools/delete_file.h"
+#include "agent/tools/edit_file.h"
 #include "agent/tools/inspect_knowledge_asset.h"
+#include "agent/tools/list_files.h"
 #include "agent/tools/read_knowledge_note.h"
 #include "agent/tools/shell.h"
 #include "agent/tools/tool_registry.h"
+#include "agent/tools/write_file.h"
 
 namespace orvane::agent {
 
 using ToolFactory = std::function<std::shared_ptr<const AgentTool>()>;
 
+// read_file's default is set where the registry is built: its readers need
+// the application (agent/resources/virtual_resources.h, app_read_file_factory).
 struct AssistantToolFactories {
   ToolFactory read_file;
   ToolFactory read_knowledge_note = make_read_knowledge_note_tool;
   ToolFactory inspect_knowledge_asset = make_inspect_knowledge_asset_tool;
-  ToolFactory respond, write_file, edit_file, clipboard;
+  ToolFactory respond;
+  ToolFactory write_file = [] { return make_write_file_tool(); };
+  ToolFactory edit_file = [] { return make_edit_file_tool(); };
+  ToolFactory clipboard;
   ToolFactory shell = make_shell_tool;
   ToolFactory text_field, http_request, open_url, plan;
 };
@@ -30,8 +39,13 @@ struct LearningToolFactories {
 };
 
 struct ChatToolFactories {
-  ToolFactory current_datetime, conversation_message_time, read_file, list_files, total_recall_context, plan, write_file,
-      edit_file, delete_file, clipboard;
+  ToolFactory current_datetime, conversation_message_time, read_file;
+  ToolFactory list_files = make_list_files_tool;
+  ToolFactory total_recall_context, plan;
+  ToolFactory write_file = [] { return make_write_file_tool(); };
+  ToolFactory edit_file = [] { return make_edit_file_tool(); };
+  ToolFactory delete_file = [] { return make_delete_file_tool(); };
+  ToolFactory clipboard;
   ToolFactory shell = make_chat_shell_tool;
   ToolFactory http_request, open_url;
 };

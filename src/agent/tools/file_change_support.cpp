@@ -1,0 +1,37 @@
+#include "agent/tools/file_change_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include "agent/log_target.h"
+#include "agent/paths/agent_paths.h"
+#include "core/events.h"
+#include "core/text.h"
+#include "log/log.h"
+
+namespace orvane::agent {
+
+std::optional<std::string> data_folder_store_refusal(const std::filesystem::path& host_path,
+                                                     const std::filesystem::path& data_dir, const StoreFileRefusals& texts) {
+  if (is_transcription_store_path(host_path, data_dir)) return std::string(texts.transcriptions);
+  if (is_config_store_path(host_path, data_dir)) return std::string(texts.config);
+  return std::nullopt;
+}
+
+void announce_change(const ToolContext& context, std::string_view event) {
+  if (context.events == nullptr) return;
+  if (auto sent = core::emit_event_json(*context.events, event, nlohmann::json::object()); !sent) {
+    log::warn(kLogTarget, "[Agent] Failed to emit {}: {}", event, sent.error());
+  }
+}
+
+std::string memory_document_id(const std::filesystem::path& memory_file, const std::filesystem::path& data_dir) {
+  const auto below = strip_root_ignore_case(memory_file, data_dir / "memory");
+  const std::filesystem::path rest = below ? *below : memory_file.filename();
+  return "memory/" + rest.generic_string();
+}
+
+bool has_markdown_extension(std::string_view file_name) {
+  return file_name.size() >= 3 && core::ascii_lower(file_name.substr(file_name.size() - 3)) == ".md";
+}
+
+}  // namespace orvane::agent

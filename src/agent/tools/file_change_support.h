@@ -1,0 +1,37 @@
+#pragma once
+// What write_file, edit_file and delete_file share: the refusals of the
+// data folder's own stores, the announcement of a change to the front end,
+// and the memory store's id of a resolved memory file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "agent/tool_context.h"
+
+namespace orvane::agent {
+
+// The texts of one tool for the two stores a model must never change as files.
+struct StoreFileRefusals {
+  std::string_view transcriptions;
+  std::string_view config;
+};
+
+// The refusal for a host path naming the data folder's transcriptions.json
+// or config.json, in every run; none for any other path.
+std::optional<std::string> data_folder_store_refusal(const std::filesystem::path& host_path,
+                                                     const std::filesystem::path& data_dir,
+                                                     const StoreFileRefusals& texts);
+
+// "memory-changed" or "skills-changed" with the empty object; a failure to
+// deliver is logged and does not change the call's outcome.
+void announce_change(const ToolContext& context, std::string_view event);
+
+// The memory store's id of a file under data_dir/memory: "memory/" and the
+// rest with "/" separators, whatever form the model wrote.
+std::string memory_document_id(const std::filesystem::path& memory_file, const std::filesystem::path& data_dir);
+
+// A file name ending in ".md", letter case aside.
+bool has_markdown_extension(std::string_view file_name);
+
+}  // namespace orvane::agent
