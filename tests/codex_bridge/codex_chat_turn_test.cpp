@@ -110,6 +110,8 @@ TEST_F(ChatTurnFixture, AProbePastItsLimitIsKilled) {
   pid_t probe = 0;
   std::ifstream((bin / "codex").string() + ".probe") >> probe;
   ASSERT_GT(probe, 0);
+  // The probe's own shell is reaped; what it started was signalled with its group and ends a moment later.
+  for (int i = 0; i < 2000 && !test::process_gone(probe); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(test::process_gone(probe));
 }
 
