@@ -9,6 +9,7 @@
 #include "dictation/output/text_output.h"
 #include "dictation/pipeline/dictation_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
+#include "dictation/text_field/text_field_access.h"
 #include "log/log.h"
 #include "memory/dictation_memory.h"
 #include "recording/session/session_helpers.h"
@@ -45,6 +46,7 @@ dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<sta
 struct DictationRuntime::Parts {
   DictationDesktop desktop;
   std::unique_ptr<dictation::TextOutput> output;
+  std::shared_ptr<dictation::TextFieldAccess> text_field;
   std::unique_ptr<windows::ShellRecordingUi> windows;
   std::unique_ptr<dictation::LanguageModelCorrector> corrector;
   std::unique_ptr<dictation::LocalSpeechRecognizers> recognizers;
@@ -59,6 +61,8 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
   DictationDesktop& output = parts->desktop;
   parts->output = std::make_unique<dictation::TextOutput>(dictation::TextOutputServices{
       *output.clipboard, output.input->synthetic_keyboard(), *output.typing, core::system_clock(), {}});
+  parts->text_field = std::make_shared<dictation::TextFieldAccess>(
+      dictation::TextFieldServices{*output.clipboard, output.input->synthetic_keyboard(), *parts->output});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
   parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources(state));
   auto member_correction = [state](const config::AppConfig& config, std::string_view trigger_source) {
@@ -83,6 +87,7 @@ DictationRuntime::~DictationRuntime() = default;
 
 dictation::DictationServices& DictationRuntime::services() { return *parts_->services; }
 recording::ProcessingPipeline& DictationRuntime::pipeline() { return *parts_->pipeline; }
+std::shared_ptr<dictation::TextFieldAccess> DictationRuntime::text_field_access() { return parts_->text_field; }
 
 void start_dictation(AppHandle& app, std::shared_ptr<state::AppState> state,
                      const std::function<Result<DictationDesktop>()>& open_output) {

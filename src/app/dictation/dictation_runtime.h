@@ -14,6 +14,10 @@
 #include "recording/recording_app.h"
 #include "state/app_state.h"
 
+namespace orvane::dictation {
+class TextFieldAccess;
+}  // namespace orvane::dictation
+
 namespace orvane::app {
 
 class DictationRuntime {
@@ -26,6 +30,9 @@ class DictationRuntime {
   dictation::DictationServices& services();
   // What the recording session hands its stopped recordings to.
   recording::ProcessingPipeline& pipeline();
+  // The focused field for the voice assistant's text_field tool
+  // (dictation::make_text_field_tool); valid while the runtime lives.
+  std::shared_ptr<dictation::TextFieldAccess> text_field_access();
 
   struct Parts;
 

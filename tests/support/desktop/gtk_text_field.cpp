@@ -80,4 +80,11 @@ void GtkTextField::clear() {
   gtk_->run([gtk = gtk_.get()] { gtk_entry_set_text(GTK_ENTRY(gtk->entry), ""); });
 }
 
+void GtkTextField::hold(const std::string& text, int selection_start, int selection_end) {
+  gtk_->run([gtk = gtk_.get(), &text, selection_start, selection_end] {
+    gtk_entry_set_text(GTK_ENTRY(gtk->entry), text.c_str());
+    gtk_editable_select_region(GTK_EDITABLE(gtk->entry), selection_start, selection_end);
+  });
+}
+
 }  // namespace orvane::test

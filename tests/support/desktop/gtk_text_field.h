@@ -22,6 +22,8 @@ class GtkTextField {
   // The field's text once it equals `expected`, or what it holds when `limit` has passed.
   std::string text_when(const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(3));
   void clear();
+  // Sets the text and selects the characters from `selection_start` up to `selection_end`.
+  void hold(const std::string& text, int selection_start, int selection_end);
 
  private:
   struct Gtk;
