@@ -13,6 +13,9 @@ struct AppState;
 namespace orvane::chat {
 struct ChatServices;
 }
+namespace orvane::screenshot {
+class CaptureFacility;
+}
 namespace orvane::app::startup {
 struct StartupConfigReady;
 struct PendingUpdate;
@@ -63,9 +66,12 @@ struct ManagedStates {
   Managed<RecordingSystem> recording;
   Managed<InputSystem> input;
   Managed<chat::ChatServices> chat;
+  // The desktop's screen capture (one that always fails on a desktop without X).
+  Managed<screenshot::CaptureFacility> capture;
 
   // Empties the slots, the last declared first.
   void clear() {
+    (void)capture.take();
     (void)chat.take();
     (void)input.take();
     (void)recording.take();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "screenshot/x11/x11_capture_facility.h"
 
 namespace orvane::test {
 
@@ -55,6 +56,9 @@ app::DesktopServices FakeDesktop::services() {
             return app::DictationDesktop{std::make_unique<SharedClipboard>(clipboard),
                                          std::make_unique<platform::fake::FakeUnicodeKeyboard>(),
                                          desktop_input(scripted, std::make_shared<input::fake::FakeHookControl<input::KeyEvent>>())};
+          },
+          .open_capture = []() -> std::shared_ptr<screenshot::CaptureFacility> {
+            return screenshot::unavailable_capture_facility("the test desktop has no screen");
           }};
 }
 

@@ -5,6 +5,7 @@
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "memory/storage/soul.h"
+#include "screenshot/screenshot_capture.h"
 
 namespace orvane::app::ipc {
 
@@ -43,6 +44,16 @@ Task<void> clear_chat_session(CommandCall call) {
     return chat->sessions.delete_chat_session_file(*config_dir);
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
+}
+
+// The capture and its encoding run on the blocking pool, off the command's worker.
+Task<Answer<chat::Attachment>> capture_screenshot_for_chat(CommandCall call) {
+  auto capture = call.managed(&ManagedStates::capture, "capture");
+  if (!capture) co_return fail(capture.error());
+  auto jpeg_base64 = co_await screenshot::capture_fullscreen_screenshot_base64(**capture);
+  if (!jpeg_base64) co_return fail("Screenshot failed: " + jpeg_base64.error());
+  const chat::Attachment attachment{.media_type = "image/jpeg", .data_base64 = std::move(*jpeg_base64)};
+  co_return platform::CommandOutput::json_text(orvane::json::write_compact(attachment));
 }
 
 #pragma GCC diagnostic pop

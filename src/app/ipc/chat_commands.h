@@ -22,5 +22,7 @@ Task<void> clear_chat_session(CommandCall call);
 // Whether a running turn was told to stop.
 Result<bool> stop_chat_message(CommandCall& call);
 Result<void> resolve_chat_approval(CommandCall& call, const ChatApprovalArgs& args);
+// The screen under the cursor as a JPEG attachment for the message being written.
+Task<Answer<chat::Attachment>> capture_screenshot_for_chat(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -168,7 +168,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<load_chat_session>("load_chat_session"),
     command<clear_chat_session>("clear_chat_session"),
     command<resolve_chat_approval>("resolve_chat_approval"),
-    pending("capture_screenshot_for_chat", async),
+    command<capture_screenshot_for_chat>("capture_screenshot_for_chat"),
     command<get_agent_run>("get_agent_run"),
     // Local Codex
     command<check_local_codex_runtime>("check_local_codex_runtime"),

@@ -5,6 +5,7 @@
 #include "input/x11/x11_input.h"
 #include "log/log.h"
 #include "platform/linux/x11_clipboard.h"
+#include "screenshot/x11/x11_capture_facility.h"
 
 namespace orvane::app {
 
@@ -27,6 +28,13 @@ Result<DictationDesktop> open_x11_dictation_output(std::shared_ptr<input::x11::O
   return DictationDesktop{std::move(*clipboard), std::move(*typing), std::move(*input)};
 }
 
+std::shared_ptr<screenshot::CaptureFacility> open_x11_capture() {
+  auto x11 = screenshot::open_x11_capture_facility();
+  if (x11) return std::move(*x11);
+  log::error(kLogTarget, "[Setup] No screenshots on this desktop: {}", x11.error());
+  return screenshot::unavailable_capture_facility(x11.error());
+}
+
 }  // namespace
 
 DesktopServices system_desktop_services() {
@@ -35,7 +43,8 @@ DesktopServices system_desktop_services() {
   auto own = input::x11::X11Input::new_own_injections();
   return {.open_audio = [] { return audio::make_pulse_audio_host(); },
           .open_input = [own] { return open_x11_input(own); },
-          .open_dictation_output = [own] { return open_x11_dictation_output(own); }};
+          .open_dictation_output = [own] { return open_x11_dictation_output(own); },
+          .open_capture = open_x11_capture};
 }
 
 }  // namespace orvane::app

@@ -13,6 +13,9 @@
 namespace orvane::audio {
 class AudioHost;
 }
+namespace orvane::screenshot {
+class CaptureFacility;
+}
 
 namespace orvane::app {
 
@@ -30,6 +33,9 @@ struct DesktopServices {
   std::function<std::unique_ptr<input::DesktopInput>()> open_input;
   // Fails when the desktop offers no text output (no X display).
   std::function<Result<DictationDesktop>()> open_dictation_output;
+  // Monitors, windows and their pixels; a facility whose every call fails
+  // when the desktop has none to open.
+  std::function<std::shared_ptr<screenshot::CaptureFacility>()> open_capture;
 };
 
 // PulseAudio and the X display.

@@ -9,6 +9,11 @@ export interface UploadSessionInfo {
   maxChunkBytes: number;
 }
 
+export interface Attachment {
+  media_type: string;
+  data_base64: string;
+}
+
 export interface CodexAvailability {
   available: boolean;
   can_start_app_server: boolean;
@@ -907,6 +912,7 @@ export interface Commands {
   cancel_agent: { args: Record<string, never>; result: null };
   cancel_model_download: { args: { modelType?: string | null; }; result: null };
   cancel_recording: { args: Record<string, never>; result: null };
+  capture_screenshot_for_chat: { args: Record<string, never>; result: Attachment };
   check_accessibility_permission: { args: Record<string, never>; result: boolean };
   check_ai_correction_status: { args: Record<string, never>; result: boolean };
   check_for_update: { args: Record<string, never>; result: { version: string; date: string | null; body: string | null; } | null };
