@@ -163,6 +163,8 @@ TEST_F(ShellTool, ChecksRefuseInTheirOrderWithTheirTexts) {
       // Protected folders, however the data folder is written.
       {"memory through ~", kVoiceAssistantShell, {{"command", "cat ~/.config/orvane/memory/style.md"}}, "run", protected_data},
       {"skills through $HOME", kVoiceAssistantShell, {{"command", "ls $HOME/.CONFIG/Orvane/skills"}}, "run", protected_data},
+      {"the data folder itself", kVoiceAssistantShell, {{"command", "head " + data_.string() + "/Memory/style.md"}}, "run",
+       protected_data},
       {"history relative to home", kVoiceAssistantShell, {{"command", "wc -c .config\\orvane\\transcriptions.json"}}, "run",
        protected_data},
       {"skills in the chat", kChatShell, {{"command", "cat ~/.config/Orvane/skills/a/SKILL.md"}}, "",
