@@ -30,17 +30,22 @@ struct ConverterClose {
 
 }  // namespace response_text
 
-std::string decode_body_text(std::string_view body, const std::optional<std::string>& content_type) {
-  const auto charset = content_type ? response_text::declared_charset(*content_type) : std::nullopt;
-  if (!charset || *charset == "utf-8" || *charset == "utf8") return core::lossy_utf8(body);
+std::string decode_with_converter(std::string_view body, std::string_view converter_name) {
+  if (core::ascii_lower(converter_name) == "utf-8" || core::ascii_lower(converter_name) == "utf8") return core::lossy_utf8(body);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, response_text::ConverterClose> converter(ucnv_open(charset->c_str(), &status));
+  const std::string name(converter_name);
+  std::unique_ptr<UConverter, response_text::ConverterClose> converter(ucnv_open(name.c_str(), &status));
   if (U_FAILURE(status) || !converter) return core::lossy_utf8(body);
   const icu::UnicodeString decoded(body.data(), static_cast<int32_t>(body.size()), converter.get(), status);
   if (U_FAILURE(status)) return core::lossy_utf8(body);
   std::string text;
   decoded.toUTF8String(text);
   return text;
+}
+
+std::string decode_body_text(std::string_view body, const std::optional<std::string>& content_type) {
+  const auto charset = content_type ? response_text::declared_charset(*content_type) : std::nullopt;
+  return decode_with_converter(body, charset.value_or("utf-8"));
 }
 
 std::string body_text(const HttpResponse& response) {

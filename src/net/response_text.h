@@ -13,5 +13,7 @@ namespace orvane::net {
 std::string decode_body_text(std::string_view body, const std::optional<std::string>& content_type);
 // The response's body, decoded so.
 std::string body_text(const HttpResponse& response);
+// The body through the named ICU converter (UTF-8 when ICU has none of that name).
+std::string decode_with_converter(std::string_view body, std::string_view converter_name);
 
 }  // namespace orvane::net
