@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "agent/codex/codex_app_server.h"
+#include "agent/codex/codex_discovery.h"
 #include "agent/codex_bridge/codex_run_state.h"
 #include "agent/tools/tool_registry.h"
 #include "core/events.h"
 #include "json/read_write.h"
 #include "support/fake_event_delivery.h"
 #include "support/files.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace orvane::agent::codex::testing {
@@ -64,6 +66,35 @@ struct FakeAppServer {
     launch.program = program;
     co_return std::move(co_await start_codex_app_server(std::move(launch))).value();
   }
+};
+
+// The app-server half of a fake program that answers the start-up requests.
+inline const std::string kAnswersStartUp =
+    "read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
+    "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{\"id\":\"th\"}}}'\n"
+    "read -r l; echo '{\"id\":3,\"result\":{\"turn\":{\"id\":\"tu\"}}}'\n";
+
+// A fake Codex program named by ORVANE_CODEX_BIN: the two probes, then
+// `app_server` as the app-server, which records its process id beside the program.
+struct FakeCodexProgram {
+  test::TempDir bin;
+  std::optional<test::ScopedEnv> explicit_program;
+
+  void write(const std::string& version, const std::string& help, const std::string& app_server) {
+    const auto path = bin / "codex";
+    std::ofstream(path) << "#!/bin/sh\ncase \"$1\" in --version)\n" << version << "\n;; esac\n"
+                        << "[ \"$2\" = --help ] && {\n" << help << "\n}\n"
+                        << "echo $$ > \"$0.pid\"\n" << app_server << "\nsleep 30\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    explicit_program.emplace(std::string(kCodexBinVariable), path.string());
+  }
+  void working(const std::string& app_server) { write("echo codex-cli 0.177.3; exit 0", "exit 0", app_server); }
+  std::optional<pid_t> app_server_pid() const {
+    std::ifstream in((bin / "codex").string() + ".pid");
+    pid_t pid = 0;
+    return in >> pid ? std::optional<pid_t>(pid) : std::nullopt;
+  }
+  bool has(const std::string& marker) const { return std::filesystem::exists(bin.path().string() + "/codex." + marker); }
 };
 
 // A tool of the test's own: `body` runs for each call.

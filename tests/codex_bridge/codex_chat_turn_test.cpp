@@ -19,17 +19,11 @@ using boost::asio::awaitable;
 using namespace testing;
 using namespace std::chrono_literals;
 
-// The app-server half of a fake program that answers the start-up requests.
-const std::string kAnswersStartUp =
-    "read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
-    "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{\"id\":\"th\"}}}'\n"
-    "read -r l; echo '{\"id\":3,\"result\":{\"turn\":{\"id\":\"tu\"}}}'\n";
-
-// A fake Codex program: the two probes, then `app_server` as the app-server,
-// which records its process id beside the program. A managed home is signed in.
+// A managed home is signed in.
 struct ChatTurnFixture : ::testing::Test {
-  test::TempDir bin, config;
-  std::optional<test::ScopedEnv> explicit_program;
+  FakeCodexProgram fake;
+  test::TempDir& bin = fake.bin;
+  test::TempDir config;
   std::vector<ToolExecutionTrace> tool_executions;
   std::vector<LocalCodexTraceEvent> codex_events;
 
@@ -38,14 +32,9 @@ struct ChatTurnFixture : ::testing::Test {
     std::ofstream(config / "codex" / "managed-home" / "auth.json") << "{}";
   }
   void program(const std::string& version, const std::string& help, const std::string& app_server) {
-    const auto path = bin / "codex";
-    std::ofstream(path) << "#!/bin/sh\ncase \"$1\" in --version)\n" << version << "\n;; esac\n"
-                        << "[ \"$2\" = --help ] && {\n" << help << "\n}\n"
-                        << "echo $$ > \"$0.pid\"\n" << app_server << "\nsleep 30\n";
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    explicit_program.emplace(std::string(kCodexBinVariable), path.string());
+    fake.write(version, help, app_server);
   }
-  void working_program(const std::string& app_server) { program("echo codex-cli 0.177.3; exit 0", "exit 0", app_server); }
+  void working_program(const std::string& app_server) { fake.working(app_server); }
   CodexChatTurnRequest request() {
     return CodexChatTurnRequest{.system_prompt = "system",
                                 .prompt_text = "hello",
@@ -70,11 +59,7 @@ struct ChatTurnFixture : ::testing::Test {
     core::runtime::Runtime runtime({.worker_threads = 2});
     return std::move(runtime.spawn(run_codex_chat_turn(std::move(turn)))).join().value();
   }
-  std::optional<pid_t> app_server_pid() const {
-    std::ifstream in((bin / "codex").string() + ".pid");
-    pid_t pid = 0;
-    return in >> pid ? std::optional<pid_t>(pid) : std::nullopt;
-  }
+  std::optional<pid_t> app_server_pid() const { return fake.app_server_pid(); }
   bool runs_folder_empty() const {
     const auto runs = config / "tmp" / "codex-runs";
     return !std::filesystem::exists(runs) || std::filesystem::is_empty(runs);
@@ -169,6 +154,8 @@ TEST_F(ChatTurnFixture, DroppingTheTurnKillsTheChildAndKeepsNothing) {
   ASSERT_FALSE(runs_folder_empty());
   task.abort();
   (void)std::move(task).join();
+  // A dropped child is killed at once and reaped off the runtime's workers.
+  for (int i = 0; i < 2000 && !test::process_gone(*app_server_pid()); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(test::process_gone(*app_server_pid()));
   EXPECT_TRUE(runs_folder_empty());
   EXPECT_TRUE(codex_events.empty());

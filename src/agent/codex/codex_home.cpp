@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -277,6 +278,16 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
   launch.isolation = std::move(isolation);
   launch.remove_exec_server_variables = true;
   return launch;
+}
+
+Result<std::shared_ptr<IsolatedCodexHome>> make_codex_workspace(const path& config_dir, std::string_view prefix) {
+  std::error_code error;
+  if (!codex_home::create_private_folder(codex_runs_dir(config_dir), error))
+    return fail("无法创建 Codex 工作目录: " + core::system_error_text(error));
+  std::string name = (codex_runs_dir(config_dir) / (std::string(prefix) + "XXXXXX")).string();
+  if (::mkdtemp(name.data()) == nullptr)
+    return fail("无法创建 Codex 工作目录: " + core::system_error_text(std::error_code(errno, std::generic_category())));
+  return std::make_shared<IsolatedCodexHome>(path(name));
 }
 
 path codex_runs_dir(const path& config_dir) { return config_dir / "tmp" / "codex-runs"; }

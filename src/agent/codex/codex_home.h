@@ -78,6 +78,13 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
                                                          const std::optional<std::filesystem::path>& config_dir,
                                                          const config::CodexNetworkSettings& network);
 
+// A fresh empty working folder for one run that needs no home of its own
+// (under <config>/tmp/codex-runs, 0700, named `prefix` and six characters),
+// removed with its guard: never the configuration folder, whose config.json
+// holds every provider's key. Blocking.
+Result<std::shared_ptr<IsolatedCodexHome>> make_codex_workspace(const std::filesystem::path& config_dir,
+                                                                std::string_view prefix);
+
 // The folder isolation folders are made in, and the clean-up at start-up of
 // folders a crash left behind (each holds a copy of a sign-in).
 std::filesystem::path codex_runs_dir(const std::filesystem::path& config_dir);

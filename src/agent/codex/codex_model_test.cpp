@@ -1,9 +1,5 @@
 #include "agent/codex/codex_model_test.h"
 
-#include <stdlib.h>
-
-#include <system_error>
-
 #include "agent/codex/codex_params.h"
 #include "agent/log_target.h"
 #include "core/runtime/blocking.h"
@@ -14,16 +10,6 @@ namespace orvane::agent::codex {
 namespace codex_model_test {
 
 constexpr std::string_view kInstructions = "This is a connectivity test. Do not use tools. Reply with OK only.";
-
-// An empty folder of its own to run in: never the configuration folder, whose
-// config.json holds every provider's key.
-struct EmptyWorkspace {
-  std::filesystem::path folder;
-  ~EmptyWorkspace() {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
-};
 
 std::string string_at(const json::Value& value, std::string_view outer, std::string_view inner) {
   const json::Value* object = json::find_member(value, outer);
@@ -76,16 +62,10 @@ Result<void> codex_model_test_status(const json::Value& turn) {
 boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest request, std::string model,
                                                             std::optional<std::string> reasoning_effort,
                                                             std::chrono::milliseconds message_limit) {
-  auto make_workspace = [runs = codex_runs_dir(request.config_dir)]() -> std::filesystem::path {
-    std::error_code error;
-    std::filesystem::create_directories(runs, error);
-    std::string name = (runs / "model-test-XXXXXX").string();
-    return ::mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
-  };
-  codex_model_test::EmptyWorkspace workspace;
-  workspace.folder = co_await core::runtime::spawn_blocking(std::move(make_workspace));
-  if (workspace.folder.empty()) {
-    log::warn(kLogTarget, "[CodexRuntime] Failed to start Local Codex model test: {}", "no working folder");
+  auto make_workspace = [config_dir = request.config_dir] { return make_codex_workspace(config_dir, "model-test-"); };
+  const auto workspace = co_await core::runtime::spawn_blocking(std::move(make_workspace));
+  if (!workspace) {
+    log::warn(kLogTarget, "[CodexRuntime] Failed to start Local Codex model test: {}", workspace.error());
     co_return fail(std::string(kCodexModelTestFailure));
   }
   auto runtime = co_await ensure_codex_runtime(request.probe_limit);
@@ -101,7 +81,7 @@ boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest 
   }
   const CodexModelSpec model_choice = codex_model_spec(model, reasoning_effort);
   Result<void> outcome = co_await initialize_codex_app_server(*session);
-  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, workspace.folder, model_choice, message_limit);
+  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, (*workspace)->folder(), model_choice, message_limit);
   co_await kill_codex_app_server(*session);
   if (!outcome) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}", outcome.error());
