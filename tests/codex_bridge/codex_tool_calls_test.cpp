@@ -112,7 +112,9 @@ TEST(ToolCallTimeLimit, ACallPastItsLimitIsCancelled) {
   test::TempDir config;
   core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
   auto unwound = std::make_shared<std::atomic<bool>>(false);
-  auto slow = [unwound](json::Value, std::shared_ptr<ToolContext>) -> ToolExecution {
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  auto slow = [unwound, started](json::Value, std::shared_ptr<ToolContext>) -> ToolExecution {
+    *started = true;
     struct Unwind {
       std::shared_ptr<std::atomic<bool>> flag;
       ~Unwind() { *flag = true; }
@@ -124,6 +126,9 @@ TEST(ToolCallTimeLimit, ACallPastItsLimitIsCancelled) {
   auto task = runtime.spawn([&]() -> awaitable<json::Value> {
     co_return co_await handle_codex_server_request(state, call_params("slow"), "th", "tu");
   });
+  // The clock moves once the call and its limit wait on it.
+  for (int i = 0; i < 5000 && !*started; ++i) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
   const auto start = runtime.clock().now_monotonic();
   while (!task.is_finished() && runtime.clock().now_monotonic() - start < 140s) {
     runtime.advance(1s);
