@@ -24,7 +24,8 @@ TEST_F(Documents, WrittenBodiesEndWithOneLineBreakAndReadBackWithTheirRevision) 
       {"plain", "abc", "abc\n"},
       {"empty", "", ""},
       {"white space only", " \n\t\u3000", ""},
-      {"trailing CR LF and blanks", "a\r\nb\r\n\r\n  ", "a\r\nb\n"},
+      // A CRLF text ends with CRLF: a bare LF after it would mix the file's line endings.
+      {"trailing CR LF and blanks", "a\r\nb\r\n\r\n  ", "a\r\nb\r\n"},
       {"leading blanks stay", "  x", "  x\n"},
   };
   std::filesystem::create_directories(knowledge());
@@ -92,6 +93,29 @@ TEST_F(Documents, CoreFilesAreCreatedEmptyAndSavedUnderTheRevisionTest) {
   std::string upper = core::sha256_hex("mine\n");
   for (char& c : upper) c = static_cast<char>(std::toupper(c));
   EXPECT_EQ(save_core_memory(MemoryType::style, "x", upper).error(), "MEMORY_REVISION_CONFLICT");
+}
+
+TEST_F(Documents, ADictionaryKeepsItsByteOrderMarkAndLineEndingsThroughAWrite) {
+  struct Case {
+    const char* on_disk;
+    const char* content;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF# 2026-03-05\r\nA", "# 2026-03-05\r\nA\r\nB", "\xEF\xBB\xBF# 2026-03-05\r\nA\r\nB\r\n"},
+      {"# 2026-03-05\nA\n", "# 2026-03-05\nA\nB\n", "# 2026-03-05\nA\nB\n"},
+      {"\xEF\xBB\xBF", "", "\xEF\xBB\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on_disk);
+    put(memory() / "dictionary.md", c.on_disk);
+    auto loaded = load_core_memory(MemoryType::dictionary);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->content.find("\xEF\xBB\xBF"), std::string::npos);
+    auto saved = save_core_memory(MemoryType::dictionary, c.content, loaded->revision);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(text(memory() / "dictionary.md"), c.written);
+  }
 }
 
 TEST_F(Documents, AFailedWriteNamesItsTemporaryFileAndLeavesTheOldText) {

@@ -8,7 +8,6 @@ namespace orvane::memory {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::optional<std::string> non_blank_trimmed(std::string_view text) {
   const std::string_view trimmed = core::trim_white_space(text);

@@ -7,6 +7,8 @@
 
 namespace orvane::memory {
 
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct NoteFrontmatter {
   std::optional<std::string> description;  // trimmed, never blank
   std::string body;

@@ -1,6 +1,7 @@
 #include "memory/storage/memory_document.h"
 
 #include <array>
+#include <fstream>
 #include <system_error>
 
 #include "core/config_dir.h"
@@ -16,6 +17,12 @@
 namespace orvane::memory {
 
 namespace {
+
+bool begins_with_byte_order_mark(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, kByteOrderMark.size()> head{};
+  return file.read(head.data(), head.size()) && std::string_view(head.data(), head.size()) == kByteOrderMark;
+}
 
 struct CoreSlot {
   MemoryType type;
@@ -99,14 +106,18 @@ Result<MemoryDocument> read_memory_file(const fs::path& path, MemoryType type) {
 
 std::string memory_document_text(const MemoryDocument& document) {
   std::string body(core::trim_white_space_end(document.content));
-  if (!body.empty()) body += '\n';
+  // A text written with CRLF line endings ends with one as well, not a bare LF.
+  if (!body.empty()) body += body.find("\r\n") == std::string::npos ? "\n" : "\r\n";
   const std::optional<std::string> description =
       document.meta.type == MemoryType::note ? document.meta.description : std::nullopt;
   return render_note_with_frontmatter(description, body);
 }
 
 Result<void> write_memory_document(const fs::path& path, const MemoryDocument& document) {
-  if (auto written = write_file_atomically(path, memory_document_text(document)); !written) return written;
+  // The content is read without the file's byte-order mark; a file that had one keeps it.
+  std::string text = memory_document_text(document);
+  if (begins_with_byte_order_mark(path)) text.insert(0, kByteOrderMark);
+  if (auto written = write_file_atomically(path, text); !written) return written;
   log::debug(kStorageLog, "Saved memory file: {}", path.string());
   return {};
 }

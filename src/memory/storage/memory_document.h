@@ -49,10 +49,12 @@ std::string_view core_file_name(MemoryType type);
 // The meta of a file read as `type`; times are now when the file has no metadata.
 MemoryDocumentMeta memory_document_meta(const fs::path& path, MemoryType type);
 Result<MemoryDocument> read_memory_file(const fs::path& path, MemoryType type);
-// The stored text: the body with trailing white space replaced by one "\n"
+// The stored text: the body with trailing white space replaced by one line
+// ending ("\r\n" when the body has one, else "\n")
 // (an empty body stays empty), after a note's description as front matter.
 std::string memory_document_text(const MemoryDocument& document);
-// That text written atomically. The folder must exist.
+// That text written atomically, after the byte-order mark of the file it
+// replaces if that had one. The folder must exist.
 Result<void> write_memory_document(const fs::path& path, const MemoryDocument& document);
 
 // Lower-case hexadecimal SHA-256 of the text.
