@@ -101,7 +101,11 @@ TEST_F(WriteFile, NewNotesAreTitledFromTheirBody) {
   EXPECT_EQ(write("memory/knowledge/my_new-note.md", "", context), "ok: Created note 'my new note' (0 chars)");
   EXPECT_THAT(write("memory/knowledge/Plan.md", "again", context), StartsWith("Existing knowledge notes must be fully read"))
       << "a created note is not recorded as read";
-  EXPECT_EQ(events_named("memory-changed"), 3);
+  put(config() / "memory" / "style.md", "The user's style.\n");
+  EXPECT_EQ(write("memory/knowledge/mine.md", "# style\nmine", context), "ok: Created note 'style' (12 chars)");
+  EXPECT_EQ(test::read_file(knowledge() / "style.md"), "# style\nmine\n") << "a note, not the style slot";
+  EXPECT_EQ(test::read_file(config() / "memory" / "style.md"), "The user's style.\n");
+  EXPECT_EQ(events_named("memory-changed"), 4);
 }
 
 TEST_F(WriteFile, SkillsKeepTheirSwitchAndTheirName) {

@@ -113,10 +113,12 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
   const std::string title = new_note_title(parsed.body, file_name);
   auto created = memory::create_knowledge_note(title);
   if (!created) return std::unexpected(std::move(created.error()));
-  auto written = memory::write_memory_document_checked(created->meta.id, parsed.body, parsed.description, std::nullopt);
+  // By its path: a note titled "style" must not be taken for the style slot.
+  const std::string id = fmt::format("memory/knowledge/{}.md", created->meta.id);
+  auto written = memory::write_memory_document_checked(id, parsed.body, parsed.description, std::nullopt);
   if (!written) {
-    if (auto removed = memory::delete_memory_document(created->meta.id, std::nullopt); !removed) {
-      log::warn(kLogTarget, "[Agent] Failed to remove the empty note '{}': {}", created->meta.id, removed.error());
+    if (auto removed = memory::delete_memory_document(id, std::nullopt); !removed) {
+      log::warn(kLogTarget, "[Agent] Failed to remove the empty note '{}': {}", id, removed.error());
     }
     return std::unexpected(std::move(written.error()));
   }
