@@ -50,7 +50,11 @@ BENCHMARK(BM_TotalRecallEncodePair)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_Scale4000To2048AndEncode(benchmark::State& state) {
   const RgbaImage large = picture(4000, 3000);
   for (auto _ : state) {
-    auto jpeg = scale_and_encode_jpeg(large, ScreenshotConfig{});
+    // The capture hands its bitmap over: the copy for each round is not timed.
+    state.PauseTiming();
+    RgbaImage captured = large;
+    state.ResumeTiming();
+    auto jpeg = scale_and_encode_jpeg(std::move(captured), ScreenshotConfig{});
     benchmark::DoNotOptimize(jpeg);
   }
 }

@@ -19,9 +19,8 @@ pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xi xtst)
-# Screenshots: RandR monitors and MIT-SHM reads, Lanczos3 scaling, JPEG.
+# Screenshots: RandR monitors and MIT-SHM reads, JPEG.
 pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xrandr xext)
-pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include <jpeglib.h>
-#include <pixman.h>
 
 #include "log/log.h"
+#include "screenshot/lanczos_resize.h"
 #include "screenshot/log_target.h"
 
 namespace orvane::screenshot {
@@ -18,55 +18,6 @@ namespace jpeg_encoding {
 namespace {
 
 constexpr std::uint8_t kBackground[3] = {249, 250, 251};
-
-struct PixmanImageDeleter {
-  void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
-
-// One axis of the resize: pixman's separable convolution with a Lanczos3
-// sample kernel along `horizontal` and a one-pixel box along the other, so
-// each pass costs taps of one axis only (pixman evaluates its kernel as a
-// product per output pixel). Over premultiplied pixels (captures are
-// opaque, where that changes nothing); a8b8g8r8 is R, G, B, A in memory here.
-Result<RgbaImage> resize_axis(RgbaImage& source, std::uint32_t width, std::uint32_t height, bool horizontal) {
-  PixmanImage from(pixman_image_create_bits(PIXMAN_a8b8g8r8, static_cast<int>(source.width),
-                                            static_cast<int>(source.height),
-                                            reinterpret_cast<std::uint32_t*>(source.pixels.data()),
-                                            static_cast<int>(source.width) * 4));
-  if (!from) return fail("Failed to create source image: pixman cannot take the bitmap");
-  RgbaImage scaled{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-  PixmanImage to(pixman_image_create_bits(PIXMAN_a8b8g8r8, static_cast<int>(width), static_cast<int>(height),
-                                          reinterpret_cast<std::uint32_t*>(scaled.pixels.data()),
-                                          static_cast<int>(width) * 4));
-  if (!to) return fail("Failed to resize image: pixman cannot make the target bitmap");
-  const double scale_x = static_cast<double>(source.width) / width;
-  const double scale_y = static_cast<double>(source.height) / height;
-  pixman_transform_t transform;
-  pixman_transform_init_scale(&transform, pixman_double_to_fixed(scale_x), pixman_double_to_fixed(scale_y));
-  pixman_image_set_transform(from.get(), &transform);
-  const pixman_kernel_t sample_x = horizontal ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_BOX;
-  const pixman_kernel_t sample_y = horizontal ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LANCZOS3;
-  int count = 0;
-  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-      &count, pixman_double_to_fixed(scale_x), pixman_double_to_fixed(scale_y), PIXMAN_KERNEL_IMPULSE,
-      PIXMAN_KERNEL_IMPULSE, sample_x, sample_y, horizontal ? 4 : 0, horizontal ? 0 : 4);
-  if (!params) return fail("Failed to resize image: no Lanczos3 filter for the scale");
-  const bool filtered = pixman_image_set_filter(from.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
-  std::free(params);
-  if (!filtered) return fail("Failed to resize image: the filter was refused");
-  pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, static_cast<int>(width),
-                           static_cast<int>(height));
-  return scaled;
-}
-
-// Lanczos3 (a window of 3 pixels each side), one axis after the other.
-Result<RgbaImage> resize_lanczos3(RgbaImage& source, std::uint32_t width, std::uint32_t height) {
-  auto across = resize_axis(source, width, source.height, /*horizontal=*/true);
-  if (!across || height == source.height) return across;
-  return resize_axis(*across, width, height, /*horizontal=*/false);
-}
 
 struct JpegFailure {
   jpeg_error_mgr manager;
@@ -148,9 +99,7 @@ Result<std::string> scale_and_encode_jpeg(RgbaImage image, const ScreenshotConfi
     const std::uint32_t height = scaled_height(image.width, image.height, config);
     log::debug(kLogTarget, "Scaling image: {}x{} -> {}x{} (SIMD accelerated)", image.width, image.height,
                config.max_width, height);
-    auto scaled = resize_lanczos3(image, config.max_width, height);
-    if (!scaled) return fail(scaled.error());
-    image = std::move(*scaled);
+    image = resize_lanczos3(image, config.max_width, height);
   } else {
     log::debug(kLogTarget, "Image size: {}x{} (no scaling needed)", image.width, image.height);
   }

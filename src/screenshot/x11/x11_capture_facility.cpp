@@ -71,6 +71,7 @@ class X11CaptureFacility final : public CaptureFacility {
     Bool pixmaps = False;
     shm_ = XShmQueryExtension(display_.get()) && XShmQueryVersion(display_.get(), &major, &minor, &pixmaps);
   }
+  ~X11CaptureFacility() override { release_segment(); }
 
   Result<std::vector<MonitorInfo>> monitors() override {
     std::lock_guard lock(mutex_);
@@ -304,7 +305,10 @@ class X11CaptureFacility final : public CaptureFacility {
     return rgba_from(*image);
   }
 
-  // MIT-SHM: the pixels through a shared segment, without the copy over the socket.
+  // MIT-SHM: the pixels through a shared segment, without the copy over the
+  // socket. The segment is kept for the next capture (grown when a larger
+  // one comes); it is owner-only and already marked for removal, so it goes
+  // when this connection and the server let go of it.
   std::optional<RgbaImage> read_shared(Drawable drawable, Rect area) {
     const int screen = DefaultScreen(display_.get());
     XShmSegmentInfo segment{};
@@ -313,29 +317,54 @@ class X11CaptureFacility final : public CaptureFacility {
                                     area.height);
     if (!image) return std::nullopt;
     std::optional<RgbaImage> result;
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-    if (segment.shmid >= 0) {
-      segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-      segment.readOnly = False;
-      if (segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_.get(), &segment)) {
-        if (XShmGetImage(display_.get(), drawable, image, area.x, area.y, AllPlanes) && image->bits_per_pixel == 32) {
-          result = rgba_from(*image);
-        }
-        XShmDetach(display_.get(), &segment);
-        XSync(display_.get(), False);
+    if (shared_segment(static_cast<std::size_t>(image->bytes_per_line) * image->height)) {
+      image->data = segment_.shmaddr;
+      image->obdata = reinterpret_cast<char*>(&segment_);
+      if (XShmGetImage(display_.get(), drawable, image, area.x, area.y, AllPlanes) && image->bits_per_pixel == 32) {
+        result = rgba_from(*image);
       }
-      if (segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
-      shmctl(segment.shmid, IPC_RMID, nullptr);
     }
     image->data = nullptr;
     XDestroyImage(image);
     return result;
   }
 
+  // A segment of at least `bytes` attached on both sides; false when the
+  // server or the system refuses one.
+  bool shared_segment(std::size_t bytes) {
+    if (segment_bytes_ >= bytes) return true;
+    release_segment();
+    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return false;
+    segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    segment_.readOnly = False;
+    const bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_.get(), &segment_);
+    if (attached) XSync(display_.get(), False);
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+      if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+      segment_ = {};
+      return false;
+    }
+    segment_bytes_ = bytes;
+    return true;
+  }
+
+  void release_segment() {
+    if (segment_bytes_ == 0) return;
+    XShmDetach(display_.get(), &segment_);
+    XSync(display_.get(), False);
+    shmdt(segment_.shmaddr);
+    segment_ = {};
+    segment_bytes_ = 0;
+  }
+
   std::mutex mutex_;
   input::x11::DisplayPtr display_;
   Window root_;
   bool shm_ = false;
+  XShmSegmentInfo segment_{};
+  std::size_t segment_bytes_ = 0;  // 0: none attached
 };
 
 class UnavailableCaptureFacility final : public CaptureFacility {
