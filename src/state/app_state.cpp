@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/dictionary/user_dictionary.h"
+#include "core/runtime/awaitable_flag.h"
 #include "log/log.h"
 #include "state/model_download_cell.h"
 
@@ -76,7 +77,7 @@ std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   state->injecting_text = cell<config::Flag>(false);
   state->streaming_stop_signal = cell<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
   state->is_streaming_asr = cell<config::Flag>(false);
-  state->agent_cancel_flag = cell<config::Flag>(false);
+  state->agent_cancel_flag = cell<core::runtime::AwaitableFlag>(false);
   state->agent_running = cell<config::Flag>(false);
   state->pending_assistant_record_id = cell<config::Slot<std::string>>();
   state->pending_voice_input_record_id = cell<config::Slot<std::string>>();

@@ -38,6 +38,9 @@
 namespace orvane::audio {
 class AudioThread;
 }
+namespace orvane::core::runtime {
+class AwaitableFlag;  // core/runtime/awaitable_flag.h
+}
 namespace orvane::input {
 class KeyboardMonitor;
 struct FocusInfo;
@@ -111,8 +114,9 @@ struct AppState {
   std::shared_ptr<config::Flag> injecting_text;                       // ESC is ignored while set
   std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal;
   std::shared_ptr<config::Flag> is_streaming_asr;
-  std::shared_ptr<config::Flag> agent_cancel_flag;
-  std::shared_ptr<config::Flag> agent_running;
+  // Set by a cancel request; a running agent run waits on it beside its model call and tools.
+  std::shared_ptr<core::runtime::AwaitableFlag> agent_cancel_flag;
+  std::shared_ptr<config::Flag> agent_running;  // a voice-assistant agent run is under way
   std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id;
   std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id;
   std::shared_ptr<config::Slot<BackgroundTask>> screenshot_prefetch_task;

@@ -5,11 +5,9 @@
 #include <fmt/format.h>
 
 #include "agent/attachments/attachment_limits.h"
-#include "agent/attachments/attachment_types.h"
-#include "agent/files/safe_file.h"
+#include "agent/reply_checks/attachment_recheck.h"
 #include "agent/reply_checks/reply_text.h"
 #include "core/text.h"
-#include "memory/assets/attachment_resolution.h"
 
 namespace orvane::agent {
 
@@ -17,36 +15,15 @@ namespace fs = std::filesystem;
 
 namespace reply_bundle {
 
-// The time and the file itself, where the selection recorded them.
-bool same_recorded_file(const ResolvedAttachment& selected, const SafeFileMetadata& now) {
-  return (!selected.modified_time || now.modified_time_ns == *selected.modified_time) &&
-         (!selected.file_id || now.file_id() == *selected.file_id);
-}
-
-// A plain local file: opened again as at selection.
-Result<DeliveryAttachment> recheck_local_file(const ResolvedAttachment& selected) {
-  auto opened = open_file_checked(selected.path, false, 0);
-  if (!opened) return fail("Failed to revalidate attachment path: " + fmt_safe_file_error(opened.error()));
-  if (opened->final_path() != selected.path || opened->metadata().size != selected.size_bytes ||
-      !same_recorded_file(selected, opened->metadata())) {
-    return fail("Attachment path changed after Agent selection");
+std::string failure_text(const AttachmentRecheckFailure& failure) {
+  using Kind = AttachmentRecheckFailure::Kind;
+  switch (failure.kind) {
+    case Kind::unreadable_file: return "Failed to revalidate attachment path: " + failure.detail;
+    case Kind::unresolved_asset: return failure.detail;
+    case Kind::changed_file: return "Attachment path changed after Agent selection";
+    case Kind::changed_asset: return "Knowledge attachment changed after Agent selection";
   }
-  return DeliveryAttachment{opened->final_path(), selected.display_name};
-}
-
-// A managed asset: resolved again inside the assets folder.
-Result<DeliveryAttachment> recheck_managed_asset(const fs::path& config_dir, const ResolvedAttachment& selected) {
-  auto inspected = memory::inspect_knowledge_attachment(config_dir, selected.reference);
-  if (!inspected) return fail(inspected.error());
-  const auto metadata = read_link_metadata(inspected->path);
-  const bool nothing_recorded = !selected.modified_time && !selected.file_id;
-  const bool same = inspected->path == selected.path &&
-                    normalized_assets_reference(inspected->asset.relative_path) == selected.reference &&
-                    inspected->asset.size_bytes == selected.size_bytes &&
-                    inspected->asset.mime_type == selected.media_type &&
-                    (nothing_recorded || (metadata && same_recorded_file(selected, *metadata)));
-  if (!same) return fail("Knowledge attachment changed after Agent selection");
-  return DeliveryAttachment{inspected->path, inspected->asset.display_name};
+  return failure.detail;
 }
 
 }  // namespace reply_bundle
@@ -61,14 +38,13 @@ Result<ValidatedReplyBundle> validate_reply_bundle(const Result<fs::path>& confi
   }
   ValidatedReplyBundle validated;
   for (const ResolvedAttachment& selected : bundle.attachments) {
-    auto delivery = selected.reference.starts_with('/') ? reply_bundle::recheck_local_file(selected)
-                                                        : reply_bundle::recheck_managed_asset(*config_dir, selected);
-    if (!delivery) return fail(delivery.error());
+    auto rechecked = recheck_selected_attachment(*config_dir, selected);
+    if (!rechecked) return fail(reply_bundle::failure_text(rechecked.error()));
     const bool repeated = std::ranges::any_of(validated.attachments, [&](const DeliveryAttachment& earlier) {
-      return earlier.path.native() == delivery->path.native();
+      return earlier.path.native() == rechecked->path.native();
     });
     if (repeated) return fail("ReplyBundle contains the same attachment more than once");
-    validated.attachments.push_back(std::move(*delivery));
+    validated.attachments.push_back({std::move(rechecked->path), std::move(rechecked->display_name)});
   }
   validated.body = unwrap_code_fence(final_text).value_or(std::string(final_text));
   if (!core::is_blank(validated.body) && looks_like_agent_status_report(validated.body)) {

@@ -14,8 +14,11 @@
 namespace orvane::agent {
 
 struct ReplyBundle {
-  std::string text;  // empty when the run typed its text into the field already
-  std::vector<ResolvedAttachment> attachments;
+  std::string text{};  // empty when the run typed its text into the field already
+  std::vector<ResolvedAttachment> attachments{};
+  std::string reply_text{};     // what the run says it answered: the text, or the typed text's label
+  bool text_prefilled = false;  // the run already typed its text into the field
+  bool operator==(const ReplyBundle&) const = default;
 };
 
 struct DeliveryAttachment {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/steering_tools.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -72,6 +73,12 @@ ToolExecution execute_respond_tool(json::Value, std::shared_ptr<ToolContext>) {
   co_return ToolResult{.title = "respond",
                        .output = std::string(plan_tools::kResponded),
                        .preview = std::string(plan_tools::kResponded)};
+}
+
+std::shared_ptr<const AgentTool> make_plan_tool() { return make_declared_tool(plan_tool_definition(), execute_plan_tool); }
+
+std::shared_ptr<const AgentTool> make_respond_tool() {
+  return make_declared_tool(respond_tool_definition(), execute_respond_tool);
 }
 
 }  // namespace orvane::agent

@@ -20,4 +20,8 @@ ToolExecution execute_respond_tool(json::Value arguments, std::shared_ptr<ToolCo
 
 std::size_t count_completed_plan_steps(std::span<const PlanStep> steps);
 
+// The two tools as registered: their declarations with these bodies.
+std::shared_ptr<const AgentTool> make_plan_tool();
+std::shared_ptr<const AgentTool> make_respond_tool();
+
 }  // namespace orvane::agent

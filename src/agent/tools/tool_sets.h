@@ -10,6 +10,7 @@
 #include "agent/tools/edit_file.h"
 #include "agent/tools/inspect_knowledge_asset.h"
 #include "agent/tools/list_files.h"
+#include "agent/tools/plan_tools.h"
 #include "agent/tools/read_knowledge_note.h"
 #include "agent/tools/shell.h"
 #include "agent/tools/tool_registry.h"
@@ -25,12 +26,13 @@ struct AssistantToolFactories {
   ToolFactory read_file;
   ToolFactory read_knowledge_note = make_read_knowledge_note_tool;
   ToolFactory inspect_knowledge_asset = make_inspect_knowledge_asset_tool;
-  ToolFactory respond;
+  ToolFactory respond = make_respond_tool;
   ToolFactory write_file = [] { return make_write_file_tool(); };
   ToolFactory edit_file = [] { return make_edit_file_tool(); };
   ToolFactory clipboard;
   ToolFactory shell = make_shell_tool;
-  ToolFactory text_field, http_request, open_url, plan;
+  ToolFactory text_field, http_request, open_url;
+  ToolFactory plan = make_plan_tool;
 };
 
 struct LearningToolFactories {
@@ -41,7 +43,8 @@ struct LearningToolFactories {
 struct ChatToolFactories {
   ToolFactory current_datetime, conversation_message_time, read_file;
   ToolFactory list_files = make_list_files_tool;
-  ToolFactory total_recall_context, plan;
+  ToolFactory total_recall_context;
+  ToolFactory plan = make_plan_tool;
   ToolFactory write_file = [] { return make_write_file_tool(); };
   ToolFactory edit_file = [] { return make_edit_file_tool(); };
   ToolFactory delete_file = [] { return make_delete_file_tool(); };

@@ -290,4 +290,14 @@ std::optional<double> usage_credits(const ModelAnswer& answer) {
   return credits->get<double>();
 }
 
+std::uint64_t usage_cache_read_tokens(const ModelAnswer& answer) {
+  for (const char* pointer : {"/usage/cache_read_input_tokens", "/usage/prompt_tokens_details/cached_tokens",
+                              "/usage/input_tokens_details/cached_tokens", "/usageMetadata/cachedContentTokenCount"}) {
+    const json::Value* count = answer_readers_detail::at(answer.body, pointer);
+    if (count == nullptr) continue;
+    return count->is_number_unsigned() ? count->get<std::uint64_t>() : 0;
+  }
+  return 0;
+}
+
 }  // namespace orvane::agent

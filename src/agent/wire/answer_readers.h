@@ -26,6 +26,9 @@ std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer);
 // (input tokens, output tokens); a count that is no non-negative JSON integer is 0.
 std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAnswer& answer);
 std::optional<double> usage_credits(const ModelAnswer& answer);
+// The first of the cache-read counters the body holds (Anthropic, Chat
+// Completions, Responses, Gemini); 0 when that one is no non-negative integer.
+std::uint64_t usage_cache_read_tokens(const ModelAnswer& answer);
 
 // A string as it is; an array or an object ("text", "content", "reasoning",
 // "summary") as the concatenation of its parts; anything else empty.

@@ -2,6 +2,7 @@
 
 #include "agent/events.h"
 #include "agent/log_target.h"
+#include "core/runtime/awaitable_flag.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
 #include "app/dictation/dictation_runtime.h"

@@ -1,6 +1,7 @@
 #include "app/startup/state_recording_triggers.h"
 
 #include "app/log_target.h"
+#include "core/runtime/awaitable_flag.h"
 #include "input/mouse_triggers.h"
 #include "log/log.h"
 #include "recording/gateway/start_gateway.h"
