@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +174,71 @@ TEST_F(X11Capture, TheMonitorUnderTheCursorIsTheWholeScreenOfXvfb) {
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->width, 1280u);
   EXPECT_EQ(image->height, 800u);
+}
+
+// A rectangle of one colour that no window manager moves.
+Window unmanaged_area(Display* display, unsigned long colour, int x, int y, unsigned width, unsigned height) {
+  const Window area = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, colour);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(display, area, CWOverrideRedirect, &attributes);
+  XMapRaised(display, area);
+  return area;
+}
+
+// A RandR monitor of this test's own connection; the server drops it when
+// the connection closes. `output`: the screen's output it shows, which
+// replaces the output's own monitor; None for a monitor of no output.
+void add_monitor(Display* display, const char* name, int x, unsigned width, bool primary, RROutput output) {
+  XRRMonitorInfo* monitor = XRRAllocateMonitor(display, output == None ? 0 : 1);
+  monitor->name = XInternAtom(display, name, False);
+  monitor->primary = primary;
+  monitor->x = x;
+  monitor->y = 0;
+  monitor->width = static_cast<int>(width);
+  monitor->height = 800;
+  monitor->mwidth = static_cast<int>(width / 4);
+  monitor->mheight = 200;
+  if (output != None) monitor->outputs[0] = output;
+  XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+  XRRFreeMonitors(monitor);
+}
+
+// Two monitors side by side on the 1280 x 800 screen, with a strip on the
+// right that neither shows: the left one red, the right one (primary) blue.
+TEST_F(X11Capture, TheMonitorUnderThePointerIsCapturedAndThePrimaryOneWhenItIsOffEvery) {
+  XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+  ASSERT_TRUE(resources && resources->noutput > 0);
+  add_monitor(display, "LEFT", 0, 640, false, resources->outputs[0]);
+  add_monitor(display, "RIGHT", 640, 480, true, None);
+  XRRFreeScreenResources(resources);
+  const Window red = unmanaged_area(display, 0xD02020, 0, 0, 640, 800);
+  const Window blue = unmanaged_area(display, 0x2040D0, 640, 0, 640, 800);
+  XSync(display, False);
+  std::this_thread::sleep_for(100ms);  // the first expose
+
+  auto monitors = facility->monitors();
+  ASSERT_TRUE(monitors) << monitors.error();
+  ASSERT_EQ(monitors->size(), 2u);
+  EXPECT_EQ((*monitors)[0].x, 640) << "the primary monitor first";
+
+  struct Case {
+    int pointer_x;
+    std::uint32_t width;
+    unsigned long colour;
+  };
+  for (const Case& place : {Case{300, 640, 0xD02020}, Case{800, 480, 0x2040D0}, Case{1200, 480, 0x2040D0}}) {
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(place.pointer_x) + " 400").c_str()), 0);
+    auto image = capture_monitor_under_cursor(*facility);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->width, place.width) << "pointer at x " << place.pointer_x;
+    EXPECT_EQ(image->height, 800u);
+    const auto colour = mean_colour(*image);
+    EXPECT_NEAR(colour[0], (place.colour >> 16) & 0xFF, 2) << "pointer at x " << place.pointer_x;
+    EXPECT_NEAR(colour[2], place.colour & 0xFF, 2) << "pointer at x " << place.pointer_x;
+  }
+  XDestroyWindow(display, red);
+  XDestroyWindow(display, blue);
 }
 
 TEST(X11CaptureWithoutDisplay, EveryCallFails) {
