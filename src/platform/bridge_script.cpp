@@ -12,6 +12,7 @@ constexpr std::string_view kScript = R"JS((function () {
   'use strict';
   if (window.__ORVANE__) return;
   var label = __LABEL__;
+  var invokeKey = __KEY__;
   // Call ids restart with every page load; replies carry this load's token so
   // that an answer to a call of the previous load cannot settle a new call.
   var pageToken = (function () {
@@ -40,7 +41,7 @@ constexpr std::string_view kScript = R"JS((function () {
   function invoke(command, args, options) {
     return new Promise(function (resolve, reject) {
       var id = nextCall++;
-      var message = { page: pageToken, id: id, cmd: String(command), headers: (options && options.headers) || {} };
+      var message = { key: invokeKey, page: pageToken, id: id, cmd: String(command), headers: (options && options.headers) || {} };
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
         message.body = byteString(args);
       } else {
@@ -122,9 +123,10 @@ std::string js_string(std::string_view text) {
 
 }  // namespace
 
-std::string bridge_script(std::string_view window_label) {
+std::string bridge_script(std::string_view window_label, std::string_view invoke_key) {
   std::string script(kScript);
   script.replace(script.find("__LABEL__"), 9, js_string(window_label));
+  script.replace(script.find("__KEY__"), 7, js_string(invoke_key));
   return script;
 }
 

@@ -18,7 +18,9 @@ inline constexpr std::string_view kBridgeMessageHandler = "orvane";
 inline constexpr std::string_view kBridgeReplyFunction = "__orvane_ipc_reply";  // (page, id, ok, jsonText)
 inline constexpr std::string_view kBridgeEventFunction = "__orvane_ipc_event";  // (name, targetLabel|null, jsonText)
 
-std::string bridge_script(std::string_view window_label);
+// `invoke_key`: the router's per-launch key, which every call carries; only
+// this script (injected into the top frame) knows it.
+std::string bridge_script(std::string_view window_label, std::string_view invoke_key);
 
 // The script that resolves or rejects call `id` of the page load `page`
 // (the token the call came with; a page loaded since ignores the reply).

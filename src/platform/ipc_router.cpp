@@ -4,8 +4,10 @@
 #include <exception>
 #include <utility>
 
+#include "core/random.h"
 #include "core/runtime/blocking.h"
 #include "json/read_write.h"
+#include "log/log.h"
 #include "platform/command_access.h"
 
 namespace orvane::platform {
@@ -70,7 +72,7 @@ boost::asio::awaitable<void> run_call(CommandDispatcher& target, CommandRequest 
 }  // namespace
 
 IpcRouter::IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, core::runtime::Runtime& runtime)
-    : application_(application), framework_(framework), runtime_(runtime) {}
+    : application_(application), framework_(framework), runtime_(runtime), invoke_key_(core::random_alphanumeric(32)) {}
 
 IpcRouter::~IpcRouter() {
   // Aborted first, so that no call answers; the tokens then stop blocking work they started.
@@ -104,7 +106,11 @@ void IpcRouter::handle_message(std::string_view window_label, bool local_page, s
   const Result<json> read = orvane::json::parse(message);
   if (!read) return;
   const json& parsed = *read;
-  if (!parsed.is_object() || !parsed.contains("id") || !parsed["id"].is_number_unsigned() ||
+  if (!parsed.is_object() || !parsed.contains("key") || parsed["key"] != invoke_key_) {
+    log::warn("orvane_desktop_lib::platform::ipc", "[IPC] Dropped a call of window {} without the invoke key", window_label);
+    return;
+  }
+  if (!parsed.contains("id") || !parsed["id"].is_number_unsigned() ||
       !parsed.contains("cmd") || !parsed["cmd"].is_string() ||
       (parsed.contains("page") && !parsed["page"].is_string())) {
     return;

@@ -4,6 +4,10 @@
 // the command as a task on the runtime and hands back one reply for the
 // page's promise.
 //
+// Every call carries the per-launch invoke key, which only the top frame's
+// bridge script holds; a message without it (a framed remote page posting to
+// the handler) is dropped before anything else, unanswered.
+//
 // Each page load (the "page" token its calls carry) has a cancellation
 // token; a call's command gets it, and it is cancelled when the window's
 // page reloads (a call arrives from a new load, or page_unloaded) or closes.
@@ -43,8 +47,11 @@ class IpcRouter {
   IpcRouter(const IpcRouter&) = delete;
   IpcRouter& operator=(const IpcRouter&) = delete;
 
+  // The key that the bridge script of every window is given.
+  const std::string& invoke_key() const { return invoke_key_; }
+
   // `local_page`: the message comes from a page of the application's own
-  // scheme. Messages that cannot be read are dropped.
+  // scheme. Messages that cannot be read, or lack the invoke key, are dropped.
   void handle_message(std::string_view window_label, bool local_page, std::string_view message, IpcRespond respond);
 
   // The window's page is reloading, navigating away or closed: its calls
@@ -62,6 +69,7 @@ class IpcRouter {
   CommandDispatcher& application_;
   CommandDispatcher& framework_;
   core::runtime::Runtime& runtime_;
+  const std::string invoke_key_;
   std::map<std::string, PageLoad, std::less<>> pages_;  // by window label
   std::vector<core::runtime::ScopedTask<void>> calls_;   // finished ones are dropped as calls arrive
 };

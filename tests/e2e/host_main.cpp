@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
       calls.push_back({{"window", window}, {"command", command}});
       released.wait(lock, [&] { return !held_commands.contains(command); });
     }
-    json message = {{"page", "loopback"}, {"id", 1}, {"cmd", command}};
+    // The loopback bridge stands where the top frame's bridge script does, so it holds the key.
+    json message = {{"key", router.invoke_key()}, {"page", "loopback"}, {"id", 1}, {"cmd", command}};
     if (call.raw) {
       // As the desktop's page script sends bytes: one code point per byte.
       std::string body;

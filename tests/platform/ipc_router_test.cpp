@@ -43,8 +43,16 @@ class RecordingDispatcher final : public CommandDispatcher {
 class IpcRouterTest : public testing::Test {
  protected:
   void send(std::string_view window, std::string_view message) { send_to(router, window, message); }
+  // The message as the top frame's bridge script sends it: with the router's invoke key.
   void send_to(IpcRouter& target, std::string_view window, std::string_view message) {
+    send_raw(target, window, with_key(target, message));
+  }
+  void send_raw(IpcRouter& target, std::string_view window, std::string_view message) {
     target.handle_message(window, true, message, [this](IpcReply reply) { replies.push_back(reply); });
+  }
+  static std::string with_key(const IpcRouter& target, std::string_view message) {
+    if (!message.starts_with('{')) return std::string(message);
+    return R"({"key":")" + target.invoke_key() + R"(",)" + std::string(message.substr(1));
   }
   // The test thread drives the runtime, so it sees where a command ran.
   void run_workers() { runtime.run_until_idle(); }
@@ -148,7 +156,7 @@ TEST_F(IpcRouterTest, FrameworkCommandsAreCheckedAgainstTheWindowGrants) {
 }
 
 TEST_F(IpcRouterTest, PagesOutsideTheApplicationReachNoFrameworkCommand) {
-  router.handle_message("main", false, R"({"id":5,"cmd":"plugin:app|version"})",
+  router.handle_message("main", false, with_key(router, R"({"id":5,"cmd":"plugin:app|version"})"),
                         [this](IpcReply reply) { replies.push_back(reply); });
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_FALSE(replies[0].ok);
@@ -188,6 +196,27 @@ TEST_F(IpcRouterTest, UnreadableMessagesAreDroppedAndBadArgumentsRejected) {
   send("main", R"({"id":9,"cmd":"x","args":[1,2]})");
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_FALSE(replies[0].ok);
+}
+
+TEST_F(IpcRouterTest, CallsWithoutThisLaunchsInvokeKeyAreDroppedUnanswered) {
+  IpcRouter other(application, framework, runtime);
+  EXPECT_EQ(router.invoke_key().size(), 32u);
+  EXPECT_NE(router.invoke_key(), other.invoke_key());
+  for (const std::string& message : {std::string(R"({"id":1,"cmd":"get_config"})"),
+                                     std::string(R"({"key":"","id":2,"cmd":"get_config"})"),
+                                     std::string(R"({"key":7,"id":3,"cmd":"get_config"})"),
+                                     with_key(other, R"({"id":4,"cmd":"get_config"})"),
+                                     with_key(other, R"({"id":5,"cmd":"plugin:window|hide","args":{}})")}) {
+    send_raw(router, "main", message);
+  }
+  run_workers();
+  EXPECT_TRUE(replies.empty());
+  EXPECT_TRUE(application.requests.empty());
+  EXPECT_TRUE(framework.requests.empty());
+
+  send("main", R"({"id":6,"cmd":"get_config"})");
+  run_workers();
+  EXPECT_EQ(application.requests.size(), 1u);
 }
 
 TEST_F(IpcRouterTest, ACommandThatThrowsRejectsWithItsMessage) {

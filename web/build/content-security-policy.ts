@@ -25,7 +25,10 @@ export function contentSecurityPolicy(html: string): string {
     `font-src ${own} data:`,
     `connect-src ${own}`,
     `object-src 'none'`,
-    `frame-src 'none'`,
+    // The sign-in dialog frames the account service's remote QR page; the
+    // desktop's navigation rule lets frames load http only in tests, where a
+    // stand-in on the loopback host serves that page.
+    `frame-src https: http://127.0.0.1:*`,
     `base-uri 'none'`,
     `form-action 'none'`,
   ].join('; ');

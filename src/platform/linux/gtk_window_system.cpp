@@ -30,6 +30,13 @@ bool is_app_uri(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(std::string(kAppScheme) + "://localhost/");
 }
 
+// A page a frame may load: https, and in tests http of the loopback address.
+bool is_frame_uri(const char* uri, bool allow_loopback_http) {
+  if (uri == nullptr) return false;
+  const std::string_view text(uri);
+  return text.starts_with("https://") || (allow_loopback_http && text.starts_with("http://127.0.0.1:"));
+}
+
 PhysicalRect to_physical(const GdkRectangle& rect, int scale) {
   return {{rect.x * scale, rect.y * scale},
           {static_cast<uint32_t>(std::max(0, rect.width * scale)), static_cast<uint32_t>(std::max(0, rect.height * scale))}};
@@ -371,7 +378,7 @@ void GtkWindowHandle::build(IpcRouter& router) {
 
   WebKitUserContentManager* content = webkit().webkit_user_content_manager_new();
   WebKitUserScript* script =
-      webkit().webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit().webkit_user_script_new(bridge_script(label_, router.invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
@@ -495,6 +502,17 @@ gboolean GtkWindowHandle::on_configure(GtkWidget*, GdkEventConfigure* event, gpo
 gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The main frame stays on the application's pages: a navigation that a
+    // frame's rule let through ends here when it is the main frame's.
+    auto* response = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
+    if (!webkit().webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    if (is_app_uri(webkit().webkit_uri_request_get_uri(webkit().webkit_response_policy_decision_get_request(response)))) {
+      return FALSE;
+    }
+    webkit().webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
@@ -503,6 +521,14 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
           reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
   const char* uri = webkit().webkit_uri_request_get_uri(webkit().webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) return FALSE;
+  // A frame may load a remote page (the sign-in QR page); a link the user
+  // clicks still goes to the opener.
+  const bool clicked = webkit().webkit_navigation_action_is_user_gesture(action) &&
+                       webkit().webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !clicked &&
+      is_frame_uri(uri, handle->system_.options.allow_loopback_http_frames)) {
+    return FALSE;
+  }
   // Pages never leave the application: outside links go to the system's opener.
   webkit().webkit_policy_decision_ignore(decision);
   if (uri != nullptr && webkit().webkit_navigation_action_is_user_gesture(action) &&

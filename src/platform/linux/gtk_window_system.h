@@ -24,6 +24,9 @@ inline constexpr std::string_view kAppScheme = "orvane-app";
 struct GtkWindowSystemOptions {
   // Where links that would leave the application's pages go (the opener).
   std::function<void(const std::string& url)> open_external;
+  // Tests: frames may also load http pages of 127.0.0.1 (a loopback stand-in
+  // of a remote page); otherwise a frame loads only https pages.
+  bool allow_loopback_http_frames = false;
 };
 
 class GtkWindowSystem final : public WindowSystem {

@@ -12,10 +12,13 @@ namespace orvane::platform::linux_desktop {
 
 #define ORVANE_WEBKIT_FUNCTIONS(X)                                \
   X(webkit_javascript_result_get_js_value)                        \
+  X(webkit_navigation_action_get_navigation_type)                 \
   X(webkit_navigation_action_get_request)                         \
   X(webkit_navigation_action_is_user_gesture)                     \
   X(webkit_navigation_policy_decision_get_navigation_action)      \
   X(webkit_policy_decision_ignore)                                \
+  X(webkit_response_policy_decision_get_request)                  \
+  X(webkit_response_policy_decision_is_main_frame_main_resource)  \
   X(webkit_security_manager_register_uri_scheme_as_cors_enabled) \
   X(webkit_security_manager_register_uri_scheme_as_secure)        \
   X(webkit_settings_set_enable_developer_extras)                  \

@@ -23,6 +23,7 @@
 #include "platform/linux/xdg_opener.h"
 #include "platform/window_table.h"
 #include "platform/test_pages.h"
+#include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would break the headers above.
@@ -178,6 +179,8 @@ Desktop& desktop() {
       std::lock_guard lock(d->opened_mutex);
       d->opened.push_back(url);
     };
+    // The framed stand-in of a remote page is served over http on the loopback address.
+    options.allow_loopback_http_frames = true;
     auto created = linux_desktop::GtkWindowSystem::create(test_pages(), std::move(options));
     if (!created) throw std::runtime_error(created.error());
     d->windows = std::move(*created);
@@ -329,6 +332,27 @@ TEST(DesktopWindows, AnswerToACallOfTheReloadedPageDoesNotSettleTheNewPagesCall)
   d.commands.answer_held(1, "answer to the new page");
   ASSERT_TRUE(d.wait_for("agent-log", "held"));
   EXPECT_EQ(d.commands.reports("agent-log", "held"), std::vector<json>{"answer to the new page"});
+}
+
+TEST(DesktopWindows, AFramedRemotePageLoadsButItsCallsAndWrongKeysReachNothing) {
+  Desktop& d = desktop();
+  test::HttpTestServer remote;
+  test::HttpReply page = test::HttpReply::text(R"(<!doctype html><script>
+window.webkit.messageHandlers.orvane.postMessage(JSON.stringify({page: 'f', id: 1, cmd: 'report', args: {step: 'forged', value: true}}));
+fetch('/framed-script-ran');
+</script>)");
+  page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  remote.on("GET", "/qr.html", page);
+  remote.on("GET", "/framed-script-ran", test::HttpReply::text("ok"));
+
+  ASSERT_TRUE(d.wait_for("notification", "ready"));
+  ASSERT_TRUE(d.windows->deliver("notification", "navigate", R"("/frames.html")"));
+  ASSERT_TRUE(d.wait_for("notification", "frames-ready"));
+  ASSERT_TRUE(d.windows->deliver("notification", "frame", json(remote.url("/qr.html")).dump()));
+  ASSERT_TRUE(d.wait_for("notification", "frame-loaded"));
+  ASSERT_TRUE(remote.wait_for_requests(2)) << "the framed page did not load or run";
+  EXPECT_TRUE(d.commands.reports("notification", "forged").empty());
+  EXPECT_TRUE(d.commands.reports("notification", "wrong-key").empty());
 }
 
 TEST(DesktopWindows, LinksGoToTheOpenerAndNoContextMenuOpens) {

@@ -368,15 +368,19 @@ export const zhCN = {
     subtitle: "让Orvane更懂你，更好地帮你沟通",
   },
   membership: {
+    authorizeUrlFailed: "获取授权链接失败，请检查网络后重试",
     login: "登录Orvane",
     loginExpired: "登录已过期，请重试",
+    loginExpiredRescan: "登录已过期，请重新扫码登录",
     loginFailed: "登录失败，请重试",
+    loginFailedLater: "登录失败，请稍后重试",
     loginHint: "请使用微信扫码登录",
     loginProcessing: "正在登录...",
     loginRegister: "登录 / 注册",
     logout: "退出登录",
     retryLogin: "重试",
     scanLoginQr: "打开微信，扫一扫登录",
+    wechatLoginFailed: "微信登录失败，请重试",
   },
   memory: {
     center: {
@@ -603,7 +607,6 @@ export const zhCN = {
         },
       },
       recommended: "推荐",
-      signInUnavailable: "登录在此版本中不可用",
       title: "选择如何使用Orvane",
     },
     modes: {

@@ -4,6 +4,8 @@ import { getCurrentWindow } from '../bridge/window';
 import { hotkeyDisplayKeys } from '../hotkey/key-names';
 import { t, translateBuilt, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
+import { SignInDialog } from '../account/SignInDialog';
+import type { SignInResult } from '../pages/page-props';
 import { capLabel } from './cap-label';
 import { finishOnboarding } from './completion';
 import { radioProps } from './radio-keys';
@@ -34,8 +36,16 @@ function initialRole(): RoleKey | null {
   return isOfferedRole(stored) ? stored : null;
 }
 
-export function OnboardingFlow({ onComplete }: { onComplete: (result?: OnboardingResult) => void }) {
+// `onSignIn` applies a sign-in of the dialog to the application; it may fail.
+export function OnboardingFlow({
+  onComplete,
+  onSignIn,
+}: {
+  onComplete: (result?: OnboardingResult) => void;
+  onSignIn: (result: SignInResult) => void | Promise<void>;
+}) {
   const [step, setStep] = useState(startFlow);
+  const [signingIn, setSigningIn] = useState(false);
   const [furthest, setFurthest] = useState(step);
   const [shortcut, setShortcut] = useState('右 Alt');
   const [role, setRole] = useState<RoleKey | null>(initialRole);
@@ -116,8 +126,20 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
       await complete();
       return;
     }
-    // Signing in comes with the account subsystem; until then the flow stays here.
-    setModelError(t('onboarding.model.signInUnavailable'));
+    setSigningIn(true);
+  };
+
+  const signedIn = async (result: SignInResult) => {
+    try {
+      await onSignIn(result);
+    } catch (error) {
+      console.error('[Onboarding] Failed to apply the sign-in:', error);
+      setSigningIn(false);
+      setModelError(t('onboarding.model.loginSyncFailed'));
+      return;
+    }
+    setSigningIn(false);
+    await complete();
   };
 
   const chooseModel = (next: ModelChoice) => {
@@ -263,6 +285,7 @@ export function OnboardingFlow({ onComplete }: { onComplete: (result?: Onboardin
           ))}
         </nav>
       </footer>
+      {signingIn && <SignInDialog variant="onboarding" onClose={() => setSigningIn(false)} onLoginSuccess={(result) => void signedIn(result)} />}
     </div>
   );
 }

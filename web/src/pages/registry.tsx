@@ -1,4 +1,5 @@
 import type { ComponentType } from 'react';
+import { SignInDialog as WeChatSignIn } from '../account/SignInDialog';
 import type { AppConfig, ConfigSetter, SaveConfig } from '../shell/config';
 import type {
   AudioDevice,
@@ -57,7 +58,7 @@ function PageToCome(): null {
 
 // The sign-in dialog, shown by the shell while it is open, and the sidebar's
 // favourites, which follow the memory center's position.
-export const SignInDialog: ComponentType<SignInDialogProps> = PageToCome;
+export const SignInDialog: ComponentType<SignInDialogProps> = WeChatSignIn;
 export const SidebarFavourites: ComponentType<SidebarFavouritesProps> = Favourites;
 
 const configProps = (shell: ShellServices) => ({ config: shell.config, setConfig: shell.setConfig, onSave: shell.saveConfig });

@@ -199,7 +199,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
   }, [forgetUser]);
 
   // The native sign-in has stored the session; the configuration in memory learns the user.
-  const completeSignIn = useCallback(
+  const applySignIn = useCallback(
     ({ user }: SignInResult) => {
       const profile = {
         id: user.id,
@@ -207,10 +207,16 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
         avatarUrl: user.avatarUrl ?? user.avatar_url ?? '',
       };
       setConfig((previous) => ({ ...previous, auth: { ...previous.auth, user: profile } }));
-      setLoginOpen(false);
       void resendPendingRole();
     },
     [setConfig],
+  );
+  const completeSignIn = useCallback(
+    (result: SignInResult) => {
+      applySignIn(result);
+      setLoginOpen(false);
+    },
+    [applySignIn],
   );
 
   useBridgeEvent('auth-expired', () => void expireSession());
@@ -307,7 +313,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     <div className="app-window" data-app-status={appStatus}>
       <TitleBar />
       {appStatus === 'loading' && <LoadingScreen />}
-      {appStatus === 'onboarding' && <OnboardingFlow onComplete={finishOnboarding} />}
+      {appStatus === 'onboarding' && <OnboardingFlow onComplete={finishOnboarding} onSignIn={applySignIn} />}
       {appStatus === 'ready' && (
         <div className="app-frame">
           <Sidebar

@@ -35,6 +35,7 @@ export class Host {
   // `files`: more files of the configuration folder (recordings), by relative path.
   // `loginToken`: the account's token is in the credential store, as after an earlier sign-in.
   // `env`: more environment variables of the host process (PATH to a fake program).
+  // `accountService`: the base address of a stand-in of the account service.
   static async start(
     configJson?: string,
     {
@@ -43,7 +44,11 @@ export class Host {
       files = {},
       loginToken,
       env = {},
-    }: { localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer>; loginToken?: string; env?: Record<string, string> } = {},
+      accountService,
+    }: {
+      localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer>; loginToken?: string; env?: Record<string, string>;
+      accountService?: string;
+    } = {},
   ): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
     mkdirSync(join(configBase, 'Orvane'), { recursive: true, mode: 0o700 });
@@ -58,7 +63,8 @@ export class Host {
       writeFileSync(join(configBase, 'Orvane', path), bytes);
     }
     if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
-    return Host.launch(configBase, loginToken === undefined ? [] : ['--stored-login-token', loginToken], env);
+    const flags = [...(loginToken === undefined ? [] : ['--stored-login-token', loginToken]), ...(accountService ? ['--account-service', accountService] : [])];
+    return Host.launch(configBase, flags, env);
   }
 
   private static async launch(configBase: string, extraArguments: string[] = [], env: Record<string, string> = {}): Promise<Host> {

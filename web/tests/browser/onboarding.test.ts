@@ -44,10 +44,12 @@ describe('onboarding', () => {
     await continueButton(page).click();
     await atStep(page, 'model', `onboarding-6-model-${theme}`);
 
-    // Signed out, the account's models need a sign-in, which this build does not have: the flow stays.
+    // Signed out, the account's models need a sign-in; closing its dialog leaves the flow here.
     await page.getByRole('button', { name: '开始使用Orvane' }).click();
-    await page.getByText('登录在此版本中不可用').waitFor();
+    await page.locator('.sign-in-dialog.sign-in-onboarding').waitFor();
     await screenshot(page, `onboarding-6-model-signin-${theme}`);
+    await page.locator('.sign-in-dialog').getByRole('button', { name: '关闭' }).click();
+    await page.locator('.sign-in-dialog').waitFor({ state: 'detached' });
     await page.getByRole('radio', { name: /使用第三方模型/ }).click();
     await page.getByRole('button', { name: '设置模型服务' }).click();
 
