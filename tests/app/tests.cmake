@@ -12,3 +12,8 @@ orvane_embed_assets(orvane_app_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/ap
 # The model command tests load the bundled ONNX Runtime, whose own small leak is suppressed.
 set_tests_properties(${app_ctest_names} PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.txt")
+# The Codex settings commands against the real Codex program, inside a network
+# namespace of their own with only loopback.
+add_test(NAME app.codex_program COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" --gtest_filter=CodexProgramDispatch.*"
+  $<TARGET_FILE:orvane_app_tests>)
+set_tests_properties(app.codex_program PROPERTIES TIMEOUT 300 ENVIRONMENT "ORVANE_CODEX_NETNS=1")
