@@ -99,24 +99,27 @@ awaitable<void> TextFieldAccess::restore(platform::ClipboardSnapshot snapshot) {
   }
 }
 
+awaitable<Result<std::optional<std::string>>> TextFieldAccess::copy_selection() {
+  using namespace text_field_access;
+  auto mark = [this] { return services_.clipboard.set_text(kClipboardMarker); };
+  if (auto marked = co_await core::runtime::spawn_blocking(std::move(mark)); !marked) {
+    co_return fail("Failed to set clipboard marker: " + marked.error());
+  }
+  co_await core::runtime::sleep(kAfterMarker);
+  if (auto copied = co_await send_ctrl(kVkC, "C"); !copied) co_return fail(copied.error());
+  co_await core::runtime::sleep(kAfterCopy);
+  co_return co_await read_copied_text();
+}
+
 awaitable<Result<TextFieldSelection>> TextFieldAccess::read_selection(FocusedField field) {
   using namespace text_field_access;
   if (field.terminal) co_return fail(terminal_refusal("C"));
   auto take = [this] { return services_.clipboard.snapshot(); };
   platform::ClipboardSnapshot snapshot = co_await core::runtime::spawn_blocking(std::move(take));
-  auto mark = [this] { return services_.clipboard.set_text(kClipboardMarker); };
-  if (auto marked = co_await core::runtime::spawn_blocking(std::move(mark)); !marked) {
-    co_await restore(std::move(snapshot));
-    co_return fail("Failed to set clipboard marker: " + marked.error());
-  }
-  co_await core::runtime::sleep(kAfterMarker);
-  if (auto copied = co_await send_ctrl(kVkC, "C"); !copied) {
-    co_await restore(std::move(snapshot));
-    co_return fail(copied.error());
-  }
-  co_await core::runtime::sleep(kAfterCopy);
-  std::optional<std::string> selection = co_await read_copied_text();
+  Result<std::optional<std::string>> copied = co_await copy_selection();
   co_await restore(std::move(snapshot));
+  if (!copied) co_return fail(copied.error());
+  std::optional<std::string> selection = std::move(*copied);
   log::debug(kLog, "[TextFieldAccess/Fallback] read_selection: app={}, selected={} chars", field.app_name,
              selection ? core::count_chars(*selection) : 0);
   co_return TextFieldSelection{field.app_name, std::move(selection), TextFieldAccessMethod::clipboard_fallback};
@@ -127,18 +130,12 @@ awaitable<Result<TextFieldContent>> TextFieldAccess::read_all(FocusedField field
   if (field.terminal) co_return fail(terminal_refusal("C"));
   auto take = [this] { return services_.clipboard.snapshot(); };
   platform::ClipboardSnapshot snapshot = co_await core::runtime::spawn_blocking(std::move(take));
-  auto mark = [this] { return services_.clipboard.set_text(kClipboardMarker); };
-  if (auto marked = co_await core::runtime::spawn_blocking(std::move(mark)); !marked) {
+  Result<std::optional<std::string>> copied_selection = co_await copy_selection();
+  if (!copied_selection) {
     co_await restore(std::move(snapshot));
-    co_return fail("Failed to set clipboard marker: " + marked.error());
+    co_return fail(copied_selection.error());
   }
-  co_await core::runtime::sleep(kAfterMarker);
-  if (auto copied = co_await send_ctrl(kVkC, "C"); !copied) {
-    co_await restore(std::move(snapshot));
-    co_return fail(copied.error());
-  }
-  co_await core::runtime::sleep(kAfterCopy);
-  std::optional<std::string> selection = co_await read_copied_text();
+  std::optional<std::string> selection = std::move(*copied_selection);
   std::optional<std::string> full_text;
   if (!selection) {
     if (auto selected = co_await send_ctrl(kVkA, "A"); !selected) {

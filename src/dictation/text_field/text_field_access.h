@@ -85,6 +85,9 @@ class TextFieldAccess {
  private:
   // The clipboard's text unless empty, the marker, or unreadable.
   boost::asio::awaitable<std::optional<std::string>> read_copied_text();
+  // Puts the marker on the clipboard, copies the field's selection and reads
+  // it back (none when nothing was selected); the caller restores the clipboard.
+  boost::asio::awaitable<Result<std::optional<std::string>>> copy_selection();
   boost::asio::awaitable<Result<void>> send_ctrl(std::uint32_t key, std::string_view name);
   boost::asio::awaitable<void> restore(platform::ClipboardSnapshot snapshot);
   boost::asio::awaitable<Result<void>> paste(std::string text, std::string_view operation);
