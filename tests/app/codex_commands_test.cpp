@@ -10,6 +10,7 @@
 #include "core/config_dir.h"
 #include "state/app_state.h"
 #include "support/files.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -30,8 +31,13 @@ struct CodexDispatch : ::testing::Test {
                            << session << "\nsleep 30\n";
     ::chmod(program.c_str(), 0755);
   }
+  // Every command, whatever its outcome, has ended the Codex processes it started.
   Result<Json> call(std::string command, Json args = Json::object()) {
-    return app.invoke(std::move(command), std::move(args));
+    const auto before = test::child_pids();
+    const std::string name = command;
+    auto answer = app.invoke(std::move(command), std::move(args));
+    EXPECT_EQ(test::child_pids(), before) << name << " left a process behind";
+    return answer;
   }
 
   test::TempDir base, bin;

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <set>
 
 #include "app_fixture.h"
 #include "core/config_dir.h"
@@ -14,6 +13,7 @@
 #include "state/app_state.h"
 #include "support/files.h"
 #include "support/model_peers.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -21,16 +21,6 @@ namespace orvane::app {
 namespace {
 
 using Json = nlohmann::json;
-
-// The processes this test process started and has not reaped.
-std::set<pid_t> child_pids() {
-  std::set<pid_t> pids;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream children(task.path() / "children");
-    for (pid_t pid = 0; children >> pid;) pids.insert(pid);
-  }
-  return pids;
-}
 
 int start_count(const std::filesystem::path& log) {
   std::ifstream in(log);
@@ -59,9 +49,9 @@ struct CodexProgramDispatch : ::testing::Test {
         << "/v1\"\nwire_api = \"responses\"\nrequest_max_retries = 0\nstream_max_retries = 0\n";
   }
   Result<Json> call(std::string command, Json args = Json::object()) {
-    const auto before = child_pids();
+    const auto before = test::child_pids();
     auto answer = app.invoke(std::move(command), std::move(args));
-    EXPECT_EQ(child_pids(), before) << "a Codex process outlived its command";
+    EXPECT_EQ(test::child_pids(), before) << "a Codex process outlived its command";
     return answer;
   }
 
