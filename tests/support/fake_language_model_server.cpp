@@ -1,5 +1,7 @@
 #include "support/fake_language_model_server.h"
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -63,6 +65,8 @@ json orvane_reply(json message, std::string_view finish_reason) {
 json member_reply(std::string_view text) {
   return {{"text", text}, {"usage", {{"prompt_tokens", 120}, {"completion_tokens", 12}, {"total_tokens", 132}}}};
 }
+
+std::string data_line(const json& event) { return event.dump(); }
 
 std::string hmac_sha256_hex(std::string_view key, std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -240,6 +244,82 @@ HttpReply FakeLanguageModelServer::stalled_body(const std::string& body) {
   reply.headers = {{"Content-Type", "application/json"}};
   reply.hold_at = 1;
   return reply;
+}
+
+HttpReply FakeLanguageModelServer::streamed(const StreamScript& script) {
+  HttpReply reply{.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+                  .chunk_delay = script.delay,
+                  .hold_at = script.hold_at};
+  std::string whole;
+  for (const auto& data : script.events) {
+    const std::string event = format_sse_event({data});
+    if (script.split_at.empty()) reply.chunks.push_back(event);
+    whole += event;
+  }
+  if (script.split_at.empty()) return reply;
+  std::size_t from = 0;
+  for (std::size_t offset : script.split_at) {
+    offset = std::min(offset, whole.size());
+    if (offset > from) reply.chunks.push_back(whole.substr(from, offset - from));
+    from = std::max(from, offset);
+  }
+  if (from < whole.size()) reply.chunks.push_back(whole.substr(from));
+  return reply;
+}
+
+void FakeLanguageModelServer::stream(LmWire wire, const StreamScript& script) { reply(wire, streamed(script)); }
+
+std::vector<std::string> FakeLanguageModelServer::chat_completions_events(std::string_view text,
+                                                                          std::string_view reasoning,
+                                                                          std::optional<StreamedCall> tool) {
+  auto chunk = [](json delta, json finish = nullptr) {
+    return data_line({{"id", "chatcmpl-s"},
+                      {"object", "chat.completion.chunk"},
+                      {"choices", json::array({{{"index", 0}, {"delta", std::move(delta)}, {"finish_reason", finish}}})}});
+  };
+  std::vector<std::string> events;
+  if (!reasoning.empty()) events.push_back(chunk({{"reasoning_content", reasoning}}));
+  if (!text.empty()) events.push_back(chunk({{"content", text}}));
+  if (tool) {
+    events.push_back(chunk({{"tool_calls", json::array({{{"index", 0},
+                                                          {"id", tool->id},
+                                                          {"type", "function"},
+                                                          {"function", {{"name", tool->name}, {"arguments", ""}}}}})}}));
+    events.push_back(chunk({{"tool_calls", json::array({{{"index", 0}, {"function", {{"arguments", tool->arguments}}}}})}}));
+  }
+  events.push_back(chunk(json::object(), tool ? "tool_calls" : "stop"));
+  events.push_back(data_line({{"id", "chatcmpl-s"},
+                              {"choices", json::array()},
+                              {"usage", {{"prompt_tokens", 120}, {"completion_tokens", 12}, {"total_tokens", 132}}}}));
+  events.push_back("[DONE]");
+  return events;
+}
+
+std::vector<std::string> FakeLanguageModelServer::responses_events(std::string_view text, std::optional<StreamedCall> tool) {
+  std::vector<std::string> events;
+  events.push_back(data_line({{"type", "response.created"}, {"response", {{"id", "resp-s"}, {"status", "in_progress"}}}}));
+  json output = json::array();
+  if (!text.empty()) {
+    events.push_back(data_line({{"type", "response.output_text.delta"}, {"item_id", "msg_1"}, {"output_index", 0}, {"delta", text}}));
+    output.push_back({{"type", "message"},
+                      {"id", "msg_1"},
+                      {"role", "assistant"},
+                      {"content", json::array({{{"type", "output_text"}, {"text", text}}})}});
+  }
+  if (tool) {
+    json item = {{"type", "function_call"}, {"id", "fc_1"}, {"call_id", tool->id}, {"name", tool->name}, {"arguments", ""}};
+    events.push_back(data_line({{"type", "response.output_item.added"}, {"output_index", 1}, {"item", item}}));
+    events.push_back(data_line({{"type", "response.function_call_arguments.delta"}, {"item_id", "fc_1"}, {"output_index", 1}, {"delta", tool->arguments}}));
+    item["arguments"] = tool->arguments;
+    output.push_back(item);
+  }
+  events.push_back(data_line({{"type", "response.completed"},
+                              {"response",
+                               {{"id", "resp-s"},
+                                {"status", "completed"},
+                                {"output", output},
+                                {"usage", {{"input_tokens", 120}, {"output_tokens", 12}, {"total_tokens", 132}}}}}}));
+  return events;
 }
 
 }  // namespace orvane::test

@@ -7,6 +7,8 @@
 // head, a stalled body or a reset. Replies are queued per wire as on
 // HttpTestServer (the last one repeats).
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,29 @@ class FakeLanguageModelServer {
                                     std::string_view reason = {});
   static std::string text_body(LmWire wire, std::string_view text);
   static std::string filtered_body(LmWire wire);
+
+  // A streamed answer (server-sent events of `events`' data, in order),
+  // cut into HTTP chunks at the byte offsets `split_at` of the whole stream
+  // (none: one chunk per event), `delay` before each chunk after the first,
+  // and held after `hold_at` chunks until http().release().
+  struct StreamScript {
+    std::vector<std::string> events;
+    std::vector<std::size_t> split_at{};
+    std::chrono::milliseconds delay{0};
+    std::optional<std::size_t> hold_at{};
+  };
+  static HttpReply streamed(const StreamScript& script);
+  void stream(LmWire wire, const StreamScript& script);
+  // The event data of streamed answers: Chat Completions chunks (reasoning
+  // first, then the text, a finish reason, the usage and "[DONE]"; a call
+  // instead of a text when `tool` is given) and Responses events (through
+  // "response.completed").
+  struct StreamedCall {
+    std::string id, name, arguments;
+  };
+  static std::vector<std::string> chat_completions_events(std::string_view text, std::string_view reasoning = {},
+                                                          std::optional<StreamedCall> tool = std::nullopt);
+  static std::vector<std::string> responses_events(std::string_view text, std::optional<StreamedCall> tool = std::nullopt);
 
   // Refuses, with a 401 and the service's words, every signed request to the
   // account service's chat endpoint whose X-Signature is not the HMAC-SHA256

@@ -1,9 +1,15 @@
 #include "app/ipc/chat_commands.h"
 
+#include "ai/provider_resolution.h"
+#include "chat/attachment_limits.h"
 #include "chat/chat_services.h"
+#include "chat/runner/turn.h"
+#include "chat/turn_events.h"
+#include "config/app_config.h"
 #include "chat/records_json.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
+#include "core/runtime/task_waits.h"
 #include "memory/storage/soul.h"
 #include "screenshot/screenshot_capture.h"
 
@@ -13,6 +19,73 @@ namespace orvane::app::ipc {
 // for these coroutines; the frame is allocated and freed by the same class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace chat_commands {
+
+inline constexpr std::string_view kChatTaskPanicked = "助理任务异常结束: ";
+
+chat::ChatTurnEnvironment turn_environment(AppHandle& app, chat::ChatServices& chat,
+                                           std::shared_ptr<state::AppState> state) {
+  auto current_config = [state]() -> Result<config::AppConfig> {
+    return state->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
+  };
+  return chat::ChatTurnEnvironment{.services = {app.events, chat.sessions, chat.approvals},
+                                   .current_app_config = std::move(current_config),
+                                   .run_codex = {}};
+}
+
+}  // namespace chat_commands
+
+// The turn runs as a task of its own, so a stop can abort it at any wait;
+// this call holds the one running-chat slot until the turn has ended and a
+// stopped turn's session is repaired.
+Task<void> send_chat_message(CommandCall call, SendChatArgs args) {
+  using namespace chat_commands;
+  if (auto fits = chat::check_chat_attachments(args.attachments); !fits) co_return fits;
+  auto config_dir = core::app_config_dir();
+  if (!config_dir) co_return fail(config_dir.error());
+  auto state = call.app_state();
+  if (!state) co_return fail(state.error());
+  auto chat = call.managed(&ManagedStates::chat, "chat");
+  if (!chat) co_return fail(chat.error());
+
+  const config::AppConfig config =
+      (*state)->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
+  const std::optional<std::string> login_token = (*state)->auth_token->get();
+  const auto& provider = args.chat_provider ? args.chat_provider : args.codex_provider;
+  const auto& model = args.chat_model ? args.chat_model : args.codex_model;
+  auto selection = ai::normalize_chat_model_selection(config, provider, model, args.chat_reasoning_effort, login_token);
+  if (!selection) co_return fail(selection.error());
+
+  auto claim = (*chat)->running.start();
+  if (!claim) co_return fail(claim.error());
+  chat::ChatTurnRequest request{.config_dir = *config_dir,
+                                .selection = std::move(*selection),
+                                .text = std::move(args.text),
+                                .attachments = std::move(args.attachments),
+                                .append_user_message = !args.retry.value_or(false),
+                                .cancel = claim->cancel};
+  const std::shared_ptr<chat::ChatStopExit> stop_exit = request.stop_exit;
+  auto task = call.app().runtime.spawn(
+      chat::run_chat_turn(turn_environment(call.app(), **chat, *state), std::move(request)));
+  (void)(*chat)->running.attach_abort(claim->run_id, task);
+  auto joined = co_await core::runtime::join_async(std::move(task));
+
+  Result<void> outcome;
+  if (joined) {
+    outcome = std::move(*joined);
+  } else if (joined.error().kind == core::runtime::JoinError::Kind::aborted) {
+    auto after_stop = [bus = &call.app().events, chat = *chat, dir = *config_dir, stop_exit] {
+      if (!stop_exit->claim()) return stop_exit->wait_finished();  // the turn saw the stop first
+      chat::finish_cancelled_chat_task(*bus, chat->sessions, dir);
+    };
+    co_await core::runtime::spawn_blocking(std::move(after_stop));
+  } else {
+    outcome = fail(std::string(kChatTaskPanicked) + joined.error().message);
+  }
+  (*chat)->running.finish(claim->run_id);
+  co_return outcome;
+}
 
 // The session file is read on the blocking pool; written as text, so the
 // records keep their keys in declared order.

@@ -1,7 +1,9 @@
 #pragma once
 // The chat window's commands on its stored conversation, its running turn and
 // the pending approval.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ipc/typed_command.h"
 #include "chat/records_json.h"
@@ -17,6 +19,33 @@ struct ChatApprovalArgs {
   }
 };
 
+// A message of the chat page; the page's model choice, else the saved chat settings.
+struct SendChatArgs {
+  std::string text;
+  std::vector<chat::Attachment> attachments;
+  std::optional<std::string> chat_provider;
+  std::optional<std::string> chat_model;
+  std::optional<std::string> chat_reasoning_effort;
+  std::optional<std::string> chat_service_tier;  // accepted; the chat's requests carry the provider's own tier
+  std::optional<std::string> codex_provider;     // used only without chatProvider
+  std::optional<std::string> codex_model;        // used only without chatModel
+  std::optional<bool> retry;                     // true: answer the last stored user message again
+  static constexpr auto fields() {
+    return std::tuple{arg_field("text", &SendChatArgs::text),
+                      arg_field("attachments", &SendChatArgs::attachments),
+                      arg_field("chatProvider", &SendChatArgs::chat_provider),
+                      arg_field("chatModel", &SendChatArgs::chat_model),
+                      arg_field("chatReasoningEffort", &SendChatArgs::chat_reasoning_effort),
+                      arg_field("chatServiceTier", &SendChatArgs::chat_service_tier),
+                      arg_field("codexProvider", &SendChatArgs::codex_provider),
+                      arg_field("codexModel", &SendChatArgs::codex_model),
+                      arg_field("retry", &SendChatArgs::retry)};
+  }
+};
+
+// Resolves once the turn has ended: null when it answered, failed visibly
+// ("error") or was stopped; otherwise the failure before or around the turn.
+Task<void> send_chat_message(CommandCall call, SendChatArgs args);
 Task<Answer<chat::ChatSession>> load_chat_session(CommandCall call);
 Task<void> clear_chat_session(CommandCall call);
 // Whether a running turn was told to stop.

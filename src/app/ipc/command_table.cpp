@@ -163,7 +163,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<delete_skill>("delete_skill"),
     command<toggle_skill>("toggle_skill"),
     // Chat and agent
-    pending("send_chat_message", async),
+    command<send_chat_message>("send_chat_message"),
     command<stop_chat_message>("stop_chat_message"),
     command<load_chat_session>("load_chat_session"),
     command<clear_chat_session>("clear_chat_session"),

@@ -53,4 +53,9 @@ void VirtualTimers::advance(std::chrono::nanoseconds by, const std::function<voi
   settle();
 }
 
+std::size_t VirtualTimers::armed() const {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
 }  // namespace orvane::core::runtime

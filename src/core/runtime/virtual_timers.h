@@ -30,11 +30,15 @@ class VirtualTimers {
   // caller at a time.
   void advance(std::chrono::nanoseconds by, const std::function<void()>& settle);
 
+  // How many timers are waiting now: lets a test on worker threads advance
+  // only once the waits it means to pass have been armed.
+  std::size_t armed() const;
+
  private:
   class Registry;
 
   ManualClock clock_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::multimap<TimePoint, detail::Waiter*> timers_;  // equal deadlines keep arrival order
 };
 

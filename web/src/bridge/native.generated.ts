@@ -765,6 +765,11 @@ export interface LoginResult {
   user: UserProfile;
 }
 
+export interface Attachment {
+  media_type: string;
+  data_base64: string;
+}
+
 export interface CodexLoginResult {
   success: boolean;
   login_id?: string | null;
@@ -1012,6 +1017,7 @@ export interface Commands {
   save_transcription: { args: { text: string; audioData: Array<number>; originalText?: string | null; normalizedText?: string | null; aiCorrectedText?: string | null; aiTokenUsage?: TokenUsage | null; aiDurationMs?: number | null; aiModel?: string | null; asrProvider?: string | null; asrModel?: string | null; asrDurationMs?: number | null; focusInfo?: FocusInfo | null; recordType?: string | null; voiceInstruction?: string | null; screenshotPath?: string | null; agentRunId?: string | null; }; result: TranscriptionRecord };
   save_user_dictionary: { args: { entries: Array<DictionaryEntry>; }; result: null };
   send_analytics_event: { args: { eventName: string; extra?: unknown; }; result: null };
+  send_chat_message: { args: { text: string; attachments: Array<Attachment>; chatProvider?: string | null; chatModel?: string | null; chatReasoningEffort?: string | null; chatServiceTier?: string | null; codexProvider?: string | null; codexModel?: string | null; retry?: boolean | null; }; result: null };
   set_app_theme: { args: { theme: string; }; result: null };
   set_audio_device: { args: { deviceId: string; }; result: null };
   set_dock_visibility: { args: { show: boolean; }; result: null };

@@ -1,0 +1,31 @@
+#include "chat/runner/chat_turn.h"
+
+#include "chat/session_store.h"
+#include "chat/turn_events.h"
+#include "core/runtime/runtime.h"
+
+namespace orvane::chat {
+
+std::uint64_t ChatTurn::elapsed_ms() const {
+  const auto now = core::runtime::Runtime::require_current("a chat turn's elapsed time").clock().now_monotonic();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count());
+}
+
+boost::asio::awaitable<Result<void>> save_turn_session(ChatTurn& turn) {
+  auto job = [store = &turn.services.store, dir = turn.config_dir](ChatTurnSession& state) {
+    return store->persist_chat_session(dir, state.session);
+  };
+  co_return co_await on_turn_session(turn, std::move(job));
+}
+
+boost::asio::awaitable<void> finish_cancelled_chat_turn(ChatTurn& turn) {
+  if (!turn.stop_exit->claim()) co_return;
+  auto job = [bus = &turn.services.bus, store = &turn.services.store, dir = turn.config_dir,
+              exit = turn.stop_exit](ChatTurnSession& state) {
+    finish_cancelled_turn(*bus, *store, state.session, dir);
+    exit->finished();
+  };
+  co_await on_turn_session(turn, std::move(job));
+}
+
+}  // namespace orvane::chat

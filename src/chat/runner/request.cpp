@@ -1,0 +1,103 @@
+#include "chat/runner/request.h"
+
+#include "agent/llm_client/llm_retry.h"
+#include "chat/errors.h"
+#include "chat/events.h"
+#include "chat/log_target.h"
+#include "chat/running_chat.h"
+#include "chat/streaming/chat_stream.h"
+#include "chat/streaming/terminal_status.h"
+#include "chat/runner/reply_failure.h"
+#include "core/text.h"
+#include "log/log.h"
+
+namespace orvane::chat {
+
+namespace chat_request {
+
+agent::LlmRequest llm_request(const ChatTurn& turn, const std::vector<orvane::json::Value>& messages) {
+  const ai::ProviderRequestSettings& selection = turn.selection;
+  return agent::LlmRequest{.messages = messages,
+                           .tool_definitions = turn.request_tools,
+                           .base_url = selection.endpoint,
+                           .model = selection.model,
+                           .provider = selection.provider,
+                           .api_key = selection.api_key,
+                           .service_tier = selection.service_tier,
+                           .openrouter_route = selection.openrouter_route,
+                           .assistant_chat = true};
+}
+
+bool is_terminal_status_failure(std::string_view failure) {
+  return failure.size() >= 20 && failure.starts_with(kTerminalStatusPrefix);
+}
+
+// The ordinary request with retries, when streaming gave nothing to show.
+boost::asio::awaitable<std::optional<ChatReply>> fallback_request(ChatTurn& turn,
+                                                                  const std::vector<orvane::json::Value>& messages) {
+  auto sending = agent::send_llm_request_with_retry(std::nullopt, llm_request(turn, messages), nullptr,
+                                                    agent::AgentProfile::assistant_chat, std::nullopt);
+  auto answer = co_await run_until_stopped(turn.cancel, std::move(sending));
+  if (answer) co_return ChatReply{std::move(*answer), false};
+  if (is_cancellation_error(answer.error(), turn.cancel)) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return std::nullopt;
+  }
+  log::warn(kLogTarget, "[Chat] LLM call failed: {}", answer.error());
+  emit_chat_error_event(turn.services.bus, classify_chat_error(answer.error()));
+  co_return std::nullopt;
+}
+
+}  // namespace chat_request
+
+ChatDeltaFlush on_stream_snapshot(StreamProgress& progress, const StreamSnapshot& snapshot) {
+  if (!snapshot.text.empty() || !snapshot.reasoning.empty() || snapshot.has_tool_calls) {
+    progress.visible_output_started = true;
+  }
+  ChatDeltaFlush flush;
+  if (snapshot.text != progress.last_text) {
+    progress.last_text.assign(snapshot.text);
+    if (!snapshot.text.empty()) {
+      progress.text_streamed = true;
+      (void)progress.partial.with([&](std::optional<std::string>& text) { text = progress.last_text; });
+      flush.text = progress.last_text;
+    }
+  }
+  const std::uint64_t reasoning_chars = core::count_chars(snapshot.reasoning);
+  flush.reasoning_chars = reasoning_chars > progress.last_reasoning_chars ? reasoning_chars - progress.last_reasoning_chars : 0;
+  progress.last_reasoning_chars = reasoning_chars;
+  return flush;
+}
+
+boost::asio::awaitable<std::optional<ChatReply>> request_chat_reply(ChatTurn& turn,
+                                                                    std::vector<orvane::json::Value> messages) {
+  using namespace chat_request;
+  StreamProgress progress;
+  core::EventBus* bus = &turn.services.bus;
+  StreamObserver observer = [&progress, bus](const StreamSnapshot& snapshot) -> boost::asio::awaitable<Result<void>> {
+    flush_chat_deltas(*bus, on_stream_snapshot(progress, snapshot));
+    co_return Result<void>{};
+  };
+  auto streamed = co_await stream_chat_turn(llm_request(turn, messages), turn.cancel, std::move(observer));
+  if (streamed) co_return ChatReply{std::move(*streamed), true};
+
+  const std::string& failure = streamed.error();
+  if (is_cancellation_error(failure, turn.cancel)) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return std::nullopt;
+  }
+  if (is_terminal_status_failure(failure)) {
+    co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),
+                                 "[Chat] model returned a non-success terminal status: ");
+    co_return std::nullopt;
+  }
+  if (!progress.visible_output_started) {
+    log::debug(kLogTarget, "[Chat] streaming unavailable before first delta, falling back: {}", failure);
+    co_return co_await fallback_request(turn, messages);
+  }
+  co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),
+                               "[Chat] streaming failed after visible output: ");
+  co_return std::nullopt;
+}
+
+}  // namespace orvane::chat

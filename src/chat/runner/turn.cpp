@@ -1,0 +1,216 @@
+#include "chat/runner/turn.h"
+
+#include "agent/destructive_approval.h"
+#include "agent/wire/tool_schema.h"
+#include "chat/cache_control.h"
+#include "chat/context_window.h"
+#include "chat/current_datetime.h"
+#include "chat/events.h"
+#include "chat/log_target.h"
+#include "chat/runner/reply_failure.h"
+#include "chat/runner/finalize.h"
+#include "chat/runner/reply_usage.h"
+#include "chat/runner/request.h"
+#include "chat/runner/tools.h"
+#include "chat/session_store.h"
+#include "chat/streaming/terminal_status.h"
+#include "chat/to_wire.h"
+#include "chat/turn_events.h"
+#include "core/runtime/runtime.h"
+#include "core/text.h"
+#include "core/uuid.h"
+#include "log/log.h"
+
+namespace orvane::chat {
+
+namespace chat_turn {
+
+using orvane::json::Value;
+
+// Stands in for the chat's own system prompt until it is built.
+std::string chat_system_prompt_text(const std::filesystem::path&) {
+  return "你是 Orvane 聊天窗口中的助理。需要时使用提供的工具，回答使用用户的语言。";
+}
+
+agent::ChatToolFactories with_chat_tools(agent::ChatToolFactories tools) {
+  if (!tools.current_datetime) tools.current_datetime = [] { return make_current_datetime_tool(core::system_clock()); };
+  return tools;
+}
+
+ConvertChatMessage converter(const std::filesystem::path& config_dir) {
+  return [config_dir](const ChatMessage& message, std::string_view provider) {
+    return chat_message_to_wire(message, provider, config_dir);
+  };
+}
+
+agent::CompactionSummariser summariser_of(const ai::ProviderRequestSettings& selection) {
+  return {selection.provider, selection.endpoint, selection.model, selection.api_key, selection.openrouter_route};
+}
+
+// The stored user message of this turn: appended and saved, or on a retry
+// the last stored one, checked.
+boost::asio::awaitable<Result<void>> take_user_message(ChatTurn& turn, const ChatTurnRequest& request) {
+  if (!request.append_user_message) {
+    if (!is_retry_of_last_user_message(turn.session(), request.text, request.attachments)) {
+      co_return fail(std::string(kUnsafeRetry));
+    }
+    co_return Result<void>{};
+  }
+  const std::int64_t now = unix_ms(turn.services.store.clock());
+  turn.session().messages.push_back(ChatMessage{core::uuid_v4(), ChatRole::user,
+                                                build_user_message_content(request.text, request.attachments),
+                                                std::nullopt, std::nullopt, now, std::nullopt, std::nullopt});
+  turn.session().updated_at = now;
+  co_return co_await save_turn_session(turn);
+}
+
+bool total_recall_flag(const ChatTurnEnvironment& environment) {
+  Result<config::AppConfig> config =
+      environment.current_app_config ? environment.current_app_config() : fail("no configuration");
+  if (!config) {
+    log::warn(kLogTarget, "[Chat] Total Recall resource grant unavailable: {}", config.error());
+    return false;
+  }
+  return offers_total_recall_context(*config);
+}
+
+void set_up_tools(ChatTurn& turn, const ChatTurnEnvironment& environment) {
+  const std::string& model = turn.selection.model;
+  turn.registry = agent::new_chat_tool_registry(with_chat_tools(environment.tools), total_recall_flag(environment));
+  turn.registry->set_tool_output_limits(model);
+  turn.tool_context = std::make_shared<agent::ToolContext>();
+  turn.tool_context->data_dir = turn.config_dir;
+  turn.tool_context->events = &turn.services.bus;
+  agent::install_destructive_approval_store(turn.tool_context->approval_store);
+  agent::apply_tool_output_limits(*turn.tool_context, model);
+  const std::vector<agent::ToolDefinition> definitions = turn.registry->collect_tool_definitions();
+  turn.request_tools = agent::tool_definitions_to_openai_tools(definitions);
+}
+
+// The messages of one request: the context marked for prompt caching.
+std::vector<Value> request_messages(const ChatTurn& turn, std::vector<Value> context) {
+  Value body{{"messages", std::move(context)}, {"tools", turn.request_tools}, {"system", turn.system_prompt}};
+  apply_prompt_caching(turn.selection.provider, turn.state->session.session_id, body);
+  auto messages = body.find("messages");
+  if (messages == body.end() || !messages->is_array()) return {};
+  return messages->get<std::vector<Value>>();
+}
+
+// The assistant message of a complete reply, with its events.
+ChatMessage assistant_message(ChatTurn& turn, const ChatReply& reply, const std::vector<agent::ToolCall>& calls) {
+  core::EventBus& bus = turn.services.bus;
+  const std::optional<std::string> text = agent::extract_agent_response_text(reply.answer);
+  const bool has_text = text && !text->empty();
+  const std::string reasoning = agent::extract_reasoning_text(reply.answer).value_or(std::string());
+  if (has_text && !reply.streamed) emit_chat_event(bus, AssistantDeltaEvent{*text});
+
+  std::vector<ContentBlock> content;
+  if (!reasoning.empty()) {
+    if (!reply.streamed) emit_chat_event(bus, ReasoningDeltaEvent{core::count_chars(reasoning)});
+    content.push_back(ReasoningBlock{reasoning, std::nullopt});
+  }
+  if (has_text) content.push_back(TextBlock{*text});
+  for (const agent::ToolCall& call : calls) {
+    content.push_back(ToolUseBlock{call.id, call.name, call.arguments, call.provider_metadata});
+    emit_chat_event(bus, ToolCallStartEvent{call.id, call.name, call.arguments});
+  }
+  return ChatMessage{core::uuid_v4(), ChatRole::assistant, std::move(content), turn.selection.provider,
+                     turn.selection.model, unix_ms(turn.services.store.clock()),
+                     chat_reply_usage(reply.answer, turn.selection.model, turn.elapsed_ms()), std::nullopt};
+}
+
+// None: the reply's tools ran and the next iteration starts; else the turn's result.
+boost::asio::awaitable<std::optional<Result<void>>> process_reply(ChatTurn& turn, const ChatReply& reply,
+                                                                  std::size_t iteration) {
+  if (turn.cancel.is_cancelled()) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return Result<void>{};
+  }
+  if (auto status = terminal_status_from_response(reply.answer)) {
+    co_await report_failed_reply(turn, *status,
+                                 agent::extract_agent_response_text(reply.answer).value_or(std::string()),
+                                 "[Chat] model returned a non-success terminal status: ");
+    co_return Result<void>{};
+  }
+  const std::vector<agent::ToolCall> calls = agent::parse_tool_calls(reply.answer);
+  ChatMessage message = assistant_message(turn, reply, calls);
+  const std::string message_id = message.id;
+  const TokenUsage usage = *message.usage;
+  turn.session().messages.push_back(std::move(message));
+  turn.session().updated_at = unix_ms(turn.services.store.clock());
+  if (auto saved = co_await save_turn_session(turn); !saved) co_return saved;
+
+  if (calls.empty()) {
+    emit_chat_event(turn.services.bus, DoneEvent{message_id, usage});
+    log::info(kLogTarget, "[Chat] turn finished in {}ms after {} iteration(s)", turn.elapsed_ms(), iteration);
+    co_return Result<void>{};
+  }
+  std::vector<ToolUseBlock> uses;
+  for (const agent::ToolCall& call : calls) uses.push_back(ToolUseBlock{call.id, call.name, call.arguments, call.provider_metadata});
+  co_return co_await run_chat_tool_calls(turn, uses, reply.streamed);
+}
+
+boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
+  for (std::size_t iteration = 0;;) {
+    if (iteration == kMaxChatIterations) {
+      log::warn(kLogTarget, "[Chat] turn hit MAX_ITERATIONS ({}); finalizing without tools", kMaxChatIterations);
+      co_return co_await finalize_chat_turn_without_tools(turn, std::nullopt);
+    }
+    ++iteration;
+    if (turn.cancel.is_cancelled()) {
+      co_await finish_cancelled_chat_turn(turn);
+      co_return Result<void>{};
+    }
+    auto repair = [dir = turn.config_dir](ChatTurnSession& state) { repair_transcript_for_request(state.session.messages, dir); };
+    co_await on_turn_session(turn, std::move(repair));
+    auto context = co_await compact_chat_context(turn.cancel, turn.session(), turn.session().messages.size(),
+                                                 turn.system_prompt, turn.selection.model, turn.selection.provider,
+                                                 summariser_of(turn.selection), converter(turn.config_dir));
+    if (!context) {
+      co_await finish_cancelled_chat_turn(turn);
+      co_return Result<void>{};
+    }
+    if (context->checkpoint_changed) {
+      if (auto saved = co_await save_turn_session(turn); !saved) co_return saved;
+    }
+    std::vector<Value> messages = request_messages(turn, std::move(context->context));
+    log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
+               kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
+    std::optional<ChatReply> reply = co_await request_chat_reply(turn, std::move(messages));
+    if (!reply) co_return Result<void>{};
+    if (auto ended = co_await process_reply(turn, *reply, iteration)) co_return std::move(*ended);
+  }
+}
+
+}  // namespace chat_turn
+
+bool offers_total_recall_context(const config::AppConfig& config) {
+  if (!config.ai || !config.ai->memory_learning || !config.auth) return false;
+  const config::MemoryLearningSettings& learning = *config.ai->memory_learning;
+  return learning.total_recall_enabled.value_or(false) && learning.recall_homepage_visible.value_or(true);
+}
+
+boost::asio::awaitable<Result<void>> run_chat_turn(ChatTurnEnvironment environment, ChatTurnRequest request) {
+  using namespace chat_turn;
+  ChatTurn turn{.services = environment.services,
+                .config_dir = request.config_dir,
+                .selection = request.selection,
+                .cancel = request.cancel,
+                .stop_exit = request.stop_exit,
+                .started = core::runtime::Runtime::require_current("run_chat_turn").clock().now_monotonic()};
+  auto load = [store = &turn.services.store, dir = turn.config_dir](ChatTurnSession& state) {
+    state.session = store->load_current_chat_session(dir);
+  };
+  co_await on_turn_session(turn, std::move(load));
+  if (auto taken = co_await take_user_message(turn, request); !taken) co_return taken;
+
+  set_up_tools(turn, environment);
+  turn.system_prompt = chat_system_prompt_text(turn.config_dir);
+  if (turn.selection.is_codex) {
+    co_return co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
+                                            std::move(request.attachments));
+  }
+  co_return co_await run_iterations(turn);
+}
+
+}  // namespace orvane::chat

@@ -1,0 +1,535 @@
+// The chat turn against the test kit's scripted model server, with fake
+// tools: streamed replies and their deltas, the fallback request, failures
+// after visible text, stops, the tool calls with their budget, approvals and
+// repeat guard, the tool-free finalisation and the iteration limit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "agent/destructive_approval.h"
+#include "chat/approvals.h"
+#include "chat/chat_services.h"
+#include "chat/events.h"
+#include "chat/records_json.h"
+#include "chat/runner/finalize.h"
+#include "chat/runner/tools.h"
+#include "chat/runner/turn.h"
+#include "chat/session_store.h"
+#include "core/events.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+#include "log/log.h"
+#include "support/fake_language_model_server.h"
+#include "support/temp_dir.h"
+
+namespace orvane::chat {
+namespace {
+
+using orvane::json::Value;
+using test::FakeLanguageModelServer;
+using test::LmWire;
+using namespace std::chrono_literals;
+
+using Script = FakeLanguageModelServer::StreamScript;
+using Call = FakeLanguageModelServer::StreamedCall;
+
+Script text_stream(std::string text, std::string reasoning = {}) {
+  return {FakeLanguageModelServer::chat_completions_events(text, reasoning)};
+}
+Script call_stream(std::string id, std::string name, std::string arguments) {
+  return {FakeLanguageModelServer::chat_completions_events("", "", Call{std::move(id), std::move(name), std::move(arguments)})};
+}
+
+using ToolFn = std::function<agent::ToolExecution(Value, std::shared_ptr<agent::ToolContext>)>;
+agent::ToolFactory fake_tool(std::string name, ToolFn body) {
+  return [name, body] {
+    return agent::make_declared_tool({name, "a test tool", agent::ParameterSchema{.type = "object"}}, body);
+  };
+}
+agent::ToolExecution answer(std::string output) { co_return agent::ToolResult{.title = "t", .output = output, .preview = "p"}; }
+
+struct Rig {
+  Rig() {
+    bus.listen(std::string(kChatEventName), [this](std::string_view payload) {
+      Value event = Value::parse(payload);
+      if (on_event) on_event(event);
+      std::lock_guard lock(mutex);
+      events.push_back(std::move(event));
+    });
+  }
+
+  ai::ProviderRequestSettings selection() const {
+    ai::ProviderRequestSettings settings;
+    settings.endpoint = model.base_url();
+    settings.model = "test-model";
+    settings.provider = provider;
+    settings.api_key = "sk-test";
+    return settings;
+  }
+  Result<void> send(std::string text, bool append = true, std::vector<Attachment> attachments = {}) {
+    ChatTurnEnvironment environment{.services = {bus, chat.sessions, chat.approvals},
+                                    .current_app_config = [] { return Result<config::AppConfig>(config::AppConfig{}); },
+                                    .run_codex = run_codex,
+                                    .tools = tools};
+    ChatTurnRequest request{dir.path(), selection(), std::move(text), std::move(attachments), append, cancel};
+    return runtime.spawn(run_chat_turn(std::move(environment), std::move(request))).join().value();
+  }
+  std::vector<Value> seen() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+  // The event types in order, with the deltas' texts and counts.
+  std::vector<std::string> trail() {
+    std::vector<std::string> out;
+    for (const auto& event : seen()) {
+      std::string type = event["type"];
+      if (type == "assistant_delta") type += ":" + event["text"].get<std::string>();
+      if (type == "reasoning_delta") type += ":" + std::to_string(event["delta_chars"].get<int>());
+      if (type == "tool_result") type += ":" + event["output"].dump();
+      out.push_back(type);
+    }
+    return out;
+  }
+  std::size_t count(std::string_view type) {
+    std::size_t n = 0;
+    for (const auto& event : seen()) n += event["type"] == type;
+    return n;
+  }
+  ChatSession stored() { return chat.sessions.load_current_chat_session(dir.path()); }
+  Value stored_json() { return Value::parse(orvane::json::write_compact(stored())); }
+  std::vector<test::RecordedRequest> chat_requests() {
+    std::vector<test::RecordedRequest> out;
+    for (auto& request : model.requests()) {
+      if (request.target == "/v1/chat/completions") out.push_back(std::move(request));
+    }
+    return out;
+  }
+
+  test::TempDir dir;
+  core::EventBus bus;
+  ChatServices chat;
+  FakeLanguageModelServer model;
+  std::string provider = "chat_runner_test";
+  core::runtime::CancellationToken cancel;
+  agent::ChatToolFactories tools;
+  CodexChatTurnRunner run_codex;
+  std::function<void(const Value&)> on_event;
+  std::mutex mutex;
+  std::vector<Value> events;
+  core::runtime::Runtime runtime{{.worker_threads = 2, .virtual_time = true}};
+};
+
+struct ChatRunner : ::testing::Test, Rig {};
+
+// Waits (in real time, for the workers) until `count` timers are armed.
+bool timers_armed(core::runtime::Runtime& runtime, std::size_t count) {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (runtime.virtual_timers()->armed() < count) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(ChatRunner, AStreamedReplyShowsReasoningThenTextOnceEachAndIsStoredWithItsUsage) {
+  model.stream(LmWire::chat_completions, text_stream("你好", "0123456789"));
+  ASSERT_TRUE(send("hi"));
+  // The usage chunk repeats the snapshot: no second delta.
+  EXPECT_EQ(trail(), (std::vector<std::string>{"reasoning_delta:10", "assistant_delta:你好", "done"}));
+  const Value session = stored_json();
+  ASSERT_EQ(session["messages"].size(), 2u);
+  const Value& reply = session["messages"][1];
+  EXPECT_EQ(reply["content"], Value::parse(R"([{"type":"reasoning","text":"0123456789"},{"type":"text","text":"你好"}])"));
+  EXPECT_EQ(reply["usage"]["input"], 120);
+  EXPECT_EQ(reply["usage"]["output"], 12);
+  EXPECT_EQ(seen().back()["message_id"], reply["id"]);
+  const Value body = Value::parse(chat_requests().at(0).body);
+  EXPECT_EQ(body["stream"], true);
+  EXPECT_EQ(body["messages"].back(), Value::parse(R"({"role":"user","content":"hi"})"));
+}
+
+TEST_F(ChatRunner, ADoneWithoutAFinishReasonCompletes) {
+  model.stream(LmWire::chat_completions, {{R"({"choices":[{"index":0,"delta":{"content":"ok"}}]})", "[DONE]"}});
+  ASSERT_TRUE(send("hi"));
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:ok", "done"}));
+}
+
+TEST_F(ChatRunner, AProviderThatDoesNotStreamIsAskedOnceAndItsTextArrivesWhole) {
+  provider = "claude";
+  model.answer_text(LmWire::anthropic_messages, "whole answer");
+  log::Capture capture;
+  ASSERT_TRUE(send("hi"));
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:whole answer", "done"}));
+  ASSERT_EQ(model.requests().size(), 1u);
+  EXPECT_EQ(model.requests()[0].target, "/v1/messages");
+  EXPECT_EQ(Value::parse(model.requests()[0].body).count("stream"), 0u);
+  std::size_t fallbacks = 0;
+  for (const auto& line : capture.messages()) {
+    fallbacks += line == "[Chat] streaming unavailable before first delta, falling back: Chat streaming is not "
+                         "supported for provider claude";
+  }
+  EXPECT_EQ(fallbacks, 1u);
+}
+
+TEST_F(ChatRunner, ARefusedStreamFallsBackAndTheFallbacksFailureIsShown) {
+  model.reply(LmWire::chat_completions, test::HttpReply::json(R"({"error":{"message":"stream refused"}})", 401));
+  model.reply(LmWire::chat_completions, test::HttpReply::json(R"({"error":{"message":"fallback refused"}})", 400));
+  ASSERT_TRUE(send("hi"));
+  ASSERT_EQ(chat_requests().size(), 2u);
+  EXPECT_EQ(Value::parse(chat_requests()[1].body).count("stream"), 0u);
+  const auto shown = seen();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["type"], "error");
+  EXPECT_NE(shown[0]["detail"].get<std::string>().find("fallback refused"), std::string::npos) << shown[0];
+  EXPECT_EQ(stored().messages.size(), 1u);  // nothing was shown, nothing stored
+}
+
+TEST_F(ChatRunner, AStreamEndingAfterVisibleTextKeepsTheTextAsAnIncompleteAnswer) {
+  model.stream(LmWire::chat_completions, {{R"({"choices":[{"index":0,"delta":{"content":"half"}}]})"}});
+  ASSERT_TRUE(send("hi"));
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:half", "error"}));
+  EXPECT_EQ(chat_requests().size(), 1u);  // no fallback after visible output
+  const ChatSession session = stored();
+  ASSERT_EQ(session.messages.size(), 2u);
+  EXPECT_EQ(session.messages[1].content, (std::vector<ContentBlock>{TextBlock{"half"}}));
+  EXPECT_EQ(session.messages[1].error, seen().back()["message"].get<std::string>());
+}
+
+TEST_F(ChatRunner, ALengthFinishStoresThePartialTextWithTheClassifiedMessage) {
+  Script script = text_stream("cut off");
+  script.events[1] = R"({"choices":[{"index":0,"delta":{},"finish_reason":"length"}]})";
+  model.stream(LmWire::chat_completions, script);
+  log::Capture capture;
+  ASSERT_TRUE(send("hi"));
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:cut off", "error"}));
+  const ChatSession session = stored();
+  ASSERT_EQ(session.messages.size(), 2u);
+  EXPECT_EQ(session.messages[1].error, seen().back()["message"].get<std::string>());
+  EXPECT_EQ(seen().back()["code"], "OUTPUT_LIMIT");
+  bool logged = false;
+  for (const auto& line : capture.messages()) {
+    logged |= line == "[Chat] model returned a non-success terminal status: llm_terminal_status: Chat Completions "
+                      "finish_reason=length";
+  }
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(ChatRunner, AStopWhileAChunkIsHeldEndsTheTurnAsCancelledWithoutAnError) {
+  Script script = text_stream("first");
+  script.hold_at = 1;
+  model.stream(LmWire::chat_completions, script);
+  on_event = [this](const Value& event) {
+    if (event["type"] == "assistant_delta") cancel.cancel();
+  };
+  ASSERT_TRUE(send("hi"));
+  model.http().release();
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:first", "cancelled"}));
+  EXPECT_EQ(stored().messages.size(), 1u);
+}
+
+TEST_F(ChatRunner, ARetryAnswersTheStoredMessageAndARetryThatDiffersIsRefused) {
+  for (int attempt = 0; attempt < 2; ++attempt) {  // the stream, then the fallback
+    model.reply(LmWire::chat_completions, test::HttpReply::json(R"({"error":{"message":"down"}})", 400));
+  }
+  model.stream(LmWire::chat_completions, text_stream("again"));
+  ASSERT_TRUE(send("hi", true, {{"image/png", "AAAA"}}));
+  const std::string before = stored_json().dump();
+
+  EXPECT_EQ(send("hi", false, {{"image/jpeg", "AAAA"}}).error(), "当前消息无法安全重试，请重新发送");
+  EXPECT_EQ(stored_json().dump(), before);
+
+  ASSERT_TRUE(send("hi", false, {{"image/png", "BBBB"}}));  // only the data differs
+  const ChatSession session = stored();
+  ASSERT_EQ(session.messages.size(), 2u);
+  EXPECT_EQ(session.messages[0].role, ChatRole::user);
+  EXPECT_EQ(session.messages[1].content, (std::vector<ContentBlock>{TextBlock{"again"}}));
+}
+
+TEST_F(ChatRunner, ToolCallsRunInOrderAndTheirResultsShareOneStoredMessage) {
+  std::vector<std::string> ran;
+  tools.read_file = fake_tool("read_file", [&ran](Value arguments, auto) { ran.push_back(arguments.dump()); return answer("content"); });
+  tools.list_files = fake_tool("list_files", [&ran](Value, auto) -> agent::ToolExecution {
+    ran.push_back("list");
+    co_return std::unexpected(std::string("no such folder"));
+  });
+  Script two_calls{{R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"read_file","arguments":"{\"path\":\"a\"}"}},{"index":1,"id":"c2","function":{"name":"list_files","arguments":"{}"}}]}}]})",
+                    R"({"choices":[{"index":0,"delta":{},"finish_reason":"tool_calls"}]})", "[DONE]"}};
+  model.stream(LmWire::chat_completions, two_calls);
+  model.stream(LmWire::chat_completions, text_stream("done reading"));
+  ASSERT_TRUE(send("read"));
+  EXPECT_EQ(ran, (std::vector<std::string>{R"({"path":"a"})", "list"}));
+  EXPECT_EQ(trail(), (std::vector<std::string>{"tool_call_start", "tool_call_start", "tool_activity", R"(tool_result:"content")",
+                                               "tool_activity", R"(tool_result:"no such folder")", "assistant_delta:done reading",
+                                               "done"}));
+  const Value session = stored_json();
+  ASSERT_EQ(session["messages"].size(), 4u);
+  EXPECT_EQ(session["messages"][2]["content"],
+            Value::parse(R"([{"type":"tool_result","tool_use_id":"c1","content":"content"},
+                             {"type":"tool_result","tool_use_id":"c2","content":"no such folder","is_error":true}])"));
+  EXPECT_EQ(seen()[3]["summary"], "p");
+  // The second request carries the calls and both results.
+  const Value body = Value::parse(chat_requests().at(1).body);
+  EXPECT_EQ(body["messages"].back()["role"], "tool");
+}
+
+TEST_F(ChatRunner, AToolPastItsBudgetGetsTheTimeOutResultAndTheTurnGoesOn) {
+  std::promise<void> started;
+  tools.shell = fake_tool("shell", [&started](Value, auto) -> agent::ToolExecution {
+    started.set_value();
+    co_await core::runtime::sleep(130s);
+    co_return agent::ToolResult{.output = "late"};
+  });
+  model.stream(LmWire::chat_completions, call_stream("c1", "shell", "{}"));
+  model.stream(LmWire::chat_completions, text_stream("gave up"));
+  auto turn = std::async(std::launch::async, [this] { return send("run"); });
+  started.get_future().wait();
+  ASSERT_TRUE(timers_armed(runtime, 2));  // the tool's sleep and its budget
+  runtime.advance(121s);
+  ASSERT_TRUE(turn.get());
+  const auto shown = seen();
+  auto result = std::find_if(shown.begin(), shown.end(), [](const Value& e) { return e["type"] == "tool_result"; });
+  ASSERT_NE(result, shown.end());
+  EXPECT_EQ((*result)["output"], "[Tool timed out after 120s]");
+  EXPECT_EQ((*result)["summary"], "超时（120s）");
+  EXPECT_EQ((*result)["success"], false);
+  EXPECT_EQ(stored_json()["messages"][2]["content"][0]["content"], "[Tool timed out after 120s]");
+  EXPECT_EQ(shown.back()["type"], "done");
+}
+
+TEST_F(ChatRunner, AStopDuringAToolAnswersItsCallAsCancelled) {
+  tools.shell = fake_tool("shell", [this](Value, auto) -> agent::ToolExecution {
+    cancel.cancel();  // the user stops while the tool works
+    co_await core::runtime::sleep(1h);
+    co_return agent::ToolResult{.output = "never"};
+  });
+  model.stream(LmWire::chat_completions, call_stream("c1", "shell", "{}"));
+  ASSERT_TRUE(send("run"));
+  EXPECT_EQ(count("cancelled"), 1u);
+  EXPECT_EQ(count("tool_result"), 0u);
+  EXPECT_EQ(seen().back()["type"], "cancelled");
+  const Value session = stored_json();
+  ASSERT_EQ(session["messages"].size(), 3u);
+  EXPECT_EQ(session["messages"][2]["content"][0]["content"], "[Tool execution cancelled by user]");
+}
+
+// A destructive tool: the first run registers the operation, a granted one runs.
+struct GuardedTool {
+  std::atomic<int> runs = 0;
+  Value registers = Value::parse(R"({"path":"a"})");  // what the tool asks approval for
+  agent::DestructiveApprovalHandle store;
+  agent::ToolFactory factory() {
+    return fake_tool("write_file", [this](Value arguments, std::shared_ptr<agent::ToolContext> context) -> agent::ToolExecution {
+      ++runs;
+      store = context->approval_store;
+      if (auto allowed = agent::require_destructive_approval(context->approval_store, "write_file", registers); !allowed) {
+        co_return std::unexpected(allowed.error());
+      }
+      co_return agent::ToolResult{.output = "written " + arguments.dump()};
+    });
+  }
+};
+
+TEST_F(ChatRunner, ADestructiveCallWaitsForTheUsersAnswer) {
+  struct Case {
+    const char* name;
+    std::optional<bool> approve;  // none: another approval is already pending
+    const char* registers;
+    int runs;
+    std::string output;
+    std::size_t asked;  // "approval_requested" events
+  };
+  const Case cases[] = {
+      {"approved", true, R"({"path":"a"})", 2, R"("written {\"path\":\"a\"}")", 1},
+      {"refused", false, R"({"path":"a"})", 1, R"("用户拒绝了这项操作，未执行任何更改。")", 1},
+      {"mismatched", true, R"({"path":"b"})", 1, R"("审批请求与当前工具调用不一致，操作未执行。")", 0},
+      {"already pending", std::nullopt, R"({"path":"a"})", 1, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GuardedTool tool;
+    tool.registers = Value::parse(c.registers);
+    rig.tools.write_file = tool.factory();
+    rig.model.stream(LmWire::chat_completions, call_stream("c1", "write_file", R"({"path":"a"})"));
+    rig.model.stream(LmWire::chat_completions, text_stream("ok"));
+    std::optional<OpenedApproval> other;
+    if (!c.approve) other.emplace(rig.chat.approvals.open(rig.bus).value());
+    rig.on_event = [&rig, &c](const Value& event) {
+      if (event["type"] == "approval_requested") (void)rig.chat.approvals.resolve(event["approval_id"].get<std::string>(), *c.approve);
+    };
+    ASSERT_TRUE(rig.send("write"));
+    EXPECT_EQ(tool.runs, c.runs);
+    const auto shown = rig.seen();
+    auto result = std::find_if(shown.begin(), shown.end(), [](const Value& e) { return e["type"] == "tool_result"; });
+    ASSERT_NE(result, shown.end());
+    if (!c.output.empty()) {
+      EXPECT_EQ((*result)["output"].dump(), c.output);
+    }
+    EXPECT_EQ((*result)["success"], c.runs == 2);
+    EXPECT_EQ(rig.count("approval_requested"), c.asked);
+    EXPECT_FALSE(agent::take_pending_destructive_operation(tool.store));
+    EXPECT_FALSE(agent::require_destructive_approval(tool.store, "write_file", tool.registers));  // no grant left
+  }
+}
+
+TEST_F(ChatRunner, ThePlanShowsItsUpdateOnlyInAStreamedReply) {
+  tools.plan = fake_tool("plan", [](Value, auto) -> agent::ToolExecution {
+    co_return agent::ToolResult{.title = "plan", .output = "planned",
+                                .data = Value::parse(R"({"plan_steps":[{"step":"a","status":"pending"}]})")};
+  });
+  model.stream(LmWire::chat_completions, call_stream("p1", "plan", "{}"));
+  model.stream(LmWire::chat_completions, text_stream("planned it"));
+  ASSERT_TRUE(send("plan"));
+  EXPECT_EQ(count("plan_update"), 1u);
+  EXPECT_EQ(count("tool_activity"), 0u);
+
+  Rig fallback;
+  fallback.provider = "claude";
+  fallback.tools.plan = tools.plan;
+  fallback.model.reply(LmWire::anthropic_messages, test::HttpReply::json(R"({"type":"message","role":"assistant","stop_reason":"tool_use",
+      "content":[{"type":"tool_use","id":"p1","name":"plan","input":{}}],"usage":{"input_tokens":1,"output_tokens":1}})"));
+  fallback.model.answer_text(LmWire::anthropic_messages, "planned it");
+  ASSERT_TRUE(fallback.send("plan"));
+  EXPECT_EQ(fallback.count("plan_update"), 0u);
+  EXPECT_EQ(fallback.count("tool_activity"), 0u);
+  EXPECT_EQ(fallback.count("tool_result"), 1u);
+}
+
+TEST_F(ChatRunner, TheRepeatGuardPausesTheThirdUnchangedRoundAndTheFinalisationAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> calls;  // tool, arguments; the last one is paused
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"one call", {{"read_file", R"({"path":"a"})"}, {"read_file", R"({"path":"a"})"}, {"read_file", R"({"path":"a"})"}}, 2},
+      {"a cycle of two",
+       {{"read_file", R"({"path":"a"})"}, {"list_files", "{}"}, {"read_file", R"({"path":"a"})"}, {"list_files", "{}"},
+        {"read_file", R"({"path":"a"})"}},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    std::atomic<std::size_t> runs = 0;
+    rig.tools.read_file = fake_tool("read_file", [&runs](Value, auto) { ++runs; return answer("same"); });
+    rig.tools.list_files = fake_tool("list_files", [&runs](Value, auto) { ++runs; return answer("listing"); });
+    int id = 0;
+    for (const auto& [tool, arguments] : c.calls) rig.model.stream(LmWire::chat_completions, call_stream("c" + std::to_string(++id), tool, arguments));
+    rig.model.reply(LmWire::chat_completions, test::HttpReply::json(R"({"choices":[{"index":0,"finish_reason":"stop",
+        "message":{"role":"assistant","content":"progress report"}}],"usage":{"prompt_tokens":7,"completion_tokens":3}})"));
+    ASSERT_TRUE(rig.send("loop"));
+    EXPECT_EQ(runs, c.runs);
+    const auto shown = rig.seen();
+    EXPECT_EQ(shown[shown.size() - 3]["output"], "[Tool execution skipped: repeated unchanged operation paused]");
+    EXPECT_EQ(shown[shown.size() - 2]["text"], "progress report");
+    EXPECT_EQ(shown.back()["usage"]["input"], 7);
+    const Value final_body = Value::parse(rig.chat_requests().back().body);
+    EXPECT_FALSE(final_body.contains("tools") && !final_body["tools"].empty());
+    const std::string system = final_body["messages"][0]["content"];
+    EXPECT_TRUE(system.starts_with("你是")) << system;
+    EXPECT_NE(system.find("\n\nRUNTIME FINALIZATION: Tool use is disabled"), std::string::npos);
+    EXPECT_NE(system.find("'" + c.calls.back().first + "'"), std::string::npos);
+  }
+}
+
+TEST_F(ChatRunner, AFinalisationWithoutAUsableAnswerDeliversTheFixedText) {
+  struct Case {
+    const char* name;
+    test::HttpReply reply;
+  };
+  const Case cases[] = {
+      {"tool calls", test::HttpReply::json(R"({"choices":[{"index":0,"finish_reason":"tool_calls","message":{"role":"assistant",
+          "content":null,"tool_calls":[{"id":"x","type":"function","function":{"name":"read_file","arguments":"{}"}}]}}]})")},
+      {"blank", test::HttpReply::json(R"({"choices":[{"index":0,"finish_reason":"stop","message":{"role":"assistant","content":" \n "}}]})")},
+      {"failed", test::HttpReply::json(R"({"error":{"message":"bad"}})", 400)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.tools.read_file = fake_tool("read_file", [](Value, auto) { return answer("same"); });
+    for (int i = 0; i < 3; ++i) rig.model.stream(LmWire::chat_completions, call_stream("c" + std::to_string(i), "read_file", "{}"));
+    rig.model.reply(LmWire::chat_completions, c.reply);
+    ASSERT_TRUE(rig.send("loop"));
+    const ChatSession session = rig.stored();
+    EXPECT_EQ(session.messages.back().content, (std::vector<ContentBlock>{TextBlock{std::string(kRepeatPausedAnswer)}}));
+    const TokenUsage usage = *session.messages.back().usage;
+    EXPECT_EQ(usage.input, 0u);
+    EXPECT_EQ(usage.output, 0u);
+    EXPECT_TRUE(usage.elapsed_ms);
+    EXPECT_FALSE(usage.cost || usage.credits || usage.cache_read || usage.cache_write);
+    EXPECT_EQ(rig.seen().back()["type"], "done");
+  }
+}
+
+TEST_F(ChatRunner, AStopDuringTheFinalRequestStoresNoAnswer) {
+  tools.read_file = fake_tool("read_file", [](Value, auto) { return answer("same"); });
+  for (int i = 0; i < 3; ++i) model.stream(LmWire::chat_completions, call_stream("c" + std::to_string(i), "read_file", "{}"));
+  test::HttpReply held = test::HttpReply::json(R"({"choices":[{"index":0,"finish_reason":"stop","message":{"content":"late"}}]})");
+  held.hold_at = 0;
+  model.reply(LmWire::chat_completions, held);
+  auto turn = std::async(std::launch::async, [this] { return send("loop"); });
+  ASSERT_TRUE(model.http().wait_for_requests(4));
+  cancel.cancel();
+  ASSERT_TRUE(turn.get());
+  model.http().release();
+  EXPECT_EQ(seen().back()["type"], "cancelled");
+  EXPECT_EQ(count("done"), 0u);
+  EXPECT_EQ(stored().messages.size(), 7u);  // user, three calls and their results; no answer
+}
+
+TEST_F(ChatRunner, AModelThatAlwaysCallsAToolGetsFortyIterations) {
+  std::atomic<int> runs = 0;
+  tools.read_file = fake_tool("read_file", [&runs](Value, auto) { return answer(std::to_string(++runs)); });
+  model.stream(LmWire::chat_completions, call_stream("c", "read_file", "{}"));  // repeats; the outputs differ
+  log::Capture capture;
+  ASSERT_TRUE(send("forever"));
+  EXPECT_EQ(runs, 40);
+  EXPECT_EQ(chat_requests().size(), 41u);  // the last one without tools
+  bool warned = false;
+  for (const auto& line : capture.messages()) warned |= line == "[Chat] turn hit MAX_ITERATIONS (40); finalizing without tools";
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(stored().messages.back().content, (std::vector<ContentBlock>{TextBlock{std::string(kIterationLimitAnswer)}}));
+}
+
+TEST_F(ChatRunner, TheLocalCodexRouteStoresItsReplyAndShowsItsFailure) {
+  tools = {};
+  CodexChatTurnInput handed;
+  run_codex = [&handed](CodexChatTurnInput input) -> boost::asio::awaitable<Result<CodexChatReply>> {
+    input.text_sink("par");
+    handed = input;
+    co_return CodexChatReply{.text = "", .input_tokens = 5, .output_tokens = 2, .cached_input_tokens = 0, .credits = std::nullopt};
+  };
+  ChatTurnEnvironment environment{.services = {bus, chat.sessions, chat.approvals}, .current_app_config = {},
+                                  .run_codex = run_codex, .tools = {}};
+  ai::ProviderRequestSettings codex = selection();
+  codex.provider = "local_codex";
+  codex.is_codex = true;
+  codex.codex_home_mode = "system";
+  ChatTurnRequest request{dir.path(), codex, "hello codex", {}, true, cancel};
+  auto outcome = runtime.spawn(run_chat_turn(environment, request)).join().value();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:par", "done"}));
+  EXPECT_TRUE(handed.run_id.starts_with("chat_"));
+  EXPECT_NE(handed.history_prompt.find("hello codex"), std::string::npos);
+  const ChatSession session = stored();
+  EXPECT_EQ(session.messages.back().content, (std::vector<ContentBlock>{TextBlock{""}}));
+  EXPECT_FALSE(session.messages.back().usage->cache_read);
+
+  Rig failing;
+  failing.run_codex = [](CodexChatTurnInput) -> boost::asio::awaitable<Result<CodexChatReply>> {
+    co_return fail(std::string("本机 Codex 执行失败"));
+  };
+  ChatTurnEnvironment failing_environment{.services = {failing.bus, failing.chat.sessions, failing.chat.approvals},
+                                          .current_app_config = {}, .run_codex = failing.run_codex, .tools = {}};
+  codex.endpoint = failing.model.base_url();
+  ChatTurnRequest failing_request{failing.dir.path(), codex, "hi", {}, true, {}};
+  ASSERT_TRUE(failing.runtime.spawn(run_chat_turn(failing_environment, failing_request)).join().value());
+  EXPECT_EQ(failing.trail(), (std::vector<std::string>{"error"}));
+}
+
+}  // namespace
+}  // namespace orvane::chat
