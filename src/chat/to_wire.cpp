@@ -209,6 +209,16 @@ std::vector<agent::ContextImage> chat_attachment_context_images(const std::vecto
   return images;
 }
 
+std::string describe_chat_attachments(const std::vector<Attachment>& attachments) {
+  std::string line;
+  for (std::size_t i = 0; i < attachments.size(); ++i) {
+    if (core::is_blank(attachments[i].data_base64)) continue;
+    line += (line.empty() ? "聊天附件：" : "、") + std::string("聊天附件 ") + std::to_string(i + 1) + "（" +
+            attachments[i].media_type + "）";
+  }
+  return line;
+}
+
 std::vector<ContentBlock> tool_output_content_blocks(const std::string& tool_use_id, const std::string& output,
                                                      const std::optional<orvane::json::Value>& data,
                                                      std::optional<bool> is_error) {

@@ -32,6 +32,10 @@ std::string build_chat_history_prompt(const std::vector<orvane::json::Value>& ea
 std::string current_user_message_text(std::string_view text);
 // The first `max_chars` characters and "..." when the text is longer.
 std::string truncate_history_text(std::string_view text, std::size_t max_chars);
+// "聊天附件：" and the images' labels ("聊天附件 1", ...; a blank one keeps its
+// number but is not named), for a prompt that carries them beside its text;
+// empty without attachments.
+std::string describe_chat_attachments(const std::vector<Attachment>& attachments);
 std::vector<agent::ContextImage> chat_attachment_context_images(const std::vector<Attachment>& attachments);
 
 // The stored blocks of a tool's result: the output text, then its images.

@@ -114,7 +114,7 @@ struct Rig {
   FakeLanguageModelServer model;
   std::string provider = "chat_runner_test";
   core::runtime::CancellationToken cancel;
-  agent::ChatToolFactories tools;
+  agent::ChatToolFactories tools;  // only fake tools
   CodexChatTurnRunner run_codex;
   std::function<void(const Value&)> on_event;
   std::mutex mutex;
@@ -430,7 +430,7 @@ TEST_F(ChatRunner, TheRepeatGuardPausesTheThirdUnchangedRoundAndTheFinalisationA
     const Value final_body = Value::parse(rig.chat_requests().back().body);
     EXPECT_FALSE(final_body.contains("tools") && !final_body["tools"].empty());
     const std::string system = final_body["messages"][0]["content"];
-    EXPECT_TRUE(system.starts_with("你是")) << system;
+    EXPECT_TRUE(system.starts_with("# 身份")) << system;
     EXPECT_NE(system.find("\n\nRUNTIME FINALIZATION: Tool use is disabled"), std::string::npos);
     EXPECT_NE(system.find("'" + c.calls.back().first + "'"), std::string::npos);
   }
@@ -496,39 +496,46 @@ TEST_F(ChatRunner, AModelThatAlwaysCallsAToolGetsFortyIterations) {
 }
 
 TEST_F(ChatRunner, TheLocalCodexRouteStoresItsReplyAndShowsItsFailure) {
-  tools = {};
-  CodexChatTurnInput handed;
-  run_codex = [&handed](CodexChatTurnInput input) -> boost::asio::awaitable<Result<CodexChatReply>> {
-    input.text_sink("par");
-    handed = input;
-    co_return CodexChatReply{.text = "", .input_tokens = 5, .output_tokens = 2, .cached_input_tokens = 0, .credits = std::nullopt};
+  std::optional<agent::codex::CodexChatTurnRequest> handed;
+  run_codex = [&handed](agent::codex::CodexChatTurnRequest request)
+      -> boost::asio::awaitable<Result<agent::codex::CodexTurnOutcome>> {
+    (*request.text_sink)("par");
+    handed = std::move(request);
+    agent::codex::CodexTurnOutcome outcome;
+    outcome.usage.input_tokens = 5;
+    outcome.usage.output_tokens = 2;
+    co_return outcome;
   };
-  ChatTurnEnvironment environment{.services = {bus, chat.sessions, chat.approvals}, .current_app_config = {},
-                                  .run_codex = run_codex, .tools = {}};
+  provider = "local_codex";
   ai::ProviderRequestSettings codex = selection();
-  codex.provider = "local_codex";
   codex.is_codex = true;
-  codex.codex_home_mode = "system";
-  ChatTurnRequest request{dir.path(), codex, "hello codex", {}, true, cancel};
-  auto outcome = runtime.spawn(run_chat_turn(environment, request)).join().value();
-  ASSERT_TRUE(outcome);
+  codex.codex_home_mode = "managed";
+  ChatTurnEnvironment environment{.services = {bus, chat.sessions, chat.approvals}, .current_app_config = {},
+                                  .run_codex = run_codex, .tools = agent::ChatToolFactories{}};
+  ChatTurnRequest request{dir.path(), codex, "hello codex", {{"image/png", "AAAA"}, {"image/png", " "}}, true, cancel};
+  ASSERT_TRUE(runtime.spawn(run_chat_turn(environment, request)).join().value());
   EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:par", "done"}));
-  EXPECT_TRUE(handed.run_id.starts_with("chat_"));
-  EXPECT_NE(handed.history_prompt.find("hello codex"), std::string::npos);
+  ASSERT_TRUE(handed);
+  EXPECT_TRUE(handed->run_id.starts_with("chat_"));
+  EXPECT_EQ(handed->home_mode, agent::codex::CodexHomeMode::managed);
+  EXPECT_EQ(handed->prompt_text, "hello codex\n\n聊天附件：聊天附件 1（image/png）");
+  EXPECT_TRUE(handed->system_prompt.starts_with("# 身份")) << handed->system_prompt;
   const ChatSession session = stored();
   EXPECT_EQ(session.messages.back().content, (std::vector<ContentBlock>{TextBlock{""}}));
+  EXPECT_EQ(session.messages.back().usage->input, 5u);
   EXPECT_FALSE(session.messages.back().usage->cache_read);
 
   Rig failing;
-  failing.run_codex = [](CodexChatTurnInput) -> boost::asio::awaitable<Result<CodexChatReply>> {
-    co_return fail(std::string("本机 Codex 执行失败"));
+  failing.run_codex = [](agent::codex::CodexChatTurnRequest) -> boost::asio::awaitable<Result<agent::codex::CodexTurnOutcome>> {
+    co_return fail(std::string(agent::codex::kCodexTurnFailed));
   };
   ChatTurnEnvironment failing_environment{.services = {failing.bus, failing.chat.sessions, failing.chat.approvals},
-                                          .current_app_config = {}, .run_codex = failing.run_codex, .tools = {}};
-  codex.endpoint = failing.model.base_url();
+                                          .current_app_config = {}, .run_codex = failing.run_codex,
+                                          .tools = agent::ChatToolFactories{}};
   ChatTurnRequest failing_request{failing.dir.path(), codex, "hi", {}, true, {}};
   ASSERT_TRUE(failing.runtime.spawn(run_chat_turn(failing_environment, failing_request)).join().value());
   EXPECT_EQ(failing.trail(), (std::vector<std::string>{"error"}));
+  EXPECT_EQ(failing.stored().messages.size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "agent/wire/tool_schema.h"
 #include "chat/cache_control.h"
 #include "chat/context_window.h"
-#include "chat/current_datetime.h"
+#include "chat/chat_tool_set.h"
 #include "chat/events.h"
 #include "chat/log_target.h"
 #include "chat/runner/reply_failure.h"
@@ -14,8 +14,10 @@
 #include "chat/runner/tools.h"
 #include "chat/session_store.h"
 #include "chat/streaming/terminal_status.h"
+#include "chat/system_prompt.h"
 #include "chat/to_wire.h"
 #include "chat/turn_events.h"
+#include "core/runtime/blocking.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
 #include "core/uuid.h"
@@ -26,16 +28,6 @@ namespace orvane::chat {
 namespace chat_turn {
 
 using orvane::json::Value;
-
-// Stands in for the chat's own system prompt until it is built.
-std::string chat_system_prompt_text(const std::filesystem::path&) {
-  return "你是 Orvane 聊天窗口中的助理。需要时使用提供的工具，回答使用用户的语言。";
-}
-
-agent::ChatToolFactories with_chat_tools(agent::ChatToolFactories tools) {
-  if (!tools.current_datetime) tools.current_datetime = [] { return make_current_datetime_tool(core::system_clock()); };
-  return tools;
-}
 
 ConvertChatMessage converter(const std::filesystem::path& config_dir) {
   return [config_dir](const ChatMessage& message, std::string_view provider) {
@@ -76,7 +68,9 @@ bool total_recall_flag(const ChatTurnEnvironment& environment) {
 
 void set_up_tools(ChatTurn& turn, const ChatTurnEnvironment& environment) {
   const std::string& model = turn.selection.model;
-  turn.registry = agent::new_chat_tool_registry(with_chat_tools(environment.tools), total_recall_flag(environment));
+  const core::Clock& clock = core::runtime::Runtime::require_current("the chat's tools").clock();
+  turn.registry = agent::new_chat_tool_registry(
+      environment.tools.value_or(chat_tool_factories(turn.services.store, clock)), total_recall_flag(environment));
   turn.registry->set_tool_output_limits(model);
   turn.tool_context = std::make_shared<agent::ToolContext>();
   turn.tool_context->data_dir = turn.config_dir;
@@ -205,7 +199,8 @@ boost::asio::awaitable<Result<void>> run_chat_turn(ChatTurnEnvironment environme
   if (auto taken = co_await take_user_message(turn, request); !taken) co_return taken;
 
   set_up_tools(turn, environment);
-  turn.system_prompt = chat_system_prompt_text(turn.config_dir);
+  auto prompt = [dir = turn.config_dir] { return join_chat_system_prompt(build_chat_system_prompt(dir, true)); };
+  turn.system_prompt = co_await core::runtime::spawn_blocking(std::move(prompt));
   if (turn.selection.is_codex) {
     co_return co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
                                             std::move(request.attachments));

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,10 @@ struct ChatTurnEnvironment {
   ChatTurnServices services;
   // A copy of the live configuration; fails when it cannot be read.
   std::function<Result<config::AppConfig>()> current_app_config;
+  // The local Codex program's turn; empty: the Codex bridge's.
   CodexChatTurnRunner run_codex;
-  // The chat's tools; a place left empty is filled with the chat's own tool where it has one.
-  agent::ChatToolFactories tools{};
+  // The chat's tools; none: the chat's own set.
+  std::optional<agent::ChatToolFactories> tools{};
 };
 
 // Whether the model is offered the Total Recall context: the feature on and

@@ -765,11 +765,6 @@ export interface LoginResult {
   user: UserProfile;
 }
 
-export interface Attachment {
-  media_type: string;
-  data_base64: string;
-}
-
 export interface CodexLoginResult {
   success: boolean;
   login_id?: string | null;
