@@ -43,7 +43,7 @@ TEST_F(Dispatch, RefusalsAndDecodingErrorsUseTheFrontEndTexts) {
       {"Quit_app", json::object(), {}, "Command Quit_app not found"},
       {"quit_app ", json::object(), {}, "Command quit_app  not found"},
       {"", json::object(), {}, "Command  not found"},
-      {"send_chat_message", json::object(), {}, "Command send_chat_message is not available yet"},
+      {"get_total_recall_stats", json::object(), {}, "Command get_total_recall_stats is not available yet"},
       {"show_notification_window", json::object(), {},
        "invalid args `notificationType` for command `show_notification_window`: command show_notification_window "
        "missing required key notificationType"},
