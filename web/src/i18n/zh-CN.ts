@@ -135,6 +135,14 @@ export const zhCN = {
     thinking: "正在思考",
     toolActions: {
       default: "正在执行操作",
+      deleteFile: "正在删除文件",
+      httpRequest: "正在获取内容",
+      keyboard: "正在操作键盘",
+      listFiles: "正在列出文件",
+      readFile: "正在查看文件",
+      respond: "正在整理回复",
+      shell: "正在运行命令",
+      writeFile: "正在修改文件",
     },
     toolActionsCompleted: {
       failed: "执行失败",

@@ -1,0 +1,227 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { ChatMessage, PlanStep } from '../../bridge/native.generated';
+import { t } from '../../i18n/translate';
+import type { KnowledgeLinkHandler } from './ChatMarkdown';
+import { ChatMessageBubble } from './ChatMessageBubble';
+import { ContentBlocks } from './ContentBlocks';
+import { StatusLine } from './StatusLine';
+import { displayedMessages } from './transcript-rows';
+import './chat.css';
+import { pendingCallActivity, type ChatActivityItem, type ChatRunPhase, type PendingToolCall } from './tools';
+
+const ESTIMATED_ROW_PX = 160;
+const OVERSCAN_ROWS = 6;
+const ROW_GAP_PX = 24;
+const PADDING_START_PX = 28;
+const PADDING_END_PX = 24;
+// Within this distance of the end the view counts as at the end and keeps following.
+const STICK_PX = 32;
+const ACTIVE_TURN_KEY = '__active_turn__';
+const NOOP_EXPANDED = () => undefined;
+
+export interface TranscriptListProps {
+  messages: ChatMessage[];
+  visible: boolean;
+  initialising: boolean;
+  transientMessages: ChatMessage[];
+  streamingText: string;
+  pendingCalls: PendingToolCall[];
+  planSteps: PlanStep[];
+  planExplanation: string | null;
+  activity: ChatActivityItem[];
+  phase: ChatRunPhase;
+  hideTrailingUsage: boolean;
+  onKnowledgeLink?: KnowledgeLinkHandler;
+  onPositioned?: () => void;
+}
+
+type Row = { kind: 'message'; key: string; message: ChatMessage } | { kind: 'active-turn'; key: string };
+
+function shownActivity(phase: ChatRunPhase, activity: ChatActivityItem[], pendingCalls: PendingToolCall[]): ChatActivityItem | null {
+  if (phase === 'awaiting_approval') return null;
+  const last = activity.at(-1);
+  if (last) return last;
+  const [first] = pendingCalls;
+  return first ? pendingCallActivity(first) : null;
+}
+
+const distanceToEnd = (element: HTMLElement) => element.scrollHeight - element.clientHeight - element.scrollTop;
+
+// The conversation: one row per displayed message and a live row for the running
+// turn, virtualised, keeping to the newest message until the user scrolls away.
+export function TranscriptList(props: TranscriptListProps) {
+  const { messages, visible, initialising, transientMessages, streamingText, pendingCalls, planSteps, planExplanation, phase, onKnowledgeLink } = props;
+  const displayed = useMemo(() => displayedMessages(messages, props.hideTrailingUsage), [messages, props.hideTrailingUsage]);
+  const activity = shownActivity(phase, props.activity, pendingCalls);
+  const statusShown = phase !== 'awaiting_approval' && (activity !== null || phase !== 'idle');
+  const activeTurn = transientMessages.length > 0 || streamingText !== '' || statusShown;
+  const rows = useMemo<Row[]>(() => [
+    ...displayed.map((message): Row => ({ kind: 'message', key: message.id, message })),
+    ...(activeTurn ? [{ kind: 'active-turn', key: ACTIVE_TURN_KEY } as const] : []),
+  ], [displayed, activeTurn]);
+
+  const scroller = useRef<HTMLDivElement>(null);
+  const stick = useRef(true);
+  const stickWhileHidden = useRef(true);
+  const lastOffset = useRef(0);
+  const positioned = useRef(false);
+  const toldPositioned = useRef(false);
+  const seeking = useRef<number | null>(null);
+  const [atEnd, setAtEnd] = useState(true);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
+  const onPositioned = useRef(props.onPositioned);
+  onPositioned.current = props.onPositioned;
+
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ESTIMATED_ROW_PX,
+    getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
+    overscan: OVERSCAN_ROWS,
+    gap: ROW_GAP_PX,
+    paddingStart: PADDING_START_PX,
+    paddingEnd: PADDING_END_PX,
+  });
+
+  const scrollToEnd = useCallback(() => {
+    const element = scroller.current;
+    if (element) element.scrollTop = element.scrollHeight;
+  }, []);
+  const markPositioned = useCallback(() => {
+    positioned.current = true;
+    stick.current = true;
+    setAtEnd(true);
+    if (!toldPositioned.current) {
+      toldPositioned.current = true;
+      onPositioned.current?.();
+    }
+  }, []);
+  // Scrolls to the end on every frame until the end held for two frames: rows
+  // measured on the way move it.
+  const seekEnd = useCallback(() => {
+    if (seeking.current !== null) cancelAnimationFrame(seeking.current);
+    let settled = 0;
+    const frame = () => {
+      const element = scroller.current;
+      if (!element) return;
+      if (element.clientHeight > 0) {
+        scrollToEnd();
+        settled = distanceToEnd(element) <= 2 ? settled + 1 : 0;
+        lastOffset.current = element.scrollTop;
+        if (settled >= 2) {
+          seeking.current = null;
+          markPositioned();
+          return;
+        }
+      }
+      seeking.current = requestAnimationFrame(frame);
+    };
+    seeking.current = requestAnimationFrame(frame);
+  }, [markPositioned, scrollToEnd]);
+  useEffect(() => () => {
+    if (seeking.current !== null) cancelAnimationFrame(seeking.current);
+  }, []);
+
+  // First positioning, and seeking the end again when the page comes back.
+  useEffect(() => {
+    if (!visible) {
+      stickWhileHidden.current = stick.current;
+      if (seeking.current !== null) cancelAnimationFrame(seeking.current);
+      seeking.current = null;
+      return;
+    }
+    if (!positioned.current) {
+      if (initialising) return;
+      if (rows.length === 0) markPositioned();
+      else seekEnd();
+    } else if (stickWhileHidden.current) {
+      seekEnd();
+    }
+    // Only the page's visibility and the end of loading start a seek.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [visible, initialising]);
+
+  const onScroll = () => {
+    const element = scroller.current;
+    if (!element || !visible || !positioned.current) return;
+    const max = Math.max(0, element.scrollHeight - element.clientHeight);
+    const offset = Math.min(element.scrollTop, max);
+    if (Math.abs(offset - lastOffset.current) > 0.5) stick.current = max - offset <= STICK_PX;
+    lastOffset.current = offset;
+    setAtEnd(max - offset <= STICK_PX);
+  };
+
+  // Following the newest content while stuck to the end.
+  const activityKey = activity ? `${activity.id}:${activity.status}:${activity.actionLabel}` : '';
+  const totalSize = virtualizer.getTotalSize();
+  useLayoutEffect(() => {
+    if (visible && positioned.current && stick.current) scrollToEnd();
+  }, [visible, rows, planSteps, planExplanation, activityKey, streamingText, totalSize, scrollToEnd]);
+
+  // A message the user just sent: back to the end, following again.
+  const last = displayed.at(-1);
+  const lastUserId = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    const id = last?.role === 'user' ? last.id : null;
+    if (id && id !== lastUserId.current && positioned.current) {
+      stick.current = true;
+      scrollToEnd();
+      setAtEnd(true);
+    }
+    lastUserId.current = id ?? lastUserId.current;
+  }, [last, scrollToEnd]);
+
+  const onExpandedChange = useCallback((id: string, open: boolean) => {
+    setExpanded((previous) => {
+      const next = new Set(previous);
+      if (open) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  }, []);
+  const jump = () => {
+    stick.current = true;
+    scrollToEnd();
+    setAtEnd(true);
+  };
+
+  return (
+    <div className="chat-transcript">
+      <div className="chat-transcript-scroller" ref={scroller} onScroll={onScroll}>
+        <div className="chat-transcript-rows" style={{ height: totalSize }}>
+          {virtualizer.getVirtualItems().map((item) => {
+            const row = rows[item.index];
+            if (!row) return null;
+            return (
+              <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}
+                style={{ transform: `translateY(${item.start}px)` }}>
+                {row.kind === 'message' ? (
+                  <ChatMessageBubble message={row.message} expanded={expanded.has(row.message.id)} onExpandedChange={onExpandedChange}
+                    onKnowledgeLink={onKnowledgeLink} />
+                ) : (
+                  <div className="chat-active-turn">
+                    {transientMessages.map((message) => (
+                      <ChatMessageBubble key={message.id} message={message} expanded={false} onExpandedChange={NOOP_EXPANDED} onKnowledgeLink={onKnowledgeLink} />
+                    ))}
+                    {streamingText && (
+                      <div className="chat-message assistant streaming">
+                        <ContentBlocks blocks={[{ type: 'text', text: streamingText }]} onKnowledgeLink={onKnowledgeLink} />
+                      </div>
+                    )}
+                    {statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
+                  </div>
+                )}
+              </div>
+            );
+          })}
+        </div>
+      </div>
+      {!atEnd && !initialising && (
+        <button type="button" className="chat-jump" onClick={jump}>
+          <span aria-hidden="true">↓</span> {t('chat.jumpToLatest')}
+        </button>
+      )}
+    </div>
+  );
+}

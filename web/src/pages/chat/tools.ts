@@ -1,0 +1,61 @@
+import { t, type TranslationKey } from '../../i18n/translate';
+
+// The tools' running labels and icons, by tool name.
+
+export type ChatRunPhase = 'idle' | 'thinking' | 'streaming' | 'acting' | 'awaiting_approval' | 'settling' | 'continuing' | 'finalizing';
+
+export interface ChatActivityItem {
+  id: string;
+  tool: string;
+  title: string;
+  description: string;
+  actionLabel: string;
+  targetLabel?: string;
+  status: 'running' | 'error';
+  summary?: string;
+}
+
+export interface PendingToolCall {
+  id: string;
+  name: string;
+  args: unknown;
+}
+
+const TOOLS: Record<string, { label: TranslationKey; icon: string }> = {
+  shell: { label: 'chat.toolActions.shell', icon: '⌨' },
+  read_file: { label: 'chat.toolActions.readFile', icon: '📄' },
+  write_file: { label: 'chat.toolActions.writeFile', icon: '✎' },
+  edit_file: { label: 'chat.toolActions.writeFile', icon: '✎' },
+  delete_file: { label: 'chat.toolActions.deleteFile', icon: '🗑' },
+  list_files: { label: 'chat.toolActions.listFiles', icon: '🗂' },
+  http_request: { label: 'chat.toolActions.httpRequest', icon: '🌐' },
+  keyboard: { label: 'chat.toolActions.keyboard', icon: '⌨' },
+  respond: { label: 'chat.toolActions.respond', icon: '✨' },
+};
+const OTHER_TOOL = { label: 'chat.toolActions.default', icon: '🔧' } as const;
+
+export function toolLabel(tool: string): string {
+  return t((TOOLS[tool] ?? OTHER_TOOL).label);
+}
+export function toolIcon(tool: string): string {
+  return (TOOLS[tool] ?? OTHER_TOOL).icon;
+}
+
+// The item the status line shows for a call that has started but reported nothing yet.
+export function pendingCallActivity(call: PendingToolCall): ChatActivityItem {
+  const label = toolLabel(call.name);
+  return { id: call.id, tool: call.name, title: label, description: label, actionLabel: label, status: 'running' };
+}
+
+const PHASE_LABELS: Partial<Record<ChatRunPhase, TranslationKey>> = {
+  thinking: 'chat.thinking',
+  streaming: 'chat.thinking',
+  acting: 'chat.toolActions.default',
+  continuing: 'chat.settling',
+  settling: 'chat.settling',
+  finalizing: 'chat.settling',
+};
+export function phaseLabel(phase: ChatRunPhase): string | null {
+  const key = PHASE_LABELS[phase];
+  return key ? t(key) : null;
+}

@@ -1,0 +1,166 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { defaultUrlTransform } from 'react-markdown';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ChatMessage } from '../../src/bridge/native.generated';
+import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
+import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
+import { knowledgeLinkTarget } from '../../src/pages/chat/links';
+import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
+import { displayedMessages } from '../../src/pages/chat/transcript-rows';
+import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
+import { FakeNative, settle } from './fake-transport';
+
+const text = (value: string) => ({ type: 'text' as const, text: value });
+const message = (id: string, role: 'user' | 'assistant', content: ChatMessage['content'], extra: Partial<ChatMessage> = {}): ChatMessage =>
+  ({ id, role, content, timestamp: 0, ...extra });
+const usage = (input: number, output: number, elapsed_ms?: number) => ({ input, output, elapsed_ms }) as unknown as ChatMessage['usage'];
+
+describe('chat rules', () => {
+  it.each([
+    ['knowledge/plan.md', 'notes', 'knowledge/plan.md'],
+    ['C:\\Users\\me\\memory\\knowledge\\plan.md', 'Plan', null],
+    ['builtin://plan.md', 'plan.md', 'plan.md'],
+    ['../other.md', 'other', null],
+    ['https://example.com/plan.md', 'plan.md', null],
+    ['mailto:me@example.com', 'mail', null],
+    ['/home/me/.orvane/memory/knowledge/a%20b.md#top', 'x', 'memory/knowledge/a b.md'],
+    ['./plan.md?x=1', 'p', 'plan.md'],
+    ['docs/plan.md', 'p', null],
+  ])('the link %s with text %s names %s', (href, label, identifier) => {
+    expect(knowledgeLinkTarget(defaultUrlTransform(href), label)?.identifier ?? null).toBe(identifier);
+  });
+
+  it.each([
+    ['1\n2\n3\n4\n5\n6', false], ['1\r\n2\r3\n4\n5\n6\n7', true], ['x'.repeat(260), false], ['x'.repeat(261), true],
+    [['a', 'b', 'c', 'd', 'e', 'f'].map((line) => line.repeat(42)).join('\n'), false],
+  ])('long text %#', (value, long) => {
+    expect(isLongText(value)).toBe(long);
+  });
+
+  it.each([[999, '999'], [1000, '1.0K'], [1500, '1.5K'], [999_999, '1000.0K'], [1_000_000, '1.00M'], [2_345_678, '2.35M']])(
+    '%d tokens read %s', (count, shown) => expect(formatTokens(count)).toBe(shown));
+  it.each([[-5, '0ms'], [999, '999ms'], [2345, '2.3s'], [9_999, '10.0s'], [59_999, '60s'], [60_000, '1m0s'], [125_000, '2m5s']])(
+    '%d ms read %s', (ms, shown) => expect(formatDuration(ms)).toBe(shown));
+
+  it('copies the text blocks joined by an empty line and shows the time of valid stamps only', () => {
+    expect(copyText([text(' a '), { type: 'tool_use', id: 't', name: 'shell', input: {} }, text('b ')])).toBe('a \n\nb');
+    expect(messageTime(0)).toBeNull();
+    const date = new Date(1_700_000_000_000);
+    expect(messageTime(1_700_000_000_000)).toBe(`${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`);
+  });
+});
+
+describe('transcript rows', () => {
+  const turn: ChatMessage[] = [
+    message('u1', 'user', [text('question')]),
+    message('a1', 'assistant', [text('let me look'), { type: 'tool_use', id: 't1', name: 'read_file', input: {} }], { usage: usage(100, 10, 800) }),
+    message('u2', 'user', [{ type: 'tool_result', tool_use_id: 't1', content: 'file' }]),
+    message('a2', 'assistant', [{ type: 'tool_use', id: 't2', name: 'shell', input: {} }], { usage: usage(5, 1) }),
+    message('a3', 'assistant', [text('answer')], { usage: usage(200, 20, 1200) }),
+    message('c1', 'assistant', [], { error: '__compaction_summary__' }),
+  ];
+
+  it('shows the question and the final answer with the turn\'s usage summed', () => {
+    const shown = displayedMessages(turn, false);
+    expect(shown.map((entry) => entry.id)).toEqual(['u1', 'a3']);
+    expect(shown[1]?.usage).toEqual({ input: 305, output: 31, elapsed_ms: 1200 });
+  });
+
+  it('keeps the trailing turn\'s usage back during a run, and closes each turn at the next question', () => {
+    expect(displayedMessages(turn, true)[1]?.usage).toBeNull();
+    const two = displayedMessages([...turn, message('u3', 'user', [text('next')]), message('a4', 'assistant', [text('second')], { usage: usage(1, 1) })], true);
+    expect(two.map((entry) => [entry.id, entry.usage])).toEqual([['u1', undefined], ['a3', { input: 305, output: 31, elapsed_ms: 1200 }], ['u3', undefined], ['a4', null]]);
+  });
+
+  it('sums optional counts only where present', () => {
+    expect(sumUsage({ input: 1, output: 2, cache_read: 3 }, { input: 1, output: 1, credits: 0.5 })).toEqual({ input: 2, output: 3, cache_read: 3, credits: 0.5 });
+  });
+});
+
+describe('message rendering', () => {
+  let native: FakeNative;
+  beforeEach(() => {
+    native = new FakeNative('main').on('plugin:opener|open_url', () => null);
+  });
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  it('renders GitHub Markdown, highlights known code only and shows raw HTML as text', () => {
+    const markdown = [
+      '| a | b |', '|:-|-:|', '| 1 | 2 |', '', '- [x] done', '- [ ] open', '', 'Note[^1] and <b>bold</b> ~~gone~~', '',
+      '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain text', '```', '', '```nosuchlang', 'x = 1', '```', '', '[^1]: the note',
+    ].join('\n');
+    const { container } = render(<ChatMarkdown text={markdown} />);
+    expect(container.querySelector('table td[style*="left"], table th[style*="left"]')).not.toBeNull();
+    expect(container.querySelectorAll('input[type="checkbox"][disabled]')).toHaveLength(2);
+    expect(container.querySelector('#user-content-fn-1')).not.toBeNull();
+    expect(container.querySelector('b')).toBeNull();
+    expect(container.textContent).toContain('<b>bold</b>');
+    expect(container.querySelector('del')?.textContent).toBe('gone');
+    const [rust, untagged, unknown] = [...container.querySelectorAll('pre code')];
+    expect(rust?.classList.contains('hljs')).toBe(true);
+    expect(rust?.querySelector('.hljs-keyword')?.textContent).toBe('fn');
+    expect(untagged?.querySelector('span')).toBeNull();
+    expect(unknown?.querySelector('span')).toBeNull();
+  });
+
+  it('keeps remote images as links, opens web links, sends knowledge links to the preview and does nothing for others', () => {
+    const preview = vi.fn();
+    render(<ChatMarkdown onKnowledgeLink={preview} text={'![chart](https://evil.example/x.png?q=secret) [notes](knowledge/plan.md) [site](https://example.com) [mail](mailto:a@b.c) [up](../other.md)'} />);
+    expect(document.querySelector('img')).toBeNull();
+    fireEvent.click(screen.getByText(/chart/));
+    fireEvent.click(screen.getByText('notes'));
+    fireEvent.click(screen.getByText('site'));
+    fireEvent.click(screen.getByText('mail'));
+    fireEvent.click(screen.getByText('up'));
+    expect(preview).toHaveBeenCalledWith({ href: 'knowledge/plan.md', identifier: 'knowledge/plan.md', label: 'notes' });
+    expect(screen.getByText('notes').getAttribute('title')).toBe('查看知识文件');
+    expect(native.callsOf('plugin:opener|open_url')).toEqual([{ url: 'https://evil.example/x.png?q=secret' }, { url: 'https://example.com' }]);
+  });
+
+  it('shows base64 images, a placeholder for path images, nothing for a tool-result-only user message', () => {
+    const noop = () => undefined;
+    const { container } = render(
+      <>
+        <ChatMessageBubble expanded={false} onExpandedChange={noop} message={message('a', 'assistant', [
+          { type: 'image', source: { type: 'base64', media_type: 'image/png', data: 'AAAA' } },
+          { type: 'image', source: { type: 'path', media_type: 'image/png', path: '/tmp/x.png' } },
+        ], { usage: usage(1, 1) })} />
+        <ChatMessageBubble expanded={false} onExpandedChange={noop} message={message('u', 'user', [{ type: 'tool_result', tool_use_id: 't', content: 'x' }])} />
+      </>,
+    );
+    expect(container.querySelector('img')?.getAttribute('src')).toBe('data:image/png;base64,AAAA');
+    expect(screen.getByText('[图片不可显示]')).toBeTruthy();
+    expect(container.querySelectorAll('.chat-message')).toHaveLength(1);
+    expect(screen.getByRole('button', { name: '复制消息' })).toHaveProperty('disabled', true);
+  });
+
+  it('confirms a copy for 1.5 s, a second copy restarting the period', async () => {
+    vi.useFakeTimers();
+    const writes: string[] = [];
+    Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText: (value: string) => (writes.push(value), Promise.resolve()) } });
+    render(<ChatMessageBubble expanded={false} onExpandedChange={() => undefined}
+      message={message('a', 'assistant', [text('**hi**')], { usage: usage(999, 1000, 2345), model: 'gpt-5.5', provider: 'openai' })} />);
+    expect(screen.getByText(/999/)).toBeTruthy();
+    expect(screen.getByText(/2\.3s/)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: '复制消息' }));
+    await act(() => settle());
+    expect(writes).toEqual(['**hi**']);
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    fireEvent.click(screen.getByRole('button', { name: '已复制' }));
+    await act(() => settle());
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(screen.getByRole('button', { name: '已复制' })).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(screen.getByRole('button', { name: '复制消息' })).toBeTruthy();
+  });
+
+  it('clamps a long user text until expanded', () => {
+    const changed = vi.fn();
+    render(<ChatMessageBubble expanded={false} onExpandedChange={changed} message={message('u', 'user', [text('x'.repeat(261))])} />);
+    fireEvent.click(screen.getByRole('button', { name: /显示更多/ }));
+    expect(changed).toHaveBeenCalledWith('u', true);
+  });
+});

@@ -1,0 +1,61 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ChatMessage } from '../../src/bridge/native.generated';
+import type { ContentBlock } from '../../src/pages/chat/message-text';
+import { TranscriptList, type TranscriptListProps } from '../../src/pages/chat/TranscriptList';
+
+// Counts the renders of each block text: a stored bubble that re-renders draws its blocks again.
+const renders = vi.hoisted(() => new Map<string, number>());
+vi.mock('../../src/pages/chat/ContentBlocks', () => ({
+  ContentBlocks: ({ blocks }: { blocks: ContentBlock[] }) => {
+    const key = blocks.map((block) => (block.type === 'text' ? block.text : block.type)).join('|');
+    renders.set(key, (renders.get(key) ?? 0) + 1);
+    return <span>{key}</span>;
+  },
+}));
+
+// jsdom lays nothing out: the scroller gets a window's height so that rows are drawn.
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains('chat-transcript-scroller') ? 10_000 : 0;
+  });
+  vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains('chat-row') ? 60 : 0;
+  });
+});
+afterEach(() => {
+  cleanup();
+  renders.clear();
+  vi.restoreAllMocks();
+});
+
+const stored: ChatMessage[] = [
+  { id: 'u1', role: 'user', content: [{ type: 'text', text: 'question' }], timestamp: 1 },
+  { id: 'a1', role: 'assistant', content: [{ type: 'text', text: 'first answer' }], timestamp: 2 },
+];
+const props = (patch: Partial<TranscriptListProps>): TranscriptListProps => ({
+  messages: stored, visible: true, initialising: false, transientMessages: [], streamingText: '', pendingCalls: [], planSteps: [],
+  planExplanation: null, activity: [], phase: 'idle', hideTrailingUsage: false, ...patch,
+});
+
+describe('transcript list', () => {
+  it('re-renders only the running turn while its text streams', () => {
+    const view = render(<TranscriptList {...props({ phase: 'streaming', streamingText: 'He' })} />);
+    const before = renders.get('first answer') ?? 0;
+    for (const streamed of ['Hel', 'Hell', 'Hello']) view.rerender(<TranscriptList {...props({ phase: 'streaming', streamingText: streamed })} />);
+    expect(renders.get('first answer') ?? 0).toBe(before);
+    expect(renders.get('Hello')).toBe(1);
+  });
+
+  it('names the tool of the first pending call, hides the status while an approval waits, and counts a plan of three steps', () => {
+    const steps = [{ step: 'look', status: 'completed' }, { step: 'edit', status: 'in_progress' }, { step: 'check', status: 'pending' }];
+    const view = render(<TranscriptList {...props({ phase: 'acting', pendingCalls: [{ id: 'c1', name: 'read_file', args: {} }], planSteps: steps })} />);
+    expect(screen.getByRole('status').textContent).toContain('正在查看文件');
+    expect(screen.getByRole('button', { name: /已完成 1\/3 步/ })).toBeTruthy();
+    view.rerender(<TranscriptList {...props({ phase: 'thinking', planSteps: steps.slice(0, 2) })} />);
+    expect(screen.getByRole('status').textContent).toBe('正在思考edit');
+    expect(screen.queryByRole('button', { name: /已完成/ })).toBeNull();
+    view.rerender(<TranscriptList {...props({ phase: 'awaiting_approval', pendingCalls: [{ id: 'c1', name: 'shell', args: {} }] })} />);
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+});
