@@ -139,6 +139,16 @@ TEST(ChatToolSet, OffersItsToolsInOrderAndLimitsEachTurnsCalls) {
   EXPECT_THAT(names(*turn), ::testing::Not(::testing::Contains("total_recall_context")));
   EXPECT_EQ(names(*turn)[0], "current_datetime");
   EXPECT_EQ(names(*turn)[1], "conversation_message_time");
+  // The tools this build has, in the order of the chat's table.
+  const std::vector<std::string> table{"current_datetime", "conversation_message_time", "read_file", "list_files",
+                                       "total_recall_context", "plan", "write_file", "edit_file", "delete_file",
+                                       "clipboard", "shell", "http_request", "open_url"};
+  const std::vector<std::string> offered = names(*turn);
+  std::vector<std::string> in_table_order;
+  for (const std::string& name : table) {
+    if (std::ranges::find(offered, name) != offered.end()) in_table_order.push_back(name);
+  }
+  EXPECT_EQ(offered, in_table_order);
   EXPECT_EQ(turn->max_output_chars(), 16000u);
   EXPECT_EQ(turn->read_file_max_output_chars(), 24000u);
 
