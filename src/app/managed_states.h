@@ -16,6 +16,9 @@ struct ChatServices;
 namespace orvane::screenshot {
 class CaptureFacility;
 }
+namespace orvane::agent {
+class ScreenshotSlot;
+}
 namespace orvane::app::startup {
 struct StartupConfigReady;
 struct PendingUpdate;
@@ -68,9 +71,12 @@ struct ManagedStates {
   Managed<chat::ChatServices> chat;
   // The desktop's screen capture (one that always fails on a desktop without X).
   Managed<screenshot::CaptureFacility> capture;
+  // The voice assistant's recording-start screenshot, until its run takes it.
+  Managed<agent::ScreenshotSlot> screenshot_prefetch;
 
   // Empties the slots, the last declared first.
   void clear() {
+    (void)screenshot_prefetch.take();
     (void)capture.take();
     (void)chat.take();
     (void)input.take();

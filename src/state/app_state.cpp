@@ -81,7 +81,6 @@ std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   state->agent_running = cell<config::Flag>(false);
   state->pending_assistant_record_id = cell<config::Slot<std::string>>();
   state->pending_voice_input_record_id = cell<config::Slot<std::string>>();
-  state->screenshot_prefetch_task = cell<config::Slot<BackgroundTask>>();
   state->active_learning_runs = cell<config::Locked<std::set<std::string>>>();
   state->captured_samples = cell<config::Locked<std::vector<std::int16_t>>>();
   state->processing_trigger_source = cell<config::Slot<std::string>>();

@@ -119,7 +119,6 @@ struct AppState {
   std::shared_ptr<config::Flag> agent_running;  // a voice-assistant agent run is under way
   std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id;
   std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id;
-  std::shared_ptr<config::Slot<BackgroundTask>> screenshot_prefetch_task;
   std::shared_ptr<config::Locked<std::set<std::string>>> active_learning_runs;
   std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples;
   std::shared_ptr<config::Slot<std::string>> processing_trigger_source;

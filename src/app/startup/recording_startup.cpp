@@ -2,6 +2,7 @@
 
 #include "agent/events.h"
 #include "agent/log_target.h"
+#include "agent/screenshot_slot.h"
 #include "core/runtime/awaitable_flag.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
@@ -12,6 +13,7 @@
 #include "app/windows/shell_recording_ui.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
+#include "core/config_dir.h"
 #include "memory/dictation_memory.h"
 #include "net/warmup.h"
 #include "log/log.h"
@@ -65,12 +67,28 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     return app::build_correction_context(config, skills::cached_skills(*state_), trigger_source);
   }
 
-  // A new start drops the prefetch of the one before it.
-  void start_screenshot_prefetch(std::string, bool, std::optional<input::FocusInfo>) override {
+  // A new start drops the prefetch of the one before it; only the
+  // assistant's starts capture, while the user is still speaking.
+  void start_screenshot_prefetch(std::string trigger_source, bool use_screenshot,
+                                 std::optional<input::FocusInfo> focus) override {
     abort_screenshot_prefetch();
+    if (!use_screenshot || !recording::is_assistant_trigger_source(trigger_source)) return;
+    auto slot = app_.states.screenshot_prefetch.get();
+    auto capture = app_.states.capture.get();
+    if (!slot || !capture) return;
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) {
+      log::warn(agent::kLogTarget, "[AI Chat] Recording-start screenshot prefetch skipped: {}", config_dir.error());
+      return;
+    }
+    log::info(agent::kLogTarget, "[AI Chat] Recording-start screenshot prefetch started");
+    slot->put(agent::spawn_agent_screenshot_task(app_.runtime, std::move(capture), std::move(*config_dir),
+                                                 std::move(focus)));
   }
   void abort_screenshot_prefetch() override {
-    if (auto prefetch = state_->screenshot_prefetch_task->take()) prefetch->abort();
+    if (auto slot = app_.states.screenshot_prefetch.get()) {
+      if (auto prefetch = slot->take()) prefetch->abort();
+    }
   }
   void request_agent_cancel(std::string_view reason) override {
     state_->agent_cancel_flag->store(true);

@@ -24,6 +24,7 @@
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
 #include "chat/chat_services.h"
+#include "agent/screenshot_slot.h"
 #include "screenshot/capture_facility.h"
 #include "config/app_config.h"
 #include "config/store/config_file_state.h"
@@ -205,6 +206,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   start_memory(app);
   app.states.chat.manage(std::make_shared<chat::ChatServices>());
   app.states.capture.manage(services.desktop.open_capture());
+  app.states.screenshot_prefetch.manage(std::make_shared<agent::ScreenshotSlot>());
 
   // The windows, hidden (see setup_app.h for why they come this late).
   if (auto created = services.create_windows(); !created) return fail(created.error());
