@@ -135,7 +135,11 @@ bool timers_armed(core::runtime::Runtime& runtime, std::size_t count) {
 }
 
 TEST_F(ChatRunner, AStreamedReplyShowsReasoningThenTextOnceEachAndIsStoredWithItsUsage) {
-  model.stream(LmWire::chat_completions, text_stream("你好", "0123456789"));
+  Script script = text_stream("你好", "0123456789");
+  const std::string first_event = test::format_sse_event({script.events[0]});
+  const std::size_t in_the_han = first_event.size() + test::format_sse_event({script.events[1]}).find("你") + 1;
+  script.split_at = {1, 7, first_event.size() - 1, in_the_han, in_the_han + 1};  // inside lines, the blank line and a character
+  model.stream(LmWire::chat_completions, script);
   ASSERT_TRUE(send("hi"));
   // The usage chunk repeats the snapshot: no second delta.
   EXPECT_EQ(trail(), (std::vector<std::string>{"reasoning_delta:10", "assistant_delta:你好", "done"}));

@@ -5,9 +5,16 @@
 // way the chat runner expects.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
+#include "agent/llm_client/llm_request.h"
 #include "chat/streaming/chat_stream.h"
 #include "core/runtime/runtime.h"
+#include "support/fake_language_model_server.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
+#include "support/model_peers.h"
 #include "support/runtime_options.h"
 
 namespace orvane::chat {
@@ -87,6 +94,112 @@ TEST_F(ChatStream, AStopWhileTheServerHoldsTheStreamEndsItAtOnce) {
   auto task = runtime.spawn(stream_chat_turn(request(), stop, std::move(observer)));
   EXPECT_EQ(std::move(task).join().value().error(), "cancelled");
   server.release();
+}
+
+// The waits' limits on the runtime's virtual clock: the scripted server
+// sends at once, the test moves the clock.
+struct ChatStreamLimits : ChatStream {
+  using Script = test::FakeLanguageModelServer::StreamScript;
+  agent::LlmRequest fake_request() {
+    agent::LlmRequest out = request();
+    out.base_url = model.base_url();
+    return out;
+  }
+  // Waits (in real time, for the workers) until a timer is armed.
+  bool a_wait_is_armed() {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (clock_runtime.virtual_timers()->armed() == 0) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  test::FakeLanguageModelServer model;
+  core::runtime::Runtime clock_runtime{{.worker_threads = 2, .virtual_time = true}};
+};
+
+TEST_F(ChatStreamLimits, AStreamThatKeepsDeliveringOutlastsTheLimit) {
+  Script script;
+  std::string whole;
+  for (int i = 0; i < 199; ++i) {
+    script.events.push_back(R"({"choices":[{"index":0,"delta":{"content":"x"}}]})");
+    whole += "x";
+  }
+  script.events.push_back(R"({"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]})");
+  model.stream(test::LmWire::chat_completions, script);
+  int snapshots = 0;
+  StreamObserver observer = [this, &snapshots](const StreamSnapshot&) -> boost::asio::awaitable<Result<void>> {
+    ++snapshots;
+    clock_runtime.advance(750ms);  // 150 s in all, never two minutes between two chunks
+    co_return Result<void>();
+  };
+  auto task = clock_runtime.spawn(stream_chat_turn(fake_request(), {}, std::move(observer)));
+  auto answer = std::move(task).join().value();
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(answer->body["choices"][0]["message"]["content"], whole);
+  EXPECT_EQ(snapshots, 199);
+}
+
+TEST_F(ChatStreamLimits, ASilenceLongerThanTheLimitEndsTheRead) {
+  for (const auto silence : {119s, 121s}) {
+    test::FakeLanguageModelServer server;
+    Script script{test::FakeLanguageModelServer::chat_completions_events("first")};
+    script.hold_at = 1;
+    server.stream(test::LmWire::chat_completions, script);
+    agent::LlmRequest req = request();
+    req.base_url = server.base_url();
+    std::promise<void> first;
+    StreamObserver observer = [&first](const StreamSnapshot& snapshot) -> boost::asio::awaitable<Result<void>> {
+      if (snapshot.text == "first") first.set_value();
+      co_return Result<void>();
+    };
+    auto task = clock_runtime.spawn(stream_chat_turn(std::move(req), {}, std::move(observer)));
+    first.get_future().wait();
+    ASSERT_TRUE(a_wait_is_armed());
+    clock_runtime.advance(silence);
+    server.http().release();
+    auto answer = std::move(task).join().value();
+    if (silence < kChatStreamWaitLimit) {
+      EXPECT_TRUE(answer) << answer.error();
+    } else {
+      EXPECT_EQ(answer.error(), "Chat streaming read failed: no answer within 120 s");
+    }
+  }
+}
+
+// aimock streams a call in both streamed formats; each assembles into the
+// call its non-streamed answer gives.
+TEST(ChatStreamPeer, StreamedCallsAssembleIntoTheNonStreamedCall) {
+  const test::ModelPeer peer = test::ModelPeer::aimock(test::fixture_path("peers/aimock_chat"));
+  ASSERT_TRUE(peer.started()) << peer.log();
+  core::runtime::Runtime runtime{test::two_workers()};
+  const std::vector<Value> messages{Value{{"role", "user"}, {"content", "read my notes"}}};
+  const std::vector<Value> tools{Value::parse(
+      R"({"type":"function","function":{"name":"read_file","description":"reads","parameters":{"type":"object"}}})")};
+  for (const char* provider : {"deepseek", "openai"}) {
+    SCOPED_TRACE(provider);
+    agent::LlmRequest req{.messages = messages, .tool_definitions = tools, .base_url = peer.base_url() + "/v1",
+                          .model = "gpt-test", .provider = provider, .api_key = "sk-test"};
+    StreamObserver observer = [](const StreamSnapshot&) -> boost::asio::awaitable<Result<void>> { co_return Result<void>(); };
+    auto streamed = runtime.spawn(stream_chat_turn(req, {}, std::move(observer))).join().value();
+    ASSERT_TRUE(streamed) << streamed.error();
+    auto plain = runtime.spawn(agent::send_llm_request(nullptr, req)).join().value();
+    ASSERT_TRUE(plain) << plain.error();
+    const auto streamed_calls = agent::parse_tool_calls(*streamed);
+    const auto plain_calls = agent::parse_tool_calls(*plain);
+    ASSERT_EQ(streamed_calls.size(), 1u);
+    ASSERT_EQ(plain_calls.size(), 1u);
+    EXPECT_EQ(streamed_calls[0].id, "call_read");
+    EXPECT_EQ(streamed_calls[0].id, plain_calls[0].id);
+    EXPECT_EQ(streamed_calls[0].name, plain_calls[0].name);
+    EXPECT_EQ(streamed_calls[0].arguments, Value::parse(R"({"path":"notes.md"})"));
+    EXPECT_EQ(streamed_calls[0].arguments, plain_calls[0].arguments);
+  }
+  const Value journal = Value::parse(peer.journal());
+  ASSERT_EQ(journal.size(), 4u);
+  EXPECT_EQ(journal[0]["body"]["stream"], true);
+  EXPECT_EQ(journal[2]["path"], "/v1/responses");
+  EXPECT_EQ(journal[2]["body"]["stream"], true);
 }
 
 }  // namespace
