@@ -173,6 +173,27 @@ TEST_F(SendChat, OneChatRunsAtATimeAndAStopEndsItWithNull) {
   EXPECT_FALSE(chat->running.busy_message());
 }
 
+TEST_F(SendChat, AStopWhileAToolWaitsAnswersItsCallAsCancelled) {
+  const test::ModelPeer peer = test::ModelPeer::aimock(test::fixture_path("peers/aimock_chat"));
+  ASSERT_TRUE(peer.started()) << peer.log();
+  choose("openai_compatible", peer.base_url() + "/v1");
+  std::promise<void> asked;
+  on_event = [&asked](const Json& event) {
+    if (event["type"] == "approval_requested") asked.set_value();
+  };
+  auto sending = std::async(std::launch::async, [this] { return send(message("write a note")); });
+  asked.get_future().wait();
+  EXPECT_EQ(app.invoke("stop_chat_message").value(), Json(true));
+  EXPECT_EQ(sending.get().value(), Json(nullptr));
+  EXPECT_EQ(count("cancelled"), 1u);
+  EXPECT_EQ(count("tool_result"), 0u);
+  const Json session = stored();
+  EXPECT_EQ(shape(session), "user(text )assistant(tool_use )user(tool_result )");
+  EXPECT_EQ(session["messages"][2]["content"][0]["content"], "[Tool execution cancelled by user]");
+  EXPECT_FALSE(chat->approvals.is_pending());
+  EXPECT_FALSE(fs::exists("/tmp/orvane-chat-never-written.txt"));
+}
+
 TEST_F(SendChat, TooManyOrTooLargeImagesChangeNothing) {
   FakeLanguageModelServer model;
   choose("openai_compatible", model.base_url());
