@@ -140,14 +140,6 @@ inline CodexRunState run_state(const std::filesystem::path& config_dir, RunEvent
   for (auto& tool : tools) state.tool_registry->register_agent_tool(std::move(tool));
   state.tool_context = std::make_shared<ToolContext>();
   state.tool_context->data_dir = config_dir;
-  // The respond tool's reading, as the agent loop gives it: the mode and the text.
-  state.interpret_respond = [](const json::Value& arguments, const VisibleActionTracker&,
-                               const ToolContext&) -> Result<FinalDelivery> {
-    const std::string mode = arguments.value("mode", "paste_at_cursor");
-    if (mode == "broken") return fail("unknown respond mode: broken");
-    return FinalDelivery{arguments.value("text", ""), std::nullopt,
-                         mode == "notify" ? RespondOutputMode::notify : RespondOutputMode::paste_at_cursor};
-  };
   return state;
 }
 

@@ -50,7 +50,6 @@ struct ChatTurnFixture : ::testing::Test {
                                 .run_id = new_codex_chat_run_id(),
                                 .text_sink = nullptr,
                                 .request_approval = {},
-                                .interpret_respond = {},
                                 .tool_executions = &tool_executions,
                                 .codex_events = &codex_events,
                                 .probe_limit = 5s};

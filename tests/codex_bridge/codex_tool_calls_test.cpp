@@ -59,9 +59,9 @@ TEST_F(ToolCalls, RespondIsKeptWithoutTheRegistry) {
   handle(runtime, state, call_params("respond", R"({"text":"two"})"));
   ASSERT_TRUE(state.final_delivery.has_value());
   EXPECT_EQ(state.final_delivery->text, "two");
-  EXPECT_EQ(state.final_delivery->output_mode, RespondOutputMode::paste_at_cursor);
+  EXPECT_EQ(state.final_delivery->mode, RespondOutputMode::paste_at_cursor);
   const json::Value broken = handle(runtime, state, call_params("respond", R"({"mode":"broken"})"));
-  EXPECT_EQ(broken, codex_text_tool_response("Error: unknown respond mode: broken", false));
+  EXPECT_EQ(broken, codex_text_tool_response("Error: Unknown respond mode: broken", false));
   EXPECT_EQ(state.final_delivery->text, "two");
   EXPECT_EQ(events.agent_types(), (std::vector<std::string>{"tool_activity", "status_change", "tool_result",
                                                             "tool_activity", "status_change", "tool_result",
@@ -256,7 +256,7 @@ TEST(ToolActivitySummary, OnlyVisibleCallsSpeak) {
     auto summary = tool_activity_summary(row.tool, json::parse(row.arguments).value(), row.output);
     EXPECT_EQ(summary ? std::optional<std::string>(summary->text) : std::nullopt, row.summary) << row.tool;
     if (summary) {
-      EXPECT_EQ(summary->output_mode, RespondOutputMode::notify);
+      EXPECT_EQ(summary->mode, RespondOutputMode::notify);
     }
   }
 }

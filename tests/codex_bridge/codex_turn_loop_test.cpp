@@ -66,7 +66,7 @@ TEST(CodexTurnLoop, ChoosesTheReply) {
     state.visible_actions.visible_text_actions = 1;
   };
   const auto blank_respond = [](CodexRunState& state, CodexAppServer&) {
-    state.final_delivery = FinalDelivery{"  ", std::nullopt, RespondOutputMode::notify};
+    state.final_delivery = RespondDelivery{RespondOutputMode::notify, "  ", std::nullopt};
   };
   const Row rows[] = {
       {"held-back lines come first",
@@ -96,13 +96,13 @@ TEST(CodexTurnLoop, ChoosesTheReply) {
       {"a blank respond with a bundle wins",
        say({delta("a", "answer"), completed()}),
        [](CodexRunState& state, CodexAppServer&) {
-         state.final_delivery = FinalDelivery{"  bundled  ", ReplyBundle{}, RespondOutputMode::reply_bundle};
+         state.final_delivery = RespondDelivery{RespondOutputMode::reply_bundle, "  bundled  ", ReplyBundle{}};
        },
        Reply{"bundled", RespondOutputMode::reply_bundle}},
       {"the tool summary when nothing else speaks",
        say({completed()}),
        [](CodexRunState& state, CodexAppServer&) {
-         state.fallback_reply = FinalDelivery{" 已完成：ok ", std::nullopt, RespondOutputMode::notify};
+         state.fallback_reply = RespondDelivery{RespondOutputMode::notify, " 已完成：ok ", std::nullopt};
        },
        Reply{" 已完成：ok ", RespondOutputMode::notify}},
       {"nothing to deliver", say({completed()}), {}, std::string(kCodexNoReplyText)},

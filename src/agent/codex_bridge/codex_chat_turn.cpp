@@ -49,7 +49,6 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> run_codex_chat_turn(CodexChatTu
   state.tool_registry = request.tool_registry;
   state.tool_context = request.tool_context;
   state.request_approval = std::move(request.request_approval);
-  state.interpret_respond = std::move(request.interpret_respond);
 
   CodexTurnRequest turn{.mode = CodexAccessMode::tools_only,
                         .working_dir = working_dir,

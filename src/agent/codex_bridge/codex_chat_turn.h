@@ -42,7 +42,6 @@ struct CodexChatTurnRequest {
   std::string run_id;  // "chat_" and a version 4 UUID
   CodexTextSink text_sink;
   CodexApprovalRequester request_approval;  // the chat's approval panel
-  CodexRespondInterpreter interpret_respond;
   // The chat's record lists, borrowed for the turn; this turn's records are appended.
   std::vector<ToolExecutionTrace>* tool_executions = nullptr;
   std::vector<LocalCodexTraceEvent>* codex_events = nullptr;

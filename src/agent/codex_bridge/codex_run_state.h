@@ -19,6 +19,7 @@
 #include "agent/reply_checks/reply_bundle.h"
 #include "agent/reply_checks/visible_actions.h"
 #include "agent/run_records.h"
+#include "agent/steering_tools.h"
 #include "agent/tool_context.h"
 #include "core/result.h"
 #include "json/value.h"
@@ -28,13 +29,6 @@ class ToolRegistry;
 }
 
 namespace orvane::agent::codex {
-
-// The reply a run delivers, as the respond tool or a tool summary set it.
-struct FinalDelivery {
-  std::string text;
-  std::optional<ReplyBundle> bundle;
-  RespondOutputMode output_mode = RespondOutputMode::paste_at_cursor;
-};
 
 // One image Codex generated, kept as a copy in the application's tmp folder.
 struct GeneratedImageInfo {
@@ -57,11 +51,6 @@ using CodexTextSink = std::shared_ptr<std::function<void(std::string)>>;
 using CodexApprovalRequester = std::function<boost::asio::awaitable<Result<bool>>(std::string tool_call_id,
                                                                                   DestructiveOperation operation)>;
 
-// Reads the respond tool's arguments into the delivery, or the error text the model is given.
-using CodexRespondInterpreter =
-    std::function<Result<FinalDelivery>(const json::Value& arguments, const VisibleActionTracker& visible_actions,
-                                        const ToolContext& context)>;
-
 struct CodexRunState {
   core::EventBus* events = nullptr;  // "agent-event" and the approval events; null: nobody listens
   AgentProfile profile = AgentProfile::voice_assistant;
@@ -69,15 +58,14 @@ struct CodexRunState {
   std::shared_ptr<ToolRegistry> tool_registry;
   std::shared_ptr<ToolContext> tool_context;  // its data_dir is the configuration directory
   CodexApprovalRequester request_approval;    // empty: no approval can be shown
-  CodexRespondInterpreter interpret_respond;
 
   SessionUsage usage;
   std::vector<std::string> screenshot_paths;  // reported by tools, each once
   VisibleActionTracker visible_actions;
   std::vector<ToolExecutionTrace> tool_executions;
   std::vector<LocalCodexTraceEvent> codex_events;
-  std::optional<FinalDelivery> final_delivery;  // set by the respond tool
-  std::optional<FinalDelivery> fallback_reply;  // the summary of the last visible tool call
+  std::optional<RespondDelivery> final_delivery;  // set by the respond tool
+  std::optional<RespondDelivery> fallback_reply;  // the summary of the last visible tool call
 };
 
 struct CodexTurnOutcome {

@@ -114,25 +114,22 @@ json::Value report_success(CodexRunState& state, const DynamicToolCall& call, co
   return answer;
 }
 
-json::Value answer_respond(CodexRunState& state, const DynamicToolCall& call) {
+boost::asio::awaitable<json::Value> answer_respond(CodexRunState& state, const DynamicToolCall& call) {
   const Instant start = now();
-  auto delivery = state.interpret_respond
-                      ? state.interpret_respond(call.arguments, state.visible_actions, *state.tool_context)
-                      : Result<FinalDelivery>(fail("respond is not available in this run"));
+  auto delivery = co_await interpret_respond_call(call.arguments, state.visible_actions, state.tool_context);
   state.usage.tool_calls += 1;
   if (!delivery) {
     state.tool_executions.push_back(tool_error_execution_trace(std::nullopt, trace_call(call), delivery.error()));
     emit_codex_agent_event(state, ToolErrorEvent{call.call_id, delivery.error()});
-    return codex_text_tool_response("Error: " + delivery.error(), false);
+    co_return codex_text_tool_response("Error: " + delivery.error(), false);
   }
-  state.tool_executions.push_back(
-      respond_execution_trace(std::nullopt, trace_call(call), delivery->output_mode, delivery->text));
+  state.tool_executions.push_back(respond_execution_trace(std::nullopt, trace_call(call), delivery->mode, delivery->text));
   state.final_delivery = std::move(*delivery);
   emit_codex_agent_event(state, ToolResultEvent{call.call_id, "respond", "响应已接收", false, 0});
   json::Value answer = codex_text_tool_response(kCodexRespondAccepted, true);
   const json::Value params = call_params(call);
   push_codex_trace_event(state.codex_events, "item/tool/call", "client_response", millis_since(start), &params, &answer);
-  return answer;
+  co_return answer;
 }
 
 json::Value refuse(CodexRunState& state, std::string_view text) {
@@ -163,7 +160,7 @@ boost::asio::awaitable<json::Value> handle_codex_server_request(CodexRunState& s
   if (call->thread_id != thread_id || call->turn_id != turn_id) co_return refuse(state, kOtherTurn);
   if (state.events) summarize_tool_call(*state.events, call->call_id, call->tool, call->arguments, state.profile, state.run_id);
   emit_codex_agent_event(state, StatusChangeEvent{SessionStatus::tool_running});
-  if (call->tool == "respond") co_return answer_respond(state, *call);
+  if (call->tool == "respond") co_return co_await answer_respond(state, *call);
 
   const Instant start = now();
   ToolOutcome outcome = co_await run_tool(state, call->tool, call->arguments);
@@ -195,7 +192,7 @@ json::Value tool_result_content_items(const ToolResult& output) {
   return items;
 }
 
-std::optional<FinalDelivery> tool_activity_summary(std::string_view tool, const json::Value& arguments,
+std::optional<RespondDelivery> tool_activity_summary(std::string_view tool, const json::Value& arguments,
                                                    const ToolResult& output) {
   const bool summarised =
       std::ranges::find(codex_tool_calls::kSummarisedTools, tool) != codex_tool_calls::kSummarisedTools.end() ||
@@ -206,10 +203,10 @@ std::optional<FinalDelivery> tool_activity_summary(std::string_view tool, const 
   VisibleActionTracker fresh;
   record_visible_action(fresh, tool, arguments, output.title);
   if (auto delivered = respond_filled_fields_label(fresh))
-    return FinalDelivery{std::move(*delivered), std::nullopt, RespondOutputMode::notify};
+    return RespondDelivery{RespondOutputMode::notify, std::move(*delivered), std::nullopt};
   for (const std::string* text : {&output.preview, &output.output, &output.title}) {
     const std::string_view trimmed = core::trim_white_space(*text);
-    if (!trimmed.empty()) return FinalDelivery{"已完成：" + std::string(trimmed), std::nullopt, RespondOutputMode::notify};
+    if (!trimmed.empty()) return RespondDelivery{RespondOutputMode::notify, "已完成：" + std::string(trimmed), std::nullopt};
   }
   return std::nullopt;
 }

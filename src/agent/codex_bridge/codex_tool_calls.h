@@ -39,7 +39,7 @@ json::Value codex_tool_response_body(json::Value content_items, bool success);
 // The output text first, then the images of data "images" (or of data "image_base64") as data URLs.
 json::Value tool_result_content_items(const ToolResult& output);
 // The notice of a successful call that changed something the user sees; none for other calls.
-std::optional<FinalDelivery> tool_activity_summary(std::string_view tool, const json::Value& arguments,
+std::optional<RespondDelivery> tool_activity_summary(std::string_view tool, const json::Value& arguments,
                                                    const ToolResult& output);
 // Adds the result's screenshot paths to the run's list, each once.
 void collect_tool_result_images(CodexRunState& state, const ToolResult& output);

@@ -36,7 +36,7 @@ void store_completed_message(AgentMessageBuffers& buffers, const json::Value& it
   buffers.texts[item_id] = *text;
 }
 
-bool has_visible_content(const FinalDelivery& delivery) {
+bool has_visible_content(const RespondDelivery& delivery) {
   return !core::is_blank(delivery.text) || delivery.bundle.has_value();
 }
 
@@ -76,7 +76,7 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> finish_turn(CodexRunState& stat
     return select_recent_images(named);
   };
   const ImagePaths selected = co_await core::runtime::spawn_blocking(std::move(choose_images));
-  const std::optional<FinalDelivery> delivery = state.final_delivery;
+  const std::optional<RespondDelivery> delivery = state.final_delivery;
   const std::optional<std::string> agent_text = latest_agent_message_text(reading.messages);
   const bool has_text = (delivery && has_visible_content(*delivery)) || agent_text.has_value();
 
@@ -91,7 +91,7 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> finish_turn(CodexRunState& stat
     }
   }
 
-  FinalDelivery reply;
+  RespondDelivery reply;
   if (delivery && has_visible_content(*delivery)) {
     reply = *delivery;
     reply.text = core::trimmed(reply.text);
@@ -99,7 +99,7 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> finish_turn(CodexRunState& stat
     reply = codex_reply_from_text(state.visible_actions, *agent_text);
   } else if (!selected.empty()) {
     DeliveredImage image = co_await deliver_generated_image(state, selected.back());
-    reply = FinalDelivery{std::move(image.text), std::nullopt, image.output_mode};
+    reply = RespondDelivery{image.output_mode, std::move(image.text), std::nullopt};
     if (image.record) outcome.generated_images.push_back(std::move(*image.record));
   } else if (state.fallback_reply) {
     reply = *state.fallback_reply;
@@ -109,7 +109,7 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> finish_turn(CodexRunState& stat
   outcome.usage = state.usage;
   outcome.text = std::move(reply.text);
   outcome.bundle = std::move(reply.bundle);
-  outcome.output_mode = reply.output_mode;
+  outcome.output_mode = reply.mode;
   outcome.screenshot_paths = state.screenshot_paths;
   co_return outcome;
 }
@@ -154,9 +154,9 @@ std::optional<CodexTokenCounts> apply_codex_token_usage(const json::Value& param
   return CodexTokenCounts{input.value_or(0), output.value_or(0), cache_read.value_or(0)};
 }
 
-FinalDelivery codex_reply_from_text(const VisibleActionTracker& visible_actions, std::string text) {
-  if (!should_end_silently(visible_actions, text)) return FinalDelivery{std::move(text), std::nullopt, RespondOutputMode::paste_at_cursor};
-  return FinalDelivery{respond_filled_fields_label(visible_actions).value_or(""), std::nullopt, RespondOutputMode::notify};
+RespondDelivery codex_reply_from_text(const VisibleActionTracker& visible_actions, std::string text) {
+  if (!should_end_silently(visible_actions, text)) return RespondDelivery{RespondOutputMode::paste_at_cursor, std::move(text), std::nullopt};
+  return RespondDelivery{RespondOutputMode::notify, respond_filled_fields_label(visible_actions).value_or(""), std::nullopt};
 }
 
 boost::asio::awaitable<Result<CodexTurnOutcome>> run_codex_turn_loop(CodexAppServer& session, CodexRunState& state,

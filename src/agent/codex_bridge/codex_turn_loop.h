@@ -50,7 +50,7 @@ struct CodexTokenCounts {
 std::optional<CodexTokenCounts> apply_codex_token_usage(const json::Value& params, std::string_view turn_id);
 
 // The answer as delivered: pasted, or, after tools already delivered text, a notice of what they delivered.
-FinalDelivery codex_reply_from_text(const VisibleActionTracker& visible_actions, std::string text);
+RespondDelivery codex_reply_from_text(const VisibleActionTracker& visible_actions, std::string text);
 
 boost::asio::awaitable<Result<CodexTurnOutcome>> run_codex_turn_loop(CodexAppServer& session, CodexRunState& state,
                                                                      std::string thread_id, std::string turn_id,

@@ -96,7 +96,6 @@ boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexC
       .run_id = codex::new_codex_chat_run_id(),
       .text_sink = std::move(sink),
       .request_approval = chat_approval_panel(turn),
-      .interpret_respond = {},
       .tool_executions = &tool_executions,
       .codex_events = &codex_events};
   if (!run_codex) run_codex = codex::run_codex_chat_turn;

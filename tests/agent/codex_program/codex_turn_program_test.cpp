@@ -186,7 +186,6 @@ struct ChatTurn : ProgramTurn {
                                 .run_id = new_codex_chat_run_id(),
                                 .text_sink = nullptr,
                                 .request_approval = {},
-                                .interpret_respond = {},
                                 .tool_executions = &tool_executions,
                                 .codex_events = &codex_events};
   }

@@ -1,19 +1,23 @@
-#include "agent/codex_bridge/codex_agent_route.h"
+#include "agent/runner/codex_route.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
 
-#include "codex_bridge_kit.h"
+#include "agent/reply_checks/attachment_ledger.h"
+#include "agent/codex/codex_home.h"
+#include "codex_bridge/codex_bridge_kit.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
-namespace orvane::agent::codex {
+namespace orvane::agent {
 namespace {
+
+using namespace codex;
 
 using boost::asio::awaitable;
 using namespace testing;
@@ -24,37 +28,31 @@ struct RouteRun {
   FakeCodexProgram fake;
   test::TempDir config;
   RunEvents events;
-  CodexAgentRunRecords records;
+  AgentRun run;
   std::optional<test::ScopedEnv> path;
 
   RouteRun() {
-    records.messages = {json::Value{{"role", "system"}, {"content", "system"}},
-                        json::Value{{"role", "user"}, {"content", "hello"}}};
+    run.host.events = &events.bus;
+    run.config.provider = "local_codex";
+    run.config.model = "gpt-5.5:low";
+    run.config.system_prompt = "system";
+    run.config.codex_network = {std::string("disabled"), std::nullopt, std::nullopt};
+    run.run_id = "run_1";
+    run.user_message_text = "hello";
+    run.messages = {json::Value{{"role", "system"}, {"content", "system"}},
+                    json::Value{{"role", "user"}, {"content", "hello"}}};
+    run.tool_registry = std::make_shared<ToolRegistry>();
+    run.tool_context = std::make_shared<ToolContext>();
+    run.tool_context->data_dir = config.path();
+    run.cancel_flag = std::make_shared<core::runtime::AwaitableFlag>();
   }
-  CodexAgentRunRequest request(std::vector<std::shared_ptr<const AgentTool>> tools = {}) {
-    CodexRunState tools_state = run_state(config.path(), nullptr, std::move(tools));
-    return CodexAgentRunRequest{.provider = "local_codex",
-                                .model = "gpt-5.5:low",
-                                .system_prompt = "system",
-                                .user_text = "hello",
-                                .images = {},
-                                .profile = AgentProfile::voice_assistant,
-                                .codex_auth_mode = "",
-                                .codex_reasoning_effort = std::nullopt,
-                                .codex_service_tier = std::nullopt,
-                                .codex_network = {std::string("disabled"), std::nullopt, std::nullopt},
-                                .tool_registry = tools_state.tool_registry,
-                                .tool_context = tools_state.tool_context,
-                                .events = &events.bus,
-                                .run_id = "run_1",
-                                .cancel = {},
-                                .interpret_respond = tools_state.interpret_respond,
-                                .probe_limit = 5s};
+  void tools(std::vector<std::shared_ptr<const AgentTool>> tools) {
+    for (auto& tool : tools) run.tool_registry->register_agent_tool(std::move(tool));
   }
-  Result<CodexAgentAnswer> run(CodexAgentRunRequest route) {
+  AgentRunResult route() {
     core::runtime::Runtime runtime({.worker_threads = 2});
-    auto task = runtime.spawn([this, route = std::move(route)]() mutable -> awaitable<Result<CodexAgentAnswer>> {
-      co_return co_await run_codex_agent(std::move(route), records);
+    auto task = runtime.spawn([this]() -> awaitable<AgentRunResult> {
+      co_return co_await run_local_codex_route(run, std::chrono::seconds(5));
     });
     return std::move(task).join().value();
   }
@@ -75,46 +73,46 @@ struct RouteRun {
 struct AgentRoute : ::testing::Test, RouteRun {};
 
 TEST(CodexRouteChoice, ByProvider) {
-  EXPECT_TRUE(takes_codex_route("  Local_Codex "));
-  EXPECT_TRUE(takes_codex_route("CODEX_OAUTH"));
-  EXPECT_TRUE(takes_codex_route("codex"));
-  EXPECT_FALSE(takes_codex_route("codex-oauth"));
-  EXPECT_FALSE(takes_codex_route("openai"));
+  EXPECT_TRUE(is_codex_provider("  Local_Codex "));
+  EXPECT_TRUE(is_codex_provider("CODEX_OAUTH"));
+  EXPECT_TRUE(is_codex_provider("codex"));
+  EXPECT_FALSE(is_codex_provider("codex-oauth"));
+  EXPECT_FALSE(is_codex_provider("openai"));
 }
 
 TEST_F(AgentRoute, FailuresShowTheirMessage) {
   struct Row {
     const char* name;
-    std::function<void(RouteRun&, CodexAgentRunRequest&)> setup;
+    std::function<void(RouteRun&)> setup;
     const char* message;
     std::size_t codex_events;
     bool logged;  // "[CodexRuntime] Local Codex turn failed"
   };
   const Row rows[] = {
       {"no program",
-       [](RouteRun& one, CodexAgentRunRequest&) {
+       [](RouteRun& one) {
          one.fake.explicit_program.emplace(std::string(kCodexBinVariable), std::nullopt);
          one.path.emplace("PATH", one.fake.bin.path().string() + ":/usr/bin:/bin");
        },
        "未找到可用的 Codex CLI", 0, false},
       {"a managed home that cannot be created",
-       [](RouteRun& one, CodexAgentRunRequest& route) {
+       [](RouteRun& one) {
          one.fake.working(kAnswersStartUp);
          std::ofstream(one.config / "codex") << "a file where the folder goes";
-         route.provider = "codex_oauth";
+         one.run.config.provider = "codex_oauth";
        },
        "无法启动本机 Codex，请检查连接状态后重试", 0, false},
       {"a program gone before the launch",
-       [](RouteRun& one, CodexAgentRunRequest&) { one.fake.write("exit 0", "rm \"$0\"; exit 0", ""); },
+       [](RouteRun& one) { one.fake.write("exit 0", "rm \"$0\"; exit 0", ""); },
        "无法启动本机 Codex，请检查连接状态后重试", 0, false},
       {"a thread without an id",
-       [](RouteRun& one, CodexAgentRunRequest&) {
+       [](RouteRun& one) {
          one.fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
                            "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{}}}'\n");
        },
        "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 4, true},
       {"a failed turn",
-       [](RouteRun& one, CodexAgentRunRequest&) {
+       [](RouteRun& one) {
          one.fake.working(kAnswersStartUp + say({completed("failed")}));
        },
        "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 7, true},
@@ -122,14 +120,13 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     RouteRun one;
-    CodexAgentRunRequest route = one.request();
-    row.setup(one, route);
+    row.setup(one);
     log::Capture capture;
-    EXPECT_EQ(one.run(std::move(route)).error(), row.message);
+    EXPECT_EQ(one.route().error(), row.message);
     EXPECT_EQ(one.errors(), std::vector<std::string>{row.message});
     EXPECT_EQ(one.statuses(), std::vector<std::string>{"thinking"});
-    EXPECT_EQ(one.records.codex_events.size(), row.codex_events);
-    EXPECT_EQ(one.records.usage.llm_calls, 1u);
+    EXPECT_EQ(one.run.codex_events.size(), row.codex_events);
+    EXPECT_EQ(one.run.usage.llm_calls, 1u);
     const auto lines = capture.messages();
     EXPECT_EQ(std::ranges::count(lines, std::string("[CodexRuntime] Local Codex turn failed")), row.logged ? 1 : 0);
     if (auto pid = one.fake.app_server_pid()) {
@@ -141,27 +138,25 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
 TEST_F(AgentRoute, TheStartUpPairsAreTraced) {
   fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
                "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{}}}'\n");
-  ASSERT_FALSE(run(request()).has_value());
+  ASSERT_FALSE(route().has_value());
   std::vector<std::string> traced;
-  for (const auto& event : records.codex_events) traced.push_back(event.method + " " + event.direction);
+  for (const auto& event : run.codex_events) traced.push_back(event.method + " " + event.direction);
   EXPECT_EQ(traced, (std::vector<std::string>{"initialize client_request", "initialize client_response",
                                               "thread/start client_request", "thread/start client_response"}));
-  EXPECT_EQ(records.codex_events[0].params, json::Value::object());
-  EXPECT_EQ(records.codex_events[1].result, json::parse(R"({"ok":true})").value());
-  EXPECT_EQ((*records.codex_events[2].params)["sandbox"], "read-only");
+  EXPECT_EQ(run.codex_events[0].params, json::Value::object());
+  EXPECT_EQ(run.codex_events[1].result, json::parse(R"({"ok":true})").value());
+  EXPECT_EQ((*run.codex_events[2].params)["sandbox"], "read-only");
   // The run's own empty working folder, never the configuration folder, and it is gone now.
-  const std::string cwd = (*records.codex_events[2].params)["cwd"].get<std::string>();
+  const std::string cwd = (*run.codex_events[2].params)["cwd"].get<std::string>();
   EXPECT_NE(cwd, config.path().string());
   EXPECT_FALSE(std::filesystem::exists(cwd));
 }
 
 TEST_F(AgentRoute, ACancelBeforeTheStartLaunchesNothing) {
   fake.working(kAnswersStartUp);
-  CodexAgentRunRequest route = request();
-  route.cancel.cancel();
-  const auto answer = run(std::move(route));
+  run.cancel_flag->store(true);
+  const auto answer = route();
   ASSERT_TRUE(answer.has_value());
-  EXPECT_TRUE(answer->cancelled);
   EXPECT_EQ(answer->answer_text, "");
   EXPECT_EQ(answer->output_mode, RespondOutputMode::notify);
   EXPECT_EQ(answer->usage.llm_calls, 1u);
@@ -171,24 +166,20 @@ TEST_F(AgentRoute, ACancelBeforeTheStartLaunchesNothing) {
 
 TEST_F(AgentRoute, ACancelDuringTheTurnStopsTheChild) {
   fake.working(kAnswersStartUp + "touch \"$0.turning\"");
-  CodexAgentRunRequest route = request();
-  const core::runtime::CancellationToken cancel = route.cancel;
   core::runtime::Runtime runtime({.worker_threads = 2});
-  auto task = runtime.spawn([this, route = std::move(route)]() mutable -> awaitable<Result<CodexAgentAnswer>> {
-    co_return co_await run_codex_agent(std::move(route), records);
-  });
+  auto task = runtime.spawn([this]() -> awaitable<AgentRunResult> { co_return co_await run_local_codex_route(run); });
   for (int i = 0; i < 5000 && !fake.has("turning"); ++i) std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(fake.has("turning"));
   const auto cancelled_at = std::chrono::steady_clock::now();
-  cancel.cancel();
+  run.cancel_flag->store(true);
   const auto answer = std::move(task).join().value();
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, 1s);
   EXPECT_TRUE(test::process_gone(*fake.app_server_pid()));
   ASSERT_TRUE(answer.has_value());
-  EXPECT_TRUE(answer->cancelled);
   EXPECT_EQ(answer->answer_text, "");
+  EXPECT_EQ(answer->output_mode, RespondOutputMode::notify);
   EXPECT_EQ(statuses(), (std::vector<std::string>{"thinking", "cancelled"}));
-  EXPECT_EQ(records.messages.size(), 2u);
+  EXPECT_EQ(run.messages.size(), 2u);
 }
 
 const std::string kToolCall =
@@ -199,10 +190,11 @@ TEST_F(AgentRoute, ASuccessfulTurnIsFoldedIntoTheRun) {
                say({notification("thread/tokenUsage/updated",
                                  R"({"turnId":"tu","tokenUsage":{"last":{"inputTokens":11,"outputTokens":3}}})"),
                     delta("a", "Done."), completed()}));
-  records.image_paths = {"screenshots/a.jpg"};
-  records.usage.input_tokens = 100;
+  run.image_paths = {"screenshots/a.jpg"};
+  run.usage.input_tokens = 100;
   const json::Value shots = json::parse(R"({"screenshot_paths":["screenshots/a.jpg","screenshots/b.jpg"]})").value();
-  const auto answer = run(request({fake_tool("shot", answering("taken", shots, "shot"))}));
+  tools({fake_tool("shot", answering("taken", shots, "shot"))});
+  const auto answer = route();
   ASSERT_TRUE(answer.has_value()) << answer.error();
   EXPECT_EQ(answer->answer_text, "Done.");
   EXPECT_EQ(answer->output_mode, RespondOutputMode::paste_at_cursor);
@@ -211,31 +203,47 @@ TEST_F(AgentRoute, ASuccessfulTurnIsFoldedIntoTheRun) {
   EXPECT_EQ(answer->usage.tool_calls, 1u);
   EXPECT_EQ(answer->usage.llm_calls, 1u);
   EXPECT_EQ(answer->usage.credits, std::nullopt);
-  EXPECT_EQ(records.image_paths, (std::vector<std::string>{"screenshots/a.jpg", "screenshots/b.jpg"}));
-  ASSERT_EQ(records.messages.size(), 3u);
-  EXPECT_EQ(records.messages[2], (json::Value{{"role", "assistant"}, {"content", "Done."}}));
-  EXPECT_EQ(records.tool_executions.size(), 1u);
+  EXPECT_EQ(run.image_paths, (std::vector<std::string>{"screenshots/a.jpg", "screenshots/b.jpg"}));
+  ASSERT_EQ(run.messages.size(), 3u);
+  EXPECT_EQ(run.messages[2], (json::Value{{"role", "assistant"}, {"content", "Done."}}));
+  EXPECT_EQ(run.tool_executions.size(), 1u);
   EXPECT_EQ(statuses(), (std::vector<std::string>{"thinking", "tool_running", "completed"}));
-  EXPECT_TRUE(records.runtime_events.empty());
+  EXPECT_TRUE(run.runtime_events.empty());
   EXPECT_TRUE(test::process_gone(*fake.app_server_pid()));
 }
 
 TEST_F(AgentRoute, AReplyBundleIsValidated) {
+  const auto file = config / "menu.pdf";
+  std::ofstream(file) << "%PDF-1.4 menu";
+  run.tool_context->attachment_ledger = std::make_shared<AttachmentLedger>();
+  {
+    auto access = run.tool_context->attachment_ledger->lock();
+    ASSERT_TRUE(access);
+    access->entries().emplace("ka_1", ResolvedAttachment{.attachment_ref = "ka_1",
+                                                         .source_note = "memory/knowledge/menu.md",
+                                                         .reference = file.string(),
+                                                         .path = file,
+                                                         .display_name = "menu.pdf",
+                                                         .media_type = "application/pdf",
+                                                         .kind = "document",
+                                                         .size_bytes = 13,
+                                                         .modified_time = std::nullopt,
+                                                         .file_id = std::nullopt});
+  }
   const std::string respond =
-      R"({"id":9,"method":"item/tool/call","params":{"threadId":"th","turnId":"tu","callId":"c1","tool":"respond","arguments":{"mode":"reply_bundle"}}})";
+      R"({"id":9,"method":"item/tool/call","params":{"threadId":"th","turnId":"tu","callId":"c1","tool":"respond",)"
+      R"("arguments":{"mode":"reply_bundle","text":"Here is the menu.","attachment_refs":["ka_1"]}}})";
   fake.working(kAnswersStartUp + say({respond}) + kAwaitAnswer + say({completed()}));
-  CodexAgentRunRequest route = request();
-  route.interpret_respond = [](const json::Value&, const VisibleActionTracker&, const ToolContext&) -> Result<FinalDelivery> {
-    return FinalDelivery{"Here it is.", ReplyBundle{"Here it is.", {}}, RespondOutputMode::reply_bundle};
-  };
-  const auto answer = run(std::move(route));
+  const auto answer = route();
   ASSERT_TRUE(answer.has_value()) << answer.error();
   EXPECT_EQ(answer->output_mode, RespondOutputMode::reply_bundle);
+  EXPECT_EQ(answer->answer_text, "Here is the menu.");
   ASSERT_TRUE(answer->reply_bundle.has_value());
-  ASSERT_EQ(records.runtime_events.size(), 1u);
-  EXPECT_EQ(records.runtime_events[0].event, "reply_bundle_validated");
+  EXPECT_EQ(answer->reply_bundle->attachments.size(), 1u);
+  ASSERT_EQ(run.runtime_events.size(), 1u);
+  EXPECT_EQ(run.runtime_events[0].event, "reply_bundle_validated");
   EXPECT_EQ(statuses().back(), "tool_running");
 }
 
 }  // namespace
-}  // namespace orvane::agent::codex
+}  // namespace orvane::agent
