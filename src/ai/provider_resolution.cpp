@@ -260,14 +260,19 @@ Result<TotalRecallModelSettings> resolve_total_recall_model(const AppConfig& con
     }
   }
   settings.service_tier = config::volcengine_fast_service_tier(config, *provider);
-  if (is_codex_provider(*provider)) {
-    const auto* assistant = config.ai && config.ai->input_assistant ? &*config.ai->input_assistant : nullptr;
-    std::string model_setting = settings.model;
-    auto [effort, tier] = codex_model_settings(model_setting, assistant ? assistant->reasoning_effort : std::nullopt);
-    settings.reasoning_effort = std::move(effort);
-    settings.codex_service_tier = std::move(tier);
-  }
+  LocalCodexModelSettings codex = resolve_local_codex_model_settings(config, *provider, settings.model);
+  settings.reasoning_effort = std::move(codex.reasoning_effort);
+  settings.codex_service_tier = std::move(codex.service_tier);
   return settings;
+}
+
+LocalCodexModelSettings resolve_local_codex_model_settings(const AppConfig& config, std::string_view provider,
+                                                           std::string_view model_spec) {
+  if (!is_codex_provider(provider)) return {};
+  const auto* assistant = config.ai && config.ai->input_assistant ? &*config.ai->input_assistant : nullptr;
+  std::string model(model_spec);
+  auto [effort, tier] = codex_model_settings(model, assistant ? assistant->reasoning_effort : std::nullopt);
+  return {std::move(effort), std::move(tier)};
 }
 
 std::string member_agent_endpoint(std::string_view base, bool total_recall) {

@@ -91,6 +91,17 @@ struct TotalRecallModelSettings {
 Result<TotalRecallModelSettings> resolve_total_recall_model(const config::AppConfig& config,
                                                             const std::optional<std::string>& login_token);
 
+// The local Codex runtime's reasoning effort (the input assistant's setting,
+// else the model specification's ":effort", else "low") and service tier;
+// both none for a provider that is no Codex provider.
+struct LocalCodexModelSettings {
+  std::optional<std::string> reasoning_effort;
+  std::optional<std::string> service_tier;
+  bool operator==(const LocalCodexModelSettings&) const = default;
+};
+LocalCodexModelSettings resolve_local_codex_model_settings(const config::AppConfig& config, std::string_view provider,
+                                                           std::string_view model_spec);
+
 // The member agent's address on `base` (blank: the account service).
 std::string member_agent_endpoint(std::string_view base, bool total_recall);
 

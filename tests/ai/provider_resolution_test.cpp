@@ -159,3 +159,23 @@ TEST(MemberAgentEndpoint, KeepsATotalRecallAddressAndSwitchesAnAgentOne) {
 
 }  // namespace
 }  // namespace orvane::ai
+
+namespace orvane::ai {
+namespace {
+
+TEST(LocalCodexModelSettings, EffortFromTheSettingThenTheSpecificationThenLow) {
+  config::AppConfig config = configured();
+  auto& assistant = config.ai->input_assistant.emplace();
+  assistant.reasoning_effort = "Off";
+  EXPECT_EQ(resolve_local_codex_model_settings(config, "local_codex", "gpt-5.5:high"),
+            (LocalCodexModelSettings{"none", "priority"}));
+  assistant.reasoning_effort = "   ";
+  EXPECT_EQ(resolve_local_codex_model_settings(config, " Codex ", "gpt-5.3:high"),
+            (LocalCodexModelSettings{"high", std::nullopt}));
+  EXPECT_EQ(resolve_local_codex_model_settings(config, "codex_oauth", "gpt-5.4"),
+            (LocalCodexModelSettings{"low", "priority"}));
+  EXPECT_EQ(resolve_local_codex_model_settings(config, "deepseek", "gpt-5.4:high"), LocalCodexModelSettings{});
+}
+
+}  // namespace
+}  // namespace orvane::ai

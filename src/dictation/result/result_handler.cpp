@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "agent/delivery.h"
 #include "config/app_config.h"
 #include "config/name_tables.h"
 #include "core/runtime/blocking.h"
@@ -30,13 +31,6 @@ using Instant = std::chrono::steady_clock::time_point;
 std::uint64_t elapsed_ms(Instant from, Instant to) {
   return to > from ? static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count())
                    : 0;
-}
-
-// Keyboard triggers other than press-and-hold may still have keys down.
-std::chrono::milliseconds paste_settle_delay(std::string_view trigger_source) {
-  if (trigger_source.starts_with("mouse_") || trigger_source == "keyboard_presshold")
-    return std::chrono::milliseconds(0);
-  return std::chrono::milliseconds(150);
 }
 
 std::shared_ptr<history::ActivityClaim> claim_history_job(state::AppState* state) {
@@ -166,7 +160,9 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   (void)core::emit_event_to_window(services.events, "main", "transcription-saved", transcript);
 
   const Instant before_delay = services.clock.now_monotonic();
-  if (auto delay = paste_settle_delay(result.trigger_source); delay.count() > 0) co_await core::runtime::sleep(delay);
+  // Keyboard triggers other than press-and-hold may still have keys down.
+  if (const int delay = agent::paste_settle_delay_ms(result.trigger_source); delay > 0)
+    co_await core::runtime::sleep(std::chrono::milliseconds(delay));
   if (latency) latency->phase("alt_key_release_delay_completed", before_delay);
 
   UserRulesResult rules = config ? apply_user_rules(transcript, *config) : UserRulesResult{transcript, std::nullopt};

@@ -7,6 +7,7 @@
 #include "platform/window_table.h"
 #include "recording/session/capture_release.h"
 #include "recording/session/record_finalization.h"
+#include "recording/session_types.h"
 #include "state/app_state.h"
 
 namespace orvane::dictation {
@@ -62,6 +63,35 @@ std::optional<input::FocusInfo> recording_focus_info(const state::AppState* stat
   auto focus = state->recording_focus->get();
   if (!focus || !*focus) return std::nullopt;
   return **focus;
+}
+
+std::optional<input::FocusInfo> saved_recording_focus_target(const state::AppState* state) {
+  if (!state) return std::nullopt;
+  if (auto focus = recording_focus_info(state)) return focus;
+  auto session = state->voice_input_session->get();
+  if (!session || !*session) return std::nullopt;
+  return (*session)->focus;
+}
+
+std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(state::AppState* state) {
+  if (!state) return std::make_shared<core::runtime::AwaitableFlag>(false);
+  state->agent_cancel_flag->store(false);
+  return state->agent_cancel_flag;
+}
+
+bool can_reset_status_to_idle(const state::AppState* state) {
+  if (!state) return true;
+  if (state->is_recording->load()) return false;
+  return state->is_processing->load();
+}
+
+void clear_active_slot_if_matches(state::AppState* state, DeliverySlot slot, std::string_view id) {
+  if (!state) return;
+  auto& cell = slot == DeliverySlot::pending_assistant_record ? *state->pending_assistant_record_id
+                                                              : *state->pending_voice_input_record_id;
+  cell.with([id](std::optional<std::string>& held) {
+    if (held && *held == id) held.reset();
+  });
 }
 
 }  // namespace orvane::dictation

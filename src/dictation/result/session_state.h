@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "core/runtime/awaitable_flag.h"
 #include "dictation/dictation_services.h"
 #include "history/latency.h"
 #include "recording/session/session_helpers.h"
@@ -47,5 +48,22 @@ std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_se
 
 // The focus captured when the recording started, in the history's form.
 std::optional<input::FocusInfo> recording_focus_info(const state::AppState* state);
+
+// Where a delivery goes: the focus saved at the recording's start, else the
+// running session's own; none without a state.
+std::optional<input::FocusInfo> saved_recording_focus_target(const state::AppState* state);
+
+// The agent cancel flag cleared for a new run and shared with it; a flag of
+// its own without a state.
+std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(state::AppState* state);
+
+// Whether a delivery that ended may put the status back to idle: yes without
+// a state, no while a new recording runs, else yes while it is still processing.
+bool can_reset_status_to_idle(const state::AppState* state);
+
+enum class DeliverySlot { pending_assistant_record, pending_voice_input_record };
+// Empties the slot only while it still holds `id`: an older delivery never
+// clears a newer one's.
+void clear_active_slot_if_matches(state::AppState* state, DeliverySlot slot, std::string_view id);
 
 }  // namespace orvane::dictation
