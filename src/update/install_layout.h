@@ -30,6 +30,11 @@ Result<InstallLayout> install_layout_of(const std::filesystem::path& executable,
 // The same under the user's data folder for `executable`, this process's when none.
 Result<InstallLayout> running_install_layout(const std::optional<std::filesystem::path>& executable = std::nullopt);
 
+// The program the desktop entries start: this installation's through
+// "current", so that after an update they start the new version; this
+// process's own executable when it is no installation.
+Result<std::filesystem::path> launcher_executable();
+
 // Points "current" at `version` (a new link renamed over the old one).
 Result<void> switch_current_version(const InstallLayout& layout, std::string_view version);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The maker's update server as this build reaches it: its HTTPS origin and
 // the minisign public key that release packages are checked against (the
-// Base64 text of the key file). Fixed for the build; tests point them at a
+// Base64 text of the key file). Fixed for the build, or by a test package
+// for its release (share/orvane/update-service.json); tests point them at a
 // stand-in. Any thread.
 #include <filesystem>
 #include <optional>

@@ -32,6 +32,7 @@
 #include "platform/window_state.h"
 #include "platform/window_table.h"
 #include "state/app_state.h"
+#include "update/install_layout.h"
 
 namespace orvane::app::startup {
 
@@ -108,7 +109,11 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   }
 
   platform::linux_desktop::XdgOpener opener;
-  platform::linux_desktop::XdgAutostart autostart = platform::linux_desktop::XdgAutostart::for_current_user();
+  // The desktop entries start an in-place installation through "current", which an update moves on.
+  auto launcher = update::launcher_executable();
+  if (!launcher) log::warn(kLogTarget, "[App] Desktop entries: {}", launcher.error());
+  const std::filesystem::path launcher_path = launcher.value_or(std::filesystem::path());
+  platform::linux_desktop::XdgAutostart autostart = platform::linux_desktop::XdgAutostart::for_current_user(launcher_path);
   platform::SecretCredentialStore credentials;
   const ApplicationContext context = build_context_on_large_stack(assets);
 
@@ -182,8 +187,9 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   }
 
   // The desktop hands links of our schemes to this executable through its entry; off the start-up path.
-  app.runtime.blocking_pool().submit([schemes = context.deep_link_schemes] {
-    if (auto registered = platform::linux_desktop::register_url_scheme_for_current_user(schemes); !registered) {
+  app.runtime.blocking_pool().submit([schemes = context.deep_link_schemes, launcher] {
+    if (!launcher) return;
+    if (auto registered = platform::linux_desktop::register_url_scheme_for_current_user(schemes, *launcher); !registered) {
       log::warn(kLogTarget, "[DeepLink] Cannot register the link handlers: {}", registered.error());
     }
   });

@@ -61,10 +61,8 @@ Result<void> register_url_scheme(const UrlSchemeRegistration& registration) {
   return {};
 }
 
-Result<void> register_url_scheme_for_current_user(const std::vector<std::string>& schemes) {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return fail("cannot find the running executable: " + error.message());
+Result<void> register_url_scheme_for_current_user(const std::vector<std::string>& schemes,
+                                                  const std::filesystem::path& executable) {
   return register_url_scheme(
       {.applications_dir = xdg_data_home() / "applications", .executable = executable, .schemes = schemes});
 }

@@ -28,8 +28,9 @@ struct UrlSchemeRegistration {
 // one file read.
 Result<void> register_url_scheme(const UrlSchemeRegistration& registration);
 
-// The same for the running executable, in the user's data folder.
-Result<void> register_url_scheme_for_current_user(const std::vector<std::string>& schemes);
+// The same for `executable`, in the user's data folder.
+Result<void> register_url_scheme_for_current_user(const std::vector<std::string>& schemes,
+                                                  const std::filesystem::path& executable);
 
 // The text of that .desktop file.
 std::string url_handler_desktop_entry(const std::filesystem::path& executable, const std::vector<std::string>& schemes);

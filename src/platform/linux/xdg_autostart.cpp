@@ -59,10 +59,8 @@ std::string desktop_exec_quote(std::string_view argument) {
 XdgAutostart::XdgAutostart(std::filesystem::path entry, std::filesystem::path executable)
     : entry_(std::move(entry)), executable_(std::move(executable)) {}
 
-XdgAutostart XdgAutostart::for_current_user() {
-  std::error_code error;
-  auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return XdgAutostart(xdg_config_home() / "autostart" / (std::string(kAppIdentifier) + ".desktop"), executable);
+XdgAutostart XdgAutostart::for_current_user(std::filesystem::path executable) {
+  return XdgAutostart(xdg_config_home() / "autostart" / (std::string(kAppIdentifier) + ".desktop"), std::move(executable));
 }
 
 Result<bool> XdgAutostart::is_enabled() {

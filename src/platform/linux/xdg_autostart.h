@@ -12,8 +12,8 @@ class XdgAutostart final : public Autostart {
  public:
   // `entry`: the .desktop file; `executable`: the program the entry starts.
   XdgAutostart(std::filesystem::path entry, std::filesystem::path executable);
-  // The user's autostart folder and the running executable.
-  static XdgAutostart for_current_user();
+  // The user's autostart folder, starting `executable`.
+  static XdgAutostart for_current_user(std::filesystem::path executable);
 
   Result<bool> is_enabled() override;
   Result<void> enable() override;
