@@ -14,6 +14,8 @@ class MinisignSigner {
 
   // The public-key file as Base64 text, as the updater is configured with it.
   std::string public_key() const;
+  // The secret-key file, as release tools are given it.
+  std::filesystem::path secret_key_file() const { return dir_ / "key.sec"; }
   // The signature file of `file` as Base64 text, as a manifest carries it;
   // `legacy`: Ed25519 over the bytes instead of over their BLAKE2b-512 digest.
   std::string sign(const std::filesystem::path& file, bool legacy = false,

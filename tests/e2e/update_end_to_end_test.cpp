@@ -1,0 +1,190 @@
+// An update as an installed user meets it: the real executable's release
+// package (scripts/package) unpacked under a private data folder and started
+// with the desktop ("--autostart"); the update server, over TLS, offers a
+// newer signed package made by the same script, and the pages check and
+// install it. The process becomes the new version with the same arguments;
+// when the new version cannot run, the previous one starts again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/base64.h"
+#include "e2e/dictation_desktop.h"
+#include "support/child_process.h"
+#include "support/http_test_server.h"
+#include "support/minisign_signer.h"
+#include "support/tls_front.h"
+#include "support/ws_test_server.h"
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string first_line(const fs::path& path) {
+  std::string text = read_text(path);
+  return text.substr(0, text.find('\n'));
+}
+
+// The one folder of a package: its name without ".tar.gz".
+std::string folder_of(const fs::path& package) {
+  const std::string name = package.filename().string();
+  return name.substr(0, name.size() - std::string_view(".tar.gz").size());
+}
+
+// The running process's arguments, program first.
+std::vector<std::string> command_line(pid_t pid) {
+  const std::string text = read_text("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> arguments;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\0', at);
+    arguments.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return arguments;
+}
+
+struct UpdateEndToEnd : test::DictationDesktop {
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(prepare(test::kHeldRightAltConfig));
+    const nlohmann::json service = {
+        {"base_url", front.url()}, {"public_key", signer.public_key()}, {"ca_file", certificates.ca_file().string()}};
+    std::ofstream(packages / "update-service.json") << service.dump();
+    running_version = first_line(fs::path(ORVANE_BUILD_DIR) / "src" / "VERSION");
+    next_version = first_line(fs::path(ORVANE_BUILD_DIR) / "src" / "NEXT_VERSION");
+  }
+
+  fs::path data_root() const { return home / "data" / "orvane"; }
+  fs::path version_dir(const std::string& version) const { return data_root() / "versions" / version; }
+
+  // scripts/package's output for this build, signed with the test's key.
+  fs::path package(bool next) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+    env.push_back("ORVANE_PACKAGE_DIR=" + packages.path().string());
+    env.push_back("ORVANE_PACKAGE_UPDATE_SERVICE=" + (packages / "update-service.json").string());
+    env.push_back("ORVANE_SIGNING_KEY=" + signer.secret_key_file().string());
+    std::vector<std::string> argv{std::string(ORVANE_SOURCE_DIR) + "/scripts/package", ORVANE_BUILD_DIR};
+    if (next) argv.push_back("--next-version");
+    const auto made = test::run_child(argv, {}, env, 60s);
+    EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
+    std::string path = made.out;
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    return path;
+  }
+
+  // The first install: the package unpacked as versions/<version> and made current.
+  void install(const fs::path& package, const std::string& version) {
+    fs::create_directories(data_root() / "versions");
+    const auto unpacked = test::run_child({"/bin/tar", "-C", (data_root() / "versions").string(), "-xzf", package.string()});
+    ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
+    fs::rename(data_root() / "versions" / folder_of(package), version_dir(version));
+    fs::create_directory_symlink(fs::path("versions") / version, data_root() / "current");
+  }
+
+  // The manifest of the latest channel offering `package` with its signature
+  // (the minisign file in Base64), and the package.
+  void offer(const fs::path& package, const std::string& version, const std::string& signature) {
+    const nlohmann::json entry = {{"url", front.url("/" + package.filename().string())},
+                                  {"signature", signature}};
+    const nlohmann::json manifest = {{"version", version},
+                                     {"notes", "修复"},
+                                     {"pub_date", "2026-12-01T08:00:00+08:00"},
+                                     {"platforms", {{"linux-x86_64-tarball", entry}}}};
+    server.on("GET", "/linux/latest.json", test::HttpReply::json(manifest.dump()));
+    server.on("GET", "/" + package.filename().string(), test::HttpReply::text(read_text(package)));
+  }
+
+  test::TestCertificates certificates;
+  test::HttpTestServer server;
+  test::TlsFront front{certificates, server.port()};
+  test::MinisignSigner signer;
+  test::TempDir packages;
+  std::string running_version;
+  std::string next_version;
+};
+
+// The first start walks the onboarding; its window gaining focus checks for
+// updates, and the toast leads to the about page's dialog, whose "update now"
+// installs. Positions are those of the main window at its first size.
+void update_through_the_pages(test::RunningChild& app, const std::string& version) {
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  ASSERT_TRUE(app.wait_for_output("[App] New version " + version + " available", 60s)) << app.output();
+  std::this_thread::sleep_for(1s);  // the toast's first paint
+  test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
+  // The about page opens with the dialog once the settings have loaded.
+  bool started = false;
+  for (int i = 0; i < 30 && !started; ++i) {
+    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 841 196 click 1");
+    started = app.wait_for_output("[Updater] Starting update download: v" + version, 1s);
+  }
+  ASSERT_TRUE(started) << app.output();
+}
+
+TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion) {
+  ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
+  const fs::path next = package(true);
+  offer(next, next_version, core::base64_encode(read_text(next.string() + ".minisig")));
+
+  const fs::path started_as = data_root() / "current" / "bin" / "orvane";
+  test::RunningChild app({started_as.string(), "--autostart"}, environment());
+  ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
+  ASSERT_NO_FATAL_FAILURE(update_through_the_pages(app, next_version));
+  ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + next_version, 60s)) << app.output();
+
+  EXPECT_EQ(command_line(app.pid()), (std::vector<std::string>{version_dir(next_version) / "bin" / "orvane", "--autostart"}));
+  EXPECT_EQ(fs::read_symlink(data_root() / "current"), fs::path("versions") / next_version);
+  EXPECT_EQ(first_line(version_dir(running_version) / "VERSION"), running_version);
+  EXPECT_TRUE(fs::is_regular_file(version_dir(running_version) / "bin" / "orvane"));
+  // The new version registers its link handler through "current", as the old one did.
+  const fs::path handler = home / "data" / "applications" / "com.orvane.voice-typing.desktop";
+  EXPECT_TRUE(test::eventually([&] { return read_text(handler).find("Exec=" + started_as.string() + " %u") != std::string::npos; }))
+      << read_text(handler);
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+TEST_F(UpdateEndToEnd, WhenTheNewVersionCannotRunThePreviousOneStartsAgain) {
+  ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
+  // The newer package with its program left without the right to run, signed again.
+  const fs::path next = package(true);
+  const fs::path unpacked = packages / "unpacked";
+  fs::create_directories(unpacked);
+  ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "-xzf", next.string()}).exit_code, 0);
+  const std::string folder = folder_of(next);
+  fs::permissions(unpacked / folder / "bin" / "orvane", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "--owner=0", "--group=0", "-czf", next.string(), folder}).exit_code, 0);
+  offer(next, next_version, signer.sign(next, false, folder));
+
+  test::RunningChild app({(data_root() / "current" / "bin" / "orvane").string(), "--autostart"}, environment());
+  ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
+  ASSERT_NO_FATAL_FAILURE(update_through_the_pages(app, next_version));
+  ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 2, 60s)) << app.output();
+
+  EXPECT_NE(app.output().find("[Updater] Cannot start v" + next_version), std::string::npos) << app.output();
+  EXPECT_EQ(command_line(app.pid()), (std::vector<std::string>{version_dir(running_version) / "bin" / "orvane", "--autostart"}));
+  EXPECT_EQ(fs::read_symlink(data_root() / "current"), fs::path("versions") / running_version);
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+}  // namespace
+}  // namespace orvane
