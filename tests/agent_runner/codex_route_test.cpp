@@ -1,4 +1,5 @@
 #include "agent/runner/codex_route.h"
+#include "agent/runner/run_agent.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,29 @@ struct RouteRun {
 };
 
 struct AgentRoute : ::testing::Test, RouteRun {};
+
+// Through run_agent with no Codex program anywhere: the route's own failure shows it was taken.
+TEST(CodexRouteChoice, RunAgentTakesTheRouteForCodexProviders) {
+  test::TempDir empty, data;
+  test::ScopedEnv explicit_program(std::string(kCodexBinVariable), std::nullopt);
+  test::ScopedEnv path("PATH", empty.path().string() + ":/usr/bin:/bin");
+  core::runtime::Runtime runtime({.worker_threads = 2});
+  auto run = [&](std::string provider) {
+    AgentRunConfig config;
+    config.provider = std::move(provider);
+    config.model = "gpt-5.5";
+    config.base_url = "http://127.0.0.1:9/v1";
+    auto context = std::make_shared<ToolContext>();
+    context->data_dir = data.path();
+    return std::move(runtime.spawn(run_agent({}, "hello", config, std::make_shared<ToolRegistry>(), context, nullptr)))
+        .join()
+        .value();
+  };
+  EXPECT_EQ(run(" Local_Codex ").error(), "未找到可用的 Codex CLI");
+  const auto loop = run("codex-oauth");
+  ASSERT_FALSE(loop.has_value());
+  EXPECT_NE(loop.error(), "未找到可用的 Codex CLI");
+}
 
 TEST(CodexRouteChoice, ByProvider) {
   EXPECT_TRUE(is_codex_provider("  Local_Codex "));

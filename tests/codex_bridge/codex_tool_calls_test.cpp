@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "agent/tools/write_file.h"
 #include "chat/approvals.h"
 #include "codex_bridge_kit.h"
 #include "core/runtime/runtime.h"
@@ -160,8 +161,8 @@ struct Approvals : ToolCalls {
   std::optional<bool> answer;  // the user's answer to each request; none: no answer
   std::vector<std::string> requested;
 
-  CodexRunState state_with(const ApprovedWrites& writes) {
-    CodexRunState state = run_state(config.path(), &events, {writes.tool()});
+  CodexRunState state_with(std::shared_ptr<const AgentTool> tool) {
+    CodexRunState state = run_state(config.path(), &events, {std::move(tool)});
     install_destructive_approval_store(state.tool_context->approval_store);
     state.request_approval = [this](std::string call_id, DestructiveOperation operation) -> awaitable<Result<bool>> {
       auto decision = co_await chat::request_chat_approval(slot, events.bus, std::move(call_id), std::move(operation.tool),
@@ -186,7 +187,7 @@ struct Approvals : ToolCalls {
 
 TEST_F(Approvals, AnApprovedWriteRunsOnce) {
   ApprovedWrites writes;
-  CodexRunState state = state_with(writes);
+  CodexRunState state = state_with(writes.tool());
   answer = true;
   const json::Value result = handle(runtime, state, call_params("write_file", R"({"path":"/etc/x","content":"y"})"));
   EXPECT_EQ(result["success"], true);
@@ -197,9 +198,22 @@ TEST_F(Approvals, AnApprovedWriteRunsOnce) {
   EXPECT_FALSE(slot.is_pending());
 }
 
+TEST_F(Approvals, TheChatsWriteOutsideTheWorkspaceWaitsForTheUser) {
+  CodexRunState state = state_with(make_write_file_tool());
+  answer = true;
+  const auto target = config / "host" / "note.txt";
+  std::filesystem::create_directories(target.parent_path());
+  const json::Value arguments{{"path", target.string()}, {"content", "approved text"}};
+  const json::Value result = handle(runtime, state, call_params("write_file", json::write_compact(arguments)));
+  EXPECT_EQ(result["success"], true) << result.dump();
+  EXPECT_EQ(test::read_file(target), "approved text");
+  ASSERT_EQ(events.payloads("chat-event").size(), 2u);
+  EXPECT_EQ(events.payloads("chat-event")[0]["arguments"], arguments);
+}
+
 TEST_F(Approvals, RefusedMismatchedAndBusyApprovalsRunNothing) {
   ApprovedWrites refused;
-  CodexRunState state = state_with(refused);
+  CodexRunState state = state_with(refused.tool());
   answer = false;
   EXPECT_EQ(handle(runtime, state, call_params("write_file", R"({"path":"/etc/x"})")),
             codex_text_tool_response("Error: 用户拒绝了这项操作，未执行任何更改。", false));
@@ -207,14 +221,14 @@ TEST_F(Approvals, RefusedMismatchedAndBusyApprovalsRunNothing) {
 
   ApprovedWrites mismatched;
   mismatched.pending_arguments = json::parse(R"({"path":"/etc/other"})").value();
-  CodexRunState other = state_with(mismatched);
+  CodexRunState other = state_with(mismatched.tool());
   requested.clear();
   EXPECT_EQ(handle(runtime, other, call_params("write_file", R"({"path":"/etc/x"})")),
             codex_text_tool_response("Error: 审批请求与当前工具调用不一致，操作未执行。", false));
   EXPECT_TRUE(requested.empty());
 
   ApprovedWrites busy;
-  CodexRunState third = state_with(busy);
+  CodexRunState third = state_with(busy.tool());
   auto held = slot.open(events.bus);
   ASSERT_TRUE(held.has_value());
   EXPECT_EQ(handle(runtime, third, call_params("write_file", R"({"path":"/etc/x"})")),
@@ -224,7 +238,7 @@ TEST_F(Approvals, RefusedMismatchedAndBusyApprovalsRunNothing) {
 
 TEST_F(Approvals, DroppingTheTurnWhileWaitingResolvesTheApproval) {
   ApprovedWrites writes;
-  CodexRunState state = state_with(writes);
+  CodexRunState state = state_with(writes.tool());
   auto task = runtime.spawn([&]() -> awaitable<json::Value> {
     co_return co_await handle_codex_server_request(state, call_params("write_file", R"({"path":"/etc/x"})"), "th", "tu");
   });

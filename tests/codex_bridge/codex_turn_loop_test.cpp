@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -200,6 +201,44 @@ TEST(CodexTurnLoop, OnlySilenceTimesOut) {
   auto outcome = std::move(task).join().value();
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
+}
+
+// A call that waits 200 s for the user's approval is no silence of the app-server.
+TEST(CodexTurnLoop, ALongToolCallIsNoSilence) {
+  test::TempDir config;
+  const std::string call =
+      R"({"id":5,"method":"item/tool/call","params":{"threadId":"th","turnId":"tu","callId":"c1","tool":"write_file","arguments":{}}})";
+  FakeAppServer server(say({call}) + kAwaitAnswer + say({delta("a", "written"), completed()}));
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  auto write = fake_tool("write_file", [](json::Value arguments, std::shared_ptr<ToolContext> context) -> ToolExecution {
+    if (auto allowed = require_destructive_approval(context->approval_store, "write_file", arguments); !allowed)
+      co_return std::unexpected(allowed.error());
+    co_return ToolResult{"write_file", "ok", "ok", std::nullopt, false, 0};
+  });
+  CodexRunState state = run_state(config.path(), nullptr, {write});
+  install_destructive_approval_store(state.tool_context->approval_store);
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  state.request_approval = [asked](std::string, DestructiveOperation) -> awaitable<Result<bool>> {
+    *asked = true;
+    co_await core::runtime::sleep(200s);
+    co_return true;
+  };
+  auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
+    CodexAppServer session = co_await server.start();
+    co_return co_await run_codex_turn_loop(session, state, "th", "tu", nullptr);
+  });
+  for (int i = 0; i < 5000 && !*asked; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(*asked);
+  std::this_thread::sleep_for(20ms);
+  const auto start = runtime.clock().now_monotonic();
+  while (!task.is_finished() && runtime.clock().now_monotonic() - start < 400s) {
+    runtime.advance(1s);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_GE(runtime.clock().now_monotonic() - start, 200s);
+  auto outcome = std::move(task).join().value();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->text, "written");
 }
 
 }  // namespace
