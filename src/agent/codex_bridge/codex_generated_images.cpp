@@ -94,6 +94,22 @@ std::optional<fs::path> newest_in_folder(const fs::path& folder) {
   return best;
 }
 
+// The copy in <config>/tmp/codex-generated-images/<folder>/<name>, or why there is none. Blocking.
+Result<fs::path> copy_into_app_tmp(const fs::path& config_dir, const fs::path& path) {
+  auto source = validate_generated_image(config_dir, path);
+  if (!source) return source;
+  fs::path folder = app_tmp_dir(config_dir);
+  if (auto name = usable_name(source->parent_path().filename())) folder /= *name;
+  const fs::path target = folder / usable_name(source->filename()).value_or(std::string(kFallbackName));
+  if (target == *source) return target;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail("创建图片临时目录失败: " + core::system_error_text(error));
+  fs::copy_file(*source, target, fs::copy_options::overwrite_existing, error);
+  if (error) return fail("复制生成图片失败: " + core::system_error_text(error));
+  return target;
+}
+
 }  // namespace codex_generated_images
 
 bool has_generated_image_extension(const std::filesystem::path& path) {
@@ -182,21 +198,8 @@ Result<std::filesystem::path> validate_generated_image(const std::filesystem::pa
 
 boost::asio::awaitable<Result<std::filesystem::path>> copy_generated_image_to_app_tmp(std::filesystem::path config_dir,
                                                                                       std::filesystem::path path) {
-  auto copy = [config_dir = std::move(config_dir), path = std::move(path)]() -> Result<std::filesystem::path> {
-    namespace fs = std::filesystem;
-    auto source = validate_generated_image(config_dir, path);
-    if (!source) return source;
-    fs::path folder = codex_generated_images::app_tmp_dir(config_dir);
-    if (auto name = codex_generated_images::usable_name(source->parent_path().filename())) folder /= *name;
-    const fs::path target =
-        folder / codex_generated_images::usable_name(source->filename()).value_or(std::string(codex_generated_images::kFallbackName));
-    if (target == *source) return target;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return fail("创建图片临时目录失败: " + core::system_error_text(error));
-    fs::copy_file(*source, target, fs::copy_options::overwrite_existing, error);
-    if (error) return fail("复制生成图片失败: " + core::system_error_text(error));
-    return target;
+  auto copy = [config_dir = std::move(config_dir), path = std::move(path)] {
+    return codex_generated_images::copy_into_app_tmp(config_dir, path);
   };
   co_return co_await core::runtime::spawn_blocking(std::move(copy));
 }
@@ -224,24 +227,34 @@ Result<GeneratedImageInfo> read_generated_image_info(const std::filesystem::path
 
 boost::asio::awaitable<Result<GeneratedImageInfo>> retain_generated_image_for_history(std::filesystem::path config_dir,
                                                                                       std::filesystem::path path) {
-  auto copy = co_await copy_generated_image_to_app_tmp(std::move(config_dir), std::move(path));
-  if (!copy) co_return fail(copy.error());
-  co_return read_generated_image_info(*copy, false);
+  auto retain = [config_dir = std::move(config_dir), path = std::move(path)]() -> Result<GeneratedImageInfo> {
+    auto copy = codex_generated_images::copy_into_app_tmp(config_dir, path);
+    if (!copy) return fail(copy.error());
+    return read_generated_image_info(*copy, false);
+  };
+  co_return co_await core::runtime::spawn_blocking(std::move(retain));
 }
 
 boost::asio::awaitable<DeliveredImage> deliver_generated_image(CodexRunState& state, std::filesystem::path newest) {
   using namespace codex_generated_images;
   DeliveredImage delivered{std::string(kClipboardFailedNotice), RespondOutputMode::notify_warning, std::nullopt};
-  auto copy = co_await copy_generated_image_to_app_tmp(state.tool_context->data_dir, std::move(newest));
+  // The copy and its record, both read off the runtime's workers.
+  auto take = [config_dir = state.tool_context->data_dir, newest = std::move(newest)] {
+    auto copy = copy_into_app_tmp(config_dir, newest);
+    std::optional<Result<GeneratedImageInfo>> record;
+    if (copy) record = read_generated_image_info(*copy, false);
+    return std::pair(std::move(copy), std::move(record));
+  };
+  auto [copy, record] = co_await core::runtime::spawn_blocking(std::move(take));
   if (!copy) {
     // The source stays where Codex left it: only a checked copy may reach the clipboard.
     log::warn(kLogTarget, "[CodexRuntime] Failed to copy generated image into app tmp dir: {}", copy.error());
     co_return delivered;
   }
-  if (auto record = read_generated_image_info(*copy, false)) {
-    delivered.record = std::move(*record);
+  if (*record) {
+    delivered.record = std::move(**record);
   } else {
-    log::warn(kLogTarget, "[CodexRuntime] Generated image history metadata unavailable: {}", record.error());
+    log::warn(kLogTarget, "[CodexRuntime] Generated image history metadata unavailable: {}", record->error());
   }
   json::Value arguments{{"action", "write_file"}, {"path", core::lossy_utf8(copy->string())}};
   const ToolCall call{std::string(kGeneratedImageClipboardCallId), "clipboard", arguments, std::nullopt};
