@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "core/base64.h"
 #include "e2e/dictation_desktop.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
 #include "support/minisign_signer.h"
 #include "support/tls_front.h"
@@ -34,15 +34,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::string first_line(const fs::path& path) {
-  std::string text = read_text(path);
+  std::string text = test::read_file(path);
   return text.substr(0, text.find('\n'));
 }
 
@@ -54,7 +47,7 @@ std::string folder_of(const fs::path& package) {
 
 // The running process's arguments, program first.
 std::vector<std::string> command_line(pid_t pid) {
-  const std::string text = read_text("/proc/" + std::to_string(pid) + "/cmdline");
+  const std::string text = test::read_file("/proc/" + std::to_string(pid) + "/cmdline");
   std::vector<std::string> arguments;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\0', at);
@@ -112,7 +105,7 @@ struct UpdateEndToEnd : test::DictationDesktop {
                                      {"pub_date", "2026-12-01T08:00:00+08:00"},
                                      {"platforms", {{"linux-x86_64-tarball", entry}}}};
     server.on("GET", "/linux/latest.json", test::HttpReply::json(manifest.dump()));
-    server.on("GET", "/" + package.filename().string(), test::HttpReply::text(read_text(package)));
+    server.on("GET", "/" + package.filename().string(), test::HttpReply::text(test::read_file(package)));
   }
 
   test::TestCertificates certificates;
@@ -144,7 +137,7 @@ void update_through_the_pages(test::RunningChild& app, const std::string& versio
 TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion) {
   ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
   const fs::path next = package(true);
-  offer(next, next_version, core::base64_encode(read_text(next.string() + ".minisig")));
+  offer(next, next_version, core::base64_encode(test::read_file(next.string() + ".minisig")));
 
   const fs::path started_as = data_root() / "current" / "bin" / "orvane";
   test::RunningChild app({started_as.string(), "--autostart"}, environment());
@@ -158,8 +151,8 @@ TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion)
   EXPECT_TRUE(fs::is_regular_file(version_dir(running_version) / "bin" / "orvane"));
   // The new version registers its link handler through "current", as the old one did.
   const fs::path handler = home / "data" / "applications" / "com.orvane.voice-typing.desktop";
-  EXPECT_TRUE(test::eventually([&] { return read_text(handler).find("Exec=" + started_as.string() + " %u") != std::string::npos; }))
-      << read_text(handler);
+  EXPECT_TRUE(test::eventually([&] { return test::read_file(handler).find("Exec=" + started_as.string() + " %u") != std::string::npos; }))
+      << test::read_file(handler);
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
