@@ -23,6 +23,11 @@ namespace orvane::state {
 struct AppState;
 }
 
+namespace orvane::platform {
+class Clipboard;
+class Opener;
+}  // namespace orvane::platform
+
 namespace orvane::agent {
 
 // Defined beside their operations: the chat's one-shot approvals of
@@ -60,6 +65,10 @@ struct ToolContext {
   // The window focused when the recording started, and that moment in Unix milliseconds.
   std::optional<input::FocusInfo> focus_info{};
   std::optional<std::int64_t> trigger_time_ms{};
+  // The desktop's clipboard and URL opener; null where the run's host has
+  // none (the tools that need them then fail with a message).
+  std::shared_ptr<platform::Clipboard> clipboard{};
+  std::shared_ptr<platform::Opener> opener{};
   // Output budgets in characters, set from the model's context window.
   std::size_t read_file_max_output_chars = kDefaultReadFileMaxOutputChars;
   std::size_t max_output_chars = kDefaultMaxOutputChars;

@@ -39,6 +39,13 @@ struct HttpRequest {
   std::vector<MultipartPart> multipart{};  // when not empty, replaces `body`
   // Time limit of the whole exchange, body included; none: the client's.
   std::optional<std::chrono::milliseconds> timeout{};
+  // Addresses to connect to instead of the host's DNS answer, in curl's
+  // "host:port:address[,address...]" form: an address list checked before the
+  // send is the one used, whatever a second lookup would say.
+  std::vector<std::string> resolve{};
+  // false: a redirect is the response, also on a client that follows them
+  // (callers that check every hop themselves).
+  bool follow_redirects = true;
 };
 
 struct HttpResponse {

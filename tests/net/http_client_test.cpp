@@ -99,6 +99,26 @@ TEST(HttpClient, MethodsRangesAndRedirects) {
   auto deleted = run_task(runtime, [&] { return send_on(client, {.method = "DELETE", .url = server.url("/item")}); });
   ASSERT_TRUE(deleted);
   EXPECT_EQ(deleted->status, 204);
+
+  // One request can keep a following client from following.
+  auto one_hop = run_task(runtime, [&] { return send_on(client, {.url = server.url("/old"), .follow_redirects = false}); });
+  ASSERT_TRUE(one_hop);
+  EXPECT_EQ(one_hop->status, 302);
+}
+
+TEST(HttpClient, PinnedAddressesReplaceTheNamesLookUp) {
+  HttpTestServer server;
+  server.on("GET", "/pinned", HttpReply::text("reached"));
+  Runtime runtime(two_workers());
+  auto client = make_client();
+  // ".invalid" never resolves: only the pin can bring the request to the server.
+  const std::string port = std::to_string(server.port());
+  const net::HttpRequest request{.url = "http://pinned.invalid:" + port + "/pinned",
+                                 .resolve = {"pinned.invalid:" + port + ":127.0.0.1"}};
+  auto pinned = run_task(runtime, [&] { return send_on(client, request); });
+  ASSERT_TRUE(pinned) << pinned.error().message();
+  EXPECT_EQ(pinned->body, "reached");
+  EXPECT_EQ(server.requests().at(0).header("Host"), "pinned.invalid:" + port);
 }
 
 TEST(HttpClient, MultipartBodyCarriesFieldsAndFiles) {

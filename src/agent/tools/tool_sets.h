@@ -8,8 +8,10 @@
 
 #include "agent/tools/delete_file.h"
 #include "agent/tools/edit_file.h"
+#include "agent/tools/http_request.h"
 #include "agent/tools/inspect_knowledge_asset.h"
 #include "agent/tools/list_files.h"
+#include "agent/tools/open_url.h"
 #include "agent/tools/plan_tools.h"
 #include "agent/tools/read_knowledge_note.h"
 #include "agent/tools/shell.h"
@@ -31,7 +33,9 @@ struct AssistantToolFactories {
   ToolFactory edit_file = [] { return make_edit_file_tool(); };
   ToolFactory clipboard;
   ToolFactory shell = make_shell_tool;
-  ToolFactory text_field, http_request, open_url;
+  ToolFactory text_field;
+  ToolFactory http_request = [] { return make_http_request_tool(); };
+  ToolFactory open_url = make_open_url_tool;
   ToolFactory plan = make_plan_tool;
 };
 
@@ -50,7 +54,8 @@ struct ChatToolFactories {
   ToolFactory delete_file = [] { return make_delete_file_tool(); };
   ToolFactory clipboard;
   ToolFactory shell = make_chat_shell_tool;
-  ToolFactory http_request, open_url;
+  ToolFactory http_request = [] { return make_chat_http_request_tool(); };
+  ToolFactory open_url = make_chat_open_url_tool;
 };
 
 std::shared_ptr<ToolRegistry> new_assistant_tool_registry(const AssistantToolFactories& tools);

@@ -42,6 +42,7 @@ HttpBodyStream::Transfer::~Transfer() {
   if (easy) curl_easy_cleanup(easy);
   if (mime) curl_mime_free(mime);
   if (header_list) curl_slist_free_all(header_list);
+  if (resolve_list) curl_slist_free_all(resolve_list);
 }
 
 std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& request, const HttpClientOptions& options,
@@ -128,14 +129,17 @@ std::optional<HttpError> HttpBodyStream::Transfer::prepare(const HttpRequest& re
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, options.read_timeout_min_bytes_per_second));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
   }
-  follows_redirects = options.max_redirects > 0;
+  follows_redirects = options.max_redirects > 0 && request.follow_redirects;
   if (follows_redirects) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options.max_redirects));
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, options.https_only ? "https" : "http,https");
   }
 
-  // Connections.
+  // Connections. A pinned entry ages out of the client's shared DNS cache
+  // like a looked-up one ("+"), so other requests to the host are not held to it.
+  for (const auto& entry : request.resolve) resolve_list = curl_slist_append(resolve_list, ("+" + entry).c_str());
+  if (resolve_list) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_list);
   curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idle_timeout.count()));
   if (options.tcp_keepalive) {
     const long seconds = static_cast<long>(options.tcp_keepalive->count());

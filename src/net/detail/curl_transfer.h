@@ -52,6 +52,7 @@ struct HttpBodyStream::Transfer {
 
   // Driver thread only.
   curl_slist* header_list = nullptr;
+  curl_slist* resolve_list = nullptr;
   curl_mime* mime = nullptr;
   std::string request_body;
   HttpResponseHead pending_head;
