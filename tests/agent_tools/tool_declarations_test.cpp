@@ -128,8 +128,8 @@ TEST(ToolSets, PlacesAndAbsentTools) {
   auto registry = new_assistant_tool_registry(assistant);
   register_total_recall_segment_tool(*registry, tool("load_latest_total_recall_segment_context"));
   EXPECT_THAT(names(*registry), ::testing::ElementsAre("read_file", "read_knowledge_note", "inspect_knowledge_asset",
-                                                       "respond", "write_file", "edit_file", "shell", "text_field", "http_request",
-                                                       "open_url", "plan",
+                                                       "respond", "write_file", "edit_file", "clipboard", "shell",
+                                                       "text_field", "http_request", "open_url", "plan",
                                                        "load_latest_total_recall_segment_context"));
   EXPECT_TRUE(names(*new_learning_tool_registry({})).empty());
 }

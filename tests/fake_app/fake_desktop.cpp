@@ -37,6 +37,12 @@ class SharedClipboard final : public platform::Clipboard {
   }
   Result<std::optional<std::string>> read_text() override { return clipboard_->read_text(); }
   Result<void> set_text(std::string_view text) override { return clipboard_->set_text(text); }
+  Result<platform::ClipboardImage> read_image() override { return clipboard_->read_image(); }
+  Result<void> set_image(const platform::ClipboardImage& image) override { return clipboard_->set_image(image); }
+  Result<void> set_files(std::vector<platform::ClipboardFile> files,
+                         std::shared_ptr<const std::atomic<bool>> withdrawn) override {
+    return clipboard_->set_files(std::move(files), std::move(withdrawn));
+  }
 
  private:
   std::shared_ptr<platform::Clipboard> clipboard_;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "agent/tools/clipboard.h"
 #include "agent/tools/delete_file.h"
 #include "agent/tools/edit_file.h"
 #include "agent/tools/http_request.h"
@@ -31,7 +32,7 @@ struct AssistantToolFactories {
   ToolFactory respond = make_respond_tool;
   ToolFactory write_file = [] { return make_write_file_tool(); };
   ToolFactory edit_file = [] { return make_edit_file_tool(); };
-  ToolFactory clipboard;
+  ToolFactory clipboard = make_clipboard_tool;
   ToolFactory shell = make_shell_tool;
   ToolFactory text_field;
   ToolFactory http_request = [] { return make_http_request_tool(); };

@@ -1,8 +1,9 @@
 #pragma once
 // An in-memory clipboard and typing keyboard for tests. The clipboard holds
-// a list of formats, records every write, and can be told to refuse access
-// (as when another program holds it) or to change when written, as a user
-// copying in the middle of a paste would.
+// a list of formats or an image, records every write, and can be told to
+// refuse access (as when another program holds it) or to change when
+// written, as a user copying in the middle of a paste would. Files put on it
+// are held (their descriptors open) until the next write.
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,8 +21,27 @@ class FakeClipboard final : public Clipboard {
   void hold(ClipboardSnapshot content) {
     std::lock_guard lock(mutex_);
     content_ = std::move(content);
+    image_.reset();
+    files_.clear();
   }
   void hold_text(std::string text) { hold({{"UTF8_STRING", "UTF8_STRING", 8, std::move(text)}}); }
+  void hold_image(ClipboardImage image) {
+    std::lock_guard lock(mutex_);
+    content_.clear();
+    files_.clear();
+    image_ = std::move(image);
+  }
+  std::optional<ClipboardImage> image() const {
+    std::lock_guard lock(mutex_);
+    return image_;
+  }
+  // The paths of the files on the clipboard, in order.
+  std::vector<std::filesystem::path> files() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::filesystem::path> paths;
+    for (const auto& file : files_) paths.push_back(file.path);
+    return paths;
+  }
   ClipboardSnapshot content() const {
     std::lock_guard lock(mutex_);
     return content_;
@@ -45,7 +65,7 @@ class FakeClipboard final : public Clipboard {
     std::lock_guard lock(mutex_);
     on_write_ = std::move(hook);
   }
-  // "text <t>" and "snapshot <n formats>" in order.
+  // "text <t>", "snapshot <n formats>", "image <w>x<h>" and "files <n>" in order.
   std::vector<std::string> writes() const {
     std::lock_guard lock(mutex_);
     return writes_;
@@ -72,6 +92,31 @@ class FakeClipboard final : public Clipboard {
     return write({{"UTF8_STRING", "UTF8_STRING", 8, std::string(text)}}, "text " + std::string(text),
                  "Failed to open clipboard");
   }
+  Result<ClipboardImage> read_image() override {
+    std::lock_guard lock(mutex_);
+    if (locked_) return fail("Failed to open clipboard");
+    if (!image_) return fail("The clipboard holds no image");
+    return *image_;
+  }
+  Result<void> set_image(const ClipboardImage& image) override {
+    auto written = write({}, "image " + std::to_string(image.width) + "x" + std::to_string(image.height),
+                         "Failed to open clipboard");
+    if (written) {
+      std::lock_guard lock(mutex_);
+      image_ = image;
+    }
+    return written;
+  }
+  Result<void> set_files(std::vector<ClipboardFile> files, std::shared_ptr<const std::atomic<bool>> withdrawn) override {
+    if (auto checked = check_file_bundle(files, withdrawn.get()); !checked) return checked;
+    const std::string record = "files " + std::to_string(files.size());
+    auto written = write(file_object_formats(files), record, "Failed to open clipboard");
+    if (written) {
+      std::lock_guard lock(mutex_);
+      files_ = std::move(files);
+    }
+    return written;
+  }
 
  private:
   static std::optional<std::string> text_of(const ClipboardSnapshot& content) {
@@ -85,6 +130,8 @@ class FakeClipboard final : public Clipboard {
       std::lock_guard lock(mutex_);
       if (locked_) return fail(locked_error);
       content_ = std::move(content);
+      image_.reset();
+      files_.clear();
       writes_.push_back(std::move(record));
       hook = on_write_;
     }
@@ -94,6 +141,8 @@ class FakeClipboard final : public Clipboard {
 
   mutable std::mutex mutex_;
   ClipboardSnapshot content_;
+  std::optional<ClipboardImage> image_;
+  std::vector<ClipboardFile> files_;
   bool locked_ = false;
   std::optional<std::string> next_text_error_;
   std::function<void()> on_write_;

@@ -3,7 +3,9 @@
 // Project headers come first: X's macros (None, Status ...) clash with their names.
 #include "platform/linux/x11_clipboard.h"
 
+#include "core/runtime/thread_name.h"
 #include "log/log.h"
+#include "platform/linux/clipboard_png.h"
 #include "platform/linux/x11_error_guard.h"
 
 #include <X11/Xatom.h>
@@ -35,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kConvertLimit = std::chrono::milliseconds(1000);
 // How long a whole snapshot may take, however many formats there are.
 constexpr auto kSnapshotLimit = std::chrono::milliseconds(2000);
+// How long a clipboard manager may take to store our files at exit.
+constexpr auto kSaveAtExitLimit = std::chrono::milliseconds(2000);
 
 // Requests that describe the selection instead of carrying its data.
 const std::set<std::string, std::less<>> kMetaTargets = {
@@ -71,7 +75,10 @@ class X11Clipboard::Owner {
     if (display == nullptr) return fail("No X display to hold the clipboard");
     ignore_protocol_errors_on(display);
     auto owner = std::unique_ptr<Owner>(new Owner(display));
-    owner->thread_ = std::thread([raw = owner.get()] { raw->run(); });
+    owner->thread_ = std::thread([raw = owner.get()] {
+      core::runtime::set_current_thread_name("clipboard-owner");
+      raw->run();
+    });
     return owner;
   }
 
@@ -123,6 +130,7 @@ class X11Clipboard::Owner {
 
   Result<void> offer(ClipboardSnapshot content, std::string_view failure) {
     content_ = std::move(content);
+    held_files_.clear();
     shared_data_.clear();
     const Time now = server_time();
     XSetSelectionOwner(display_, clipboard_, window_, now);
@@ -132,6 +140,58 @@ class X11Clipboard::Owner {
     }
     owned_since_ = now;
     return {};
+  }
+
+  // The files' formats, offered only while every path still names its held
+  // file; the descriptors stay open until something else replaces them.
+  Result<void> offer_files(std::vector<ClipboardFile> files, const std::atomic<bool>* withdrawn) {
+    if (auto checked = check_file_bundle(files, withdrawn); !checked) return checked;
+    auto formats = file_object_formats(files);
+    if (auto offered = offer(std::move(formats), "Failed to open clipboard"); !offered) return offered;
+    held_files_ = std::move(files);
+    return {};
+  }
+
+  // The image/png the clipboard holds, as it came.
+  Result<std::string> read_png() {
+    const ::Window owner = XGetSelectionOwner(display_, clipboard_);
+    if (owner == 0L) return fail("The clipboard is empty");
+    if (owner == window_) {
+      if (const auto* entry = find("image/png")) return entry->data;
+      return fail("The clipboard holds no image");
+    }
+    auto png = convert(atom("image/png"), Clock::now() + kConvertLimit);
+    if (!png) return fail("Failed to read clipboard: " + png.error());
+    if (!*png) return fail("The clipboard holds no image");
+    return std::move((*png)->data);
+  }
+
+  // At exit: a clipboard manager keeps our files pasteable after we are gone.
+  void preserve_files_on_exit() {
+    if (held_files_.empty() || XGetSelectionOwner(display_, clipboard_) != window_) return;
+    const Atom manager = atom("CLIPBOARD_MANAGER");
+    if (XGetSelectionOwner(display_, manager) == 0L) {
+      static std::once_flag logged;
+      std::call_once(logged, [] {
+        log::info(kLogTarget, "[Clipboard] No clipboard manager: the copied file leaves the clipboard with Orvane");
+      });
+      return;
+    }
+    std::vector<long> targets;
+    for (const auto& entry : content_) targets.push_back(static_cast<long>(atom(entry.format)));
+    const Atom property = atom("ORVANE_SAVE_TARGETS");
+    XChangeProperty(display_, window_, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
+    XConvertSelection(display_, manager, atom("SAVE_TARGETS"), property, window_, CurrentTime);
+    // The manager asks us for every format meanwhile; wait_for serves it.
+    auto done = wait_for(
+        [&](const XEvent& e) {
+          return e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == manager;
+        },
+        Clock::now() + kSaveAtExitLimit);
+    if (!done || done->xselection.property == 0L) {
+      log::warn(kLogTarget, "[Clipboard] The clipboard manager did not store the copied file");
+    }
   }
 
   Result<std::optional<std::string>> read_text() {
@@ -214,6 +274,7 @@ class X11Clipboard::Owner {
       case SelectionClear:
         if (event.xselectionclear.selection == clipboard_) {
           content_.clear();
+          held_files_.clear();
           shared_data_.clear();
         }
         break;
@@ -370,13 +431,24 @@ class X11Clipboard::Owner {
         XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&stamp), 1);
         reply.property = property;
-      } else if (const auto* entry = find(target)) {
+      } else if (const auto* entry = find(target); entry && !held_file_swapped()) {
         send_entry(request.requestor, property, *entry);
         reply.property = property;
       }
     }
     XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
     XFlush(display_);
+  }
+
+  // A held file whose path now names another file: nothing of the bundle goes out.
+  bool held_file_swapped() const {
+    for (const auto& file : held_files_) {
+      if (!names_held_file(file)) {
+        log::warn(kLogTarget, "[Clipboard] Paste refused: {} is no longer the copied file", file.path.string());
+        return true;
+      }
+    }
+    return false;
   }
 
   const ClipboardSnapshotEntry* find(std::string_view format) const {
@@ -452,6 +524,7 @@ class X11Clipboard::Owner {
   bool stopping_ = false;  // owner thread only
 
   ClipboardSnapshot content_;  // what we serve while we own the clipboard
+  std::vector<ClipboardFile> held_files_;  // the files content_ offers, if it offers files
   Time owned_since_ = CurrentTime;
   std::map<std::string, std::shared_ptr<const std::string>> shared_data_;  // kept alive for INCR transfers
   std::vector<OutgoingTransfer> transfers_;
@@ -465,7 +538,9 @@ Result<std::unique_ptr<X11Clipboard>> X11Clipboard::open() {
 }
 
 X11Clipboard::X11Clipboard(std::unique_ptr<Owner> owner) : owner_(std::move(owner)) {}
-X11Clipboard::~X11Clipboard() = default;
+X11Clipboard::~X11Clipboard() {
+  owner_->call([this] { owner_->preserve_files_on_exit(); });
+}
 
 ClipboardSnapshot X11Clipboard::snapshot() {
   return owner_->call([this] { return owner_->snapshot(); });
@@ -478,6 +553,24 @@ Result<void> X11Clipboard::write_snapshot(const ClipboardSnapshot& snapshot) {
 
 Result<std::optional<std::string>> X11Clipboard::read_text() {
   return owner_->call([this] { return owner_->read_text(); });
+}
+
+Result<ClipboardImage> X11Clipboard::read_image() {
+  auto png = owner_->call([this] { return owner_->read_png(); });
+  if (!png) return fail(png.error());
+  return decode_clipboard_png(*png);
+}
+
+Result<void> X11Clipboard::set_image(const ClipboardImage& image) {
+  auto png = encode_clipboard_png(image);
+  if (!png) return fail(png.error());
+  ClipboardSnapshot content = {{"image/png", "image/png", 8, std::move(*png)}};
+  return owner_->call([&] { return owner_->offer(std::move(content), "Failed to open clipboard"); });
+}
+
+Result<void> X11Clipboard::set_files(std::vector<ClipboardFile> files,
+                                     std::shared_ptr<const std::atomic<bool>> withdrawn) {
+  return owner_->call([&] { return owner_->offer_files(std::move(files), withdrawn.get()); });
 }
 
 Result<void> X11Clipboard::set_text(std::string_view text) {

@@ -22,6 +22,15 @@ class X11Clipboard final : public Clipboard {
   Result<void> write_snapshot(const ClipboardSnapshot& snapshot) override;
   Result<std::optional<std::string>> read_text() override;
   Result<void> set_text(std::string_view text) override;
+  // Offered and read as "image/png".
+  Result<ClipboardImage> read_image() override;
+  Result<void> set_image(const ClipboardImage& image) override;
+  // Offered as "text/uri-list", "x-special/gnome-copied-files" and
+  // "UTF8_STRING"; each paste first checks that the paths still name the
+  // held files. At destruction, a clipboard manager that owns
+  // CLIPBOARD_MANAGER is asked to keep them (at most 2 s).
+  Result<void> set_files(std::vector<ClipboardFile> files,
+                         std::shared_ptr<const std::atomic<bool>> withdrawn) override;
 
   class Owner;
 
