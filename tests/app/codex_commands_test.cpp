@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "app_fixture.h"
 #include "core/config_dir.h"
@@ -94,6 +96,22 @@ echo '{"method":"account/login/completed","params":{"loginId":"L","success":fals
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], Json::parse(R"({"auth_mode":"system","login_type":"chatgptDeviceCode","login_id":"L",)"
                                  R"("auth_url":null,"verification_url":"https://auth.example/device","user_code":"AB-12"})"));
+}
+
+TEST_F(CodexDispatch, NoCommandHoldsTheConfigurationLockWhileItWaits) {
+  install_codex("touch \"$(dirname \"$0\")/waiting\"\n"
+                "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n"
+                "read -r line; echo '{\"id\":2,\"result\":{\"account\":null,\"requiresOpenaiAuth\":true}}'");
+  auto pending = std::async(std::launch::async, [this] { return call("get_local_codex_account"); });
+  for (int i = 0; i < 5000 && !std::filesystem::exists(bin / "waiting"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(std::filesystem::exists(bin / "waiting"));
+  auto locked = std::async(std::launch::async, [this] { state->config->with([](config::AppConfig&) {}); });
+  EXPECT_EQ(locked.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  std::ofstream(bin / "go") << "";
+  auto account = pending.get();
+  ASSERT_TRUE(account) << account.error();
+  EXPECT_EQ((*account)["message"], "Codex 需要授权登录");
 }
 
 }  // namespace
