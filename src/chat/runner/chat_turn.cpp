@@ -18,12 +18,26 @@ boost::asio::awaitable<Result<void>> save_turn_session(ChatTurn& turn) {
   co_return co_await on_turn_session(turn, std::move(job));
 }
 
+namespace chat_turn_state {
+
+// Reports the stop's end as finished however its job ends: run, or dropped unrun.
+struct FinishedWhenDone {
+  explicit FinishedWhenDone(std::shared_ptr<ChatStopExit> exit) : exit(std::move(exit)) {}
+  FinishedWhenDone(FinishedWhenDone&&) = default;
+  FinishedWhenDone& operator=(FinishedWhenDone&&) = delete;
+  ~FinishedWhenDone() {
+    if (exit) exit->finished();
+  }
+  std::shared_ptr<ChatStopExit> exit;
+};
+
+}  // namespace chat_turn_state
+
 boost::asio::awaitable<void> finish_cancelled_chat_turn(ChatTurn& turn) {
   if (!turn.stop_exit->claim()) co_return;
   auto job = [bus = &turn.services.bus, store = &turn.services.store, dir = turn.config_dir,
-              exit = turn.stop_exit](ChatTurnSession& state) {
+              finished = chat_turn_state::FinishedWhenDone(turn.stop_exit)](ChatTurnSession& state) {
     finish_cancelled_turn(*bus, *store, state.session, dir);
-    exit->finished();
   };
   co_await on_turn_session(turn, std::move(job));
 }

@@ -53,12 +53,16 @@ class ChatStopExit {
  public:
   // True for the first caller only.
   bool claim() { return !claimed_.exchange(true); }
-  void finished() { done_.set_value(); }
+  // The claimed end has run, or will not run (its job was dropped); once.
+  void finished() {
+    if (!finished_once_.exchange(true)) done_.set_value();
+  }
   // Blocks until the claimed end has run (blocking pool only).
   void wait_finished() const { finished_.wait(); }
 
  private:
   std::atomic<bool> claimed_{false};
+  std::atomic<bool> finished_once_{false};
   std::promise<void> done_;
   std::shared_future<void> finished_ = done_.get_future().share();
 };
