@@ -1,6 +1,8 @@
 #include "app/ipc/chat_commands.h"
 
+#include "agent/run_support.h"
 #include "ai/provider_resolution.h"
+#include "ai/providers/provider_registry.h"
 #include "chat/attachment_limits.h"
 #include "chat/chat_services.h"
 #include "chat/runner/turn.h"
@@ -57,6 +59,8 @@ Task<void> send_chat_message(CommandCall call, SendChatArgs args) {
   auto selection = ai::normalize_chat_model_selection(config, provider, model, args.chat_reasoning_effort, login_token);
   if (!selection) co_return fail(selection.error());
 
+  // A failure of the account's own model service is worded by that service's rules.
+  const bool member_service = ai::wire_provider(selection->provider).member_service;
   auto claim = (*chat)->running.start();
   if (!claim) co_return fail(claim.error());
   chat::ChatTurnRequest request{.config_dir = *config_dir,
@@ -84,6 +88,9 @@ Task<void> send_chat_message(CommandCall call, SendChatArgs args) {
     outcome = fail(std::string(kChatTaskPanicked) + joined.error().message);
   }
   (*chat)->running.finish(claim->run_id);
+  if (!outcome && member_service) {
+    if (auto worded = agent::account_chat_error_message(outcome.error())) outcome = fail(std::move(*worded));
+  }
   co_return outcome;
 }
 
