@@ -42,6 +42,8 @@ class HttpRequestTool : public ::testing::Test {
     registry_.register_agent_tool(make_http_request_tool(options));
     chat_registry_.register_agent_tool(make_chat_http_request_tool(options));
     install_destructive_approval_store(chat_context_->approval_store);
+    // No proxy, whatever the machine's settings: a name that does not resolve is never sent on.
+    EXPECT_TRUE(sets_.apply_proxy_settings(config::NetworkSettings{.proxy_mode = "none", .proxy_url = std::nullopt}));
   }
   ToolOutcome call(ToolRegistry& registry, Value arguments, std::shared_ptr<ToolContext> context) {
     return runtime_.spawn(registry.execute_registered_tool("http_request", std::move(arguments), std::move(context)))
