@@ -231,9 +231,26 @@ TEST_F(AgentRoute, ASuccessfulTurnIsFoldedIntoTheRun) {
   ASSERT_EQ(run.messages.size(), 3u);
   EXPECT_EQ(run.messages[2], (json::Value{{"role", "assistant"}, {"content", "Done."}}));
   EXPECT_EQ(run.tool_executions.size(), 1u);
+  EXPECT_TRUE(answer->generated_images.empty());
   EXPECT_EQ(statuses(), (std::vector<std::string>{"thinking", "tool_running", "completed"}));
   EXPECT_TRUE(run.runtime_events.empty());
   EXPECT_TRUE(test::process_gone(*fake.app_server_pid()));
+}
+
+TEST_F(AgentRoute, AGeneratedImageGoesWithTheAnswer) {
+  test::TempDir codex_home;
+  test::ScopedEnv home_variable("CODEX_HOME", codex_home.path().string());
+  const auto image = codex_home / "generated_images" / "th" / "cat.png";
+  std::filesystem::create_directories(image.parent_path());
+  std::ofstream(image) << "png bytes";
+  fake.working(kAnswersStartUp + say({completed()}));
+  tools({fake_tool("clipboard", answering("copied", std::nullopt, "clipboard: write_file"))});
+  const auto answer = route();
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(answer->answer_text, "已生成图片并复制到剪贴板");
+  ASSERT_EQ(answer->generated_images.size(), 1u);
+  EXPECT_TRUE(answer->generated_images[0].is_answer);
+  EXPECT_EQ(answer->generated_images[0].path, config / "tmp/codex-generated-images/th/cat.png");
 }
 
 TEST_F(AgentRoute, AReplyBundleIsValidated) {

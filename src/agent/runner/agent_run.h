@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/codex_bridge/codex_run_state.h"
 #include "agent/context_image.h"
 #include "agent/events.h"
 #include "agent/reply_checks/reply_bundle.h"
@@ -81,6 +82,8 @@ struct AgentRunOutcome {
   std::optional<ReplyBundle> reply_bundle{};  // exactly for output_mode reply_bundle
   std::optional<std::string> image_path{};    // the run's first image path
   RespondOutputMode output_mode = RespondOutputMode::paste_at_cursor;
+  // Images a Codex turn generated, for the history record; a delivered one last.
+  std::vector<codex::GeneratedImageInfo> generated_images{};
 };
 
 // An outcome, or the user-facing error text of a failed run.

@@ -138,6 +138,7 @@ boost::asio::awaitable<AgentRunResult> run_local_codex_route(AgentRun& run, std:
   answer.answer_text = std::move(outcome.text);
   answer.reply_bundle = std::move(outcome.bundle);
   answer.output_mode = outcome.output_mode;
+  answer.generated_images = std::move(outcome.generated_images);
   co_return answer;
 }
 
