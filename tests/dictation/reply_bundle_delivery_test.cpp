@@ -26,7 +26,9 @@ class ReplyBundleArm : public DictationTest {
   // The table's steps reach the fake desktop through the fixture.
   using DictationTest::clipboard;
   using DictationTest::keys;
-  using DictationTest::services;
+  using DictationTest::events;
+  using DictationTest::output;
+  using DictationTest::windows;
   using DictationTest::state;
 
   agent::ResolvedAttachment attachment(const std::string& name) {
@@ -60,7 +62,8 @@ class ReplyBundleArm : public DictationTest {
     const auto config_dir = core::app_config_dir().value();
     agent::write_agent_run_sidecar(config_dir, agent::AgentRunDetail{.run_id = "run_1700000000000_0000abcd"});
     run([](ReplyBundleArm* self, ReplyBundleDesktop* desktop, ReplyBundleDelivery* delivery) -> boost::asio::awaitable<void> {
-      co_await deliver_reply_bundle(self->services, *desktop, *delivery);
+      ReplyBundleServices services{self->state.get(), self->events, self->windows, self->output};
+      co_await deliver_reply_bundle(services, *desktop, *delivery);
       std::function<Result<std::filesystem::path>()> default_config_dir;
       co_await record_reply_bundle_outcome(*delivery, std::move(default_config_dir));
     }(this, &desktop, &delivery));

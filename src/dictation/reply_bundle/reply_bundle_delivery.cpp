@@ -16,6 +16,7 @@
 #include "dictation/output/text_output.h"
 #include "dictation/result/session_state.h"
 #include "log/log.h"
+#include "platform/clipboard_files.h"
 #include "recording/recording_app.h"
 #include "state/app_state.h"
 
@@ -50,12 +51,12 @@ constexpr std::string_view kDelivered = "已触发回复正文和附件的自动
 constexpr auto kCopyTimeLimit = 8s;
 constexpr auto kBeforeAttachmentPaste = 120ms;
 
-void emit_agent_event(DictationServices& services, const ReplyBundleDelivery& delivery, const agent::AgentEvent& event) {
+void emit_agent_event(ReplyBundleServices& services, const ReplyBundleDelivery& delivery, const agent::AgentEvent& event) {
   agent::emit_agent_event_for_run(services.events, event, agent::AgentProfile::voice_assistant, delivery.run_id);
 }
 
 // Shows the notice, then reports it as the run's error event; the delivery fails with it.
-boost::asio::awaitable<void> fail_with(DictationServices& services, ReplyBundleDelivery& delivery, std::string kind,
+boost::asio::awaitable<void> fail_with(ReplyBundleServices& services, ReplyBundleDelivery& delivery, std::string kind,
                                        std::string text, std::string_view unshown_log) {
   delivery.status = "error";
   delivery.error_message = text;
@@ -65,7 +66,7 @@ boost::asio::awaitable<void> fail_with(DictationServices& services, ReplyBundleD
   emit_agent_event(services, delivery, agent::ErrorEvent{text});
 }
 
-boost::asio::awaitable<void> fail_with(DictationServices& services, ReplyBundleDelivery& delivery, const Notice& notice) {
+boost::asio::awaitable<void> fail_with(ReplyBundleServices& services, ReplyBundleDelivery& delivery, const Notice& notice) {
   co_await fail_with(services, delivery, std::string(notice.kind), std::string(notice.text), notice.unshown_log);
 }
 
@@ -86,7 +87,7 @@ std::string group_label(const std::vector<agent::DeliveryAttachment>& attachment
 
 }  // namespace reply_bundle_delivery
 
-boost::asio::awaitable<void> deliver_reply_bundle(DictationServices& services, ReplyBundleDesktop& desktop,
+boost::asio::awaitable<void> deliver_reply_bundle(ReplyBundleServices services, ReplyBundleDesktop& desktop,
                                                   ReplyBundleDelivery& delivery) {
   using namespace reply_bundle_delivery;
   // Preflight: the bundle is still exactly what the run selected.
@@ -105,7 +106,7 @@ boost::asio::awaitable<void> deliver_reply_bundle(DictationServices& services, R
   }
   const bool has_text = !core::is_blank(validated->body);
   const std::string label = group_label(validated->attachments);
-  const std::optional<input::FocusInfo> target = saved_recording_focus_target(services.state.get());
+  const std::optional<input::FocusInfo> target = saved_recording_focus_target(services.state);
 
   if (auto mismatch = agent::reply_bundle_focus_mismatch_message(target, co_await foreground_now(desktop))) {
     log::warn(kLogTarget, "[Agent] ReplyBundle delivery skipped before text injection: {}", *mismatch);
@@ -114,7 +115,7 @@ boost::asio::awaitable<void> deliver_reply_bundle(DictationServices& services, R
   }
 
   if (has_text) {
-    const bool restore = restore_after_paste(services.state.get());
+    const bool restore = restore_after_paste(services.state);
     // Either way the paste completes 1.2 s after the shortcut: inside the
     // restore, or waiting for the target to read the clipboard.
     auto pasted = co_await services.output.paste_via_clipboard(validated->body, true, restore);
@@ -163,6 +164,14 @@ boost::asio::awaitable<void> deliver_reply_bundle(DictationServices& services, R
   delivery.attachment_delivery = "paste_triggered";
   log::info(kLogTarget, "[Agent] ReplyBundle attachment paste shortcut triggered");
   emit_agent_event(services, delivery, agent::CompletedEvent{std::string(kDelivered)});
+}
+
+CopyAttachments copy_attachments_to_clipboard(platform::Clipboard& clipboard) {
+  return [&clipboard](const std::vector<agent::DeliveryAttachment>& attachments) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& attachment : attachments) files.push_back(attachment.path);
+    return clipboard.write_snapshot(platform::file_group_clipboard(files));
+  };
 }
 
 boost::asio::awaitable<void> record_reply_bundle_outcome(const ReplyBundleDelivery& delivery,

@@ -14,36 +14,58 @@
 
 #include "agent/reply_checks/reply_bundle.h"
 #include "core/result.h"
-#include "dictation/dictation_services.h"
+#include "core/events.h"
+#include "dictation/output/text_output.h"
 #include "input/desktop_input.h"
 #include "input/synthetic_keys.h"
+#include "platform/clipboard.h"
+
+namespace orvane::state {
+struct AppState;
+}
+namespace orvane::recording {
+class RecordingUi;
+}
 
 namespace orvane::dictation {
+
+// What the arm reaches of the application; the state may be null.
+struct ReplyBundleServices {
+  state::AppState* state;
+  core::EventBus& events;
+  recording::RecordingUi& ui;  // the notifications
+  TextOutput& output;
+};
+
+// Puts the files on the clipboard as one group of files, in order. Blocking.
+using CopyAttachments = std::function<Result<void>(const std::vector<agent::DeliveryAttachment>&)>;
 
 // What the arm reaches of the desktop beyond the text output.
 struct ReplyBundleDesktop {
   input::ForegroundWindow& foreground;
   input::SyntheticKeyboard& keys;
-  // Puts the files on the clipboard as one group of files, in order. Blocking.
-  std::function<Result<void>(const std::vector<agent::DeliveryAttachment>&)> copy_attachments;
+  CopyAttachments copy_attachments;
 };
+
+// The file group on `clipboard` ("text/uri-list" and the GNOME form).
+CopyAttachments copy_attachments_to_clipboard(platform::Clipboard& clipboard);
 
 // The answer's values the arm reads and the delivery values it sets; the
 // caller gives the initial ones.
 struct ReplyBundleDelivery {
-  std::optional<agent::ReplyBundle> bundle;
-  std::string final_text;
-  std::optional<std::string> run_id;
+  std::optional<agent::ReplyBundle> bundle{};
+  std::string final_text{};
+  std::optional<std::string> run_id{};
   // Set by the arm.
   std::string status = "success";
-  std::optional<std::string> error_message;
-  std::string text_delivery;
-  std::string attachment_delivery;
+  std::optional<std::string> error_message{};
+  std::string text_delivery{};
+  std::string attachment_delivery{};
   bool text_ready = false;
   bool paste_triggered = false;
 };
 
-boost::asio::awaitable<void> deliver_reply_bundle(DictationServices& services, ReplyBundleDesktop& desktop,
+boost::asio::awaitable<void> deliver_reply_bundle(ReplyBundleServices services, ReplyBundleDesktop& desktop,
                                                   ReplyBundleDelivery& delivery);
 
 // Writes the arm's outcome into the run's stored record (runs with an id only).

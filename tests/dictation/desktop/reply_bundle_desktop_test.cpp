@@ -1,0 +1,142 @@
+// A reply bundle delivered into a real GTK window under openbox: the body
+// lands in the focused field, the two files stand on the X clipboard as a
+// file group (read back with xclip), and switching windows before the
+// files' paste leaves them on the clipboard with the paste-failed notice.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "core/events.h"
+#include "core/runtime/runtime.h"
+#include "dictation/reply_bundle/reply_bundle_delivery.h"
+#include "input/x11/x11_input.h"
+#include "platform/clipboard_files.h"
+#include "platform/linux/x11_clipboard.h"
+#include "recording/recording_app.h"
+#include "state/app_state.h"
+#include "support/desktop/gtk_text_field.h"
+#include "support/temp_dir.h"
+
+namespace orvane::dictation {
+namespace {
+
+class NotificationLog final : public recording::RecordingUi {
+ public:
+  Result<void> position_overlay_at_cursor_monitor() override { return {}; }
+  bool has_overlay() override { return false; }
+  void move_overlay_offscreen() override {}
+  Result<void> set_overlay_mouse_passthrough(bool) override { return {}; }
+  void raise_overlay_topmost() override {}
+  Result<void> hide_notification() override { return {}; }
+  boost::asio::awaitable<Result<void>> present_notification(std::string kind, std::optional<std::string> message) override {
+    shown.push_back(kind + " " + message.value_or(""));
+    co_return Result<void>{};
+  }
+  bool has_main_window() override { return false; }
+  Result<void> hide_agent_log() override { return {}; }
+  std::vector<std::string> shown;
+};
+
+std::string clipboard_target(const char* target) {
+  std::string out;
+  const std::string command = std::string("xclip -selection clipboard -o -t ") + target;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class ReplyBundleDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clipboard = platform::linux_desktop::X11Clipboard::open();
+    typing = platform::linux_desktop::X11UnicodeKeyboard::open();
+    input = input::x11::X11Input::open();
+    ASSERT_TRUE(clipboard && typing && input);
+    ASSERT_TRUE(field.focused());
+    output.emplace(TextOutputServices{**clipboard, (*input)->synthetic_keyboard(), **typing, core::system_clock(), {}});
+    for (const char* name : {"menu.pdf", "price list.txt"}) {
+      const auto path = dir / name;
+      std::ofstream(path) << "content of " << name;
+      files.push_back(path);
+      bundle.attachments.push_back({.attachment_ref = std::string("ka_") + name,
+                                    .source_note = "memory/knowledge/a.md",
+                                    .reference = path.string(),
+                                    .path = path,
+                                    .display_name = name,
+                                    .media_type = "text/plain",
+                                    .kind = "document",
+                                    .size_bytes = std::filesystem::file_size(path),
+                                    .modified_time = std::nullopt,
+                                    .file_id = std::nullopt});
+    }
+    bundle.text = "Here is the menu.";
+    // The field's window is what had focus when the user spoke (the window
+    // manager names the active window a moment after the focus moved).
+    std::optional<input::FocusInfo> target;
+    for (int attempt = 0; attempt < 60 && !target; ++attempt) {
+      target = (*input)->foreground_window().capture();
+      if (!target) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(target);
+    state->recording_focus->put(std::make_shared<const input::FocusInfo>(*target));
+  }
+
+  ReplyBundleDelivery deliver(CopyAttachments copy) {
+    ReplyBundleDelivery delivery{.bundle = bundle, .final_text = bundle.text};
+    dictation::ReplyBundleDesktop desktop{(*input)->foreground_window(), (*input)->synthetic_keyboard(), std::move(copy)};
+    ReplyBundleServices services{state.get(), events, ui, *output};
+    runtime.spawn(deliver_reply_bundle(services, desktop, delivery)).join().value();
+    return delivery;
+  }
+
+  test::TempDir dir;
+  test::GtkTextField field;
+  Result<std::unique_ptr<platform::linux_desktop::X11Clipboard>> clipboard = fail("not opened");
+  Result<std::unique_ptr<platform::linux_desktop::X11UnicodeKeyboard>> typing = fail("not opened");
+  Result<std::unique_ptr<input::x11::X11Input>> input = fail("not opened");
+  std::optional<TextOutput> output;
+  core::runtime::Runtime runtime{{.worker_threads = 2}};
+  std::shared_ptr<state::AppState> state = state::new_app_state();
+  core::EventBus events;
+  NotificationLog ui;
+  agent::ReplyBundle bundle;
+  std::vector<std::filesystem::path> files;
+};
+
+TEST_F(ReplyBundleDesktop, TheBodyGoesIntoTheFieldAndTheFilesOntoTheClipboard) {
+  const ReplyBundleDelivery delivery = deliver(copy_attachments_to_clipboard(**clipboard));
+  EXPECT_EQ(delivery.status, "success") << delivery.error_message.value_or("");
+  EXPECT_TRUE(delivery.paste_triggered);
+  EXPECT_EQ(field.text_when("Here is the menu."), "Here is the menu.");
+  EXPECT_EQ(clipboard_target("text/uri-list"),
+            platform::file_uri(files[0]) + "\r\n" + platform::file_uri(files[1]) + "\r\n");
+  EXPECT_EQ(clipboard_target("x-special/gnome-copied-files"),
+            "copy\n" + platform::file_uri(files[0]) + "\n" + platform::file_uri(files[1]));
+  EXPECT_THAT(platform::file_uri(files[1]), ::testing::EndsWith("price%20list.txt"));
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(ReplyBundleDesktop, SwitchingWindowsBeforeTheFilesArePastedLeavesThemOnTheClipboard) {
+  auto copy = copy_attachments_to_clipboard(**clipboard);
+  const ReplyBundleDelivery delivery = deliver([&](const std::vector<agent::DeliveryAttachment>& attachments) {
+    auto copied = copy(attachments);
+    // The user opens another window while the files are being prepared.
+    (void)std::system("(xterm -e sleep 2 &) ; sleep 1");
+    return copied;
+  });
+  EXPECT_EQ(delivery.status, "error");
+  EXPECT_EQ(delivery.attachment_delivery, "clipboard_ready");
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0],
+            "agent-notify-warning 附件“2 个附件”未能自动粘贴，已保留在剪贴板。请确认光标仍在原输入框后手动粘贴；消息尚未发送。");
+  EXPECT_THAT(clipboard_target("text/uri-list"), ::testing::HasSubstr(platform::file_uri(files[0])));
+}
+
+}  // namespace
+}  // namespace orvane::dictation
