@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "agent/log_target.h"
+#include "ai/provider_kinds.h"
 #include "config/config_utilities.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -176,14 +177,12 @@ CodexHomeMode normalize_codex_auth_mode(std::optional<std::string_view> mode) {
   return mode && codex_home::lower_trimmed(*mode) == "managed" ? CodexHomeMode::managed : CodexHomeMode::system;
 }
 
+// Both read the provider table, whose Codex entries name their home.
 CodexHomeMode codex_home_mode_for_provider(std::string_view provider_id) {
-  return codex_home::lower_trimmed(provider_id) == "codex_oauth" ? CodexHomeMode::managed : CodexHomeMode::system;
+  return ai::codex_auth_mode_label(provider_id) == "managed" ? CodexHomeMode::managed : CodexHomeMode::system;
 }
 
-bool is_codex_provider(std::string_view provider_id) {
-  const std::string id = codex_home::lower_trimmed(provider_id);
-  return id == "codex" || id == "local_codex" || id == "codex_oauth";
-}
+bool is_codex_provider(std::string_view provider_id) { return ai::is_codex_provider(provider_id); }
 
 CodexEnvChanges codex_proxy_env(const config::CodexNetworkSettings& settings,
                                 const std::vector<std::string>& auto_candidates) {
