@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "agent/destructive_approval.h"
+#include "agent/tools/open_url.h"
 #include "chat/approvals.h"
 #include "chat/chat_services.h"
 #include "chat/events.h"
@@ -73,7 +74,9 @@ struct Rig {
     ChatTurnEnvironment environment{.services = {bus, chat.sessions, chat.approvals},
                                     .current_app_config = [] { return Result<config::AppConfig>(config::AppConfig{}); },
                                     .run_codex = run_codex,
-                                    .tools = tools};
+                                    .tools = tools,
+                                    .clipboard = nullptr,
+                                    .opener = opener};
     ChatTurnRequest request{dir.path(), selection(), std::move(text), std::move(attachments), append, cancel};
     return runtime.spawn(run_chat_turn(std::move(environment), std::move(request))).join().value();
   }
@@ -115,6 +118,7 @@ struct Rig {
   std::string provider = "chat_runner_test";
   core::runtime::CancellationToken cancel;
   agent::ChatToolFactories tools;  // only fake tools
+  std::shared_ptr<platform::Opener> opener;
   CodexChatTurnRunner run_codex;
   std::function<void(const Value&)> on_event;
   std::mutex mutex;
@@ -377,6 +381,29 @@ TEST_F(ChatRunner, ADestructiveCallWaitsForTheUsersAnswer) {
     EXPECT_FALSE(agent::take_pending_destructive_operation(tool.store));
     EXPECT_FALSE(agent::require_destructive_approval(tool.store, "write_file", tool.registers));  // no grant left
   }
+}
+
+// The desktop the application hands the turn reaches the chat's own tools.
+TEST_F(ChatRunner, AnApprovedOpenUrlOpensThePageWithTheTurnsOpener) {
+  struct RecordingOpener final : platform::Opener {
+    Result<void> open_url(std::string_view url) override {
+      opened.emplace_back(url);
+      return {};
+    }
+    Result<void> open_path(const std::filesystem::path&) override { return {}; }
+    Result<void> reveal(const std::filesystem::path&) override { return {}; }
+    std::vector<std::string> opened;
+  };
+  auto recording = std::make_shared<RecordingOpener>();
+  opener = recording;
+  tools.open_url = agent::make_chat_open_url_tool;
+  model.stream(LmWire::chat_completions, call_stream("c1", "open_url", R"({"url":"https://example.com/docs"})"));
+  model.stream(LmWire::chat_completions, text_stream("opened"));
+  on_event = [this](const Value& event) {
+    if (event["type"] == "approval_requested") (void)chat.approvals.resolve(event["approval_id"].get<std::string>(), true);
+  };
+  ASSERT_TRUE(send("open the docs"));
+  EXPECT_EQ(recording->opened, (std::vector<std::string>{"https://example.com/docs"}));
 }
 
 TEST_F(ChatRunner, ThePlanShowsItsUpdateOnlyInAStreamedReply) {

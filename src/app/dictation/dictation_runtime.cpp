@@ -89,6 +89,11 @@ dictation::DictationServices& DictationRuntime::services() { return *parts_->ser
 recording::ProcessingPipeline& DictationRuntime::pipeline() { return *parts_->pipeline; }
 std::shared_ptr<dictation::TextFieldAccess> DictationRuntime::text_field_access() { return parts_->text_field; }
 
+std::shared_ptr<platform::Clipboard> desktop_clipboard(const std::shared_ptr<DictationRuntime>& runtime) {
+  if (!runtime) return nullptr;
+  return {runtime, runtime->parts_->desktop.clipboard.get()};
+}
+
 void start_dictation(AppHandle& app, std::shared_ptr<state::AppState> state,
                      const std::function<Result<DictationDesktop>()>& open_output) {
   auto output = open_output();

@@ -37,9 +37,15 @@ class DictationRuntime {
   struct Parts;
 
  private:
+  friend std::shared_ptr<platform::Clipboard> desktop_clipboard(const std::shared_ptr<DictationRuntime>& runtime);
   explicit DictationRuntime(std::unique_ptr<Parts> parts);
   std::unique_ptr<Parts> parts_;
 };
+
+// The desktop's clipboard, for the agent's clipboard tool: the one the
+// dictation pastes through (one owner window on the X display), kept alive by
+// the runtime it belongs to; null without a runtime.
+std::shared_ptr<platform::Clipboard> desktop_clipboard(const std::shared_ptr<DictationRuntime>& runtime);
 
 // Builds and registers the runtime over the output `open_output` opens;
 // when it cannot (no X display), logs why dictation is unavailable.

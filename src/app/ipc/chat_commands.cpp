@@ -3,6 +3,7 @@
 #include "agent/run_support.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
+#include "app/dictation/dictation_runtime.h"
 #include "chat/attachment_limits.h"
 #include "chat/chat_services.h"
 #include "chat/runner/turn.h"
@@ -31,9 +32,13 @@ chat::ChatTurnEnvironment turn_environment(AppHandle& app, chat::ChatServices& c
   auto current_config = [state]() -> Result<config::AppConfig> {
     return state->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
   };
+  // The opener outlives the event loop, and with it every turn.
+  std::shared_ptr<platform::Opener> opener(std::shared_ptr<void>(), &app.opener);
   return chat::ChatTurnEnvironment{.services = {app.events, chat.sessions, chat.approvals},
                                    .current_app_config = std::move(current_config),
-                                   .run_codex = {}};
+                                   .run_codex = {},
+                                   .clipboard = desktop_clipboard(app.states.dictation.get()),
+                                   .opener = std::move(opener)};
 }
 
 }  // namespace chat_commands

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "config/app_config.h"
 #include "core/result.h"
 #include "core/runtime/cancellation_token.h"
+#include "platform/clipboard.h"
+#include "platform/opener.h"
 
 namespace orvane::chat {
 
@@ -46,6 +49,9 @@ struct ChatTurnEnvironment {
   CodexChatTurnRunner run_codex;
   // The chat's tools; none: the chat's own set.
   std::optional<agent::ChatToolFactories> tools{};
+  // The desktop's clipboard and URL opener for the tools; null: tools that need them fail.
+  std::shared_ptr<platform::Clipboard> clipboard{};
+  std::shared_ptr<platform::Opener> opener{};
 };
 
 // Whether the model is offered the Total Recall context: the feature on and
