@@ -9,6 +9,7 @@
 #include "core/runtime/blocking.h"
 #include "history/live_store.h"
 #include "log/log.h"
+#include "net/http_client_set.h"
 #include "skills/storage/skills_store.h"
 
 namespace orvane::agent {
@@ -33,8 +34,8 @@ ToolExecution read_target(VirtualResourceServices services, AgentPathTarget targ
   }
   if (std::holds_alternative<BrowserTarget>(target)) co_return read_browser_resource();
   if (const auto* url = std::get_if<UrlTarget>(&target)) {
-    if (!services.fetch_web_page) co_return std::unexpected(std::string("Failed to fetch URL: web pages are not available"));
-    co_return co_await services.fetch_web_page(url->url);
+    if (!services.web_pages.client) services.web_pages.client = [] { return net::http_clients().system_http_client(); };
+    co_return co_await fetch_web_page(url->url, std::move(services.web_pages));
   }
   if (std::holds_alternative<ConfigTarget>(target)) {
     const auto* state = app_state_of(*context, "config");

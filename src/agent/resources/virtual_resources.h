@@ -7,18 +7,16 @@
 
 #include "agent/resources/app_resources.h"
 #include "agent/resources/screenshot_resource.h"
+#include "agent/resources/web_page_resource.h"
 #include "agent/tools/read_file.h"
 #include "agent/tools/tool_sets.h"
 
 namespace orvane::agent {
 
-// Fetches a web page as text for the model (its row: title the address, status in data).
-using WebPageFetcher = std::function<ToolExecution(std::string url)>;
-
 struct VirtualResourceServices {
   ScreenshotServices screenshot{};
   InputDeviceLister list_input_devices{};
-  WebPageFetcher fetch_web_page{};
+  WebPageFetchOptions web_pages{};  // no client: the application's system client
 };
 
 VirtualResourceReader make_virtual_resource_reader(VirtualResourceServices services);
