@@ -9,6 +9,8 @@
 #include "app/windows/placement.h"
 #include "log/log.h"
 #include "platform/fake/fake_window_system.h"
+#include "state/app_state.h"
+#include "support/fake_event_delivery.h"
 
 namespace orvane::app::windows {
 namespace {
@@ -152,6 +154,37 @@ TEST(TrayEvents, LeftClickTogglesTheMainWindowRightClickTheMenu) {
   EXPECT_FALSE(menu->visible());
   shell::on_tray_menu_event(windows, {TrayEventKind::double_click, MouseButton::right, ButtonState::released, 1, 1});
   EXPECT_FALSE(menu->visible());
+}
+
+}  // namespace
+}  // namespace orvane::app::windows
+
+namespace orvane::app::windows {
+namespace {
+
+TEST(AgentLogEarly, ShownAndAnnouncedOnlyInDebugMode) {
+  platform::fake::FakeWindowSystem windows;
+  windows.create_windows();
+  auto delivery = std::make_shared<test::FakeEventDelivery>(std::vector<std::string>{"agent-log"});
+  core::EventBus events(delivery);
+  auto state = state::new_app_state();
+  EXPECT_FALSE(show_agent_log_window_early(windows, events, nullptr, "写一封邮件"));
+  EXPECT_FALSE(show_agent_log_window_early(windows, events, state.get(), "写一封邮件"));
+  EXPECT_FALSE(windows.fake_window("agent-log")->visible());
+  EXPECT_TRUE(delivery->delivered().empty());
+
+  state->config->with([](config::AppConfig& config) { config.debug_mode = true; });
+  EXPECT_TRUE(show_agent_log_window_early(windows, events, state.get(), "写一封邮件"));
+  EXPECT_TRUE(windows.fake_window("agent-log")->visible());
+  ASSERT_EQ(delivery->delivered().size(), 1u);
+  EXPECT_EQ(delivery->delivered()[0].event, "agent-event");
+  EXPECT_EQ(delivery->delivered()[0].payload_json, R"({"profile":"voice_assistant","task":"写一封邮件","type":"task_start"})");
+
+  windows.remove_window("agent-log");
+  log::Capture capture;
+  EXPECT_FALSE(show_agent_log_window_early(windows, events, state.get(), "x"));
+  EXPECT_EQ(capture.messages().back(), "[Agent] Failed to show agent log window early: Agent log window not found");
+  EXPECT_EQ(delivery->delivered().size(), 1u);
 }
 
 }  // namespace

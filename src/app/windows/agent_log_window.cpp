@@ -1,9 +1,12 @@
 #include "app/windows/agent_log_window.h"
 
+#include "agent/events.h"
+#include "agent/log_target.h"
 #include "app/log_target.h"
 #include "app/windows/placement.h"
 #include "log/log.h"
 #include "platform/window_table.h"
+#include "state/app_state.h"
 
 namespace orvane::app::windows {
 
@@ -34,6 +37,18 @@ Result<void> position_agent_log_window(platform::WindowSystem& windows) {
             monitor->work_area.size.width, monitor->work_area.size.height, monitor->scale_factor);
   if (auto shown = window->show(); !shown) return fail("Failed to show agent log: " + shown.error());
   return {};
+}
+
+bool show_agent_log_window_early(platform::WindowSystem& windows, core::EventBus& events, const state::AppState* state,
+                                 std::string_view task) {
+  if (state == nullptr || !state::current_app_config(*state).debug_mode.value_or(false)) return false;
+  if (auto shown = position_agent_log_window(windows); !shown) {
+    log::warn(agent::kLogTarget, "[Agent] Failed to show agent log window early: {}", shown.error());
+    return false;
+  }
+  agent::emit_agent_event_for_run(events, agent::TaskStartEvent{std::string(task)}, agent::AgentProfile::voice_assistant,
+                                  std::nullopt);
+  return true;
 }
 
 Result<void> hide_agent_log(platform::WindowSystem& windows) {
