@@ -142,7 +142,9 @@ boost::asio::awaitable<std::optional<Result<void>>> process_reply(ChatTurn& turn
     co_return Result<void>{};
   }
   std::vector<ToolUseBlock> uses;
-  for (const agent::ToolCall& call : calls) uses.push_back(ToolUseBlock{call.id, call.name, call.arguments, call.provider_metadata});
+  for (const ContentBlock& block : turn.session().messages.back().content) {
+    if (const auto* use = std::get_if<ToolUseBlock>(&block)) uses.push_back(*use);
+  }
   co_return co_await run_chat_tool_calls(turn, uses, reply.streamed);
 }
 
