@@ -1,5 +1,6 @@
-// The chat's clipboard: every write waits for its one-shot approval, reads
-// never ask, and the shared body's answers pass through unchanged.
+// The chat's clipboard over the shared body and the fake desktop clipboard:
+// every write waits for its one-shot approval, reads never ask, and the
+// shared body's answers pass through unchanged.
 #include <gtest/gtest.h>
 
 #include "agent/destructive_approval.h"
@@ -10,26 +11,11 @@
 namespace orvane::agent {
 namespace {
 
-// Stands in for the shared clipboard body: text in and out of the desktop's clipboard.
-ToolExecution desktop_clipboard_body(platform::fake::FakeClipboard* clipboard, json::Value arguments) {
-  ToolResult result;
-  const std::string action = arguments["action"].get<std::string>();
-  if (action == "write_text") {
-    if (auto written = clipboard->set_text(arguments["text"].get<std::string>()); !written) {
-      co_return std::unexpected(written.error());
-    }
-    result.output = "Text written to clipboard";
-  } else if (action == "read_text") {
-    auto text = clipboard->read_text();
-    result.output = text && *text ? **text : "";
-  } else {
-    co_return std::unexpected("Unknown action: " + action);
-  }
-  co_return result;
-}
-
 struct ChatClipboardTest : ::testing::Test {
-  ChatClipboardTest() { install_destructive_approval_store(context->approval_store); }
+  ChatClipboardTest() {
+    install_destructive_approval_store(context->approval_store);
+    context->clipboard = clipboard;
+  }
 
   ToolOutcome call(json::Value arguments) {
     auto task = runtime.spawn(tool->execute(std::move(arguments), context));
@@ -37,12 +23,8 @@ struct ChatClipboardTest : ::testing::Test {
     return std::move(task).join().value();
   }
 
-  platform::fake::FakeClipboard clipboard;
-  std::shared_ptr<const AgentTool> tool = wrap_chat_clipboard_tool(make_declared_tool(
-      {"clipboard", "shared", {}},
-      [clipboard = &clipboard](json::Value arguments, std::shared_ptr<ToolContext>) {
-        return desktop_clipboard_body(clipboard, std::move(arguments));
-      }));
+  std::shared_ptr<platform::fake::FakeClipboard> clipboard = std::make_shared<platform::fake::FakeClipboard>();
+  std::shared_ptr<const AgentTool> tool = make_chat_clipboard_tool();
   std::shared_ptr<ToolContext> context = std::make_shared<ToolContext>();
   core::runtime::Runtime runtime{{.worker_threads = 0}};
 };
@@ -50,7 +32,7 @@ struct ChatClipboardTest : ::testing::Test {
 TEST_F(ChatClipboardTest, AWriteWaitsForItsGrantAndThenWritesOnce) {
   const json::Value write = {{"action", "write_text"}, {"text", "hello"}};
   EXPECT_EQ(call(write).error(), kDestructivePending);
-  EXPECT_EQ(clipboard.text(), std::nullopt);
+  EXPECT_EQ(clipboard->text(), std::nullopt);
 
   auto pending = take_pending_destructive_operation(context->approval_store);
   ASSERT_TRUE(pending);
@@ -60,20 +42,23 @@ TEST_F(ChatClipboardTest, AWriteWaitsForItsGrantAndThenWritesOnce) {
 
   auto written = call(write);
   ASSERT_TRUE(written) << written.error();
-  EXPECT_EQ(written->output, "Text written to clipboard");
-  EXPECT_EQ(clipboard.text(), "hello");
+  EXPECT_EQ(written->output, "Clipboard updated (5 chars)");
+  EXPECT_EQ(clipboard->text(), "hello");
   // The grant was used up: the same write asks again.
   EXPECT_EQ(call(write).error(), kDestructivePending);
+  // Image and file writes ask too, before the body looks at their arguments.
+  EXPECT_EQ(call({{"action", "write_image"}}).error(), kDestructivePending);
+  EXPECT_EQ(call({{"action", "write_file"}, {"path", "/etc/hosts"}}).error(), kDestructivePending);
 }
 
 TEST_F(ChatClipboardTest, ReadsGoStraightThroughAndAnActionIsRequired) {
-  clipboard.hold_text("copied");
+  clipboard->hold_text("copied");
   auto read = call({{"action", "read_text"}});
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->output, "copied");
   EXPECT_FALSE(take_pending_destructive_operation(context->approval_store));
   // Unknown actions are the shared body's to answer.
-  EXPECT_EQ(call({{"action", "paint"}}).error(), "Unknown action: paint");
+  EXPECT_TRUE(call({{"action", "paint"}}).error().starts_with("Unknown action 'paint'"));
   EXPECT_EQ(call({{"text", "x"}}).error(), "Missing required parameter: action");
   EXPECT_EQ(call({{"action", 3}}).error(), "Missing required parameter: action");
 

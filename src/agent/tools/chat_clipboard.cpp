@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "agent/destructive_approval.h"
+#include "agent/tools/clipboard.h"
 #include "agent/tools/tool_declarations.h"
 
 namespace orvane::agent {
@@ -37,5 +38,7 @@ std::shared_ptr<const AgentTool> wrap_chat_clipboard_tool(std::shared_ptr<const 
   };
   return make_declared_tool(clipboard_tool_definition(ToolForm::chat), std::move(body));
 }
+
+std::shared_ptr<const AgentTool> make_chat_clipboard_tool() { return wrap_chat_clipboard_tool(make_clipboard_tool()); }
 
 }  // namespace orvane::agent

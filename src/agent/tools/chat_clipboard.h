@@ -14,4 +14,7 @@ namespace orvane::agent {
 // and errors pass through unchanged.
 std::shared_ptr<const AgentTool> wrap_chat_clipboard_tool(std::shared_ptr<const AgentTool> shared_clipboard);
 
+// The chat's clipboard over the shared body of agent/tools/clipboard.h.
+std::shared_ptr<const AgentTool> make_chat_clipboard_tool();
+
 }  // namespace orvane::agent

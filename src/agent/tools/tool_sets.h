@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "agent/tools/chat_clipboard.h"
 #include "agent/tools/clipboard.h"
 #include "agent/tools/delete_file.h"
 #include "agent/tools/edit_file.h"
@@ -53,7 +54,7 @@ struct ChatToolFactories {
   ToolFactory write_file = [] { return make_write_file_tool(); };
   ToolFactory edit_file = [] { return make_edit_file_tool(); };
   ToolFactory delete_file = [] { return make_delete_file_tool(); };
-  ToolFactory clipboard;
+  ToolFactory clipboard = make_chat_clipboard_tool;
   ToolFactory shell = make_chat_shell_tool;
   ToolFactory http_request = [] { return make_chat_http_request_tool(); };
   ToolFactory open_url = make_chat_open_url_tool;
