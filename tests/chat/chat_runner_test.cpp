@@ -11,6 +11,7 @@
 
 #include "agent/destructive_approval.h"
 #include "agent/tools/open_url.h"
+#include "platform/opener.h"
 #include "chat/approvals.h"
 #include "chat/chat_services.h"
 #include "chat/events.h"
@@ -75,8 +76,7 @@ struct Rig {
                                     .current_app_config = [] { return Result<config::AppConfig>(config::AppConfig{}); },
                                     .run_codex = run_codex,
                                     .tools = tools,
-                                    .clipboard = nullptr,
-                                    .opener = opener};
+                                    .attach_desktop = [this](agent::ToolContext& context) { context.opener = opener; }};
     ChatTurnRequest request{dir.path(), selection(), std::move(text), std::move(attachments), append, cancel};
     return runtime.spawn(run_chat_turn(std::move(environment), std::move(request))).join().value();
   }

@@ -3,8 +3,9 @@
 #include "agent/run_support.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
-#include "app/dictation/dictation_runtime.h"
+#include "app/agent/run_desktop.h"
 #include "chat/attachment_limits.h"
+#include "chat/chat_tool_set.h"
 #include "chat/chat_services.h"
 #include "chat/runner/turn.h"
 #include "chat/turn_events.h"
@@ -32,13 +33,14 @@ chat::ChatTurnEnvironment turn_environment(AppHandle& app, chat::ChatServices& c
   auto current_config = [state]() -> Result<config::AppConfig> {
     return state->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
   };
-  // The opener outlives the event loop, and with it every turn.
-  std::shared_ptr<platform::Opener> opener(std::shared_ptr<void>(), &app.opener);
+  agent::ChatToolFactories tools = chat::chat_tool_factories(chat.sessions, app.runtime.clock());
+  tools.read_file = app_read_file_tool(app, state);
+  auto attach_desktop = [&app, state](agent::ToolContext& context) { attach_run_desktop(context, app, state); };
   return chat::ChatTurnEnvironment{.services = {app.events, chat.sessions, chat.approvals},
                                    .current_app_config = std::move(current_config),
                                    .run_codex = {},
-                                   .clipboard = desktop_clipboard(app.states.dictation.get()),
-                                   .opener = std::move(opener)};
+                                   .tools = std::move(tools),
+                                   .attach_desktop = std::move(attach_desktop)};
 }
 
 }  // namespace chat_commands

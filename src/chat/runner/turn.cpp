@@ -75,8 +75,7 @@ void set_up_tools(ChatTurn& turn, const ChatTurnEnvironment& environment) {
   turn.tool_context = std::make_shared<agent::ToolContext>();
   turn.tool_context->data_dir = turn.config_dir;
   turn.tool_context->events = &turn.services.bus;
-  turn.tool_context->clipboard = environment.clipboard;
-  turn.tool_context->opener = environment.opener;
+  if (environment.attach_desktop) environment.attach_desktop(*turn.tool_context);
   agent::install_destructive_approval_store(turn.tool_context->approval_store);
   agent::apply_tool_output_limits(*turn.tool_context, model);
   const std::vector<agent::ToolDefinition> definitions = turn.registry->collect_tool_definitions();

@@ -22,8 +22,6 @@
 #include "config/app_config.h"
 #include "core/result.h"
 #include "core/runtime/cancellation_token.h"
-#include "platform/clipboard.h"
-#include "platform/opener.h"
 
 namespace orvane::chat {
 
@@ -49,9 +47,9 @@ struct ChatTurnEnvironment {
   CodexChatTurnRunner run_codex;
   // The chat's tools; none: the chat's own set.
   std::optional<agent::ChatToolFactories> tools{};
-  // The desktop's clipboard and URL opener for the tools; null: tools that need them fail.
-  std::shared_ptr<platform::Clipboard> clipboard{};
-  std::shared_ptr<platform::Opener> opener{};
+  // Gives the tools' context the desktop (clipboard, URL opener, application
+  // state); empty: tools that need them fail.
+  std::function<void(agent::ToolContext&)> attach_desktop{};
 };
 
 // Whether the model is offered the Total Recall context: the feature on and

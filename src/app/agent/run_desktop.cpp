@@ -1,0 +1,32 @@
+#include "app/agent/run_desktop.h"
+
+#include "agent/resources/virtual_resources.h"
+#include "app/dictation/dictation_runtime.h"
+#include "app/startup/audio_startup.h"
+#include "audio/devices/device_list.h"
+
+namespace orvane::app {
+
+void attach_run_desktop(agent::ToolContext& context, AppHandle& app, std::shared_ptr<state::AppState> state) {
+  context.clipboard = desktop_clipboard(app.states.dictation.get());
+  // The opener outlives the event loop, and with it every run.
+  context.opener = std::shared_ptr<platform::Opener>(std::shared_ptr<void>(), &app.opener);
+  context.app_state = std::move(state);
+}
+
+agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<state::AppState> state) {
+  agent::VirtualResourceServices services;
+  services.screenshot.capture = app.states.capture.get();
+  services.screenshot.last_focus_info = [state]() -> std::optional<input::FocusInfo> {
+    auto focus = state->recording_focus->get();
+    if (!focus || !*focus) return std::nullopt;
+    return **focus;
+  };
+  services.list_input_devices = [audio = app.states.audio.get()]() -> Result<std::vector<audio::AudioDeviceInfo>> {
+    if (!audio) return fail("the audio subsystem is not running");
+    return audio::enumerate_input_devices(*audio->services->capture.host, *audio->services->capture.cache);
+  };
+  return agent::app_read_file_factory(std::move(services));
+}
+
+}  // namespace orvane::app

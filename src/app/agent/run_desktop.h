@@ -1,0 +1,21 @@
+#pragma once
+// What the application's agent and chat runs reach on the desktop: the
+// clipboard the dictation pastes through, the URL opener, the application
+// state, and read_file with its screen, device and status readers. Built by
+// the composition root for every run; any thread.
+#include <memory>
+
+#include "agent/tool_context.h"
+#include "agent/tools/tool_sets.h"
+#include "app/app_handle.h"
+#include "state/app_state.h"
+
+namespace orvane::app {
+
+// Fills the context's clipboard, opener and application state.
+void attach_run_desktop(agent::ToolContext& context, AppHandle& app, std::shared_ptr<state::AppState> state);
+
+// read_file as the application offers it in both tool sets.
+agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<state::AppState> state);
+
+}  // namespace orvane::app
