@@ -10,6 +10,7 @@
 #include "core/config_dir.h"
 #include "dictation/reply_bundle/reply_bundle_delivery.h"
 #include "dictation_fixture.h"
+#include "platform/fake/fake_clipboard.h"
 #include "input/keys.h"
 #include "recording/session_types.h"
 #include "state/app_state.h"
@@ -75,17 +76,9 @@ class ReplyBundleArm : public DictationTest {
     return detail->runtime_events.back();
   }
 
-  std::vector<std::vector<std::string>> copied;
-  bool copy_fails = false;
-  std::function<void()> while_copying;
-  ReplyBundleDesktop desktop{keys, keys, [this](const std::vector<agent::DeliveryAttachment>& files) -> Result<void> {
-                               if (while_copying) while_copying();
-                               if (copy_fails) return fail("no owner");
-                               std::vector<std::string> names;
-                               for (const auto& file : files) names.push_back(file.display_name);
-                               copied.push_back(names);
-                               return {};
-                             }};
+  // The files go to a clipboard of their own, so that the table can fail them alone.
+  std::shared_ptr<platform::fake::FakeClipboard> file_clipboard = std::make_shared<platform::fake::FakeClipboard>();
+  ReplyBundleDesktop desktop{keys, keys, file_clipboard};
 };
 
 TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
@@ -117,16 +110,16 @@ TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
       {"body lost", "Body", {"a.pdf"}, [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.clipboard.set_locked(true); },
        "error", "failed", "initial", false, "agent-notify-error",
        "正文自动粘贴失败，剪贴板回退也失败；附件尚未准备，消息未发送。请重新尝试。"},
-      {"copy failed with body", "Body", {"a.pdf"}, [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.copy_fails = true; },
+      {"copy failed with body", "Body", {"a.pdf"}, [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.file_clipboard->set_locked(true); },
        "error", "paste_triggered", "failed", true, "agent-notify-error", "正文已填入，但附件组未能复制到剪贴板。消息尚未发送，请重新尝试附件。"},
-      {"copy failed without body", " ", {"a.pdf"}, [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.copy_fails = true; },
+      {"copy failed without body", " ", {"a.pdf"}, [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.file_clipboard->set_locked(true); },
        "error", "initial", "failed", true, "agent-notify-error", "附件组未能复制到剪贴板，消息尚未发送。请重新尝试。"},
       {"paste failed, one file", "Body", {"a.pdf"},
-       [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.while_copying = [&t] { t.keys.set_foreground(window(3)); }; },
+       [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.file_clipboard->on_write([&t] { t.keys.set_foreground(window(3)); }); },
        "error", "paste_triggered", "clipboard_ready", true, "agent-notify-warning",
        "附件“a.pdf”未能自动粘贴，已保留在剪贴板。请确认光标仍在原输入框后手动粘贴；消息尚未发送。"},
       {"paste failed, three files", "Body", {"a.pdf", "b.pdf", "c.pdf"},
-       [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.while_copying = [&t] { t.keys.set_accept_limit(0); }; },
+       [&](ReplyBundleArm& t, ReplyBundleDelivery& d) { focused(t, d); t.file_clipboard->on_write([&t] { t.keys.set_accept_limit(0); }); },
        "error", "paste_triggered", "clipboard_ready", true, "agent-notify-warning",
        "附件“3 个附件”未能自动粘贴，已保留在剪贴板。请确认光标仍在原输入框后手动粘贴；消息尚未发送。"},
       {"delivered", "Body", {"a.pdf", "b.pdf"}, focused, "success", "paste_triggered", "paste_triggered", true, nullptr, nullptr},
@@ -136,8 +129,8 @@ TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
     ReplyBundleDelivery delivery = bundle(c.body, c.files);
     keys.set_accept_limit(std::nullopt);
     clipboard.set_locked(false);
-    copy_fails = false;
-    while_copying = nullptr;
+    file_clipboard->set_locked(false);
+    file_clipboard->on_write(nullptr);
     const std::size_t journal_before = journal.entries().size();
     c.arrange(*this, delivery);
     deliver(delivery);
@@ -160,7 +153,7 @@ TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
     } else {
       EXPECT_EQ(notification, "");
       EXPECT_THAT(last_event, HasSubstr("已触发回复正文和附件的自动粘贴，尚未发送"));
-      EXPECT_EQ(copied.back(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+      EXPECT_EQ(file_clipboard->files(), (std::vector<std::filesystem::path>{dir / "a.pdf", dir / "b.pdf"}));
     }
     EXPECT_THAT(last_event, HasSubstr(R"("run_id":"run_1700000000000_0000abcd")"));
     const auto outcome = stored_outcome();

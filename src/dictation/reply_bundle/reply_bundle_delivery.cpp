@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "agent/clipboard/attachment_clipboard.h"
 #include "agent/delivery.h"
 #include "agent/events.h"
 #include "agent/run_store.h"
@@ -16,7 +17,6 @@
 #include "dictation/output/text_output.h"
 #include "dictation/result/session_state.h"
 #include "log/log.h"
-#include "platform/clipboard_files.h"
 #include "recording/recording_app.h"
 #include "state/app_state.h"
 
@@ -138,10 +138,10 @@ boost::asio::awaitable<void> deliver_reply_bundle(ReplyBundleServices services, 
   }
   delivery.text_ready = true;
 
-  auto copy = [copy_attachments = desktop.copy_attachments, attachments = validated->attachments]() -> Result<void> {
-    return copy_attachments ? copy_attachments(attachments) : fail("No file clipboard on this desktop");
-  };
-  auto copied = co_await core::runtime::timeout(kCopyTimeLimit, core::runtime::spawn_blocking(std::move(copy)));
+  std::vector<std::filesystem::path> files;
+  for (const agent::DeliveryAttachment& attachment : validated->attachments) files.push_back(attachment.path);
+  auto copied = co_await core::runtime::timeout(
+      kCopyTimeLimit, agent::copy_attachments_to_clipboard(desktop.file_clipboard, std::move(files)));
   if (!copied || !*copied) {
     delivery.attachment_delivery = "failed";
     log::error(kLogTarget, "[Agent] ReplyBundle attachment clipboard write failed");
@@ -164,14 +164,6 @@ boost::asio::awaitable<void> deliver_reply_bundle(ReplyBundleServices services, 
   delivery.attachment_delivery = "paste_triggered";
   log::info(kLogTarget, "[Agent] ReplyBundle attachment paste shortcut triggered");
   emit_agent_event(services, delivery, agent::CompletedEvent{std::string(kDelivered)});
-}
-
-CopyAttachments copy_attachments_to_clipboard(platform::Clipboard& clipboard) {
-  return [&clipboard](const std::vector<agent::DeliveryAttachment>& attachments) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& attachment : attachments) files.push_back(attachment.path);
-    return clipboard.write_snapshot(platform::file_group_clipboard(files));
-  };
 }
 
 boost::asio::awaitable<void> record_reply_bundle_outcome(const ReplyBundleDelivery& delivery,

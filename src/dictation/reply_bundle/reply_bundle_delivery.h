@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,18 +38,12 @@ struct ReplyBundleServices {
   TextOutput& output;
 };
 
-// Puts the files on the clipboard as one group of files, in order. Blocking.
-using CopyAttachments = std::function<Result<void>(const std::vector<agent::DeliveryAttachment>&)>;
-
 // What the arm reaches of the desktop beyond the text output.
 struct ReplyBundleDesktop {
   input::ForegroundWindow& foreground;
   input::SyntheticKeyboard& keys;
-  CopyAttachments copy_attachments;
+  std::shared_ptr<platform::Clipboard> file_clipboard;  // where the files go as one group; null: none
 };
-
-// The file group on `clipboard` ("text/uri-list" and the GNOME form).
-CopyAttachments copy_attachments_to_clipboard(platform::Clipboard& clipboard);
 
 // The answer's values the arm reads and the delivery values it sets; the
 // caller gives the initial ones.

@@ -13,7 +13,6 @@
 #include "core/runtime/runtime.h"
 #include "dictation/reply_bundle/reply_bundle_delivery.h"
 #include "input/x11/x11_input.h"
-#include "platform/clipboard_files.h"
 #include "platform/linux/x11_clipboard.h"
 #include "recording/recording_app.h"
 #include "state/app_state.h"
@@ -40,6 +39,34 @@ class NotificationLog final : public recording::RecordingUi {
   std::vector<std::string> shown;
 };
 
+// The X clipboard, with a step of the test run right after it took the files.
+class FileClipboard final : public platform::Clipboard {
+ public:
+  explicit FileClipboard(platform::Clipboard& x11) : x11_(x11) {}
+  platform::ClipboardSnapshot snapshot() override { return x11_.snapshot(); }
+  Result<void> write_snapshot(const platform::ClipboardSnapshot& snapshot) override { return x11_.write_snapshot(snapshot); }
+  Result<std::optional<std::string>> read_text() override { return x11_.read_text(); }
+  Result<void> set_text(std::string_view text) override { return x11_.set_text(text); }
+  Result<platform::ClipboardImage> read_image() override { return x11_.read_image(); }
+  Result<void> set_image(const platform::ClipboardImage& image) override { return x11_.set_image(image); }
+  Result<void> set_files(std::vector<platform::ClipboardFile> files,
+                         std::shared_ptr<const std::atomic<bool>> withdrawn) override {
+    auto set = x11_.set_files(std::move(files), std::move(withdrawn));
+    if (after_files) after_files();
+    return set;
+  }
+  std::function<void()> after_files;
+
+ private:
+  platform::Clipboard& x11_;
+};
+
+std::string file_uri(const std::filesystem::path& path) {
+  std::string uri = "file://";
+  for (const char c : path.string()) uri += c == ' ' ? std::string("%20") : std::string(1, c);
+  return uri;
+}
+
 std::string clipboard_target(const char* target) {
   std::string out;
   const std::string command = std::string("xclip -selection clipboard -o -t ") + target;
@@ -60,6 +87,7 @@ class ReplyBundleDesktop : public ::testing::Test {
     ASSERT_TRUE(clipboard && typing && input);
     ASSERT_TRUE(field.focused());
     output.emplace(TextOutputServices{**clipboard, (*input)->synthetic_keyboard(), **typing, core::system_clock(), {}});
+    files_clipboard = std::make_shared<FileClipboard>(**clipboard);
     for (const char* name : {"menu.pdf", "price list.txt"}) {
       const auto path = dir / name;
       std::ofstream(path) << "content of " << name;
@@ -87,9 +115,9 @@ class ReplyBundleDesktop : public ::testing::Test {
     state->recording_focus->put(std::make_shared<const input::FocusInfo>(*target));
   }
 
-  ReplyBundleDelivery deliver(CopyAttachments copy) {
+  ReplyBundleDelivery deliver() {
     ReplyBundleDelivery delivery{.bundle = bundle, .final_text = bundle.text};
-    dictation::ReplyBundleDesktop desktop{(*input)->foreground_window(), (*input)->synthetic_keyboard(), std::move(copy)};
+    dictation::ReplyBundleDesktop desktop{(*input)->foreground_window(), (*input)->synthetic_keyboard(), files_clipboard};
     ReplyBundleServices services{state.get(), events, ui, *output};
     runtime.spawn(deliver_reply_bundle(services, desktop, delivery)).join().value();
     return delivery;
@@ -101,6 +129,7 @@ class ReplyBundleDesktop : public ::testing::Test {
   Result<std::unique_ptr<platform::linux_desktop::X11UnicodeKeyboard>> typing = fail("not opened");
   Result<std::unique_ptr<input::x11::X11Input>> input = fail("not opened");
   std::optional<TextOutput> output;
+  std::shared_ptr<FileClipboard> files_clipboard;
   core::runtime::Runtime runtime{{.worker_threads = 2}};
   std::shared_ptr<state::AppState> state = state::new_app_state();
   core::EventBus events;
@@ -110,32 +139,31 @@ class ReplyBundleDesktop : public ::testing::Test {
 };
 
 TEST_F(ReplyBundleDesktop, TheBodyGoesIntoTheFieldAndTheFilesOntoTheClipboard) {
-  const ReplyBundleDelivery delivery = deliver(copy_attachments_to_clipboard(**clipboard));
+  const ReplyBundleDelivery delivery = deliver();
   EXPECT_EQ(delivery.status, "success") << delivery.error_message.value_or("");
   EXPECT_TRUE(delivery.paste_triggered);
-  EXPECT_EQ(field.text_when("Here is the menu."), "Here is the menu.");
+  // The field, a plain text entry, takes the group's text form on Ctrl+V:
+  // the file paths after the body show that the shortcut reached it.
+  const std::string pasted = field.text_when("Here is the menu." + files[0].string());
+  EXPECT_THAT(pasted, ::testing::StartsWith("Here is the menu." + files[0].string()));
   EXPECT_EQ(clipboard_target("text/uri-list"),
-            platform::file_uri(files[0]) + "\r\n" + platform::file_uri(files[1]) + "\r\n");
+            file_uri(files[0]) + "\r\n" + file_uri(files[1]) + "\r\n");
   EXPECT_EQ(clipboard_target("x-special/gnome-copied-files"),
-            "copy\n" + platform::file_uri(files[0]) + "\n" + platform::file_uri(files[1]));
-  EXPECT_THAT(platform::file_uri(files[1]), ::testing::EndsWith("price%20list.txt"));
+            "copy\n" + file_uri(files[0]) + "\n" + file_uri(files[1]));
+  EXPECT_THAT(file_uri(files[1]), ::testing::EndsWith("price%20list.txt"));
   EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(ReplyBundleDesktop, SwitchingWindowsBeforeTheFilesArePastedLeavesThemOnTheClipboard) {
-  auto copy = copy_attachments_to_clipboard(**clipboard);
-  const ReplyBundleDelivery delivery = deliver([&](const std::vector<agent::DeliveryAttachment>& attachments) {
-    auto copied = copy(attachments);
-    // The user opens another window while the files are being prepared.
-    (void)std::system("(xterm -e sleep 2 &) ; sleep 1");
-    return copied;
-  });
+  // The user opens another window while the files are being prepared.
+  files_clipboard->after_files = [] { (void)std::system("(xterm -e sleep 2 &) ; sleep 1"); };
+  const ReplyBundleDelivery delivery = deliver();
   EXPECT_EQ(delivery.status, "error");
   EXPECT_EQ(delivery.attachment_delivery, "clipboard_ready");
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0],
             "agent-notify-warning 附件“2 个附件”未能自动粘贴，已保留在剪贴板。请确认光标仍在原输入框后手动粘贴；消息尚未发送。");
-  EXPECT_THAT(clipboard_target("text/uri-list"), ::testing::HasSubstr(platform::file_uri(files[0])));
+  EXPECT_THAT(clipboard_target("text/uri-list"), ::testing::HasSubstr(file_uri(files[0])));
 }
 
 }  // namespace
