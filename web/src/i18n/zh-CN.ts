@@ -80,7 +80,8 @@ export const zhCN = {
     approvalFailed: "处理审批失败，请重试",
     approvalFallback: "执行以下操作",
     approvalQuestionPrefix: "是否允许一次：",
-    approvalShowDetails: "收起完整参数",
+    approvalHideDetails: "收起完整参数",
+    approvalShowDetails: "查看完整参数",
     approvalTitle: "允许助理执行这项操作？",
     approvalTools: {
       action: "操作",
@@ -99,6 +100,7 @@ export const zhCN = {
     copyMessage: "复制消息",
     customProvider: "自定义服务商",
     dismissError: "关闭错误提示",
+    emptyDescription: "助理可以结合「直接说」和「zov」的历史，帮你总结内容、分析沟通习惯并提供建议。你也可以和它聊任何问题，或让它帮你完善风格、词典、「关于我」和常用资料。",
     emptyPlaceholder: "告诉助理你想做什么…",
     emptyTitle: "今天想让助理帮你做什么？",
     errorDetail: "服务返回",

@@ -12,6 +12,7 @@ import type {
   SignInDialogProps,
 } from './page-props';
 import { PageErrorBoundary } from './PageErrorBoundary';
+import { ChatPage } from './chat/ChatPage';
 import { HomePage } from './home/HomePage';
 import { LibraryPage } from './library/LibraryPage';
 import { SidebarFavourites as Favourites } from './library/SidebarFavourites';
@@ -21,8 +22,7 @@ import { SkillsPage } from './skills/SkillsPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 // The pages of the main window: each page's component and how its properties
-// come from the shell. A page plugs its component into its entry as it lands;
-// until then its entry draws nothing.
+// come from the shell.
 
 // What the shell offers the pages.
 export interface ShellServices {
@@ -52,10 +52,6 @@ interface PageEntry<K extends PageId> {
   props: (shell: ShellServices) => PageProps[K];
 }
 
-function PageToCome(): null {
-  return null;
-}
-
 // The sign-in dialog, shown by the shell while it is open, and the sidebar's
 // favourites, which follow the memory center's position.
 export const SignInDialog: ComponentType<SignInDialogProps> = WeChatSignIn;
@@ -74,7 +70,7 @@ export const PAGES: { [K in PageId]: PageEntry<K> } = {
     }),
   },
   chat: {
-    component: PageToCome,
+    component: ChatPage,
     props: (shell) => ({
       ...configProps(shell),
       isActive: shell.currentPage === 'chat',

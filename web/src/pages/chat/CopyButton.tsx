@@ -27,7 +27,12 @@ export function CopyButton({ text, disabled = false, onConfirming }: { text: str
   const label = copied ? t('chat.messageCopied') : t('chat.copyMessage');
   return (
     <button type="button" className="chat-copy-button" aria-label={label} title={label} disabled={disabled} onClick={() => void copy()}>
-      <span aria-hidden="true">{copied ? '✓' : '⧉'}</span>
+      {copied ? <span aria-hidden="true">✓</span> : (
+        <svg aria-hidden="true" width="14" height="14" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.5">
+          <rect x="5" y="5" width="9" height="9" rx="2" />
+          <path d="M11 5V3.5A1.5 1.5 0 0 0 9.5 2h-6A1.5 1.5 0 0 0 2 3.5v6A1.5 1.5 0 0 0 3.5 11H5" />
+        </svg>
+      )}
       {copied && <span>{label}</span>}
     </button>
   );

@@ -86,7 +86,11 @@ export function TranscriptList(props: TranscriptListProps) {
 
   const scrollToEnd = useCallback(() => {
     const element = scroller.current;
-    if (element) element.scrollTop = element.scrollHeight;
+    if (!element) return;
+    element.scrollTop = element.scrollHeight;
+    // A page shown again may already sit at its end, so no scroll event would tell
+    // the virtualiser where the view is: the rows of the top would stay drawn.
+    element.dispatchEvent(new Event('scroll'));
   }, []);
   const markPositioned = useCallback(() => {
     positioned.current = true;
@@ -124,6 +128,7 @@ export function TranscriptList(props: TranscriptListProps) {
   }, []);
 
   // First positioning, and seeking the end again when the page comes back.
+  const hasRows = rows.length > 0;
   useEffect(() => {
     if (!visible) {
       stickWhileHidden.current = stick.current;
@@ -132,15 +137,16 @@ export function TranscriptList(props: TranscriptListProps) {
       return;
     }
     if (!positioned.current) {
-      if (initialising) return;
-      if (rows.length === 0) markPositioned();
-      else seekEnd();
+      // An empty conversation is positioned as soon as it has loaded.
+      if (!hasRows) {
+        if (!initialising) markPositioned();
+      } else {
+        seekEnd();
+      }
     } else if (stickWhileHidden.current) {
       seekEnd();
     }
-    // Only the page's visibility and the end of loading start a seek.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [visible, initialising]);
+  }, [visible, initialising, hasRows, markPositioned, seekEnd]);
 
   const onScroll = () => {
     const element = scroller.current;

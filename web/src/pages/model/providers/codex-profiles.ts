@@ -92,8 +92,12 @@ function assistantOf(config: AppConfig, id: string): InputAssistantSettings | un
 }
 
 // Presets, then the user-added models ("自定义"), then the stored model and the
-// assistant's model when still missing ("旧设置"); one profile per model name.
-export function codexProfiles(config: AppConfig, id: string, effort: string, userModels?: string[]): CodexModelProfile[] {
+// assistant's model (or `older`, for the chat) when still missing ("旧设置");
+// one profile per model name.
+export function codexProfiles(
+  config: AppConfig, id: string, effort: string, userModels?: string[],
+  older: (string | null | undefined)[] = [providerEntry(config, id)?.model, assistantOf(config, id)?.model],
+): CodexModelProfile[] {
   const entry = providerEntry(config, id);
   const list: CodexModelProfile[] = [];
   const add = (model: string | null | undefined, kind: 'preset' | 'custom' | 'legacy') => {
@@ -102,8 +106,7 @@ export function codexProfiles(config: AppConfig, id: string, effort: string, use
   };
   for (const model of CODEX_PRESET_MODELS) add(model, 'preset');
   for (const model of userModels ?? userAddedCodexModels(entry)) add(model, 'custom');
-  add(entry?.model, 'legacy');
-  add(assistantOf(config, id)?.model, 'legacy');
+  for (const model of older) add(model, 'legacy');
   return list;
 }
 

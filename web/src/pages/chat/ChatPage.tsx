@@ -1,0 +1,175 @@
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
+import { errorText, invoke } from '../../bridge/bridge';
+import type { Attachment } from '../../bridge/native.generated';
+import { useBridgeEvents } from '../../bridge/use-bridge-event';
+import { t } from '../../i18n/translate';
+import type { ChatPageProps } from '../page-props';
+import { chatReducer, INITIAL_CHAT_STATE, type ChatSendRequest, type FinishKind } from './chat-state';
+import { ApprovalCard, KnowledgePreview, LoadErrorBanner, RunErrorNotice, type PreviewState } from './ChatNotices';
+import { Composer } from './Composer';
+import type { KnowledgeLinkTarget } from './links';
+import { withChatModel, type ChatModelOption } from './model-options';
+import { TranscriptList } from './TranscriptList';
+import './chat.css';
+
+// The chat page: the stored session, the running turn from its events, approvals,
+// stop, retry, errors and the knowledge-file preview. Mounted once by the frame.
+export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeNote }: ChatPageProps) {
+  const [state, dispatch] = useReducer(chatReducer, INITIAL_CHAT_STATE);
+  const [firstLoad, setFirstLoad] = useState(false);
+  const [positioned, setPositioned] = useState(false);
+  const [preview, setPreview] = useState<PreviewState | null>(null);
+  const loadSequence = useRef(0);
+  const frame = useRef<number | null>(null);
+  const running = useRef(state);
+  running.current = state;
+
+  const load = useCallback(async (): Promise<boolean> => {
+    const mine = ++loadSequence.current;
+    try {
+      const session = await invoke('load_chat_session');
+      if (mine !== loadSequence.current) return false;
+      dispatch({ type: 'loaded', messages: session.messages });
+      return true;
+    } catch (error) {
+      if (mine === loadSequence.current) dispatch({ type: 'load-failed', error });
+      return false;
+    }
+  }, []);
+  useEffect(() => {
+    if (!isActive) return;
+    void load().finally(() => setFirstLoad(true));
+  }, [isActive, load]);
+
+  const dropFrame = () => {
+    if (frame.current !== null) cancelAnimationFrame(frame.current);
+    frame.current = null;
+  };
+  useEffect(() => dropFrame, []);
+
+  const finish = useCallback(async (kind: FinishKind) => {
+    dropFrame();
+    dispatch({ type: 'finishing', kind, now: Date.now() });
+    const reloaded = await load();
+    dispatch({ type: 'finished', reloaded });
+  }, [load]);
+
+  useBridgeEvents({
+    'chat-event': (event) => {
+      dispatch({ type: 'chat-event', event, now: Date.now() });
+      if (event.type === 'assistant_delta' && frame.current === null) {
+        // The newest text reaches the display once per frame, however many deltas arrive.
+        frame.current = requestAnimationFrame(() => {
+          frame.current = null;
+          dispatch({ type: 'frame' });
+        });
+      } else if (event.type === 'tool_call_start' || event.type === 'tool_result') {
+        dropFrame();
+      }
+      if (event.type === 'done' || event.type === 'cancelled' || event.type === 'error') void finish(event.type);
+    },
+    'agent-event': (event) => dispatch({ type: 'agent-event', event, now: Date.now() }),
+  });
+
+  const send = useCallback(async (request: ChatSendRequest, retry: boolean) => {
+    const current = running.current;
+    if (current.busy || current.phase !== 'idle') return;
+    dropFrame();
+    dispatch({ type: 'send', request, retry, now: Date.now() });
+    try {
+      await invoke('send_chat_message', {
+        text: request.text, attachments: request.attachments, chatProvider: request.providerId, chatModel: request.modelId,
+        chatReasoningEffort: request.reasoningEffort ?? null, chatServiceTier: request.serviceTier ?? null, retry,
+      });
+    } catch (error) {
+      dispatch({ type: 'send-failed', error });
+      await finish('error');
+    }
+  }, [finish]);
+
+  const onSend = (text: string, attachments: Attachment[], option: ChatModelOption) => {
+    const chat = config.ai?.chat;
+    void send({
+      text, attachments, providerId: option.providerId || chat?.provider?.trim() || null, modelId: option.modelId || chat?.model?.trim() || null,
+      reasoningEffort: option.reasoningEffort, serviceTier: option.serviceTier,
+    }, false);
+  };
+  const stop = async () => {
+    if (running.current.cancelling) return;
+    dispatch({ type: 'stopping' });
+    try {
+      if (!(await invoke('stop_chat_message'))) await finish('cancelled');
+    } catch (error) {
+      console.error('stop_chat_message failed', error);
+      dispatch({ type: 'stop-failed' });
+    }
+  };
+  const answerApproval = async (approved: boolean) => {
+    const { approval, approvalInFlight } = running.current;
+    if (!approval || approvalInFlight) return;
+    dispatch({ type: 'approval-sending' });
+    try {
+      await invoke('resolve_chat_approval', { approvalId: approval.approval_id, approved });
+    } catch (error) {
+      dispatch({ type: 'approval-failed', error });
+    }
+  };
+  const chooseModel = (option: ChatModelOption) => {
+    const next = withChatModel(config, option);
+    setConfig(next);
+    onSave(next).catch((error: unknown) => console.error('[ChatPage] Failed to save chat model:', error));
+  };
+  const openPreview = useCallback((target: KnowledgeLinkTarget) => {
+    setPreview({ status: 'loading', target });
+    invoke('get_note', { id: target.identifier }).then(
+      (file) => setPreview((shown) => (shown?.target === target ? { status: 'loaded', target, file } : shown)),
+      (error: unknown) => setPreview((shown) => (shown?.target === target
+        ? { status: 'error', target, message: typeof error === 'string' ? errorText(error) : t('chat.knowledgePreview.notFound') } : shown)),
+    );
+  }, []);
+  const onPositioned = useCallback(() => setPositioned(true), []);
+
+  const hasMessages = state.messages.length > 0;
+  const initialising = !firstLoad || (hasMessages && !positioned);
+  const empty = !hasMessages && !state.streamingText && state.planSteps.length === 0 && state.activity.length === 0 && !state.busy && state.phase === 'idle';
+  const settling = state.phase === 'settling' || state.phase === 'finalizing';
+
+  return (
+    <div className="chat-page">
+      {state.loadError !== null && <LoadErrorBanner message={state.loadError} />}
+      <div className="chat-region" aria-busy={initialising}>
+        {empty && firstLoad ? (
+          <div className="chat-empty">
+            <h2>{t('chat.emptyTitle')}</h2>
+            <p>{t('chat.emptyDescription')}</p>
+          </div>
+        ) : (
+          <TranscriptList messages={state.messages} visible={isActive} initialising={initialising} transientMessages={state.transientMessages}
+            streamingText={state.streamingText} pendingCalls={state.pendingCalls} planSteps={state.planSteps} planExplanation={state.planExplanation}
+            activity={state.activity} phase={state.phase} hideTrailingUsage={state.phase !== 'idle' || !state.trailingUsageVisible}
+            onKnowledgeLink={openPreview} onPositioned={onPositioned} />
+        )}
+        {initialising && (
+          <div className="chat-loading-cover"><span className="spinner" aria-hidden="true" />{t('chat.loadingConversation')}</div>
+        )}
+      </div>
+      {state.runError && (
+        <RunErrorNotice error={state.runError} config={config} retryDisabled={state.busy || state.phase !== 'idle'}
+          onRetry={() => state.lastRequest && void send(state.lastRequest, true)} onDismiss={() => dispatch({ type: 'run-error', error: null })} />
+      )}
+      {state.approval ? (
+        <ApprovalCard approval={state.approval} inFlight={state.approvalInFlight} onAnswer={(approved) => void answerApproval(approved)} />
+      ) : (
+        <Composer busy={state.busy} cancelling={state.cancelling} settling={settling} disabled={initialising} hasMessages={hasMessages} config={config}
+          onSend={onSend} onStop={() => void stop()} onChooseModel={chooseModel}
+          onAttachmentError={(message) => dispatch({ type: 'run-error', error: { message, retryable: false } })} />
+      )}
+      {preview && (
+        <KnowledgePreview preview={preview} onClose={() => setPreview(null)} onOpenEditor={(id) => {
+          setPreview(null);
+          onOpenKnowledgeNote(id);
+        }} />
+      )}
+    </div>
+  );
+}

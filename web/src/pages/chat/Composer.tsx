@@ -1,0 +1,178 @@
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import type { Attachment } from '../../bridge/native.generated';
+import { t } from '../../i18n/translate';
+import type { AppConfig } from '../../shell/config';
+import { useOutsidePress } from '../common/use-outside-press';
+import { chatModelGroups, chatSelectionId, type ChatModelOption } from './model-options';
+
+const MIN_HEIGHT_PX = 24;
+const MAX_HEIGHT_PX = 160;
+
+export interface ComposerProps {
+  busy: boolean;
+  cancelling: boolean;
+  settling: boolean;
+  disabled: boolean;
+  hasMessages: boolean;
+  config: AppConfig;
+  onSend: (text: string, attachments: Attachment[], option: ChatModelOption) => void;
+  onStop: () => void;
+  onChooseModel: (option: ChatModelOption) => void;
+  onAttachmentError: (message: string) => void;
+}
+
+// An image file as an attachment: the data URL's payload and the file's type.
+function readImage(file: File): Promise<Attachment> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = typeof reader.result === 'string' ? reader.result : '';
+      const comma = url.indexOf(',');
+      if (comma < 0) reject(new Error('not a data URL'));
+      else resolve({ media_type: file.type, data_base64: url.slice(comma + 1) });
+    };
+    reader.onerror = () => reject(reader.error ?? new Error('unreadable'));
+    reader.readAsDataURL(file);
+  });
+}
+const images = (files: Iterable<File>) => [...files].filter((file) => file.type.startsWith('image/'));
+
+function ModelPicker({ config, disabled, onChoose }: { config: AppConfig; disabled: boolean; onChoose: (option: ChatModelOption) => void }) {
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  const close = useCallback(() => setOpen(false), []);
+  useOutsidePress(box, open, close);
+  const groups = chatModelGroups(config);
+  const selected = chatSelectionId(config);
+  const chosen = groups.flatMap((group) => group.options).find((entry) => entry.id === selected);
+  const configured = Boolean(config.ai?.chat?.provider?.trim() && config.ai.chat.provider.trim() !== 'none');
+  return (
+    <div className="chat-model-picker" ref={box} onBlur={(event) => {
+      if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setOpen(false);
+    }}>
+      <button type="button" className="chat-model-trigger" aria-haspopup="menu" aria-expanded={open} disabled={disabled} onClick={() => setOpen(!open)}>
+        {chosen?.label ?? t('chat.notConfigured')} <span aria-hidden="true">▾</span>
+      </button>
+      {open && (
+        <div className="chat-model-menu" role="menu">
+          {groups.length === 0 && <div className="chat-model-menu-title">{t(configured ? 'chat.modelUnavailable' : 'chat.modelNotConfigured')}</div>}
+          {groups.map((group) => (
+            <div key={group.title} role="group" aria-label={group.title}>
+              <div className="chat-model-menu-title">{group.title}</div>
+              {group.options.map((entry) => (
+                <button key={entry.id} type="button" role="menuitemradio" aria-checked={entry.id === selected} className="chat-model-option"
+                  onClick={() => {
+                    setOpen(false);
+                    onChoose(entry);
+                  }}>
+                  <span>{entry.label}</span>
+                  {entry.id === selected && <span aria-hidden="true">✓</span>}
+                </button>
+              ))}
+            </div>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+// The input card: text, image attachments, the model picker and send or stop.
+export function Composer(props: ComposerProps) {
+  const { busy, cancelling, settling, config } = props;
+  const [text, setText] = useState('');
+  const [attachments, setAttachments] = useState<Attachment[]>([]);
+  const area = useRef<HTMLTextAreaElement>(null);
+  const chooser = useRef<HTMLInputElement>(null);
+  const disabled = props.disabled || busy || settling;
+  const selected = chatSelectionId(config);
+  const option = chatModelGroups(config).flatMap((group) => group.options).find((entry) => entry.id === selected);
+  const sendable = !disabled && option !== undefined && (text.trim() !== '' || attachments.length > 0);
+
+  const fit = useCallback(() => {
+    const element = area.current;
+    if (!element) return;
+    element.style.height = 'auto';
+    element.style.height = `${Math.min(MAX_HEIGHT_PX, Math.max(MIN_HEIGHT_PX, element.scrollHeight))}px`;
+  }, []);
+  useLayoutEffect(fit, [text, fit]);
+  useLayoutEffect(() => {
+    window.addEventListener('resize', fit);
+    return () => window.removeEventListener('resize', fit);
+  }, [fit]);
+
+  const attach = async (files: File[], pasted: boolean) => {
+    for (const file of files) {
+      try {
+        const attachment = await readImage(file);
+        setAttachments((previous) => [...previous, attachment]);
+      } catch (error) {
+        if (pasted) {
+          console.error('[Chat] Failed to read pasted image attachment', error);
+          props.onAttachmentError(t('chat.attachmentReadFailed'));
+        } else {
+          console.error('[Chat] Failed to read image attachment', error);
+        }
+      }
+    }
+  };
+  const send = () => {
+    if (!sendable) return;
+    props.onSend(text, attachments, option);
+    setText('');
+    setAttachments([]);
+  };
+
+  return (
+    <div className={disabled ? 'chat-composer disabled' : 'chat-composer'}
+      onDragOver={(event) => event.preventDefault()}
+      onDrop={(event) => {
+        event.preventDefault();
+        if (!disabled) void attach(images(event.dataTransfer.files), false);
+      }}>
+      {attachments.length > 0 && (
+        <div className="chat-attachments">
+          {attachments.map((attachment, index) => (
+            <span key={index} className="chat-attachment">
+              <img src={`data:${attachment.media_type};base64,${attachment.data_base64}`} alt={t('chat.attachmentAlt', { index: index + 1 })} />
+              <button type="button" aria-label={t('chat.removeAttachment')} title={t('chat.removeAttachment')}
+                onClick={() => setAttachments((previous) => previous.filter((_, position) => position !== index))}>×</button>
+            </span>
+          ))}
+        </div>
+      )}
+      <textarea ref={area} className="chat-input" rows={1} value={text} disabled={disabled}
+        placeholder={props.hasMessages ? t('chat.continuingPlaceholder') : t('chat.emptyPlaceholder')}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
+            event.preventDefault();
+            send();
+          }
+        }}
+        onPaste={(event) => {
+          const pasted = images([...event.clipboardData.items].flatMap((item) => (item.kind === 'file' ? [item.getAsFile()].filter((file): file is File => file !== null) : [])));
+          if (pasted.length === 0) return;
+          event.preventDefault();
+          void attach(pasted, true);
+        }} />
+      <div className="chat-composer-footer">
+        <button type="button" className="chat-round-button" aria-label={t('chat.addContext')} title={t('chat.addContext')} disabled={disabled}
+          onClick={() => chooser.current?.click()}>+</button>
+        <input ref={chooser} type="file" accept="image/*" multiple hidden onChange={(event) => {
+          void attach(images(event.target.files ?? []), false);
+          event.target.value = '';
+        }} />
+        <span className="chat-composer-spacer" />
+        <ModelPicker config={config} disabled={disabled} onChoose={props.onChooseModel} />
+        {busy ? (
+          <button type="button" className="chat-round-button stop" aria-label={cancelling ? t('chat.cancelling') : t('chat.stop')}
+            title={cancelling ? t('chat.cancelling') : t('chat.stop')} disabled={cancelling} onClick={props.onStop}>■</button>
+        ) : (
+          <button type="button" className={sendable ? 'chat-round-button send ready' : 'chat-round-button send'} aria-label={t('chat.send')} title={t('chat.send')}
+            disabled={!sendable} onClick={send}>↑</button>
+        )}
+      </div>
+    </div>
+  );
+}

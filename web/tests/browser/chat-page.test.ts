@@ -1,0 +1,133 @@
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { browserSession, openFrame, screenshot } from './harness';
+
+const session = browserSession();
+
+const text = (value: string) => ({ type: 'text', text: value });
+const usage = { input: 1200, output: 345, elapsed_ms: 2345 };
+const ANSWER = [
+  '| a | b |', '|:-|-:|', '| 1 | 2 |', '', '- [x] done', '- [ ] open', '', 'See the note[^1], <b>not bold</b>, [the plan](knowledge/plan.md) and',
+  '![chart](https://images.example/chart.png?leak=secret)', '', '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain block', '```', '', '[^1]: the footnote',
+].join('\n');
+
+function sessionFile(messages: unknown[]): Buffer {
+  return Buffer.from(JSON.stringify({ session_id: 's1', created_at: 1, updated_at: 2, messages }));
+}
+const rich = sessionFile([
+  { id: 'u1', role: 'user', content: [text('Show me the plan')], timestamp: 1_700_000_000_000 },
+  { id: 'a1', role: 'assistant', content: [text('looking'), { type: 'tool_use', id: 't1', name: 'read_file', input: {} }], timestamp: 1_700_000_001_000, usage: { input: 100, output: 5 } },
+  { id: 'u2', role: 'user', content: [{ type: 'tool_result', tool_use_id: 't1', content: 'x' }], timestamp: 1_700_000_002_000 },
+  { id: 'a2', role: 'assistant', content: [text(ANSWER), { type: 'image', source: { type: 'path', media_type: 'image/png', path: '/tmp/gone.png' } }],
+    provider: 'openai', model: 'gpt-5.5', timestamp: 1_700_000_003_000, usage },
+]);
+const config = (theme: string) => JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' });
+
+async function openChat(page: Page): Promise<void> {
+  await page.getByRole('button', { name: '首页' }).waitFor();
+  await page.getByRole('button', { name: '助理' }).click();
+  await page.locator('.chat-page').waitFor();
+}
+
+describe('chat page against the end-to-end host', () => {
+  it.each(['light', 'dark'])('renders a stored answer: GFM, highlighted code, raw HTML as text, remote images as links, knowledge links (%s)', async (theme) => {
+    const { host, context } = await session.start(config(theme), { files: { 'chat_sessions/current.json': rich } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await openFrame(context, host);
+    const requests: string[] = [];
+    page.on('request', (request) => requests.push(request.url()));
+    await openChat(page);
+    const answer = page.locator('[data-message-id="a2"]');
+    await answer.locator('table').waitFor();
+    expect(await page.locator('.chat-message').count()).toBe(2);
+    expect(await answer.locator('input[type="checkbox"]').count()).toBe(2);
+    expect(await answer.locator('#user-content-fn-1').count()).toBe(1);
+    expect(await answer.locator('pre code.hljs .hljs-keyword').first().textContent()).toBe('fn');
+    expect(await answer.locator('pre code').nth(1).locator('span').count()).toBe(0);
+    expect(await answer.locator('b').count()).toBe(0);
+    await answer.getByText('<b>not bold</b>', { exact: false }).waitFor();
+    await answer.getByText('[图片不可显示]').waitFor();
+    await answer.getByText(/输入 1\.3K/).waitFor();
+    await screenshot(page, `chat-answer-${theme}`);
+
+    expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);
+    await answer.getByText(/chart/).click();
+    await expect.poll(async () => (await host.state()).opened).toContain('url https://images.example/chart.png?leak=secret');
+    expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);
+
+    await answer.getByRole('button', { name: '复制消息' }).click();
+    await answer.getByRole('button', { name: '已复制' }).waitFor();
+    await answer.getByRole('button', { name: '复制消息' }).waitFor({ timeout: 3_000 });
+
+    await answer.getByText('the plan').click();
+    const preview = page.locator('.chat-preview');
+    await preview.getByText('知识文件').waitFor();
+    await preview.getByRole('button', { name: '关闭预览' }).click();
+  });
+
+  it('keeps 2,000 stored messages to the visible rows, follows the end, and keeps it across pages', async () => {
+    const messages = Array.from({ length: 2_000 }, (_, index) => ({
+      id: `m${index}`, role: index % 2 === 0 ? 'user' : 'assistant', content: [text(`message ${index}`)], timestamp: 1_700_000_000_000 + index,
+      ...(index % 2 === 1 ? { usage: { input: 1, output: 1 } } : {}),
+    }));
+    const { host, context } = await session.start(config('light'), { files: { 'chat_sessions/current.json': sessionFile(messages) } });
+    const page = await openFrame(context, host);
+    await openChat(page);
+    await page.locator('[data-message-id="m1999"]').waitFor();
+    const rows = await page.locator('.chat-row').count();
+    const visible = await page.evaluate(() => {
+      const scroller = document.querySelector('.chat-transcript-scroller') as HTMLElement;
+      const box = scroller.getBoundingClientRect();
+      return [...document.querySelectorAll('.chat-row')].filter((row) => {
+        const rect = row.getBoundingClientRect();
+        return rect.bottom > box.top && rect.top < box.bottom;
+      }).length;
+    });
+    expect(rows).toBeLessThanOrEqual(visible + 12);
+
+    // Scrolling away once the list has been positioned (its loading cover gone).
+    await page.locator('.chat-loading-cover').waitFor({ state: 'detached' });
+    await page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollBy(0, -2000));
+    await page.getByRole('button', { name: /回到最新消息/ }).click();
+    await page.getByRole('button', { name: /回到最新消息/ }).waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: '首页' }).click();
+    await page.locator('.home-page').waitFor();
+    await page.getByRole('button', { name: '助理' }).click();
+    const toEnd = () => page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
+    await expect.poll(toEnd).toBeLessThanOrEqual(2);
+    await page.locator('[data-message-id="m1999"]').waitFor();
+  });
+
+  it.each(['light', 'dark'])('shows the empty state, a running tool, the approval card and an error (%s)', async (theme) => {
+    const { host, context } = await session.start(config(theme));
+    const page = await openFrame(context, host);
+    await openChat(page);
+    await page.getByText('今天想让助理帮你做什么？').waitFor();
+    await screenshot(page, `chat-empty-${theme}`);
+
+    await host.emit('chat-event', { type: 'tool_call_start', tool_call_id: 'c1', tool: 'shell', arguments: { command: 'ls' } }, 'main');
+    await page.getByRole('status').getByText('正在运行命令').waitFor();
+    await screenshot(page, `chat-running-tool-${theme}`);
+
+    await host.emit('chat-event', { type: 'approval_requested', approval_id: 'a1', tool_call_id: 'c1', tool: 'shell',
+      arguments: { command: 'rm -rf build\necho one\necho two', justification: '清理构建目录' } }, 'main');
+    const card = page.getByRole('region', { name: '允许助理执行这项操作？' });
+    await card.getByText('清理构建目录').waitFor();
+    expect(await page.locator('.chat-composer').count()).toBe(0);
+    await screenshot(page, `chat-approval-${theme}`);
+    await host.hold('resolve_chat_approval');
+    await card.getByRole('button', { name: '允许一次' }).click();
+    await expect.poll(async () => (await host.state()).calls.some((call) => call.command === 'resolve_chat_approval')).toBe(true);
+    expect(await card.getByRole('button', { name: '拒绝' }).isDisabled()).toBe(true);
+    expect(await card.getByRole('button', { name: '允许一次' }).isDisabled()).toBe(true);
+    await host.emit('chat-event', { type: 'approval_resolved', approval_id: 'a1' }, 'main');
+    await page.locator('.chat-composer').waitFor();
+
+    await host.emit('chat-event', { type: 'error', message: 'upstream', code: 'HTTP', detail: '服务暂时不可用' }, 'main');
+    await page.getByRole('alert').getByText('服务暂时不可用').waitFor();
+    await screenshot(page, `chat-error-${theme}`);
+    // The held answer (the host has no such approval) comes last, so it cannot race the error above.
+    await host.release('resolve_chat_approval');
+  });
+});

@@ -1,0 +1,100 @@
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { Composer, type ComposerProps } from '../../src/pages/chat/Composer';
+import { chatModelGroups, chatSelectionId, withChatModel } from '../../src/pages/chat/model-options';
+import type { AppConfig } from '../../src/shell/config';
+
+// FileReader answers on a later task.
+const readFiles = () => new Promise<void>((resolve) => setTimeout(resolve, 30));
+
+afterEach(cleanup);
+
+const deepseek: AppConfig = {
+  ai: { providers: { deepseek: { api_key: 'k', model: 'deepseek-v4-pro', custom_models: ['deepseek-v4-flash', 'mine'] } }, chat: { provider: 'deepseek', model: 'mine' } },
+};
+
+describe('chat model picker', () => {
+  it('lists a model once at its first place and selects the configured one', () => {
+    const [group] = chatModelGroups(deepseek);
+    expect(group?.title).toBe('DeepSeek');
+    expect(group?.options.map((option) => option.modelId)).toEqual(['deepseek-v4-flash', 'deepseek-v4-pro', 'mine']);
+    expect(chatSelectionId(deepseek)).toBe('deepseek:mine');
+  });
+
+  it('lists the account provider only when signed in, with its advanced model', () => {
+    expect(chatModelGroups({}).length).toBe(0);
+    const [group] = chatModelGroups({ auth: { user: { id: 'u' } } });
+    expect(group?.options.map((option) => [option.id, option.label])).toEqual([['orvane_member:orvane-pro', 'Orvane高级大模型']]);
+  });
+
+  it('saves effort and tier for a Codex choice and removes both for another provider', () => {
+    const config: AppConfig = { ai: { providers: { ...deepseek.ai?.providers, local_codex: { enabled: true, model: 'gpt-5.5:high' } } } };
+    const codex = chatModelGroups(config).find((group) => group.title === '本机 Codex')?.options.find((option) => option.modelId === 'gpt-5.5');
+    if (!codex) throw new Error('no Codex option');
+    expect(codex.id).toBe('local_codex:gpt-5.5');
+    const chosen = withChatModel(config, codex);
+    expect(chosen.ai?.chat).toEqual({ provider: 'local_codex', model: 'gpt-5.5', reasoning_effort: 'high', service_tier: 'priority' });
+    expect(chatSelectionId(chosen)).toBe('local_codex:gpt-5.5');
+    const other = chatModelGroups(config)[0]?.options[0];
+    if (!other) throw new Error('no option');
+    expect(withChatModel(chosen, other).ai?.chat).toEqual({ provider: 'deepseek', model: 'deepseek-v4-flash' });
+  });
+});
+
+function renderComposer(patch: Partial<ComposerProps> = {}) {
+  const props: ComposerProps = {
+    busy: false, cancelling: false, settling: false, disabled: false, hasMessages: false, config: deepseek,
+    onSend: vi.fn(), onStop: vi.fn(), onChooseModel: vi.fn(), onAttachmentError: vi.fn(), ...patch,
+  };
+  render(<Composer {...props} />);
+  return { props, input: screen.getByPlaceholderText(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…') };
+}
+const png = () => new File([new Uint8Array([137, 80, 78, 71])], 'a.png', { type: 'image/png' });
+
+describe('composer', () => {
+  it('sends on Enter, not on Shift+Enter nor during composition, and never a blank text', () => {
+    const { props, input } = renderComposer();
+    fireEvent.change(input, { target: { value: '   ' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    expect(props.onSend).not.toHaveBeenCalled();
+    fireEvent.change(input, { target: { value: 'hello' } });
+    fireEvent.keyDown(input, { key: 'Enter', shiftKey: true });
+    fireEvent.keyDown(input, { key: 'Enter', isComposing: true });
+    expect(props.onSend).not.toHaveBeenCalled();
+    fireEvent.keyDown(input, { key: 'Enter' });
+    expect(props.onSend).toHaveBeenCalledWith('hello', [], expect.objectContaining({ providerId: 'deepseek', modelId: 'mine' }));
+    expect((input as HTMLTextAreaElement).value).toBe('');
+  });
+
+  it('attaches a pasted image instead of its text, drops only images, and sends one image alone', async () => {
+    const { props, input } = renderComposer();
+    const pasteImage = { clipboardData: { items: [{ kind: 'file', getAsFile: png }, { kind: 'string', getAsFile: () => null }] } };
+    expect(fireEvent.paste(input, pasteImage)).toBe(false);
+    await act(() => readFiles());
+    expect(screen.getByAltText('附件 1')).toBeTruthy();
+    expect(fireEvent.paste(input, { clipboardData: { items: [{ kind: 'string', getAsFile: () => null }] } })).toBe(true);
+    const card = input.closest('.chat-composer') as HTMLElement;
+    fireEvent.drop(card, { dataTransfer: { files: [new File(['x'], 'a.txt', { type: 'text/plain' }), png()] } });
+    await act(() => readFiles());
+    expect(screen.getAllByRole('img')).toHaveLength(2);
+    fireEvent.click(screen.getByRole('button', { name: '发送' }));
+    expect(props.onSend).toHaveBeenCalledWith('', [expect.objectContaining({ media_type: 'image/png' }), expect.objectContaining({ media_type: 'image/png' })], expect.anything());
+  });
+
+  it('ignores a drop while disabled', async () => {
+    renderComposer({ busy: true });
+    const card = document.querySelector('.chat-composer') as HTMLElement;
+    fireEvent.drop(card, { dataTransfer: { files: [png()] } });
+    await act(() => readFiles());
+    expect(screen.queryByAltText('附件 1')).toBeNull();
+    expect(screen.getByRole('button', { name: '停止' })).toBeTruthy();
+  });
+
+  it('a disabled configured provider reads "未配置" and the menu says the model is unavailable', () => {
+    const disabled: AppConfig = { ai: { ...deepseek.ai, providers: { deepseek: { ...deepseek.ai?.providers?.deepseek, enabled: false } } } };
+    renderComposer({ config: disabled });
+    expect(screen.getByRole('button', { name: '发送' })).toHaveProperty('disabled', true);
+    fireEvent.click(screen.getByRole('button', { name: /未配置/ }));
+    expect(within(screen.getByRole('menu')).getByText('当前聊天模型不可用，请重新选择')).toBeTruthy();
+  });
+});
