@@ -97,6 +97,14 @@ describe('chat page against the end-to-end host', () => {
     const toEnd = () => page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
     await expect.poll(toEnd).toBeLessThanOrEqual(2);
     await page.locator('[data-message-id="m1999"]').waitFor();
+
+    // While an answer streams the view follows it.
+    for (const streamed of ['Str', 'Streaming an answer', `Streaming an answer\n\n${'line\n\n'.repeat(20)}`]) {
+      await host.emit('chat-event', { type: 'assistant_delta', text: streamed }, 'main');
+      await page.locator('.chat-message.streaming').getByText(streamed.split('\n')[0] as string).waitFor();
+      await expect.poll(toEnd).toBeLessThanOrEqual(2);
+    }
+
   });
 
   it.each(['light', 'dark'])('shows the empty state, a running tool, the approval card and an error (%s)', async (theme) => {
