@@ -224,6 +224,53 @@ Result<ProviderRequestSettings> resolve_provider_request_settings(const AppConfi
   return settings;
 }
 
+Result<ProviderRequestSettings> resolve_assistant_request_settings(const AppConfig& config,
+                                                                   const std::optional<std::string>& login_token) {
+  const auto provider = enabled_input_assistant_provider(config);
+  if (!provider) return fail("no input-assistant provider is configured and enabled");
+  const auto kind = parse_corrector_provider(*provider);
+  if (!kind) return fail(fmt::format("provider {}: {}", *provider, kind.error()));
+  if ((*kind)->correction_only) return fail(fmt::format("provider {} does not support the voice assistant", *provider));
+
+  ProviderRequestSettings settings;
+  settings.provider = *provider;
+  settings.is_codex = is_codex_provider(*provider);
+  const auto configured_endpoint = config::provider_endpoint_from_config(config, *provider);
+  if ((*kind)->member_service) {
+    settings.endpoint =
+        member_agent_endpoint(configured_endpoint.value_or(std::string(config::kAccountApiBaseUrl)), false);
+  } else {
+    settings.endpoint = configured_endpoint.value_or(default_endpoint_for_provider(**kind));
+  }
+  if (auto model = config::input_assistant_model(config, *provider)) {
+    settings.model = std::string(core::trim_white_space(*model));
+  } else if (!assistant_default_model(**kind).empty()) {
+    settings.model = assistant_default_model(**kind);
+  } else {
+    settings.model = default_model_for_provider(**kind);
+  }
+
+  const CredentialRule credential = provider_credential(**kind);
+  if (credential == CredentialRule::login_token) {
+    if (!login_token || core::is_blank(*login_token))
+      return fail(fmt::format("provider {} needs a signed-in account", *provider));
+    settings.api_key = std::string(core::trim_white_space(*login_token));
+  } else if (needs_settings_key(credential)) {
+    settings.api_key = config::provider_api_key_from_config(config, *provider);
+    if (!settings.api_key) return fail(fmt::format("provider {} has no API key", *provider));
+  }
+
+  settings.service_tier = config::volcengine_fast_service_tier(config, *provider);
+  LocalCodexModelSettings codex = resolve_local_codex_model_settings(config, *provider, settings.model);
+  settings.reasoning_effort = std::move(codex.reasoning_effort);
+  settings.codex_service_tier = std::move(codex.service_tier);
+  settings.openrouter_route = config::openrouter_route_for_model(config, *provider, settings.model);
+  settings.codex_home_mode = codex_auth_mode_label(*provider);
+  settings.codex_network =
+      settings.is_codex ? resolve_codex_network_settings(config) : config::default_codex_network_settings();
+  return settings;
+}
+
 Result<TotalRecallModelSettings> resolve_total_recall_model(const AppConfig& config,
                                                             const std::optional<std::string>& login_token) {
   const auto provider = enabled_input_assistant_provider(config);

@@ -77,6 +77,16 @@ Result<ProviderRequestSettings> resolve_provider_request_settings(const config::
                                                                   const std::optional<std::string>& reasoning_effort,
                                                                   const std::optional<std::string>& login_token);
 
+// The voice assistant's provider and the settings of its run: the enabled
+// input-assistant provider, its endpoint (the account's agent address for the
+// member service), the assistant's model, else the provider's, else the
+// kind's, and its key (the login token for the member service; none for the
+// local servers and the Codex runtime). The failure says why the assistant
+// cannot run (no provider, an unknown id, a correction-only provider, a
+// missing key or login).
+Result<ProviderRequestSettings> resolve_assistant_request_settings(const config::AppConfig& config,
+                                                                   const std::optional<std::string>& login_token);
+
 struct TotalRecallModelSettings {
   std::string endpoint;
   std::string model;

@@ -37,6 +37,7 @@ namespace orvane::dictation {
 
 class TextOutput;
 class SpeechRecognizers;
+struct AssistantRunServices;  // dictation/assistant/assistant_run.h
 
 // What a correction call gave back. `text` is the model's answer before
 // output shaping; on failure it is the text that was sent.
@@ -88,6 +89,10 @@ struct DictationServices {
   std::shared_ptr<audio::SystemMute> system_mute;
   // Told of every correction that succeeded: the model and the call's milliseconds; empty: nobody.
   std::function<void(const std::string& model, std::uint64_t latency_ms)> correction_succeeded;
+  // Replaces the processing watchdog with one of the given seconds (a voice-assistant run); empty: none.
+  std::function<void(std::uint64_t seconds)> arm_processing_timeout;
+  // What a voice-assistant run reaches; null: runs cannot start (their failure is reported).
+  std::shared_ptr<AssistantRunServices> assistant;
 };
 
 }  // namespace orvane::dictation

@@ -26,6 +26,9 @@ class ManagedScreenshot {
   // Unclaimed: the prefetched agent copy is deleted.
   ~ManagedScreenshot();
 
+  // Where the capture saved its copy, before the owner decides to keep or drop it.
+  std::optional<std::string> saved_path() const { return payload_ ? payload_->saved_path : std::nullopt; }
+
   // For sending: the prefetched agent copy is deleted and the payload comes
   // without its path.
   friend ScreenshotPayload consume_managed_screenshot(ManagedScreenshot slot);

@@ -97,6 +97,60 @@ TEST(TotalRecallModel, RefusesProvidersWithoutPictures) {
   EXPECT_EQ(member->api_key, "token");
 }
 
+TEST(AssistantSettings, ProvidersKeysDefaultsAndRefusals) {
+  AppConfig config = configured();
+  auto& assistant = config.ai->input_assistant.emplace();
+  struct Refusal {
+    std::optional<std::string> provider;
+    std::string_view why;
+  };
+  // Without an enabled provider, with the correction-only kind or without a key, nothing runs.
+  config.legacy_ai_correction.corrector_orvane_api_key = "k";
+  for (const Refusal& refusal : {Refusal{std::nullopt, "no input-assistant provider"}, Refusal{"none", "no input"},
+                                 Refusal{"  ", "no input"}, Refusal{"openai", "no input"},
+                                 Refusal{"orvane", "does not support"}, Refusal{"orvane_member", "signed-in"}}) {
+    SCOPED_TRACE(refusal.provider.value_or("<unset>"));
+    assistant.provider = refusal.provider;
+    if (refusal.provider == "orvane_member") config.auth.emplace().user.emplace();
+    const auto settings = resolve_assistant_request_settings(config, std::nullopt);
+    ASSERT_FALSE(settings.has_value());
+    EXPECT_NE(settings.error().find(refusal.why), std::string::npos) << settings.error();
+  }
+  assistant.provider = "deepseek";
+  slot(config.ai->providers->deepseek).enabled = true;
+  EXPECT_NE(resolve_assistant_request_settings(config, std::nullopt).error().find("no API key"), std::string::npos);
+
+  // The local Ollama server needs no key; the kind's endpoint and model fill in.
+  assistant.provider = "ollama";
+  slot(config.ai->providers->ollama).enabled = true;
+  const auto ollama = resolve_assistant_request_settings(config, std::nullopt);
+  ASSERT_TRUE(ollama.has_value()) << ollama.error();
+  EXPECT_EQ(ollama->endpoint, "http://localhost:11434");
+  EXPECT_EQ(ollama->model, "llama3.2");
+  EXPECT_EQ(ollama->api_key, std::nullopt);
+  EXPECT_EQ(ollama->codex_home_mode, "system");
+  EXPECT_EQ(assistant_timeout_secs(ollama->provider), 600u);
+
+  assistant.provider = "local_codex";
+  slot(config.ai->providers->local_codex).enabled = true;
+  const auto codex = resolve_assistant_request_settings(config, std::nullopt);
+  ASSERT_TRUE(codex.has_value()) << codex.error();
+  EXPECT_EQ(codex->endpoint, "");
+  EXPECT_EQ(codex->model, "gpt-5.5:low");
+  EXPECT_EQ(codex->reasoning_effort, "low");
+  EXPECT_EQ(assistant_timeout_secs(codex->provider), 900u);
+
+  // The assistant's own model comes first; the member service runs on the login token.
+  assistant.provider = "orvane_member";
+  assistant.model = " orvane-max ";
+  const auto member = resolve_assistant_request_settings(config, "token");
+  ASSERT_TRUE(member.has_value()) << member.error();
+  EXPECT_EQ(member->endpoint, "https://api.orvane.app/v1/member/agent/completions");
+  EXPECT_EQ(member->model, "orvane-max");
+  EXPECT_EQ(member->api_key, "token");
+  EXPECT_EQ(assistant_timeout_secs(member->provider), 900u);
+}
+
 TEST(CorrectionProvider, EnabledProviderMemberTestsAndTheWarmUpEndpoint) {
   AppConfig config = configured();
   config.ai->correction->enabled = false;

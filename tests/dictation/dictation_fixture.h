@@ -155,7 +155,7 @@ class DictationTest : public ::testing::Test {
   TextOutput output{{clipboard, keys, typing, runtime.clock(), [](std::chrono::milliseconds) {}}};
   UnavailableCorrector corrector;
   FakeRecognizers recognizers;
-  DictationServices services{state, events, windows, output, corrector, recognizers, runtime.clock(), {}, {}};
+  DictationServices services{state, events, windows, output, corrector, recognizers, runtime.clock(), {}, {}, {}, {}};
 };
 
 }  // namespace orvane::dictation::test

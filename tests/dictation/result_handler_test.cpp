@@ -341,7 +341,9 @@ TEST_F(ResultHandlerTest, ASuccessfulCorrectionIsReportedWithItsModelAndDuration
   DictationServices correcting{state, events, windows, output, corrects, recognizers, runtime.clock(), {},
                                 [&reported](const std::string& model, std::uint64_t latency_ms) {
                                   reported.emplace_back(model, latency_ms);
-                                }};
+                                },
+                                {},
+                                {}};
   handle(asr::AsrFinal{"纠正我"}, speech(2), "keyboard_toggle", &correcting);
   EXPECT_EQ(clipboard.writes().front(), "text 纠正好了");
   ASSERT_EQ(reported.size(), 1u);

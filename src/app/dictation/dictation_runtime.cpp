@@ -4,6 +4,7 @@
 #include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
 #include "app/startup/audio_startup.h"
+#include "app/startup/recording_startup.h"
 #include "app/windows/shell_recording_ui.h"
 #include "dictation/correction/language_model_corrector.h"
 #include "dictation/output/text_output.h"
@@ -77,7 +78,14 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       [&app](const std::string& model, std::uint64_t latency_ms) {
         account::track_analytics_event({&app.events, &app.runtime}, "ai_correction_success",
                                        json::Value{{"latency_ms", latency_ms}, {"model", model}});
-      }});
+      },
+      {},
+      {}});
+  // The recording system starts after the dictation; a run looks it up when it arms its watchdog.
+  parts->services->arm_processing_timeout = [&app](std::uint64_t seconds) {
+    if (auto recording = app.states.recording.get(); recording && recording->recording)
+      recording::arm_processing_timeout(*recording->recording, seconds);
+  };
   parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));
 }

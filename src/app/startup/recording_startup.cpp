@@ -19,6 +19,7 @@
 #include "log/log.h"
 #include "recording/gateway/start_gateway.h"
 #include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
 #include "skills/skills_cache.h"
 #include "state/app_state.h"
 
@@ -45,8 +46,9 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   std::optional<std::string> enabled_correction_provider(const config::AppConfig& config) override {
     return ai::enabled_correction_provider(config);
   }
+  // The gateway accepts exactly what the result handler can run.
   bool input_assistant_available(const config::AppConfig& config) override {
-    return ai::enabled_input_assistant_provider(config).has_value();
+    return ai::resolve_assistant_request_settings(config, recording::current_auth_token_opt(*state_)).has_value();
   }
   // Opens the connection of the correction the recording will need while
   // the user speaks; the account provider's service needs none.

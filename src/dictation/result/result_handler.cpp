@@ -10,6 +10,7 @@
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
+#include "dictation/assistant/assistant_dispatch.h"
 #include "dictation/log_target.h"
 #include "dictation/output/text_output.h"
 #include "dictation/result/history_step.h"
@@ -327,10 +328,15 @@ boost::asio::awaitable<void> handle_asr_result(DictationServices& services, AsrR
   log::info(kLogTarget, "[ASR] Completed: *** ({} chars)", core::count_chars(transcript));
 
   if (assistant) {
-    // The voice assistant is not part of this build: the recording ends here.
-    log::warn(kLogTarget, "[AI Chat] Voice assistant is not available; recording from {} ends without a run",
-              result.trigger_source);
-    finish_processing_ui(services, latency);
+    AssistantTurn turn;
+    turn.text = std::move(transcript);
+    if (assistant_defaulted) turn.instruction = std::string(kDefaultAssistantInstruction);
+    turn.samples = result.samples;
+    turn.trigger_source = result.trigger_source;
+    turn.asr_duration_ms = facts.asr_duration_ms;
+    turn.asr_provider = facts.asr_provider;
+    turn.asr_model = facts.asr_model;
+    co_await run_assistant_road(services, std::move(turn));
     co_return;
   }
   co_await run_dictation_road(services, result, transcript, facts, std::move(claim));

@@ -44,7 +44,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   if (auto id = state.pending_assistant_record_id->take()) {
     assistant_record_pending = true;
     std::string message(kAssistantTimeoutText);
-    co_await finalize_voice_assistant_record(app, std::move(message), std::move(*id));
+    co_await finalize_voice_assistant_record(app.events, std::move(message), std::move(*id));
   }
 
   AsrModelName asr = current_asr_model_name(state::current_app_config(state));

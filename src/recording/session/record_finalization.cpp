@@ -42,7 +42,7 @@ history::CommitUpdate outcome_update(std::string status, std::string text, std::
   return update;
 }
 
-boost::asio::awaitable<void> stage_assistant(RecordingApp& app, std::string id, std::string status, std::string text,
+boost::asio::awaitable<void> stage_assistant(core::EventBus& events, std::string id, std::string status, std::string text,
                                              std::optional<std::string> error, std::string_view outcome) {
   history::VoiceAssistantFinalization input;
   input.record_id = id;
@@ -55,7 +55,7 @@ boost::asio::awaitable<void> stage_assistant(RecordingApp& app, std::string id, 
     log::warn(kLogTarget, "[AI Chat] Failed to finalize voice assistant record {} as {}: {}", id, outcome,
               staged.error());
   } else if (*staged) {
-    history::emit_record_event(&app.events, history::kTranscriptionUpdated, **staged);
+    history::emit_record_event(&events, history::kTranscriptionUpdated, **staged);
   }
 }
 
@@ -97,21 +97,22 @@ boost::asio::awaitable<void> finalize_protected_record_as_cancelled(RecordingApp
   co_await commit_protected(app.events, std::move(id), std::move(update), "cancelled");
 }
 
-boost::asio::awaitable<void> finalize_voice_assistant_record(RecordingApp& app, std::string message, std::string id) {
-  co_await stage_assistant(app, std::move(id), "error", message, message, "error");
+boost::asio::awaitable<void> finalize_voice_assistant_record(core::EventBus& events, std::string message,
+                                                             std::string id) {
+  co_await stage_assistant(events, std::move(id), "error", message, message, "error");
 }
 
 boost::asio::awaitable<void> interrupt_pending_voice_assistant_record(RecordingApp& app, std::string message) {
   auto id = app.state->pending_assistant_record_id->take();
   if (!id) co_return;
-  co_await finalize_voice_assistant_record(app, std::move(message), std::move(*id));
+  co_await finalize_voice_assistant_record(app.events, std::move(message), std::move(*id));
 }
 
 boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp& app) {
   auto id = app.state->pending_assistant_record_id->take();
   if (!id) co_return;
   std::string text(kAssistantCancelledText);
-  co_await stage_assistant(app, std::move(*id), "cancelled", std::move(text), std::nullopt, "cancelled");
+  co_await stage_assistant(app.events, std::move(*id), "cancelled", std::move(text), std::nullopt, "cancelled");
 }
 
 void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency) {

@@ -42,7 +42,8 @@ boost::asio::awaitable<void> finalize_protected_record_as_cancelled(RecordingApp
                                                                     AsrFacts facts);
 
 // The voice-assistant record `id` as failed with `message`.
-boost::asio::awaitable<void> finalize_voice_assistant_record(RecordingApp& app, std::string message, std::string id);
+boost::asio::awaitable<void> finalize_voice_assistant_record(core::EventBus& events, std::string message,
+                                                             std::string id);
 // Takes `pending_assistant_record_id`; a pending record fails with `message`.
 boost::asio::awaitable<void> interrupt_pending_voice_assistant_record(RecordingApp& app, std::string message);
 // Takes `pending_assistant_record_id`; a pending record becomes "cancelled".

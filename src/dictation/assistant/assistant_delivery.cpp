@@ -1,0 +1,270 @@
+#include "dictation/assistant/assistant_delivery.h"
+
+#include <fmt/format.h>
+
+#include "agent/delivery.h"
+#include "agent/events.h"
+#include "agent/messages.h"
+#include "agent/reply_checks/reply_text.h"
+#include "agent/run_support.h"
+#include "audio/pcm/wav.h"
+#include "core/runtime/blocking.h"
+#include "core/runtime/runtime.h"
+#include "core/text.h"
+#include "dictation/assistant/run_failure.h"
+#include "dictation/log_target.h"
+#include "dictation/output/text_output.h"
+#include "dictation/result/session_state.h"
+#include "history/history_events.h"
+#include "history/output/finalize.h"
+#include "history/store.h"
+#include "log/log.h"
+#include "recording/session/record_finalization.h"
+#include "state/app_state.h"
+
+namespace orvane::dictation {
+
+namespace assistant_delivery {
+
+// The delivery's state from the answer to the stored outcome.
+struct Delivery {
+  std::string status = "success";
+  std::optional<std::string> error_message;
+  history::OutputHistoryInput outcome;
+};
+
+void emit_completed(DictationServices& services, const agent::AgentRunOutcome& answer) {
+  std::optional<std::string> run_id;
+  if (!answer.run_id.empty()) run_id = answer.run_id;
+  agent::emit_agent_event_for_run(services.events, agent::CompletedEvent{answer.answer_text},
+                                  agent::AgentProfile::voice_assistant, run_id);
+}
+
+bool restore_clipboard_after_paste(const state::AppState* state) {
+  if (!state) return true;
+  return !state->config->with(
+      [](const config::AppConfig& config) { return config.save_transcription_to_clipboard.value_or(false); });
+}
+
+boost::asio::awaitable<void> show(DictationServices& services, std::string kind, std::string message,
+                                  std::string_view failure_log) {
+  if (auto shown = co_await services.ui.present_notification(std::move(kind), std::move(message)); !shown)
+    log::warn(kLogTarget, "{}: {}", failure_log, shown.error());
+}
+
+boost::asio::awaitable<void> paste_at_cursor(DictationServices& services, const agent::AgentRunOutcome& answer,
+                                             Delivery& delivery) {
+  const std::string text = agent::unwrap_code_fence(answer.answer_text).value_or(answer.answer_text);
+  if (agent::looks_like_agent_status_report(text)) {
+    log::info(kLogTarget, "[Agent] Paste response looked like status/analysis; routing to notify");
+    co_await show(services, "agent-notify", answer.answer_text, "[Agent] Failed to show guarded notify notification");
+    emit_completed(services, answer);
+    co_return;
+  }
+  state::AppState* state = services.state.get();
+  AssistantRunServices* app = services.assistant.get();
+  const bool restore = restore_clipboard_after_paste(state);
+  const auto current = app && app->foreground ? app->foreground() : std::nullopt;
+  std::optional<input::FocusInfo> target = saved_recording_focus_target(state);
+  if (!target) target = current;
+  // A run may take minutes: the answer goes only into the window the user spoke to.
+  Result<void> pasted{};
+  if (auto mismatch = agent::reply_bundle_focus_mismatch_message(target, current)) {
+    pasted = fail(std::move(*mismatch));
+  } else if (auto done = co_await services.output.paste_via_clipboard(text, true, restore); !done) {
+    pasted = fail(done.error());
+  }
+  if (pasted) {
+    log::info(kLogTarget, "[AI Chat] Successfully injected response");
+    delivery.outcome.text_delivery = "paste_triggered";
+    co_return;
+  }
+  log::error(kLogTarget, "[AI Chat] Failed to inject response: {}", pasted.error());
+  auto put_on_clipboard = [&clipboard = services.output.clipboard(), text] { return clipboard.set_text(text); };
+  auto written = co_await core::runtime::spawn_blocking(std::move(put_on_clipboard));
+  delivery.outcome.user_notice = std::string(kPasteFailedNotice);
+  if (!written) {
+    log::warn(kLogTarget, "[AI Chat] Fallback clipboard write also failed: {}", written.error());
+    delivery.outcome.text_delivery = "failed";
+    co_return;
+  }
+  delivery.outcome.text_delivery = "clipboard_ready";
+  co_await show(services, "agent-notify", text + std::string(kOnClipboardSuffix),
+                "[AI Chat] Failed to show inject-failure notification");
+}
+
+boost::asio::awaitable<void> reply_bundle(DictationServices& services, const agent::AgentRunOutcome& answer,
+                                          Delivery& delivery) {
+  ReplyBundleDelivery bundle;
+  bundle.bundle = answer.reply_bundle;
+  bundle.final_text = answer.answer_text;
+  if (!answer.run_id.empty()) bundle.run_id = answer.run_id;
+  bundle.text_delivery = delivery.outcome.text_delivery;
+  bundle.attachment_delivery = delivery.outcome.attachment_delivery;
+  AssistantRunServices* app = services.assistant.get();
+  if (!app || !app->reply_bundle_desktop) {
+    bundle.status = "error";
+    bundle.error_message = "No desktop to deliver the reply bundle to";
+    bundle.attachment_delivery = "failed";
+  } else {
+    co_await deliver_reply_bundle(services, *app->reply_bundle_desktop, bundle);
+  }
+  delivery.status = bundle.status;
+  delivery.error_message = bundle.error_message;
+  delivery.outcome.text_delivery = bundle.text_delivery;
+  delivery.outcome.attachment_delivery = bundle.attachment_delivery;
+  co_await record_reply_bundle_outcome(bundle, app ? app->host.config_dir : nullptr);
+}
+
+Delivery initial_delivery(const agent::AgentRunOutcome& answer) {
+  Delivery delivery;
+  history::OutputHistoryInput& outcome = delivery.outcome;
+  outcome.output_mode = std::string(agent::respond_output_mode_name(answer.output_mode));
+  outcome.generated_text = answer.reply_bundle ? answer.reply_bundle->text : answer.answer_text;
+  if (core::is_blank(outcome.generated_text)) {
+    outcome.text_delivery = "not_applicable";
+  } else if (answer.reply_bundle && answer.reply_bundle->text_prefilled) {
+    outcome.text_delivery = "already_delivered";
+  } else {
+    outcome.text_delivery = "not_attempted";
+  }
+  if (answer.reply_bundle) {
+    for (const agent::ResolvedAttachment& file : answer.reply_bundle->attachments)
+      outcome.attachments.push_back(
+          {file.display_name, file.media_type, file.kind, file.size_bytes, history::KnowledgeSource{file.reference}});
+  }
+  outcome.attachment_delivery = outcome.attachments.empty() ? "not_applicable" : "not_attempted";
+  outcome.send_verification = "unknown";
+  return delivery;
+}
+
+std::optional<std::string> non_empty(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+boost::asio::awaitable<void> finalize_record(DictationServices& services, const AssistantTurn& turn,
+                                             const AssistantRunEnd& end, const AssistantRunOutput& output,
+                                             Delivery delivery, std::string record_text) {
+  history::RunMetadata run;
+  run.ai_duration_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(services.clock.now_monotonic() - end.started).count());
+  run.asr_duration_ms = turn.asr_duration_ms;
+  run.ai_token_usage = output.token_usage;
+  run.ai_model = end.model;
+  run.asr_provider = turn.asr_provider;
+  run.asr_model = turn.asr_model;
+  const std::optional<std::string> run_id = non_empty(output.outcome.run_id);
+  state::AppState* state = services.state.get();
+
+  if (end.record_id) {
+    history::VoiceAssistantFinalization input;
+    static_cast<history::RunMetadata&>(input) = run;
+    input.record_id = *end.record_id;
+    input.text = std::move(record_text);
+    input.status = delivery.status;
+    input.error_message = delivery.error_message;
+    input.screenshot_path = output.screenshot_path;
+    input.agent_run_id = run_id;
+    input.output = std::move(delivery.outcome);
+    history::KnowledgeInspector inspect = services.assistant ? services.assistant->inspect_knowledge : nullptr;
+    auto staged = co_await history::stage_output_history_task(std::move(input), std::move(inspect));
+    if (!staged) {
+      log::error(kLogTarget, "[AI Chat] Failed to finalize voice assistant record: {}", staged.error());
+    } else if (*staged) {
+      history::emit_record_event(&services.events, history::kTranscriptionUpdated, **staged);
+      log::info(kLogTarget, "[AI Chat] Voice assistant record finalized: {}", (*staged)->id);
+    }
+    clear_active_slot_if_matches(state, DeliverySlot::pending_assistant_record, *end.record_id);
+    co_return;
+  }
+  if (delivery.status != "success") {
+    log::warn(kLogTarget, "[AI Chat] Skipped fallback success record for failed desktop delivery");
+    co_return;
+  }
+  if (turn.samples.empty()) co_return;
+  history::TranscriptionSaveRequest request;
+  static_cast<history::RunMetadata&>(request) = run;
+  request.text = std::move(record_text);
+  request.audio = audio::write_wav_i16(turn.samples, 48000);
+  request.focus_info = recording_focus_info(state);
+  request.record_type = std::string(history::kVoiceAssistant);
+  request.voice_instruction = turn.text;
+  request.screenshot_path = output.screenshot_path;
+  request.agent_run_id = run_id;
+  auto saved = co_await history::save_transcription_task(std::move(request));
+  if (!saved) {
+    log::error(kLogTarget, "[AI Chat] Failed to save transcription: {}", saved.error());
+    co_return;
+  }
+  history::emit_record_event(&services.events, history::kTranscriptionAdded, *saved);
+  log::info(kLogTarget, "[AI Chat] Voice assistant record saved: {}", saved->id);
+}
+
+}  // namespace assistant_delivery
+
+boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& services, const AssistantTurn& turn,
+                                                      AssistantRunEnd end, AssistantRunOutput output) {
+  using namespace assistant_delivery;
+  const agent::AgentRunOutcome& answer = output.outcome;
+  log::info(kLogTarget, "[AI Chat] Got response: {} chars, mode={}", core::count_chars(answer.answer_text),
+            agent::respond_output_mode_log_name(answer.output_mode));
+  state::AppState* state = services.state.get();
+  // A slow paste or notification must not trip the watchdog.
+  if (state) {
+    if (auto watchdog = state->processing_timeout_task->take()) watchdog->abort();
+  }
+  Delivery delivery = initial_delivery(answer);
+  switch (answer.output_mode) {
+    case agent::RespondOutputMode::paste_at_cursor:
+      co_await paste_at_cursor(services, answer, delivery);
+      break;
+    case agent::RespondOutputMode::reply_bundle:
+      co_await reply_bundle(services, answer, delivery);
+      break;
+    case agent::RespondOutputMode::notify:
+      log::info(kLogTarget, "[Agent] Successful notify mode: silent");
+      emit_completed(services, answer);
+      break;
+    case agent::RespondOutputMode::notify_warning:
+    case agent::RespondOutputMode::notify_error: {
+      log::info(kLogTarget, "[Agent] Warning/error notify mode: not injecting text");
+      const bool warning = answer.output_mode == agent::RespondOutputMode::notify_warning;
+      co_await show(services, warning ? "agent-notify-warning" : "agent-notify-error", answer.answer_text,
+                    "[Agent] Failed to show notify notification");
+      emit_completed(services, answer);
+      break;
+    }
+  }
+
+  history::OutputHistoryInput& outcome = delivery.outcome;
+  if (!outcome.user_notice) outcome.user_notice = delivery.error_message;
+  std::string record_text = core::is_blank(outcome.generated_text) && !outcome.attachments.empty()
+                                ? fmt::format("已生成 {} 个输出附件", outcome.attachments.size())
+                                : outcome.generated_text;
+  if (state) state->is_processing->store(false);
+  (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
+  if (services.ui.has_overlay()) services.ui.move_overlay_offscreen();
+  core::runtime::Runtime::current()->spawn(recording::hide_agent_log_after_delay(services.ui));
+  co_await finalize_record(services, turn, end, output, std::move(delivery), std::move(record_text));
+}
+
+boost::asio::awaitable<void> finish_failed_assistant_run(DictationServices& services, AssistantRunEnd end,
+                                                         std::string failure) {
+  log::error(kLogTarget, "[AI Chat] Failed: {}", failure);
+  AssistantNotice notice = classify_assistant_failure(end.provider, failure);
+  state::AppState* state = services.state.get();
+  if (end.record_id) {
+    co_await recording::finalize_voice_assistant_record(services.events,
+                                                        agent::agent_failure_notice(notice.kind, notice.message),
+                                                        *end.record_id);
+    clear_active_slot_if_matches(state, DeliverySlot::pending_assistant_record, *end.record_id);
+  }
+  if (!is_dictation_session_idle(state)) co_return;
+  (void)services.ui.position_overlay_at_cursor_monitor();
+  if (state) state->is_processing->store(false);
+  (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
+  core::runtime::Runtime::current()->spawn(
+      show_assistant_notification_task(services, std::move(notice.kind), std::move(notice.message)));
+}
+
+}  // namespace orvane::dictation

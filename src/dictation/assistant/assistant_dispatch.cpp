@@ -1,0 +1,125 @@
+#include "dictation/assistant/assistant_dispatch.h"
+
+#include "agent/run_support.h"
+#include "ai/provider_kinds.h"
+#include "ai/provider_resolution.h"
+#include "audio/pcm/wav.h"
+#include "core/config_dir.h"
+#include "core/runtime/blocking.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
+#include "dictation/assistant/assistant_delivery.h"
+#include "dictation/assistant/assistant_run.h"
+#include "dictation/log_target.h"
+#include "dictation/result/session_state.h"
+#include "history/assistant_records.h"
+#include "history/history_events.h"
+#include "log/log.h"
+#include "recording/session/record_finalization.h"
+#include "recording/session/session_helpers.h"
+#include "state/app_state.h"
+
+namespace orvane::dictation {
+
+namespace assistant_dispatch {
+
+constexpr std::string_view kNotConfigured = "llm-not-configured";
+
+boost::asio::awaitable<std::optional<std::string>> create_processing_record(DictationServices& services,
+                                                                            const AssistantTurn& turn) {
+  history::AssistantProcessingRecord values;
+  values.wav = audio::write_wav_i16(turn.samples, 48000);
+  values.voice_instruction = turn.text;
+  values.asr_duration_ms = turn.asr_duration_ms;
+  values.asr_provider = turn.asr_provider;
+  values.asr_model = turn.asr_model;
+  values.focus_info = recording_focus_info(services.state.get());
+  // A named job: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+  auto job = [values = std::move(values)]() mutable {
+    auto config_dir = core::app_config_dir();
+    if (!config_dir) return Result<history::TranscriptionRecord>(fail(config_dir.error()));
+    return history::create_assistant_processing_record(*config_dir, std::move(values));
+  };
+  auto created = co_await core::runtime::spawn_blocking(std::move(job));
+  if (!created) {
+    log::error(kLogTarget, "[AI Chat] Failed to create voice assistant pending record: {}", created.error());
+    co_return std::nullopt;
+  }
+  if (services.state) services.state->pending_assistant_record_id->put(created->id);
+  history::emit_record_event(&services.events, history::kTranscriptionAdded, *created);
+  co_return created->id;
+}
+
+std::optional<ai::ProviderRequestSettings> resolve_settings(const state::AppState* state) {
+  if (!state) return std::nullopt;
+  const config::AppConfig config = state::current_app_config(*state);
+  auto settings = ai::resolve_assistant_request_settings(config, recording::current_auth_token_opt(*state));
+  if (!settings) {
+    log::warn(kLogTarget, "[AI Chat] Voice assistant cannot run: {}", settings.error());
+    return std::nullopt;
+  }
+  return std::move(*settings);
+}
+
+boost::asio::awaitable<void> end_not_configured(DictationServices& services, const std::optional<std::string>& record_id) {
+  log::warn(kLogTarget, "[AI Chat] AI chat config not available, showing {} notification", kNotConfigured);
+  state::AppState* state = services.state.get();
+  if (record_id) {
+    co_await recording::finalize_voice_assistant_record(
+        services.events, agent::agent_failure_notice(kNotConfigured, std::nullopt), *record_id);
+    clear_active_slot_if_matches(state, DeliverySlot::pending_assistant_record, *record_id);
+  }
+  if (!is_dictation_session_idle(state)) co_return;
+  (void)services.ui.position_overlay_at_cursor_monitor();
+  if (state) state->is_processing->store(false);
+  (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
+  core::runtime::Runtime::current()->spawn(
+      show_assistant_notification_task(services, std::string(kNotConfigured), std::nullopt));
+}
+
+}  // namespace assistant_dispatch
+
+boost::asio::awaitable<void> run_assistant_road(DictationServices& services, AssistantTurn turn) {
+  using namespace assistant_dispatch;
+  log::info(kLogTarget, "[AI Chat] Input assistant triggered (source: {}), invoking AI chat", turn.trigger_source);
+  std::optional<std::string> record_id;
+  if (!turn.samples.empty()) record_id = co_await create_processing_record(services, turn);
+
+  std::optional<ai::ProviderRequestSettings> settings = resolve_settings(services.state.get());
+  if (!settings) {
+    co_await end_not_configured(services, record_id);
+    co_return;
+  }
+  const std::uint64_t timeout = ai::assistant_timeout_secs(settings->provider);
+  if (services.arm_processing_timeout) services.arm_processing_timeout(timeout);
+  log::info(kLogTarget, "[AI Chat] Processing timeout set to {}s for provider={}", timeout, settings->provider);
+  log::info(kLogTarget, "[AI Chat] Request params: endpoint={}, model={}", settings->endpoint, settings->model);
+  AssistantRunEnd end{record_id, settings->provider, settings->model, services.clock.now_monotonic()};
+  AssistantRunStart start{record_id, std::move(*settings)};
+  Result<AssistantRunOutput> ran = co_await start_assistant_run(services, turn, start);
+  if (!ran) {
+    co_await finish_failed_assistant_run(services, std::move(end), std::move(ran.error()));
+    co_return;
+  }
+  co_await deliver_assistant_answer(services, turn, std::move(end), std::move(*ran));
+}
+
+boost::asio::awaitable<void> show_assistant_notification_task(DictationServices& services, std::string kind,
+                                                              std::optional<std::string> message) {
+  const bool error_variant = message.has_value();
+  if (auto shown = co_await services.ui.present_notification(kind, std::move(message)); !shown) {
+    if (error_variant) {
+      log::error(kLogTarget, "[AI Chat] Failed to show error notification: {}", shown.error());
+    } else {
+      log::error(kLogTarget, "[AI Chat] Failed to show not-configured notification: {}", shown.error());
+    }
+  }
+  state::AppState* state = services.state.get();
+  if (!state || !state->is_recording->load()) services.ui.move_overlay_offscreen();
+  if (!error_variant) co_return;
+  co_await core::runtime::sleep(std::chrono::seconds(1) + std::chrono::nanoseconds(200'000'000));
+  if (auto hidden = services.ui.hide_agent_log(); !hidden)
+    log::warn(kLogTarget, "[AI Chat] Failed to hide the agent log: {}", hidden.error());
+}
+
+}  // namespace orvane::dictation

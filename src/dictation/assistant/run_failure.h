@@ -1,0 +1,19 @@
+#pragma once
+// What the user is told when an assistant run failed: the account service's
+// own error classes for its provider, else the first matching status or
+// time-out rule, else the failure itself without its URLs, cut to 60
+// characters. Pure.
+#include <string>
+#include <string_view>
+
+namespace orvane::dictation {
+
+struct AssistantNotice {
+  std::string kind;  // the notification card: "llm-error"
+  std::string message;
+  bool operator==(const AssistantNotice&) const = default;
+};
+
+AssistantNotice classify_assistant_failure(std::string_view provider, std::string_view failure);
+
+}  // namespace orvane::dictation

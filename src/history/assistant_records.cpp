@@ -1,0 +1,68 @@
+#include "history/assistant_records.h"
+
+#include <mutex>
+#include <system_error>
+
+#include "agent/delivery.h"
+#include "core/uuid.h"
+#include "history/file_io.h"
+#include "history/live_store.h"
+#include "history/store.h"
+#include "log/log.h"
+
+namespace orvane::history {
+
+Result<TranscriptionRecord> create_assistant_processing_record(const std::filesystem::path& config_dir,
+                                                               AssistantProcessingRecord values) {
+  std::lock_guard hold(history_store_lock());
+  const fs::path recordings = config_dir / kRecordingsDir;
+  if (auto made = create_private_dirs(recordings); !made)
+    return fail("Failed to create recordings directory: " + made.error());
+  auto seconds = unix_seconds_now();
+  if (!seconds) return fail(seconds.error());
+  TranscriptionRecord record;
+  record.id = core::uuid_v4();
+  const std::string file_name = std::to_string(*seconds) + "_" + record.id + ".wav";
+  const fs::path audio_path = recordings / file_name;
+  if (auto written = write_record_audio(audio_path, values.wav); !written)
+    return fail("Failed to save audio file: " + written.error());
+
+  record.text = std::string(agent::kAssistantProcessingLabel);
+  record.timestamp = *seconds;
+  record.audio_file = std::string(kRecordingsDir) + "/" + file_name;
+  record.duration_ms = wav_duration_ms(values.wav.size());
+  record.status = "processing";
+  record.record_type = std::string(kVoiceAssistant);
+  record.voice_instruction = std::move(values.voice_instruction);
+  record.asr_duration_ms = values.asr_duration_ms;
+  record.asr_provider = std::move(values.asr_provider);
+  record.asr_model = std::move(values.asr_model);
+  record.focus_info = std::move(values.focus_info);
+  record.output_summary = new_pending_output_summary();
+  // The store refused the record: its audio would be a file nothing names.
+  if (auto changed = change_history(config_dir, {StoreChange::put(record)}); !changed) {
+    std::error_code ignored;
+    fs::remove(audio_path, ignored);
+    return fail(changed.error());
+  }
+  log::info(kLogTarget, "[Transcription] Created voice assistant processing record: {}", record.id);
+  return record;
+}
+
+Result<ScreenshotAttach> attach_assistant_screenshot(const std::filesystem::path& config_dir, std::string_view id,
+                                                     std::string screenshot_path) {
+  std::lock_guard hold(history_store_lock());
+  auto found = existing_history_record(config_dir, id);
+  if (!found) return fail(found.error());
+  ScreenshotAttach attach{std::nullopt, found->status};
+  if (found->status != "processing" && found->status != "cancelled") return attach;
+  TranscriptionRecord record = std::move(*found);
+  record.screenshot_path = std::move(screenshot_path);
+  record.screenshot_paths = collect_record_artifact_paths(config_dir, record.screenshot_path, record.agent_run_id);
+  if (auto changed = change_history(config_dir, {StoreChange::put(record)}); !changed) return fail(changed.error());
+  log::info(kLogTarget, "[Transcription] Attached screenshot to voice assistant record {}", record.id);
+  attach.record = std::move(record);
+  return attach;
+}
+
+}  // namespace orvane::history
