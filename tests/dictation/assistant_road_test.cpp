@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "dictation/assistant/assistant_run.h"
 #include "dictation/assistant/run_failure.h"
+#include "support/fake_language_model_server.h"
 #include "dictation/result/result_handler.h"
 #include "dictation_fixture.h"
 
@@ -153,6 +157,181 @@ TEST(AssistantFailure, NoticesByStatusTimeoutAndTheShortenedFailure) {
     EXPECT_EQ(notice.kind, "llm-error");
     EXPECT_EQ(notice.message, c.message);
   }
+}
+
+}  // namespace
+}  // namespace orvane::dictation::test
+
+namespace orvane::dictation::test {
+namespace {
+
+using orvane::test::FakeLanguageModelServer;
+using orvane::test::HttpReply;
+using orvane::test::LmWire;
+
+// A chat answer with usage; `respond` asks for a delivery mode and its severity (empty: none).
+std::string respond_arguments(const std::pair<std::string, std::string>& respond, const std::string& text) {
+  nlohmann::json arguments{{"mode", respond.first}, {"text", text}};
+  if (!respond.second.empty()) arguments["severity"] = respond.second;
+  return arguments.dump();
+}
+
+std::string model_answer(std::optional<std::pair<std::string, std::string>> respond, std::string text,
+                         std::uint64_t prompt_tokens = 10) {
+  nlohmann::json message = {{"role", "assistant"}, {"content", respond ? nlohmann::json() : nlohmann::json(text)}};
+  if (respond) {
+    message["tool_calls"] = nlohmann::json::array(
+        {{{"id", "call-1"},
+          {"type", "function"},
+          {"function", {{"name", "respond"}, {"arguments", respond_arguments(*respond, text)}}}}});
+  }
+  return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}},
+                        {"usage", {{"prompt_tokens", prompt_tokens}, {"completion_tokens", 5}}}}
+      .dump();
+}
+
+class AssistantRunTest : public AssistantRoadTest {
+ protected:
+  AssistantRunTest() {
+    set_config([this](config::AppConfig& c) {
+      auto& ai = c.ai.emplace();
+      auto& assistant = ai.input_assistant.emplace();
+      assistant.provider = "deepseek";
+      assistant.model = "test-model";
+      assistant.use_screenshot = false;
+      auto& slot = ai.providers.emplace().deepseek.emplace();
+      slot.enabled = true;
+      slot.api_key = "sk-test";
+      slot.endpoint = model.base_url();
+    });
+    point_at(model);
+    state->recording_focus->put(std::make_shared<const input::FocusInfo>(editor));
+    auto run = std::make_shared<AssistantRunServices>();
+    run->host.events = &events;
+    run->tool_context = [this] {
+      agent::ToolContext context;
+      context.data_dir = dir.path() / core::kConfigDirName;
+      return context;
+    };
+    run->foreground = [this] { return in_front; };
+    services.assistant = run;
+    services.arm_processing_timeout = [this](std::uint64_t seconds) { armed.push_back(seconds); };
+    clipboard.hold_text("user clipboard");
+    clipboard.on_write([this] { journal.add("clipboard " + clipboard.writes().back()); });
+  }
+
+  void point_at(FakeLanguageModelServer& server) {
+    set_config([&](config::AppConfig& c) { c.ai->providers->deepseek->endpoint = server.base_url(); });
+  }
+
+  std::optional<history::TranscriptionRecord> newest() const {
+    auto stored = records();
+    if (stored.empty()) return std::nullopt;
+    return stored[0];
+  }
+
+  FakeLanguageModelServer model;
+  input::FocusInfo editor{"gedit", std::nullopt, "/usr/bin/gedit", 42, 7, "Gedit", "notes.txt"};
+  std::optional<input::FocusInfo> in_front = editor;
+  std::vector<std::uint64_t> armed;
+};
+
+TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOutcome) {
+  struct Case {
+    const char* name;
+    std::optional<std::pair<std::string, std::string>> respond;
+    bool window_changed;
+    const char* pasted;        // the clipboard write of the paste; nullptr: none
+    const char* notification;  // nullptr: none
+    const char* text_delivery;
+  };
+  const Case cases[] = {
+      {"paste", std::nullopt, false, "text Here is the English text.", nullptr, "paste_triggered"},
+      {"notify", std::make_pair(std::string("notify"), std::string()), false, nullptr, nullptr, "not_attempted"},
+      {"warning", std::make_pair(std::string("notify"), std::string("warning")), false, nullptr,
+       "notification agent-notify-warning Here is the English text.", "not_attempted"},
+      {"window changed", std::nullopt, true, nullptr,
+       "notification agent-notify Here is the English text.\n\n（自动粘贴失败，内容已复制到剪贴板，可手动粘贴）",
+       "clipboard_ready"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    in_front = editor;
+    if (c.window_changed) in_front->window_id = 8;
+    FakeLanguageModelServer server;  // one per case: a queued reply would repeat
+    point_at(server);
+    server.reply(LmWire::chat_completions, HttpReply::json(model_answer(c.respond, "Here is the English text.")));
+    state->is_processing->store(true);
+    const int start = static_cast<int>(journal.entries().size());
+    handle("把这段翻译成英文", speech(2));
+
+    const auto entries = journal.entries();
+    const std::vector<std::string> tail(entries.begin() + start, entries.end());
+    auto at = [&](std::string_view prefix) {
+      for (std::size_t i = 0; i < tail.size(); ++i)
+        if (tail[i].starts_with(prefix)) return static_cast<int>(i);
+      return -1;
+    };
+    const int added = at("event transcription-added {");
+    const int task_start = at("event agent-event {\"profile\":\"voice_assistant\"");
+    const int idle = at("event recording-status-changed \"idle\"");
+    const int updated = at("event transcription-updated {");
+    ASSERT_GE(added, 0);
+    EXPECT_LT(added, task_start);
+    EXPECT_LT(task_start, idle);
+    EXPECT_LT(idle, updated);
+    if (c.pasted) {
+      EXPECT_GE(at(std::string("clipboard ") + c.pasted), 0);
+    }
+    EXPECT_EQ(at(c.notification ? c.notification : "notification"), c.notification ? at("notification") : -1);
+    if (std::string(c.name) == "notify") {
+      EXPECT_GE(at("event agent-event {\"message\":\"Here is the English text.\""), 0);
+    }
+    EXPECT_FALSE(state->is_processing->load());
+    EXPECT_EQ(armed.back(), 600u);
+
+    const auto record = newest();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->status, "success");
+    EXPECT_EQ(record->text, "Here is the English text.");
+    ASSERT_TRUE(record->output_summary.has_value());
+    EXPECT_EQ(record->output_summary->text_delivery, c.text_delivery);
+    ASSERT_TRUE(record->ai_token_usage.has_value());
+    EXPECT_EQ(record->ai_token_usage->prompt_tokens, 10u);
+    EXPECT_EQ(record->ai_model, "test-model");
+  }
+}
+
+TEST_F(AssistantRunTest, TheDefaultCommandSendsTheDefaultInstruction) {
+  model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "草稿")));
+  handle("", speech(0.4));
+  const auto requests = model.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests[0].body.find(nlohmann::json(std::string(kDefaultAssistantInstruction)).dump()), std::string::npos);
+  EXPECT_EQ(newest()->voice_instruction, "zov");
+}
+
+TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
+  model.reply(LmWire::chat_completions, HttpReply::json("{\"error\":\"forbidden\"}", 403));
+  handle("帮我总结", speech(1));
+  const auto record = newest();
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->status, "error");
+  EXPECT_EQ(record->text, "API Key 权限不足");
+  EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
+  EXPECT_FALSE(state->pending_assistant_record_id->get().has_value());
+}
+
+TEST(AssistantUsage, NoneForNothingAndCappedAt32Bits) {
+  EXPECT_EQ(history_token_usage(agent::SessionUsage{}), std::nullopt);
+  agent::SessionUsage big;
+  big.input_tokens = 5'000'000'000;
+  big.output_tokens = 7;
+  const auto usage = history_token_usage(big);
+  ASSERT_TRUE(usage.has_value());
+  EXPECT_EQ(usage->prompt_tokens, 4'294'967'295u);
+  EXPECT_EQ(usage->completion_tokens, 7u);
+  EXPECT_EQ(usage->total_tokens, 4'294'967'295u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/dictation/dictation_runtime.h"
 
 #include "account/telemetry/analytics.h"
+#include "app/dictation/assistant_services.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
 #include "app/startup/audio_startup.h"
@@ -81,6 +82,7 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       },
       {},
       {}});
+  parts->services->assistant = make_assistant_run_services(app, state, parts->desktop, parts->text_field);
   // The recording system starts after the dictation; a run looks it up when it arms its watchdog.
   parts->services->arm_processing_timeout = [&app](std::uint64_t seconds) {
     if (auto recording = app.states.recording.get(); recording && recording->recording)

@@ -107,7 +107,8 @@ boost::asio::awaitable<void> reply_bundle(DictationServices& services, const age
     bundle.error_message = "No desktop to deliver the reply bundle to";
     bundle.attachment_delivery = "failed";
   } else {
-    co_await deliver_reply_bundle(services, *app->reply_bundle_desktop, bundle);
+    ReplyBundleServices arm{services.state.get(), services.events, services.ui, services.output};
+    co_await deliver_reply_bundle(arm, *app->reply_bundle_desktop, bundle);
   }
   delivery.status = bundle.status;
   delivery.error_message = bundle.error_message;

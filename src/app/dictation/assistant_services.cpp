@@ -1,0 +1,49 @@
+#include "app/dictation/assistant_services.h"
+
+#include "agent/screenshot_slot.h"
+#include "app/agent/run_desktop.h"
+#include "core/config_dir.h"
+#include "dictation/text_field/text_field_tool.h"
+#include "input/desktop_input.h"
+
+namespace orvane::app {
+
+std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
+    AppHandle& app, std::shared_ptr<state::AppState> state, DictationDesktop& desktop,
+    std::shared_ptr<dictation::TextFieldAccess> text_field) {
+  auto services = std::make_shared<dictation::AssistantRunServices>();
+  services->host.events = &app.events;
+  services->host.switches = [state] {
+    agent::AgentRunSwitches switches;
+    switches.debug_mode = state->config->with([](const config::AppConfig& c) { return c.debug_mode.value_or(false); });
+    return switches;
+  };
+  services->host.config_dir = [] { return core::app_config_dir(); };
+  services->tools.text_field = [access = std::move(text_field)] { return dictation::make_text_field_tool(access); };
+  services->tool_context = [&app, state] {
+    agent::ToolContext context;
+    if (auto dir = core::app_config_dir()) context.data_dir = *dir;
+    context.events = &app.events;
+    attach_run_desktop(context, app, state);
+    return context;
+  };
+  services->take_prefetch = [&app]() -> std::optional<agent::ScreenshotTask> {
+    auto slot = app.states.screenshot_prefetch.get();
+    return slot ? slot->take() : std::nullopt;
+  };
+  services->start_screenshot = [&app](std::filesystem::path config_dir, std::optional<input::FocusInfo> focus) {
+    return agent::spawn_agent_screenshot_task(app.runtime, app.states.capture.get(), std::move(config_dir),
+                                              std::move(focus));
+  };
+  // The runtime's clipboard: the runtime outlives every run and delivery.
+  std::shared_ptr<platform::Clipboard> clipboard(std::shared_ptr<void>(), desktop.clipboard.get());
+  input::ForegroundWindow& foreground = desktop.input->foreground_window();
+  services->foreground = [&foreground] { return foreground.capture(); };
+  services->last_focus = services->foreground;
+  services->tools.read_file = app_read_file_tool(app, state);
+  services->reply_bundle_desktop = std::make_shared<dictation::ReplyBundleDesktop>(
+      dictation::ReplyBundleDesktop{foreground, desktop.input->synthetic_keyboard(), clipboard});
+  return services;
+}
+
+}  // namespace orvane::app

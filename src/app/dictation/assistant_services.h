@@ -1,0 +1,21 @@
+#pragma once
+// What a voice-assistant run reaches in the running application: its events
+// and switches, the voice tool set with the focused field's text_field, the
+// context every run starts from, the key-press screenshot, the focus, and
+// the reply bundle's desktop.
+#include <memory>
+
+#include "app/app_handle.h"
+#include "app/startup/desktop_services.h"
+#include "dictation/assistant/assistant_run.h"
+#include "dictation/text_field/text_field_access.h"
+#include "state/app_state.h"
+
+namespace orvane::app {
+
+// `desktop` and `text_field` belong to the dictation runtime and live as long as it.
+std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
+    AppHandle& app, std::shared_ptr<state::AppState> state, DictationDesktop& desktop,
+    std::shared_ptr<dictation::TextFieldAccess> text_field);
+
+}  // namespace orvane::app
