@@ -98,12 +98,25 @@ describe('chat page against the end-to-end host', () => {
     await expect.poll(toEnd).toBeLessThanOrEqual(2);
     await page.locator('[data-message-id="m1999"]').waitFor();
 
-    // While an answer streams the view follows it.
+    // While an answer streams the view follows it, until the user scrolls away.
     for (const streamed of ['Str', 'Streaming an answer', `Streaming an answer\n\n${'line\n\n'.repeat(20)}`]) {
       await host.emit('chat-event', { type: 'assistant_delta', text: streamed }, 'main');
       await page.locator('.chat-message.streaming').getByText(streamed.split('\n')[0] as string).waitFor();
       await expect.poll(toEnd).toBeLessThanOrEqual(2);
     }
+    // Scrolled away during streaming: the view stays put (the streaming row is out of the
+    // drawn range then) and the jump button brings it back.
+    await page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollBy(0, -2000));
+    const jumpButton = page.getByRole('button', { name: /回到最新消息/ });
+    await jumpButton.waitFor();
+    await host.emit('chat-event', { type: 'assistant_delta', text: 'Streaming an answer that goes on' }, 'main');
+    await host.emit('chat-event', { type: 'reasoning_delta', delta_chars: 1 }, 'main');
+    // Two frames after the deltas: the display took the newest text.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    expect(await toEnd()).toBeGreaterThan(32);
+    await jumpButton.click();
+    await expect.poll(toEnd).toBeLessThanOrEqual(2);
+    await page.getByText('Streaming an answer that goes on').waitFor();
 
   });
 
