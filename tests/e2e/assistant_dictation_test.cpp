@@ -7,6 +7,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -23,9 +26,31 @@ using test::LmWire;
 
 constexpr const char* kAnswer = "Please translate this into English.";
 
+// The model's answer through the respond tool: `mode` with its `severity`.
+std::string respond_reply(const std::string& mode, const std::string& severity) {
+  nlohmann::json arguments{{"mode", mode}, {"text", kAnswer}};
+  if (!severity.empty()) arguments["severity"] = severity;
+  nlohmann::json call{{"id", "call-1"},
+                      {"type", "function"},
+                      {"function", {{"name", "respond"}, {"arguments", arguments.dump()}}}};
+  nlohmann::json message{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", nlohmann::json::array({call})}};
+  return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}},
+                        {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 4}}}}
+      .dump();
+}
+
+std::string clipboard_text() {
+  std::string text;
+  if (FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r")) {
+    char buffer[256];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
 struct AssistantDictation : test::DictationDesktop {
   void SetUp() override {
-    server.answer_text(LmWire::chat_completions, kAnswer);
     // A short press records, a long one asks the assistant.
     prepare(fmt::format(R"({{
       "config_version": 3,
@@ -44,15 +69,38 @@ struct AssistantDictation : test::DictationDesktop {
   test::FakeLanguageModelServer server;
 };
 
-TEST_F(AssistantDictation, TheAnswerIsPastedIntoTheFocusedFieldAndTheRunIsKept) {
+// One GTK field per process: every answer of this program goes to the same one.
+TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAreKept) {
+  // Answers that only notify are pasted nowhere; a focus change during the run
+  // leaves the answer on the clipboard.
+  struct Case {
+    test::HttpReply reply;
+    std::function<void()> during;
+    std::string log_line;
+  };
+  const Case cases[] = {
+      {test::HttpReply::json(respond_reply("notify", "")), {}, "[Agent] Successful notify mode: silent"},
+      {test::HttpReply::json(respond_reply("notify", "warning")), {},
+       "[Agent] Warning/error notify mode: not injecting text"},
+      {test::FakeLanguageModelServer::slow_head(test::FakeLanguageModelServer::text_body(LmWire::chat_completions, kAnswer),
+                                                3s),
+       [] { test::xdotool("getactivewindow windowminimize"); },
+       "[AI Chat] Failed to inject response: ReplyBundle delivery skipped"},
+  };
+  // The replies in the order the runs ask for them: a repeated last reply would come first otherwise.
+  server.answer_text(LmWire::chat_completions, kAnswer);
+  for (const Case& c : cases) server.reply(LmWire::chat_completions, c.reply);
   const auto speech = pulse.speech_file("Hello from Orvane.");
   test::RunningChild app({ORVANE_EXECUTABLE}, environment());
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   test::GtkTextField field;
   ASSERT_TRUE(field.focused());
+  ASSERT_EQ(std::system("printf 'user clipboard' | xclip -selection clipboard"), 0);
 
   dictate(app, speech);
   EXPECT_EQ(field.text_when(kAnswer, 60s), kAnswer) << app.output();
+  // The paste gives the user's clipboard back.
+  EXPECT_TRUE(test::eventually([] { return clipboard_text() == "user clipboard"; })) << clipboard_text();
   ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 30s)) << app.output();
   EXPECT_TRUE(app.wait_for_output("[AI Chat] Input assistant triggered (source: keyboard_presshold_assistant)", 1s));
 
@@ -63,18 +111,35 @@ TEST_F(AssistantDictation, TheAnswerIsPastedIntoTheFocusedFieldAndTheRunIsKept) 
   EXPECT_EQ(posts[0].header("Authorization"), "Bearer sk-local");
   EXPECT_EQ(nlohmann::json::parse(posts[0].body)["model"], "local-model");
 
-  // The finalisation may still sit in the history's journal: a clean exit folds it in.
+  std::size_t runs = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log_line);
+    field.clear();
+    dictate(app, speech);
+    if (c.during) c.during();
+    ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", ++runs, 60s)) << app.output();
+    EXPECT_NE(app.output().find(c.log_line), std::string::npos) << app.output();
+  }
+  EXPECT_EQ(field.text_when("", 1s), "");
+  EXPECT_EQ(clipboard_text(), kAnswer);
+
+  // The finalisations may still sit in the history's journal: a clean exit folds them in.
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
   ASSERT_TRUE(history.is_object());
-  ASSERT_EQ(history["records"].size(), 1u) << history.dump(2);
-  const auto& record = history["records"][0];
-  EXPECT_EQ(record["record_type"], "voice_assistant");
-  EXPECT_EQ(record["status"], "success");
-  EXPECT_EQ(record["text"], kAnswer);
-  EXPECT_EQ(record["ai_model"], "local-model");
-  EXPECT_EQ(record["output_summary"]["text_delivery"], "paste_triggered");
+  const auto& records = history["records"];
+  ASSERT_EQ(records.size(), 4u) << history.dump(2);
+  const char* deliveries[] = {"clipboard_ready", "not_attempted", "not_attempted", "paste_triggered"};  // newest first
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i]["record_type"], "voice_assistant");
+    EXPECT_EQ(records[i]["status"], "success");
+    EXPECT_EQ(records[i]["text"], kAnswer);
+    EXPECT_EQ(records[i]["ai_model"], "local-model");
+    EXPECT_EQ(records[i]["output_summary"]["text_delivery"], deliveries[i]);
+  }
 }
 
 }  // namespace
 }  // namespace orvane
+
