@@ -11,6 +11,9 @@
 #include "dictation/assistant/assistant_run.h"
 #include "dictation/assistant/run_failure.h"
 #include "support/fake_language_model_server.h"
+#include "captured_log.h"
+#include "core/runtime/time.h"
+#include "screenshot/managed_screenshot.h"
 #include "dictation/result/result_handler.h"
 #include "dictation_fixture.h"
 
@@ -332,6 +335,102 @@ TEST(AssistantUsage, NoneForNothingAndCappedAt32Bits) {
   EXPECT_EQ(usage->prompt_tokens, 4'294'967'295u);
   EXPECT_EQ(usage->completion_tokens, 7u);
   EXPECT_EQ(usage->total_tokens, 4'294'967'295u);
+}
+
+}  // namespace
+}  // namespace orvane::dictation::test
+
+namespace orvane::dictation::test {
+namespace {
+
+using orvane::test::CapturedLog;
+
+// A screenshot task of the runtime that answers after `delay` with a saved copy.
+agent::ScreenshotTask screenshot_after(core::runtime::Runtime& runtime, std::filesystem::path config_dir,
+                                       std::chrono::seconds delay, std::string name) {
+  return runtime.spawn([](std::filesystem::path dir, std::chrono::seconds wait,
+                          std::string file) -> boost::asio::awaitable<Result<screenshot::ManagedScreenshot>> {
+    co_await core::runtime::sleep(wait);
+    std::filesystem::create_directories(dir / "screenshots");
+    std::ofstream(dir / "screenshots" / file) << "jpeg";
+    std::ofstream(dir / ("finished_" + file)) << "";  // stays: shows that the capture ran to its end
+    co_return screenshot::ManagedScreenshot(
+        dir, {"SUNSRUFUQQ==", "screenshots/" + file, screenshot::ScreenshotSource::focused_window});
+  }(std::move(config_dir), delay, std::move(name)));
+}
+
+class AssistantScreenshotTest : public AssistantRunTest {
+ protected:
+  AssistantScreenshotTest() {
+    set_config([](config::AppConfig& c) { c.ai->input_assistant->use_screenshot = true; });
+    model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
+    services.assistant->take_prefetch = [this]() -> std::optional<agent::ScreenshotTask> {
+      return std::exchange(prefetch, std::nullopt);
+    };
+    services.assistant->start_screenshot = [this](std::filesystem::path config_dir, std::optional<input::FocusInfo>) {
+      ++captures;
+      return screenshot_after(runtime, std::move(config_dir), capture_delay, "agent_live.jpg");
+    };
+  }
+
+  std::filesystem::path config_dir() const { return dir.path() / core::kConfigDirName; }
+  bool image_sent() const {
+    const auto requests = model.requests();
+    return !requests.empty() && requests[0].body.find("SUNSRUFUQQ==") != std::string::npos;
+  }
+
+  std::optional<agent::ScreenshotTask> prefetch;
+  std::chrono::seconds capture_delay{1};
+  int captures = 0;
+};
+
+TEST_F(AssistantScreenshotTest, ARecordingStartPrefetchIsReusedAndKeptWithTheRecord) {
+  prefetch = screenshot_after(runtime, config_dir(), std::chrono::seconds(0), "agent_prefetch.jpg");
+  const std::size_t log_start = CapturedLog::instance().mark();
+  handle("看看屏幕", speech(1));
+  EXPECT_NE(CapturedLog::instance().since(log_start).find("[AI Chat] Reusing recording-start screenshot prefetch"),
+            std::string::npos);
+  EXPECT_EQ(captures, 0);
+  EXPECT_TRUE(image_sent());
+  const auto record = newest();
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->screenshot_path, "screenshots/agent_prefetch.jpg");
+  EXPECT_TRUE(std::filesystem::exists(config_dir() / "screenshots" / "agent_prefetch.jpg"));
+}
+
+TEST_F(AssistantScreenshotTest, ASlowCaptureIsGivenUpAfterThreeSeconds) {
+  capture_delay = std::chrono::seconds(5);
+  const std::size_t log_start = CapturedLog::instance().mark();
+  handle("看看屏幕", speech(1));
+  EXPECT_NE(CapturedLog::instance().since(log_start).find("[Agent] Eager screenshot prefetch timed out (3s)"),
+            std::string::npos);
+  EXPECT_EQ(captures, 1);
+  EXPECT_FALSE(image_sent());
+  EXPECT_EQ(newest()->screenshot_path, std::nullopt);
+  // The capture that finished later was never claimed: its copy is gone.
+  runtime.advance(std::chrono::seconds(10));
+  runtime.run_until_idle();
+  EXPECT_TRUE(std::filesystem::exists(config_dir() / "finished_agent_live.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(config_dir() / "screenshots" / "agent_live.jpg"));
+}
+
+TEST_F(AssistantScreenshotTest, WithoutARecordTheCopyGoesButTheImageIsSent) {
+  std::filesystem::create_directories(config_dir());
+  { std::ofstream(config_dir() / "transcriptions.json") << "not json"; }
+  handle("看看屏幕", speech(1));
+  EXPECT_TRUE(image_sent());
+  EXPECT_FALSE(std::filesystem::exists(config_dir() / "screenshots" / "agent_live.jpg"));
+}
+
+TEST_F(AssistantScreenshotTest, ScreenshotsSwitchedOffAbortThePrefetch) {
+  set_config([](config::AppConfig& c) { c.ai->input_assistant->use_screenshot = false; });
+  prefetch = screenshot_after(runtime, config_dir(), std::chrono::seconds(30), "agent_prefetch.jpg");
+  handle("看看屏幕", speech(1));
+  EXPECT_EQ(captures, 0);
+  EXPECT_FALSE(image_sent());
+  runtime.advance(std::chrono::seconds(60));  // an aborted prefetch never writes its copy
+  runtime.run_until_idle();
+  EXPECT_FALSE(std::filesystem::exists(config_dir() / "finished_agent_prefetch.jpg"));
 }
 
 }  // namespace
