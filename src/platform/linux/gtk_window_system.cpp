@@ -117,12 +117,16 @@ struct GtkWindowSystem::Impl {
   std::mutex mutex;  // guards windows and handler
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
   std::vector<std::string> creation_order;  // pages load in this order
+  // The pages that load once the first window's page has finished loading.
+  std::vector<std::shared_ptr<GtkWindowHandle>> pages_after_first;
+  GtkWindowHandle* first_page = nullptr;
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
   bool on_main_thread() const { return main.is_current(); }
+  void load_pages_after_first();
 
   // Runs `task` on the main thread and waits for its answer: only threads
   // outside the runtime wait; tasks await on_main_thread instead.
@@ -452,12 +456,15 @@ void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
   auto* handle = static_cast<GtkWindowHandle*>(self);
   IpcRouter* router = handle->system_.router;
   if (event == WEBKIT_LOAD_STARTED && router != nullptr) router->page_unloaded(handle->label_);
+  if (event == WEBKIT_LOAD_FINISHED && handle == handle->system_.first_page) handle->system_.load_pages_after_first();
 }
 
 void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
   // Null while the system itself is going: the router may be gone by then.
   if (IpcRouter* router = handle->system_.router) router->page_unloaded(handle->label_);
+  // Closed before its page finished: the others load now (not while the system itself is going).
+  if (handle->system_.router != nullptr && handle == handle->system_.first_page) handle->system_.load_pages_after_first();
   std::shared_ptr<GtkWindowHandle> keep;
   {
     std::lock_guard lock(handle->system_.mutex);
@@ -692,7 +699,17 @@ void GtkWindowSystem::load_pages() {
       if (auto it = impl_->windows.find(label); it != impl_->windows.end()) in_order.push_back(it->second);
     }
   }
-  for (auto& handle : in_order) handle->load_page();
+  if (in_order.empty()) return;
+  // The first window's page loads alone: the other pages' web processes,
+  // started beside it, would hold back its first frame by about as long again.
+  impl_->first_page = in_order.front().get();
+  impl_->pages_after_first.assign(in_order.begin() + 1, in_order.end());
+  in_order.front()->load_page();
+}
+
+void GtkWindowSystem::Impl::load_pages_after_first() {
+  first_page = nullptr;
+  for (auto& handle : std::exchange(pages_after_first, {})) handle->load_page();
 }
 
 void GtkWindowSystem::run() {

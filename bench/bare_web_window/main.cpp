@@ -1,0 +1,41 @@
+// The floor under the main window's first paint: a WebKitGTK window of the
+// platform layer, shaped like the main window, that loads a static page
+// (no script) of the application's asset table and shows it at once. No
+// commands are served: a static page calls none.
+#include <boost/asio/this_coro.hpp>
+
+#include "core/runtime/runtime.h"
+#include "platform/command_dispatcher.h"
+#include "platform/embedded_asset_table.h"
+#include "platform/ipc_router.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/window_table.h"
+
+namespace {
+
+using namespace orvane;
+
+class NoCommands final : public platform::CommandDispatcher {
+ public:
+  platform::CommandTask dispatch(platform::CommandRequest, core::runtime::CancellationToken) override {
+    co_return fail("no commands here");
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view page = argc > 1 ? argv[1] : "logo.png";
+  platform::WindowSpec spec = platform::window_table().front();
+  spec.page = page;
+  core::runtime::Runtime runtime;
+  NoCommands application, framework;
+  platform::IpcRouter router(application, framework, runtime);
+  auto windows = platform::linux_desktop::GtkWindowSystem::create(platform::front_end_assets(), {});
+  if (!windows) return 1;
+  if (!(*windows)->create_windows({&spec, 1}, router)) return 1;
+  (*windows)->load_pages();
+  if (!(*windows)->window(platform::kMainWindow)->show()) return 1;
+  (*windows)->run();
+  return 0;
+}

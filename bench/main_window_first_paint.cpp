@@ -1,0 +1,156 @@
+// Launch to the main window's first painted frame, side by side with the
+// floor under it: a bare WebKitGTK window of our own (bare_web_window) that
+// shows a static page of the same asset table. Both are watched from outside
+// the same way, on a private Xvfb: the window's pixels are read with
+// XGetImage until they are not one flat colour. For the real executable
+// (fresh profile) the first page's content is timed too: the first frame
+// that no longer has the loading screen's look (a title bar, then only the
+// centred logo and its line on an otherwise flat background).
+// Run inside dbus-run-session, as a desktop session would provide a bus.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/app_environment.h"
+#include "support/running_child.h"
+#include "support/temp_dir.h"
+#include "support/x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+fs::path built(const std::string& relative) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / relative;
+}
+
+orvane::test::XDisplay& display() {
+  static orvane::test::XDisplay instance(false);
+  return instance;
+}
+
+// The main window's title; the bare window takes the same one.
+constexpr const char* kWindowTitle = "Orvane";
+
+std::optional<Window> mapped_window_titled(Display* x, const char* title) {
+  Window root_return, parent_return, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root_return, &parent_return, &children, &count)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    char* name = nullptr;
+    if (XFetchName(x, children[i], &name) && name) {
+      if (std::string(name) == title) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+enum class Look { unreadable, flat, loading_screen, page };
+
+// How a frame looks. Below the title bar, the loading screen paints only its
+// logo and line in a small box in the middle, on the page's background (the
+// first pixel below the title bar); a page paints beyond that box or in
+// another background.
+Look look_of(Display* x, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x, window, &attributes)) return Look::unreadable;
+  const int width = attributes.width, height = attributes.height;
+  XImage* image = XGetImage(x, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return Look::unreadable;
+  const unsigned long first = XGetPixel(image, 0, 0);
+  const int title_bar = 48;
+  const unsigned long background = XGetPixel(image, 0, title_bar);
+  bool flat = true, outside_centre_flat = true;
+  for (int y = 0; y < height; y += 2) {
+    for (int x0 = 0; x0 < width; x0 += 2) {
+      const unsigned long pixel = XGetPixel(image, x0, y);
+      if (pixel != first) flat = false;
+      const bool centre = std::abs(x0 - width / 2) < 90 && std::abs(y - height / 2) < 90;
+      if (y >= title_bar && !centre && pixel != background) outside_centre_flat = false;
+    }
+  }
+  XDestroyImage(image);
+  if (flat) return Look::flat;
+  return outside_centre_flat ? Look::loading_screen : Look::page;
+}
+
+struct Launch {
+  double first_paint = 0;    // seconds
+  double page_content = 0;   // seconds; 0 when not waited for
+  bool ok = false;
+};
+
+Launch launch(const std::vector<std::string>& argv, bool wait_for_page) {
+  orvane::test::TempDir home;
+  fs::create_directories(home.path() / "run");
+  chmod((home.path() / "run").c_str(), 0700);
+  // A window found may be gone by the next request (the application's start-up windows come and go).
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Display* x = XOpenDisplay(display().name().c_str());
+  Launch result;
+  if (!x) return result;
+  const auto start = Clock::now();
+  orvane::test::RunningChild child(argv, orvane::test::app_environment(display().name(), home.path()));
+  const auto deadline = start + 60s;
+  auto seconds = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  while (Clock::now() < deadline) {
+    child.wait_for_output("\x01", 0ms);  // keeps its output pipe from filling
+    if (auto window = mapped_window_titled(x, kWindowTitle)) {
+      const Look look = look_of(x, *window);
+      if (look != Look::flat && look != Look::unreadable && result.first_paint == 0) result.first_paint = seconds();
+      if (look == Look::page) result.page_content = seconds();
+      if (result.first_paint != 0 && (!wait_for_page || result.page_content != 0)) {
+        result.ok = true;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  child.stop(SIGKILL, 10s);
+  XCloseDisplay(x);
+  return result;
+}
+
+void time_launches(benchmark::State& state, std::vector<std::string> argv, bool page_content) {
+  if (!display().ready()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  for (auto _ : state) {
+    const auto launched = launch(argv, page_content);
+    if (!launched.ok) {
+      state.SkipWithError("the window never painted");
+      return;
+    }
+    state.SetIterationTime(page_content ? launched.page_content : launched.first_paint);
+  }
+}
+
+void BareWebWindowFirstPaint(benchmark::State& state) {
+  time_launches(state, {built("bench/orvane_bench_bare_web_window").string()}, false);
+}
+void MainWindowFirstPaint(benchmark::State& state) { time_launches(state, {built("src/orvane").string()}, false); }
+void MainWindowFirstPageContent(benchmark::State& state) { time_launches(state, {built("src/orvane").string()}, true); }
+
+BENCHMARK(BareWebWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MainWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MainWindowFirstPageContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
