@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform_info.h"
 #include "support/child_process.h"
 #include "support/app_environment.h"
 #include "support/running_child.h"
@@ -50,7 +51,7 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
   ASSERT_TRUE(app.wait_for_output("[Setup] Emitted backend-ready after managed state registration", 60s))
       << app.output();
   EXPECT_NE(app.output().find("[Logging] File logging enabled"), std::string::npos);  // invalid file: on
-  EXPECT_NE(app.output().find("[App] Orvane v0.7.8 | windows x86_64 | asr=local"), std::string::npos);
+  EXPECT_NE(app.output().find("[App] Orvane v0.7.8 | linux " + core::platform_info().arch + " | asr=local"), std::string::npos);
   // The main page asked for its configuration through the bridge, got "CONFIG_INVALID" and said so.
   EXPECT_TRUE(app.wait_for_output("[FrontendConfig] source=app.config_bootstrap event=get_config_failed_no_default",
                                   60s))

@@ -30,6 +30,7 @@
 #include "config/store/config_file_state.h"
 #include "config/store/config_guard.h"
 #include "core/config_dir.h"
+#include "core/platform_info.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
 #include "history/journal_fold.h"
@@ -123,8 +124,10 @@ void forget_global_app_handle(AppHandle& app) {
 std::string start_banner(const config::AppConfig& config) {
   std::string ai = "none";
   if (config.ai && config.ai->correction && config.ai->correction->provider) ai = *config.ai->correction->provider;
-  return fmt::format("[App] {} v{} | windows x86_64 | asr={} | ai={} | mic={}", kProductName, kAppVersion,
-                     config.asr.provider, ai, config.audio_device.value_or("system"));
+  // The platform and architecture words are this build's, never the Windows product's.
+  const core::PlatformInfo& platform = core::platform_info();
+  return fmt::format("[App] {} v{} | {} {} | asr={} | ai={} | mic={}", kProductName, kAppVersion, platform.platform,
+                     platform.arch, config.asr.provider, ai, config.audio_device.value_or("system"));
 }
 
 Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {

@@ -41,7 +41,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services);
 AppHandle* global_app_handle();
 void forget_global_app_handle(AppHandle& app);
 
-// "[App] Orvane v0.7.8 | windows x86_64 | asr=... | ai=... | mic=..."
+// "[App] Orvane v0.7.8 | linux x86_64 | asr=... | ai=... | mic=..."
 std::string start_banner(const config::AppConfig& config);
 
 }  // namespace orvane::app::startup
