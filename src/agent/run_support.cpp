@@ -2,8 +2,13 @@
 
 #include <array>
 
+#include <fmt/ranges.h>
+
+#include "agent/log_target.h"
 #include "core/text.h"
 #include "json/read_write.h"
+#include "log/log.h"
+#include "skills/prompt/voice_input_skills.h"
 
 namespace orvane::agent {
 
@@ -55,6 +60,20 @@ std::optional<std::string> account_chat_error_message(std::string_view body) {
 
 bool is_non_blank(const std::optional<std::string>& text, bool has_second_part) {
   return text && (has_second_part || !core::is_blank(*text));
+}
+
+void log_voice_input_prompt_summary(std::string_view caller, const VoiceInputPrompt& prompt) {
+  if (!log::enabled(log::Level::debug, kLogTarget)) return;
+  const auto trimmed_chars = [](std::string_view text) { return core::count_chars(core::trim_white_space(text)); };
+  const std::vector<std::string> names = skills::prompt_skill_names(prompt.skills, skills::SkillScope::voice_input);
+  log::debug(kLogTarget,
+             "[{}] VoiceInput system prompt sent to provider={} (debug, sanitized): full_prompt_chars={}, "
+             "base_prompt_chars={}, organize_level={}, dictionary_chars={}, preference_chars={}, memory_chars={}, "
+             "skill_count={}, skill_names={}\n# base system prompt\n{}",
+             caller, prompt.provider, core::count_chars(prompt.full_prompt), core::count_chars(prompt.base_prompt),
+             config::organize_level_name(prompt.organize_level), trimmed_chars(prompt.dictionary),
+             prompt.preference ? trimmed_chars(*prompt.preference) : 0, trimmed_chars(prompt.memory), names.size(),
+             names.empty() ? std::string("none") : fmt::format("{}", fmt::join(names, ", ")), prompt.base_prompt);
 }
 
 }  // namespace orvane::agent

@@ -1,11 +1,16 @@
 #pragma once
 // Small rules around a voice-assistant run that the dictation side shares:
 // the text shown when a run fails, and what an error body of the maker's
-// account service means for the user. Pure.
+// account service means for the user, and the debug summary of a
+// correction prompt.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "config/name_tables.h"
+#include "skills/skill_entry.h"
 
 namespace orvane::agent {
 
@@ -37,5 +42,21 @@ std::optional<std::string> account_chat_error_message(std::string_view body);
 // An answer text that says something: present and not blank, or carrying a
 // second part (the Codex bridge's reply with its delivery data).
 bool is_non_blank(const std::optional<std::string>& text, bool has_second_part);
+
+// What a correction prompt is made of, for the debug log: counts of each
+// part, the organise level, the names of the voice-input skills it lists and
+// the base prompt. The full prompt holds the user's dictionary and memory and
+// is never written. `caller` tags the line ("AI Correction", ...).
+struct VoiceInputPrompt {
+  std::string_view provider;
+  config::VoiceInputOrganizeLevel organize_level = config::VoiceInputOrganizeLevel::raw;
+  std::string_view base_prompt;
+  std::string_view full_prompt;
+  std::string_view dictionary;
+  std::optional<std::string_view> preference;  // absent: counts 0
+  std::string_view memory;
+  const std::vector<skills::SkillEntry>& skills;  // the skills handed to the prompt
+};
+void log_voice_input_prompt_summary(std::string_view caller, const VoiceInputPrompt& prompt);
 
 }  // namespace orvane::agent

@@ -3,12 +3,10 @@
 #include <fmt/format.h>
 
 #include "ai/corrector/correction_entry.h"
-#include "ai/log_target.h"
 #include "ai/provider_kinds.h"
 #include "ai/provider_resolution.h"
 #include "config/ai/provider_settings.h"
 #include "core/text.h"
-#include "log/log.h"
 #include "net/transport_errors.h"
 
 namespace orvane::ai {
@@ -101,11 +99,7 @@ boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig
   if (!context.style_text.empty()) preference = context.style_text;
   request.system_prompt = config::append_dictionary_and_preference_prompt(
       base_prompt, preference, context.skills, context.dictionary_lines, {}, config::PromptMode::correction);
-  log::debug(kLogTarget,
-             "[AI Correction] TestAICorrection system prompt sent to provider={} (debug, sanitized): base_chars={}, "
-             "full_prompt_chars={}, dictionary_chars={}, preference_chars={}",
-             *id, core::count_chars(base_prompt), core::count_chars(request.system_prompt),
-             core::count_chars(context.dictionary_lines), core::count_chars(context.style_text));
+  if (context.log_prompt_summary) context.log_prompt_summary(*id, base_prompt, request.system_prompt);
 
   const std::string text = non_blank(test_text).value_or(std::string(kCorrectionTestSample));
   auto outcome = co_await correct_with_transport_recovery(request, text);

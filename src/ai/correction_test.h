@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ struct CorrectionTestContext {
   std::string dictionary_lines;            // the user dictionary as prompt lines
   std::string style_text;                  // the style memory
   config::SkillsSection skills;            // unset: no skills section
+  // Writes the prompt's debug summary (the caller knows the skills); unset: none.
+  std::function<void(std::string_view provider, std::string_view base_prompt, std::string_view full_prompt)>
+      log_prompt_summary;
 };
 
 // The sentence corrected when the page gives no test text.

@@ -55,12 +55,14 @@ struct CorrectionAnswer {
 // The language-model correction of dictated text. The dictation decides
 // with `runs_for` whether a separate correction pass runs, then calls
 // `correct` with the working text; a failed answer falls back to it.
+// `caller` tags the prompt's debug line ("AI Correction", "RetryTranscription").
 class DictationCorrector {
  public:
   virtual ~DictationCorrector() = default;
   virtual bool runs_for(const config::AppConfig& config, std::string_view trigger_source) = 0;
   virtual boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
-                                                           std::optional<std::string> asr_session_id) = 0;
+                                                           std::optional<std::string> asr_session_id,
+                                                           std::string_view caller) = 0;
 };
 
 // The correction switch: `ai.correction.enabled` when set, else the legacy
@@ -74,7 +76,8 @@ class UnavailableCorrector final : public DictationCorrector {
  public:
   bool runs_for(const config::AppConfig& config, std::string_view trigger_source) override;
   boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
-                                                   std::optional<std::string> asr_session_id) override;
+                                                   std::optional<std::string> asr_session_id,
+                                                   std::string_view caller) override;
 };
 
 struct DictationServices {

@@ -20,7 +20,7 @@ bool UnavailableCorrector::runs_for(const config::AppConfig& config, std::string
 }
 
 boost::asio::awaitable<CorrectionAnswer> UnavailableCorrector::correct(std::string working_text, config::AppConfig,
-                                                                       std::optional<std::string>) {
+                                                                       std::optional<std::string>, std::string_view) {
   log::warn(kLogTarget, "[AI] Failed: {}", "no language-model provider is available in this build");
   CorrectionAnswer answer;
   answer.text = std::move(working_text);

@@ -7,6 +7,7 @@
 #include "agent/run_support.h"
 #include "input/fake/scripted_desktop.h"
 #include "input/keys.h"
+#include "log/log.h"
 
 namespace orvane::agent {
 namespace {
@@ -68,6 +69,54 @@ TEST(AgentRunSupport, NonBlankAnswers) {
 
 FocusInfo window(std::optional<std::uint32_t> id, std::optional<std::string> title = "Inbox") {
   return {"thunderbird", std::nullopt, "/usr/lib/thunderbird/thunderbird", 4242, id, "Mail", std::move(title)};
+}
+
+TEST(AgentRunSupport, PromptSummaryCountsThePartsAndNeverWritesTheFullPrompt) {
+  using skills::SkillEntry;
+  using skills::SkillScope;
+  const auto skill = [](std::string name, std::string content, bool enabled,
+                        SkillScope scope = SkillScope::voice_input) {
+    SkillEntry entry;
+    entry.name = std::move(name);
+    entry.content = std::move(content);
+    entry.scope = scope;
+    entry.enabled = enabled;
+    return entry;
+  };
+  const std::vector<SkillEntry> listed = {
+      skill("译文", "翻译", true),          skill("Beta", "  b  ", true),
+      skill("Alpha", "a", true),            skill("off", "x", false),
+      skill("blank", " \n\t", true),       skill("assistant", "x", true, SkillScope::voice_assistant),
+  };
+  struct Case {
+    std::optional<std::string_view> preference;
+    std::vector<SkillEntry> skills;
+    config::VoiceInputOrganizeLevel level;
+    std::string_view counts_and_skills;
+  };
+  const Case cases[] = {
+      {"  少用感叹号\n", listed, config::VoiceInputOrganizeLevel::strong,
+       "organize_level=strong, dictionary_chars=6, preference_chars=5, memory_chars=2, skill_count=3, "
+       "skill_names=Alpha, Beta, 译文"},
+      {std::nullopt, {listed[3], listed[4], listed[5]}, config::VoiceInputOrganizeLevel::raw,
+       "organize_level=raw, dictionary_chars=6, preference_chars=0, memory_chars=2, skill_count=0, skill_names=none"},
+      {"", {}, config::VoiceInputOrganizeLevel::light,
+       "organize_level=light, dictionary_chars=6, preference_chars=0, memory_chars=2, skill_count=0, skill_names=none"},
+  };
+  for (const Case& c : cases) {
+    log::Capture capture;
+    log_voice_input_prompt_summary("RetryTranscription",
+                                   {.provider = "deepseek", .organize_level = c.level, .base_prompt = "纠正文本。",
+                                    .full_prompt = "纠正文本。\n词典：张三 k8s SECRET-DICT", .dictionary = " 张三 k8s\n",
+                                    .preference = c.preference, .memory = "\t记忆 ", .skills = c.skills});
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, log::Level::debug);
+    EXPECT_EQ(lines[0].message,
+              fmt::format("[RetryTranscription] VoiceInput system prompt sent to provider=deepseek (debug, sanitized): "
+                          "full_prompt_chars=27, base_prompt_chars=5, {}\n# base system prompt\n纠正文本。",
+                          c.counts_and_skills));
+  }
 }
 
 TEST(ReplyBundleFocus, TheSavedWindowMustStillBeInFront) {

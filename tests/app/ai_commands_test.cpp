@@ -8,6 +8,7 @@
 #include "config/app_config_reader.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
+#include "log/log.h"
 #include "platform/fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_language_model_server.h"
@@ -53,6 +54,7 @@ struct AiCommands : ::testing::Test {
 
 TEST_F(AiCommands, CorrectionTestReportsTheCorrectionOfThreeProviders) {
   server.answer_tool_call(LmWire::chat_completions, "今天天气很好。");
+  log::Capture capture;
   const auto deepseek = test_correction(
       page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "sk-1"}, {"model", "deepseek-v4-flash"}}),
       "   ");
@@ -62,6 +64,8 @@ TEST_F(AiCommands, CorrectionTestReportsTheCorrectionOfThreeProviders) {
                          "AI语音输入法比打字快4倍，AI对话、AI编程、文档创作、聊天回复，所有应用都支持语音输入\n\n"
                          "纠正结果：今天天气很好。\n\n⏱️ 耗时："));
   EXPECT_THAT(deepseek->get<std::string>(), EndsWith("ms)\n\n📊 Token 使用：共 132 tokens | 输入 120 tokens | 输出 12 tokens"));
+  EXPECT_THAT(capture.messages(),
+              ::testing::Contains(StartsWith("[TestAICorrection] VoiceInput system prompt sent to provider=deepseek")));
 
   server.answer_text(LmWire::anthropic_messages, "你好。");
   const auto claude = test_correction(

@@ -48,7 +48,7 @@ class MemberOrganiseTest : public ::testing::Test {
   }
 
   CorrectionAnswer correct(const config::AppConfig& config) {
-    return net::testing::run_task(runtime, [&] { return corrector.correct("今天天汽很好", config, "session-1"); });
+    return net::testing::run_task(runtime, [&] { return corrector.correct("今天天汽很好", config, "session-1", "AI Correction"); });
   }
 
   core::runtime::Runtime runtime{net::testing::two_workers()};
@@ -94,7 +94,7 @@ TEST_F(MemberOrganiseTest, AnExpiredLoginKeepsTheTextAndTellsTheWindows) {
   LanguageModelCorrector signed_out{events, sources};
   server.reply(LmWire::member_organize, {.status = 401, .body = R"({"error":"expired"})"});
   const CorrectionAnswer answer = net::testing::run_task(
-      runtime, [&] { return signed_out.correct("今天天汽很好", member_correction("kestova_member"), std::nullopt); });
+      runtime, [&] { return signed_out.correct("今天天汽很好", member_correction("kestova_member"), std::nullopt, "AI Correction"); });
 
   EXPECT_FALSE(answer.succeeded);
   EXPECT_TRUE(answer.organise_route);

@@ -318,8 +318,8 @@ TEST_F(ResultHandlerTest, UnavailableCorrectionPastesTheShapedWorkingText) {
 class CorrectsEverything final : public DictationCorrector {
  public:
   bool runs_for(const config::AppConfig&, std::string_view) override { return true; }
-  boost::asio::awaitable<CorrectionAnswer> correct(std::string, config::AppConfig,
-                                                   std::optional<std::string>) override {
+  boost::asio::awaitable<CorrectionAnswer> correct(std::string, config::AppConfig, std::optional<std::string>,
+                                                   std::string_view) override {
     CorrectionAnswer answer;
     answer.succeeded = true;
     answer.text = "纠正好了";

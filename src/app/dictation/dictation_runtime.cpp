@@ -30,10 +30,7 @@ dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<sta
   dictation::CorrectionPromptSources sources;
   sources.dictionary_text = memory::dictionary_prompt_lines;
   sources.style_memory = memory::style_text;
-  sources.skills = [state](const config::AppConfig& config) {
-    return skills::voice_skills_section(skills::cached_skills(*state),
-                                        config::parse_organize_level(config.voice_input_organize_level));
-  };
+  sources.skills = [state] { return skills::cached_skills(*state); };
   sources.dictionary_document = memory::dictionary_text;
   sources.member_skills = [state](const config::AppConfig& config) {
     return skills::member_voice_input_skills(skills::cached_skills(*state),

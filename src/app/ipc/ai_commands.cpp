@@ -1,5 +1,6 @@
 #include "app/ipc/ai_commands.h"
 
+#include "agent/run_support.h"
 #include "ai/correction_test.h"
 #include "ai/openrouter_endpoints.h"
 #include "chat/test_ai_chat_command.h"
@@ -25,10 +26,19 @@ Task<std::string> test_ai_correction(CommandCall call, CorrectionTestArgs args) 
   // The prompt carries the same dictionary, style and skills as a dictation's.
   auto read_memory = [] { return std::pair{memory::dictionary_prompt_lines(), memory::style_text()}; };
   auto [dictionary, style] = co_await core::runtime::spawn_blocking(std::move(read_memory));
-  config::SkillsSection skills = skills::voice_skills_section(
-      skills::cached_skills(**state), config::parse_organize_level(config->voice_input_organize_level));
+  const auto level = config::parse_organize_level(config->voice_input_organize_level);
+  std::vector<skills::SkillEntry> cached = skills::cached_skills(**state);
+  auto log_summary = [dictionary, style, level, prompt_skills = skills::select_voice_input_skills(cached, level, false)](
+                         std::string_view provider, std::string_view base_prompt, std::string_view full_prompt) {
+    std::optional<std::string_view> preference;
+    if (!style.empty()) preference = style;
+    agent::log_voice_input_prompt_summary(
+        "TestAICorrection", {.provider = provider, .organize_level = level, .base_prompt = base_prompt,
+                             .full_prompt = full_prompt, .dictionary = dictionary, .preference = preference,
+                             .memory = {}, .skills = prompt_skills});
+  };
   ai::CorrectionTestContext context{(*state)->auth_token->get(), std::move(dictionary), std::move(style),
-                                    std::move(skills)};
+                                    skills::voice_skills_section(std::move(cached), level), std::move(log_summary)};
   co_return co_await ai::test_ai_correction(std::move(*config), std::move(args.test_text), std::move(context));
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "agent/run_support.h"
 #include "ai/corrector/correction_entry.h"
 #include "ai/provider_kinds.h"
 #include "ai/provider_resolution.h"
@@ -14,6 +15,7 @@
 #include "dictation/log_target.h"
 #include "log/log.h"
 #include "net/transport_errors.h"
+#include "skills/prompt/voice_input_skills.h"
 
 namespace orvane::dictation {
 
@@ -64,7 +66,8 @@ std::string LanguageModelCorrector::assemble_prompt(std::string_view base, std::
 
 boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::correct(std::string working_text,
                                                                          config::AppConfig config,
-                                                                         std::optional<std::string>) {
+                                                                         std::optional<std::string>,
+                                                                         std::string_view caller) {
   CorrectionAnswer answer;
   const std::string provider = ai::enabled_correction_provider(config).value_or("");
   const auto kind = ai::parse_corrector_provider(provider);
@@ -82,13 +85,17 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::correct(std::st
     return std::pair{read(sources.dictionary_text), read(sources.style_memory)};
   };
   auto [dictionary, style_memory] = co_await core::runtime::spawn_blocking(std::move(read_sources));
-  const config::SkillsSection skills = sources_.skills ? sources_.skills(config) : config::SkillsSection();
-  request.system_prompt = assemble_prompt(request.system_prompt, dictionary, style_memory, skills);
-  log::debug(kLogTarget,
-             "[AI Correction] VoiceInput system prompt sent to provider={} (debug, sanitized): full_prompt_chars={}, "
-             "dictionary_chars={}, preference_chars={}",
-             provider, core::count_chars(request.system_prompt), core::count_chars(dictionary),
-             core::count_chars(style_memory));
+  const auto level = config::parse_organize_level(config.voice_input_organize_level);
+  const std::vector<skills::SkillEntry> cached = sources_.skills ? sources_.skills() : std::vector<skills::SkillEntry>();
+  const std::string base_prompt = std::move(request.system_prompt);
+  request.system_prompt =
+      assemble_prompt(base_prompt, dictionary, style_memory, skills::voice_skills_section(cached, level));
+  std::optional<std::string_view> preference;
+  if (!style_memory.empty()) preference = style_memory;
+  agent::log_voice_input_prompt_summary(
+      caller, {.provider = provider, .organize_level = level, .base_prompt = base_prompt,
+               .full_prompt = request.system_prompt, .dictionary = dictionary, .preference = preference, .memory = {},
+               .skills = skills::select_voice_input_skills(cached, level, false)});
 
   const auto start = std::chrono::steady_clock::now();
   ai::CorrectedText corrected = co_await ai::correct_text(request, std::move(working_text), &events_);

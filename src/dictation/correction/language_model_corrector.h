@@ -6,10 +6,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/dictionary/prompt_sections.h"
 #include "core/events.h"
 #include "dictation/dictation_services.h"
+#include "skills/skill_entry.h"
 
 namespace orvane::dictation {
 
@@ -18,8 +21,9 @@ namespace orvane::dictation {
 struct CorrectionPromptSources {
   std::function<std::string()> dictionary_text;  // the dictionary document's content
   std::function<std::string()> style_memory;     // the style memory's text
-  // The skills section for a correction under this configuration (its organise level).
-  std::function<config::SkillsSection(const config::AppConfig&)> skills;
+  // The cached skill list; the configuration's organise level picks what
+  // reaches the prompt.
+  std::function<std::vector<skills::SkillEntry>()> skills;
   // The account provider's organise route: the dictionary document as written,
   // the rendered skills it sends for the configuration, the login token.
   std::function<std::string()> dictionary_document;
@@ -37,7 +41,8 @@ class LanguageModelCorrector final : public DictationCorrector {
   // member id goes to its voice-input organiser with the user's context.
   bool runs_for(const config::AppConfig& config, std::string_view trigger_source) override;
   boost::asio::awaitable<CorrectionAnswer> correct(std::string working_text, config::AppConfig config,
-                                                   std::optional<std::string> asr_session_id) override;
+                                                   std::optional<std::string> asr_session_id,
+                                                   std::string_view caller) override;
 
   // The system prompt of a correction: `base` with the dictionary, skills
   // and style-memory sections.

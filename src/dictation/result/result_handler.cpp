@@ -204,7 +204,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
     final_text = shape(rules.working_text);
   } else {
     log::info(kLogTarget, "[AI Correction] Text has {} chars, calling AI", core::count_chars(rules.working_text));
-    CorrectionAnswer answer = co_await services.corrector.correct(rules.working_text, *config, result.asr_session_id);
+    CorrectionAnswer answer = co_await services.corrector.correct(rules.working_text, *config, result.asr_session_id, "AI Correction");
     organise_route = answer.organise_route;
     if (!organise_route) values.ai_token_usage = answer.token_usage;
     if (answer.succeeded) {

@@ -225,7 +225,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
   log::info(kLogTarget, "[RetryTranscription] AI correction enabled: {}, has_text={}", will_correct, has_text);
   if (will_correct && !has_text) log::info(kLogTarget, "[RetryTranscription] Skipping AI correction for empty ASR text");
   if (will_correct && has_text) {
-    CorrectionAnswer answer = co_await services.corrector.correct(working, config, std::nullopt);
+    CorrectionAnswer answer = co_await services.corrector.correct(working, config, std::nullopt, "RetryTranscription");
     if (answer.succeeded) {
       log::info(kLogTarget, "[RetryTranscription] {}AI correction success: {} -> {} chars",
                 answer.organise_route ? "Member " : "", core::count_chars(working), core::count_chars(answer.text));

@@ -74,6 +74,12 @@ std::string build_voice_input_skills_prompt(std::string_view prompt, const std::
   return out;
 }
 
+std::vector<std::string> prompt_skill_names(const std::vector<SkillEntry>& skills, SkillScope scope) {
+  std::vector<std::string> names;
+  for (const SkillEntry* skill : prompt_skills(skills, scope)) names.push_back(skill->name);
+  return names;
+}
+
 std::string render_voice_input_skills(const std::vector<SkillEntry>& skills) {
   std::string out;
   for (const SkillEntry* skill : prompt_skills(skills, SkillScope::voice_input)) {

@@ -27,6 +27,10 @@ std::vector<SkillEntry> select_voice_input_skills(const std::vector<SkillEntry>&
 std::string build_voice_input_skills_prompt(std::string_view prompt, const std::vector<SkillEntry>& skills,
                                             SkillScope scope);
 
+// The names of the skills a prompt of the scope lists: its enabled,
+// non-blank skills, sorted by name.
+std::vector<std::string> prompt_skill_names(const std::vector<SkillEntry>& skills, SkillScope scope);
+
 // The enabled voice-input skills as "【name】", description and content blocks; empty when none.
 std::string render_voice_input_skills(const std::vector<SkillEntry>& skills);
 
