@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dictation/assistant/assistant_delivery.h"
 #include "dictation/assistant/assistant_run.h"
 #include "dictation/assistant/run_failure.h"
 #include "support/fake_language_model_server.h"
@@ -323,6 +324,77 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   EXPECT_EQ(record->text, "API Key 权限不足");
   EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
   EXPECT_FALSE(state->pending_assistant_record_id->get().has_value());
+}
+
+TEST(AssistantOutcome, GeneratedImagesAreListedFirstAndTheirClipboardStateIsKept) {
+  auto image = [](bool is_answer, bool attempted, bool copied) {
+    agent::codex::GeneratedImageInfo info;
+    info.path = "/tmp/orvane/cat.png";
+    info.file_name = "cat.png";
+    info.media_type = "image/png";
+    info.size_bytes = 2048;
+    info.is_answer = is_answer;
+    info.clipboard_attempted = attempted;
+    info.copied_to_clipboard = copied;
+    return info;
+  };
+  struct Case {
+    const char* name;
+    agent::codex::GeneratedImageInfo image;
+    const char* generated_text;
+    const char* text_delivery;
+    const char* attachment_delivery;
+    std::optional<std::string> notice;
+    const char* record_text;
+  };
+  const Case cases[] = {
+      {"answer on the clipboard", image(true, true, true), "", "not_applicable", "clipboard_ready", std::nullopt,
+       "已生成 1 个输出附件"},
+      {"answer not copied", image(true, true, false), "", "not_applicable", "failed",
+       std::string(kImageCopyFailedNotice), "已生成 1 个输出附件"},
+      {"beside a text", image(false, false, false), "Drew a cat.", "not_attempted", "not_attempted", std::nullopt,
+       "Drew a cat."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    agent::AgentRunOutcome answer;
+    answer.answer_text = "Drew a cat.";
+    answer.output_mode = agent::RespondOutputMode::notify;
+    answer.generated_images = {c.image};
+    AssistantDelivery delivery = initial_assistant_delivery(answer);
+    const std::string record_text = settle_assistant_outcome(delivery, answer);
+    const history::OutputHistoryInput& outcome = delivery.outcome;
+    EXPECT_EQ(outcome.generated_text, c.generated_text);
+    EXPECT_EQ(outcome.text_delivery, c.text_delivery);
+    EXPECT_EQ(outcome.attachment_delivery, c.attachment_delivery);
+    EXPECT_EQ(outcome.user_notice, c.notice);
+    EXPECT_EQ(record_text, c.record_text);
+    ASSERT_EQ(outcome.attachments.size(), 1u);
+    EXPECT_EQ(outcome.attachments[0].kind, "image");
+    EXPECT_EQ(outcome.attachments[0].display_name, "cat.png");
+    EXPECT_EQ(outcome.attachments[0].size_bytes, 2048u);
+    EXPECT_EQ(std::get<history::GeneratedImageSource>(outcome.attachments[0].source).absolute_path,
+              "/tmp/orvane/cat.png");
+  }
+
+  // A bundle whose files were pasted while an image never reached the clipboard is only partly delivered.
+  agent::AgentRunOutcome bundled;
+  bundled.output_mode = agent::RespondOutputMode::reply_bundle;
+  bundled.reply_bundle = agent::ReplyBundle{};
+  bundled.reply_bundle->text = "Here you go.";
+  agent::ResolvedAttachment file;
+  file.display_name = "report.pdf";
+  file.kind = "document";
+  file.reference = "assets/report.pdf";
+  bundled.reply_bundle->attachments = {file};
+  bundled.generated_images = {image(false, false, false)};
+  AssistantDelivery delivery = initial_assistant_delivery(bundled);
+  ASSERT_EQ(delivery.outcome.attachments.size(), 2u);
+  EXPECT_EQ(delivery.outcome.attachments[0].kind, "image");
+  EXPECT_EQ(delivery.outcome.attachments[1].display_name, "report.pdf");
+  delivery.outcome.attachment_delivery = "paste_triggered";
+  EXPECT_EQ(settle_assistant_outcome(delivery, bundled), "Here you go.");
+  EXPECT_EQ(delivery.outcome.attachment_delivery, "partial");
 }
 
 TEST(AssistantUsage, NoneForNothingAndCappedAt32Bits) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "agent/delivery.h"
 #include "agent/events.h"
 #include "agent/messages.h"
@@ -26,12 +28,7 @@ namespace orvane::dictation {
 
 namespace assistant_delivery {
 
-// The delivery's state from the answer to the stored outcome.
-struct Delivery {
-  std::string status = "success";
-  std::optional<std::string> error_message;
-  history::OutputHistoryInput outcome;
-};
+using Delivery = AssistantDelivery;
 
 void emit_completed(DictationServices& services, const agent::AgentRunOutcome& answer) {
   std::optional<std::string> run_id;
@@ -117,28 +114,6 @@ boost::asio::awaitable<void> reply_bundle(DictationServices& services, const age
   co_await record_reply_bundle_outcome(bundle, app ? app->host.config_dir : nullptr);
 }
 
-Delivery initial_delivery(const agent::AgentRunOutcome& answer) {
-  Delivery delivery;
-  history::OutputHistoryInput& outcome = delivery.outcome;
-  outcome.output_mode = std::string(agent::respond_output_mode_name(answer.output_mode));
-  outcome.generated_text = answer.reply_bundle ? answer.reply_bundle->text : answer.answer_text;
-  if (core::is_blank(outcome.generated_text)) {
-    outcome.text_delivery = "not_applicable";
-  } else if (answer.reply_bundle && answer.reply_bundle->text_prefilled) {
-    outcome.text_delivery = "already_delivered";
-  } else {
-    outcome.text_delivery = "not_attempted";
-  }
-  if (answer.reply_bundle) {
-    for (const agent::ResolvedAttachment& file : answer.reply_bundle->attachments)
-      outcome.attachments.push_back(
-          {file.display_name, file.media_type, file.kind, file.size_bytes, history::KnowledgeSource{file.reference}});
-  }
-  outcome.attachment_delivery = outcome.attachments.empty() ? "not_applicable" : "not_attempted";
-  outcome.send_verification = "unknown";
-  return delivery;
-}
-
 std::optional<std::string> non_empty(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
@@ -203,6 +178,61 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
 
 }  // namespace assistant_delivery
 
+AssistantDelivery initial_assistant_delivery(const agent::AgentRunOutcome& answer) {
+  AssistantDelivery delivery;
+  history::OutputHistoryInput& outcome = delivery.outcome;
+  const auto& images = answer.generated_images;
+  auto any_image = [&images](auto test) { return std::ranges::any_of(images, test); };
+  outcome.output_mode = std::string(agent::respond_output_mode_name(answer.output_mode));
+  if (answer.reply_bundle) {
+    outcome.generated_text = answer.reply_bundle->text;
+  } else if (!any_image([](const agent::codex::GeneratedImageInfo& image) { return image.is_answer; })) {
+    outcome.generated_text = answer.answer_text;
+  }
+  if (core::is_blank(outcome.generated_text)) {
+    outcome.text_delivery = "not_applicable";
+  } else if (answer.reply_bundle && answer.reply_bundle->text_prefilled) {
+    outcome.text_delivery = "already_delivered";
+  } else {
+    outcome.text_delivery = "not_attempted";
+  }
+  for (const agent::codex::GeneratedImageInfo& image : images)
+    outcome.attachments.push_back({image.file_name, image.media_type, "image", image.size_bytes,
+                                   history::GeneratedImageSource{image.path}});
+  if (answer.reply_bundle) {
+    for (const agent::ResolvedAttachment& file : answer.reply_bundle->attachments)
+      outcome.attachments.push_back(
+          {file.display_name, file.media_type, file.kind, file.size_bytes, history::KnowledgeSource{file.reference}});
+  }
+  if (outcome.attachments.empty()) {
+    outcome.attachment_delivery = "not_applicable";
+  } else if (any_image([](const agent::codex::GeneratedImageInfo& image) {
+               return image.is_answer && image.clipboard_attempted && !image.copied_to_clipboard;
+             })) {
+    outcome.attachment_delivery = "failed";
+    outcome.user_notice = std::string(kImageCopyFailedNotice);
+  } else if (any_image([](const agent::codex::GeneratedImageInfo& image) { return image.copied_to_clipboard; })) {
+    outcome.attachment_delivery = "clipboard_ready";
+  } else {
+    outcome.attachment_delivery = "not_attempted";
+  }
+  outcome.send_verification = "unknown";
+  return delivery;
+}
+
+std::string settle_assistant_outcome(AssistantDelivery& delivery, const agent::AgentRunOutcome& answer) {
+  history::OutputHistoryInput& outcome = delivery.outcome;
+  // Pasted attachments are only part of the answer when an image never reached the clipboard.
+  if (answer.output_mode == agent::RespondOutputMode::reply_bundle && outcome.attachment_delivery == "paste_triggered" &&
+      std::ranges::any_of(answer.generated_images,
+                          [](const agent::codex::GeneratedImageInfo& image) { return !image.copied_to_clipboard; }))
+    outcome.attachment_delivery = "partial";
+  if (!outcome.user_notice) outcome.user_notice = delivery.error_message;
+  if (core::is_blank(outcome.generated_text) && !outcome.attachments.empty())
+    return fmt::format("已生成 {} 个输出附件", outcome.attachments.size());
+  return outcome.generated_text;
+}
+
 boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& services, const AssistantTurn& turn,
                                                       AssistantRunEnd end, AssistantRunOutput output) {
   using namespace assistant_delivery;
@@ -214,7 +244,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   if (state) {
     if (auto watchdog = state->processing_timeout_task->take()) watchdog->abort();
   }
-  Delivery delivery = initial_delivery(answer);
+  Delivery delivery = initial_assistant_delivery(answer);
   switch (answer.output_mode) {
     case agent::RespondOutputMode::paste_at_cursor:
       co_await paste_at_cursor(services, answer, delivery);
@@ -237,11 +267,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
     }
   }
 
-  history::OutputHistoryInput& outcome = delivery.outcome;
-  if (!outcome.user_notice) outcome.user_notice = delivery.error_message;
-  std::string record_text = core::is_blank(outcome.generated_text) && !outcome.attachments.empty()
-                                ? fmt::format("已生成 {} 个输出附件", outcome.attachments.size())
-                                : outcome.generated_text;
+  std::string record_text = settle_assistant_outcome(delivery, answer);
   if (state) state->is_processing->store(false);
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (services.ui.has_overlay()) services.ui.move_overlay_offscreen();
