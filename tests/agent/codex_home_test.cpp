@@ -98,8 +98,6 @@ TEST(CodexHome, SignInModesAndProviders) {
   EXPECT_EQ(normalize_codex_auth_mode("oauth"), CodexHomeMode::system);
   EXPECT_EQ(codex_home_mode_for_provider(" CODEX_OAUTH"), CodexHomeMode::managed);
   EXPECT_EQ(codex_home_mode_for_provider("local_codex"), CodexHomeMode::system);
-  for (const char* id : {"codex", " Local_Codex ", "codex_oauth"}) EXPECT_TRUE(is_codex_provider(id)) << id;
-  for (const char* id : {"", "codex-oauth", "openai"}) EXPECT_FALSE(is_codex_provider(id)) << id;
 }
 
 TEST(CodexHome, TheManagedHomeAndItsIsolatedCopy) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "agent/reply_checks/attachment_ledger.h"
-#include "agent/codex/codex_home.h"
+#include "ai/provider_kinds.h"
 #include "codex_bridge/codex_bridge_kit.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
@@ -97,11 +97,11 @@ TEST(CodexRouteChoice, RunAgentTakesTheRouteForCodexProviders) {
 }
 
 TEST(CodexRouteChoice, ByProvider) {
-  EXPECT_TRUE(is_codex_provider("  Local_Codex "));
-  EXPECT_TRUE(is_codex_provider("CODEX_OAUTH"));
-  EXPECT_TRUE(is_codex_provider("codex"));
-  EXPECT_FALSE(is_codex_provider("codex-oauth"));
-  EXPECT_FALSE(is_codex_provider("openai"));
+  EXPECT_TRUE(ai::is_codex_provider("  Local_Codex "));
+  EXPECT_TRUE(ai::is_codex_provider("CODEX_OAUTH"));
+  EXPECT_TRUE(ai::is_codex_provider("codex"));
+  EXPECT_FALSE(ai::is_codex_provider("codex-oauth"));
+  EXPECT_FALSE(ai::is_codex_provider("openai"));
 }
 
 TEST_F(AgentRoute, FailuresShowTheirMessage) {

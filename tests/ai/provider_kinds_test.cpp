@@ -108,8 +108,8 @@ TEST(ProviderKinds, BuiltInEndpointsAndModels) {
 }
 
 TEST(ProviderKinds, CodexIdsAreTrimmedAndFoldedAndTheOAuthOneKeepsAManagedHome) {
-  EXPECT_TRUE(is_codex_provider(" Codex_OAuth "));
-  EXPECT_FALSE(is_codex_provider("openai"));
+  for (const char* id : {"codex", " Local_Codex ", " Codex_OAuth "}) EXPECT_TRUE(is_codex_provider(id)) << id;
+  for (const char* id : {"", "codex-oauth", "openai"}) EXPECT_FALSE(is_codex_provider(id)) << id;
   EXPECT_EQ(codex_auth_mode_label("codex_oauth"), "managed");
   EXPECT_EQ(codex_auth_mode_label("local_codex"), "system");
 }

@@ -182,8 +182,6 @@ CodexHomeMode codex_home_mode_for_provider(std::string_view provider_id) {
   return ai::codex_auth_mode_label(provider_id) == "managed" ? CodexHomeMode::managed : CodexHomeMode::system;
 }
 
-bool is_codex_provider(std::string_view provider_id) { return ai::is_codex_provider(provider_id); }
-
 CodexEnvChanges codex_proxy_env(const config::CodexNetworkSettings& settings,
                                 const std::vector<std::string>& auto_candidates) {
   CodexEnvChanges changes;

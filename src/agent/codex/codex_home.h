@@ -27,8 +27,6 @@ std::string_view codex_home_mode_name(CodexHomeMode mode);
 CodexHomeMode normalize_codex_auth_mode(std::optional<std::string_view> mode);
 // "codex_oauth" is managed; any other provider system.
 CodexHomeMode codex_home_mode_for_provider(std::string_view provider_id);
-// "codex", "local_codex" and "codex_oauth", trimmed, any case.
-bool is_codex_provider(std::string_view provider_id);
 
 struct CodexEnvChanges {
   std::vector<std::string> removed;
