@@ -18,6 +18,7 @@ const FIXTURES = [
   { match: { userMessage: 'what time is it', hasToolResult: true }, response: { content: 'It is noon where you are.', usage: { prompt_tokens: 500, completion_tokens: 30 } } },
   { match: { userMessage: 'what time is it' },
     response: { toolCalls: [{ id: 'call_time', name: 'current_datetime', arguments: {} }], usage: { prompt_tokens: 1000, completion_tokens: 20 } } },
+  { match: { userMessage: 'where is the plan' }, response: { content: 'It is in [the plan](knowledge/plan.md).' } },
   // Slow enough that the user stops it long before its end.
   { match: { userMessage: 'a long answer' }, response: { content: 'word '.repeat(200) }, chunkSize: 5, latency: 150 },
   // The provider refuses the streamed request and the plain one it falls back to, then answers.
@@ -27,7 +28,7 @@ const FIXTURES = [
   { match: { userMessage: 'flaky question', sequenceIndex: 2 }, response: { content: 'Answered on the second try.' } },
 ];
 
-async function start(): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.start>>['host']; model: Aimock }> {
+async function start(files: Record<string, Buffer> = {}): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.start>>['host']; model: Aimock }> {
   const model = await Aimock.start(FIXTURES);
   peer = model;
   const provider = { endpoint: `${model.baseUrl}/v1`, api_key: 'sk-test', model: 'gpt-test', enabled: true };
@@ -35,7 +36,7 @@ async function start(): Promise<{ page: Page; host: Awaited<ReturnType<typeof se
     config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord',
     ai: { chat: { provider: 'openai_compatible', model: 'gpt-test' }, providers: { openai_compatible: provider } },
   };
-  const { host, context } = await session.start(JSON.stringify(config));
+  const { host, context } = await session.start(JSON.stringify(config), { files });
   const page = await openFrame(context, host);
   await page.getByRole('button', { name: '首页' }).waitFor();
   await page.getByRole('button', { name: '助理' }).click();
@@ -92,6 +93,17 @@ describe('chat page with a real model peer', () => {
     await page.locator('.chat-message').filter({ hasText: 'what time is it' }).waitFor();
     await answer.getByText(/输入 1\.5K/).waitFor();
     await answer.getByText('输出 50').waitFor();
+  });
+
+  it('opens a knowledge file the answer links to in its editor', async () => {
+    const { page } = await start({ 'memory/knowledge/plan.md': Buffer.from('Ship the chat page first.\n') });
+    await send(page, 'where is the plan');
+    await page.locator('.chat-message:not(.streaming)').getByRole('link', { name: 'the plan' }).click();
+    const preview = page.locator('.chat-preview');
+    await preview.getByText('Ship the chat page first.').waitFor();
+    await preview.getByRole('button', { name: '打开编辑' }).click();
+    await page.locator('.page[data-page="dictionary"] .knowledge-editor-root .ProseMirror').getByText('Ship the chat page first.').waitFor();
+    expect(await preview.count()).toBe(0);
   });
 
   it('stops an answer mid-stream', async () => {
