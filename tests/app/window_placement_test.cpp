@@ -162,19 +162,16 @@ TEST(TrayEvents, LeftClickTogglesTheMainWindowRightClickTheMenu) {
 namespace orvane::app::windows {
 namespace {
 
-TEST(AgentLogEarly, ShownAndAnnouncedOnlyInDebugMode) {
+TEST(AgentLogEarly, ShownAndAnnouncedOnlyWithTheLabSwitch) {
   platform::fake::FakeWindowSystem windows;
   windows.create_windows();
   auto delivery = std::make_shared<test::FakeEventDelivery>(std::vector<std::string>{"agent-log"});
   core::EventBus events(delivery);
-  auto state = state::new_app_state();
-  EXPECT_FALSE(show_agent_log_window_early(windows, events, nullptr, "写一封邮件"));
-  EXPECT_FALSE(show_agent_log_window_early(windows, events, state.get(), "写一封邮件"));
+  EXPECT_FALSE(show_agent_log_window_early(windows, events, false, "写一封邮件"));
   EXPECT_FALSE(windows.fake_window("agent-log")->visible());
   EXPECT_TRUE(delivery->delivered().empty());
 
-  state->config->with([](config::AppConfig& config) { config.debug_mode = true; });
-  EXPECT_TRUE(show_agent_log_window_early(windows, events, state.get(), "写一封邮件"));
+  EXPECT_TRUE(show_agent_log_window_early(windows, events, true, "写一封邮件"));
   EXPECT_TRUE(windows.fake_window("agent-log")->visible());
   ASSERT_EQ(delivery->delivered().size(), 1u);
   EXPECT_EQ(delivery->delivered()[0].event, "agent-event");
@@ -182,7 +179,7 @@ TEST(AgentLogEarly, ShownAndAnnouncedOnlyInDebugMode) {
 
   windows.remove_window("agent-log");
   log::Capture capture;
-  EXPECT_FALSE(show_agent_log_window_early(windows, events, state.get(), "x"));
+  EXPECT_FALSE(show_agent_log_window_early(windows, events, true, "x"));
   EXPECT_EQ(capture.messages().back(), "[Agent] Failed to show agent log window early: Agent log window not found");
   EXPECT_EQ(delivery->delivered().size(), 1u);
 }

@@ -315,6 +315,37 @@ TEST_F(AssistantRunTest, TheDefaultCommandSendsTheDefaultInstruction) {
   EXPECT_EQ(newest()->voice_instruction, "zov");
 }
 
+TEST_F(AssistantRunTest, ALogWindowShownEarlyIsNotShownAgainByTheRun) {
+  auto& run = *services.assistant;
+  run.host.switches = [] {
+    agent::AgentRunSwitches switches;
+    switches.debug_mode = true;
+    switches.agent_log_window = true;
+    return switches;
+  };
+  int positioned = 0;
+  run.host.position_agent_log_window = [&positioned]() -> Result<void> {
+    ++positioned;
+    return {};
+  };
+  for (const bool shown_early : {false, true}) {
+    SCOPED_TRACE(shown_early);
+    std::vector<std::string> tasks;
+    run.show_agent_log_early = [&tasks, shown_early](std::string_view task) {
+      tasks.emplace_back(task);
+      return shown_early;
+    };
+    positioned = 0;
+    FakeLanguageModelServer server;
+    point_at(server);
+    server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done.")));
+    state->is_processing->store(true);
+    handle("", speech(0.4));
+    EXPECT_EQ(tasks, std::vector<std::string>{"zov"});
+    EXPECT_EQ(positioned, shown_early ? 0 : 1);
+  }
+}
+
 TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   model.reply(LmWire::chat_completions, HttpReply::json("{\"error\":\"forbidden\"}", 403));
   handle("帮我总结", speech(1));

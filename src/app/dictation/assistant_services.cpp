@@ -2,6 +2,9 @@
 
 #include "agent/screenshot_slot.h"
 #include "app/agent/run_desktop.h"
+#include "app/shell/edition_info.h"
+#include "app/windows/agent_log_window.h"
+#include "config/config_utilities.h"
 #include "core/config_dir.h"
 #include "dictation/text_field/text_field_tool.h"
 #include "input/desktop_input.h"
@@ -14,9 +17,16 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
   auto services = std::make_shared<dictation::AssistantRunServices>();
   services->host.events = &app.events;
   services->host.switches = [state] {
+    const config::EditionCapabilities labs = config::edition_capabilities(shell::kBuildFlavor);
     agent::AgentRunSwitches switches;
     switches.debug_mode = state->config->with([](const config::AppConfig& c) { return c.debug_mode.value_or(false); });
+    switches.agent_log_window = labs.agent_log_window;
+    switches.agent_trace_viewer = labs.agent_trace_viewer;
     return switches;
+  };
+  services->host.position_agent_log_window = [&app] { return windows::position_agent_log_window(app.windows); };
+  services->show_agent_log_early = [&app, switches = services->host.switches](std::string_view task) {
+    return windows::show_agent_log_window_early(app.windows, app.events, switches().agent_log_window, task);
   };
   services->host.config_dir = [] { return core::app_config_dir(); };
   services->tools.text_field = [access = std::move(text_field)] { return dictation::make_text_field_tool(access); };

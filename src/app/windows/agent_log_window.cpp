@@ -6,7 +6,6 @@
 #include "app/windows/placement.h"
 #include "log/log.h"
 #include "platform/window_table.h"
-#include "state/app_state.h"
 
 namespace orvane::app::windows {
 
@@ -39,9 +38,9 @@ Result<void> position_agent_log_window(platform::WindowSystem& windows) {
   return {};
 }
 
-bool show_agent_log_window_early(platform::WindowSystem& windows, core::EventBus& events, const state::AppState* state,
-                                 std::string_view task) {
-  if (state == nullptr || !state::current_app_config(*state).debug_mode.value_or(false)) return false;
+bool show_agent_log_window_early(platform::WindowSystem& windows, core::EventBus& events,
+                                 bool lab_switch_on, std::string_view task) {
+  if (!lab_switch_on) return false;
   if (auto shown = position_agent_log_window(windows); !shown) {
     log::warn(agent::kLogTarget, "[Agent] Failed to show agent log window early: {}", shown.error());
     return false;

@@ -8,9 +8,6 @@
 #include "core/result.h"
 #include "platform/window_system.h"
 
-namespace orvane::state {
-struct AppState;
-}
 
 namespace orvane::app::windows {
 
@@ -22,11 +19,11 @@ platform::PhysicalPosition agent_log_position_on(const platform::Monitor& monito
 // Places the window on the monitor under the cursor and shows it.
 Result<void> position_agent_log_window(platform::WindowSystem& windows);
 
-// At the start of a voice-assistant run, in debug mode only: shows the
-// window and announces the task to it ("task_start", no run id yet).
-// Whether it was shown; a failure to show it is logged.
-bool show_agent_log_window_early(platform::WindowSystem& windows, core::EventBus& events, const state::AppState* state,
-                                 std::string_view task);
+// At the start of a voice-assistant run, with the agent-log lab switch on
+// only: shows the window and announces the task to it ("task_start", no run
+// id yet). Whether it was shown; a failure to show it is logged.
+bool show_agent_log_window_early(platform::WindowSystem& windows, core::EventBus& events,
+                                 bool lab_switch_on, std::string_view task);
 
 // Moves it off-screen. Fails only with "Agent log window not found".
 Result<void> hide_agent_log(platform::WindowSystem& windows);

@@ -154,6 +154,7 @@ boost::asio::awaitable<Result<AssistantRunOutput>> start_assistant_run(Dictation
   AssistantRunServices& app = *services.assistant;
   const ai::ProviderRequestSettings& settings = start.settings;
   const std::string user_input = turn.instruction.value_or(turn.text);
+  const bool log_window_shown = app.show_agent_log_early && app.show_agent_log_early(turn.text);
 
   auto registry = agent::new_assistant_tool_registry(app.tools);
   registry->set_tool_output_limits(settings.model);
@@ -223,7 +224,7 @@ boost::asio::awaitable<Result<AssistantRunOutput>> start_assistant_run(Dictation
   config.codex_reasoning_effort = settings.reasoning_effort;
   config.codex_service_tier = settings.codex_service_tier;
   config.codex_network = settings.codex_network;
-  config.show_agent_log = true;
+  config.show_agent_log = !log_window_shown;
   config.wrap_visual_context = true;
   config.profile = agent::AgentProfile::voice_assistant;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "agent/runner/agent_run.h"
 #include "agent/screenshot_slot.h"
@@ -39,6 +40,9 @@ struct AssistantRunServices {
   std::function<std::optional<input::FocusInfo>()> last_focus;
   // The window in front now; none when there is none.
   std::function<std::optional<input::FocusInfo>()> foreground;
+  // Shows the agent-log window with the task before the run starts, when its
+  // lab switch is on; whether it did. Empty: never, the run shows it itself.
+  std::function<bool(std::string_view task)> show_agent_log_early;
   // The reply-bundle arm's desktop; null: a reply bundle cannot be delivered.
   std::shared_ptr<ReplyBundleDesktop> reply_bundle_desktop;
   // How the output history reads a knowledge attachment; empty: it keeps only its metadata.
