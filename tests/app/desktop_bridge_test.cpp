@@ -3,11 +3,15 @@
 // answers and errors, and its quit_app ends the event loop with exit code 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "core/runtime/runtime.h"
 #include "fake_app/fake_application.h"
@@ -57,21 +61,24 @@ class ReportingCommands final : public platform::CommandDispatcher {
 // Threads of this process named after the runtime's pools. The process-wide
 // HTTP clients' threads ("orvane-http") are not the application's: they live
 // as long as the process, whichever test made the first request.
-std::vector<std::string> runtime_threads() {
+// The runtime's worker and blocking threads of this process, by thread id.
+std::set<std::string> runtime_threads() {
   const core::runtime::RuntimeOptions pools;
-  std::vector<std::string> names;
+  std::set<std::string> ids;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    if (name == pools.worker_thread_name || name == pools.blocking_thread_name) names.push_back(name);
+    if (name == pools.worker_thread_name || name == pools.blocking_thread_name) ids.insert(task.path().filename());
   }
-  return names;
+  return ids;
 }
 
 TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
   test::XDisplay xvfb(/*with_window_manager=*/false);
   ASSERT_TRUE(xvfb.ready()) << "Xvfb did not start";
+  // Threads of runtimes that other tests of this process left are not this application's.
+  const std::set<std::string> before = runtime_threads();
 
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows =
       platform::linux_desktop::GtkWindowSystem::create(platform::bridge_test_pages(), {}).value();
@@ -99,7 +106,9 @@ TEST(DesktopBridge, APageCallsTheCommandTableAndQuitsTheApplication) {
                    "show_notification_window missing required key notificationType"}}));
 
   app.application.shutdown();
-  EXPECT_EQ(runtime_threads(), std::vector<std::string>()) << "a worker or blocking thread outlived the quit";
+  std::set<std::string> outlived;
+  std::ranges::set_difference(runtime_threads(), before, std::inserter(outlived, outlived.end()));
+  EXPECT_EQ(outlived, std::set<std::string>()) << "a worker or blocking thread outlived the quit";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/runtime/runtime.h"
 #include "fake_app/fake_desktop.h"
 #include "platform/app_identity.h"
+#include "config/store/config_file_state.h"
 #include "platform/fake/fake_desktop_services.h"
 #include "platform/fake/memory_credential_store.h"
 
@@ -48,7 +49,10 @@ class FakeApplication {
                      .window_state_file = std::move(window_state_file),
                      .request_exit = [this](int code) { record_exit(code); },
                      .restart = [this] { ++restarts; },
-                     .replace_process = [this](update::ProcessReplacement next) { record_replacement(std::move(next)); }}) {}
+                     .replace_process = [this](update::ProcessReplacement next) { record_replacement(std::move(next)); }}) {
+    // A fake application starts as a fresh process does: no configuration file seen yet.
+    config::reset_config_file_state();
+  }
   // The application's shutdown: hooks and capture first, then the runtime, then state.
   ~FakeApplication() { application.shutdown(); }
   FakeApplication(const FakeApplication&) = delete;
