@@ -218,6 +218,9 @@ class AssistantRunTest : public AssistantRoadTest {
       return context;
     };
     run->foreground = [this] { return in_front; };
+    run->note_capture_trigger = [this](std::optional<input::FocusInfo> target, std::string_view trigger) {
+      capture_triggers.emplace_back(std::move(target), std::string(trigger));
+    };
     services.assistant = run;
     services.arm_processing_timeout = [this](std::uint64_t seconds) { armed.push_back(seconds); };
     clipboard.hold_text("user clipboard");
@@ -238,6 +241,7 @@ class AssistantRunTest : public AssistantRoadTest {
   input::FocusInfo editor{"gedit", std::nullopt, "/usr/bin/gedit", 42, 7, "Gedit", "notes.txt"};
   std::optional<input::FocusInfo> in_front = editor;
   std::vector<std::uint64_t> armed;
+  std::vector<std::pair<std::optional<input::FocusInfo>, std::string>> capture_triggers;  // capture triggers noted
 };
 
 TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOutcome) {
@@ -266,6 +270,7 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     point_at(server);
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(c.respond, "Here is the English text.")));
     state->is_processing->store(true);
+    capture_triggers.clear();
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
 
@@ -286,6 +291,11 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     EXPECT_LT(idle, updated);
     if (c.pasted) {
       EXPECT_GE(at(std::string("clipboard ") + c.pasted), 0);
+      ASSERT_EQ(capture_triggers.size(), 1u);
+      EXPECT_EQ(capture_triggers[0].first, editor);
+      EXPECT_EQ(capture_triggers[0].second, "voice_assistant_paste");
+    } else {
+      EXPECT_TRUE(capture_triggers.empty());
     }
     EXPECT_EQ(at(c.notification ? c.notification : "notification"), c.notification ? at("notification") : -1);
     if (std::string(c.name) == "notify") {

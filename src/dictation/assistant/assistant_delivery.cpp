@@ -74,6 +74,7 @@ boost::asio::awaitable<void> paste_at_cursor(DictationServices& services, const 
   if (pasted) {
     log::info(kLogTarget, "[AI Chat] Successfully injected response");
     delivery.outcome.text_delivery = "paste_triggered";
+    if (app && app->note_capture_trigger) app->note_capture_trigger(target, "voice_assistant_paste");
     co_return;
   }
   log::error(kLogTarget, "[AI Chat] Failed to inject response: {}", pasted.error());

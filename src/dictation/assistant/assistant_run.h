@@ -43,6 +43,9 @@ struct AssistantRunServices {
   // Shows the agent-log window with the task before the run starts, when its
   // lab switch is on; whether it did. Empty: never, the run shows it itself.
   std::function<bool(std::string_view task)> show_agent_log_early;
+  // Tells Total Recall that an answer was pasted into `target` (trigger
+  // "voice_assistant_paste"); it decides whether to capture. Empty: no capture.
+  std::function<void(std::optional<input::FocusInfo> target, std::string_view trigger)> note_capture_trigger;
   // The reply-bundle arm's desktop; null: a reply bundle cannot be delivered.
   std::shared_ptr<ReplyBundleDesktop> reply_bundle_desktop;
   // How the output history reads a knowledge attachment; empty: it keeps only its metadata.
