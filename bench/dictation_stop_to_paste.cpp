@@ -121,7 +121,7 @@ void BM_StopToPaste(benchmark::State& state) {
   } windows;
   UnavailableCorrector corrector;
   TimedRecognizers recognizers(local);
-  DictationServices services{app_state, events, windows, output, corrector, recognizers, core::system_clock(), {}, {}};
+  DictationServices services{app_state, events, windows, output, corrector, recognizers, core::system_clock(), {}, {}, {}, {}};
   const std::vector<std::int16_t> samples = speech_like(static_cast<std::size_t>(state.range(0)));
 
   for (auto _ : state) {
