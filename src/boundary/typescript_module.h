@@ -3,6 +3,7 @@
 // every command the native side registers, with the TypeScript of its argument
 // object and answer, every event of the catalogue with its payload, and the
 // interfaces of the records they name.
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,14 @@ struct CommandTypes {
   std::string (*result)(json::TypeScriptDeclarations&);
 };
 
+struct TypeScriptModule {
+  std::string text;
+  // Names that two different records ask for; the module is unusable while
+  // any is left, since one record's interface would stand for the other's.
+  std::set<std::string, std::less<>> name_clashes;
+};
+
 // `commands` sorted by name.
-std::string typescript_module(std::span<const CommandTypes> commands);
+TypeScriptModule typescript_module(std::span<const CommandTypes> commands);
 
 }  // namespace orvane::boundary

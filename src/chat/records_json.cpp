@@ -72,7 +72,10 @@ struct RecordTraits<chat::ToolResultBlock> {
 template <>
 struct RecordTraits<chat::TokenUsage> {
   using T = chat::TokenUsage;
-  static constexpr std::string_view name = "TokenUsage";
+  // The history has a TokenUsage record of its own; read failures keep the
+  // record's own name.
+  static constexpr std::string_view name = "ChatTokenUsage";
+  static constexpr std::string_view message_name = "TokenUsage";
   static constexpr auto fields = std::tuple{field("input", &T::input),
                                             field("output", &T::output),
                                             field("cache_read", &T::cache_read, defaulted, omit_when_absent),

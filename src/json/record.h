@@ -413,7 +413,7 @@ std::string record_interface_body(TypeScriptDeclarations& declarations, std::str
 template <class T>
 std::string RecordCodec<T>::typescript(TypeScriptDeclarations& declarations) {
   const std::string name(RecordTraits<T>::name);
-  declarations.declare(name, [&] {
+  declarations.declare<T>(name, [&] {
     std::string extends;
     std::string body = detail::record_interface_body<T>(declarations, extends);
     // An empty interface would take any value at all.

@@ -26,11 +26,17 @@ namespace orvane::json {
 
 class TypeScriptDeclarations {
  public:
-  // Declares `name` once: `write` gives the declaration's text and is called
-  // only the first time (after the name is taken, so a record may name itself).
-  template <class Write>
+  // Declares `name` once for the type `T`: `write` gives the declaration's text
+  // and is called only the first time (after the name is taken, so a record may
+  // name itself). A second type asking for a taken name is not declared (the
+  // first would silently stand for both) but listed in `name_clashes()`.
+  template <class T, class Write>
   void declare(std::string_view name, Write&& write) {
-    if (!names_.emplace(name).second) return;
+    const auto [taken, added] = names_.emplace(std::string(name), &declared_type<T>);
+    if (!added) {
+      if (taken->second != &declared_type<T>) name_clashes_.insert(taken->first);
+      return;
+    }
     const std::size_t slot = texts_.size();
     texts_.emplace_back();
     std::string text = std::forward<Write>(write)();
@@ -40,8 +46,16 @@ class TypeScriptDeclarations {
   // Every declaration, in the order they were first asked for.
   std::string text() const;
 
+  // The names two different types asked for, sorted.
+  const std::set<std::string, std::less<>>& name_clashes() const { return name_clashes_; }
+
  private:
-  std::set<std::string, std::less<>> names_;
+  // One address per type, telling the types that ask for a name apart.
+  template <class T>
+  static constexpr char declared_type = 0;
+
+  std::map<std::string, const char*, std::less<>> names_;
+  std::set<std::string, std::less<>> name_clashes_;
   std::vector<std::string> texts_;
 };
 

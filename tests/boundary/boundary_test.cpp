@@ -12,7 +12,7 @@ namespace orvane::boundary {
 namespace {
 
 std::string module_text() {
-  static const std::string module = app::ipc::front_end_boundary_module();
+  static const std::string module = app::ipc::front_end_boundary_module().text;
   return module;
 }
 
@@ -55,6 +55,12 @@ TEST(Boundary, EveryRegisteredCommandAndEventHasGeneratedTypes) {
     EXPECT_NE(payload, "unknown");
     EXPECT_NE(module.find("  " + json::typescript_string(event.name) + ": " + payload + ";\n"), std::string::npos);
   }
+}
+
+// One name, one record: a second record under a taken name would be typed on
+// the pages as the first.
+TEST(Boundary, NoTwoRecordsShareAGeneratedName) {
+  for (const auto& name : app::ipc::front_end_boundary_module().name_clashes) ADD_FAILURE() << name;
 }
 
 // The argument objects are those the bodies decode: the optional ones may be

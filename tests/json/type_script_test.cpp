@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct Sample {
   std::string text;
 };
 struct Nothing {};
+// Another record under the name Sample's traits already give.
+struct OtherSample {
+  double amount = 0;
+};
 using Tagged = std::variant<Sample, Shared>;
 
 }  // namespace
@@ -47,6 +52,12 @@ template <>
 struct orvane::json::RecordTraits<orvane::json::test::Nothing> {
   static constexpr std::string_view name = "Nothing";
   static constexpr auto fields = std::tuple{};
+};
+template <>
+struct orvane::json::RecordTraits<orvane::json::test::OtherSample> {
+  using T = orvane::json::test::OtherSample;
+  static constexpr std::string_view name = "Sample";
+  static constexpr auto fields = std::tuple{field("amount", &T::amount)};
 };
 template <>
 struct orvane::json::TaggedTraits<orvane::json::test::Tagged> {
@@ -88,6 +99,19 @@ TEST(TypeScript, RecordsBecomeInterfacesDeclaredOnce) {
             "export interface Shared {\n"
             "  id: string;\n"
             "}\n\n");
+}
+
+// A record named again is no clash; a different record under a taken name is,
+// and is not declared over the first.
+TEST(TypeScript, TwoRecordsUnderOneNameAreAClash) {
+  TypeScriptDeclarations declarations;
+  typescript_type<Sample>(declarations);
+  typescript_type<Tagged>(declarations);
+  EXPECT_TRUE(declarations.name_clashes().empty());
+  typescript_type<OtherSample>(declarations);
+  typescript_type<Sample>(declarations);
+  EXPECT_EQ(declarations.name_clashes(), (std::set<std::string, std::less<>>{"Sample"}));
+  EXPECT_EQ(declarations.text().find("amount"), std::string::npos);
 }
 
 // An empty interface would take any value at all, a text or a number too.

@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "app/ipc/command_table.h"
-#include "boundary/typescript_module.h"
 
 namespace orvane::app::ipc {
 
-std::string front_end_boundary_module() {
+boundary::TypeScriptModule front_end_boundary_module() {
   std::vector<boundary::CommandTypes> commands;
   for (const CommandEntry& entry : command_table()) {
     if (entry.describe_args) commands.push_back({entry.name, entry.describe_args, entry.describe_result});

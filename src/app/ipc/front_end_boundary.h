@@ -2,10 +2,10 @@
 // The front end's typed boundary written from the command table: every command
 // with types (each body, and the pending names the pages already call) and the
 // event catalogue.
-#include <string>
+#include "boundary/typescript_module.h"
 
 namespace orvane::app::ipc {
 
-std::string front_end_boundary_module();
+boundary::TypeScriptModule front_end_boundary_module();
 
 }  // namespace orvane::app::ipc

@@ -714,7 +714,7 @@ export interface ChatMessage {
   provider?: string | null;
   model?: string | null;
   timestamp: number;
-  usage?: TokenUsage | null;
+  usage?: ChatTokenUsage | null;
   error?: string | null;
 }
 
@@ -752,6 +752,16 @@ export interface ContentBlockToolResult {
   tool_use_id: string;
   content: unknown;
   is_error?: boolean | null;
+}
+
+export interface ChatTokenUsage {
+  input: number;
+  output: number;
+  cache_read?: number | null;
+  cache_write?: number | null;
+  cost?: number | null;
+  credits?: number | null;
+  elapsed_ms?: number | null;
 }
 
 export interface ChatContextCheckpoint {
@@ -885,7 +895,7 @@ export interface ChatApprovalResolvedEvent {
 
 export interface ChatDoneEvent {
   message_id: string;
-  usage: TokenUsage;
+  usage: ChatTokenUsage;
 }
 
 export type ChatCancelledEvent = Record<string, never>;

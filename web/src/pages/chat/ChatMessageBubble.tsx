@@ -7,7 +7,6 @@ import { CopyButton } from './CopyButton';
 import { copyText, hasShownContent, isLongText, messageTime, userText } from './message-text';
 import { UsageBadge } from './UsageBadge';
 import { COMPACTION_SUMMARY } from './transcript-rows';
-import { chatUsage } from './usage';
 
 function UserBubble({ message, expanded, onExpandedChange, onKnowledgeLink }: BubbleProps) {
   const [confirming, setConfirming] = useState(false);
@@ -37,15 +36,14 @@ function UserBubble({ message, expanded, onExpandedChange, onKnowledgeLink }: Bu
 }
 
 function AssistantMessage({ message, onKnowledgeLink }: BubbleProps) {
-  const usage = chatUsage(message);
   const copy = copyText(message.content);
   return (
     <div className="chat-message assistant" data-message-id={message.id}>
       <ContentBlocks blocks={message.content} onKnowledgeLink={onKnowledgeLink} />
-      {usage && (
+      {message.usage && (
         <div className="chat-answer-footer">
           <CopyButton text={copy} disabled={!copy} />
-          <UsageBadge usage={usage} provider={message.provider} model={message.model} />
+          <UsageBadge usage={message.usage} provider={message.provider} model={message.model} />
         </div>
       )}
       {message.error && message.error !== COMPACTION_SUMMARY && <div className="chat-message-error">{message.error}</div>}

@@ -1,7 +1,8 @@
 import { t } from '../../i18n/translate';
 import { ACCOUNT_PROVIDER } from '../model/providers/asr-table';
 import { llmProvider } from '../model/providers/llm-table';
-import { formatDuration, formatTokens, type ChatTokenUsage } from './usage';
+import type { ChatTokenUsage } from '../../bridge/native.generated';
+import { formatDuration, formatTokens } from './usage';
 
 function modelName(provider: string | null | undefined, model: string): string {
   return llmProvider(provider ?? '')?.presets.find((preset) => preset.id === model)?.name ?? model;

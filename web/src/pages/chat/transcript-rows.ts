@@ -1,6 +1,6 @@
-import type { ChatMessage } from '../../bridge/native.generated';
+import type { ChatMessage, ChatTokenUsage } from '../../bridge/native.generated';
 import { hasShownContent } from './message-text';
-import { chatUsage, sumUsage, type ChatTokenUsage } from './usage';
+import { sumUsage } from './usage';
 
 export const COMPACTION_SUMMARY = '__compaction_summary__';
 
@@ -30,7 +30,7 @@ export function displayedMessages(messages: ChatMessage[], hideTrailingUsage: bo
       turnStart = shown.length;
       continue;
     }
-    usage = sumUsage(usage, chatUsage(message));
+    usage = sumUsage(usage, message.usage ?? undefined);
     if (!visible(message)) continue;
     // A final answer replaces what the turn showed after its question.
     if (!has(message, 'tool_use') && !message.error) shown.splice(turnStart);

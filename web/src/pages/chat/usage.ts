@@ -1,21 +1,4 @@
-import type { ChatMessage } from '../../bridge/native.generated';
-
-// The chat form of a reply's usage. The generated boundary names the history's
-// token record and this one alike, so this module declares the chat's own shape
-// and reads a message's usage through `chatUsage`.
-export interface ChatTokenUsage {
-  input: number;
-  output: number;
-  cache_read?: number | null;
-  cache_write?: number | null;
-  cost?: number | null;
-  credits?: number | null;
-  elapsed_ms?: number | null;
-}
-
-export function chatUsage(message: Pick<ChatMessage, 'usage'>): ChatTokenUsage | undefined {
-  return (message.usage ?? undefined) as ChatTokenUsage | undefined;
-}
+import type { ChatTokenUsage } from '../../bridge/native.generated';
 
 // 999, 1.5K, 2.35M.
 export function formatTokens(count: number): string {
