@@ -62,7 +62,9 @@ std::string environment_section(const std::optional<input::FocusInfo>& focus, As
   std::string foreground;
   if (focus) {
     foreground = "- 前台应用：" + focus->app_name;
-    const std::string_view title = core::trim_white_space(focus->window_title.value_or(""));
+    // The view must not outlive the title it trims.
+    const std::string window_title = focus->window_title.value_or("");
+    const std::string_view title = core::trim_white_space(window_title);
     if (!title.empty() && title != focus->app_name) foreground += " — " + std::string(title);
     foreground += "\n";
   }

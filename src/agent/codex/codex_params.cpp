@@ -85,7 +85,7 @@ json::Value codex_turn_input_items(std::string_view text, const std::vector<Code
                                    const std::filesystem::path& base_dir) {
   json::Value items = json::Value::array({{{"type", "text"}, {"text", std::string(text)}}});
   for (const auto& image : images) {
-    const std::string_view path = core::trim_white_space(image.path.value_or(""));
+    const std::string path(core::trim_white_space(image.path.value_or("")));
     if (!path.empty()) {
       const std::filesystem::path file(path);
       items.push_back({{"type", "localImage"},

@@ -42,9 +42,9 @@ Result<memory::LearningHistoryTarget> learning_history_target(const std::string&
   if (target == "dictionary") return memory::LearningHistoryDictionary{};
   if (target == "me") return memory::LearningHistoryMe{};
   if (target != "knowledge") return fail("未知的记忆写入历史类型");
-  const std::string_view trimmed = core::trim_white_space(title.value_or(""));
+  const std::string trimmed(core::trim_white_space(title.value_or("")));
   if (trimmed.empty()) return fail("知识库写入历史缺少名称");
-  return memory::LearningHistoryKnowledge{std::string(trimmed)};
+  return memory::LearningHistoryKnowledge{trimmed};
 }
 
 }  // namespace
