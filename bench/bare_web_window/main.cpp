@@ -26,14 +26,14 @@ class NoCommands final : public platform::CommandDispatcher {
 
 int main(int argc, char** argv) {
   const std::string_view page = argc > 1 ? argv[1] : "logo.png";
-  platform::WindowSpec spec = platform::window_table().front();
-  spec.page = page;
+  platform::WindowSpec window = platform::window_table().front();
+  window.page = page;
   core::runtime::Runtime runtime;
   NoCommands application, framework;
   platform::IpcRouter router(application, framework, runtime);
   auto windows = platform::linux_desktop::GtkWindowSystem::create(platform::front_end_assets(), {});
   if (!windows) return 1;
-  if (!(*windows)->create_windows({&spec, 1}, router)) return 1;
+  if (!(*windows)->create_windows({&window, 1}, router)) return 1;
   (*windows)->load_pages();
   if (!(*windows)->window(platform::kMainWindow)->show()) return 1;
   (*windows)->run();

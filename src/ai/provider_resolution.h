@@ -102,7 +102,7 @@ Result<TotalRecallModelSettings> resolve_total_recall_model(const config::AppCon
                                                             const std::optional<std::string>& login_token);
 
 // The local Codex runtime's reasoning effort (the input assistant's setting,
-// else the model specification's ":effort", else "low") and service tier;
+// else the model text's ":effort", else "low") and service tier;
 // both none for a provider that is no Codex provider.
 struct LocalCodexModelSettings {
   std::optional<std::string> reasoning_effort;
