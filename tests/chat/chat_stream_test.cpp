@@ -157,11 +157,16 @@ TEST_F(ChatStreamLimits, ASilenceLongerThanTheLimitEndsTheRead) {
     first.get_future().wait();
     ASSERT_TRUE(a_wait_is_armed());
     clock_runtime.advance(silence);
-    server.http().release();
+    // Past the limit the read must end without the held chunk: a chunk let go
+    // now could still win against the timer's cancellation.
+    const bool within_limit = silence < kChatStreamWaitLimit;
+    if (within_limit) server.http().release();
     auto answer = std::move(task).join().value();
-    if (silence < kChatStreamWaitLimit) {
+    server.http().release();
+    if (within_limit) {
       EXPECT_TRUE(answer) << answer.error();
     } else {
+      ASSERT_FALSE(answer);
       EXPECT_EQ(answer.error(), "Chat streaming read failed: no answer within 120 s");
     }
   }

@@ -189,7 +189,7 @@ TEST_F(X11ClipboardTool, ClipboardManagerKeepsTheFileAfterTheOwnerLeaves) {
     ASSERT_TRUE(clipboard);
     ASSERT_TRUE(call(clipboard, {{"action", "write_file"}, {"path", "~/second.txt"}}));
   }  // the application exits
-  EXPECT_EQ(manager.saves(), 1);
+  EXPECT_TRUE(manager.wait_for_saves(1, std::chrono::seconds(5))) << manager.saves();
   EXPECT_EQ(xclip_out("text/uri-list").out, uri_of("second.txt") + "\r\n");
 }
 

@@ -139,6 +139,15 @@ XClipboardManager::~XClipboardManager() {
   }
 }
 
+bool XClipboardManager::wait_for_saves(int count, std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (saves_.load() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return saves_.load() == count;
+}
+
 void XClipboardManager::run() {
   State& s = *state_;
   while (!stopping_) {

@@ -5,6 +5,7 @@
 // then owns the clipboard itself, serving the copies as a desktop's manager
 // does after the program has exited. Runs on its own thread and connection.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -21,6 +22,9 @@ class XClipboardManager {
   bool ready() const { return ready_; }
   // How many save requests were answered with success.
   int saves() const { return saves_.load(); }
+  // Whether `count` saves were answered within `limit`: a program's last
+  // reference may be let go on another thread after the caller's scope ends.
+  bool wait_for_saves(int count, std::chrono::milliseconds limit) const;
 
   struct State;
 
