@@ -8,7 +8,9 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -728,6 +730,39 @@ void GtkWindowSystem::quit() {
 
 bool GtkWindowSystem::run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   return impl_->main.run_until(done, timeout);
+}
+
+Result<std::string> GtkWindowSystem::evaluate_script(std::string_view label, const std::string& script,
+                                                     std::chrono::milliseconds timeout) {
+  auto handle = impl_->find(label);
+  if (!handle || handle->view() == nullptr || webkit().webkit_web_view_get_uri(handle->view()) == nullptr) {
+    return fail("no loaded page in window " + std::string(label));
+  }
+  // The callback may come after a timeout: it owns one reference of the outcome.
+  struct Outcome {
+    std::optional<Result<std::string>> value;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const GAsyncReadyCallback finished = [](GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::shared_ptr<Outcome>> owned(static_cast<std::shared_ptr<Outcome>*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit().webkit_web_view_evaluate_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
+    if (value == nullptr) {
+      (*owned)->value = fail(error != nullptr ? error->message : "the script failed");
+      if (error != nullptr) g_error_free(error);
+      return;
+    }
+    gchar* json = webkit().jsc_value_to_json(value, 0);
+    (*owned)->value = std::string(json != nullptr ? json : "null");
+    g_free(json);
+    g_object_unref(value);
+  };
+  webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr, finished,
+                                               new std::shared_ptr<Outcome>(outcome));
+  if (!run_until([&] { return outcome->value.has_value(); }, timeout)) {
+    return fail("the script did not finish within " + std::to_string(timeout.count()) + " ms");
+  }
+  return std::move(*outcome->value);
 }
 
 core::runtime::MainThread& GtkWindowSystem::main_thread() { return impl_->main; }

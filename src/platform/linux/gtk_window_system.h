@@ -58,6 +58,12 @@ class GtkWindowSystem final : public WindowSystem {
   void quit();
   // Runs the event loop until `done` holds or `timeout` passes; true when it held. Main thread.
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Runs `script` in the loaded page of window `label` and serves the event
+  // loop until its value comes back as JSON text ("null" for undefined), or
+  // fails with the page's exception or after `timeout`. Lets a test read and
+  // drive a page as its user would see it. Main thread.
+  Result<std::string> evaluate_script(std::string_view label, const std::string& script,
+                                      std::chrono::milliseconds timeout);
 
   std::shared_ptr<Window> window(std::string_view label) override;
   std::vector<std::string> window_labels() override;

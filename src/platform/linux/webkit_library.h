@@ -41,12 +41,14 @@ namespace orvane::platform::linux_desktop {
   X(webkit_web_context_register_uri_scheme)                       \
   X(webkit_web_context_set_sandbox_enabled)                       \
   X(webkit_web_view_evaluate_javascript)                          \
+  X(webkit_web_view_evaluate_javascript_finish)                   \
   X(webkit_web_view_get_settings)                                 \
   X(webkit_web_view_get_type)                                     \
   X(webkit_web_view_get_uri)                                      \
   X(webkit_web_view_load_uri)                                     \
   X(webkit_web_view_set_background_color)                         \
   X(jsc_value_is_string)                                          \
+  X(jsc_value_to_json)                                            \
   X(jsc_value_to_string)
 
 // The functions, named as in the library.
