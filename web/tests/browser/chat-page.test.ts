@@ -120,6 +120,54 @@ describe('chat page against the end-to-end host', () => {
 
   });
 
+  it('writes three deltas that arrive within one frame to the streaming bubble once', async () => {
+    const { host, context } = await session.start(config('light'));
+    // Counts the events the page's stream delivers; it runs before the page's own handler.
+    await context.addInitScript(() => {
+      const Native = window.EventSource;
+      window.EventSource = class extends Native {
+        constructor(url: string | URL, init?: EventSourceInit) {
+          super(url, init);
+          this.addEventListener('message', () => {
+            (window as unknown as { eventsHeard: number }).eventsHeard += 1;
+          });
+        }
+      };
+      (window as unknown as { eventsHeard: number }).eventsHeard = 0;
+    });
+    const page = await openFrame(context, host);
+    await openChat(page);
+    await host.emit('chat-event', { type: 'assistant_delta', text: 'one' }, 'main');
+    await page.locator('.chat-message.streaming').getByText('one').waitFor();
+    // Every batch of DOM changes that touches the streaming bubble, with the bubble's text after it.
+    await page.evaluate(() => {
+      const writes: string[] = [];
+      (window as unknown as { bubbleWrites: string[] }).bubbleWrites = writes;
+      const bubbleOf = (node: Node) => (node instanceof Element ? node : node.parentElement)?.closest('.chat-message.streaming');
+      new MutationObserver((records) => {
+        const bubble = records.map((record) => bubbleOf(record.target)).find((found) => found);
+        if (bubble) writes.push(bubble.textContent);
+      }).observe(document.body, { childList: true, characterData: true, subtree: true });
+    });
+    const heard = () => page.evaluate(() => (window as unknown as { eventsHeard: number }).eventsHeard);
+    const before = await heard();
+
+    // The page's animation frames wait for the clock, so all three deltas land in one frame.
+    const now = Date.now();
+    await page.clock.install({ time: now });
+    await page.clock.pauseAt(now + 1_000);
+    for (const streamed of ['one two', 'one two three', 'one two three four']) {
+      await host.emit('chat-event', { type: 'assistant_delta', text: streamed }, 'main');
+    }
+    await expect.poll(heard).toBe(before + 3);
+    const writes = () => page.evaluate(() => (window as unknown as { bubbleWrites: string[] }).bubbleWrites);
+    expect(await writes()).toEqual([]);
+    await page.clock.runFor(17);
+    await page.locator('.chat-message.streaming').getByText('one two three four').waitFor();
+    await page.clock.runFor(34);
+    expect(await writes()).toEqual(['one two three four']);
+  });
+
   it.each(['light', 'dark'])('shows the empty state, a running tool, the approval card and an error (%s)', async (theme) => {
     const { host, context } = await session.start(config(theme));
     const page = await openFrame(context, host);
