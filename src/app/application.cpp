@@ -3,6 +3,7 @@
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "app/startup/setup_app.h"
+#include "app/windows/event_delivery_log.h"
 #include "core/config_dir.h"
 #include "history/journal_fold.h"
 #include "state/app_state.h"
@@ -10,7 +11,7 @@
 namespace orvane::app {
 
 Application::Application(ApplicationServices services)
-    : events(services.windows),
+    : events(std::make_shared<windows::LoggedEventDelivery>(services.windows)),
       runtime_(std::make_unique<core::runtime::Runtime>(std::move(services.runtime_options))),
       deep_links(*services.windows, std::move(services.deep_link_schemes), services.launch_args),
       handle{.windows = *services.windows,

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +51,20 @@ std::string clipboard_text() {
   return text;
 }
 
+// The lines appear in the output in this order, the first one at or after `from`.
+::testing::AssertionResult in_order(const std::string& output, std::size_t from,
+                                    const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::size_t found = output.find(line, from);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "no \"" << line << "\" in order";
+    from = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// What the windows were sent, as the application's delivery log names it.
+std::string delivered(const std::string& event_and_fields) { return "[Events] Delivered " + event_and_fields; }
+
 struct AssistantDictation : test::DictationDesktop {
   void SetUp() override {
     // A short press records, a long one asks the assistant.
@@ -71,21 +87,36 @@ struct AssistantDictation : test::DictationDesktop {
 
 // One GTK field per process: every answer of this program goes to the same one.
 TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAreKept) {
-  // Answers that only notify are pasted nowhere; a focus change during the run
-  // leaves the answer on the clipboard.
+  // Answers that only notify are pasted nowhere (a warning shows its card, a
+  // plain notify nothing); a focus change during the run leaves the answer on
+  // the clipboard and says so in a card.
+  const std::string completed = delivered("agent-event to every window: type=completed, profile=voice_assistant");
   struct Case {
     test::HttpReply reply;
     std::function<void()> during;
-    std::string log_line;
+    std::vector<std::string> lines;  // in this order
+    bool shows_card;
   };
   const Case cases[] = {
-      {test::HttpReply::json(respond_reply("notify", "")), {}, "[Agent] Successful notify mode: silent"},
-      {test::HttpReply::json(respond_reply("notify", "warning")), {},
-       "[Agent] Warning/error notify mode: not injecting text"},
-      {test::FakeLanguageModelServer::slow_head(test::FakeLanguageModelServer::text_body(LmWire::chat_completions, kAnswer),
-                                                3s),
+      {test::HttpReply::json(respond_reply("notify", "")),
+       {},
+       {"[Agent] Successful notify mode: silent", completed},
+       false},
+      {test::HttpReply::json(respond_reply("notify", "warning")),
+       {},
+       {"[Agent] Warning/error notify mode: not injecting text",
+        "[Notification] Showing notification: agent-notify-warning,", "[Notification] Window shown successfully",
+        delivered("show-agent-notify-warning-notification to notification"), completed},
+       true},
+      {test::FakeLanguageModelServer::slow_head(
+           test::FakeLanguageModelServer::text_body(LmWire::chat_completions, kAnswer), 3s),
        [] { test::xdotool("getactivewindow windowminimize"); },
-       "[AI Chat] Failed to inject response: ReplyBundle delivery skipped"},
+       {"[AI Chat] Failed to inject response: ReplyBundle delivery skipped",
+        "[Notification] Showing notification: agent-notify, device: Some(\"" + std::string(kAnswer) +
+            "\\n\\n（自动粘贴失败，内容已复制到剪贴板，可手动粘贴）\")",
+        "[Notification] Window shown successfully", delivered("show-agent-notify-notification to notification"),
+        delivered("transcription-updated to every window: status=success, text_delivery=clipboard_ready")},
+       true},
   };
   // The replies in the order the runs ask for them: a repeated last reply would come first otherwise.
   server.answer_text(LmWire::chat_completions, kAnswer);
@@ -97,11 +128,19 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
   ASSERT_TRUE(field.focused());
   ASSERT_EQ(std::system("printf 'user clipboard' | xclip -selection clipboard"), 0);
 
+  std::size_t run_start = app.output().size();
   dictate(app, speech);
   EXPECT_EQ(field.text_when(kAnswer, 60s), kAnswer) << app.output();
   // The paste gives the user's clipboard back.
   EXPECT_TRUE(test::eventually([] { return clipboard_text() == "user clipboard"; })) << clipboard_text();
   ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 30s)) << app.output();
+  EXPECT_TRUE(
+      in_order(app.output(), run_start,
+               {delivered("transcription-added to every window: status=processing"),
+                delivered("agent-event to every window: type=task_start, profile=voice_assistant"),
+                delivered("recording-status-changed to every window: status=idle"),
+                delivered("transcription-updated to every window: status=success, text_delivery=paste_triggered")}))
+      << app.output().substr(run_start);
   EXPECT_TRUE(app.wait_for_output("[AI Chat] Input assistant triggered (source: keyboard_presshold_assistant)", 1s));
 
   std::vector<test::RecordedRequest> posts;
@@ -113,12 +152,15 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
 
   std::size_t runs = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.log_line);
+    SCOPED_TRACE(c.lines.front());
     field.clear();
+    run_start = app.output().size();
     dictate(app, speech);
     if (c.during) c.during();
     ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", ++runs, 60s)) << app.output();
-    EXPECT_NE(app.output().find(c.log_line), std::string::npos) << app.output();
+    const std::string run = app.output().substr(run_start);
+    EXPECT_TRUE(in_order(run, 0, c.lines)) << run;
+    EXPECT_EQ(run.find("[Notification] Showing notification") != std::string::npos, c.shows_card) << run;
   }
   EXPECT_EQ(field.text_when("", 1s), "");
   EXPECT_EQ(clipboard_text(), kAnswer);
@@ -142,4 +184,3 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
 
 }  // namespace
 }  // namespace orvane
-
