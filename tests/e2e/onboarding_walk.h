@@ -14,6 +14,20 @@
 
 namespace orvane::test {
 
+// The keys that walk onboarding from its welcome to its model step, step by
+// step: every step takes the keyboard at its main control, so Return goes on;
+// the role step takes its first role, then goes on to the continue button.
+struct OnboardingStepKeys {
+  const char* name;
+  const char* keys;
+};
+inline constexpr OnboardingStepKeys kOnboardingToModelStep[] = {
+    {"welcome", "Return"}, {"shortcut", "Return"}, {"dictation", "Return"},
+    {"draft", "Return"},   {"role", "space Tab Return"}, {"privacy", "Return"}};
+// At the model step: back to the model choice, the second one (the user's own
+// model services), and finish.
+inline constexpr const char* kOwnModelServicesKeys = "shift+Tab Right Tab Return";
+
 inline void press_keys(const std::string& keys) {
   ASSERT_EQ(std::system(("xdotool key --delay 80 " + keys).c_str()), 0) << keys;
 }
@@ -32,15 +46,11 @@ inline void finish_onboarding(RunningChild& app) {
   using namespace std::chrono_literals;
   ASSERT_TRUE(app.wait_for_output("[Onboarding] Step 0 (welcome) shown", 60s)) << app.output();
   ASSERT_EQ(std::system("xdotool search --sync --onlyvisible --name '^Orvane$' windowactivate --sync"), 0);
-  press_keys("Return");
-  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, 1, "shortcut", "Return"));
-  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, 2, "dictation", "Return"));
-  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, 3, "draft", "Return"));
-  // The first role, then on to the continue button.
-  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, 4, "role", "space Tab Return"));
-  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, 5, "privacy", "Return"));
-  // Back to the model choice, the second one (the user's own model services), and finish.
-  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, 6, "model", "shift+Tab Right Tab Return"));
+  int index = 0;
+  for (const auto& step : kOnboardingToModelStep) {
+    ASSERT_NO_FATAL_FAILURE(onboarding_step(app, index++, step.name, step.keys));
+  }
+  ASSERT_NO_FATAL_FAILURE(onboarding_step(app, index, "model", kOwnModelServicesKeys));
   ASSERT_TRUE(app.wait_for_output("[Keyboard] Global hotkeys resumed", 60s)) << app.output();
 }
 

@@ -27,9 +27,23 @@ Route route_of(AccountRoute route) {
     case AccountRoute::identity_link: return {"POST", "/v1/identity/link"};
     case AccountRoute::onboarding_role: return {"POST", "/v1/onboarding/role"};
     case AccountRoute::channel_activate: return {"POST", "/v1/channel-attributions/activate"};
+    case AccountRoute::wechat_qr_page: return {"GET", "/qr"};
+    case AccountRoute::wechat_qr_shown: return {"GET", "/qr/shown"};
   }
   return {};
 }
+
+constexpr std::string_view kQrPage = R"(<!doctype html>
+<html><head><meta charset="utf-8"></head><body>
+<div class="impowerBox"><div class="title">微信登录</div><div class="qrcode">▦</div><div class="info">请使用微信扫描二维码登录</div></div>
+<script>
+const sheet = document.createElement('link');
+sheet.rel = 'stylesheet';
+sheet.href = new URLSearchParams(location.search).get('href') || '';
+sheet.onload = sheet.onerror = () =>
+  fetch('/qr/shown?title=' + getComputedStyle(document.querySelector('.title')).display);
+document.head.append(sheet);
+</script></body></html>)";
 
 }  // namespace fake_account_service
 
@@ -49,6 +63,14 @@ void FakeAccountService::script_wechat_login(std::string_view token, std::string
      HttpReply::json(fmt::format(R"({{"token":"{}","user":{{"id":"{}"}}}})", token, user_id)));
   on(AccountRoute::me, HttpReply::json(fmt::format(R"({{"user":{{"id":"{}","displayName":"{}","avatarUrl":null}}}})",
                                                    user_id, display_name)));
+}
+
+std::string FakeAccountService::serve_wechat_qr_page() {
+  HttpReply page = HttpReply::text(std::string(fake_account_service::kQrPage));
+  page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  on(AccountRoute::wechat_qr_page, std::move(page));
+  on(AccountRoute::wechat_qr_shown, HttpReply::text("ok"));
+  return server_.url("/qr?appid=wx1#wechat_redirect");
 }
 
 std::vector<RecordedRequest> FakeAccountService::requests(AccountRoute route) const {

@@ -25,6 +25,9 @@ enum class AccountRoute {
   identity_link,      // POST /v1/identity/link
   onboarding_role,    // POST /v1/onboarding/role
   channel_activate,   // POST /v1/channel-attributions/activate
+  // The stand-in of WeChat's QR page (serve_wechat_qr_page) and its report.
+  wechat_qr_page,   // GET /qr
+  wechat_qr_shown,  // GET /qr/shown
 };
 
 class FakeAccountService {
@@ -40,6 +43,14 @@ class FakeAccountService {
   // in a row are both scripted before the first.
   void script_wechat_login(std::string_view token, std::string_view user_id, std::string_view display_name,
                            std::size_t pending_polls = 0, std::string_view code = "code-1");
+
+  // Serves a stand-in of WeChat's QR page, the remote page the sign-in dialog
+  // frames: the class names its stylesheet targets, the stylesheet linked from
+  // the page's `href` parameter as WeChat's page links it, and once that has
+  // loaded a request to /qr/shown whose `title` parameter is the title's CSS
+  // display ("none" when the dialog's stylesheet hid it). Returns the page's
+  // address for the authorize answer.
+  std::string serve_wechat_qr_page();
 
   // The requests that reached `route`, in arrival order.
   std::vector<RecordedRequest> requests(AccountRoute route) const;

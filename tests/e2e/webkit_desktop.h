@@ -1,0 +1,153 @@
+#pragma once
+// The application as a user meets it in its real WebKitGTK windows: Xvfb with
+// openbox, a fresh home (so the web views' storage starts empty and a first
+// start shows onboarding), the real command table and start-up over the
+// fakes, and the main window read through its page and driven with real keys
+// and clicks (xdotool). One per test program: the window system and the
+// application's start-up exist once per process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/config_dir.h"
+#include "e2e/onboarding_walk.h"
+#include "fake_app/fake_application.h"
+#include "platform/embedded_asset_table.h"
+#include "platform/ipc_router.h"
+#include "platform/linux/gtk_window_system.h"
+#include "platform/window_table.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/x_display.h"
+
+namespace orvane::test {
+
+class WebKitDesktop {
+ public:
+  using Windows = platform::linux_desktop::GtkWindowSystem;
+  using Options = platform::linux_desktop::GtkWindowSystemOptions;
+
+  // The user's config.json before start-up.
+  void write_config(const std::string& config_json) {
+    std::filesystem::create_directories(config_dir());
+    std::ofstream(config_dir() / "config.json") << config_json;
+  }
+
+  // Starts the application with every window of the window table and loads their pages.
+  ::testing::AssertionResult start(Options options = {}) {
+    if (!display_.ready()) return ::testing::AssertionFailure() << "cannot start Xvfb with openbox";
+    auto created = Windows::create(platform::front_end_assets(), std::move(options));
+    if (!created) return ::testing::AssertionFailure() << created.error();
+    windows = std::move(*created);
+    app = std::make_unique<FakeApplication<Windows>>(windows, core::runtime::RuntimeOptions{}, home_ / ".window-state.json");
+    router_ = std::make_unique<platform::IpcRouter>(app->commands, app->framework, app->runtime);
+    auto setup = app->setup([this] { return windows->create_windows(platform::window_table(), *router_); });
+    if (!setup) return ::testing::AssertionFailure() << setup.error();
+    windows->load_pages();
+    return ::testing::AssertionSuccess();
+  }
+
+  std::filesystem::path config_dir() const { return home_ / "Orvane"; }
+
+  // The value of `script` in the main window's page as JSON text, or the failure's text.
+  std::string page(const std::string& script) {
+    auto value = windows->evaluate_script("main", script, std::chrono::seconds(10));
+    return value ? *value : "failed: " + value.error();
+  }
+
+  // Serves the windows until the script expression `condition` holds in the main page.
+  ::testing::AssertionResult wait_for(const std::string& condition,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (page("Boolean(" + condition + ")") == "true") return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() >= end) {
+        return ::testing::AssertionFailure() << "still false: " << condition << "\nthe page shows: "
+                                             << page("document.body.innerText");
+      }
+      windows->run_until([] { return false; }, std::chrono::milliseconds(100));
+    }
+  }
+
+  // Runs `xdotool <arguments>` while the windows are served (it may wait for them).
+  ::testing::AssertionResult xdotool(const std::string& arguments) {
+    auto status =
+        std::async(std::launch::async, [command = "xdotool " + arguments] { return std::system(command.c_str()); });
+    const bool ended = windows->run_until(
+        [&] { return status.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(60));
+    if (!ended) return ::testing::AssertionFailure() << "xdotool " << arguments << " did not end";
+    if (const int code = status.get(); code != 0) {
+      return ::testing::AssertionFailure() << "xdotool " << arguments << " failed with " << code;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The main window shown and given the keyboard, as the window manager does for a click on it.
+  ::testing::AssertionResult activate_main_window() {
+    return xdotool("search --sync --onlyvisible --name '^Orvane$' windowactivate --sync");
+  }
+
+  // Keys pressed in the focused window: "Return", "shift+Tab Right".
+  ::testing::AssertionResult press(const std::string& keys) { return xdotool("key --delay 80 " + keys); }
+  // Plain words typed in the focused window (they pass through the shell in double quotes).
+  ::testing::AssertionResult type(const std::string& text) {
+    return xdotool("type --delay 40 " + nlohmann::json(text).dump());
+  }
+
+  // A mouse click in the middle of the element the script expression `element` gives; it must be shown.
+  ::testing::AssertionResult click(const std::string& element) {
+    const std::string middle = page("(() => { const r = (" + element +
+                                    ").getBoundingClientRect(); return r.width && r.height ? "
+                                    "[Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] : null; })()");
+    const auto point = nlohmann::json::parse(middle, nullptr, false);
+    if (!point.is_array()) return ::testing::AssertionFailure() << "no element shown: " << element << ": " << middle;
+    return xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 " +
+                   std::to_string(point[0].get<int>()) + " " + std::to_string(point[1].get<int>()) + " click 1");
+  }
+
+  // A first start's onboarding walked by keyboard from its welcome to its
+  // model step, as a new user walks it.
+  ::testing::AssertionResult walk_onboarding_to_model_step() {
+    if (auto shown = wait_for(onboarding_step("welcome"), std::chrono::seconds(60)); !shown) return shown;
+    if (auto active = activate_main_window(); !active) return active;
+    for (const auto& step : kOnboardingToModelStep) {
+      if (auto shown = wait_for(onboarding_step(step.name)); !shown) return shown;
+      if (auto pressed = press(step.keys); !pressed) return pressed;
+    }
+    return wait_for(onboarding_step("model"));
+  }
+
+  // Onboarding shows step `name` with the keyboard at one of its controls.
+  static std::string onboarding_step(const std::string& name) {
+    return "document.querySelector('.onboarding.shown[data-step=\"" + name +
+           "\"]') && document.activeElement?.hasAttribute('data-step-focus')";
+  }
+
+ private:
+  // First, so that they outlast the windows and the application.
+  XDisplay display_{/*with_window_manager=*/true};
+  TempDir home_;
+  ScopedEnv home_env_{"HOME", home_.path().string()};
+  ScopedEnv data_env_{"XDG_DATA_HOME", (home_ / "data").string()};
+  ScopedEnv cache_env_{"XDG_CACHE_HOME", (home_ / "cache").string()};
+  ScopedEnv compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  core::ScopedConfigBaseOverride config_base_{home_.path()};
+
+ public:
+  std::shared_ptr<Windows> windows;
+  std::unique_ptr<FakeApplication<Windows>> app;
+
+ private:
+  std::unique_ptr<platform::IpcRouter> router_;  // last: it calls into the application
+};
+
+}  // namespace orvane::test
