@@ -43,9 +43,7 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
   ASSERT_TRUE(desktop.press(test::kOwnModelServicesKeys));
   ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"));
 
-  ASSERT_TRUE(desktop.click(
-      "[...document.querySelectorAll('.nav-entry')].find((entry) => entry.textContent.trim() === '助理')"));
-  // Every page stays mounted: the chat page is the one shown now.
+  ASSERT_TRUE(desktop.click(test::WebKitDesktop::button(".sidebar-nav", "助理")));
   ASSERT_TRUE(desktop.wait_for(
       "document.querySelector('.page[data-page=\"chat\"]:not([hidden]) .chat-input:not([disabled])')"));
   ASSERT_TRUE(desktop.click("document.querySelector('.chat-input')"));
@@ -57,10 +55,10 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
   ASSERT_TRUE(desktop.wait_for(fmt::format("[...document.querySelectorAll('.chat-message.assistant:not(.streaming)')]"
                                            ".some((message) => message.textContent.includes('{}'))",
                                            kAnswer)));
-  EXPECT_EQ(desktop.page("[...document.querySelectorAll('.chat-message.user')]"
+  EXPECT_EQ(desktop.read("[...document.querySelectorAll('.chat-message.user')]"
                          ".map((message) => message.textContent.includes('what time is it'))"),
-            "[true]");
-  EXPECT_EQ(desktop.page("document.querySelector('.chat-input').value"), "\"\"");
+            json::array({true}));
+  EXPECT_EQ(desktop.read("document.querySelector('.chat-input').value"), "");
 
   // Asked twice: the question, then again with the tool's result.
   const json journal = json::parse(model.journal());

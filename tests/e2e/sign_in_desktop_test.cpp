@@ -40,7 +40,7 @@ TEST(SignInDesktop, OnboardingsModelStepSignsInThroughTheQrPageInTheMainWindow) 
   test::WebKitDesktop desktop;
   ASSERT_TRUE(desktop.start({.open_external = {}, .allow_loopback_http_frames = true}));
   ASSERT_TRUE(desktop.walk_onboarding_to_model_step());
-  ASSERT_EQ(desktop.page("document.querySelector('.onboarding-model.chosen').textContent.includes('Orvane')"), "true")
+  ASSERT_EQ(desktop.read("document.querySelector('.onboarding-model.chosen').textContent.includes('Orvane')"), true)
       << "the account's services are the first choice";
   ASSERT_TRUE(desktop.press("Return"));
 
@@ -54,16 +54,16 @@ TEST(SignInDesktop, OnboardingsModelStepSignsInThroughTheQrPageInTheMainWindow) 
   ASSERT_EQ(framed.size(), 1u);
   EXPECT_NE(framed[0].target.find("login_type=jssdk"), std::string::npos) << framed[0].target;
   EXPECT_EQ(account.requests(AccountRoute::wechat_qr_shown)[0].target, "/qr/shown?title=none");
-  EXPECT_EQ(desktop.page("document.querySelector('.sign-in-frame').getAttribute('src').startsWith('" +
+  EXPECT_EQ(desktop.read("document.querySelector('.sign-in-frame').getAttribute('src').startsWith('" +
                          account.base_url() + "/qr?appid=wx1')"),
-            "true");
+            true);
 
   // The phone confirms: the code is exchanged and onboarding completes signed in.
   confirmed = true;
   ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame')", std::chrono::seconds(60)));
-  EXPECT_EQ(desktop.page("document.querySelector('.sign-in-dialog') === null"), "true");
+  EXPECT_EQ(desktop.read("document.querySelector('.sign-in-dialog') === null"), true);
   EXPECT_TRUE(desktop.wait_for("document.querySelector('.sidebar').innerText.includes('微信用户')"));
-  EXPECT_EQ(desktop.page("localStorage.getItem('hasCompletedOnboarding')"), "\"true\"");
+  EXPECT_EQ(desktop.read("localStorage.getItem('hasCompletedOnboarding')"), "true");
   ASSERT_EQ(account.requests(AccountRoute::wechat_exchange).size(), 1u);
   EXPECT_NE(account.requests(AccountRoute::wechat_exchange)[0].body.find("code-1"), std::string::npos);
   const json config = json::parse(test::read_file(desktop.config_dir() / "config.json"), nullptr, false);

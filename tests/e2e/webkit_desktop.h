@@ -57,10 +57,11 @@ class WebKitDesktop {
 
   std::filesystem::path config_dir() const { return home_ / "Orvane"; }
 
-  // The value of `script` in the main window's page as JSON text, or the failure's text.
-  std::string page(const std::string& script) {
+  // The value of `script` in the main window's page; a failed script gives its error as a string.
+  nlohmann::json read(const std::string& script) {
     auto value = windows->evaluate_script("main", script, std::chrono::seconds(10));
-    return value ? *value : "failed: " + value.error();
+    if (!value) return "script failed: " + value.error();
+    return nlohmann::json::parse(*value, nullptr, false);
   }
 
   // Serves the windows until the script expression `condition` holds in the main page.
@@ -68,10 +69,10 @@ class WebKitDesktop {
                                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      if (page("Boolean(" + condition + ")") == "true") return ::testing::AssertionSuccess();
+      if (read("Boolean(" + condition + ")") == true) return ::testing::AssertionSuccess();
       if (std::chrono::steady_clock::now() >= end) {
         return ::testing::AssertionFailure() << "still false: " << condition << "\nthe page shows: "
-                                             << page("document.body.innerText");
+                                             << read("document.body.innerText");
       }
       windows->run_until([] { return false; }, std::chrono::milliseconds(100));
     }
@@ -103,15 +104,22 @@ class WebKitDesktop {
     return xdotool("type --delay 40 " + nlohmann::json(text).dump());
   }
 
-  // A mouse click in the middle of the element the script expression `element` gives; it must be shown.
+  // A script expression for the first button under `scope` whose text is `text`.
+  static std::string button(const std::string& scope, const std::string& text) {
+    return "[...document.querySelectorAll(" + nlohmann::json(scope + " button").dump() +
+           ")].find((button) => button.textContent.trim() === " + nlohmann::json(text).dump() + ")";
+  }
+
+  // A mouse click in the middle of the element the script expression `element`
+  // gives, once it is shown (every page stays mounted, the others hidden).
   ::testing::AssertionResult click(const std::string& element) {
-    const std::string middle = page("(() => { const r = (" + element +
-                                    ").getBoundingClientRect(); return r.width && r.height ? "
-                                    "[Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] : null; })()");
-    const auto point = nlohmann::json::parse(middle, nullptr, false);
-    if (!point.is_array()) return ::testing::AssertionFailure() << "no element shown: " << element << ": " << middle;
+    const std::string box = "(" + element + ")?.getBoundingClientRect()";
+    if (auto shown = wait_for(box + "?.width > 0 && " + box + ".height > 0"); !shown) return shown;
+    const auto middle = read("(() => { const r = " + box +
+                             "; return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()");
+    if (!middle.is_array()) return ::testing::AssertionFailure() << element << ": " << middle.dump();
     return xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 " +
-                   std::to_string(point[0].get<int>()) + " " + std::to_string(point[1].get<int>()) + " click 1");
+                   std::to_string(middle[0].get<int>()) + " " + std::to_string(middle[1].get<int>()) + " click 1");
   }
 
   // A first start's onboarding walked by keyboard from its welcome to its

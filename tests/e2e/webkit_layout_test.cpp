@@ -5,59 +5,14 @@
 // note and its hint on lines of their own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "core/config_dir.h"
-#include "fake_app/fake_application.h"
-#include "platform/embedded_asset_table.h"
-#include "platform/ipc_router.h"
-#include "platform/linux/gtk_window_system.h"
-#include "platform/window_table.h"
-#include "support/temp_dir.h"
-#include "support/x_display.h"
+#include "e2e/webkit_desktop.h"
 
 namespace orvane {
 namespace {
-
-using namespace std::chrono_literals;
-using platform::linux_desktop::GtkWindowSystem;
-
-// Measures of elements of the main page, read by scripts run in it.
-class MainPage {
- public:
-  explicit MainPage(GtkWindowSystem& windows) : windows_(windows) {}
-
-  // The script's value, parsed; a failed script gives its error as a string.
-  nlohmann::json read(const std::string& script) {
-    auto value = windows_.evaluate_script("main", script, 10s);
-    if (!value) return "script failed: " + value.error();
-    return nlohmann::json::parse(*value, nullptr, false);
-  }
-
-  // Serves the event loop until `script` gives true, at most 30 s.
-  bool wait_for(const std::string& script) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end) {
-      if (read(script) == true) return true;
-      windows_.run_until([] { return false; }, 100ms);
-    }
-    return false;
-  }
-
-  // Clicks the first button under `scope` whose text is `text`.
-  bool click(const std::string& scope, const std::string& text) {
-    const nlohmann::json args = {scope, text};
-    return wait_for("(([scope, text]) => { const button = [...document.querySelectorAll(scope + ' button')]"
-                    ".find((b) => b.textContent.trim() === text); button?.click(); return !!button; })(" +
-                    args.dump() + ")");
-  }
-
- private:
-  GtkWindowSystem& windows_;
-};
 
 // How many lines a text takes, its fit in its box, and its box.
 constexpr const char* kMeasure = R"(const measure = (element) => {
@@ -70,22 +25,9 @@ constexpr const char* kMeasure = R"(const measure = (element) => {
 };)";
 
 TEST(PageLayout, WebKitShowsWholeTitlesNamesAndTheEmptyHistoryNote) {
-  test::XDisplay xvfb(/*with_window_manager=*/false);
-  ASSERT_TRUE(xvfb.ready()) << "Xvfb did not start";
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-  test::TempDir home;
-  core::ScopedConfigBaseOverride config_base(home.path());
-
-  auto created = GtkWindowSystem::create(platform::front_end_assets(), {});
-  ASSERT_TRUE(created) << created.error();
-  std::shared_ptr<GtkWindowSystem> windows = std::move(*created);
-  test::FakeApplication app(windows, {}, home / ".window-state.json");
-  platform::IpcRouter router(app.commands, app.framework, app.runtime);
-  auto setup = app.setup([&] { return windows->create_windows(platform::window_table(), router); });
-  ASSERT_TRUE(setup) << setup.error();
-  windows->load_pages();
-  ASSERT_TRUE(windows->window("main")->show());
-  MainPage page(*windows);
+  test::WebKitDesktop page;
+  ASSERT_TRUE(page.start());
+  ASSERT_TRUE(page.windows->window("main")->show());
 
   // A user past the first start: onboarding done and the news seen.
   ASSERT_TRUE(page.wait_for("location.protocol === 'orvane-app:' && document.readyState === 'complete'"));
@@ -101,7 +43,7 @@ TEST(PageLayout, WebKitShowsWholeTitlesNamesAndTheEmptyHistoryNote) {
   EXPECT_GE(empty[1]["top"].get<double>(), empty[0]["bottom"].get<double>()) << empty.dump(2);
 
   // Every provider's whole name, on at most two lines.
-  ASSERT_TRUE(page.click(".sidebar-nav", "模型"));
+  ASSERT_TRUE(page.click(test::WebKitDesktop::button(".sidebar-nav", "模型")));
   ASSERT_TRUE(page.wait_for("[...document.querySelectorAll('.provider-card-name')]"
                             ".some((e) => e.textContent === 'SenseVoice Small')"));
   const auto names = page.read(std::string("(() => {") + kMeasure +
@@ -113,8 +55,8 @@ TEST(PageLayout, WebKitShowsWholeTitlesNamesAndTheEmptyHistoryNote) {
   }
 
   // A new note's title input is wide enough for its whole title.
-  ASSERT_TRUE(page.click(".sidebar-nav", "资料库"));
-  ASSERT_TRUE(page.click(".page[data-page=\"library\"]", "添加"));
+  ASSERT_TRUE(page.click(test::WebKitDesktop::button(".sidebar-nav", "资料库")));
+  ASSERT_TRUE(page.click(test::WebKitDesktop::button(".page[data-page=\"library\"]", "添加")));
   ASSERT_TRUE(page.wait_for("!!document.querySelector('input[aria-label=\"知识标题\"]')"));
   for (const std::string title : {"Notes", "Q3 复盘会议", "项目会议纪要与后续决定", "ｆｕｌｌ　ｗｉｄｔｈ"}) {
     const nlohmann::json text = title;
