@@ -32,8 +32,7 @@ pkg_check_modules(OPENCC REQUIRED IMPORTED_TARGET opencc)
 pkg_check_modules(YAML_CPP REQUIRED IMPORTED_TARGET yaml-cpp)
 pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
-# Web pages as text for the agent, and international host names as libcurl looks them up.
-pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+# International host names as libcurl looks them up.
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 
 # Boost.Asio: one translation unit per library should not pay for the deprecated

@@ -49,6 +49,29 @@ INSTANTIATE_TEST_SUITE_P(
         WebPageCase{"EmptyPage", "", ""}),
     [](const auto& info) { return info.param.name; });
 
+// Pages as they come from the web, where parsers part ways: what a removed
+// element covers decides what text survives.
+INSTANTIATE_TEST_SUITE_P(
+    MalformedPages, HtmlToText,
+    ::testing::Values(
+        // Its end tag closes the removed element and whatever is left open in it.
+        WebPageCase{"UnclosedBlockInsideRemovedElement", "<header><div>Logo</header><p>Article</p>", "\nArticle\n"},
+        WebPageCase{"StrayEndTagInsideRemovedElement", "<aside>a</div>b</aside><p>c</p>", "\nc\n"},
+        WebPageCase{"NestedRemovedElements", "<aside>a<aside>b</aside>c</aside><p>d</p>", "\nd\n"},
+        WebPageCase{"UnclosedRemovedElementRunsToTheEnd", "<p>x</p><nav>menu", "\nx\n"},
+        WebPageCase{"NestedFormTagIsNoElement", "<form>a<form>b</form>c</form><p>d</p>", "c\nd\n"},
+        // Script content is text up to its own end tag, also when written self-closing.
+        WebPageCase{"EndTagInsideScriptText", "<nav>m<script>s = \"</nav>\";</script></nav><p>x</p>", "\nx\n"},
+        WebPageCase{"SelfClosingScriptRunsToItsEndTag", "<script src=a.js /><p>hidden</p></script><p>shown</p>",
+                    "\nshown\n"},
+        // svg closes itself when written so; an HTML element does not.
+        WebPageCase{"SelfClosingSvgAndNav", "<p>a</p><svg/><p>b</p><nav/>menu</nav><p>c</p>", "\na\nb\nc\n"},
+        WebPageCase{"CdataInsideSvg", "<svg><![CDATA[</svg><p>x]]></svg><p>y</p>", "\ny\n"},
+        // Tags inside comments and title text are no tags.
+        WebPageCase{"TagInsideComment", "<!-- <nav --><p>x</p>", "\nx\n"},
+        WebPageCase{"TagInsideTitle", "<title>a<li>b</title>", "ab\n"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(StripHtmlTags, CharacterRules) {
   // Script content in capitals is dropped like lower-case; the text after it stays.
   EXPECT_EQ(strip_html_tags("a<SCRIPT type=x>var y = 1 > 0;</Script>b"), "ab");

@@ -1,132 +1,147 @@
 #include "agent/web/html_to_text.h"
 
-#include <gumbo.h>
-
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <algorithm>
-#include <memory_resource>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "agent/web/html_tag_reader.h"
 #include "core/text.h"
 
 namespace orvane::agent {
 
 namespace html_to_text_rules {
 
+using namespace std::string_view_literals;
+
 // Page furniture: the element goes with everything inside it.
-bool is_removed(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_SCRIPT:
-    case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_NAV:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_HEADER:
-    case GUMBO_TAG_ASIDE:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_NOSCRIPT:
-    case GUMBO_TAG_SVG:
-    case GUMBO_TAG_FORM: return true;
-    default: return false;
-  }
-}
+constexpr std::array kRemoved = {"script"sv, "style"sv, "nav"sv, "footer"sv, "header"sv,
+                                 "aside"sv, "iframe"sv, "noscript"sv, "svg"sv, "form"sv};
 
 // Block elements start a new line.
-bool starts_line(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_BR:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_SECTION:
-    case GUMBO_TAG_ARTICLE: return true;
-    default: return false;
-  }
+constexpr std::array kStartsLine = {"p"sv, "div"sv, "br"sv, "tr"sv, "li"sv, "h1"sv, "h2"sv, "h3"sv,
+                                    "h4"sv, "h5"sv, "h6"sv, "blockquote"sv, "pre"sv, "section"sv, "article"sv};
+
+// Elements without content or end tag.
+constexpr std::array kVoid = {"area"sv, "base"sv, "basefont"sv, "bgsound"sv, "br"sv, "col"sv,
+                              "embed"sv, "frame"sv, "hr"sv, "img"sv, "input"sv, "keygen"sv,
+                              "link"sv, "meta"sv, "param"sv, "source"sv, "track"sv, "wbr"sv};
+
+// Elements whose content is text up to their own end tag (plaintext: up to the page's end).
+constexpr std::array kRawText = {"script"sv, "style"sv, "xmp"sv, "iframe"sv, "noembed"sv,
+                                 "noframes"sv, "noscript"sv, "title"sv, "textarea"sv, "plaintext"sv};
+
+bool is_one_of(const auto& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
+
+bool is_foreign_root(std::string_view name) { return name == "svg" || name == "math"; }
 
 // What opens the element's content: heading and list-item marks.
-std::string_view content_prefix(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_H1: return "# ";
-    case GUMBO_TAG_H2: return "## ";
-    case GUMBO_TAG_H3: return "### ";
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6: return "#### ";
-    case GUMBO_TAG_LI: return "- ";
-    default: return {};
-  }
+std::string_view content_prefix(std::string_view name) {
+  if (name == "h1") return "# ";
+  if (name == "h2") return "## ";
+  if (name == "h3") return "### ";
+  if (name == "h4" || name == "h5" || name == "h6") return "#### ";
+  if (name == "li") return "- ";
+  return {};
 }
 
-std::string_view piece(const GumboStringPiece& text) { return {text.data, text.length}; }
+// The page with the element rules applied, in one pass over its tags: the
+// source is copied as written (entities too, for the two entity passes),
+// with the line breaks and marks put in and removed elements cut out from
+// their start tag through the end tag that closes them, or the page's end.
+// End tags close by name over a stack of open elements, closing what is
+// open inside too; one that matches nothing open closes nothing.
+class Rewriter {
+ public:
+  explicit Rewriter(std::string_view page) : page_(page), tags_(page) { out_.reserve(page.size()); }
 
-// The page rewritten: the source pieces of every kept node, entities as
-// written, with the line breaks and marks put in. Only tags that stand in
-// the source get marks; elements the parser made up have none to attach to.
-std::string rewrite(std::string_view page) {
-  // The parser makes many small allocations and frees them one by one; an
-  // arena released as a whole costs a fraction of that.
-  std::pmr::monotonic_buffer_resource arena(std::max<std::size_t>(page.size() * 8, 64 * 1024));
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;  // the errors are not read; recording them only costs time
-  options.userdata = &arena;
-  options.allocator = [](void* userdata, std::size_t size) {
-    return static_cast<std::pmr::memory_resource*>(userdata)->allocate(std::max<std::size_t>(size, 1));
-  };
-  options.deallocator = [](void*, void*) {};
-  const GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
-  std::string out;
-  out.reserve(page.size());
-  // Walked with an explicit stack: a page may nest deeper than a thread's stack allows.
-  struct Open {
-    const GumboNode* node;
-    unsigned next_child;
-  };
-  std::vector<Open> stack{{output->document, 0}};
-  while (!stack.empty()) {
-    Open& top = stack.back();
-    const GumboVector& children = top.node->type == GUMBO_NODE_DOCUMENT ? top.node->v.document.children
-                                                                          : top.node->v.element.children;
-    if (top.next_child == children.length) {
-      if (top.node->type == GUMBO_NODE_ELEMENT) out += piece(top.node->v.element.original_end_tag);
-      stack.pop_back();
-      continue;
+  std::string run() && {
+    while (const std::optional<HtmlTag> tag = tags_.next()) {
+      if (tag->is_end) {
+        end_tag(*tag);
+      } else {
+        start_tag(*tag);
+      }
     }
-    const auto* child = static_cast<const GumboNode*>(children.data[top.next_child++]);
-    if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) {
-      const GumboElement& element = child->v.element;
-      if (is_removed(element.tag)) continue;
-      const std::string_view start_tag = piece(element.original_tag);
-      if (!start_tag.empty() && starts_line(element.tag)) out += '\n';
-      out += start_tag;
-      if (!start_tag.empty()) out += content_prefix(element.tag);
-      stack.push_back({child, 0});
-    } else if (child->type != GUMBO_NODE_DOCUMENT) {
-      out += piece(child->v.text.original_text);
+    if (!removed_depth_) copy_to(page_.size());
+    return std::move(out_);
+  }
+
+ private:
+  void start_tag(const HtmlTag& tag) {
+    std::string name = core::ascii_lower(tag.name);
+    const bool foreign = foreign_open_ > 0 || is_foreign_root(name);
+    if (name == "form" && open_count_[name] > 0) return;  // forms do not nest: no element
+    const bool has_content = foreign ? !tag.self_closing : !is_one_of(kVoid, name);
+    if (!removed_depth_) {
+      if (is_one_of(kRemoved, name)) {
+        copy_to(tag.begin);
+        if (!has_content) {
+          copied_ = tag.end;
+          return;
+        }
+        removed_depth_ = open_.size();
+      } else {
+        if (is_one_of(kStartsLine, name)) {
+          copy_to(tag.begin);
+          out_ += '\n';
+        }
+        if (const std::string_view prefix = content_prefix(name); !prefix.empty()) {
+          copy_to(tag.end);
+          out_ += prefix;
+        }
+      }
+    }
+    if (!has_content) return;
+    if (!foreign && is_one_of(kRawText, name)) {
+      tags_.read_raw_text_of(name == "plaintext" ? std::string_view() : tag.name);
+    }
+    if (is_foreign_root(name)) set_foreign_open(foreign_open_ + 1);
+    ++open_count_[name];
+    open_.push_back(std::move(name));
+  }
+
+  void end_tag(const HtmlTag& tag) {
+    const std::string name = core::ascii_lower(tag.name);
+    const auto open = open_count_.find(name);
+    if (open == open_count_.end() || open->second == 0) return;
+    while (true) {
+      const std::string closed = std::move(open_.back());
+      open_.pop_back();
+      --open_count_[closed];
+      if (is_foreign_root(closed)) set_foreign_open(foreign_open_ - 1);
+      if (removed_depth_ == open_.size()) {
+        removed_depth_.reset();
+        copied_ = tag.end;
+      }
+      if (closed == name) return;
     }
   }
-  return out;
-}
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
+  void set_foreign_open(std::size_t count) {
+    foreign_open_ = count;
+    tags_.set_in_foreign_content(count > 0);
   }
-  return true;
-}
+
+  void copy_to(std::size_t until) {
+    out_.append(page_, copied_, until - copied_);
+    copied_ = until;
+  }
+
+  std::string_view page_;
+  HtmlTagReader tags_;
+  std::string out_;
+  std::size_t copied_ = 0;
+  std::vector<std::string> open_;
+  std::unordered_map<std::string, std::size_t> open_count_;
+  std::size_t foreign_open_ = 0;
+  std::optional<std::size_t> removed_depth_;  // the depth of the removed element being skipped
+};
 
 // Trimmed lines; at most two blank lines in a row, each kept line ending with "\n".
 std::string tidy_lines(std::string_view text) {
@@ -172,7 +187,6 @@ std::string decode_basic_entities(std::string_view text) {
 }
 
 std::string strip_html_tags(std::string_view text) {
-  using html_to_text_rules::starts_with_ignoring_case;
   std::string out;
   out.reserve(text.size());
   bool in_tag = false, in_script = false, in_style = false;
@@ -181,13 +195,13 @@ std::string strip_html_tags(std::string_view text) {
     if (c == '<') {
       in_tag = true;
       const std::string_view rest = text.substr(i);
-      if (starts_with_ignoring_case(rest, "<script")) {
+      if (starts_with_ignoring_ascii_case(rest, "<script")) {
         in_script = true;
-      } else if (starts_with_ignoring_case(rest, "</script")) {
+      } else if (starts_with_ignoring_ascii_case(rest, "</script")) {
         in_script = false;
-      } else if (starts_with_ignoring_case(rest, "<style")) {
+      } else if (starts_with_ignoring_ascii_case(rest, "<style")) {
         in_style = true;
-      } else if (starts_with_ignoring_case(rest, "</style")) {
+      } else if (starts_with_ignoring_ascii_case(rest, "</style")) {
         in_style = false;
       }
     } else if (c == '>') {
@@ -200,7 +214,7 @@ std::string strip_html_tags(std::string_view text) {
 }
 
 std::string html_to_text(std::string_view page) {
-  const std::string text = strip_html_tags(html_to_text_rules::rewrite(page));
+  const std::string text = strip_html_tags(html_to_text_rules::Rewriter(page).run());
   if (core::is_blank(text)) return strip_html_tags(page);
   return decode_basic_entities(html_to_text_rules::tidy_lines(text));
 }
