@@ -55,6 +55,9 @@ std::string debug_quoted(std::string_view text);
 std::string unicode_lower(std::string_view text);
 // Only the letters A to Z lower-cased; every other byte kept.
 std::string ascii_lower(std::string_view text);
+char ascii_lower(char c);
+// Whether `text` starts with `prefix`, the letters A to Z matching either case.
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix);
 
 // Unicode character properties.
 bool is_white_space(char32_t c);   // White_Space

@@ -1,5 +1,7 @@
 #include "agent/web/html_tag_reader.h"
 
+#include "core/text.h"
+
 namespace orvane::agent {
 
 namespace html_tag_reader {
@@ -9,18 +11,7 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // White space between a tag's parts: tab, line feed, form feed, carriage return, space.
 bool is_tag_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace html_tag_reader
-
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
-  using html_tag_reader::ascii_lower;
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (ascii_lower(text[i]) != ascii_lower(prefix[i])) return false;
-  }
-  return true;
-}
 
 void HtmlTagReader::read_raw_text_of(std::string_view name) { raw_text_of_ = name; }
 
@@ -128,7 +119,7 @@ std::optional<std::size_t> HtmlTagReader::find_raw_text_end() const {
     const std::size_t name_end = at + 2 + name.size();
     if (name_end >= page_.size()) return std::nullopt;  // a name that nothing follows is text
     const char after = page_[name_end];
-    if (starts_with_ignoring_ascii_case(page_.substr(at + 2), name) &&
+    if (core::starts_with_ignoring_ascii_case(page_.substr(at + 2), name) &&
         (is_tag_space(after) || after == '/' || after == '>')) {
       return at;
     }

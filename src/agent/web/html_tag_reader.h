@@ -12,9 +12,6 @@
 
 namespace orvane::agent {
 
-// Whether `text` starts with `prefix`, the letters A to Z matching either case.
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix);
-
 struct HtmlTag {
   std::size_t begin = 0;  // at the "<"
   std::size_t end = 0;    // just past the ">"

@@ -195,13 +195,13 @@ std::string strip_html_tags(std::string_view text) {
     if (c == '<') {
       in_tag = true;
       const std::string_view rest = text.substr(i);
-      if (starts_with_ignoring_ascii_case(rest, "<script")) {
+      if (core::starts_with_ignoring_ascii_case(rest, "<script")) {
         in_script = true;
-      } else if (starts_with_ignoring_ascii_case(rest, "</script")) {
+      } else if (core::starts_with_ignoring_ascii_case(rest, "</script")) {
         in_script = false;
-      } else if (starts_with_ignoring_ascii_case(rest, "<style")) {
+      } else if (core::starts_with_ignoring_ascii_case(rest, "<style")) {
         in_style = true;
-      } else if (starts_with_ignoring_ascii_case(rest, "</style")) {
+      } else if (core::starts_with_ignoring_ascii_case(rest, "</style")) {
         in_style = false;
       }
     } else if (c == '>') {
