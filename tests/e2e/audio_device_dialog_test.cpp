@@ -1,12 +1,15 @@
 // The microphone dialog of the settings in the real executable, walked by
 // keyboard as a user does: its level meter captures from the private
-// PulseAudio microphone while it is open, and Escape closes the dialog alone,
-// with the capture ended, while the settings stay shown.
+// PulseAudio microphone while it is open and shown, Escape closes the dialog
+// alone, with the capture ended, while the settings stay shown, and a window
+// closed to the tray with the dialog open holds no microphone.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +21,26 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Asks the main window to close as the desktop does (Alt+F4, a taskbar's
+// close): WM_DELETE_WINDOW to the visible window titled "Orvane".
+bool close_main_window_from_the_desktop() {
+  const std::string found = test::run_command("xdotool search --onlyvisible --name '^Orvane$'");
+  const Window window = std::strtoul(found.c_str(), nullptr, 10);
+  if (window == 0) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+  XCloseDisplay(display);
+  return sent;
+}
 
 struct AudioDeviceDialog : test::DictationDesktop {
   void SetUp() override { prepare(std::nullopt); }
@@ -63,7 +86,16 @@ TEST_F(AudioDeviceDialog, EscapeClosesOnlyTheDialogAndEndsItsCapture) {
   test::press_keys("Return");
   ASSERT_TRUE(capturing()) << test::run_command("pactl list source-outputs");
 
+  // Closed to the tray with the dialog open, the window's meter lets go of the
+  // microphone; launched again, the window shows the dialog measuring again.
+  ASSERT_TRUE(close_main_window_from_the_desktop());
+  EXPECT_TRUE(stopped()) << test::run_command("pactl list source-outputs");
+  test::RunningChild second({ORVANE_EXECUTABLE}, environment());
+  EXPECT_EQ(second.stop(0, 30s), 0) << second.output();
+  ASSERT_TRUE(capturing()) << test::run_command("pactl list source-outputs");
+
   // Escape twice: the dialog, then the settings; nothing captures any more.
+  ASSERT_EQ(std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Orvane$' windowactivate --sync"), 0);
   test::press_keys("Escape Escape");
   EXPECT_TRUE(stopped()) << test::run_command("pactl list source-outputs");
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();

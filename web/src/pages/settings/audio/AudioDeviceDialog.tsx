@@ -3,6 +3,7 @@ import { invoke } from '../../../bridge/bridge';
 import { useBridgeEvent } from '../../../bridge/use-bridge-event';
 import { t, translateBuilt } from '../../../i18n/translate';
 import { Modal } from '../../../shell/Modal';
+import { usePageVisible } from '../../common/use-page-visible';
 import type { AudioDevice } from '../../page-props';
 import './audio-device.css';
 
@@ -68,8 +69,18 @@ export function AudioDeviceDialog({ devices, currentDeviceId, onSelect, onRefres
   }, []);
 
   // A new device or a new list starts the monitor again, without stopping the old one first.
+  // While the window is hidden (closed to the tray with the dialog open) no one
+  // sees the meter, so the microphone is released until the window shows again.
+  const visible = usePageVisible();
   useEffect(() => {
     if (!currentDeviceId) return undefined;
+    if (!visible) {
+      invoke('stop_volume_monitoring').catch(warn('stop_volume_monitoring'));
+      setMonitor('idle');
+      setStatus('');
+      setLevel(0);
+      return undefined;
+    }
     let stale = false;
     setMonitor('realtime');
     setStatus(t('audioDevice.startingMonitor'));
@@ -85,7 +96,7 @@ export function AudioDeviceDialog({ devices, currentDeviceId, onSelect, onRefres
     return () => {
       stale = true;
     };
-  }, [currentDeviceId, devices]);
+  }, [currentDeviceId, devices, visible]);
 
   useBridgeEvent('real-time-volume', ({ device_id, rms_level }) => {
     // A late event of the device used before a switch does not move the meter.
