@@ -121,7 +121,10 @@ void BM_StopToPaste(benchmark::State& state) {
   } windows;
   UnavailableCorrector corrector;
   TimedRecognizers recognizers(local);
-  DictationServices services{app_state, events, windows, output, corrector, recognizers, core::system_clock(), {}, {}, {}, {}};
+  auto recording_state = std::make_shared<recording::RecordingState>();
+  DictationServices services{app_state, recording_state, std::make_shared<DictationState>(),
+                             std::make_shared<audio::AudioThreadSlot>(), events, windows, output, corrector,
+                             recognizers, core::system_clock(), {}, {}, {}, {}};
   const std::vector<std::int16_t> samples = speech_like(static_cast<std::size_t>(state.range(0)));
 
   for (auto _ : state) {
@@ -132,7 +135,7 @@ void BM_StopToPaste(benchmark::State& state) {
     input.trigger_source = "keyboard_presshold";
     input.latency = mark;
     recognizers.inference = {};
-    app_state->is_processing->store(true);
+    recording_state->is_processing->store(true);
     const auto stop = Clock::now();
     auto done = std::move(runtime.spawn(run_asr_pipeline(services, std::move(input)))).join();
     if (!done || !*done || !mark->posted) {

@@ -6,7 +6,8 @@
 // one over the desktop's services; test hosts build theirs over fakes. Built
 // on the main thread before the event loop; outlives it.
 //
-// Setup (startup/setup_app.h) builds the subsystems in this order: AppState,
+// Setup (startup/setup_app.h) builds the subsystems in this order: AppState
+// with the recording's and the dictation's states (startup/shared_states.h),
 // the start-up states, audio, dictation, recording, input. shutdown() ends
 // them in reverse, in three steps: the threads the application does not own
 // (hooks, their timers, capture, the device watcher) first, since they call

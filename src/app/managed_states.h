@@ -1,6 +1,7 @@
 #pragma once
-// The application's managed values: AppState, the two small start-up states
-// and each subsystem, one named slot apiece. Setup fills the slots once, in
+// The application's managed values: AppState, the recording's and the
+// dictation's shared state, the two small start-up states and each
+// subsystem, one named slot apiece. Setup fills the slots once, in
 // the order they are declared here; the application's shutdown empties them
 // in reverse (application.h). A command reaching a slot that setup has not
 // filled yet answers the "state not managed" error. Any thread.
@@ -9,6 +10,12 @@
 
 namespace orvane::state {
 struct AppState;
+}
+namespace orvane::recording {
+struct RecordingState;
+}
+namespace orvane::dictation {
+struct DictationState;
 }
 namespace orvane::chat {
 struct ChatServices;
@@ -61,6 +68,9 @@ class Managed {
 
 struct ManagedStates {
   Managed<state::AppState> state;
+  // Built with AppState, before the subsystems that share them.
+  Managed<recording::RecordingState> recording_state;
+  Managed<dictation::DictationState> dictation_state;
   Managed<startup::StartupConfigReady> startup_config_ready;
   Managed<startup::PendingUpdate> pending_update;
   Managed<MemoryServices> memory;
@@ -86,6 +96,8 @@ struct ManagedStates {
     (void)memory.take();
     (void)pending_update.take();
     (void)startup_config_ready.take();
+    (void)dictation_state.take();
+    (void)recording_state.take();
     (void)state.take();
   }
 };

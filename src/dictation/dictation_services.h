@@ -21,6 +21,10 @@
 namespace orvane::config {
 struct AppConfig;
 }  // namespace orvane::config
+#include "audio/capture/audio_thread.h"
+#include "dictation/dictation_state.h"
+#include "recording/recording_state.h"
+
 namespace orvane::state {
 struct AppState;
 }  // namespace orvane::state
@@ -81,7 +85,11 @@ class UnavailableCorrector final : public DictationCorrector {
 };
 
 struct DictationServices {
-  std::shared_ptr<state::AppState> state;  // null: the state is not reachable (tolerated everywhere)
+  // Each null: that state is not reachable (tolerated everywhere).
+  std::shared_ptr<state::AppState> state;                   // the configuration, login token and dictionary
+  std::shared_ptr<recording::RecordingState> recording;     // the session a stopped recording came from
+  std::shared_ptr<DictationState> dictation_state;
+  std::shared_ptr<audio::AudioThreadSlot> audio_thread;     // the audio services' capture thread
   core::EventBus& events;                   // events to every window
   recording::RecordingUi& ui;  // the shell's windows, shared with the recording session
   TextOutput& output;

@@ -50,11 +50,11 @@ Result<std::string> delete_transcription(const std::string& id) {
   return std::string("null");
 }
 
-boost::asio::awaitable<Result<std::string>> clear_transcriptions(const state::AppState& state) {
-  auto guard = state::begin_recording_maintenance(state);
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(MaintenanceAdmission admission) {
+  auto guard = std::move(admission);
   if (!guard) {
-    co_return fail(guard.error() == state::MaintenanceRefusal::already_active ? "历史记录正在清理，请稍候"
-                                                                              : "录音或转写进行中，完成后再清理历史记录");
+    co_return fail(guard.error() == MaintenanceRefusal::already_active ? "历史记录正在清理，请稍候"
+                                                                       : "录音或转写进行中，完成后再清理历史记录");
   }
   auto config_dir = core::app_config_dir();
   if (!config_dir) co_return fail(config_dir.error());  // the guard clears the flag

@@ -6,18 +6,19 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "history/maintenance_admission.h"
 #include "history/records.h"
 #include "history/store.h"
-#include "state/app_state.h"
 
 namespace orvane::history {
 
 boost::asio::awaitable<Result<std::string>> get_transcriptions();
 boost::asio::awaitable<Result<std::string>> save_transcription(TranscriptionSaveRequest request);
 Result<std::string> delete_transcription(const std::string& id);
-// Refused while a recording, its processing or a history job is under way;
-// new recordings are held off while it runs.
-boost::asio::awaitable<Result<std::string>> clear_transcriptions(const state::AppState& state);
+// Refused unless the recording session admitted the maintenance (nothing was
+// recording, processing or committing history); new recordings are held off
+// while the admission's guard lives, which the job keeps until it ends.
+boost::asio::awaitable<Result<std::string>> clear_transcriptions(MaintenanceAdmission admission);
 // The file's bytes as they are (blocking reads).
 Result<std::string> get_recording_audio(const std::string& audio_file);
 Result<std::string> get_screenshot_image(const std::string& screenshot_path);

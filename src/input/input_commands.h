@@ -21,7 +21,7 @@ struct InputTriggers {
   KeyboardTriggers& keyboard;
   MouseTriggers& mouse;
   KeyboardHookFactory keyboard_hooks;
-  // The current keyboard monitor (AppState's `keyboard_monitor`), empty
+  // The current keyboard monitor (the input system's own slot), empty
   // before the first start and after a restart took it out; its mutex is
   // held for the whole of a start.
   std::shared_ptr<KeyboardMonitorSlot> keyboard_monitor;

@@ -48,12 +48,8 @@ std::string describe_mouse_trigger_buttons(const config::MouseTriggerConfig& con
   return out.empty() ? "未配置鼠标按键" : out;
 }
 
-MouseTriggers::MouseTriggers(InputServices services, KeyboardTriggers& keyboard, MouseHookFactory make_hook,
-                             std::shared_ptr<std::atomic<bool>> mouse_monitor_running)
-    : services_(services),
-      keyboard_(keyboard),
-      make_hook_(std::move(make_hook)),
-      mouse_monitor_running_(std::move(mouse_monitor_running)) {}
+MouseTriggers::MouseTriggers(InputServices services, KeyboardTriggers& keyboard, MouseHookFactory make_hook)
+    : services_(services), keyboard_(keyboard), make_hook_(std::move(make_hook)) {}
 
 MouseTriggers::~MouseTriggers() {
   callbacks_guard_.close();
@@ -353,7 +349,7 @@ void MouseTriggers::stop_mouse_monitor_task() {
 Result<void> MouseTriggers::apply_mouse_monitor_config(std::shared_ptr<RecordingTriggers> app,
                                                        const std::optional<MouseMonitorSettings>& settings) {
   stop_mouse_monitor_task();
-  mouse_monitor_running_->store(false);
+  mouse_monitor_running_.store(false);
   if (!settings) {
     log::info(kLogTarget, "[Mouse] Mouse monitor stopped; no trigger or Total Recall observation needed");
     return {};
@@ -361,7 +357,7 @@ Result<void> MouseTriggers::apply_mouse_monitor_config(std::shared_ptr<Recording
   const auto mode =
       settings->trigger_actions_enabled ? MouseMonitorMode::TriggerAndObserve : MouseMonitorMode::ObserveOnly;
   if (auto started = start_mouse_monitor(std::move(app), settings->mouse_trigger, mode); !started) return started;
-  mouse_monitor_running_->store(true);
+  mouse_monitor_running_.store(true);
   log::info(kLogTarget, "[Mouse] Mouse monitor running flag set to true (trigger_actions_enabled={})",
             settings->trigger_actions_enabled);
   return {};
@@ -369,9 +365,9 @@ Result<void> MouseTriggers::apply_mouse_monitor_config(std::shared_ptr<Recording
 
 void MouseTriggers::setup_mouse_monitor(std::shared_ptr<RecordingTriggers> app,
                                         const std::optional<MouseMonitorSettings>& settings) {
-  if (mouse_monitor_running_->load()) {
+  if (mouse_monitor_running_.load()) {
     stop_mouse_monitor_task();
-    mouse_monitor_running_->store(false);
+    mouse_monitor_running_.store(false);
   }
   Result<void> outcome;
   if (!settings) {
@@ -381,7 +377,7 @@ void MouseTriggers::setup_mouse_monitor(std::shared_ptr<RecordingTriggers> app,
         settings->trigger_actions_enabled ? MouseMonitorMode::TriggerAndObserve : MouseMonitorMode::ObserveOnly;
     outcome = start_mouse_monitor(std::move(app), settings->mouse_trigger, mode);
     if (outcome) {
-      mouse_monitor_running_->store(true);
+      mouse_monitor_running_.store(true);
       log::info(kLogTarget, "[Mouse] Mouse monitor running flag set to true (trigger_actions_enabled={})",
                 settings->trigger_actions_enabled);
     }

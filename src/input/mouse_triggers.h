@@ -55,9 +55,7 @@ struct MouseTriggerState {
 class MouseTriggers {
  public:
   // `keyboard` receives the focus of a long press; both outlive this.
-  // `mouse_monitor_running` is the application state's flag.
-  MouseTriggers(InputServices services, KeyboardTriggers& keyboard, MouseHookFactory make_hook,
-                std::shared_ptr<std::atomic<bool>> mouse_monitor_running = std::make_shared<std::atomic<bool>>(false));
+  MouseTriggers(InputServices services, KeyboardTriggers& keyboard, MouseHookFactory make_hook);
   ~MouseTriggers();
   MouseTriggers(const MouseTriggers&) = delete;
   MouseTriggers& operator=(const MouseTriggers&) = delete;
@@ -82,7 +80,7 @@ class MouseTriggers {
   void setup_mouse_monitor(std::shared_ptr<RecordingTriggers> app, const std::optional<MouseMonitorSettings>& settings);
 
   // True while the monitor is meant to run.
-  std::atomic<bool>& mouse_monitor_running() { return *mouse_monitor_running_; }
+  std::atomic<bool>& mouse_monitor_running() { return mouse_monitor_running_; }
   MouseTriggerState snapshot();
 
  private:
@@ -106,7 +104,7 @@ class MouseTriggers {
   std::mutex lifecycle_mutex_;       // serialises start and stop
   std::thread hook_thread_;          // guarded by lifecycle_mutex_
   std::atomic<std::shared_ptr<RecordingTriggers>> observer_;  // recent input, read without the mutex
-  std::shared_ptr<std::atomic<bool>> mouse_monitor_running_;
+  std::atomic<bool> mouse_monitor_running_{false};
   OwnerGuard callbacks_guard_;  // timers and handed-over requests; declared last: closed first
 };
 

@@ -10,12 +10,10 @@
 
 #include "config/hotkey/hotkey_config.h"
 #include "core/result.h"
-#include "state/app_state.h"
+#include "input/recording_mode.h"
 
 namespace orvane::input {
 
-// How a started recording ends: by releasing the trigger or by pressing it again.
-using state::RecordingMode;
 // Who asks the gateway; the hook procedures and their timers say Hook, the
 // keyboard poll thread Poll.
 enum class RecordingRequestSource : std::uint8_t { Hook, Poll, UI, Timeout, System };

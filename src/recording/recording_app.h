@@ -23,11 +23,10 @@
 #include "core/runtime/oneshot.h"
 #include "core/runtime/runtime.h"
 #include "input/focus_info.h"
+#include "recording/recording_state.h"
 #include "state/app_state.h"
 
 namespace orvane::recording {
-
-class VoiceInputLatency;
 
 // The windows a recording and its dictation touch. Any thread; the
 // implementation queues window work on the main thread where it must.
@@ -105,7 +104,7 @@ struct BatchAsrInput {
 struct StreamingAsrInput {
   StreamingAsrConfig config;
   audio::AudioReceiver chunks;  // 4800-sample chunks of this recording
-  core::runtime::OneshotReceiver<state::StreamStopSignal> stop;
+  core::runtime::OneshotReceiver<StreamStopSignal> stop;
 };
 
 // The recognition side of a dictation.
@@ -123,10 +122,12 @@ class ProcessingPipeline {
 };
 
 struct RecordingApp {
-  std::shared_ptr<state::AppState> state;
+  std::shared_ptr<state::AppState> state;  // the configuration, the login token and the dictionary
+  std::shared_ptr<RecordingState> recording_state;
   core::EventBus& events;
   core::runtime::Runtime& runtime;
   audio::CaptureContext capture;                   // for new capture threads
+  std::shared_ptr<audio::AudioThreadSlot> audio_thread;  // the audio services' capture thread
   std::shared_ptr<audio::SystemMute> system_mute;  // null: the output is never muted
   RecordingUi& ui;
   RecordingNeighbours& neighbours;

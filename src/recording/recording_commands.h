@@ -17,9 +17,9 @@ inline constexpr std::string_view kEmptyTestText = "测试文本不能为空";
 inline constexpr std::string_view kEmptyRulesText = "替换规则不能为空";
 
 // "recording", "processing" or "idle".
-std::string_view recording_status(const state::AppState& state);
+std::string_view recording_status(const RecordingState& state);
 // "None", "PressHold" or "Toggle".
-std::string_view current_recording_mode(const state::AppState& state);
+std::string_view current_recording_mode(const RecordingState& state);
 
 // `start_recording` and `start_test_recording`: success also when the
 // gateway refused (it has told the user); otherwise the session start's error.

@@ -11,12 +11,12 @@
 #include "config/name_tables.h"
 #include "input/focus_info.h"
 #include "input/recording_triggers.h"
-#include "state/app_state.h"
+#include "input/recording_mode.h"
 
 namespace orvane::recording {
 
-using state::MonotonicInstant;
-using state::RecordingMode;
+using MonotonicInstant = std::chrono::steady_clock::time_point;
+using input::RecordingMode;
 using input::RecordingRequestSource;
 using input::request_source_name;
 

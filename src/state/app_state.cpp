@@ -1,11 +1,9 @@
 #include "state/app_state.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/dictionary/user_dictionary.h"
-#include "core/runtime/awaitable_flag.h"
 #include "log/log.h"
 #include "state/model_download_cell.h"
 
@@ -26,18 +24,6 @@ std::shared_ptr<Cell> cell(Args&&... initial) {
 
 }  // namespace
 
-std::string_view recording_mode_name(RecordingMode mode) {
-  switch (mode) {
-    case RecordingMode::none:
-      return "None";
-    case RecordingMode::press_hold:
-      return "PressHold";
-    case RecordingMode::toggle:
-      return "Toggle";
-  }
-  return "None";
-}
-
 std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   std::vector<config::DictionaryEntry> dictionary;
   if (auto loaded = config::load_user_dictionary()) {
@@ -49,43 +35,12 @@ std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   auto model_download = std::make_shared<ModelDownloadCell>();
 
   auto state = std::make_shared<AppState>();
-  state->audio_thread = cell<config::Slot<std::shared_ptr<audio::AudioThread>>>();
   state->config = cell<config::Locked<config::AppConfig>>(config::default_app_config());
   state->auth_token = cell<account::SessionToken>();
   state->dictionary = cell<config::Locked<std::vector<config::DictionaryEntry>>>(std::move(dictionary));
   state->skills = cell<config::Locked<SkillList>>(std::move(skills));
-  state->is_recording = cell<config::Flag>(false);
-  state->is_processing = cell<config::Flag>(false);
-  state->recording_maintenance = cell<config::Flag>(false);
-  state->history_jobs_in_flight = cell<config::Counter>(0);
-  state->recording_transition_lock = cell<std::mutex>();
-  state->asr_task = cell<config::Slot<BackgroundTask>>();
-  state->keyboard_monitor = cell<config::Slot<std::shared_ptr<input::KeyboardMonitor>>>();
   if (services.make_model_manager) state->model_manager = services.make_model_manager(model_download);
   state->model_download = std::move(model_download);
-  state->recording_mode = cell<config::Locked<RecordingMode>>(RecordingMode::none);
-  state->recording_started_at = cell<config::Slot<MonotonicInstant>>();
-  state->recording_limit_task = cell<config::Slot<BackgroundTask>>();
-  state->processing_timeout_task = cell<config::Slot<BackgroundTask>>();
-  state->voice_input_latency = cell<config::Slot<std::shared_ptr<recording::VoiceInputLatency>>>();
-  state->recording_focus = cell<config::Slot<FocusInfoHandle>>();
-  state->voice_input_session = cell<config::Slot<std::shared_ptr<recording::VoiceInputSession>>>();
-  state->last_start_request = cell<config::Slot<MonotonicInstant>>();
-  state->last_stop_request = cell<config::Slot<MonotonicInstant>>();
-  state->mouse_monitor_running = cell<config::Flag>(false);
-  state->last_trigger_source = cell<config::Locked<std::string>>(std::string("unknown"));
-  state->injecting_text = cell<config::Flag>(false);
-  state->streaming_stop_signal = cell<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
-  state->is_streaming_asr = cell<config::Flag>(false);
-  state->agent_cancel_flag = cell<core::runtime::AwaitableFlag>(false);
-  state->agent_running = cell<config::Flag>(false);
-  state->pending_assistant_record_id = cell<config::Slot<std::string>>();
-  state->pending_voice_input_record_id = cell<config::Slot<std::string>>();
-  state->active_learning_runs = cell<config::Locked<std::set<std::string>>>();
-  state->captured_samples = cell<config::Locked<std::vector<std::int16_t>>>();
-  state->processing_trigger_source = cell<config::Slot<std::string>>();
-  state->undo_snapshot = cell<config::Slot<UndoSnapshot>>();
-  state->undo_window_task = cell<config::Slot<BackgroundTask>>();
   return state;
 }
 
@@ -109,18 +64,5 @@ AppState& managed_app_state() {
 }
 
 config::AppConfig current_app_config(const AppState& state) { return state.config->get(); }
-
-std::expected<RecordingMaintenanceGuard, MaintenanceRefusal> begin_recording_maintenance(const AppState& state) {
-  std::lock_guard lock(*state.recording_transition_lock);
-  bool expected = false;
-  if (!state.recording_maintenance->compare_exchange_strong(expected, true))
-    return std::unexpected(MaintenanceRefusal::already_active);
-  if (state.is_recording->load() || state.is_processing->load() || state.history_jobs_in_flight->load() != 0 ||
-      state.undo_snapshot->has_value()) {
-    state.recording_maintenance->store(false);
-    return std::unexpected(MaintenanceRefusal::busy);
-  }
-  return RecordingMaintenanceGuard(state.recording_maintenance);
-}
 
 }  // namespace orvane::state

@@ -20,7 +20,8 @@ class AppResources : public ::testing::Test {
  protected:
   AppResources() {
     registry_.set_log_enabled(false);
-    VirtualResourceServices services{.list_input_devices = [this] { return devices_; }};
+    VirtualResourceServices services{.list_input_devices = [this] { return devices_; },
+                                     .recording_status = [this] { return recording_status_; }};
     registry_.register_agent_tool(make_read_file_tool({.virtual_resources = make_virtual_resource_reader(services)}));
     context_->data_dir = dir_.path();
     context_->app_state = state_;
@@ -46,6 +47,7 @@ class AppResources : public ::testing::Test {
       device("system", "system", false, "USB Mic"), device("follow_system", "follow_system", true),
       device("alsa_input.usb", "USB Mic", true), device("alsa_input.pci", "Built-in Audio", false)};
   std::shared_ptr<state::AppState> state_ = state::new_app_state();
+  std::string recording_status_ = "idle";
   test::TempDir dir_;
   std::shared_ptr<ToolContext> context_ = std::make_shared<ToolContext>();
   core::runtime::Runtime runtime_{{.worker_threads = 1}};
@@ -117,9 +119,9 @@ TEST_F(AppResources, StatusNamesTheRecordingStateAndTheDevice) {
   ASSERT_TRUE(idle);
   EXPECT_EQ(idle->output, "Application Status:\n\nRecording: idle\nAudio device: auto\nPlatform: linux\n");
   EXPECT_EQ(idle->preview, "Status: idle");
-  state_->is_processing->store(true);
+  recording_status_ = "processing";
   EXPECT_EQ(read("status")->preview, "Status: processing");
-  state_->is_recording->store(true);
+  recording_status_ = "recording";
   configure([](config::AppConfig& config) { config.audio_device = "follow_system"; });
   EXPECT_EQ(read("status")->output, "Application Status:\n\nRecording: recording\nAudio device: follow_system\nPlatform: linux\n");
 }

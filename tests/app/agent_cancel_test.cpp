@@ -15,9 +15,9 @@ namespace {
 
 TEST(AgentCancel, TwoRequestsLogAndEmitTwiceAndTheFlagStaysSet) {
   test::FakeApp app;
-  auto state = state::new_app_state();
-  app.states.state.manage(state);
-  start_recording_system(app.handle, state);
+  const SharedStates states = shared_states_over(state::new_app_state());
+  manage_shared_states(app.states, states);
+  start_recording_system(app.handle, states);
   std::atomic<int> emitted{0};
   app.events.listen("agent-cancel-requested", [&](std::string_view payload) {
     EXPECT_EQ(payload, "null");
@@ -27,7 +27,7 @@ TEST(AgentCancel, TwoRequestsLogAndEmitTwiceAndTheFlagStaysSet) {
   auto& neighbours = *app.handle.states.recording.get()->neighbours;
   neighbours.request_agent_cancel("cancel_agent");
   neighbours.request_agent_cancel("esc_recording_cancel");
-  EXPECT_TRUE(state->agent_cancel_flag->load());
+  EXPECT_TRUE(states.dictation->agent_cancel_flag->load());
   EXPECT_EQ(emitted.load(), 2);
   int logged = 0;
   for (const auto& line : capture.messages()) logged += line.starts_with("[Agent] Cancel requested by user (") ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/startup/shared_states.h"
 #include "app_fixture.h"
 #include "agent/run_store.h"
 #include "core/config_dir.h"
@@ -59,7 +60,7 @@ TEST_F(HistoryDispatch, SaveListReadDeleteAndClear) {
   EXPECT_EQ(call("clear_transcriptions").error(),
             "state not managed for field `state` on command `clear_transcriptions`. You must call `.manage()` before "
             "using this command");
-  app.states.state.manage(state::new_app_state());
+  manage_shared_states(app.states, shared_states_over(state::new_app_state()));
   EXPECT_EQ(changes, 1);  // a refused clear changed nothing
   EXPECT_EQ(call("clear_transcriptions").value(), json({{"partial_success", false}, {"failed_scopes", json::array()}}));
   EXPECT_EQ(changes, 2);

@@ -22,14 +22,14 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// A gateway over AppState's flags that accepts a start when idle and a stop
+// A gateway over the recording state's flags that accepts a start when idle and a stop
 // when recording, and lets the test wait for the calls of the hook threads.
 class GatewayFake {
  public:
-  explicit GatewayFake(std::shared_ptr<state::AppState> state) : state_(std::move(state)) {}
+  explicit GatewayFake(std::shared_ptr<recording::RecordingState> state) : state_(std::move(state)) {}
 
   TriggerGateway gateway() {
-    return {.request_start_recording = [this](state::RecordingMode mode,
+    return {.request_start_recording = [this](input::RecordingMode mode,
                                               input::RecordingRequestSource) { return start(mode); },
             .request_stop_recording = [this](input::RecordingRequestSource) { return stop(); },
             .handle_esc_cancel = {}};
@@ -46,24 +46,24 @@ class GatewayFake {
   }
 
  private:
-  bool start(state::RecordingMode mode) {
+  bool start(input::RecordingMode mode) {
     std::lock_guard lock(mutex_);
     if (state_->is_recording->exchange(true)) return false;
     state_->recording_mode->set(mode);
-    accepted_.push_back(fmt::format("start {}", state::recording_mode_name(mode)));
+    accepted_.push_back(fmt::format("start {}", input::recording_mode_name(mode)));
     changed_.notify_all();
     return true;
   }
   bool stop() {
     std::lock_guard lock(mutex_);
     if (!state_->is_recording->exchange(false)) return false;
-    state_->recording_mode->set(state::RecordingMode::none);
+    state_->recording_mode->set(input::RecordingMode::none);
     accepted_.push_back("stop");
     changed_.notify_all();
     return true;
   }
 
-  std::shared_ptr<state::AppState> state_;
+  std::shared_ptr<recording::RecordingState> state_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> accepted_;
@@ -73,13 +73,13 @@ class InputCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     config::reset_config_file_state();
-    app.states.state.manage(state);
+    manage_shared_states(app.states, states);
     auto desktop = std::make_unique<input::fake::FakeDesktopInput>();
     scripted = desktop->desktop;
     keyboard_hooks = desktop->keyboard;
     mouse_hooks = desktop->mouse;
-    auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, gateway.gateway());
-    input = std::make_shared<InputSystem>(std::move(desktop), state, std::move(recording), app.runtime.blocking_pool());
+    auto recording = std::make_shared<StateRecordingTriggers>(states, app.events, gateway.gateway());
+    input = std::make_shared<InputSystem>(std::move(desktop), std::move(recording), app.runtime.blocking_pool());
     app.states.input.manage(input);
     auto loaded = call("get_config");
     ASSERT_TRUE(loaded) << loaded.error();  // writes the first config.json, which the saves below replace
@@ -111,7 +111,7 @@ class InputCommands : public ::testing::Test {
   }
 
   bool keyboard_monitor_running() {
-    auto held = state->keyboard_monitor->get();
+    auto held = input->triggers().keyboard_monitor->get();
     return held && *held && (*held)->running();
   }
 
@@ -132,8 +132,10 @@ class InputCommands : public ::testing::Test {
   core::ScopedConfigBaseOverride config_base{base.path()};
   test::FakeApp app;
   InvokeHandler handler{app.handle};
-  std::shared_ptr<state::AppState> state = state::new_app_state();
-  GatewayFake gateway{state};
+  SharedStates states = shared_states_over(state::new_app_state());
+  std::shared_ptr<state::AppState>& state = states.app;
+  std::shared_ptr<recording::RecordingState>& recording_state = states.recording;
+  GatewayFake gateway{recording_state};
   std::shared_ptr<input::fake::ScriptedDesktop> scripted;
   std::shared_ptr<input::fake::FakeHookControl<input::KeyEvent>> keyboard_hooks;
   std::shared_ptr<input::fake::FakeHookControl<input::MouseEvent>> mouse_hooks;
@@ -154,10 +156,10 @@ TEST_F(InputCommands, KeyboardMonitorFollowsTheCommandsAndQuit) {
   EXPECT_EQ(keyboard_hooks->live_hooks(), 0);
   ASSERT_EQ(call("resume_global_hotkeys"), json(nullptr));
   EXPECT_TRUE(keyboard_monitor_running());
-  const auto resumed = state->keyboard_monitor->get();
+  const auto resumed = input->triggers().keyboard_monitor->get();
 
   ASSERT_EQ(call("restart_keyboard_monitor", json::object(), 100ms), json(nullptr));
-  EXPECT_NE(state->keyboard_monitor->get(), resumed);  // always a new monitor
+  EXPECT_NE(input->triggers().keyboard_monitor->get(), resumed);  // always a new monitor
   EXPECT_EQ(keyboard_hooks->installs(), 3);
   EXPECT_EQ(keyboard_hooks->live_hooks(), 1);
   ASSERT_EQ(call_capture_mode("stop_hotkey_recording"), json(nullptr));
@@ -176,7 +178,7 @@ TEST_F(InputCommands, MouseTriggerSwitchIsSavedAndTheMonitorFollowsIt) {
   EXPECT_EQ(saved.enable_mouse_trigger, true);
   EXPECT_EQ(saved.mouse_trigger, config::default_mouse_trigger_config());
   EXPECT_TRUE(mouse_hooks->wait_installed(1));
-  EXPECT_TRUE(state->mouse_monitor_running->load());
+  EXPECT_TRUE(input->triggers().mouse.mouse_monitor_running().load());
 
   for (const json& undecodable : {json(nullptr), json(3)}) {
     auto refused = call("update_mouse_config", {{"enabled", false}, {"config", undecodable}});
@@ -188,13 +190,13 @@ TEST_F(InputCommands, MouseTriggerSwitchIsSavedAndTheMonitorFollowsIt) {
 
   ASSERT_EQ(call("stop_mouse_monitor"), json(nullptr));
   EXPECT_EQ(mouse_hooks->live_hooks(), 0);
-  EXPECT_FALSE(state->mouse_monitor_running->load());
+  EXPECT_FALSE(input->triggers().mouse.mouse_monitor_running().load());
   ASSERT_EQ(call("init_mouse_monitor"), json(nullptr));
   EXPECT_TRUE(mouse_hooks->wait_installed(1));
 
   ASSERT_EQ(call("update_mouse_config", {{"enabled", false}, {"config", json::object()}}), json(nullptr));
   EXPECT_EQ(mouse_hooks->live_hooks(), 0);
-  EXPECT_FALSE(state->mouse_monitor_running->load());
+  EXPECT_FALSE(input->triggers().mouse.mouse_monitor_running().load());
   EXPECT_FALSE(state::current_app_config(*state).mouse_trigger);
 }
 
@@ -213,13 +215,13 @@ TEST_F(InputCommands, ConfigurationSaveRestartsOnlyTheMonitorsWhoseSettingsChang
   EXPECT_EQ(keyboard_hooks->installs(), 2);
   EXPECT_EQ(keyboard_hooks->live_hooks(), 1);
   EXPECT_TRUE(mouse_hooks->wait_installed(1));
-  EXPECT_TRUE(state->mouse_monitor_running->load());
+  EXPECT_TRUE(input->triggers().mouse.mouse_monitor_running().load());
   EXPECT_EQ(input->triggers().keyboard.snapshot().short_press_action, config::HotkeyPressAction::VoiceAssistant);
 
   edited["enable_mouse_trigger"] = false;
   ASSERT_EQ(call("save_config", {{"config", edited}}, 100ms), json(nullptr));
   EXPECT_EQ(mouse_hooks->live_hooks(), 0);
-  EXPECT_FALSE(state->mouse_monitor_running->load());
+  EXPECT_FALSE(input->triggers().mouse.mouse_monitor_running().load());
   EXPECT_EQ(keyboard_hooks->installs(), 2);
 }
 
@@ -237,13 +239,13 @@ TEST_F(InputCommands, HotkeyPressesStartAndStopARecordingThroughTheGateway) {
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(1));
   EXPECT_EQ(gateway.accepted()[0], "start Toggle");
-  EXPECT_EQ(state->last_trigger_source->get(), "keyboard_toggle");
+  EXPECT_EQ(recording_state->last_trigger_source->get(), "keyboard_toggle");
 
   scripted->advance_to(600ms);  // past the too-soon window of a toggle stop
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(2));
   EXPECT_EQ(gateway.accepted()[1], "stop");
-  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_FALSE(recording_state->is_recording->load());
 }
 
 TEST(InputCommandsBeforeSetUp, AnswerThatTheStateIsNotManaged) {

@@ -25,9 +25,10 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   auto desktop = std::make_unique<input::fake::FakeDesktopInput>();
   auto scripted = desktop->desktop;
   auto hooks = desktop->keyboard;
-  auto triggers = std::make_shared<StateRecordingTriggers>(recording.state, recording.events,
-                                                           recording_trigger_gateway(recording.app, door));
-  InputSystem input(std::move(desktop), recording.state, triggers, recording.runtime.blocking_pool());
+  const SharedStates states{recording.state, recording.recording_state, std::make_shared<dictation::DictationState>()};
+  auto triggers =
+      std::make_shared<StateRecordingTriggers>(states, recording.events, recording_trigger_gateway(recording.app, door));
+  InputSystem input(std::move(desktop), triggers, recording.runtime.blocking_pool());
   auto parts = input.triggers();
   ASSERT_TRUE(input::start_keyboard_monitoring(parts, triggers));
 
@@ -48,15 +49,15 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   };
   // The triggers hand their requests to the blocking pool.
   auto recording_becomes = [&](bool wanted) {
-    for (int i = 0; i < 500 && recording.state->is_recording->load() != wanted; ++i) std::this_thread::sleep_for(10ms);
-    return recording.state->is_recording->load() == wanted;
+    for (int i = 0; i < 500 && recording.recording_state->is_recording->load() != wanted; ++i) std::this_thread::sleep_for(10ms);
+    return recording.recording_state->is_recording->load() == wanted;
   };
 
   press_hotkey();
   ASSERT_TRUE(recording_becomes(true));
   recording.runtime.run_until_idle();
   EXPECT_EQ(recording.last_status(), "\"recording\"");
-  EXPECT_EQ(recording.state->last_trigger_source->get(), "keyboard_toggle");
+  EXPECT_EQ(recording.recording_state->last_trigger_source->get(), "keyboard_toggle");
 
   recording.feed(48000);
   recording.runtime.advance(1000ms);

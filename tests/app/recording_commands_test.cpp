@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 struct RecordingDispatch : ::testing::Test {
-  RecordingDispatch() { app.states.state.manage(state); }
+  RecordingDispatch() { manage_shared_states(app.states, states); }
 
   Result<json> call(std::string command, json args = json::object()) {
     return app.invoke(std::move(command), std::move(args));
@@ -24,7 +24,9 @@ struct RecordingDispatch : ::testing::Test {
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
-  std::shared_ptr<state::AppState> state = state::new_app_state();
+  SharedStates states = shared_states_over(state::new_app_state());
+  std::shared_ptr<state::AppState>& state = states.app;
+  std::shared_ptr<recording::RecordingState>& recording_state = states.recording;
   test::FakeApp app;
 };
 
@@ -39,9 +41,9 @@ TEST_F(RecordingDispatch, QueriesStartsAndTheRuleTester) {
 
   // Without an audio layer there is no input device: the gateway refuses the
   // front end's start as it refuses a hotkey's, and the command still answers null.
-  start_recording_system(app.handle, state);
+  start_recording_system(app.handle, states);
   EXPECT_EQ(call("start_recording").value(), json(nullptr));
-  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_FALSE(recording_state->is_recording->load());
   EXPECT_EQ(call("toggle_recording").value(), json(nullptr));
   EXPECT_EQ(call("stop_recording").value(), json(nullptr));
   EXPECT_EQ(call("cancel_recording").value(), json(nullptr));
@@ -63,16 +65,22 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
       {"provider switched off", "deepseek", false, false},
       {"no provider chosen", std::nullopt, true, false},
   };
-  start_recording_system(app.handle, state);
+  start_recording_system(app.handle, states);
   RecordingSystem& system = *app.handle.states.recording.get();
   auto host = std::make_shared<audio::FakeAudioHost>();
   host->add_input(audio::FakeInput{audio::fake_endpoint("mic", "Desk Mic", audio::InterfaceKind::BuiltIn),
                                    audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
   host->set_default_input("mic");
-  recording::RecordingApp gateway{state,          app.handle.events,   app.handle.runtime,
+  recording::RecordingApp gateway{state,
+                                  recording_state,
+                                  app.handle.events,
+                                  app.handle.runtime,
                                   audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), nullptr,
                                                         &core::system_clock(), {}},
-                                  nullptr,        *system.ui,          *system.neighbours,
+                                  std::make_shared<audio::AudioThreadSlot>(),
+                                  nullptr,
+                                  *system.ui,
+                                  *system.neighbours,
                                   *system.pipeline};
   for (const Case& c : cases) {
     state->config->with([&](config::AppConfig& config) {
@@ -83,20 +91,20 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
       slot.api_key = "sk-deepseek";
       config.ai->input_assistant.emplace().provider = c.assistant_provider;
     });
-    state->last_trigger_source->set("keyboard_presshold_assistant");
-    state->last_start_request->clear();
-    state->is_recording->store(false);
+    recording_state->last_trigger_source->set("keyboard_presshold_assistant");
+    recording_state->last_start_request->clear();
+    recording_state->is_recording->store(false);
     log::Capture logs;
     const auto decision =
-        recording::admit_recording_start(gateway, state::RecordingMode::press_hold, recording::RecordingRequestSource::Hook);
+        recording::admit_recording_start(gateway, input::RecordingMode::press_hold, recording::RecordingRequestSource::Hook);
     EXPECT_EQ(decision == recording::StartDecision::started, c.starts) << c.name;
-    EXPECT_EQ(state->is_recording->load(), c.starts) << c.name;
+    EXPECT_EQ(recording_state->is_recording->load(), c.starts) << c.name;
     app.runtime.run_until_idle();
     bool refused_as_unconfigured = false;
     for (const auto& line : logs.messages())
       refused_as_unconfigured |= line.find("Assistant mode but no LLM configured") != std::string::npos;
     EXPECT_EQ(refused_as_unconfigured, !c.starts) << c.name;
-    state->voice_input_session->clear();
+    recording_state->voice_input_session->clear();
   }
 }
 

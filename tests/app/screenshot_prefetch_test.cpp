@@ -19,10 +19,10 @@ namespace {
 
 struct ScreenshotPrefetch : ::testing::Test {
   ScreenshotPrefetch() {
-    app.states.state.manage(state);
+    manage_shared_states(app.states, states);
     app.states.capture.manage(facility);
     app.states.screenshot_prefetch.manage(slot);
-    start_recording_system(app.handle, state);
+    start_recording_system(app.handle, states);
   }
   recording::RecordingNeighbours& neighbours() { return *app.handle.states.recording.get()->neighbours; }
   std::size_t saved_copies() const {
@@ -34,7 +34,7 @@ struct ScreenshotPrefetch : ::testing::Test {
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
-  std::shared_ptr<state::AppState> state = state::new_app_state();
+  SharedStates states = shared_states_over(state::new_app_state());
   std::shared_ptr<screenshot::testing::FakeCaptureFacility> facility =
       std::make_shared<screenshot::testing::FakeCaptureFacility>();
   std::shared_ptr<agent::ScreenshotSlot> slot = std::make_shared<agent::ScreenshotSlot>();

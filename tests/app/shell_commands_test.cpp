@@ -2,9 +2,9 @@
 // keyboard monitor running on a fake hook.
 #include <gtest/gtest.h>
 
+#include "app/startup/input_startup.h"
 #include "app_fixture.h"
-#include "input/fake/fake_hooks.h"
-#include "input/fake/scripted_desktop.h"
+#include "input/fake/fake_desktop_input.h"
 #include "input/keyboard_monitor.h"
 #include "input/recording_fake.h"
 #include "state/app_state.h"
@@ -70,21 +70,6 @@ TEST(SetAppTheme, FailuresOfTheWindowLayer) {
             "invalid args `theme` for command `set_app_theme`: invalid type: integer `1`, expected a string");
 }
 
-struct RunningKeyboardMonitor {
-  input::fake::ScriptedDesktop desktop;
-  input::KeyboardTriggers triggers{{&desktop, &desktop, &desktop, &desktop, &desktop.clock()}};
-  std::shared_ptr<input::test::RecordingFake> recording = std::make_shared<input::test::RecordingFake>();
-  std::shared_ptr<input::fake::FakeHookControl<input::KeyEvent>> hooks =
-      std::make_shared<input::fake::FakeHookControl<input::KeyEvent>>();
-  std::shared_ptr<input::KeyboardMonitor> monitor = std::make_shared<input::KeyboardMonitor>();
-
-  RunningKeyboardMonitor() {
-    input::start_keyboard_monitor(triggers, *monitor, recording,
-                                  [hooks = hooks] { return std::make_unique<input::fake::FakeKeyboardHook>(hooks); });
-  }
-  ~RunningKeyboardMonitor() { input::stop_keyboard_monitor(*monitor); }
-};
-
 TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
   test::FakeApp app;
   EXPECT_EQ(dispatch(app, "tray-menu", "quit_app").error(),
@@ -99,14 +84,20 @@ TEST(QuitApp, StopsTheKeyboardMonitorThenEndsTheLoopWithZero) {
   EXPECT_EQ(app.exit_code, 0);
 
   app.exit_code = -1;
-  RunningKeyboardMonitor keyboard;
-  ASSERT_TRUE(keyboard.hooks->wait_installed(1));
-  state->keyboard_monitor->put(keyboard.monitor);
+  auto desktop = std::make_unique<input::fake::FakeDesktopInput>();
+  auto hooks = desktop->keyboard;
+  auto recording = std::make_shared<input::test::RecordingFake>();
+  auto input = std::make_shared<InputSystem>(std::move(desktop), recording, app.runtime.blocking_pool());
+  app.states.input.manage(input);
+  auto parts = input->triggers();
+  ASSERT_TRUE(input::start_keyboard_monitoring(parts, recording));
+  ASSERT_TRUE(hooks->wait_installed(1));
   const auto answer = dispatch(app, "tray-menu", "quit_app");
   EXPECT_EQ(answer, json(nullptr)) << (answer ? "" : answer.error());
-  EXPECT_FALSE(keyboard.monitor->running());
-  EXPECT_EQ(keyboard.hooks->live_hooks(), 0);
-  EXPECT_TRUE(state->keyboard_monitor->has_value());  // the handle stays
+  const auto held = parts.keyboard_monitor->get();  // the handle stays
+  ASSERT_TRUE(held && *held);
+  EXPECT_FALSE((*held)->running());
+  EXPECT_EQ(hooks->live_hooks(), 0);
   EXPECT_EQ(app.exit_code, 0);
 }
 

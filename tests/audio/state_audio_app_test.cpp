@@ -26,9 +26,10 @@ class StateAudioAppTest : public config::test::ConfigStoreTest {
   std::shared_ptr<orvane::test::FakeEventDelivery> delivery = std::make_shared<orvane::test::FakeEventDelivery>();
   core::EventBus bus{delivery};
   std::shared_ptr<state::AppState> state = state::new_app_state();
+  std::shared_ptr<config::Flag> is_recording = std::make_shared<config::Flag>(false);
   core::runtime::BlockingPool pool{2, "test-saves", [] {}};
   int stops = 0;
-  StateAudioApp app{bus, state, pool, [this] { ++stops; }};
+  StateAudioApp app{bus, state, is_recording, pool, [this] { ++stops; }};
 };
 
 TEST_F(StateAudioAppTest, EventsKeepTheirKeyOrderAndStateIsRead) {
@@ -40,7 +41,7 @@ TEST_F(StateAudioAppTest, EventsKeepTheirKeyOrderAndStateIsRead) {
   EXPECT_EQ(delivered[1].payload_json, "null");
   EXPECT_EQ(app.emit("bad name!", nullptr).has_value(), false);
 
-  state->is_recording->store(true);
+  is_recording->store(true);
   EXPECT_TRUE(app.is_recording());
   app.request_stop_recording();
   EXPECT_EQ(stops, 1);

@@ -23,7 +23,7 @@ namespace {
 
 class AssistantRoadTest : public DictationTest {
  protected:
-  AssistantRoadTest() { state->is_processing->store(true); }
+  AssistantRoadTest() { recording_state->is_processing->store(true); }
 
   void handle(std::string transcript, std::vector<std::int16_t> samples) {
     samples_ = std::move(samples);
@@ -66,7 +66,7 @@ TEST_F(AssistantRoadTest, WithoutAProviderTheProcessingRecordEndsNotConfigured) 
       config = config::AppConfig{};
       c.configure(config);
     });
-    state->is_processing->store(true);
+    recording_state->is_processing->store(true);
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
 
@@ -88,8 +88,8 @@ TEST_F(AssistantRoadTest, WithoutAProviderTheProcessingRecordEndsNotConfigured) 
     EXPECT_LT(updated, idle);
     EXPECT_LT(idle, notice);
     EXPECT_EQ(at("clipboard"), -1);
-    EXPECT_FALSE(state->is_processing->load());
-    EXPECT_FALSE(state->pending_assistant_record_id->get().has_value());
+    EXPECT_FALSE(recording_state->is_processing->load());
+    EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
 
     const auto stored = records();
     ASSERT_FALSE(stored.empty());
@@ -114,7 +114,7 @@ TEST_F(AssistantRoadTest, AKeyPressWithoutSpeechBecomesTheDefaultCommand) {
 }
 
 TEST_F(AssistantRoadTest, ANewRecordingKeepsItsInterfaceButTheRecordIsStillFinalised) {
-  state->is_recording->store(true);
+  recording_state->is_recording->store(true);
   handle("帮我总结", speech(1.5));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
   EXPECT_FALSE(journal.has("notification"));
@@ -209,7 +209,7 @@ class AssistantRunTest : public AssistantRoadTest {
       slot.endpoint = model.base_url();
     });
     point_at(model);
-    state->recording_focus->put(std::make_shared<const input::FocusInfo>(editor));
+    recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(editor));
     auto run = std::make_shared<AssistantRunServices>();
     run->host.events = &events;
     run->tool_context = [this] {
@@ -269,7 +269,7 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     FakeLanguageModelServer server;  // one per case: a queued reply would repeat
     point_at(server);
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(c.respond, "Here is the English text.")));
-    state->is_processing->store(true);
+    recording_state->is_processing->store(true);
     capture_triggers.clear();
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
@@ -301,7 +301,7 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     if (std::string(c.name) == "notify") {
       EXPECT_GE(at("event agent-event {\"message\":\"Here is the English text.\""), 0);
     }
-    EXPECT_FALSE(state->is_processing->load());
+    EXPECT_FALSE(recording_state->is_processing->load());
     EXPECT_EQ(armed.back(), 600u);
 
     const auto record = newest();
@@ -349,7 +349,7 @@ TEST_F(AssistantRunTest, ALogWindowShownEarlyIsNotShownAgainByTheRun) {
     FakeLanguageModelServer server;
     point_at(server);
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done.")));
-    state->is_processing->store(true);
+    recording_state->is_processing->store(true);
     handle("", speech(0.4));
     EXPECT_EQ(tasks, std::vector<std::string>{"zov"});
     EXPECT_EQ(positioned, shown_early ? 0 : 1);
@@ -364,7 +364,7 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   EXPECT_EQ(record->status, "error");
   EXPECT_EQ(record->text, "API Key 权限不足");
   EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
-  EXPECT_FALSE(state->pending_assistant_record_id->get().has_value());
+  EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
 }
 
 TEST(AssistantOutcome, GeneratedImagesAreListedFirstAndTheirClipboardStateIsKept) {

@@ -26,10 +26,10 @@ class CaptureReleaseTest : public DictationTest {
     auto thread = audio::spawn_audio_thread(capture, std::nullopt);
     ASSERT_TRUE(thread) << thread.error();
     ASSERT_TRUE((*thread)->start_streaming());  // a round trip: the device is open and capturing
-    state->audio_thread->put(std::shared_ptr<audio::AudioThread>(std::move(*thread)));
-    state->is_recording->store(true);
+    audio_thread->put(std::shared_ptr<audio::AudioThread>(std::move(*thread)));
+    recording_state->is_recording->store(true);
   }
-  bool thread_bound() const { return state->audio_thread->with([](const auto& slot) { return slot && *slot; }); }
+  bool thread_bound() const { return audio_thread->with([](const auto& slot) { return slot && *slot; }); }
   bool logged(std::string_view text) const {
     for (const auto& line : logs.messages())
       if (line.find(text) != std::string::npos) return true;
@@ -70,17 +70,17 @@ TEST_F(CaptureReleaseTest, AFailedStreamingRecognitionStopsCaptureAndReleasesABl
       bind_microphone(kind);
       stream_failure(c.message, c.audio);
       EXPECT_TRUE(logged(c.label));
-      EXPECT_FALSE(state->is_recording->load());
+      EXPECT_FALSE(recording_state->is_recording->load());
       const bool bluetooth = kind == audio::InterfaceKind::Bluetooth;
       EXPECT_EQ(thread_bound(), !bluetooth) << "a Bluetooth microphone is let go, any other kept";
-      state->audio_thread->clear();
+      audio_thread->clear();
     }
   }
 }
 
 TEST_F(CaptureReleaseTest, ASilentRecordingAsksTheCaptureThreadToRebindWithoutWaiting) {
   bind_microphone(audio::InterfaceKind::BuiltIn);
-  state->is_recording->store(false);
+  recording_state->is_recording->store(false);
   const std::vector<std::int16_t> silence(2 * 48000, 0);
   AsrResult result;
   result.outcome = asr::AsrFinal{""};
@@ -89,7 +89,7 @@ TEST_F(CaptureReleaseTest, ASilentRecordingAsksTheCaptureThreadToRebindWithoutWa
   run(handle_asr_result(services, std::move(result)));
   EXPECT_TRUE(journal.has("notification microphone-error system"));
   // The rebind is the thread's next command; a round trip shows it was served.
-  auto thread = *state->audio_thread->get();
+  auto thread = *audio_thread->get();
   ASSERT_TRUE(thread->start_recording());
   EXPECT_TRUE(logged("all_zero_session"));
 }

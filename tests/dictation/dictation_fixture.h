@@ -146,6 +146,9 @@ class DictationTest : public ::testing::Test {
   core::ScopedConfigBaseOverride config_base{dir.path()};
   core::runtime::Runtime runtime{{.worker_threads = 0, .virtual_time = true}};
   std::shared_ptr<state::AppState> state = state::new_app_state();
+  std::shared_ptr<recording::RecordingState> recording_state = std::make_shared<recording::RecordingState>();
+  std::shared_ptr<DictationState> dictation_state = std::make_shared<DictationState>();
+  std::shared_ptr<audio::AudioThreadSlot> audio_thread = std::make_shared<audio::AudioThreadSlot>();
   Journal journal;
   core::EventBus events{std::make_shared<JournalDelivery>(journal)};
   FakeWindows windows{journal};
@@ -155,7 +158,8 @@ class DictationTest : public ::testing::Test {
   TextOutput output{{clipboard, keys, typing, runtime.clock(), [](std::chrono::milliseconds) {}}};
   UnavailableCorrector corrector;
   FakeRecognizers recognizers;
-  DictationServices services{state, events, windows, output, corrector, recognizers, runtime.clock(), {}, {}, {}, {}};
+  DictationServices services{state, recording_state, dictation_state, audio_thread, events, windows, output,
+                             corrector, recognizers, runtime.clock(), {}, {}, {}, {}};
 };
 
 }  // namespace orvane::dictation::test

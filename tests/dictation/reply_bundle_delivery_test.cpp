@@ -31,6 +31,7 @@ class ReplyBundleArm : public DictationTest {
   using DictationTest::output;
   using DictationTest::windows;
   using DictationTest::state;
+  using DictationTest::recording_state;
 
   agent::ResolvedAttachment attachment(const std::string& name) {
     const auto path = dir / name;
@@ -63,7 +64,7 @@ class ReplyBundleArm : public DictationTest {
     const auto config_dir = core::app_config_dir().value();
     agent::write_agent_run_sidecar(config_dir, agent::AgentRunDetail{.run_id = "run_1700000000000_0000abcd"});
     run([](ReplyBundleArm* self, ReplyBundleDesktop* desktop, ReplyBundleDelivery* delivery) -> boost::asio::awaitable<void> {
-      ReplyBundleServices services{self->state.get(), self->events, self->windows, self->output};
+      ReplyBundleServices services{self->state.get(), self->recording_state.get(), self->events, self->windows, self->output};
       co_await deliver_reply_bundle(services, *desktop, *delivery);
       std::function<Result<std::filesystem::path>()> default_config_dir;
       co_await record_reply_bundle_outcome(*delivery, std::move(default_config_dir));
@@ -95,7 +96,7 @@ TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
     const char* notice;
   };
   auto focused = [](ReplyBundleArm& t, ReplyBundleDelivery&) {
-    t.state->recording_focus->put(std::make_shared<const input::FocusInfo>(window(1)));
+    t.recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(window(1)));
     t.keys.set_foreground(window(1));
   };
   const Case cases[] = {

@@ -20,7 +20,7 @@ class ResultHandlerTest : public DictationTest {
   ResultHandlerTest() {
     clipboard.hold_text("user clipboard");
     clipboard.on_write([this] { journal.add("clipboard " + clipboard.writes().back()); });
-    state->is_processing->store(true);
+    recording_state->is_processing->store(true);
   }
 
   // `with`: other services than the fixture's (another corrector).
@@ -51,19 +51,19 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
     c.text_normalization_rules = "开会 => 开个会";
   });
   const std::string id = stage_protected_record();
-  state->processing_trigger_source->put("keyboard_presshold");
+  recording_state->processing_trigger_source->put("keyboard_presshold");
   const std::size_t log_start = CapturedLog::instance().mark();
   // Without a correction pass too, the paste's keys are marked as the app's own.
   std::vector<bool> injecting_at_writes;
   clipboard.on_write([&] {
     journal.add("clipboard " + clipboard.writes().back());
-    injecting_at_writes.push_back(state->injecting_text->load());
+    injecting_at_writes.push_back(dictation_state->injecting_text->load());
   });
 
   handle(asr::AsrFinal{"嗯我们开会"}, speech(2));
 
   EXPECT_EQ(injecting_at_writes, (std::vector<bool>{true, true}));
-  EXPECT_FALSE(state->injecting_text->load());
+  EXPECT_FALSE(dictation_state->injecting_text->load());
   EXPECT_EQ(clipboard.writes(), (std::vector<std::string>{"text 嗯我们开个会", "snapshot 1"}));
   EXPECT_EQ(clipboard.text(), "user clipboard");
   ASSERT_EQ(keys.sent().size(), 4u);
@@ -75,9 +75,9 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
   EXPECT_LT(idle, paste);
   EXPECT_LT(paste, updated);
   EXPECT_TRUE(journal.has("window main transcription-saved \"嗯我们开会\""));
-  EXPECT_FALSE(state->is_processing->load());
-  EXPECT_FALSE(state->processing_trigger_source->has_value()) << "the capture buffers are reset with their trigger";
-  EXPECT_FALSE(state->pending_voice_input_record_id->has_value());
+  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing_trigger_source->has_value()) << "the capture buffers are reset with their trigger";
+  EXPECT_FALSE(recording_state->pending_voice_input_record_id->has_value());
 
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
@@ -245,22 +245,22 @@ TEST_F(ResultHandlerTest, TextEmptiedByRulesFinalisesThePendingRecordAsEmpty) {
 
 TEST_F(ResultHandlerTest, FailureKeepsTheAudioInAnErrorRecord) {
   handle(asr::AsrServiceFailure{"转写失败: 模型出错"}, speech(2));
-  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_FALSE(recording_state->is_processing->load());
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_EQ(stored[0].text, "模型出错");
   EXPECT_EQ(stored[0].error_message, "转写失败: 模型出错");
-  EXPECT_EQ(state->history_jobs_in_flight->load(), 0u);
+  EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
 }
 
 TEST_F(ResultHandlerTest, ANewerRecordingKeepsItsInterfaceButTheTextIsStillPasted) {
-  state->is_recording->store(true);
+  recording_state->is_recording->store(true);
   handle(asr::AsrFinal{"late text"}, speech(2));
   EXPECT_EQ(clipboard.writes().front(), "text late text");
   EXPECT_FALSE(journal.has("event recording-status-changed"));
-  EXPECT_TRUE(state->is_processing->load());
+  EXPECT_TRUE(recording_state->is_processing->load());
   EXPECT_EQ(records().size(), 1u);
 }
 
@@ -270,7 +270,7 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
   bool aborted_a_task = false;
   clipboard.on_write([&] {
     if (!clipboard.writes().back().starts_with("text ")) return;
-    if (auto task = state->asr_task->take()) {  // what the next recording's start does
+    if (auto task = recording_state->asr_task->take()) {  // what the next recording's start does
       task->abort();
       aborted_a_task = true;
     }
@@ -281,7 +281,7 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
   result.reference_instant = runtime.clock().now_monotonic();
   result.samples = samples;
   result.trigger_source = "keyboard_toggle";
-  state->asr_task->put(runtime.spawn(handle_asr_result(services, std::move(result))));
+  recording_state->asr_task->put(runtime.spawn(handle_asr_result(services, std::move(result))));
   for (int step = 0; step < 200 && records().empty(); ++step) {
     runtime.run_until_idle();
     runtime.advance(std::chrono::milliseconds(50));
@@ -304,7 +304,7 @@ TEST_F(ResultHandlerTest, UnavailableCorrectionPastesTheShapedWorkingText) {
   const std::size_t log_start = CapturedLog::instance().mark();
   handle(asr::AsrFinal{"纠正我。"}, speech(2), "keyboard_toggle");
   EXPECT_EQ(clipboard.writes().front(), "text 纠正我");
-  EXPECT_FALSE(state->injecting_text->load());
+  EXPECT_FALSE(dictation_state->injecting_text->load());
   const std::string log = CapturedLog::instance().since(log_start);
   EXPECT_NE(log.find("[AI Correction] AI call failed, pasting original text"), std::string::npos);
   EXPECT_NE(log.find("[AI Correction] Pasting final text: *** (3 chars)"), std::string::npos);
@@ -338,7 +338,7 @@ TEST_F(ResultHandlerTest, ASuccessfulCorrectionIsReportedWithItsModelAndDuration
   });
   CorrectsEverything corrects;
   std::vector<std::pair<std::string, std::uint64_t>> reported;
-  DictationServices correcting{state, events, windows, output, corrects, recognizers, runtime.clock(), {},
+  DictationServices correcting{state, recording_state, dictation_state, audio_thread, events, windows, output, corrects, recognizers, runtime.clock(), {},
                                 [&reported](const std::string& model, std::uint64_t latency_ms) {
                                   reported.emplace_back(model, latency_ms);
                                 },
@@ -354,7 +354,7 @@ TEST_F(ResultHandlerTest, InterimTextOnlyReachesTheOverlay) {
   handle(asr::AsrInterim{"部分"}, speech(1));
   EXPECT_EQ(journal.entries(), (std::vector<std::string>{"window overlay status-change \"processing\"",
                                                          "window overlay partial-text \"部分\""}));
-  EXPECT_TRUE(state->is_processing->load());
+  EXPECT_TRUE(recording_state->is_processing->load());
 }
 
 }  // namespace

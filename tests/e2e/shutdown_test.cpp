@@ -21,7 +21,7 @@
 #include "e2e/onboarding_walk.h"
 #include "fake_app/fake_application.h"
 #include "platform/fake/fake_window_system.h"
-#include "state/app_state.h"
+#include "recording/recording_state.h"
 #include "support/app_environment.h"
 #include "support/files.h"
 #include "support/pulse_server.h"
@@ -91,10 +91,10 @@ TEST(Shutdown, QuitAppWhileHotkeyPressesAndCaptureKeepArriving) {
     });
     Repeatedly microphone([&] { app.desktop.advance(10ms); });
     // Until a long press has started a recording, whose capture then runs.
-    auto state = app.states.state.get();
-    ASSERT_TRUE(state);
-    for (int i = 0; i < 10000 && !state->is_recording->load(); ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(state->is_recording->load()) << presses.load() << " presses";
+    auto recording_state = app.states.recording_state.get();
+    ASSERT_TRUE(recording_state);
+    for (int i = 0; i < 10000 && !recording_state->is_recording->load(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(recording_state->is_recording->load()) << presses.load() << " presses";
 
     EXPECT_EQ(app.invoke("quit_app").value_or("failed"), nlohmann::json(nullptr));
     EXPECT_EQ(app.exit_code.load(), 0);

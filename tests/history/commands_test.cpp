@@ -113,19 +113,18 @@ TEST_F(HistoryCommands, AgentRunIsReadByTheRecordReader) {
   EXPECT_THAT(get_agent_run("run_1").error(), ::testing::StartsWith("无法读取 Agent 链路记录: "));
 }
 
-TEST_F(HistoryCommands, ClearIsAdmittedOnlyWhenNothingRuns) {
+TEST_F(HistoryCommands, ClearRunsOnlyWhenAdmittedAndHoldsTheFlagWhileItRuns) {
   write_store({"1.0", {record("a")}});
-  auto state = state::new_app_state();
-  state->history_jobs_in_flight->store(1);  // a dictation is being committed
-  EXPECT_EQ(run(clear_transcriptions(*state)).error(), "录音或转写进行中，完成后再清理历史记录");
-  state->history_jobs_in_flight->store(0);
-  state->recording_maintenance->store(true);  // another clear holds the flag
-  EXPECT_EQ(run(clear_transcriptions(*state)).error(), "历史记录正在清理，请稍候");
+  EXPECT_EQ(run(clear_transcriptions(std::unexpected(MaintenanceRefusal::busy))).error(),
+            "录音或转写进行中，完成后再清理历史记录");
+  EXPECT_EQ(run(clear_transcriptions(std::unexpected(MaintenanceRefusal::already_active))).error(),
+            "历史记录正在清理，请稍候");
   EXPECT_EQ(stored().records.size(), 1u);
 
-  state->recording_maintenance->store(false);
-  EXPECT_EQ(run(clear_transcriptions(*state)).value(), R"({"partial_success":false,"failed_scopes":[]})");
-  EXPECT_FALSE(state->recording_maintenance->load());
+  auto flag = std::make_shared<config::Flag>(true);  // raised by the admission
+  EXPECT_EQ(run(clear_transcriptions(RecordingMaintenanceGuard(flag))).value(),
+            R"({"partial_success":false,"failed_scopes":[]})");
+  EXPECT_FALSE(flag->load());
   EXPECT_TRUE(stored().records.empty());
 }
 

@@ -26,7 +26,7 @@ struct CancelFixture : RecordingFixture {
   }
 
   void start_dictation(std::size_t samples, std::string_view trigger_source = "keyboard_toggle") {
-    state->last_trigger_source->set(std::string(trigger_source));
+    recording_state->last_trigger_source->set(std::string(trigger_source));
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
     feed(samples);
@@ -37,10 +37,10 @@ struct CancelFixture : RecordingFixture {
 TEST_F(CancelFixture, CancelWhileRecordingOpensTheUndoWindowThenStoresACancelledRecord) {
   start_dictation(48000);
   finish(cancel_recording_internal(app));
-  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_FALSE(recording_state->is_recording->load());
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  ASSERT_TRUE(state->undo_snapshot->has_value());
-  EXPECT_EQ(state->undo_snapshot->get()->samples.size(), 48000u);
+  ASSERT_TRUE(recording_state->undo_snapshot->has_value());
+  EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 48000u);
   EXPECT_EQ(ui.passthrough_settings.back(), false) << "the undo button takes clicks";
 
   runtime.advance(2999ms);
@@ -85,10 +85,10 @@ TEST_F(CancelFixture, UndoAfterTheWindowOrTwiceIsRefused) {
 TEST_F(CancelFixture, UndoWhileANewRecordingRunsStoresTheSnapshotInstead) {
   start_dictation(48000);
   finish(cancel_recording_internal(app));
-  state->is_recording->store(true);
+  recording_state->is_recording->store(true);
   EXPECT_EQ(finish(undo_cancel_task(app)), fail("撤回已失效"));
   EXPECT_EQ(stored_records().size(), 1u);
-  EXPECT_FALSE(state->undo_snapshot->has_value());
+  EXPECT_FALSE(recording_state->undo_snapshot->has_value());
 }
 
 TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce) {
@@ -112,11 +112,11 @@ TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce)
 TEST_F(CancelFixture, CancelWhileProcessingKeepsTheAudioForUndo) {
   pipeline.hang = true;
   record(48000, 1000ms);
-  ASSERT_TRUE(state->is_processing->load());
+  ASSERT_TRUE(recording_state->is_processing->load());
   finish(cancel_recording_internal(app));
-  EXPECT_FALSE(state->is_processing->load());
+  EXPECT_FALSE(recording_state->is_processing->load());
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  EXPECT_FALSE(state->processing_timeout_task->has_value());
+  EXPECT_FALSE(recording_state->processing_timeout_task->has_value());
   runtime.advance(3s);
   runtime.run_until_idle();
   auto records = stored_records();
@@ -175,7 +175,7 @@ struct StreamedCancelFixture : CancelFixture {
       c.asr.volcengine.api_key = "key";
     });
     pipeline.streaming_session = [this](StreamingAsrInput input) {
-      StreamingSessionContext context{.snapshot = state->captured_samples,
+      StreamingSessionContext context{.snapshot = recording_state->captured_samples,
                                       .connect = [this](const StreamingAsrConfig&) { return open_unanswering(sent); }};
       return run_session(std::move(input), std::move(context));
     };
@@ -183,21 +183,21 @@ struct StreamedCancelFixture : CancelFixture {
 
   // Records `seconds` of speech, fed a second at a time, then stops.
   void record_streamed(int seconds) {
-    state->last_trigger_source->set("keyboard_toggle");
+    recording_state->last_trigger_source->set("keyboard_toggle");
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
-    ASSERT_TRUE(state->is_streaming_asr->load());
+    ASSERT_TRUE(recording_state->is_streaming_asr->load());
     for (int second = 0; second < seconds; ++second) {
       feed(48000);
       runtime.advance(1s);
     }
     // The capture thread hands its chunks over on its own thread.
     const std::size_t recorded = static_cast<std::size_t>(seconds) * 48000;
-    for (int i = 0; i < 5000 && state->captured_samples->get().size() < recorded; ++i) {
+    for (int i = 0; i < 5000 && recording_state->captured_samples->get().size() < recorded; ++i) {
       runtime.advance(10ms);
       std::this_thread::sleep_for(1ms);
     }
-    ASSERT_EQ(state->captured_samples->get().size(), recorded);
+    ASSERT_EQ(recording_state->captured_samples->get().size(), recorded);
     ASSERT_TRUE(request_stop_recording(app, Source::Hook));
     runtime.run_until_idle();
     runtime.advance(20ms);  // the session's flush
@@ -205,7 +205,7 @@ struct StreamedCancelFixture : CancelFixture {
 
   // The "processing" record staged beside its audio at the stop, if any.
   std::optional<history::TranscriptionRecord> protected_record() const {
-    auto id = state->pending_voice_input_record_id->get();
+    auto id = recording_state->pending_voice_input_record_id->get();
     if (!id) return std::nullopt;
     auto staged = history::read_voice_input_recovery(*history::voice_input_recovery_path(*core::app_config_dir(), *id));
     if (!staged) return std::nullopt;
@@ -228,8 +228,8 @@ TEST_F(StreamedCancelFixture, ATwoMinuteRecordingKeepsItsAudioInTheProtectedReco
 
   finish(cancel_recording_internal(app));
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  ASSERT_TRUE(state->undo_snapshot->has_value());
-  EXPECT_EQ(state->undo_snapshot->get()->samples.size(), 120u * 48000);
+  ASSERT_TRUE(recording_state->undo_snapshot->has_value());
+  EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 120u * 48000);
   Result<void> undone = finish(undo_cancel_task(app));
   ASSERT_TRUE(undone) << undone.error();
   EXPECT_EQ(pipeline.batch_runs, std::vector<std::size_t>{120u * 48000}) << "recognition resumes with all of it";
@@ -254,7 +254,7 @@ TEST_F(CancelFixture, AssistantCancelsArePlainAndASecondCancelFindsNothing) {
   start_dictation(48000, "keyboard_toggle_assistant");
   finish(cancel_recording_internal(app));
   EXPECT_EQ(last_status(), "\"idle\"");
-  EXPECT_FALSE(state->undo_snapshot->has_value());
+  EXPECT_FALSE(recording_state->undo_snapshot->has_value());
   finish(cancel_recording_internal(app));
   EXPECT_TRUE(logged("Already idle or processing cancel already claimed, nothing to cancel. is_streaming_asr=false"));
 }
@@ -277,17 +277,17 @@ TEST_F(CancelFixture, AUiStartedRecordingIsStoppedByStopAndByToggle) {
       {"toggle_recording", [](CancelFixture& f) { ASSERT_TRUE(f.finish(toggle_recording_from_ui(f.app, false))); }},
   };
   for (const auto& c : cases) {
-    state->last_stop_request->clear();
-    state->is_processing->store(false);
+    recording_state->last_stop_request->clear();
+    recording_state->is_processing->store(false);
     runtime.advance(1s);
     ASSERT_TRUE(finish(start_recording_from_ui(app, false))) << c.name;
-    ASSERT_TRUE(state->is_recording->load()) << c.name;
+    ASSERT_TRUE(recording_state->is_recording->load()) << c.name;
     EXPECT_EQ(host->playing_streams("mic"), 1) << c.name;
     feed(48000);
     runtime.advance(1s);
     c.stop(*this);
     runtime.run_until_idle();
-    EXPECT_FALSE(state->is_recording->load()) << c.name;
+    EXPECT_FALSE(recording_state->is_recording->load()) << c.name;
     EXPECT_TRUE(logged("[stop_recording] Stop request accepted via gateway")) << c.name;
   }
   EXPECT_EQ(pipeline.batch_runs.size(), 2u);
@@ -298,15 +298,15 @@ TEST_F(CancelFixture, ASecondUiStartSoonAfterTheFirstLeavesTheRecordingRunning) 
   runtime.advance(100ms);
   ASSERT_TRUE(finish(start_recording_from_ui(app, false)));
   runtime.run_until_idle();
-  EXPECT_TRUE(state->is_recording->load());
+  EXPECT_TRUE(recording_state->is_recording->load());
   EXPECT_EQ(host->playing_streams("mic"), 1);
   EXPECT_TRUE(logged("Recording start rejected - already recording (source: UI)"));
 }
 
 TEST_F(CancelFixture, AUiStartIsRefusedDuringMaintenance) {
-  state->recording_maintenance->store(true);
+  recording_state->recording_maintenance->store(true);
   EXPECT_TRUE(finish(start_recording_from_ui(app, false)));
-  EXPECT_FALSE(state->is_recording->load());
+  EXPECT_FALSE(recording_state->is_recording->load());
   EXPECT_TRUE(logged("Recording start rejected - recording maintenance is active (source: UI)"));
 }
 

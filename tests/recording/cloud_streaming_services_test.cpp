@@ -77,11 +77,11 @@ StreamingAsrOutcome record(const ServiceCase& service, bool drop, int chunks) {
   core::runtime::Runtime runtime({.worker_threads = 2});
   auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
   for (int i = 0; i < chunks; ++i) (void)chunks_tx.send(Samples(4800, static_cast<std::int16_t>(i + 1)));
-  auto [stop_tx, stop_rx] = core::runtime::oneshot<state::StreamStopSignal>();
+  auto [stop_tx, stop_rx] = core::runtime::oneshot<StreamStopSignal>();
   StreamingAsrInput input{{}, chunks_rx, std::move(stop_rx)};
   point_at(input.config, service.provider, endpoint);
   auto session = runtime.spawn(run_streaming_asr_session(std::move(input), {}));
-  (void)std::move(stop_tx).send(state::StreamStopSignal{"hotkey", nullptr});
+  (void)std::move(stop_tx).send(StreamStopSignal{"hotkey", nullptr});
   auto outcome = std::move(session).join();
   if (!outcome) throw std::runtime_error("the session task did not finish: " + outcome.error().message);
   return std::move(*outcome);

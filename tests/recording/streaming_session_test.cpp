@@ -90,7 +90,7 @@ class StreamingSession : public ::testing::Test {
   StreamingSession() {
     auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
     chunks_ = chunks_tx;
-    auto [stop_tx, stop_rx] = core::runtime::oneshot<state::StreamStopSignal>();
+    auto [stop_tx, stop_rx] = core::runtime::oneshot<StreamStopSignal>();
     stop_.emplace(std::move(stop_tx));
     input_.emplace(StreamingAsrInput{config_for("volcengine"), chunks_rx, std::move(stop_rx)});
   }
@@ -100,7 +100,7 @@ class StreamingSession : public ::testing::Test {
     for (int i = 0; i < chunks; ++i) (void)chunks_.send(Samples(4800, value));
   }
   void stop(std::string trigger_source = "hotkey") {
-    (void)std::move(*stop_).send(state::StreamStopSignal{std::move(trigger_source), nullptr});
+    (void)std::move(*stop_).send(StreamStopSignal{std::move(trigger_source), nullptr});
   }
 
   void start() {
@@ -120,8 +120,8 @@ class StreamingSession : public ::testing::Test {
                                                             std::shared_ptr<StreamScript> script) {
     auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
     for (Samples& chunk : chunks) (void)chunks_tx.send(std::move(chunk));
-    auto [stop_tx, stop_rx] = core::runtime::oneshot<state::StreamStopSignal>();
-    (void)std::move(stop_tx).send(state::StreamStopSignal{"hotkey", nullptr});
+    auto [stop_tx, stop_rx] = core::runtime::oneshot<StreamStopSignal>();
+    (void)std::move(stop_tx).send(StreamStopSignal{"hotkey", nullptr});
     StreamingSessionContext context{.connect = [this, script](const StreamingAsrConfig&) {
       return open_scripted(runtime_.clock(), script);
     }};
@@ -143,7 +143,7 @@ class StreamingSession : public ::testing::Test {
 
   Runtime runtime_{{.worker_threads = 0, .virtual_time = true}};
   core::runtime::Sender<Samples> chunks_;
-  std::optional<core::runtime::OneshotSender<state::StreamStopSignal>> stop_;
+  std::optional<core::runtime::OneshotSender<StreamStopSignal>> stop_;
   std::optional<StreamingAsrInput> input_;
   std::shared_ptr<config::Locked<Samples>> snapshot_ = std::make_shared<config::Locked<Samples>>();
   std::optional<core::runtime::TaskHandle<StreamingAsrOutcome>> task_;
@@ -320,7 +320,7 @@ TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
   auto [chunks_tx, chunks_rx] = core::runtime::unbounded_channel<Samples>();
   (void)chunks_tx.send(Samples(4800, 1));
   (void)chunks_tx.send(Samples(4800, 2));
-  auto [stop_tx, stop_rx] = core::runtime::oneshot<state::StreamStopSignal>();
+  auto [stop_tx, stop_rx] = core::runtime::oneshot<StreamStopSignal>();
   for (std::string provider : {"stepfun", "local", "kestova_member"}) {
     StreamingAsrInput input{config_for(provider), chunks_rx, std::move(stop_rx)};
     auto task = runtime.spawn(run_streaming_asr_session(std::move(input), StreamingSessionContext{}));

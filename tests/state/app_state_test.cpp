@@ -22,17 +22,14 @@ class AppStateTest : public ::testing::Test {
   core::ScopedConfigBaseOverride base_{temp_.path()};
 };
 
-TEST_F(AppStateTest, StartsWithDefaultsAndIdleRecordingFields) {
+TEST_F(AppStateTest, StartsWithDefaults) {
   log::Capture capture;
   auto state = new_app_state();
   EXPECT_EQ(current_app_config(*state), config::default_app_config());
   EXPECT_TRUE(state->dictionary->get().empty());
-  EXPECT_EQ(state->last_trigger_source->get(), "unknown");
-  EXPECT_EQ(recording_mode_name(state->recording_mode->get()), "None");
+  EXPECT_FALSE(state->auth_token->has_value());
   EXPECT_EQ(state->model_download->state, ModelDownloadState{});
   EXPECT_EQ(state->model_download->state.stage, "idle");
-  EXPECT_FALSE(state->is_recording->load());
-  EXPECT_FALSE(state->undo_snapshot->has_value());
   EXPECT_TRUE(capture.messages().empty());  // a missing dictionary is not worth a warning
 }
 
@@ -49,28 +46,6 @@ TEST_F(AppStateTest, ReadsTheDictionaryAndSurvivesABrokenOne) {
   ASSERT_EQ(capture.messages().size(), 1u);
   EXPECT_TRUE(capture.messages()[0].starts_with("Failed to load dictionary from disk: Failed to parse dictionary file: "))
       << capture.messages()[0];
-}
-
-TEST_F(AppStateTest, MaintenanceIsAdmittedOnlyWhileTheSessionIsIdle) {
-  auto state = new_app_state();
-  {
-    auto guard = begin_recording_maintenance(*state);
-    ASSERT_TRUE(guard.has_value());
-    EXPECT_TRUE(state->recording_maintenance->load());
-    EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::already_active);
-    EXPECT_TRUE(state->recording_maintenance->load());
-  }
-  EXPECT_FALSE(state->recording_maintenance->load());
-
-  state->history_jobs_in_flight->store(1);
-  EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::busy);
-  EXPECT_FALSE(state->recording_maintenance->load());
-  state->history_jobs_in_flight->store(0);
-
-  state->undo_snapshot->put(UndoSnapshot{config::default_app_config(), {1, 2}, "keyboard", nullptr});
-  EXPECT_EQ(begin_recording_maintenance(*state).error(), MaintenanceRefusal::busy);
-  state->undo_snapshot->clear();
-  EXPECT_TRUE(begin_recording_maintenance(*state).has_value());
 }
 
 TEST_F(AppStateTest, RegistrationMakesTheStateReachable) {

@@ -29,12 +29,6 @@ std::string device_label(const audio::AudioDeviceInfo& device) {
   return device.name;
 }
 
-std::string recording_state(const state::AppState& state) {
-  if (state.is_recording->load()) return "recording";
-  if (state.is_processing->load()) return "processing";
-  return "idle";
-}
-
 }  // namespace app_resources
 
 std::string first_lines_preview(std::string_view text) {
@@ -86,9 +80,8 @@ Result<ToolResult> read_devices_resource(const state::AppState& state, const Inp
   return ToolResult{.title = "devices", .output = std::move(output), .preview = fmt::format("{} physical audio devices", physical)};
 }
 
-ToolResult read_status_resource(const state::AppState& state) {
+ToolResult read_status_resource(const state::AppState& state, std::string_view recording) {
   using namespace app_resources;
-  const std::string recording = recording_state(state);
   return {.title = "status",
           .output = fmt::format("Application Status:\n\nRecording: {}\nAudio device: {}\nPlatform: linux\n", recording,
                                 selected_device(state)),

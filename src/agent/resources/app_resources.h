@@ -22,7 +22,8 @@ Result<ToolResult> read_config_resource(const state::AppState& state);
 ToolResult read_browser_resource();
 // Blocking (the lister). Errors: "Failed to list audio devices: {}".
 Result<ToolResult> read_devices_resource(const state::AppState& state, const InputDeviceLister& list_devices);
-ToolResult read_status_resource(const state::AppState& state);
+// `recording`: the recording session's status word ("recording", "processing", "idle").
+ToolResult read_status_resource(const state::AppState& state, std::string_view recording);
 
 // The first 20 lines at "\n", each without a closing "\r", joined with "\n".
 std::string first_lines_preview(std::string_view text);

@@ -45,7 +45,7 @@ ToolExecution read_target(VirtualResourceServices services, AgentPathTarget targ
   if (std::holds_alternative<StatusTarget>(target)) {
     const auto* state = app_state_of(*context, "status");
     if (state == nullptr) co_return std::unexpected(std::string(kNoState));
-    co_return read_status_resource(*state);
+    co_return read_status_resource(*state, services.recording_status ? services.recording_status() : "idle");
   }
   if (std::holds_alternative<DevicesTarget>(target)) {
     const auto state = context->app_state;

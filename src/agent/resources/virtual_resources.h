@@ -1,7 +1,8 @@
 #pragma once
 // The reader of read_file's virtual targets, and read_file as the
 // application builds it. Config, devices and status read the run's
-// application state (ToolContext::app_state).
+// application state (ToolContext::app_state); status also asks the recording
+// session's status word.
 #include <functional>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace orvane::agent {
 struct VirtualResourceServices {
   ScreenshotServices screenshot{};
   InputDeviceLister list_input_devices{};
+  std::function<std::string()> recording_status{};  // empty: "idle"
   WebPageFetchOptions web_pages{};  // no client: the application's system client
 };
 

@@ -4,6 +4,7 @@
 #include "app/dictation/dictation_runtime.h"
 #include "app/startup/audio_startup.h"
 #include "audio/devices/device_list.h"
+#include "recording/recording_commands.h"
 
 namespace orvane::app {
 
@@ -14,13 +15,16 @@ void attach_run_desktop(agent::ToolContext& context, AppHandle& app, std::shared
   context.app_state = std::move(state);
 }
 
-agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<state::AppState> state) {
+agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<const recording::RecordingState> recording) {
   agent::VirtualResourceServices services;
   services.screenshot.capture = app.states.capture.get();
-  services.screenshot.last_focus_info = [state]() -> std::optional<input::FocusInfo> {
-    auto focus = state->recording_focus->get();
+  services.screenshot.last_focus_info = [recording]() -> std::optional<input::FocusInfo> {
+    auto focus = recording ? recording->recording_focus->get() : std::nullopt;
     if (!focus || !*focus) return std::nullopt;
     return **focus;
+  };
+  services.recording_status = [recording] {
+    return std::string(recording ? recording::recording_status(*recording) : "idle");
   };
   services.list_input_devices = [audio = app.states.audio.get()]() -> Result<std::vector<audio::AudioDeviceInfo>> {
     if (!audio) return fail("the audio subsystem is not running");

@@ -8,6 +8,7 @@
 #include "agent/tool_context.h"
 #include "agent/tools/tool_sets.h"
 #include "app/app_handle.h"
+#include "recording/recording_state.h"
 #include "state/app_state.h"
 
 namespace orvane::app {
@@ -15,7 +16,8 @@ namespace orvane::app {
 // Fills the context's clipboard, opener and application state.
 void attach_run_desktop(agent::ToolContext& context, AppHandle& app, std::shared_ptr<state::AppState> state);
 
-// read_file as the application offers it in both tool sets.
-agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<state::AppState> state);
+// read_file as the application offers it in both tool sets; its screen and
+// status readers ask `recording` (null: no recording, no saved focus).
+agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<const recording::RecordingState> recording);
 
 }  // namespace orvane::app

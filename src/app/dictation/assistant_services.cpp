@@ -12,8 +12,9 @@
 namespace orvane::app {
 
 std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
-    AppHandle& app, std::shared_ptr<state::AppState> state, DictationDesktop& desktop,
+    AppHandle& app, const SharedStates& states, DictationDesktop& desktop,
     std::shared_ptr<dictation::TextFieldAccess> text_field) {
+  const std::shared_ptr<state::AppState>& state = states.app;
   auto services = std::make_shared<dictation::AssistantRunServices>();
   services->host.events = &app.events;
   services->host.switches = [state] {
@@ -50,7 +51,7 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
   input::ForegroundWindow& foreground = desktop.input->foreground_window();
   services->foreground = [&foreground] { return foreground.capture(); };
   services->last_focus = services->foreground;
-  services->tools.read_file = app_read_file_tool(app, state);
+  services->tools.read_file = app_read_file_tool(app, states.recording);
   services->reply_bundle_desktop = std::make_shared<dictation::ReplyBundleDesktop>(
       dictation::ReplyBundleDesktop{foreground, desktop.input->synthetic_keyboard(), clipboard});
   return services;

@@ -8,14 +8,14 @@
 #include "app/app_handle.h"
 #include "app/startup/desktop_services.h"
 #include "dictation/assistant/assistant_run.h"
+#include "app/startup/shared_states.h"
 #include "dictation/text_field/text_field_access.h"
-#include "state/app_state.h"
 
 namespace orvane::app {
 
 // `desktop` and `text_field` belong to the dictation runtime and live as long as it.
 std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
-    AppHandle& app, std::shared_ptr<state::AppState> state, DictationDesktop& desktop,
+    AppHandle& app, const SharedStates& states, DictationDesktop& desktop,
     std::shared_ptr<dictation::TextFieldAccess> text_field);
 
 }  // namespace orvane::app

@@ -53,8 +53,9 @@ struct DictationRuntime::Parts {
   std::unique_ptr<dictation::DictationPipeline> pipeline;
 };
 
-std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::shared_ptr<state::AppState> state,
+std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, const SharedStates& states,
                                                           DictationDesktop desktop) {
+  const std::shared_ptr<state::AppState>& state = states.app;
   auto parts = std::make_unique<Parts>();
   parts->desktop = std::move(desktop);
   DictationDesktop& output = parts->desktop;
@@ -71,7 +72,9 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager, state->auth_token, member_correction);
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
-      state, app.events, *parts->windows, *parts->output, *parts->corrector, *parts->recognizers,
+      state, states.recording, states.dictation,
+      audio ? audio->services->audio_thread : std::make_shared<audio::AudioThreadSlot>(), app.events,
+      *parts->windows, *parts->output, *parts->corrector, *parts->recognizers,
       core::system_clock(), audio ? audio->system_mute : nullptr,
       [&app](const std::string& model, std::uint64_t latency_ms) {
         account::track_analytics_event({&app.events, &app.runtime}, "ai_correction_success",
@@ -79,7 +82,7 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, std::s
       },
       {},
       {}});
-  parts->services->assistant = make_assistant_run_services(app, state, parts->desktop, parts->text_field);
+  parts->services->assistant = make_assistant_run_services(app, states, parts->desktop, parts->text_field);
   // The recording system starts after the dictation; a run looks it up when it arms its watchdog.
   parts->services->arm_processing_timeout = [&app](std::uint64_t seconds) {
     if (auto recording = app.states.recording.get(); recording && recording->recording)
@@ -101,14 +104,14 @@ std::shared_ptr<platform::Clipboard> desktop_clipboard(const std::shared_ptr<Dic
   return {runtime, runtime->parts_->desktop.clipboard.get()};
 }
 
-void start_dictation(AppHandle& app, std::shared_ptr<state::AppState> state,
+void start_dictation(AppHandle& app, const SharedStates& states,
                      const std::function<Result<DictationDesktop>()>& open_output) {
   auto output = open_output();
   if (!output) {
     log::warn(kLogTarget, "[Setup] Dictation output is unavailable: {}", output.error());
     return;
   }
-  app.states.dictation.manage(DictationRuntime::start(app, std::move(state), std::move(*output)));
+  app.states.dictation.manage(DictationRuntime::start(app, states, std::move(*output)));
 }
 
 }  // namespace orvane::app

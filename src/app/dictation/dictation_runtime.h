@@ -9,10 +9,10 @@
 
 #include "app/app_handle.h"
 #include "app/startup/desktop_services.h"
+#include "app/startup/shared_states.h"
 #include "core/result.h"
 #include "dictation/dictation_services.h"
 #include "recording/recording_app.h"
-#include "state/app_state.h"
 
 namespace orvane::dictation {
 class TextFieldAccess;
@@ -23,7 +23,7 @@ namespace orvane::app {
 class DictationRuntime {
  public:
   // Dictated text goes to `desktop`.
-  static std::shared_ptr<DictationRuntime> start(AppHandle& app, std::shared_ptr<state::AppState> state,
+  static std::shared_ptr<DictationRuntime> start(AppHandle& app, const SharedStates& states,
                                                  DictationDesktop desktop);
   ~DictationRuntime();
 
@@ -49,7 +49,7 @@ std::shared_ptr<platform::Clipboard> desktop_clipboard(const std::shared_ptr<Dic
 
 // Builds and registers the runtime over the output `open_output` opens;
 // when it cannot (no X display), logs why dictation is unavailable.
-void start_dictation(AppHandle& app, std::shared_ptr<state::AppState> state,
+void start_dictation(AppHandle& app, const SharedStates& states,
                      const std::function<Result<DictationDesktop>()>& open_output);
 
 }  // namespace orvane::app

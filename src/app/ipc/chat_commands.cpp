@@ -34,7 +34,7 @@ chat::ChatTurnEnvironment turn_environment(AppHandle& app, chat::ChatServices& c
     return state->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
   };
   agent::ChatToolFactories tools = chat::chat_tool_factories(chat.sessions, app.runtime.clock());
-  tools.read_file = app_read_file_tool(app, state);
+  tools.read_file = app_read_file_tool(app, app.states.recording_state.get());
   auto attach_desktop = [&app, state](agent::ToolContext& context) { attach_run_desktop(context, app, state); };
   return chat::ChatTurnEnvironment{.services = {app.events, chat.sessions, chat.approvals},
                                    .current_app_config = std::move(current_config),

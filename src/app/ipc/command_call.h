@@ -49,6 +49,10 @@ class CommandCall {
 
   // The injected AppState (key "state").
   Result<std::shared_ptr<state::AppState>> app_state() const { return managed(&ManagedStates::state, "state"); }
+  // The recording session's state, injected beside AppState (key "state").
+  Result<std::shared_ptr<recording::RecordingState>> recording_state() const {
+    return managed(&ManagedStates::recording_state, "state");
+  }
 
   template <class T>
   Result<T> arg(std::string_view key) const {

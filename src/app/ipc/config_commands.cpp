@@ -11,6 +11,7 @@
 #include "core/runtime/blocking.h"
 #include "log/log.h"
 #include "net/http_client_set.h"
+#include "recording/recording_state.h"
 
 namespace orvane::app::ipc {
 
@@ -81,7 +82,7 @@ Task<bool> check_ai_correction_status(CommandCall call) {
 }
 
 Result<std::string> get_last_trigger_source(CommandCall& call) {
-  auto state = call.app_state();
+  auto state = call.recording_state();
   if (!state) return fail(state.error());
   return (*state)->last_trigger_source->get();
 }

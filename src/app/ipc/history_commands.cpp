@@ -6,7 +6,7 @@
 #include "history/output/output_commands.h"
 #include "history/records_json.h"
 #include "input/focus_info_json.h"
-#include "state/app_state.h"
+#include "recording/recording_state.h"
 
 namespace orvane::app::ipc {
 
@@ -75,9 +75,9 @@ Task<Answer<std::nullptr_t>> delete_transcription(CommandCall call, IdArgs args)
 }
 
 Task<Answer<history::HistoryClearResult>> clear_transcriptions(CommandCall call) {
-  auto state = call.app_state();
+  auto state = call.recording_state();
   if (!state) co_return fail(state.error());
-  auto cleared = co_await history::clear_transcriptions(**state);
+  auto cleared = co_await history::clear_transcriptions(recording::begin_recording_maintenance(**state));
   co_return after_removal<history::HistoryClearResult>(call, std::move(cleared));
 }
 

@@ -36,13 +36,13 @@ Task<void> toggle(CommandCall call, bool test_mode) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 Task<Answer<RecordingStatus>> get_recording_status(CommandCall call) {
-  auto state = call.app_state();
+  auto state = call.recording_state();
   if (!state) co_return fail(state.error());
   co_return json::Value(recording::recording_status(**state));
 }
 
 Task<std::string> get_current_recording_mode(CommandCall call) {
-  auto state = call.app_state();
+  auto state = call.recording_state();
   if (!state) co_return fail(state.error());
   co_return std::string(recording::current_recording_mode(**state));
 }

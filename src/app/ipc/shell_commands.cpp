@@ -6,6 +6,7 @@
 #include "app/log_target.h"
 #include "app/shell/edition_info.h"
 #include "app/shell/main_window.h"
+#include "app/startup/input_startup.h"
 #include "app/windows/agent_log_window.h"
 #include "app/windows/notification_window.h"
 #include "core/config_dir.h"
@@ -13,7 +14,6 @@
 #include "core/runtime/main_thread.h"
 #include "core/system_error.h"
 #include "core/text.h"
-#include "input/keyboard_monitor.h"
 #include "log/log.h"
 #include "platform/app_identity.h"
 #include "platform/window_table.h"
@@ -69,12 +69,10 @@ Task<void> quit_app(CommandCall call) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
   // The global keyboard hook goes before the application does; stopping joins its threads.
-  auto stop = [monitor = (*state)->keyboard_monitor] {
-    monitor->with([](std::optional<std::shared_ptr<input::KeyboardMonitor>>& held) {
-      if (held) input::stop_keyboard_monitor(**held);
-    });
-  };
-  co_await core::runtime::spawn_blocking(std::move(stop));
+  if (auto input = call.app().states.input.get()) {
+    auto stop = [input] { stop_keyboard_monitor_for_exit(*input); };
+    co_await core::runtime::spawn_blocking(std::move(stop));
+  }
   call.app().request_exit(0);
   co_return Result<void>();
 }

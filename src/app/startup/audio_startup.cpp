@@ -48,17 +48,18 @@ void AudioSystem::stop() {
   if (services) (void)services->audio_thread->take();
 }
 
-void start_audio(AppHandle& app, std::shared_ptr<state::AppState> state, std::shared_ptr<audio::AudioHost> host,
+void start_audio(AppHandle& app, const SharedStates& states, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready) {
-  auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, app.runtime.blocking_pool(),
+  const std::shared_ptr<state::AppState>& state = states.app;
+  auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, states.recording->is_recording,
+                                                          app.runtime.blocking_pool(),
                                                           [&app] { request_stop_from_capture(app); });
   auto system = std::make_shared<AudioSystem>();
   system->services = std::make_shared<audio::AudioServices>(audio::AudioServices{
-      audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), audio_app, &core::system_clock(), {}},
-      state->audio_thread});
+      audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), audio_app, &core::system_clock(), {}}});
   system->system_mute = std::make_shared<audio::SystemMute>(host);
 
-  auto watcher = audio::spawn_topology_watcher(audio::TopologyWatcher(host, audio_app, state->audio_thread));
+  auto watcher = audio::spawn_topology_watcher(audio::TopologyWatcher(host, audio_app, system->services->audio_thread));
   if (!watcher) {
     std::fprintf(stderr, "%s\n", watcher.error().c_str());
     std::abort();

@@ -6,13 +6,10 @@
 #include <thread>
 
 #include "app/app_handle.h"
+#include "app/startup/shared_states.h"
 #include "audio/commands/device_commands.h"
 #include "audio/system_mute.h"
 #include "audio/watch/device_monitor.h"
-
-namespace orvane::state {
-struct AppState;
-}
 
 namespace orvane::app {
 
@@ -30,8 +27,8 @@ struct AudioSystem {
 // Registers the AudioSystem over the audio layer `host`, pre-warms the device
 // cache (waiting at most 300 ms) when the user's settings were read and choose
 // the device automatically, and starts the topology watcher. Call after
-// AppState is registered.
-void start_audio(AppHandle& app, std::shared_ptr<state::AppState> state, std::shared_ptr<audio::AudioHost> host,
+// AppState is registered. The capture thread's slot is the audio services' own.
+void start_audio(AppHandle& app, const SharedStates& states, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready);
 
 }  // namespace orvane::app

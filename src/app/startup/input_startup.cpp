@@ -24,14 +24,13 @@ boost::asio::awaitable<void> init_mouse_monitor_at_startup(std::shared_ptr<Input
 
 }  // namespace
 
-InputSystem::InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<state::AppState> state,
+InputSystem::InputSystem(std::unique_ptr<input::DesktopInput> desktop,
                          std::shared_ptr<input::RecordingTriggers> recording, core::runtime::BlockingPool& pool)
     : desktop_(std::move(desktop)),
-      state_(std::move(state)),
       recording_(std::move(recording)),
       work_(pool),
       keyboard_(services_of(*desktop_, work_)),
-      mouse_(services_of(*desktop_, work_), keyboard_, desktop_->mouse_hook_factory(), state_->mouse_monitor_running) {}
+      mouse_(services_of(*desktop_, work_), keyboard_, desktop_->mouse_hook_factory()) {}
 
 void InputSystem::stop() {
   stop_keyboard_monitor_for_exit(*this);
@@ -45,7 +44,7 @@ void InputSystem::reset_trigger_state() {
 }
 
 input::InputTriggers InputSystem::triggers() {
-  return {keyboard_, mouse_, desktop_->keyboard_hook_factory(), state_->keyboard_monitor};
+  return {keyboard_, mouse_, desktop_->keyboard_hook_factory(), keyboard_monitor_};
 }
 
 // g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
@@ -73,13 +72,12 @@ void stop_keyboard_monitor_for_exit(InputSystem& input) {
   input::stop_held_keyboard_monitor(triggers);
 }
 
-std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<state::AppState> state,
+std::shared_ptr<InputSystem> start_input(AppHandle& app, const SharedStates& states,
                                          std::unique_ptr<input::DesktopInput> desktop) {
   TriggerGateway gateway;
   if (auto system = app.states.recording.get()) gateway = recording_trigger_gateway(*system->recording, app.foreign_calls);
-  auto recording = std::make_shared<StateRecordingTriggers>(state, app.events, std::move(gateway));
-  auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(state), std::move(recording),
-                                              app.runtime.blocking_pool());
+  auto recording = std::make_shared<StateRecordingTriggers>(states, app.events, std::move(gateway));
+  auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(recording), app.runtime.blocking_pool());
   app.states.input.manage(system);
   return system;
 }

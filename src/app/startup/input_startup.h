@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/app_handle.h"
+#include "app/startup/shared_states.h"
 #include "core/result.h"
 #include "input/desktop_input.h"
 #include "input/input_commands.h"
@@ -22,14 +23,14 @@ namespace orvane::app {
 class InputSystem {
  public:
   // The triggers' recording requests run on `pool`, which outlives stop().
-  InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<state::AppState> state,
-              std::shared_ptr<input::RecordingTriggers> recording, core::runtime::BlockingPool& pool);
+  InputSystem(std::unique_ptr<input::DesktopInput> desktop, std::shared_ptr<input::RecordingTriggers> recording,
+              core::runtime::BlockingPool& pool);
   // Stops both monitors: their threads call into the triggers that go with this.
   ~InputSystem() { stop(); }
   InputSystem(const InputSystem&) = delete;
   InputSystem& operator=(const InputSystem&) = delete;
 
-  // The monitors' parts, for the input commands; the monitor slot is AppState's.
+  // The monitors' parts, for the input commands, with the slot that holds the keyboard monitor.
   input::InputTriggers triggers();
   const std::shared_ptr<input::RecordingTriggers>& recording() const { return recording_; }
   // After a stop or cancel that did not come from a hook: keyboard, then mouse.
@@ -41,16 +42,16 @@ class InputSystem {
 
  private:
   std::unique_ptr<input::DesktopInput> desktop_;
-  std::shared_ptr<state::AppState> state_;
   std::shared_ptr<input::RecordingTriggers> recording_;
+  std::shared_ptr<input::KeyboardMonitorSlot> keyboard_monitor_ = std::make_shared<input::KeyboardMonitorSlot>();
   input::SerialTriggerWork work_;
   input::KeyboardTriggers keyboard_;
   input::MouseTriggers mouse_;
 };
 
-// Builds the InputSystem over `desktop` and `state`, its triggers calling the
-// registered recording system's gateway, and registers it.
-std::shared_ptr<InputSystem> start_input(AppHandle& app, std::shared_ptr<state::AppState> state,
+// Builds the InputSystem over `desktop`, its triggers answered from `states`
+// and calling the registered recording system's gateway, and registers it.
+std::shared_ptr<InputSystem> start_input(AppHandle& app, const SharedStates& states,
                                          std::unique_ptr<input::DesktopInput> desktop);
 
 // After a configuration save, in this order: when the monitored hotkeys

@@ -32,8 +32,9 @@ namespace {
 // cancel's flag and reports reach a run once there is one.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
-  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<state::AppState> state, recording::RecordingUi& ui)
-      : app_(app), state_(std::move(state)), ui_(ui) {}
+  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<state::AppState> state,
+                           std::shared_ptr<dictation::DictationState> dictation, recording::RecordingUi& ui)
+      : app_(app), state_(std::move(state)), dictation_(std::move(dictation)), ui_(ui) {}
 
   // The input system is registered after this one; both live as long as the application.
   std::optional<input::FocusInfo> capture_focus() override {
@@ -93,7 +94,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     }
   }
   void request_agent_cancel(std::string_view reason) override {
-    state_->agent_cancel_flag->store(true);
+    dictation_->agent_cancel_flag->store(true);
     log::info(agent::kLogTarget, "[Agent] Cancel requested by user ({})", reason);
     if (auto emitted = core::emit_event_unit(app_.events, "agent-cancel-requested"); !emitted)
       log::warn(agent::kLogTarget, "[Agent] Failed to emit agent-cancel-requested: {}", emitted.error());
@@ -107,6 +108,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  private:
   AppHandle& app_;
   std::shared_ptr<state::AppState> state_;
+  std::shared_ptr<dictation::DictationState> dictation_;
   recording::RecordingUi& ui_;
 };
 
@@ -125,18 +127,20 @@ class RecognitionNotBuilt final : public recording::ProcessingPipeline {
 
 }  // namespace
 
-void start_recording_system(AppHandle& app, std::shared_ptr<state::AppState> state) {
+void start_recording_system(AppHandle& app, const SharedStates& states) {
   auto audio = app.states.audio.get();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<windows::ShellRecordingUi>(app);
-  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, state, *system->ui);
+  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, states.app, states.dictation, *system->ui);
   if (auto dictation = app.states.dictation.get()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
   } else {
     system->pipeline = std::make_shared<RecognitionNotBuilt>();
   }
   system->recording = std::make_unique<recording::RecordingApp>(recording::RecordingApp{
-      std::move(state), app.events, app.runtime, audio ? audio->services->capture : audio::CaptureContext{},
+      states.app, states.recording, app.events, app.runtime,
+      audio ? audio->services->capture : audio::CaptureContext{},
+      audio ? audio->services->audio_thread : std::make_shared<audio::AudioThreadSlot>(),
       audio ? audio->system_mute : nullptr, *system->ui, *system->neighbours, *system->pipeline});
   app.states.recording.manage(std::move(system));
 }

@@ -6,11 +6,8 @@
 #include <memory>
 
 #include "app/app_handle.h"
+#include "app/startup/shared_states.h"
 #include "recording/recording_app.h"
-
-namespace orvane::state {
-struct AppState;
-}
 
 namespace orvane::app {
 
@@ -23,7 +20,7 @@ struct RecordingSystem {
 
 // Call after start_audio (capture threads use its host and device cache)
 // and start_dictation (stopped recordings go to its pipeline).
-void start_recording_system(AppHandle& app, std::shared_ptr<state::AppState> state);
+void start_recording_system(AppHandle& app, const SharedStates& states);
 
 // The gateway's stop with the source System (a stream error or a full
 // buffer); nothing before the recording system is registered.

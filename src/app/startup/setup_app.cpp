@@ -192,7 +192,8 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   }
   apply_startup_proxy_settings(*state);
   state::manage_app_state(state);
-  app.states.state.manage(state);
+  const SharedStates shared = shared_states_over(state);
+  manage_shared_states(app.states, shared);
   app.states.startup_config_ready.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
   app.states.pending_update.manage(std::make_shared<PendingUpdate>());
   if (auto emitted = core::emit_event_unit(app.events, "backend-ready"); !emitted) {
@@ -216,10 +217,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
-  start_audio(app, state, services.desktop.open_audio(), config_ready);
-  start_dictation(app, state, services.desktop.open_dictation_output);
-  start_recording_system(app, state);
-  auto input = start_input(app, state, services.desktop.open_input());
+  start_audio(app, shared, services.desktop.open_audio(), config_ready);
+  start_dictation(app, shared, services.desktop.open_dictation_output);
+  start_recording_system(app, shared);
+  auto input = start_input(app, shared, services.desktop.open_input());
   if (config_ready) {
     if (auto started = start_input_monitors(app, input, state::current_app_config(*state)); !started) {
       return fail(started.error());

@@ -9,7 +9,7 @@
 namespace orvane::app {
 
 TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCalls& door) {
-  return {.request_start_recording = [&app, &door](state::RecordingMode mode,
+  return {.request_start_recording = [&app, &door](input::RecordingMode mode,
                                                    input::RecordingRequestSource source) {
             auto pass = door.enter();
             return pass && recording::request_start_recording(app, mode, source);
@@ -24,11 +24,10 @@ TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCa
           }};
 }
 
-StateRecordingTriggers::StateRecordingTriggers(std::shared_ptr<state::AppState> state, core::EventBus& events,
-                                               TriggerGateway gateway)
-    : state_(std::move(state)), events_(events), gateway_(std::move(gateway)) {}
+StateRecordingTriggers::StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway)
+    : states_(std::move(states)), events_(events), gateway_(std::move(gateway)) {}
 
-bool StateRecordingTriggers::request_start_recording(state::RecordingMode mode,
+bool StateRecordingTriggers::request_start_recording(input::RecordingMode mode,
                                                      input::RecordingRequestSource source) {
   if (gateway_.request_start_recording) return gateway_.request_start_recording(mode, source);
   log::warn(kLogTarget, "[RecordingGateway] Start request from {} refused: recording is not part of this build",
@@ -45,32 +44,32 @@ bool StateRecordingTriggers::request_stop_recording(input::RecordingRequestSourc
 
 bool StateRecordingTriggers::handle_esc_cancel() { return gateway_.handle_esc_cancel && gateway_.handle_esc_cancel(); }
 
-bool StateRecordingTriggers::is_recording() const { return state_->is_recording->load(); }
+bool StateRecordingTriggers::is_recording() const { return states_.recording->is_recording->load(); }
 
-state::RecordingMode StateRecordingTriggers::recording_mode() const { return state_->recording_mode->get(); }
+input::RecordingMode StateRecordingTriggers::recording_mode() const { return states_.recording->recording_mode->get(); }
 
-std::string StateRecordingTriggers::last_trigger_source() const { return state_->last_trigger_source->get(); }
+std::string StateRecordingTriggers::last_trigger_source() const { return states_.recording->last_trigger_source->get(); }
 
 void StateRecordingTriggers::set_last_trigger_source(std::string_view source) {
-  state_->last_trigger_source->set(std::string(source));
+  states_.recording->last_trigger_source->set(std::string(source));
 }
 
-bool StateRecordingTriggers::is_injecting_keys() const { return state_->injecting_text->load(); }
+bool StateRecordingTriggers::is_injecting_keys() const { return states_.dictation->injecting_text->load(); }
 
-bool StateRecordingTriggers::voice_agent_active() const { return state_->agent_running->load(); }
+bool StateRecordingTriggers::voice_agent_active() const { return states_.dictation->agent_running->load(); }
 
-bool StateRecordingTriggers::claim_agent_cancel() { return !state_->agent_cancel_flag->exchange(true); }
+bool StateRecordingTriggers::claim_agent_cancel() { return !states_.dictation->agent_cancel_flag->exchange(true); }
 
 Result<void> StateRecordingTriggers::emit_agent_cancel_requested() {
   return core::emit_event_unit(events_, "agent-cancel-requested");
 }
 
 config::HotkeyConfig StateRecordingTriggers::hotkey_config() const {
-  return state_->config->with([](const config::AppConfig& config) { return config.hotkeys; });
+  return states_.app->config->with([](const config::AppConfig& config) { return config.hotkeys; });
 }
 
 bool StateRecordingTriggers::total_recall_observation_enabled() const {
-  return state_->config->with(
+  return states_.app->config->with(
       [](const config::AppConfig& config) { return input::total_recall_observation_enabled(config); });
 }
 

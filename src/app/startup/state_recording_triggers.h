@@ -1,23 +1,23 @@
 #pragma once
 // What the keyboard and mouse triggers ask of the running application,
-// answered from AppState, the event bus and the recording gateway. Any
+// answered from the shared states, the event bus and the recording gateway. Any
 // thread, the hook threads included: nothing here waits longer than a copy
 // under the configuration lock.
 #include <functional>
 #include <memory>
 
 #include "app/foreign_calls.h"
+#include "app/startup/shared_states.h"
 #include "core/events.h"
 #include "input/recording_triggers.h"
 #include "recording/recording_app.h"
-#include "state/app_state.h"
 
 namespace orvane::app {
 
 // The recording gateway's entry points the triggers call; an empty member
 // refuses the request (logged).
 struct TriggerGateway {
-  std::function<bool(state::RecordingMode, input::RecordingRequestSource)> request_start_recording;
+  std::function<bool(input::RecordingMode, input::RecordingRequestSource)> request_start_recording;
   std::function<bool(input::RecordingRequestSource)> request_stop_recording;
   std::function<bool()> handle_esc_cancel;
 };
@@ -29,14 +29,14 @@ TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCa
 class StateRecordingTriggers final : public input::RecordingTriggers {
  public:
   // `events` outlives this object.
-  StateRecordingTriggers(std::shared_ptr<state::AppState> state, core::EventBus& events, TriggerGateway gateway);
+  StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway);
 
-  bool request_start_recording(state::RecordingMode mode, input::RecordingRequestSource source) override;
+  bool request_start_recording(input::RecordingMode mode, input::RecordingRequestSource source) override;
   bool request_stop_recording(input::RecordingRequestSource source) override;
   bool handle_esc_cancel() override;
 
   bool is_recording() const override;
-  state::RecordingMode recording_mode() const override;
+  input::RecordingMode recording_mode() const override;
   std::string last_trigger_source() const override;
   void set_last_trigger_source(std::string_view source) override;
   bool is_injecting_keys() const override;
@@ -51,7 +51,7 @@ class StateRecordingTriggers final : public input::RecordingTriggers {
   void spawn_send_detection() override;
 
  private:
-  std::shared_ptr<state::AppState> state_;
+  SharedStates states_;
   core::EventBus& events_;
   TriggerGateway gateway_;
 };

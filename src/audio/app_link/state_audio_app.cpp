@@ -9,8 +9,13 @@
 namespace orvane::audio {
 
 StateAudioApp::StateAudioApp(core::EventBus& events, std::shared_ptr<state::AppState> state,
-                             core::runtime::BlockingPool& saves, std::function<void()> request_stop)
-    : events_(events), state_(std::move(state)), saves_(saves), request_stop_(std::move(request_stop)) {}
+                             std::shared_ptr<const config::Flag> is_recording, core::runtime::BlockingPool& saves,
+                             std::function<void()> request_stop)
+    : events_(events),
+      state_(std::move(state)),
+      is_recording_(std::move(is_recording)),
+      saves_(saves),
+      request_stop_(std::move(request_stop)) {}
 
 Result<void> StateAudioApp::emit(std::string_view event_name, const nlohmann::ordered_json& payload) {
   return events_.emit(std::nullopt, event_name, [&]() -> Result<std::string> { return payload.dump(); });
@@ -20,7 +25,7 @@ void StateAudioApp::request_stop_recording() {
   if (request_stop_) request_stop_();
 }
 
-bool StateAudioApp::is_recording() const { return state_->is_recording->load(); }
+bool StateAudioApp::is_recording() const { return is_recording_->load(); }
 
 std::optional<std::string> StateAudioApp::audio_device() const {
   return state_->config->with([](const config::AppConfig& config) { return config.audio_device; });

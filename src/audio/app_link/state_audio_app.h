@@ -1,12 +1,13 @@
 #pragma once
 // The running application as audio capture sees it: events on the
-// application's bus, the recording flag and the device setting of AppState,
-// saves through the configuration transactions. Start-up builds one once the
+// application's bus, the recording session's flag, the device setting of
+// AppState, saves through the configuration transactions. Start-up builds one once the
 // state is registered; capture holds null before that.
 #include <functional>
 #include <memory>
 
 #include "audio/audio_app.h"
+#include "config/state/shared_cells.h"
 
 namespace orvane::core {
 class EventBus;
@@ -25,7 +26,8 @@ class StateAudioApp : public AudioApp {
   // `request_stop` is the recording gateway's stop with the source System
   // (empty until the gateway exists). Everything passed must outlive this.
   StateAudioApp(core::EventBus& events, std::shared_ptr<state::AppState> state,
-                core::runtime::BlockingPool& saves, std::function<void()> request_stop = {});
+                std::shared_ptr<const config::Flag> is_recording, core::runtime::BlockingPool& saves,
+                std::function<void()> request_stop = {});
 
   Result<void> emit(std::string_view event_name, const nlohmann::ordered_json& payload) override;
   void request_stop_recording() override;
@@ -39,6 +41,7 @@ class StateAudioApp : public AudioApp {
  private:
   core::EventBus& events_;
   std::shared_ptr<state::AppState> state_;
+  std::shared_ptr<const config::Flag> is_recording_;
   core::runtime::BlockingPool& saves_;
   std::function<void()> request_stop_;
 };

@@ -59,10 +59,11 @@ boost::asio::awaitable<void> paste_at_cursor(DictationServices& services, const 
     co_return;
   }
   state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   AssistantRunServices* app = services.assistant.get();
   const bool restore = restore_clipboard_after_paste(state);
   const auto current = app && app->foreground ? app->foreground() : std::nullopt;
-  std::optional<input::FocusInfo> target = saved_recording_focus_target(state);
+  std::optional<input::FocusInfo> target = saved_recording_focus_target(recording);
   if (!target) target = current;
   // A run may take minutes: the answer goes only into the window the user spoke to.
   Result<void> pasted{};
@@ -105,7 +106,8 @@ boost::asio::awaitable<void> reply_bundle(DictationServices& services, const age
     bundle.error_message = "No desktop to deliver the reply bundle to";
     bundle.attachment_delivery = "failed";
   } else {
-    ReplyBundleServices arm{services.state.get(), services.events, services.ui, services.output};
+    ReplyBundleServices arm{services.state.get(), services.recording.get(), services.events, services.ui,
+                            services.output};
     co_await deliver_reply_bundle(arm, *app->reply_bundle_desktop, bundle);
   }
   delivery.status = bundle.status;
@@ -131,7 +133,7 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
   run.asr_provider = turn.asr_provider;
   run.asr_model = turn.asr_model;
   const std::optional<std::string> run_id = non_empty(output.outcome.run_id);
-  state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
 
   if (end.record_id) {
     history::VoiceAssistantFinalization input;
@@ -151,7 +153,7 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
       history::emit_record_event(&services.events, history::kTranscriptionUpdated, **staged);
       log::info(kLogTarget, "[AI Chat] Voice assistant record finalized: {}", (*staged)->id);
     }
-    clear_active_slot_if_matches(state, DeliverySlot::pending_assistant_record, *end.record_id);
+    clear_active_slot_if_matches(recording, DeliverySlot::pending_assistant_record, *end.record_id);
     co_return;
   }
   if (delivery.status != "success") {
@@ -163,7 +165,7 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
   static_cast<history::RunMetadata&>(request) = run;
   request.text = std::move(record_text);
   request.audio = audio::write_wav_i16(turn.samples, 48000);
-  request.focus_info = recording_focus_info(state);
+  request.focus_info = recording_focus_info(recording);
   request.record_type = std::string(history::kVoiceAssistant);
   request.voice_instruction = turn.text;
   request.screenshot_path = output.screenshot_path;
@@ -240,10 +242,10 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   const agent::AgentRunOutcome& answer = output.outcome;
   log::info(kLogTarget, "[AI Chat] Got response: {} chars, mode={}", core::count_chars(answer.answer_text),
             agent::respond_output_mode_log_name(answer.output_mode));
-  state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   // A slow paste or notification must not trip the watchdog.
-  if (state) {
-    if (auto watchdog = state->processing_timeout_task->take()) watchdog->abort();
+  if (recording) {
+    if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();
   }
   Delivery delivery = initial_assistant_delivery(answer);
   switch (answer.output_mode) {
@@ -269,7 +271,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   }
 
   std::string record_text = settle_assistant_outcome(delivery, answer);
-  if (state) state->is_processing->store(false);
+  if (recording) recording->is_processing->store(false);
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (services.ui.has_overlay()) services.ui.move_overlay_offscreen();
   core::runtime::Runtime::current()->spawn(recording::hide_agent_log_after_delay(services.ui));
@@ -280,16 +282,16 @@ boost::asio::awaitable<void> finish_failed_assistant_run(DictationServices& serv
                                                          std::string failure) {
   log::error(kLogTarget, "[AI Chat] Failed: {}", failure);
   AssistantNotice notice = classify_assistant_failure(end.provider, failure);
-  state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   if (end.record_id) {
     co_await recording::finalize_voice_assistant_record(services.events,
                                                         agent::agent_failure_notice(notice.kind, notice.message),
                                                         *end.record_id);
-    clear_active_slot_if_matches(state, DeliverySlot::pending_assistant_record, *end.record_id);
+    clear_active_slot_if_matches(recording, DeliverySlot::pending_assistant_record, *end.record_id);
   }
-  if (!is_dictation_session_idle(state)) co_return;
+  if (!is_dictation_session_idle(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (state) state->is_processing->store(false);
+  if (recording) recording->is_processing->store(false);
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::move(notice.kind), std::move(notice.message)));

@@ -33,7 +33,7 @@ boost::asio::awaitable<std::optional<std::string>> create_processing_record(Dict
   values.asr_duration_ms = turn.asr_duration_ms;
   values.asr_provider = turn.asr_provider;
   values.asr_model = turn.asr_model;
-  values.focus_info = recording_focus_info(services.state.get());
+  values.focus_info = recording_focus_info(services.recording.get());
   // A named job: g++ 12 destroys a lambda temporary inside a co_await expression twice.
   auto job = [values = std::move(values)]() mutable {
     auto config_dir = core::app_config_dir();
@@ -45,7 +45,7 @@ boost::asio::awaitable<std::optional<std::string>> create_processing_record(Dict
     log::error(kLogTarget, "[AI Chat] Failed to create voice assistant pending record: {}", created.error());
     co_return std::nullopt;
   }
-  if (services.state) services.state->pending_assistant_record_id->put(created->id);
+  if (services.recording) services.recording->pending_assistant_record_id->put(created->id);
   history::emit_record_event(&services.events, history::kTranscriptionAdded, *created);
   co_return created->id;
 }
@@ -63,15 +63,15 @@ std::optional<ai::ProviderRequestSettings> resolve_settings(const state::AppStat
 
 boost::asio::awaitable<void> end_not_configured(DictationServices& services, const std::optional<std::string>& record_id) {
   log::warn(kLogTarget, "[AI Chat] AI chat config not available, showing {} notification", kNotConfigured);
-  state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   if (record_id) {
     co_await recording::finalize_voice_assistant_record(
         services.events, agent::agent_failure_notice(kNotConfigured, std::nullopt), *record_id);
-    clear_active_slot_if_matches(state, DeliverySlot::pending_assistant_record, *record_id);
+    clear_active_slot_if_matches(recording, DeliverySlot::pending_assistant_record, *record_id);
   }
-  if (!is_dictation_session_idle(state)) co_return;
+  if (!is_dictation_session_idle(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (state) state->is_processing->store(false);
+  if (recording) recording->is_processing->store(false);
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::string(kNotConfigured), std::nullopt));
@@ -114,8 +114,8 @@ boost::asio::awaitable<void> show_assistant_notification_task(DictationServices&
       log::error(kLogTarget, "[AI Chat] Failed to show not-configured notification: {}", shown.error());
     }
   }
-  state::AppState* state = services.state.get();
-  if (!state || !state->is_recording->load()) services.ui.move_overlay_offscreen();
+  recording::RecordingState* recording = services.recording.get();
+  if (!recording || !recording->is_recording->load()) services.ui.move_overlay_offscreen();
   if (!error_variant) co_return;
   co_await core::runtime::sleep(std::chrono::seconds(1) + std::chrono::nanoseconds(200'000'000));
   if (auto hidden = services.ui.hide_agent_log(); !hidden)

@@ -146,7 +146,8 @@ boost::asio::awaitable<Result<AssistantRunOutput>> start_assistant_run(Dictation
   using namespace assistant_run;
   log::info(kLogTarget, "[Agent] Starting agent loop");
   state::AppState* state = services.state.get();
-  auto cancel_flag = take_agent_cancel_flag(state);
+  recording::RecordingState* recording = services.recording.get();
+  auto cancel_flag = take_agent_cancel_flag(services.dictation_state.get());
   if (!services.assistant) {
     log::error(kLogTarget, "[Agent] Failed to create tool context: {}", "the application's tools are not available");
     co_return fail("Agent init failed: the application's tools are not available");
@@ -167,7 +168,7 @@ boost::asio::awaitable<Result<AssistantRunOutput>> start_assistant_run(Dictation
   if (!context->attachment_ledger) context->attachment_ledger = std::make_shared<agent::AttachmentLedger>();
   if (!context->screenshot_slot) context->screenshot_slot = std::make_shared<agent::ScreenshotSlot>();
 
-  std::optional<input::FocusInfo> focus = recording_focus_info(state);
+  std::optional<input::FocusInfo> focus = recording_focus_info(recording);
   if (!focus && app.last_focus) focus = app.last_focus();
   auto config_dir_result = core::app_config_dir();
   const std::filesystem::path config_dir = config_dir_result ? *config_dir_result : std::filesystem::path();

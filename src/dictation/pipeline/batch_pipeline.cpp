@@ -49,22 +49,22 @@ double seconds_since(Instant start, const core::Clock& clock) {
 // none could be saved.
 boost::asio::awaitable<std::string> keep_failed_recording(DictationServices& services,
                                                           const recording::BatchAsrInput& input, std::string message) {
-  if (auto pending = take_pending_protected_record_id(services.state.get())) {
+  if (auto pending = take_pending_protected_record_id(services.recording.get())) {
     auto [provider, model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization(message, provider, model);
     co_await finalize_voice_record(services, *pending, std::move(as_error));
     co_return *pending;
   }
   auto saved = co_await history::save_error_transcription_task(input.samples, message,
-                                                               recording_focus_info(services.state.get()));
+                                                               recording_focus_info(services.recording.get()));
   if (!saved) co_return std::string();
   history::emit_record_event(main_window_events(services), history::kTranscriptionAdded, *saved);
   co_return saved->id;
 }
 
 void end_failed_dictation(DictationServices& services) {
-  if (!is_dictation_session_idle(services.state.get())) return;
-  if (services.state) services.state->is_processing->store(false);
+  if (!is_dictation_session_idle(services.recording.get())) return;
+  if (services.recording) services.recording->is_processing->store(false);
   return_interface_to_idle(services);
 }
 
@@ -113,8 +113,8 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
     auto [asr_provider, asr_model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization(message, asr_provider, asr_model);
     co_await finalize_protected_voice_record(services, std::move(as_error));
-    if (is_dictation_session_idle(services.state.get())) {
-      if (services.state) services.state->is_processing->store(false);
+    if (is_dictation_session_idle(services.recording.get())) {
+      if (services.recording) services.recording->is_processing->store(false);
       return_interface_to_idle(services);
     }
     co_return;
@@ -185,8 +185,8 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
     auto [provider, model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization("语音识别服务未配置或凭证无效，请检查设置。", provider, model);
     co_await finalize_protected_voice_record(services, std::move(as_error));
-    if (!is_dictation_session_idle(services.state.get())) co_return Result<void>{};
-    if (services.state) services.state->is_processing->store(false);
+    if (!is_dictation_session_idle(services.recording.get())) co_return Result<void>{};
+    if (services.recording) services.recording->is_processing->store(false);
     (void)co_await services.ui.present_notification("asr-error", std::nullopt);
     return_interface_to_idle(services);
     co_return Result<void>{};

@@ -15,7 +15,8 @@ boost::asio::awaitable<Result<void>> DictationPipeline::run_asr_pipeline(recordi
 boost::asio::awaitable<void> DictationPipeline::run_streaming_asr_task(recording::StreamingAsrInput input) {
   auto shared = std::make_shared<recording::StreamingAsrInput>(std::move(input));
   std::string provider = shared->config.provider_id;
-  recording::StreamingSessionContext context{.snapshot = services_.state ? services_.state->captured_samples : nullptr,
+  recording::StreamingSessionContext context{.snapshot =
+                                                 services_.recording ? services_.recording->captured_samples : nullptr,
                                              .events = &services_.events};
   StreamingSession session = [shared, context] {
     return recording::run_streaming_asr_session(std::move(*shared), context);

@@ -24,17 +24,17 @@ namespace {
 constexpr std::string_view kAuthExpiredPrefix = "AUTH_EXPIRED:";
 
 void final_cleanup(DictationServices& services) {
-  state::AppState* state = services.state.get();
-  if (!state) return;
-  if (is_dictation_session_idle(state)) {
-    state->is_processing->store(false);
-    state->is_streaming_asr->store(false);
-    state->recording_mode->set(state::RecordingMode::none);
-    recording::reset_capture_buffers(*state);
+  recording::RecordingState* recording = services.recording.get();
+  if (!recording) return;
+  if (is_dictation_session_idle(recording)) {
+    recording->is_processing->store(false);
+    recording->is_streaming_asr->store(false);
+    recording->recording_mode->set(input::RecordingMode::none);
+    recording::reset_capture_buffers(*recording);
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");
   }
-  if (auto watchdog = state->processing_timeout_task->take()) watchdog->abort();
+  if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();
 }
 
 boost::asio::awaitable<void> on_success(DictationServices& services, StreamingSessionResult session) {
@@ -58,6 +58,7 @@ boost::asio::awaitable<void> on_success(DictationServices& services, StreamingSe
 boost::asio::awaitable<void> on_silent_capture(DictationServices& services, const StreamingSessionError& error,
                                                std::uint32_t peak) {
   state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   const float duration = static_cast<float>(static_cast<double>(error.audio.size()) / 48000.0);
   log::info(kLogTarget,
             "[Streaming ASR] Silent capture during cloud ASR error (duration: {:.1f}s, peak: {}), showing microphone "
@@ -69,28 +70,29 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
   (void)services.ui.position_overlay_at_cursor_monitor();
   if (auto shown = co_await services.ui.present_notification("microphone-error", device); !shown)
     log::warn(kLogTarget, "[Streaming ASR] Failed to show microphone notification: {}", shown.error());
-  if (is_dictation_session_idle(state)) {
+  if (is_dictation_session_idle(recording)) {
     return_interface_to_idle(services);
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming silent-capture error idle");
   }
-  if (!state) co_return;
-  force_rebind_if_idle(state, "cloud_asr_silent_capture_error");
-  (void)recording::idle_guard_cleanup(*state, "silent capture error");
+  if (!recording) co_return;
+  force_rebind_if_idle(services.audio_thread.get(), "cloud_asr_silent_capture_error");
+  (void)recording::idle_guard_cleanup(*recording, "silent capture error");
 }
 
 // Branch C: any other failure, kept with its audio for a retry.
 boost::asio::awaitable<void> on_failure(DictationServices& services, std::string_view provider_id,
                                         StreamingSessionError error) {
   state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   // The message goes to the history and the front end; secrets stay out.
   const std::string message = redact_provider_error(error.message);
   services.recognizers.diagnose_network(provider_id, message);
   // The recording's focus was captured at its start; the stop may have
   // emptied the session since, so the focus slot is what still holds it.
-  const std::optional<input::FocusInfo> focus = recording_focus_info(state);
+  const std::optional<input::FocusInfo> focus = recording_focus_info(recording);
   std::string record_id;
-  if (auto pending = take_pending_protected_record_id(state)) {
+  if (auto pending = take_pending_protected_record_id(recording)) {
     std::optional<std::string> provider, model;
     if (state) std::tie(provider, model) = current_asr_selection(state);
     history::CommitUpdate update;
@@ -118,7 +120,7 @@ boost::asio::awaitable<void> on_failure(DictationServices& services, std::string
   }
   co_await restore_audio_after_recording(services, "Streaming ASR Error");
   co_await show_asr_error_card(services, "[Streaming ASR]", record_id, message);
-  if (is_dictation_session_idle(state)) {
+  if (is_dictation_session_idle(recording)) {
     return_interface_to_idle(services);
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR error idle");
@@ -150,7 +152,7 @@ boost::asio::awaitable<void> run_streaming_asr_task(DictationServices& services,
     (void)core::emit_event_unit(services.events, "auth-expired");
     co_await restore_audio_after_recording(services, "Streaming ASR Auth Expired");
     // Only a running recording owns the interface here; a pending undo does not.
-    if (!services.state || !services.state->is_recording->load()) return_interface_to_idle(services);
+    if (!services.recording || !services.recording->is_recording->load()) return_interface_to_idle(services);
     final_cleanup(services);
     co_return;
   }

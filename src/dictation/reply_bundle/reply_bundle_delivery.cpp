@@ -106,7 +106,7 @@ boost::asio::awaitable<void> deliver_reply_bundle(ReplyBundleServices services, 
   }
   const bool has_text = !core::is_blank(validated->body);
   const std::string label = group_label(validated->attachments);
-  const std::optional<input::FocusInfo> target = saved_recording_focus_target(services.state);
+  const std::optional<input::FocusInfo> target = saved_recording_focus_target(services.recording);
 
   if (auto mismatch = agent::reply_bundle_focus_mismatch_message(target, co_await foreground_now(desktop))) {
     log::warn(kLogTarget, "[Agent] ReplyBundle delivery skipped before text injection: {}", *mismatch);

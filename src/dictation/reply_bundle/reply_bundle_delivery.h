@@ -26,13 +26,15 @@ struct AppState;
 }
 namespace orvane::recording {
 class RecordingUi;
+struct RecordingState;
 }
 
 namespace orvane::dictation {
 
-// What the arm reaches of the application; the state may be null.
+// What the arm reaches of the application; either state may be null.
 struct ReplyBundleServices {
   state::AppState* state;
+  recording::RecordingState* recording;  // the focus saved at the recording's start
   core::EventBus& events;
   recording::RecordingUi& ui;  // the notifications
   TextOutput& output;

@@ -41,7 +41,7 @@ boost::asio::awaitable<void> commit_dictation_history(DictationServices& service
     finish("history_wav_encode_skipped_protected");
     // Nobody else may finalise this record now; a newer recording's id stays.
     if (services.state) {
-      services.state->pending_voice_input_record_id->with([&](std::optional<std::string>& pending) {
+      services.recording->pending_voice_input_record_id->with([&](std::optional<std::string>& pending) {
         if (pending == values.protected_record_id) pending.reset();
       });
     }
@@ -76,7 +76,7 @@ boost::asio::awaitable<void> create_protected_empty_record(DictationServices& se
   staging.wav = audio::write_wav_i16(samples, 48000);
   staging.asr_provider = finalization.asr_provider;
   staging.asr_model = finalization.asr_model;
-  staging.focus_info = recording_focus_info(services.state.get());
+  staging.focus_info = recording_focus_info(services.recording.get());
   auto created = co_await history::voice_input_recovery_task(std::move(staging));
   if (!created) {
     log::warn(kLogTarget, "[VoiceInput] Failed to create protected empty record: {}", created.error());

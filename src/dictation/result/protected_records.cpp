@@ -29,7 +29,7 @@ boost::asio::awaitable<void> finalize_voice_record(DictationServices& services, 
 
 boost::asio::awaitable<bool> finalize_protected_voice_record(DictationServices& services,
                                                              RecordFinalization finalization) {
-  auto id = take_pending_protected_record_id(services.state.get());
+  auto id = take_pending_protected_record_id(services.recording.get());
   if (!id) co_return false;
   co_await finalize_voice_record(services, std::move(*id), std::move(finalization));
   co_return true;

@@ -34,30 +34,26 @@ std::uint64_t elapsed_ms(Instant from, Instant to) {
                    : 0;
 }
 
-std::shared_ptr<history::ActivityClaim> claim_history_job(state::AppState* state) {
-  if (!state) return nullptr;
-  return std::make_shared<history::ActivityClaim>(state->history_jobs_in_flight);
+std::shared_ptr<history::ActivityClaim> claim_history_job(recording::RecordingState* recording) {
+  if (!recording) return nullptr;
+  return std::make_shared<history::ActivityClaim>(recording->history_jobs_in_flight);
 }
 
 void clear_processing_after_error(DictationServices& services) {
-  if (services.state) {
-    services.state->is_processing->store(false);
+  if (services.recording) {
+    services.recording->is_processing->store(false);
     log::info(kLogTarget, "[Recording] Cleared is_processing flag after error via try_state");
     return;
   }
+  // The recording's state is reached only through the services.
   log::warn(kLogTarget, "⚠️ Could not access AppState via try_state in error handler, attempting state() method");
-  if (auto state = state::try_app_state()) {
-    state->is_processing->store(false);
-    log::info(kLogTarget, "[Recording] Cleared is_processing flag after error via state()");
-  } else {
-    log::error(kLogTarget, "❌ Failed to access AppState to clear is_processing flag in error handler!");
-  }
+  log::error(kLogTarget, "❌ Failed to access AppState to clear is_processing flag in error handler!");
 }
 
 boost::asio::awaitable<void> handle_failure(DictationServices& services, const AsrResult& result,
                                             std::string message) {
-  state::AppState* state = services.state.get();
-  auto claim = config::is_assistant_trigger_source(result.trigger_source) ? nullptr : claim_history_job(state);
+  recording::RecordingState* recording = services.recording.get();
+  auto claim = config::is_assistant_trigger_source(result.trigger_source) ? nullptr : claim_history_job(recording);
   log::error(kLogTarget, "❌ ASR error: {}", message);
   clear_processing_after_error(services);
 
@@ -65,8 +61,8 @@ boost::asio::awaitable<void> handle_failure(DictationServices& services, const A
   record.activity_claim = std::move(claim);
   record.main_window_events = main_window_events(services);
   record.error_message = std::move(message);
-  record.protected_record_id = take_pending_protected_record_id(state);
-  record.focus_info = recording_focus_info(state);
+  record.protected_record_id = take_pending_protected_record_id(recording);
+  record.focus_info = recording_focus_info(recording);
   if (!record.protected_record_id)
     record.samples = std::vector<std::int16_t>(result.samples.begin(), result.samples.end());
   record.finalize_protected = [&services](std::string failure, std::string id) -> boost::asio::awaitable<void> {
@@ -75,7 +71,7 @@ boost::asio::awaitable<void> handle_failure(DictationServices& services, const A
   };
   core::runtime::Runtime::current()->spawn(history::save_asr_error_record(std::move(record)));
 
-  if (is_dictation_session_idle(state)) return_interface_to_idle(services);
+  if (is_dictation_session_idle(recording)) return_interface_to_idle(services);
   co_return;
 }
 
@@ -83,9 +79,9 @@ boost::asio::awaitable<void> show_no_speech_notification_task(DictationServices&
                                                               bool rebind_device) {
   if (auto shown = co_await services.ui.present_notification("microphone-error", device_id); !shown)
     log::error(kLogTarget, "[ASR] Failed to show no-speech notification: {}", shown.error());
-  state::AppState* state = services.state.get();
-  if (!state || !state->is_recording->load()) services.ui.move_overlay_offscreen();
-  if (rebind_device) force_rebind_if_idle(state, "all_zero_session");
+  recording::RecordingState* recording = services.recording.get();
+  if (!recording || !recording->is_recording->load()) services.ui.move_overlay_offscreen();
+  if (rebind_device) force_rebind_if_idle(services.audio_thread.get(), "all_zero_session");
 }
 
 // What the final branch measured about the recording.
@@ -101,6 +97,7 @@ struct SpeechFacts {
 boost::asio::awaitable<void> end_without_speech(DictationServices& services, const AsrResult& result,
                                                 const SpeechFacts& facts, bool assistant) {
   state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   auto as_empty = empty_finalization(facts.asr_provider, facts.asr_model, facts.asr_duration_ms);
   const bool had_pending = co_await finalize_protected_voice_record(services, as_empty);
   if (!had_pending && facts.has_audio && !assistant && static_cast<std::uint64_t>(facts.duration_s * 1000) >= 5000) {
@@ -108,13 +105,13 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
         create_protected_empty_record(services, std::vector<std::int16_t>(result.samples.begin(), result.samples.end()),
                                       std::move(as_empty)));
   }
-  if (!is_dictation_session_idle(state)) {
+  if (!is_dictation_session_idle(recording)) {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale empty-text idle");
     co_return;
   }
-  if (state) {
-    state->is_processing->store(false);
-    recording::reset_capture_buffers(*state);
+  if (recording) {
+    recording->is_processing->store(false);
+    recording::reset_capture_buffers(*recording);
   }
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (facts.all_zero) {
@@ -133,7 +130,7 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
 // when the task is aborted.
 class InjectingKeys {
  public:
-  explicit InjectingKeys(state::AppState* state) : state_(state) {
+  explicit InjectingKeys(DictationState* state) : state_(state) {
     if (state_) state_->injecting_text->store(true);
   }
   ~InjectingKeys() {
@@ -143,7 +140,7 @@ class InjectingKeys {
   InjectingKeys& operator=(const InjectingKeys&) = delete;
 
  private:
-  state::AppState* state_;
+  DictationState* state_;
 };
 
 // The dictation road from the correction decision to the history.
@@ -151,6 +148,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
                                                 const std::string& transcript, const SpeechFacts& facts,
                                                 std::shared_ptr<history::ActivityClaim> claim) {
   state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   history::VoiceInputLatencySink* latency = result.latency.get();
   std::optional<config::AppConfig> config;
   if (state) config = state::current_app_config(*state);
@@ -170,7 +168,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   const bool use_direct_input = config && config->use_direct_input.value_or(false);
   const bool keep_on_clipboard = config && config->save_transcription_to_clipboard.value_or(false);
   const std::optional<std::string> protected_id =
-      state ? state->pending_voice_input_record_id->get() : std::optional<std::string>();
+      recording ? recording->pending_voice_input_record_id->get() : std::optional<std::string>();
 
   HistoryValues values;
   values.original_text = original_text;
@@ -178,7 +176,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   values.asr_provider = facts.asr_provider;
   values.asr_model = facts.asr_model;
   values.asr_duration_ms = facts.asr_duration_ms;
-  values.focus_info = recording_focus_info(state);
+  values.focus_info = recording_focus_info(recording);
   values.protected_record_id = protected_id;
   values.rules_enabled = config && config->text_normalization_enabled.value_or(false);
   values.correction_ran = correction;
@@ -226,12 +224,12 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
     if (!organise_route) log::info(kLogTarget, "[AI Correction] Pasting final text: *** ({} chars)", core::count_chars(final_text));
   }
 
-  const InjectingKeys injecting(state);
+  const InjectingKeys injecting(services.dictation_state.get());
   // Processing ends here, so the user may start the next recording while
   // the paste waits to restore the clipboard. That start aborts the
   // previous dictation's task; this one lets go of its handle first, so it
   // still delivers and records the text.
-  if (state) (void)state->asr_task->take();
+  if (recording) (void)recording->asr_task->take();
   finish_processing_ui(services, latency);
   auto deliver = [&services, text = final_text, use_clipboard = !use_direct_input, restore = !keep_on_clipboard,
                   latency = result.latency] {
@@ -272,8 +270,9 @@ boost::asio::awaitable<void> handle_asr_result(DictationServices& services, AsrR
   std::string transcript = std::get<asr::AsrFinal>(result.outcome).text;
 
   state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   const bool assistant = config::is_assistant_trigger_source(result.trigger_source);
-  auto claim = assistant ? nullptr : claim_history_job(state);
+  auto claim = assistant ? nullptr : claim_history_job(recording);
   history::VoiceInputLatencySink* latency = result.latency.get();
   if (latency) latency->mark("asr_result_handler_started", services.clock.now_monotonic());
 

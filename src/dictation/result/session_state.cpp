@@ -12,7 +12,7 @@
 
 namespace orvane::dictation {
 
-bool is_dictation_session_idle(const state::AppState* state) {
+bool is_dictation_session_idle(const recording::RecordingState* state) {
   return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
 }
 
@@ -30,24 +30,25 @@ void return_interface_to_idle(DictationServices& services) {
 }
 
 void finish_processing_ui(DictationServices& services, history::VoiceInputLatencySink* latency) {
-  recording::finish_processing_ui({services.state.get(), services.events, services.ui, services.clock}, latency);
+  recording::finish_processing_ui({services.recording.get(), services.events, services.ui, services.clock}, latency);
 }
 
 boost::asio::awaitable<void> restore_audio_after_recording(DictationServices& services, std::string label) {
-  if (services.state)
-    co_await recording::restore_audio_after_recording(*services.state, services.system_mute.get(), std::move(label));
+  if (services.recording && services.audio_thread)
+    co_await recording::restore_audio_after_recording(*services.recording, *services.audio_thread,
+                                                      services.system_mute.get(), std::move(label));
 }
 
-void force_rebind_if_idle(state::AppState* state, std::string reason) {
-  if (!state) return;
+void force_rebind_if_idle(audio::AudioThreadSlot* capture, std::string reason) {
+  if (!capture) return;
   // Under the slot's lock: a copied-out handle could be the last one, and
   // dropping that waits for the thread.
-  state->audio_thread->with([&](std::optional<std::shared_ptr<audio::AudioThread>>& slot) {
+  capture->with([&](std::optional<std::shared_ptr<audio::AudioThread>>& slot) {
     if (slot && *slot) (void)(*slot)->force_rebind_if_idle(std::move(reason));
   });
 }
 
-std::optional<std::string> take_pending_protected_record_id(state::AppState* state) {
+std::optional<std::string> take_pending_protected_record_id(recording::RecordingState* state) {
   if (!state) return std::nullopt;
   return state->pending_voice_input_record_id->take();
 }
@@ -58,14 +59,14 @@ std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_se
   return {std::move(name.provider), std::move(name.model)};
 }
 
-std::optional<input::FocusInfo> recording_focus_info(const state::AppState* state) {
+std::optional<input::FocusInfo> recording_focus_info(const recording::RecordingState* state) {
   if (!state) return std::nullopt;
   auto focus = state->recording_focus->get();
   if (!focus || !*focus) return std::nullopt;
   return **focus;
 }
 
-std::optional<input::FocusInfo> saved_recording_focus_target(const state::AppState* state) {
+std::optional<input::FocusInfo> saved_recording_focus_target(const recording::RecordingState* state) {
   if (!state) return std::nullopt;
   if (auto focus = recording_focus_info(state)) return focus;
   auto session = state->voice_input_session->get();
@@ -73,19 +74,19 @@ std::optional<input::FocusInfo> saved_recording_focus_target(const state::AppSta
   return (*session)->focus;
 }
 
-std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(state::AppState* state) {
+std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(DictationState* state) {
   if (!state) return std::make_shared<core::runtime::AwaitableFlag>(false);
   state->agent_cancel_flag->store(false);
   return state->agent_cancel_flag;
 }
 
-bool can_reset_status_to_idle(const state::AppState* state) {
+bool can_reset_status_to_idle(const recording::RecordingState* state) {
   if (!state) return true;
   if (state->is_recording->load()) return false;
   return state->is_processing->load();
 }
 
-void clear_active_slot_if_matches(state::AppState* state, DeliverySlot slot, std::string_view id) {
+void clear_active_slot_if_matches(recording::RecordingState* state, DeliverySlot slot, std::string_view id) {
   if (!state) return;
   auto& cell = slot == DeliverySlot::pending_assistant_record ? *state->pending_assistant_record_id
                                                               : *state->pending_voice_input_record_id;

@@ -269,14 +269,14 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
 }  // namespace
 
 boost::asio::awaitable<Result<void>> retry_transcription_task(DictationServices& services, std::string record_id) {
-  state::AppState* state = services.state.get();
+  recording::RecordingState* recording = services.recording.get();
   std::optional<history::ActivityClaim> claim;
-  if (state) {
+  if (recording) {
     constexpr const char* kRefused = "历史清理进行中，请稍后重试";
-    if (state->recording_maintenance->load()) co_return fail(kRefused);
-    claim.emplace(state->history_jobs_in_flight);
+    if (recording->recording_maintenance->load()) co_return fail(kRefused);
+    claim.emplace(recording->history_jobs_in_flight);
     // A clean-up that began between the two reads keeps the retry out.
-    if (state->recording_maintenance->load()) co_return fail(kRefused);
+    if (recording->recording_maintenance->load()) co_return fail(kRefused);
   }
   co_return co_await run_retry(services, record_id);
 }

@@ -62,7 +62,7 @@ void place_overlay_for_card(RecordingApp& app) { (void)app.ui.position_overlay_a
 bool debounced(RecordingApp& app, RecordingRequestSource source) {
   const MonotonicInstant now = app.clock().now_monotonic();
   std::optional<std::uint64_t> since_last;
-  app.state->last_start_request->with([&](std::optional<MonotonicInstant>& last) {
+  app.recording_state->last_start_request->with([&](std::optional<MonotonicInstant>& last) {
     if (last && elapsed_ms(*last, now) < kDebounceMs) {
       since_last = elapsed_ms(*last, now);
       return;
@@ -79,7 +79,7 @@ bool debounced(RecordingApp& app, RecordingRequestSource source) {
 
 StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
                                     const std::function<void()>& session_ready) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant t0 = clock.now_monotonic();
   const std::string_view source_name = request_source_name(source);
@@ -116,7 +116,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   log::info(kLogTarget, "[Timing] audio host: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
             total_ms());
   step = clock.now_monotonic();
-  config::AppConfig config = state::current_app_config(state);
+  config::AppConfig config = state::current_app_config(*app.state);
   log::info(kLogTarget, "[Timing] config.lock().clone: {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
             total_ms());
 
@@ -134,7 +134,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     return StartDecision::refused;
   }
 
-  config = state::current_app_config(state);
+  config = state::current_app_config(*app.state);
   if (!speech_credentials_present(config, app.neighbours.local_model_present())) {
     log::error(kLogTarget, "[RecordingGateway] Cloud ASR credentials missing for {}, rejecting recording start",
                config.asr.provider);
@@ -144,7 +144,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     return StartDecision::refused;
   }
   // A service whose client this build lacks would fail only after the user has spoken.
-  if (!app.pipeline.recognises(config.asr, has_login_token(state))) {
+  if (!app.pipeline.recognises(config.asr, has_login_token(*app.state))) {
     log::error(kLogTarget, "[RecordingGateway] Speech provider {} is not part of this build, rejecting recording start",
                config.asr.provider);
     place_overlay_for_card(app);
@@ -173,7 +173,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 
   // Configuration, then trigger source: the lock order of the state.
   std::string trigger_source =
-      state.config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
   if (is_assistant_trigger_source(trigger_source) && !app.neighbours.input_assistant_available(config)) {
     log::warn(kLogTarget, "[RecordingGateway] Assistant mode but no LLM configured, rejecting");
     place_overlay_for_card(app);
@@ -200,16 +200,16 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   state.voice_input_session->put(std::move(session));
   state.recording_mode->set(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
-            session_id, source_name, state::recording_mode_name(mode), config.asr.provider);
+            session_id, source_name, recording_mode_name(mode), config.asr.provider);
   if (session_ready) session_ready();
 
-  config = state::current_app_config(state);
+  config = state::current_app_config(*app.state);
   const bool ai_enabled = ai_correction_ready(app.neighbours, config);
   if (ai_enabled) app.neighbours.start_ai_connection_warmup(config);
 
   (void)core::emit_event_str(app.events, "recording-mode-changed", recording_mode_event_text(mode));
   const std::string_view function =
-      state.config->with([&](const config::AppConfig& live) { return function_label(live.hotkeys, mode); });
+      app.state->config->with([&](const config::AppConfig& live) { return function_label(live.hotkeys, mode); });
   emit_active_function(app, function, ai_enabled);
 
   log::info(kLogTarget, "[Timing] session created, pre-overlay: {}ms", total_ms());

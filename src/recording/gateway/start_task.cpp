@@ -22,17 +22,17 @@ namespace {
 using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
 
 boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::string& error) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   log::error(kLogTarget, "[RecordingGateway] Failed to start recording: {}", error);
   const bool was_streaming = state.is_streaming_asr->load();
   state.is_recording->exchange(false);
   state.is_processing->exchange(false);
   state.is_streaming_asr->exchange(false);
-  state.recording_mode->set(state::RecordingMode::none);
+  state.recording_mode->set(RecordingMode::none);
 
-  state::AppState* state_ptr = &state;
-  auto stop_capture = [state_ptr, was_streaming] {
-    state_ptr->audio_thread->with([&](ThreadSlot& slot) {
+  audio::AudioThreadSlot* capture = app.audio_thread.get();
+  auto stop_capture = [capture, was_streaming] {
+    capture->with([&](ThreadSlot& slot) {
       if (!slot || !*slot) return;
       if (was_streaming) {
         (void)(*slot)->stop_streaming();
@@ -42,9 +42,9 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
     });
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
-  co_await release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(*app.audio_thread);
   if (auto stop_signal = state.streaming_stop_signal->take()) {
-    (void)std::move(*stop_signal).send(state::StreamStopSignal{"error_cleanup", nullptr});
+    (void)std::move(*stop_signal).send(StreamStopSignal{"error_cleanup", nullptr});
   }
   if (auto task = state.asr_task->take()) {
     std::string interrupted(kAssistantInterruptedText);

@@ -17,7 +17,7 @@ namespace {
 bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
   const MonotonicInstant now = app.clock().now_monotonic();
   std::optional<std::uint64_t> since_last;
-  app.state->last_stop_request->with([&](std::optional<MonotonicInstant>& last) {
+  app.recording_state->last_stop_request->with([&](std::optional<MonotonicInstant>& last) {
     if (last && elapsed_ms(*last, now) < kDebounceMs) {
       since_last = elapsed_ms(*last, now);
       return;
@@ -33,7 +33,7 @@ bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
 }  // namespace
 
 bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   const std::string_view source_name = request_source_name(source);
   if (stop_debounced(app, source)) return false;
 
@@ -96,8 +96,8 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
 }
 
 bool handle_esc_cancel(RecordingApp& app) {
-  state::AppState& state = *app.state;
-  const bool enabled = state.config->with(
+  RecordingState& state = *app.recording_state;
+  const bool enabled = app.state->config->with(
       [](const config::AppConfig& config) { return config.hotkeys.esc_cancel_enabled.value_or(true); });
   if (!enabled) return false;
   const bool recording = state.is_recording->load();

@@ -10,7 +10,7 @@
 namespace orvane::recording {
 
 boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput input, BatchTaskKind kind) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   Result<void> processed = co_await app.pipeline.run_asr_pipeline(std::move(input));
   if (!processed) {
     if (kind == BatchTaskKind::undone_cancel) {
@@ -29,7 +29,7 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     }
   }
   if (state.is_recording->load()) co_return;
-  if (kind == BatchTaskKind::stopped_recording) state.recording_mode->set(state::RecordingMode::none);
+  if (kind == BatchTaskKind::stopped_recording) state.recording_mode->set(RecordingMode::none);
   if (!state.undo_snapshot->has_value()) reset_capture_buffers(state);
 }
 

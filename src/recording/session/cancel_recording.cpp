@@ -27,9 +27,9 @@ constexpr auto kCancelledAudioLimit = std::chrono::seconds(10);
 
 // Stops capture and gathers what it recorded. Blocks up to 5 s for a
 // streaming stop and 10 s for the batch samples; runs on the blocking pool.
-Samples stop_capture_for_cancel(state::AppState& state, bool streaming) {
+Samples stop_capture_for_cancel(RecordingState& state, audio::AudioThreadSlot& capture, bool streaming) {
   std::optional<audio::AudioReceiver> receiver;
-  state.audio_thread->with([&](ThreadSlot& slot) {
+  capture.with([&](ThreadSlot& slot) {
     if (!slot || !*slot) return;
     receiver = (*slot)->audio_receiver();
     Result<void> stopped = streaming ? (*slot)->stop_streaming() : (*slot)->stop_recording();
@@ -57,16 +57,16 @@ Samples stop_capture_for_cancel(state::AppState& state, bool streaming) {
   return snapshot;
 }
 
-void send_cancel_signal(state::AppState& state, bool log_sent) {
+void send_cancel_signal(RecordingState& state, bool log_sent) {
   auto stop_signal = state.streaming_stop_signal->take();
   if (!stop_signal) return;
-  (void)std::move(*stop_signal).send(state::StreamStopSignal{"cancel", nullptr});
+  (void)std::move(*stop_signal).send(StreamStopSignal{"cancel", nullptr});
   if (log_sent) log::info(kLogTarget, "[cancel_recording] Sent streaming ASR stop signal");
 }
 
 // Takes the recognition task, closes a pending assistant record, then stops the task.
 boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_view aborted_line) {
-  auto task = app.state->asr_task->take();
+  auto task = app.recording_state->asr_task->take();
   co_await cancel_pending_voice_assistant_record(app);
   if (task) {
     task->abort();
@@ -75,10 +75,10 @@ boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_vie
 }
 
 boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
   abort_recording_timer_tasks(state);
-  state.recording_mode->set(state::RecordingMode::none);
+  state.recording_mode->set(RecordingMode::none);
   if (auto session = state.voice_input_session->take()) {
     const auto& focus = (*session)->focus;
     state.recording_focus->put(focus ? std::make_shared<const input::FocusInfo>(*focus) : nullptr);
@@ -88,13 +88,14 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";
   const bool streaming = state.is_streaming_asr->exchange(false);
 
-  state::AppState* state_ptr = &state;
-  auto stop_capture = [state_ptr, streaming] { return stop_capture_for_cancel(*state_ptr, streaming); };
+  RecordingState* state_ptr = &state;
+  audio::AudioThreadSlot* capture = app.audio_thread.get();
+  auto stop_capture = [state_ptr, capture, streaming] { return stop_capture_for_cancel(*state_ptr, *capture, streaming); };
   Samples snapshot = co_await core::runtime::spawn_blocking(std::move(stop_capture));
 
   co_await stop_recognition(app, "[cancel_recording] ASR task aborted");
   send_cancel_signal(state, /*log_sent=*/false);
-  co_await release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(*app.audio_thread);
   if (app.system_mute) app.system_mute->restore_system_mute();
   app.neighbours.reset_trigger_state();
 
@@ -114,14 +115,14 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
 }
 
 boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   const bool streaming = state.is_streaming_asr->load();
   log::info(kLogTarget,
             "[cancel_recording] Not recording but in processing/streaming state, cleaning up. "
             "won_processing_cancel={}, is_streaming_asr={}",
             true, streaming);
   state.is_streaming_asr->store(false);
-  state.recording_mode->set(state::RecordingMode::none);
+  state.recording_mode->set(RecordingMode::none);
   if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
   std::string trigger_source = state.processing_trigger_source->take().value_or("");
   Samples snapshot = state.captured_samples->exchange(Samples{});
@@ -151,7 +152,7 @@ boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
 }  // namespace
 
 boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] User cancelled recording");
   app.neighbours.abort_screenshot_prefetch();
   bool recording = true;

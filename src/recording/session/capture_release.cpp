@@ -7,7 +7,7 @@
 #include "core/runtime/blocking.h"
 #include "log/log.h"
 #include "recording/log_target.h"
-#include "state/app_state.h"
+#include "recording/recording_state.h"
 
 namespace orvane::recording {
 
@@ -23,9 +23,9 @@ boost::asio::awaitable<void> release_audio_thread(std::shared_ptr<audio::AudioTh
   co_await core::runtime::spawn_blocking(std::move(drop));
 }
 
-boost::asio::awaitable<void> release_audio_thread_for_bluetooth(state::AppState& state) {
+boost::asio::awaitable<void> release_audio_thread_for_bluetooth(audio::AudioThreadSlot& capture) {
   std::shared_ptr<audio::AudioThread> released =
-      state.audio_thread->with([](ThreadSlot& slot) -> std::shared_ptr<audio::AudioThread> {
+      capture.with([](ThreadSlot& slot) -> std::shared_ptr<audio::AudioThread> {
         if (!slot || !*slot || !(*slot)->is_bluetooth()) return nullptr;
         log::info(kLogTarget, "[Audio] Bluetooth: releasing AudioThread for HFP→A2DP switch");
         auto thread = std::move(*slot);
@@ -36,18 +36,18 @@ boost::asio::awaitable<void> release_audio_thread_for_bluetooth(state::AppState&
   co_await release_audio_thread(std::move(released));
 }
 
-boost::asio::awaitable<void> restore_audio_after_recording(state::AppState& state, audio::SystemMute* mute,
-                                                           std::string label) {
-  state::AppState* state_ptr = &state;
-  auto stop_streaming = [state_ptr, label] {
-    state_ptr->audio_thread->with([&](ThreadSlot& slot) {
+boost::asio::awaitable<void> restore_audio_after_recording(RecordingState& state, audio::AudioThreadSlot& capture,
+                                                           audio::SystemMute* mute, std::string label) {
+  audio::AudioThreadSlot* capture_ptr = &capture;
+  auto stop_streaming = [capture_ptr, label] {
+    capture_ptr->with([&](ThreadSlot& slot) {
       if (!slot || !*slot) return;
       if (auto stopped = (*slot)->stop_streaming(); !stopped)
         log::warn(kLogTarget, "[{}] Failed to stop streaming: {}", label, stopped.error());
     });
   };
   co_await core::runtime::spawn_blocking(std::move(stop_streaming));
-  co_await release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(capture);
   if (mute) mute->restore_system_mute();
   state.is_recording->store(false);
   for (auto* timer : {state.recording_limit_task.get(), state.processing_timeout_task.get()})

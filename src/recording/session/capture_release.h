@@ -6,14 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "audio/capture/audio_thread.h"
+#include "recording/recording_state.h"
+
 namespace orvane::audio {
-class AudioThread;
 class SystemMute;
 }  // namespace orvane::audio
-
-namespace orvane::state {
-struct AppState;
-}  // namespace orvane::state
 
 namespace orvane::recording {
 
@@ -24,13 +22,13 @@ boost::asio::awaitable<void> release_audio_thread(std::shared_ptr<audio::AudioTh
 // Ends a capture thread bound to a Bluetooth device so the headset can return
 // to its high-quality profile; the next start creates a new thread. Other
 // devices keep theirs.
-boost::asio::awaitable<void> release_audio_thread_for_bluetooth(state::AppState& state);
+boost::asio::awaitable<void> release_audio_thread_for_bluetooth(audio::AudioThreadSlot& capture);
 
 // After a failed streaming recognition: stops streaming capture (a failure is
 // only logged), releases a Bluetooth device, restores the output mute (`mute`
 // may be null), clears `is_recording` and aborts the session timers. `label`
 // names the caller in the log lines.
-boost::asio::awaitable<void> restore_audio_after_recording(state::AppState& state, audio::SystemMute* mute,
-                                                           std::string label);
+boost::asio::awaitable<void> restore_audio_after_recording(RecordingState& state, audio::AudioThreadSlot& capture,
+                                                           audio::SystemMute* mute, std::string label);
 
 }  // namespace orvane::recording

@@ -2,7 +2,7 @@
 
 namespace orvane::recording {
 
-std::optional<input::FocusInfo> history_focus(const std::optional<state::FocusInfoHandle>& focus) {
+std::optional<input::FocusInfo> history_focus(const std::optional<FocusInfoHandle>& focus) {
   if (!focus || !*focus) return std::nullopt;
   return **focus;
 }

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "input/focus_info.h"
-#include "state/app_state.h"
+#include "recording/recording_state.h"
 
 namespace orvane::recording {
 
-std::optional<input::FocusInfo> history_focus(const std::optional<state::FocusInfoHandle>& focus);
+std::optional<input::FocusInfo> history_focus(const std::optional<FocusInfoHandle>& focus);
 
 }  // namespace orvane::recording

@@ -22,7 +22,7 @@ namespace {
 
 // A new error record with the audio of a dictation that had no protected record.
 boost::asio::awaitable<void> save_timeout_error_record(RecordingApp& app, std::vector<std::int16_t> samples) {
-  std::optional<input::FocusInfo> focus = history_focus(app.state->recording_focus->get());
+  std::optional<input::FocusInfo> focus = history_focus(app.recording_state->recording_focus->get());
   std::string message(kVoiceInputTimeoutText);
   auto saved = co_await history::save_error_transcription_task(std::move(samples), std::move(message), std::move(focus));
   if (!saved) {
@@ -36,7 +36,7 @@ boost::asio::awaitable<void> save_timeout_error_record(RecordingApp& app, std::v
 
 boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uint64_t seconds) {
   co_await core::runtime::sleep(std::chrono::seconds(seconds));
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   if (!state.is_processing->load()) co_return;
   log::error(kLogTarget, "[ProcessingTimeout] Timed out after {}s, force-resetting to idle", seconds);
 
@@ -47,7 +47,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
     co_await finalize_voice_assistant_record(app.events, std::move(message), std::move(*id));
   }
 
-  AsrModelName asr = current_asr_model_name(state::current_app_config(state));
+  AsrModelName asr = current_asr_model_name(state::current_app_config(*app.state));
   if (auto id = state.pending_voice_input_record_id->take()) {
     AsrFacts facts{std::nullopt, std::move(asr.provider), std::move(asr.model)};
     std::string message(kVoiceInputTimeoutText);
@@ -65,7 +65,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   reset_capture_buffers(state);
   if (!state.is_recording->load()) {
     state.is_streaming_asr->store(false);
-    state.recording_mode->set(state::RecordingMode::none);
+    state.recording_mode->set(RecordingMode::none);
   }
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
   emit_recording_status(app, "idle");

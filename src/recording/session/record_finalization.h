@@ -51,7 +51,7 @@ boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp&
 
 // What ending a processing run on screen touches; the dictation ends its runs here too.
 struct ProcessingScreen {
-  state::AppState* state;  // null: the state is not reachable (its part is skipped)
+  RecordingState* state;  // null: the state is not reachable (its part is skipped)
   core::EventBus& events;
   RecordingUi& ui;
   const core::Clock& clock;

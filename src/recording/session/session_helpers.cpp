@@ -49,26 +49,26 @@ std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds) {
   return std::max<std::uint64_t>(doubled, 30) + 30;
 }
 
-void abort_recording_timer_tasks(state::AppState& state) {
+void abort_recording_timer_tasks(RecordingState& state) {
   if (auto task = state.recording_limit_task->take()) task->abort();
   if (auto task = state.processing_timeout_task->take()) task->abort();
   state.recording_started_at->clear();
 }
 
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   if (auto previous = state.processing_timeout_task->take()) previous->abort();
   auto task = app.runtime.spawn(processing_timeout_task(app, seconds));
   // A handle stored meanwhile is released without stopping its task.
   state.processing_timeout_task->put(std::move(task));
 }
 
-void reset_capture_buffers(state::AppState& state) {
+void reset_capture_buffers(RecordingState& state) {
   state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
   state.processing_trigger_source->clear();
 }
 
-bool idle_guard_cleanup(state::AppState& state, std::string_view reason) {
+bool idle_guard_cleanup(RecordingState& state, std::string_view reason) {
   std::lock_guard transition(*state.recording_transition_lock);
   if (state.is_recording->load() || state.undo_snapshot->has_value()) {
     log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
@@ -76,7 +76,7 @@ bool idle_guard_cleanup(state::AppState& state, std::string_view reason) {
   }
   state.is_processing->store(false);
   state.is_streaming_asr->store(false);
-  state.recording_mode->set(state::RecordingMode::none);
+  state.recording_mode->set(RecordingMode::none);
   state.streaming_stop_signal->clear();
   if (auto task = state.processing_timeout_task->take()) task->abort();
   reset_capture_buffers(state);

@@ -9,6 +9,7 @@
 
 #include "config/app_config.h"
 #include "recording/recording_app.h"
+#include "recording/recording_state.h"
 #include "state/app_state.h"
 
 namespace orvane::recording {
@@ -41,13 +42,13 @@ std::string asr_provider_or_default(const std::optional<std::string>& provider);
 std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds);
 
 // Aborts the auto-stop and the processing timeout, then forgets the start instant.
-void abort_recording_timer_tasks(state::AppState& state);
+void abort_recording_timer_tasks(RecordingState& state);
 // Replaces the processing timeout with one of `seconds`.
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
 // Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
-void reset_capture_buffers(state::AppState& state);
+void reset_capture_buffers(RecordingState& state);
 // Returns a stale streaming session to idle unless a recording or an undo
 // window owns the overlay; true when it reset.
-bool idle_guard_cleanup(state::AppState& state, std::string_view reason);
+bool idle_guard_cleanup(RecordingState& state, std::string_view reason);
 
 }  // namespace orvane::recording

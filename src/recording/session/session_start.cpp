@@ -85,7 +85,7 @@ Result<void> bind_and_start_capture(RecordingApp& app, ThreadSlot& slot, const s
 // Closes what the previous dictation left: its task and pending records, the
 // undo window and its snapshot, the capture buffers.
 boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   if (auto previous = state.asr_task->take()) {
     std::string interrupted(kAssistantInterruptedText);
     co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
@@ -105,24 +105,24 @@ boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
 // the account's service, the correction context, both read from the memory
 // files on disk. Blocking.
 StreamingAsrConfig read_streaming_asr_config(RecordingApp& app, const config::AppConfig& config) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
   log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
   std::string trigger_source =
-      state.config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
-  return build_streaming_asr_config(app.neighbours, config, std::move(terms), current_auth_token_opt(state),
+      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+  return build_streaming_asr_config(app.neighbours, config, std::move(terms), current_auth_token_opt(*app.state),
                                     std::move(trigger_source));
 }
 
 Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig streaming) {
-  state::AppState& state = *app.state;
-  auto chunks = state.audio_thread->with([](ThreadSlot& slot) -> std::optional<audio::AudioReceiver> {
+  RecordingState& state = *app.recording_state;
+  auto chunks = app.audio_thread->with([](ThreadSlot& slot) -> std::optional<audio::AudioReceiver> {
     if (!slot || !*slot) return std::nullopt;
     return (*slot)->audio_receiver();
   });
   if (!chunks) return fail("No active recording session");
 
-  auto [stop_sender, stop_receiver] = core::runtime::oneshot<state::StreamStopSignal>();
+  auto [stop_sender, stop_receiver] = core::runtime::oneshot<StreamStopSignal>();
   state.streaming_stop_signal->put(std::move(stop_sender));
   StreamingAsrInput input{std::move(streaming), std::move(*chunks), std::move(stop_receiver)};
   state.asr_task->put(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
@@ -141,7 +141,7 @@ StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, c
 }
 
 boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   log::debug(kLogTarget, "Starting recording (test mode: {})", test_mode);
   const MonotonicInstant session_start = clock.now_monotonic();
@@ -159,8 +159,8 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   state.recording_focus->clear();
   co_await close_leftovers(app);
 
-  const config::AppConfig config = state::current_app_config(state);
-  const bool use_streaming = asr::streams_live(config.asr, has_login_token(state));
+  const config::AppConfig config = state::current_app_config(*app.state);
+  const bool use_streaming = asr::streams_live(config.asr, has_login_token(*app.state));
 
   RecordingApp* app_ptr = &app;
   // Read before the capture starts, off the worker.
@@ -175,7 +175,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   auto bind_and_start = [app_ptr, selection, use_streaming, session_start, superseded]() -> Result<bool> {
     const core::Clock& clock = app_ptr->clock();
     const MonotonicInstant step = clock.now_monotonic();
-    return app_ptr->state->audio_thread->with([&](ThreadSlot& slot) -> Result<bool> {
+    return app_ptr->audio_thread->with([&](ThreadSlot& slot) -> Result<bool> {
       log::info(kLogTarget, "[Timing] audio_thread.lock(): {}ms (total: {}ms)", elapsed_ms(step, clock.now_monotonic()),
                 elapsed_ms(session_start, clock.now_monotonic()));
       if (superseded()) return false;
@@ -211,7 +211,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
 
 boost::asio::awaitable<void> recording_limit_task(RecordingApp& app) {
   co_await core::runtime::sleep(std::chrono::seconds(300));
-  if (!app.state->is_recording->load()) co_return;
+  if (!app.recording_state->is_recording->load()) co_return;
   log::info(kLogTarget, "[Timeout] 5 minutes reached, auto-stopping recording");
   (void)core::emit_event_unit(app.events, "recording-limit-reached");
   if (request_stop_recording(app, RecordingRequestSource::Timeout)) {

@@ -40,13 +40,13 @@ void return_to_idle(RecordingApp& app) {
 }
 
 boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const StopRequest& request) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   log::debug(kLogTarget, "[stop_recording] Stopping streaming ASR mode");
   MonotonicInstant step = clock.now_monotonic();
   RecordingApp* app_ptr = &app;
   auto stop_capture = [app_ptr] {
-    app_ptr->state->audio_thread->with([](ThreadSlot& slot) {
+    app_ptr->audio_thread->with([](ThreadSlot& slot) {
       if (!slot || !*slot) return;
       if (auto stopped = (*slot)->stop_streaming(); !stopped) {
         log::error(kLogTarget, "[stop_recording] Failed to stop streaming: {}", stopped.error());
@@ -55,7 +55,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
   record_voice_input_latency_phase(request.latency, "audio_stream_stopped", step);
-  co_await release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(*app.audio_thread);
 
   auto stop_signal = state.streaming_stop_signal->take();
   bool signalled = false;
@@ -70,14 +70,14 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
         if (static_cast<std::uint64_t>(samples.size()) * 1000 < kProtectedFromMs * kSampleRate) {
           record_voice_input_latency_mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
         } else {
-          config::AppConfig config = state::current_app_config(state);
+          config::AppConfig config = state::current_app_config(*app.state);
           co_await create_protected_record(app, std::move(config), std::move(samples), request.latency,
                                            /*streaming=*/true);
         }
       }
     }
     log::debug(kLogTarget, "[stop_recording] Sending stop signal with trigger_source to streaming ASR task");
-    signalled = std::move(*stop_signal).send(state::StreamStopSignal{request.trigger_source, request.latency}).has_value();
+    signalled = std::move(*stop_signal).send(StreamStopSignal{request.trigger_source, request.latency}).has_value();
   }
 
   if (!signalled) {
@@ -87,7 +87,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
     reset_capture_buffers(state);
     state.is_streaming_asr->store(false);
     state.is_recording->store(false);
-    state.recording_mode->set(state::RecordingMode::none);
+    state.recording_mode->set(RecordingMode::none);
     return_to_idle(app);
     restore_system_mute(app);
     co_return Result<void>{};
@@ -111,7 +111,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
 
 // The whole batch recording from the capture thread, or an error text.
 Result<std::vector<std::int16_t>> collect_batch_samples(RecordingApp& app) {
-  return app.state->audio_thread->with([](ThreadSlot& slot) -> Result<std::vector<std::int16_t>> {
+  return app.audio_thread->with([](ThreadSlot& slot) -> Result<std::vector<std::int16_t>> {
     if (!slot || !*slot) return std::vector<std::int16_t>{};
     std::optional<audio::AudioReceiver> receiver = (*slot)->audio_receiver();
     if (auto sent = (*slot)->stop_recording(); !sent) return fail(sent.error());
@@ -126,7 +126,7 @@ Result<std::vector<std::int16_t>> collect_batch_samples(RecordingApp& app) {
 }
 
 boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest request) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant step = clock.now_monotonic();
   RecordingApp* app_ptr = &app;
@@ -135,7 +135,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (!collected) co_return fail(collected.error());
   std::vector<std::int16_t> samples = std::move(*collected);
   record_voice_input_latency_phase(request.latency, "batch_audio_collected", step);
-  co_await release_audio_thread_for_bluetooth(state);
+  co_await release_audio_thread_for_bluetooth(*app.audio_thread);
   restore_system_mute(app);
 
   const std::uint64_t n = samples.size();
@@ -156,7 +156,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (dictation) state.captured_samples->set(samples);
   state.processing_trigger_source->put(request.trigger_source);
   emit_recording_status(app, "processing");
-  config::AppConfig config = state::current_app_config(state);
+  config::AppConfig config = state::current_app_config(*app.state);
 
   if (effective_ms >= kProtectedFromMs && dictation) {
     co_await create_protected_record(app, config, samples, request.latency, /*streaming=*/false);
@@ -170,7 +170,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   log::info(kLogTarget, "[Recording] Processing timeout set to {}s for {}s audio", timeout, seconds);
 
   if (auto previous = state.asr_task->take()) previous->abort();
-  BatchAsrInput input{std::move(config), std::move(samples), state.dictionary->get(), request.trigger_source,
+  BatchAsrInput input{std::move(config), std::move(samples), app.state->dictionary->get(), request.trigger_source,
                       request.latency};
   state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::stopped_recording)));
   co_return Result<void>{};
@@ -181,7 +181,7 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
 boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::AppConfig config,
                                                      std::vector<std::int16_t> samples,
                                                      std::shared_ptr<VoiceInputLatency> latency, bool streaming) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   AsrModelName asr = current_asr_model_name(config);
   std::optional<input::FocusInfo> focus = history_focus(state.recording_focus->get());
   if (!focus && streaming) {
@@ -208,7 +208,7 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
 }
 
 boost::asio::awaitable<Result<void>> stop_recording_internal(RecordingApp& app, StopRequest request) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   record_voice_input_latency_mark(request.latency, "stop_internal_started", app.clock().now_monotonic());
   if (!request.trigger_source.empty()) {
     log::debug(kLogTarget, "[stop_recording] Trigger source: {}", request.trigger_source);
@@ -223,12 +223,12 @@ boost::asio::awaitable<void> gateway_stop_task(RecordingApp& app, StopRequest re
   Result<void> stopped = co_await stop_recording_internal(app, std::move(request));
   if (stopped) co_return;
   log::error(kLogTarget, "[RecordingGateway] stop_recording_internal failed: {}", stopped.error());
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   if (state.is_recording->load() || state.undo_snapshot->has_value()) co_return;
   state.is_processing->store(false);
   reset_capture_buffers(state);
   state.is_streaming_asr->store(false);
-  state.recording_mode->set(state::RecordingMode::none);
+  state.recording_mode->set(RecordingMode::none);
   return_to_idle(app);
 }
 

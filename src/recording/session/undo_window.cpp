@@ -37,7 +37,7 @@ class HistoryWriteInFlight {
 };
 
 // A new protected record holding the snapshot's audio; its id becomes pending.
-boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const state::UndoSnapshot& snapshot,
+boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const UndoSnapshot& snapshot,
                                                    const AsrModelName& asr) {
   std::optional<input::FocusInfo> focus;
   if (snapshot.focus) focus = *snapshot.focus;
@@ -48,11 +48,11 @@ boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const stat
     log::error(kLogTarget, "[VoiceInput] Failed to create cancelled undo record: {}", created.error());
     co_return;
   }
-  app.state->pending_voice_input_record_id->put(created->id);
+  app.recording_state->pending_voice_input_record_id->put(created->id);
   history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
 }
 
-boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, state::UndoSnapshot snapshot,
+boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, UndoSnapshot snapshot,
                                                  std::string_view message) {
   co_await create_cancelled_undo_record(app, std::move(snapshot));
   co_return fail(std::string(message));
@@ -61,13 +61,13 @@ boost::asio::awaitable<Result<void>> refuse_undo(RecordingApp& app, state::UndoS
 }  // namespace
 
 bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> samples, std::string trigger_source) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   if (is_assistant_trigger_source(trigger_source)) return false;
   if (samples.empty()) {
     log::warn(kLogTarget, "[cancel_recording] Voice input cancel has no audio snapshot for undo");
     return false;
   }
-  state::UndoSnapshot snapshot{state::current_app_config(state), std::move(samples), std::move(trigger_source),
+  UndoSnapshot snapshot{state::current_app_config(*app.state), std::move(samples), std::move(trigger_source),
                                 state.recording_focus->get().value_or(nullptr)};
   const std::size_t retained = snapshot.samples.size();
   {
@@ -93,8 +93,8 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
   return true;
 }
 
-boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, state::UndoSnapshot snapshot) {
-  state::AppState& state = *app.state;
+boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, UndoSnapshot snapshot) {
+  RecordingState& state = *app.recording_state;
   if (state.recording_maintenance->load()) {
     log::info(kLogTarget, "[VoiceInput] Dropping pending undo snapshot during history cleanup");
     co_return;
@@ -114,7 +114,7 @@ boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, sta
 
 boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
   co_await core::runtime::sleep(kUndoWindow);
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   auto snapshot = state.undo_snapshot->take();
   if (!snapshot) co_return;
   co_await create_cancelled_undo_record(app, std::move(*snapshot));
@@ -124,7 +124,7 @@ boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
 }
 
 boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
-  state::AppState& state = *app.state;
+  RecordingState& state = *app.recording_state;
   if (auto expiry = state.undo_window_task->take()) expiry->abort();
   auto snapshot = state.undo_snapshot->take();
   if (!snapshot) {
@@ -153,7 +153,7 @@ boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
     }
   }
   arm_processing_timeout(app, processing_timeout_secs(snapshot->samples.size() / kSampleRate));
-  BatchAsrInput input{std::move(snapshot->config), std::move(snapshot->samples), state.dictionary->get(),
+  BatchAsrInput input{std::move(snapshot->config), std::move(snapshot->samples), app.state->dictionary->get(),
                       std::move(snapshot->trigger_source), nullptr};
   // A handle stored meanwhile is released without stopping its task.
   state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::undone_cancel)));

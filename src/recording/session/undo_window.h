@@ -12,7 +12,7 @@
 
 #include "core/result.h"
 #include "recording/recording_app.h"
-#include "state/app_state.h"
+#include "recording/recording_state.h"
 
 namespace orvane::recording {
 
@@ -25,7 +25,7 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
 
 // Stores the snapshot as a cancelled record: the pending protected record
 // when there is one, else a new record with the audio. Never fails.
-boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, state::UndoSnapshot snapshot);
+boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, UndoSnapshot snapshot);
 
 // Closes the window 3 s after it opened.
 boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app);

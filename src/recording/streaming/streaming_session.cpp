@@ -87,7 +87,7 @@ class Session {
     }
   }
 
-  void take_stop_signal(std::expected<state::StreamStopSignal, core::runtime::RecvError> signal) {
+  void take_stop_signal(std::expected<StreamStopSignal, core::runtime::RecvError> signal) {
     if (signal) {
       trigger_source_ = std::move(signal->reason);
       latency_ = std::move(signal->latency);

@@ -15,6 +15,7 @@
 #include "input/x11/x11_input.h"
 #include "platform/linux/x11_clipboard.h"
 #include "recording/recording_app.h"
+#include "recording/recording_state.h"
 #include "state/app_state.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/temp_dir.h"
@@ -112,13 +113,13 @@ class ReplyBundleDesktop : public ::testing::Test {
       if (!target) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(target);
-    state->recording_focus->put(std::make_shared<const input::FocusInfo>(*target));
+    recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(*target));
   }
 
   ReplyBundleDelivery deliver() {
     ReplyBundleDelivery delivery{.bundle = bundle, .final_text = bundle.text};
     dictation::ReplyBundleDesktop desktop{(*input)->foreground_window(), (*input)->synthetic_keyboard(), files_clipboard};
-    ReplyBundleServices services{state.get(), events, ui, *output};
+    ReplyBundleServices services{state.get(), recording_state.get(), events, ui, *output};
     runtime.spawn(deliver_reply_bundle(services, desktop, delivery)).join().value();
     return delivery;
   }
@@ -132,6 +133,7 @@ class ReplyBundleDesktop : public ::testing::Test {
   std::shared_ptr<FileClipboard> files_clipboard;
   core::runtime::Runtime runtime{{.worker_threads = 2}};
   std::shared_ptr<state::AppState> state = state::new_app_state();
+  std::shared_ptr<recording::RecordingState> recording_state = std::make_shared<recording::RecordingState>();
   core::EventBus events;
   NotificationLog ui;
   agent::ReplyBundle bundle;

@@ -1,0 +1,15 @@
+#include "app/startup/shared_states.h"
+
+namespace orvane::app {
+
+SharedStates shared_states_over(std::shared_ptr<state::AppState> app) {
+  return {std::move(app), std::make_shared<recording::RecordingState>(), std::make_shared<dictation::DictationState>()};
+}
+
+void manage_shared_states(ManagedStates& managed, const SharedStates& states) {
+  managed.state.manage(states.app);
+  managed.recording_state.manage(states.recording);
+  managed.dictation_state.manage(states.dictation);
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,26 @@
+#pragma once
+// The shared states the composition root builds before the subsystems and
+// hands to each that needs them: AppState, the recording session's state
+// and the dictation's. Each is also registered as a managed value.
+#include <memory>
+
+#include "app/managed_states.h"
+#include "dictation/dictation_state.h"
+#include "recording/recording_state.h"
+#include "state/app_state.h"
+
+namespace orvane::app {
+
+struct SharedStates {
+  std::shared_ptr<state::AppState> app;
+  std::shared_ptr<recording::RecordingState> recording;
+  std::shared_ptr<dictation::DictationState> dictation;
+};
+
+// `app` with a new, idle recording state and dictation state beside it.
+SharedStates shared_states_over(std::shared_ptr<state::AppState> app);
+
+// Registers the three in their slots (set-up does it once).
+void manage_shared_states(ManagedStates& managed, const SharedStates& states);
+
+}  // namespace orvane::app
