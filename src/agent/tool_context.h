@@ -62,8 +62,11 @@ struct ToolContext {
   bool screenshot_allowed = true;
   // The voice-assistant run has put the built-in notes into its prompt.
   bool builtin_knowledge_inlined = false;
-  // The window focused when the recording started, and that moment in Unix milliseconds.
+  // The window focused when the recording started: text_field's target, and
+  // the application a Total Recall segment must belong to (none: any).
   std::optional<input::FocusInfo> focus_info{};
+  // The key press in Unix milliseconds, set only when the run found a Total
+  // Recall segment at its start; the segment tool repeats its choice for it.
   std::optional<std::int64_t> trigger_time_ms{};
   // The desktop's clipboard and URL opener; null where the run's host has
   // none (the tools that need them then fail with a message).

@@ -3,6 +3,7 @@
 // command for a key press without speech, and what a failed run tells the user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -472,8 +473,22 @@ agent::ScreenshotTask screenshot_after(core::runtime::Runtime& runtime, std::fil
   }(std::move(config_dir), delay, std::move(name)));
 }
 
+constexpr std::string_view kSegmentTool = "load_latest_total_recall_segment_context";
+
 class AssistantScreenshotTest : public AssistantRunTest {
  protected:
+  // What the Total Recall preflight was asked.
+  struct RecallLook {
+    std::filesystem::path config_dir;
+    std::int64_t trigger_time_ms = 0;
+    std::optional<input::FocusInfo> focus;
+  };
+  // What the segment tool found in the run's context when the model called it.
+  struct SegmentToolCall {
+    std::optional<input::FocusInfo> focus;
+    std::optional<std::int64_t> trigger_time_ms;
+  };
+
   AssistantScreenshotTest() {
     set_config([](config::AppConfig& c) { c.ai->input_assistant->use_screenshot = true; });
     model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
@@ -483,6 +498,19 @@ class AssistantScreenshotTest : public AssistantRunTest {
     services.assistant->start_screenshot = [this](std::filesystem::path config_dir, std::optional<input::FocusInfo>) {
       ++captures;
       return screenshot_after(runtime, std::move(config_dir), capture_delay, "agent_live.jpg");
+    };
+    services.assistant->total_recall.preflight = [this](const std::filesystem::path& config_dir, std::int64_t now,
+                                                        const std::optional<input::FocusInfo>& focus) {
+      recall_looks.push_back({config_dir, now, focus});
+      return recall_answer;
+    };
+    services.assistant->total_recall.segment_context_tool = [this] {
+      agent::ToolBody body = [this](json::Value, std::shared_ptr<agent::ToolContext> context) -> agent::ToolExecution {
+        segment_tool_calls.push_back({context->focus_info, context->trigger_time_ms});
+        co_return agent::ToolResult{.title = "全面回忆上下文", .output = "{\"status\":\"no_images\"}"};
+      };
+      return agent::make_declared_tool(
+          {std::string(kSegmentTool), "The latest segment.", agent::ParameterSchema{.type = "object"}}, body);
     };
   }
 
@@ -495,6 +523,9 @@ class AssistantScreenshotTest : public AssistantRunTest {
   std::optional<agent::ScreenshotTask> prefetch;
   std::chrono::seconds capture_delay{1};
   int captures = 0;
+  Result<std::optional<agent::RecallSegmentHint>> recall_answer = std::nullopt;
+  std::vector<RecallLook> recall_looks;
+  std::vector<SegmentToolCall> segment_tool_calls;
 };
 
 TEST_F(AssistantScreenshotTest, ARecordingStartPrefetchIsReusedAndKeptWithTheRecord) {
@@ -541,9 +572,77 @@ TEST_F(AssistantScreenshotTest, ScreenshotsSwitchedOffAbortThePrefetch) {
   handle("看看屏幕", speech(1));
   EXPECT_EQ(captures, 0);
   EXPECT_FALSE(image_sent());
+  EXPECT_TRUE(recall_looks.empty());
   runtime.advance(std::chrono::seconds(60));  // an aborted prefetch never writes its copy
   runtime.run_until_idle();
   EXPECT_FALSE(std::filesystem::exists(config_dir() / "finished_agent_prefetch.jpg"));
+}
+
+
+// A model turn that calls the segment tool.
+std::string segment_tool_call() {
+  nlohmann::json call = {{"id", "call-recall"},
+                         {"type", "function"},
+                         {"function", {{"name", kSegmentTool}, {"arguments", R"({"reason":"the picture above"})"}}}};
+  nlohmann::json message = {{"role", "assistant"}, {"content", nullptr}, {"tool_calls", {call}}};
+  return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}}}.dump();
+}
+
+TEST_F(AssistantScreenshotTest, TotalRecallOffersItsSegmentOnlyWhenItFindsOne) {
+  struct Case {
+    const char* name;
+    Result<std::optional<agent::RecallSegmentHint>> answer;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"failed", fail("episode store unreadable"), true},
+      {"nothing recent", std::nullopt, false},
+      {"a segment", agent::RecallSegmentHint{"seg-7", 3}, false},
+  };
+  const std::string segment_line = "segment_id=`seg-7`，可用图片 3 张";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool found = c.answer && c.answer->has_value();
+    recall_answer = c.answer;
+    recall_looks.clear();
+    segment_tool_calls.clear();
+    FakeLanguageModelServer server;
+    point_at(server);
+    if (found) server.reply(LmWire::chat_completions, HttpReply::json(segment_tool_call()));
+    server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
+    state->is_processing->store(true);
+    const std::int64_t key_press =
+        std::chrono::duration_cast<std::chrono::milliseconds>(runtime.clock().now_utc().time_since_epoch()).count();
+    const std::size_t log_start = CapturedLog::instance().mark();
+    handle("刚才那张图是什么", speech(1));
+
+    ASSERT_EQ(recall_looks.size(), 1u);
+    EXPECT_EQ(recall_looks[0].config_dir, config_dir());
+    EXPECT_EQ(recall_looks[0].trigger_time_ms, key_press);
+    EXPECT_EQ(recall_looks[0].focus, editor);
+    EXPECT_EQ(CapturedLog::instance().since(log_start).find(
+                  "[Agent] Total Recall context preflight failed: episode store unreadable") != std::string::npos,
+              c.warned);
+
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    const auto request = nlohmann::json::parse(requests[0].body);
+    std::vector<std::string> offered;
+    for (const auto& tool : request["tools"]) offered.push_back(tool["function"]["name"]);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), kSegmentTool), found ? 1 : 0);
+    EXPECT_EQ(offered.back() == kSegmentTool, found);
+    const std::string system_prompt = request["messages"][0]["content"];
+    EXPECT_EQ(system_prompt.find(segment_line) != std::string::npos, found);
+
+    ASSERT_EQ(segment_tool_calls.size(), found ? 1u : 0u);
+    if (found) {
+      EXPECT_EQ(segment_tool_calls[0].focus, editor);
+      EXPECT_EQ(segment_tool_calls[0].trigger_time_ms, key_press);
+      EXPECT_EQ(requests.size(), 2u);
+    }
+    EXPECT_EQ(newest()->text, "Done text.");
+  }
 }
 
 }  // namespace

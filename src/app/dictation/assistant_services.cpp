@@ -29,6 +29,8 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
   services->show_agent_log_early = [&app, switches = services->host.switches](std::string_view task) {
     return windows::show_agent_log_window_early(app.windows, app.events, switches().agent_log_window, task);
   };
+  // Total Recall keeps no episodes in this application yet: `total_recall`
+  // stays empty, so its preflight answers none and no run gets the segment tool.
   services->host.config_dir = [] { return core::app_config_dir(); };
   services->tools.text_field = [access = std::move(text_field)] { return dictation::make_text_field_tool(access); };
   services->tool_context = [&app, state] {

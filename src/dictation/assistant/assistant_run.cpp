@@ -89,6 +89,24 @@ boost::asio::awaitable<EagerScreenshot> key_press_screenshot(AssistantRunService
   co_return co_await wait_for_screenshot(slot);
 }
 
+// The segment the prompt offers; with it the run gets the tool that loads it,
+// and the context keeps the moment the tool repeats its choice for.
+boost::asio::awaitable<std::optional<agent::RecallSegmentHint>> offer_recall_segment(
+    TotalRecallRunServices& recall, const std::filesystem::path& config_dir, std::int64_t now,
+    const std::optional<input::FocusInfo>& focus, agent::ToolRegistry& registry, agent::ToolContext& context) {
+  if (!recall.preflight) co_return std::nullopt;
+  auto look = [preflight = recall.preflight, config_dir, now, focus] { return preflight(config_dir, now, focus); };
+  Result<std::optional<agent::RecallSegmentHint>> segment = co_await core::runtime::spawn_blocking(std::move(look));
+  if (!segment) {
+    log::warn(kLogTarget, "[Agent] Total Recall context preflight failed: {}", segment.error());
+    co_return std::nullopt;
+  }
+  if (!*segment) co_return std::nullopt;
+  agent::register_total_recall_segment_tool(registry, recall.segment_context_tool);
+  context.trigger_time_ms = now;
+  co_return std::move(*segment);
+}
+
 // True when the screenshot file now belongs to the record.
 boost::asio::awaitable<bool> attach_to_record(DictationServices& services, const std::filesystem::path& config_dir,
                                               const std::string& id, std::string path) {
@@ -172,8 +190,12 @@ boost::asio::awaitable<Result<AssistantRunOutput>> start_assistant_run(Dictation
   if (!focus && app.last_focus) focus = app.last_focus();
   auto config_dir_result = core::app_config_dir();
   const std::filesystem::path config_dir = config_dir_result ? *config_dir_result : std::filesystem::path();
+  const std::int64_t now = unix_ms_now(services.clock);
   context->focus_info = focus;
-  context->trigger_time_ms = unix_ms_now(services.clock);
+  std::optional<agent::RecallSegmentHint> recall_segment;
+  if (screenshots) {
+    recall_segment = co_await offer_recall_segment(app.total_recall, config_dir, now, focus, *registry, *context);
+  }
 
   EagerScreenshot eager = co_await key_press_screenshot(app, screenshots, config_dir, focus, *context->screenshot_slot);
   std::vector<agent::ContextImage> images;
@@ -196,8 +218,8 @@ boost::asio::awaitable<Result<AssistantRunOutput>> start_assistant_run(Dictation
     log::info(kLogTarget, "[Agent] Eager screenshot: unavailable");
   }
 
-  auto build_prompt = [config_dir, focus, screen = eager.state, &clock = services.clock] {
-    return agent::build_assistant_prompt_context(config_dir, focus, screen, std::nullopt, clock);
+  auto build_prompt = [config_dir, focus, screen = eager.state, recall_segment, &clock = services.clock] {
+    return agent::build_assistant_prompt_context(config_dir, focus, screen, recall_segment, clock);
   };
   agent::AssistantPromptContext prompt = co_await core::runtime::spawn_blocking(std::move(build_prompt));
   for (const agent::MemoryFileSnapshot& read : prompt.memory_snapshots)

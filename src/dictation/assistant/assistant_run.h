@@ -2,11 +2,13 @@
 // The start of a voice-assistant run once its provider is resolved: the
 // voice tool set and its shared context, the screenshot of the key press
 // (the recording-start prefetch, or a capture now; waited for at most 3 s)
-// kept with the processing record, the system prompt with the user's
-// memory and knowledge, and the awaited run. Each trigger is one turn.
+// kept with the processing record, a recent Total Recall segment the model
+// may load, the system prompt with the user's memory and knowledge, and the
+// awaited run. Each trigger is one turn.
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/assistant_prompt/assistant_prompt.h"
 #include "agent/runner/agent_run.h"
 #include "agent/screenshot_slot.h"
 #include "agent/tools/tool_sets.h"
@@ -24,6 +27,20 @@
 #include "history/records.h"
 
 namespace orvane::dictation {
+
+// What Total Recall offers a run whose screenshots are on: a look at the
+// key press for a recent segment of the focused application, and the tool
+// through which the model loads that segment's frames.
+struct TotalRecallRunServices {
+  // (data folder, key press in Unix ms, focus) -> the segment to offer, none,
+  // or an error text. Blocking reads; empty: never a segment.
+  std::function<Result<std::optional<agent::RecallSegmentHint>>(
+      const std::filesystem::path& config_dir, std::int64_t trigger_time_ms,
+      const std::optional<input::FocusInfo>& focus)>
+      preflight;
+  // load_latest_total_recall_segment_context, registered only when the preflight found a segment.
+  agent::ToolFactory segment_context_tool;
+};
 
 // What a run reaches of the application; the composition root fills it.
 struct AssistantRunServices {
@@ -43,6 +60,7 @@ struct AssistantRunServices {
   // Shows the agent-log window with the task before the run starts, when its
   // lab switch is on; whether it did. Empty: never, the run shows it itself.
   std::function<bool(std::string_view task)> show_agent_log_early;
+  TotalRecallRunServices total_recall;
   // Tells Total Recall that an answer was pasted into `target` (trigger
   // "voice_assistant_paste"); it decides whether to capture. Empty: no capture.
   std::function<void(std::optional<input::FocusInfo> target, std::string_view trigger)> note_capture_trigger;
