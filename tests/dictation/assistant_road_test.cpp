@@ -610,7 +610,7 @@ TEST_F(AssistantScreenshotTest, TotalRecallOffersItsSegmentOnlyWhenItFindsOne) {
     point_at(server);
     if (found) server.reply(LmWire::chat_completions, HttpReply::json(segment_tool_call()));
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
-    state->is_processing->store(true);
+    recording_state->is_processing->store(true);
     const std::int64_t key_press =
         std::chrono::duration_cast<std::chrono::milliseconds>(runtime.clock().now_utc().time_since_epoch()).count();
     const std::size_t log_start = CapturedLog::instance().mark();
