@@ -141,6 +141,33 @@ TEST(RuntimeTask, ShutdownAbortsRunningTasksAndHandlesOutliveTheRuntime) {
   EXPECT_EQ(std::move(handle).join().error().kind, JoinError::Kind::aborted);
 }
 
+// A shutdown aborts every task, also one another thread is spawning at that
+// moment: each still starts, then unwinds at its first wait; none is lost
+// (the shutdown would wait for it forever) or cancelled before its first step
+// (which ends the process from inside Asio).
+TEST(RuntimeTask, ShutdownWhileTasksSpawnTasksAbortsEachAfterItsFirstStep) {
+  for (int round = 0; round < 300; ++round) {
+    std::atomic<int> started = 0, ended = 0;
+    {
+      Runtime runtime(testing::worker_threads(4));
+      for (int spawner = 0; spawner < 4; ++spawner) {
+        runtime.spawn([&]() -> awaitable<void> {
+          for (;;) {
+            Runtime::current()->spawn([&]() -> awaitable<void> {
+              ++started;
+              CountOnExit guard{ended};
+              co_await sleep(1h);
+            });
+            co_await sleep(0s);
+          }
+        });
+      }
+      while (started < 200) std::this_thread::yield();
+    }
+    EXPECT_EQ(ended.load(), started.load()) << "round " << round;
+  }
+}
+
 TEST(RuntimeTask, ThreadsCarryTheGivenNames) {
   RuntimeOptions options = testing::worker_threads(1);
   options.worker_thread_name = "test-worker";

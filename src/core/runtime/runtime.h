@@ -132,22 +132,29 @@ class Runtime {
     auto cancel = std::make_shared<detail::TaskCancel>(asio::make_strand(io_));
     slot->start(this, cancel, std::move(on_finish));
     const bool late = track(slot);
-    asio::co_spawn(
-        cancel->strand,
-        // `cancel` rides along: Asio keeps the task's cancellation state
-        // inside the signal, which must outlive the coroutine.
-        [slot, cancel, make_task = std::move(make_task)]() mutable -> asio::awaitable<void> {
-          if constexpr (std::is_void_v<T>) {
-            co_await make_task();
-            slot->set_result();
-          } else {
-            slot->set_result(co_await make_task());
-          }
-        },
-        asio::bind_cancellation_slot(cancel->signal.slot(),
-                                     asio::bind_executor(cancel->strand, [slot](std::exception_ptr failure) {
-                                       slot->finish(std::move(failure));
-                                     })));
+    // The task starts on its strand: its first step runs there at once, and
+    // an abort that came in the meantime (a shutdown aborting every task,
+    // this one while it was being spawned) is emitted only after it.
+    asio::post(cancel->strand, [slot, cancel, make_task = std::move(make_task)]() mutable {
+      asio::co_spawn(
+          cancel->strand,
+          // `cancel` rides along: Asio keeps the task's cancellation state
+          // inside the signal, which must outlive the coroutine.
+          [slot, cancel, make_task = std::move(make_task)]() mutable -> asio::awaitable<void> {
+            if constexpr (std::is_void_v<T>) {
+              co_await make_task();
+              slot->set_result();
+            } else {
+              slot->set_result(co_await make_task());
+            }
+          },
+          asio::bind_cancellation_slot(cancel->signal.slot(),
+                                       asio::bind_executor(cancel->strand, [slot](std::exception_ptr failure) {
+                                         slot->finish(std::move(failure));
+                                       })));
+      cancel->started = true;
+      if (slot->abort_requested() && !slot->is_finished()) cancel->emit_abort();
+    });
     if (late) slot->abort();
     return TaskHandle<T>(std::move(slot));
   }

@@ -49,13 +49,18 @@ void TaskCore::abort() {
   if (!cancel) return;
   // Emitted on the task's strand, so never while one of its steps runs.
   boost::asio::post(cancel->strand, [self = shared_from_this(), cancel] {
-    if (!self->is_finished()) cancel->signal.emit(boost::asio::cancellation_type::terminal);
+    if (!self->is_finished()) cancel->emit_abort();
   });
 }
 
 bool TaskCore::is_finished() const {
   std::lock_guard lock(mutex_);
   return finished_;
+}
+
+bool TaskCore::abort_requested() const {
+  std::lock_guard lock(mutex_);
+  return abort_requested_;
 }
 
 void TaskCore::wait() {

@@ -50,6 +50,7 @@ class TaskCore : public std::enable_shared_from_this<TaskCore> {
 
   void abort();
   bool is_finished() const;
+  bool abort_requested() const;
   // Blocks until the task has finished; an owner-driven runtime is driven
   // by the caller meanwhile.
   void wait();
