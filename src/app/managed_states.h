@@ -17,6 +17,9 @@ struct RecordingState;
 namespace orvane::dictation {
 struct DictationState;
 }
+namespace orvane::skills {
+class SkillsCache;
+}
 namespace orvane::chat {
 struct ChatServices;
 }
@@ -71,6 +74,7 @@ struct ManagedStates {
   // Built with AppState, before the subsystems that share them.
   Managed<recording::RecordingState> recording_state;
   Managed<dictation::DictationState> dictation_state;
+  Managed<skills::SkillsCache> skills;  // for the dictation paths
   Managed<startup::StartupConfigReady> startup_config_ready;
   Managed<startup::PendingUpdate> pending_update;
   Managed<MemoryServices> memory;
@@ -96,6 +100,7 @@ struct ManagedStates {
     (void)memory.take();
     (void)pending_update.take();
     (void)startup_config_ready.take();
+    (void)skills.take();
     (void)dictation_state.take();
     (void)recording_state.take();
     (void)state.take();

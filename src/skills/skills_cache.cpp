@@ -1,27 +1,24 @@
 #include "skills/skills_cache.h"
 
-#include <memory>
-
 namespace orvane::skills {
 
-state::SkillList to_cached_skills(std::vector<SkillEntry> skills) {
-  state::SkillList cached;
-  cached.reserve(skills.size());
-  for (SkillEntry& skill : skills) cached.push_back(std::make_shared<const SkillEntry>(std::move(skill)));
-  return cached;
+SkillsCache::SkillsCache(std::vector<SkillEntry> skills) : entries_(shared(std::move(skills))) {}
+
+SkillsCache::Entries SkillsCache::shared(std::vector<SkillEntry> skills) {
+  Entries entries;
+  entries.reserve(skills.size());
+  for (SkillEntry& skill : skills) entries.push_back(std::make_shared<const SkillEntry>(std::move(skill)));
+  return entries;
 }
 
-std::vector<SkillEntry> cached_skills(const state::AppState& state) {
-  if (!state.skills) return {};
-  const state::SkillList cached = state.skills->get();
+std::vector<SkillEntry> SkillsCache::get() const {
+  const Entries cached = entries_.get();
   std::vector<SkillEntry> copy;
   copy.reserve(cached.size());
   for (const auto& skill : cached) copy.push_back(*skill);
   return copy;
 }
 
-void replace_cached_skills(const state::AppState& state, std::vector<SkillEntry> skills) {
-  if (state.skills) state.skills->set(to_cached_skills(std::move(skills)));
-}
+void SkillsCache::replace(std::vector<SkillEntry> skills) { entries_.set(shared(std::move(skills))); }
 
 }  // namespace orvane::skills

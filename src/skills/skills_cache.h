@@ -1,18 +1,28 @@
 #pragma once
-// The skills list that AppState caches for the dictation paths: filled at
+// The skills list the application caches for the dictation paths: filled at
 // start-up, replaced whole by the skills commands, copied by its readers.
+// Any thread; the lock is held only to swap or copy the list.
+#include <memory>
 #include <vector>
 
+#include "config/state/shared_cells.h"
 #include "skills/skill_entry.h"
-#include "state/app_state.h"
 
 namespace orvane::skills {
 
-state::SkillList to_cached_skills(std::vector<SkillEntry> skills);
+class SkillsCache {
+ public:
+  explicit SkillsCache(std::vector<SkillEntry> skills = {});
 
-// A copy of the cached list, taken under its lock; empty when there is no cell.
-std::vector<SkillEntry> cached_skills(const state::AppState& state);
+  // A copy of the cached list.
+  std::vector<SkillEntry> get() const;
+  void replace(std::vector<SkillEntry> skills);
 
-void replace_cached_skills(const state::AppState& state, std::vector<SkillEntry> skills);
+ private:
+  using Entries = std::vector<std::shared_ptr<const SkillEntry>>;
+  static Entries shared(std::vector<SkillEntry> skills);
+
+  config::Locked<Entries> entries_;
+};
 
 }  // namespace orvane::skills

@@ -31,14 +31,12 @@ std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
   } else {
     log::warn(kLogTarget, "Failed to load dictionary from disk: {}", loaded.error());
   }
-  SkillList skills = services.list_skills ? services.list_skills() : SkillList{};
   auto model_download = std::make_shared<ModelDownloadCell>();
 
   auto state = std::make_shared<AppState>();
   state->config = cell<config::Locked<config::AppConfig>>(config::default_app_config());
   state->auth_token = cell<account::SessionToken>();
   state->dictionary = cell<config::Locked<std::vector<config::DictionaryEntry>>>(std::move(dictionary));
-  state->skills = cell<config::Locked<SkillList>>(std::move(skills));
   if (services.make_model_manager) state->model_manager = services.make_model_manager(model_download);
   state->model_download = std::move(model_download);
   return state;

@@ -27,21 +27,15 @@
 namespace orvane::asr::local {
 struct LocalModelState;
 }
-namespace orvane::skills {
-struct SkillEntry;
-}
 
 namespace orvane::state {
 
 struct ModelDownloadCell;  // state/model_download_cell.h
 
-using SkillList = std::vector<std::shared_ptr<const skills::SkillEntry>>;
-
 struct AppState {
   std::shared_ptr<config::LiveConfig> config;
   std::shared_ptr<account::SessionToken> auth_token;  // the session's login token, owned by the account
   std::shared_ptr<config::Locked<std::vector<config::DictionaryEntry>>> dictionary;
-  std::shared_ptr<config::Locked<SkillList>> skills;
   std::shared_ptr<asr::local::LocalModelState> model_manager;  // the local recogniser's models and caches
   std::shared_ptr<ModelDownloadCell> model_download;
 };
@@ -49,7 +43,6 @@ struct AppState {
 // What construction takes from subsystems built after this one; an unset
 // member leaves its field empty (tests, or a build without that subsystem).
 struct AppStateServices {
-  std::function<SkillList()> list_skills;
   std::function<std::shared_ptr<asr::local::LocalModelState>(std::shared_ptr<ModelDownloadCell>)> make_model_manager;
 };
 

@@ -26,7 +26,7 @@ using test::HttpReply;
 using test::LmWire;
 
 struct AiCommands : ::testing::Test {
-  AiCommands() { app.states.state.manage(state); }
+  AiCommands() { manage_shared_states(app.states, shared_states_over(state)); }
 
   // The configuration a settings page sends with `provider` chosen.
   json page_config(std::string_view provider, json slot) const {

@@ -25,7 +25,8 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   auto desktop = std::make_unique<input::fake::FakeDesktopInput>();
   auto scripted = desktop->desktop;
   auto hooks = desktop->keyboard;
-  const SharedStates states{recording.state, recording.recording_state, std::make_shared<dictation::DictationState>()};
+  SharedStates states = shared_states_over(recording.state);
+  states.recording = recording.recording_state;
   auto triggers =
       std::make_shared<StateRecordingTriggers>(states, recording.events, recording_trigger_gateway(recording.app, door));
   InputSystem input(std::move(desktop), triggers, recording.runtime.blocking_pool());

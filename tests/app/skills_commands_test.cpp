@@ -6,12 +6,11 @@
 
 #include <fstream>
 
+#include "app/startup/shared_states.h"
 #include "app_fixture.h"
 #include "core/config_dir.h"
 #include "skills/builtin/builtin_skills.h"
 #include "skills/skill_entry_json.h"
-#include "skills/skills_cache.h"
-#include "state/app_state.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +21,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 struct SkillsDispatch : ::testing::Test {
-  SkillsDispatch() { app.states.state.manage(state); }
+  SkillsDispatch() { manage_shared_states(app.states, states); }
 
   Result<json> call(std::string command, json args = json::object()) {
     return app.invoke(std::move(command), std::move(args));
@@ -33,7 +32,7 @@ struct SkillsDispatch : ::testing::Test {
   }
   std::vector<std::string> cached_names() const {
     std::vector<std::string> names;
-    for (const auto& entry : skills::cached_skills(*state)) names.push_back(entry.name);
+    for (const auto& entry : states.skills->get()) names.push_back(entry.name);
     return names;
   }
   fs::path assistant() const { return base / "Orvane" / "skills" / "voice_assistant"; }
@@ -45,7 +44,7 @@ struct SkillsDispatch : ::testing::Test {
 
   test::TempDir base;
   core::ScopedConfigBaseOverride override_{base.path()};
-  std::shared_ptr<state::AppState> state = state::new_app_state();
+  SharedStates states = shared_states_over(state::new_app_state());
   test::FakeApp app;
 };
 
@@ -106,7 +105,7 @@ TEST_F(SkillsDispatch, ARenameKeepsTheCreationTimeAndTheFolderWithItsFiles) {
 TEST_F(SkillsDispatch, ToggleAndDeleteRefreshTheCacheAtOnce) {
   ASSERT_EQ(call("save_skill", {{"skill", skill("周报", "weekly", false)}}).value(), json(nullptr));
   auto enabled_of = [this](std::string_view name) {
-    for (const auto& entry : skills::cached_skills(*state)) {
+    for (const auto& entry : states.skills->get()) {
       if (entry.name == name) return entry.enabled;
     }
     return false;

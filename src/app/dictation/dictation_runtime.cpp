@@ -23,20 +23,19 @@ namespace orvane::app {
 namespace {
 
 // The correction prompt carries the user's dictionary and style notes, read
-// fresh for every dictation, and the skills section from the list AppState
-// caches, for the organise level of the correction's configuration; the
+// fresh for every dictation, and the skills section from the cached list, for the organise level of the correction's configuration; the
 // account provider's organiser gets the same texts and the login token.
-dictation::CorrectionPromptSources correction_prompt_sources(std::shared_ptr<state::AppState> state) {
+dictation::CorrectionPromptSources correction_prompt_sources(const SharedStates& states) {
   dictation::CorrectionPromptSources sources;
   sources.dictionary_text = memory::dictionary_prompt_lines;
   sources.style_memory = memory::style_text;
-  sources.skills = [state] { return skills::cached_skills(*state); };
+  sources.skills = [skills = states.skills] { return skills->get(); };
   sources.dictionary_document = memory::dictionary_text;
-  sources.member_skills = [state](const config::AppConfig& config) {
-    return skills::member_voice_input_skills(skills::cached_skills(*state),
+  sources.member_skills = [skills = states.skills](const config::AppConfig& config) {
+    return skills::member_voice_input_skills(skills->get(),
                                              config::parse_organize_level(config.voice_input_organize_level));
   };
-  sources.login_token = [state] { return recording::current_auth_token_opt(*state); };
+  sources.login_token = [state = states.app] { return recording::current_auth_token_opt(*state); };
   return sources;
 }
 
@@ -64,9 +63,9 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, const 
   parts->text_field = std::make_shared<dictation::TextFieldAccess>(
       dictation::TextFieldServices{*output.clipboard, output.input->synthetic_keyboard(), *parts->output});
   parts->windows = std::make_unique<windows::ShellRecordingUi>(app);
-  parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources(state));
-  auto member_correction = [state](const config::AppConfig& config, std::string_view trigger_source) {
-    return build_correction_context(config, skills::cached_skills(*state), trigger_source);
+  parts->corrector = std::make_unique<dictation::LanguageModelCorrector>(app.events, correction_prompt_sources(states));
+  auto member_correction = [skills = states.skills](const config::AppConfig& config, std::string_view trigger_source) {
+    return build_correction_context(config, skills->get(), trigger_source);
   };
   parts->recognizers =
       std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager, state->auth_token, member_correction);

@@ -21,13 +21,15 @@ namespace orvane::app::ipc {
 Task<std::string> test_ai_correction(CommandCall call, CorrectionTestArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
+  auto cache = call.managed(&ManagedStates::skills, "state");
+  if (!cache) co_return fail(cache.error());
   config::AppConfig* config = &args.config.config;
 
   // The prompt carries the same dictionary, style and skills as a dictation's.
   auto read_memory = [] { return std::pair{memory::dictionary_prompt_lines(), memory::style_text()}; };
   auto [dictionary, style] = co_await core::runtime::spawn_blocking(std::move(read_memory));
   const auto level = config::parse_organize_level(config->voice_input_organize_level);
-  std::vector<skills::SkillEntry> cached = skills::cached_skills(**state);
+  std::vector<skills::SkillEntry> cached = (*cache)->get();
   auto log_summary = [dictionary, style, level, prompt_skills = skills::select_voice_input_skills(cached, level, false)](
                          std::string_view provider, std::string_view base_prompt, std::string_view full_prompt) {
     std::optional<std::string_view> preference;
@@ -45,15 +47,17 @@ Task<std::string> test_ai_correction(CommandCall call, CorrectionTestArgs args) 
 Task<std::string> test_ai_chat(CommandCall call, ChatTestArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
+  auto cache = call.managed(&ManagedStates::skills, "state");
+  if (!cache) co_return fail(cache.error());
   config::AppConfig* config = &args.config.config;
 
   // The assistant's prompt carries the user's dictionary, memory and skills
   // (all of them, whatever the dictation's organise level).
   std::shared_ptr<state::AppState> app_state = *state;
   const auto level = config::parse_organize_level(config->voice_input_organize_level);
-  auto prompt_inputs = [app_state, level] {
+  auto prompt_inputs = [skills = *cache, level] {
     return chat::AssistantPromptInputs{memory::dictionary_text(), memory::style_text(),
-                                       skills::voice_skills_section(skills::cached_skills(*app_state), level)};
+                                       skills::voice_skills_section(skills->get(), level)};
   };
   chat::AiChatTestSources sources{app_state->auth_token->get(), std::move(prompt_inputs)};
   co_return co_await chat::test_ai_chat_command(std::move(*config), std::move(args.context), std::move(args.question),

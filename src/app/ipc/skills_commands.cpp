@@ -18,11 +18,11 @@ namespace {
 // listed afresh, after a failure it stays as it was.
 template <class F>
 Task<void> skills_change(CommandCall& call, F change) {
-  auto state = call.app_state();
-  if (!state) co_return fail(state.error());
-  auto job = [state = *state, change = std::move(change)]() -> Result<void> {
+  auto cache = call.managed(&ManagedStates::skills, "state");
+  if (!cache) co_return fail(cache.error());
+  auto job = [cache = *cache, change = std::move(change)]() -> Result<void> {
     if (auto changed = change(); !changed) return fail(changed.error());
-    skills::replace_cached_skills(*state, skills::list_skills());
+    cache->replace(skills::list_skills());
     return {};
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
@@ -36,12 +36,12 @@ Task<void> skills_change(CommandCall& call, F change) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 Task<Answer<std::vector<skills::SkillEntry>>> get_skills(CommandCall call) {
-  auto state = call.app_state();
-  if (!state) co_return fail(state.error());
+  auto cache = call.managed(&ManagedStates::skills, "state");
+  if (!cache) co_return fail(cache.error());
   // Written as text, so each entry keeps its keys in the record's order.
-  auto job = [state = *state]() -> Result<Answer<std::vector<skills::SkillEntry>>> {
+  auto job = [cache = *cache]() -> Result<Answer<std::vector<skills::SkillEntry>>> {
     std::vector<skills::SkillEntry> listed = skills::list_skills();
-    skills::replace_cached_skills(*state, listed);
+    cache->replace(listed);
     return platform::CommandOutput::json_text(::orvane::json::write_compact(skills::skills_for_front_end(listed)));
   };
   co_return co_await core::runtime::spawn_blocking(std::move(job));

@@ -32,9 +32,8 @@ namespace {
 // cancel's flag and reports reach a run once there is one.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
-  ShellRecordingNeighbours(AppHandle& app, std::shared_ptr<state::AppState> state,
-                           std::shared_ptr<dictation::DictationState> dictation, recording::RecordingUi& ui)
-      : app_(app), state_(std::move(state)), dictation_(std::move(dictation)), ui_(ui) {}
+  ShellRecordingNeighbours(AppHandle& app, const SharedStates& states, recording::RecordingUi& ui)
+      : app_(app), state_(states.app), dictation_(states.dictation), skills_(states.skills), ui_(ui) {}
 
   // The input system is registered after this one; both live as long as the application.
   std::optional<input::FocusInfo> capture_focus() override {
@@ -67,7 +66,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   std::vector<std::string> dictionary_hotwords() override { return memory::dictionary_hotwords(); }
   std::optional<recording::CorrectionContext> build_correction_context(const config::AppConfig& config,
                                                                        std::string_view trigger_source) override {
-    return app::build_correction_context(config, skills::cached_skills(*state_), trigger_source);
+    return app::build_correction_context(config, skills_->get(), trigger_source);
   }
 
   // A new start drops the prefetch of the one before it; only the
@@ -109,6 +108,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
   AppHandle& app_;
   std::shared_ptr<state::AppState> state_;
   std::shared_ptr<dictation::DictationState> dictation_;
+  std::shared_ptr<skills::SkillsCache> skills_;
   recording::RecordingUi& ui_;
 };
 
@@ -131,7 +131,7 @@ void start_recording_system(AppHandle& app, const SharedStates& states) {
   auto audio = app.states.audio.get();
   auto system = std::make_shared<RecordingSystem>();
   system->ui = std::make_unique<windows::ShellRecordingUi>(app);
-  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, states.app, states.dictation, *system->ui);
+  system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, states, *system->ui);
   if (auto dictation = app.states.dictation.get()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
   } else {

@@ -40,7 +40,6 @@
 #include "net/http_client_set.h"
 #include "platform/window_table.h"
 #include "skills/migration/startup_maintenance.h"
-#include "skills/skills_cache.h"
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
 
@@ -160,7 +159,6 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     skills::run_skills_startup_migration();
   }
   state::AppStateServices state_services;
-  state_services.list_skills = [] { return skills::to_cached_skills(skills::list_skills()); };
   state_services.make_model_manager = [&app](std::shared_ptr<state::ModelDownloadCell> download) {
     auto local = asr::local::model_manager_new(std::move(download));
     local->manager->attach_event_bus(&app.events);
@@ -192,7 +190,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   }
   apply_startup_proxy_settings(*state);
   state::manage_app_state(state);
-  const SharedStates shared = shared_states_over(state);
+  const SharedStates shared = shared_states_over(state, skills::list_skills());
   manage_shared_states(app.states, shared);
   app.states.startup_config_ready.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
   app.states.pending_update.manage(std::make_shared<PendingUpdate>());
