@@ -99,7 +99,7 @@ void BM_StopToPaste(benchmark::State& state) {
   core::runtime::Runtime runtime({.worker_threads = 0});
   auto app_state = state::new_app_state();
   const auto models = std::filesystem::path(ORVANE_TEST_FIXTURES_DIR) / "onnx";
-  auto local = asr::local::model_manager_new(app_state->model_download, models);
+  auto local = asr::local::model_manager_new(std::make_shared<state::ModelDownloadCell>(), models);
   core::EventBus events;
   platform::fake::FakeClipboard clipboard;
   clipboard.hold_text("the user's clipboard");

@@ -20,6 +20,9 @@ struct DictationState;
 namespace orvane::skills {
 class SkillsCache;
 }
+namespace orvane::asr::local {
+struct LocalModelState;
+}
 namespace orvane::chat {
 struct ChatServices;
 }
@@ -75,6 +78,8 @@ struct ManagedStates {
   Managed<recording::RecordingState> recording_state;
   Managed<dictation::DictationState> dictation_state;
   Managed<skills::SkillsCache> skills;  // for the dictation paths
+  // The local recogniser's models, download and caches; empty in a build without it.
+  Managed<asr::local::LocalModelState> local_models;
   Managed<startup::StartupConfigReady> startup_config_ready;
   Managed<startup::PendingUpdate> pending_update;
   Managed<MemoryServices> memory;
@@ -100,6 +105,7 @@ struct ManagedStates {
     (void)memory.take();
     (void)pending_update.take();
     (void)startup_config_ready.take();
+    (void)local_models.take();
     (void)skills.take();
     (void)dictation_state.take();
     (void)recording_state.take();

@@ -5,7 +5,6 @@
 
 #include "config/dictionary/user_dictionary.h"
 #include "log/log.h"
-#include "state/model_download_cell.h"
 
 namespace orvane::state {
 
@@ -24,21 +23,18 @@ std::shared_ptr<Cell> cell(Args&&... initial) {
 
 }  // namespace
 
-std::shared_ptr<AppState> new_app_state(const AppStateServices& services) {
+std::shared_ptr<AppState> new_app_state() {
   std::vector<config::DictionaryEntry> dictionary;
   if (auto loaded = config::load_user_dictionary()) {
     dictionary = std::move(*loaded);
   } else {
     log::warn(kLogTarget, "Failed to load dictionary from disk: {}", loaded.error());
   }
-  auto model_download = std::make_shared<ModelDownloadCell>();
 
   auto state = std::make_shared<AppState>();
   state->config = cell<config::Locked<config::AppConfig>>(config::default_app_config());
   state->auth_token = cell<account::SessionToken>();
   state->dictionary = cell<config::Locked<std::vector<config::DictionaryEntry>>>(std::move(dictionary));
-  if (services.make_model_manager) state->model_manager = services.make_model_manager(model_download);
-  state->model_download = std::move(model_download);
   return state;
 }
 

@@ -12,9 +12,9 @@
 // only to copy out or swap in, never while config.json is written.
 //
 // The subsystems above keep their own state (recording/recording_state.h,
-// dictation/dictation_state.h, the capture thread in the audio services, the
-// monitors in the input system); only the cells every layer reads live here.
-#include <functional>
+// dictation/dictation_state.h, skills/skills_cache.h, the capture thread in
+// the audio services, the monitors in the input system, the local models in
+// their managed slot); only the cells every layer reads live here.
 #include <memory>
 #include <vector>
 
@@ -24,31 +24,17 @@
 #include "config/state/shared_cells.h"
 #include "config/store/live_config.h"
 
-namespace orvane::asr::local {
-struct LocalModelState;
-}
-
 namespace orvane::state {
-
-struct ModelDownloadCell;  // state/model_download_cell.h
 
 struct AppState {
   std::shared_ptr<config::LiveConfig> config;
   std::shared_ptr<account::SessionToken> auth_token;  // the session's login token, owned by the account
   std::shared_ptr<config::Locked<std::vector<config::DictionaryEntry>>> dictionary;
-  std::shared_ptr<asr::local::LocalModelState> model_manager;  // the local recogniser's models and caches
-  std::shared_ptr<ModelDownloadCell> model_download;
-};
-
-// What construction takes from subsystems built after this one; an unset
-// member leaves its field empty (tests, or a build without that subsystem).
-struct AppStateServices {
-  std::function<std::shared_ptr<asr::local::LocalModelState>(std::shared_ptr<ModelDownloadCell>)> make_model_manager;
 };
 
 // Builds the state with the default configuration and the user dictionary
 // read from disk (an unreadable dictionary is logged and left empty).
-std::shared_ptr<AppState> new_app_state(const AppStateServices& services = {});
+std::shared_ptr<AppState> new_app_state();
 
 // The registered state. Registration happens once, at start-up; code that may
 // run earlier uses try_app_state and treats null as "nothing to do".

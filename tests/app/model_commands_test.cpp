@@ -25,14 +25,11 @@ struct ModelDispatch : ::testing::Test {
 
   // The state as start-up builds it: a model manager on the application's event hub.
   void manage_state() {
-    state::AppStateServices services;
-    services.make_model_manager = [this](std::shared_ptr<state::ModelDownloadCell> download) {
-      auto local = asr::local::model_manager_new(std::move(download));
-      local->manager->attach_event_bus(&app.events);
-      return local;
-    };
-    state = state::new_app_state(services);
+    state = state::new_app_state();
     app.states.state.manage(state);
+    auto local = asr::local::model_manager_new(std::make_shared<state::ModelDownloadCell>());
+    local->manager->attach_event_bus(&app.events);
+    app.states.local_models.manage(local);
   }
 
   // The "stage" of every "model-download-status" event delivered to the windows.

@@ -31,14 +31,9 @@ using nlohmann::json;
 struct SpeechCommands : ::testing::Test {
   // `with_models`: the state has the local model cache, as start-up builds it.
   explicit SpeechCommands(bool with_models = false) {
-    state::AppStateServices services;
-    if (with_models) {
-      services.make_model_manager = [](std::shared_ptr<state::ModelDownloadCell> download) {
-        return asr::local::model_manager_new(std::move(download));
-      };
-    }
-    state = state::new_app_state(services);
+    state = state::new_app_state();
     app.states.state.manage(state);
+    if (with_models) app.states.local_models.manage(asr::local::model_manager_new(std::make_shared<state::ModelDownloadCell>()));
   }
 
   // The command's answer: the record's JSON text.

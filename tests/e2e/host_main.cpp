@@ -274,8 +274,8 @@ int main(int argc, char** argv) {
         if (request.query("release") == "true") model_server->release();
         return {200, "application/json", "{}"};
       }
-      auto state = state::try_app_state();
-      if (!state || !state->model_manager) return answer(fail("no local model manager"));
+      auto models = app.states.local_models.get();
+      if (!models) return answer(fail("no local model manager"));
       const std::string model = test::read_file(test::fixture_path("onnx/sensevoice-small/model.onnx"));
       const std::string route = "/sensevoice-small-quant/model.onnx";
       const std::size_t piece = (model.size() + 3) / 4;
@@ -289,11 +289,11 @@ int main(int argc, char** argv) {
       rest.headers.push_back({"Content-Range", fmt::format("bytes {}-{}/{}", piece, model.size() - 1, model.size())});
       model_server->on("GET", route, rest);
       // As in the download tests: the stand-in model's vocabulary waits in the download folder.
-      const std::filesystem::path temporary = state->model_manager->manager->models_dir / "sensevoice-small.downloading";
+      const std::filesystem::path temporary = models->manager->models_dir / "sensevoice-small.downloading";
       std::filesystem::create_directories(temporary);
       std::filesystem::copy_file(test::fixture_path("onnx/sensevoice-small/tokens.json"), temporary / "tokens.json",
                                  std::filesystem::copy_options::overwrite_existing);
-      asr::local::ModelDownloadSettings& settings = state->model_manager->manager->download_settings;
+      asr::local::ModelDownloadSettings& settings = models->manager->download_settings;
       settings.server = model_server->url("");
       settings.signing_key = "testSigningKey0123456789abcdefg";
       settings.free_space = [](const std::filesystem::path&) { return std::optional<std::uint64_t>(); };

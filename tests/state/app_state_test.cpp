@@ -6,7 +6,6 @@
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "state/app_state.h"
-#include "state/model_download_cell.h"
 #include "support/temp_dir.h"
 
 namespace orvane::state {
@@ -28,8 +27,6 @@ TEST_F(AppStateTest, StartsWithDefaults) {
   EXPECT_EQ(current_app_config(*state), config::default_app_config());
   EXPECT_TRUE(state->dictionary->get().empty());
   EXPECT_FALSE(state->auth_token->has_value());
-  EXPECT_EQ(state->model_download->state, ModelDownloadState{});
-  EXPECT_EQ(state->model_download->state.stage, "idle");
   EXPECT_TRUE(capture.messages().empty());  // a missing dictionary is not worth a warning
 }
 

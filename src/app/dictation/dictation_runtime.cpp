@@ -68,7 +68,8 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, const 
     return build_correction_context(config, skills->get(), trigger_source);
   };
   parts->recognizers =
-      std::make_unique<dictation::LocalSpeechRecognizers>(state->model_manager, state->auth_token, member_correction);
+      std::make_unique<dictation::LocalSpeechRecognizers>(app.states.local_models.get(), state->auth_token,
+                                                        member_correction);
   auto audio = app.states.audio.get();  // started before the dictation
   parts->services = std::make_unique<dictation::DictationServices>(dictation::DictationServices{
       state, states.recording, states.dictation,

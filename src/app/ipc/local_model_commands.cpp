@@ -24,8 +24,9 @@ Result<std::shared_ptr<state::AppState>> app_state(const CommandCall& call) {
 Result<std::shared_ptr<local::LocalModelState>> model_state(const CommandCall& call) {
   auto state = app_state(call);
   if (!state) return fail(state.error());
-  if (!(*state)->model_manager) return fail("Local speech recognition is not available in this build");
-  return (*state)->model_manager;
+  auto models = call.app().states.local_models.get();
+  if (!models) return fail("Local speech recognition is not available in this build");
+  return models;
 }
 
 // Answers keep their declared key order only as far as the dispatcher's JSON does.
@@ -51,7 +52,10 @@ Task<Answer<ModelStatus>> check_language_model_status(CommandCall call, Language
 Task<Answer<ModelDownloadState>> get_model_download_state(CommandCall call) {
   auto state = app_state(call);
   if (!state) co_return fail(state.error());
-  std::shared_ptr<state::ModelDownloadCell> cell = (*state)->model_download;
+  // Without the local recogniser nothing ever downloads: its state is idle.
+  auto models = call.app().states.local_models.get();
+  std::shared_ptr<state::ModelDownloadCell> cell =
+      models ? models->manager->download_state : std::make_shared<state::ModelDownloadCell>();
   const nlohmann::ordered_json answer = co_await local::get_model_download_state(*cell);
   co_return plain(answer);
 }

@@ -20,7 +20,7 @@ Task<std::string> test_asr_performance(CommandCall call, SpeechTestArgs args) {
   asr::cloud::PerformanceTestEnv env{.login_token = std::move(token),
                                      .dictionary = (*state)->dictionary->get(),
                                      .emit_auth_expired = [&events] { (void)core::emit_event_unit(events, "auth-expired"); },
-                                     .models = (*state)->model_manager};
+                                     .models = call.app().states.local_models.get()};
   co_return co_await asr::cloud::test_asr_performance(std::move(args.config.config), std::move(env));
 }
 

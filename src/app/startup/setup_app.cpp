@@ -158,13 +158,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     memory::run_setup_memory_migrations();
     skills::run_skills_startup_migration();
   }
-  state::AppStateServices state_services;
-  state_services.make_model_manager = [&app](std::shared_ptr<state::ModelDownloadCell> download) {
-    auto local = asr::local::model_manager_new(std::move(download));
-    local->manager->attach_event_bus(&app.events);
-    return local;
-  };
-  std::shared_ptr<state::AppState> state = state::new_app_state(state_services);
+  std::shared_ptr<state::AppState> state = state::new_app_state();
   if (!state) {
     std::fprintf(stderr, "Failed to initialize app state\n");
     std::abort();
@@ -192,6 +186,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   state::manage_app_state(state);
   const SharedStates shared = shared_states_over(state, skills::list_skills());
   manage_shared_states(app.states, shared);
+  auto local_models = asr::local::model_manager_new(std::make_shared<state::ModelDownloadCell>());
+  local_models->manager->attach_event_bus(&app.events);
+  app.states.local_models.manage(local_models);
   app.states.startup_config_ready.manage(std::make_shared<StartupConfigReady>(StartupConfigReady{config_ready}));
   app.states.pending_update.manage(std::make_shared<PendingUpdate>());
   if (auto emitted = core::emit_event_unit(app.events, "backend-ready"); !emitted) {
@@ -234,7 +231,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
       if (auto registered = state::try_app_state()) return state::current_app_config(*registered);
       return std::nullopt;
     };
-    app.runtime.spawn(asr::local::warm_up_local_model(state->model_manager, state::current_app_config(*state),
+    app.runtime.spawn(asr::local::warm_up_local_model(local_models, state::current_app_config(*state),
                                                       std::move(live_config)));
   } else {
     log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");
