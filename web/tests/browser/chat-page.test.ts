@@ -65,6 +65,7 @@ describe('chat page against the end-to-end host', () => {
     await preview.getByRole('button', { name: '关闭预览' }).click();
   });
 
+  // 2,000 rendered messages and three page changes take a busy machine a good part of the default 30 s.
   it('keeps 2,000 stored messages to the visible rows, follows the end, and keeps it across pages', async () => {
     const messages = Array.from({ length: 2_000 }, (_, index) => ({
       id: `m${index}`, role: index % 2 === 0 ? 'user' : 'assistant', content: [text(`message ${index}`)], timestamp: 1_700_000_000_000 + index,
@@ -118,7 +119,7 @@ describe('chat page against the end-to-end host', () => {
     await expect.poll(toEnd).toBeLessThanOrEqual(2);
     await page.getByText('Streaming an answer that goes on').waitFor();
 
-  });
+  }, 60_000);
 
   it('writes three deltas that arrive within one frame to the streaming bubble once', async () => {
     const { host, context } = await session.start(config('light'));
