@@ -148,7 +148,9 @@ export function TranscriptList(props: TranscriptListProps) {
     }
   }, [visible, initialising, hasRows, markPositioned, seekEnd]);
 
-  const onScroll = () => {
+  // Where the view is now: a move since the last reading is the user's, and
+  // decides whether the view follows the end.
+  const readScroll = useCallback(() => {
     const element = scroller.current;
     if (!element || !visible || !positioned.current) return;
     const max = Math.max(0, element.scrollHeight - element.clientHeight);
@@ -156,14 +158,18 @@ export function TranscriptList(props: TranscriptListProps) {
     if (Math.abs(offset - lastOffset.current) > 0.5) stick.current = max - offset <= STICK_PX;
     lastOffset.current = offset;
     setAtEnd(max - offset <= STICK_PX);
-  };
+  }, [visible]);
 
   // Following the newest content while stuck to the end.
   const activityKey = activity ? `${activity.id}:${activity.status}:${activity.actionLabel}` : '';
   const totalSize = virtualizer.getTotalSize();
+  // The virtualiser may draw the rows a scroll brought into view before the
+  // scroll event reaches readScroll: reading the position first keeps that
+  // scroll from being taken back.
   useLayoutEffect(() => {
+    readScroll();
     if (visible && positioned.current && stick.current) scrollToEnd();
-  }, [visible, rows, planSteps, planExplanation, activityKey, streamingText, totalSize, scrollToEnd]);
+  }, [visible, rows, planSteps, planExplanation, activityKey, streamingText, totalSize, scrollToEnd, readScroll]);
 
   // A message the user just sent: back to the end, following again.
   const last = displayed.at(-1);
@@ -194,7 +200,7 @@ export function TranscriptList(props: TranscriptListProps) {
 
   return (
     <div className="chat-transcript">
-      <div className="chat-transcript-scroller" ref={scroller} onScroll={onScroll}>
+      <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll}>
         <div className="chat-transcript-rows" style={{ height: totalSize }}>
           {virtualizer.getVirtualItems().map((item) => {
             const row = rows[item.index];
