@@ -4,8 +4,6 @@
 #include <system_error>
 
 #include "agent/delivery.h"
-#include "core/uuid.h"
-#include "history/file_io.h"
 #include "history/live_store.h"
 #include "history/store.h"
 #include "log/log.h"
@@ -15,21 +13,14 @@ namespace orvane::history {
 Result<TranscriptionRecord> create_assistant_processing_record(const std::filesystem::path& config_dir,
                                                                AssistantProcessingRecord values) {
   std::lock_guard hold(history_store_lock());
-  const fs::path recordings = config_dir / kRecordingsDir;
-  if (auto made = create_private_dirs(recordings); !made)
-    return fail("Failed to create recordings directory: " + made.error());
-  auto seconds = unix_seconds_now();
-  if (!seconds) return fail(seconds.error());
-  TranscriptionRecord record;
-  record.id = core::uuid_v4();
-  const std::string file_name = std::to_string(*seconds) + "_" + record.id + ".wav";
-  const fs::path audio_path = recordings / file_name;
-  if (auto written = write_record_audio(audio_path, values.wav); !written)
-    return fail("Failed to save audio file: " + written.error());
+  auto audio = write_new_record_audio(config_dir, values.wav);
+  if (!audio) return fail(audio.error());
 
+  TranscriptionRecord record;
+  record.id = audio->id;
   record.text = std::string(agent::kAssistantProcessingLabel);
-  record.timestamp = *seconds;
-  record.audio_file = std::string(kRecordingsDir) + "/" + file_name;
+  record.timestamp = audio->timestamp;
+  record.audio_file = audio->audio_file;
   record.duration_ms = wav_duration_ms(values.wav.size());
   record.status = "processing";
   record.record_type = std::string(kVoiceAssistant);
@@ -42,7 +33,7 @@ Result<TranscriptionRecord> create_assistant_processing_record(const std::filesy
   // The store refused the record: its audio would be a file nothing names.
   if (auto changed = change_history(config_dir, {StoreChange::put(record)}); !changed) {
     std::error_code ignored;
-    fs::remove(audio_path, ignored);
+    fs::remove(audio->path, ignored);
     return fail(changed.error());
   }
   log::info(kLogTarget, "[Transcription] Created voice assistant processing record: {}", record.id);

@@ -107,30 +107,37 @@ std::uint32_t wav_duration_ms(std::size_t byte_count) {
   return static_cast<std::uint32_t>(samples * 1000 / 48000);
 }
 
-Result<TranscriptionRecord> append_transcription_record(const fs::path& config_dir, TranscriptionSaveRequest request) {
-  if (request.agent_run_id) {
-    if (auto valid = check_path_id(*request.agent_run_id, "agent run"); !valid) return fail(valid.error());
-  }
-  std::lock_guard hold(history_store_lock());
+Result<NewRecordAudio> write_new_record_audio(const fs::path& config_dir, std::string_view wav) {
   const fs::path recordings = config_dir / kRecordingsDir;
   if (auto made = create_private_dirs(recordings); !made)
     return fail("Failed to create recordings directory: " + made.error());
   auto seconds = unix_seconds_now();
   if (!seconds) return fail(seconds.error());
-  const std::string id = core::uuid_v4();
-  const std::string file_name = std::to_string(*seconds) + "_" + id + ".wav";
-  const std::uint32_t duration_ms = wav_duration_ms(request.audio.size());
-  if (auto written = write_record_audio(recordings / file_name, request.audio); !written)
+  NewRecordAudio audio{core::uuid_v4(), *seconds, {}, {}};
+  const std::string file_name = std::to_string(*seconds) + "_" + audio.id + ".wav";
+  audio.audio_file = std::string(kRecordingsDir) + "/" + file_name;
+  audio.path = recordings / file_name;
+  if (auto written = write_record_audio(audio.path, wav); !written)
     return fail("Failed to save audio file: " + written.error());
+  return audio;
+}
+
+Result<TranscriptionRecord> append_transcription_record(const fs::path& config_dir, TranscriptionSaveRequest request) {
+  if (request.agent_run_id) {
+    if (auto valid = check_path_id(*request.agent_run_id, "agent run"); !valid) return fail(valid.error());
+  }
+  std::lock_guard hold(history_store_lock());
+  auto audio = write_new_record_audio(config_dir, request.audio);
+  if (!audio) return fail(audio.error());
 
   TranscriptionRecord record;
   static_cast<TextVersions&>(record) = std::move(static_cast<TextVersions&>(request));
   static_cast<RunMetadata&>(record) = std::move(static_cast<RunMetadata&>(request));
-  record.id = id;
+  record.id = std::move(audio->id);
   record.text = std::move(request.text);
-  record.timestamp = *seconds;
-  record.audio_file = std::string(kRecordingsDir) + "/" + file_name;
-  record.duration_ms = duration_ms;
+  record.timestamp = audio->timestamp;
+  record.audio_file = std::move(audio->audio_file);
+  record.duration_ms = wav_duration_ms(request.audio.size());
   record.status = "success";
   record.focus_info = std::move(request.focus_info);
   record.record_type = request.record_type ? std::move(*request.record_type) : default_record_type();

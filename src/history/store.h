@@ -90,4 +90,16 @@ Result<std::int64_t> unix_seconds_now();
 // Creates a folder (with parents) owner-only.
 Result<void> create_private_dirs(const fs::path& dir);
 
+// A new record's audio, written as recordings/<seconds>_<id>.wav: the record's
+// id, timestamp and `audio_file` as the store names it, and where the file is.
+struct NewRecordAudio {
+  std::string id;
+  std::int64_t timestamp = 0;
+  std::string audio_file;
+  fs::path path;
+};
+// Call with the store's lock held. Fails with "Failed to create recordings
+// directory: ...", a time error or "Failed to save audio file: ...".
+Result<NewRecordAudio> write_new_record_audio(const fs::path& config_dir, std::string_view wav);
+
 }  // namespace orvane::history

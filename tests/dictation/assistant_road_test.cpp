@@ -71,20 +71,14 @@ TEST_F(AssistantRoadTest, WithoutAProviderTheProcessingRecordEndsNotConfigured) 
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
 
-    const auto entries = journal.entries();
-    const std::vector<std::string> tail(entries.begin() + start, entries.end());
-    auto at = [&](std::string_view prefix) {
-      for (std::size_t i = 0; i < tail.size(); ++i)
-        if (tail[i].starts_with(prefix)) return static_cast<int>(i);
-      return -1;
-    };
+    auto at = [&](std::string_view prefix) { return journal.find(prefix, start); };
     const int added = at("event transcription-added {");
     const int updated = at("event transcription-updated {");
     const int idle = at("event recording-status-changed \"idle\"");
     const int notice = at("notification llm-not-configured -");
     ASSERT_GE(added, 0);
-    EXPECT_NE(tail[added].find("\"status\":\"processing\""), std::string::npos);
-    EXPECT_NE(tail[added].find("\"text\":\"正在zov...\""), std::string::npos);
+    EXPECT_NE(journal.entries()[added].find("\"status\":\"processing\""), std::string::npos);
+    EXPECT_NE(journal.entries()[added].find("\"text\":\"正在zov...\""), std::string::npos);
     EXPECT_LT(added, updated);
     EXPECT_LT(updated, idle);
     EXPECT_LT(idle, notice);
@@ -275,13 +269,7 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
 
-    const auto entries = journal.entries();
-    const std::vector<std::string> tail(entries.begin() + start, entries.end());
-    auto at = [&](std::string_view prefix) {
-      for (std::size_t i = 0; i < tail.size(); ++i)
-        if (tail[i].starts_with(prefix)) return static_cast<int>(i);
-      return -1;
-    };
+    auto at = [&](std::string_view prefix) { return journal.find(prefix, start); };
     const int added = at("event transcription-added {");
     const int task_start = at("event agent-event {\"profile\":\"voice_assistant\"");
     const int idle = at("event recording-status-changed \"idle\"");

@@ -41,10 +41,10 @@ class Journal {
     std::lock_guard lock(mutex_);
     return entries_;
   }
-  // Position of the first entry that starts with `prefix`; -1 when none.
-  int find(std::string_view prefix) const {
+  // Position of the first entry from `from` on that starts with `prefix`; -1 when none.
+  int find(std::string_view prefix, int from = 0) const {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (auto i = static_cast<std::size_t>(from); i < entries_.size(); ++i)
       if (entries_[i].starts_with(prefix)) return static_cast<int>(i);
     return -1;
   }
