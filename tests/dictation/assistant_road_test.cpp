@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -354,6 +355,27 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   EXPECT_EQ(record->text, "API Key 权限不足");
   EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
   EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
+}
+
+// A global Escape cancels only a run that is marked under way (the input
+// triggers read the mark); it claims the cancel as the Escape does.
+TEST_F(AssistantRunTest, TheRunIsMarkedUnderWaySoAnEscapeCancelsIt) {
+  std::atomic<bool> under_way_at_request{false};
+  model.http().set_gate([this, &under_way_at_request](const orvane::test::RecordedRequest&) {
+    under_way_at_request = dictation_state->agent_running->load();
+    (void)dictation_state->agent_cancel_flag->exchange(true);
+    return std::optional<HttpReply>();
+  });
+  model.reply(LmWire::chat_completions, FakeLanguageModelServer::stalled_body(model_answer(std::nullopt, "Done.")));
+  EXPECT_FALSE(dictation_state->agent_running->load());
+  handle("帮我总结", speech(1));
+  EXPECT_TRUE(under_way_at_request.load());
+  EXPECT_FALSE(dictation_state->agent_running->load());
+  const auto entries = journal.entries();
+  EXPECT_TRUE(std::ranges::any_of(entries, [](const std::string& entry) {
+    return entry.starts_with("event agent-event {") && entry.find("\"status\":\"cancelled\"") != std::string::npos;
+  }));
+  model.http().release();
 }
 
 TEST(AssistantOutcome, GeneratedImagesAreListedFirstAndTheirClipboardStateIsKept) {

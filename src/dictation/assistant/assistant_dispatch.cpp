@@ -77,6 +77,30 @@ boost::asio::awaitable<void> end_not_configured(DictationServices& services, con
       show_assistant_notification_task(services, std::string(kNotConfigured), std::nullopt));
 }
 
+// Marks the voice assistant's run as under way while it lives, so a global
+// Escape can cancel it; cleared however the run ends, also when aborted.
+class RunUnderWay {
+ public:
+  explicit RunUnderWay(DictationState* state) : flag_(state ? state->agent_running : nullptr) {
+    if (flag_) flag_->store(true);
+  }
+  RunUnderWay(const RunUnderWay&) = delete;
+  RunUnderWay& operator=(const RunUnderWay&) = delete;
+  ~RunUnderWay() {
+    if (flag_) flag_->store(false);
+  }
+
+ private:
+  std::shared_ptr<config::Flag> flag_;
+};
+
+boost::asio::awaitable<Result<AssistantRunOutput>> run_under_way(DictationServices& services,
+                                                                 const AssistantTurn& turn,
+                                                                 const AssistantRunStart& start) {
+  const RunUnderWay under_way(services.dictation_state.get());
+  co_return co_await start_assistant_run(services, turn, start);
+}
+
 }  // namespace assistant_dispatch
 
 boost::asio::awaitable<void> run_assistant_road(DictationServices& services, AssistantTurn turn) {
@@ -96,7 +120,7 @@ boost::asio::awaitable<void> run_assistant_road(DictationServices& services, Ass
   log::info(kLogTarget, "[AI Chat] Request params: endpoint={}, model={}", settings->endpoint, settings->model);
   AssistantRunEnd end{record_id, settings->provider, settings->model, services.clock.now_monotonic()};
   AssistantRunStart start{record_id, std::move(*settings)};
-  Result<AssistantRunOutput> ran = co_await start_assistant_run(services, turn, start);
+  Result<AssistantRunOutput> ran = co_await run_under_way(services, turn, start);
   if (!ran) {
     co_await finish_failed_assistant_run(services, std::move(end), std::move(ran.error()));
     co_return;
