@@ -111,11 +111,10 @@ TEST_F(ToolCalls, AFailureAfterATypedTextMarksTheRun) {
 
 TEST(ToolCallTimeLimit, ACallPastItsLimitIsCancelled) {
   test::TempDir config;
-  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  // Driven by this thread, so each second of virtual time runs everything it wakes.
+  core::runtime::Runtime runtime({.worker_threads = 0, .virtual_time = true});
   auto unwound = std::make_shared<std::atomic<bool>>(false);
-  auto started = std::make_shared<std::atomic<bool>>(false);
-  auto slow = [unwound, started](json::Value, std::shared_ptr<ToolContext>) -> ToolExecution {
-    *started = true;
+  auto slow = [unwound](json::Value, std::shared_ptr<ToolContext>) -> ToolExecution {
     struct Unwind {
       std::shared_ptr<std::atomic<bool>> flag;
       ~Unwind() { *flag = true; }
@@ -127,15 +126,13 @@ TEST(ToolCallTimeLimit, ACallPastItsLimitIsCancelled) {
   auto task = runtime.spawn([&]() -> awaitable<json::Value> {
     co_return co_await handle_codex_server_request(state, call_params("slow"), "th", "tu");
   });
-  // The clock moves once the call and its limit wait on it.
-  for (int i = 0; i < 5000 && !*started; ++i) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(20ms);
   const auto start = runtime.clock().now_monotonic();
+  runtime.run_until_idle();
   while (!task.is_finished() && runtime.clock().now_monotonic() - start < 140s) {
     runtime.advance(1s);
-    std::this_thread::sleep_for(1ms);
+    runtime.run_until_idle();
   }
-  EXPECT_LT(runtime.clock().now_monotonic() - start, 125s);
+  EXPECT_EQ(runtime.clock().now_monotonic() - start, 120s);
   EXPECT_EQ(std::move(task).join().value(), codex_text_tool_response("Error: Tool 'slow' timed out after 120s", false));
   EXPECT_TRUE(*unwound);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -99,6 +100,22 @@ TEST(ChildProcess, StandardInputCanBeAPipe) {
     co_return output ? output->stdout_bytes : output.error();
   });
   EXPECT_EQ(std::move(task).join().value(), "line\n");
+}
+
+// A child that ends without reading its input: the write fails, the process goes on.
+TEST(ChildProcess, WritingToAChildThatEndedIsAnError) {
+  runtime::Runtime runtime(runtime::testing::worker_threads(2));
+  auto task = runtime.spawn([]() -> awaitable<boost::system::error_code> {
+    ChildSpec launch{.argv = {"/bin/true"}, .environment = {}, .working_dir = {}, .pipe_stdin = true, .discard_stderr = false};
+    auto child = ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
+    if (!child) co_return boost::system::error_code(child.error().value(), boost::system::system_category());
+    (void)co_await child->wait();
+    boost::system::error_code error;
+    co_await boost::asio::async_write(child->stdin_pipe(), boost::asio::buffer(std::string("line\n")),
+                                      boost::asio::redirect_error(boost::asio::use_awaitable, error));
+    co_return error;
+  });
+  EXPECT_EQ(std::move(task).join().value(), boost::asio::error::broken_pipe);
 }
 
 TEST(ChildProcess, AProgramThatDoesNotExistFailsWithTheSystemsText) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,15 @@ struct Pipe {
     return true;
   }
 };
+
+// A child that ends before reading its input would otherwise end this whole
+// process with SIGPIPE at the next write to it; ignored, that write fails with
+// EPIPE and the caller reports it. Every child starts with all signals at
+// their defaults (below), so none inherits the ignoring.
+void ignore_broken_pipes() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
 
 // posix_spawn's attribute and file-action objects, released on every path.
 struct SpawnSetup {
@@ -98,6 +108,7 @@ std::expected<ChildProcess, std::error_code> ChildProcess::spawn(const ChildSpec
   using namespace child_process;
   const auto system_error = [](int code) { return std::unexpected(std::error_code(code, std::system_category())); };
   if (launch.argv.empty()) return system_error(EINVAL);
+  if (launch.pipe_stdin) ignore_broken_pipes();
   Pipe out, err, in;
   if (!out.open() || !err.open() || (launch.pipe_stdin && !in.open())) return system_error(errno);
 
