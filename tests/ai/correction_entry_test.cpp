@@ -101,7 +101,7 @@ TEST_F(CorrectionEntry, AConnectionResetOnAReusedConnectionIsSentExactlyTwice) {
 }
 
 TEST_F(CorrectionEntry, TwoTransportFailuresMakeExactlyTwoCallsAndKeepTheText) {
-  server.reply(LmWire::chat_completions, FakeLanguageModelServer::slow_head("{}", 1500ms));
+  server.reply(LmWire::chat_completions, FakeLanguageModelServer::slow_head("{}", provider_test::kPastTheLimit));
   const auto outcome = recover(custom_api(/*timeout_secs=*/1));
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error().message, "Custom API timeout after 1s");

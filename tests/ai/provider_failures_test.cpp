@@ -41,7 +41,7 @@ TEST_P(ProviderFailure, HasItsProvidersMessage) {
   const FailureCase& c = GetParam();
   const std::string body = FakeLanguageModelServer::tool_call_body(test::LmWire::chat_completions, "好");
   for (HttpReply reply : {HttpReply::text("upstream broke", 500), HttpReply::json(""),
-                          FakeLanguageModelServer::stalled_body(body), FakeLanguageModelServer::slow_head(body, 1500ms)})
+                          FakeLanguageModelServer::stalled_body(body), FakeLanguageModelServer::slow_head(body, provider_test::kPastTheLimit)})
     server.http().on("POST", c.path, std::move(reply));
 
   EXPECT_EQ(call_once().error().message, "服务器内部错误，请稍后重试");

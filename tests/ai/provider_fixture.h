@@ -4,6 +4,7 @@
 // one call through the dispatch or through the correction entry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ namespace orvane::ai::provider_test {
 
 inline constexpr std::string_view kSigningKey = "0123456789abcdef0123456789abcdef";
 inline constexpr std::string_view kSpoken = "今天天汽很好";
+// A reply head this late misses a one-second limit even when a busy machine
+// fires the client's timer late.
+inline constexpr std::chrono::milliseconds kPastTheLimit{5000};
 
 class ProviderFixture : public ::testing::Test {
  protected:

@@ -209,7 +209,7 @@ TEST_F(ProviderShape, MemberOrganiserFailsInItsOwnWords) {
 }
 
 TEST_F(ProviderShape, MemberOrganiserTimeOutRebuildsTheDirectClientAndIsNotRepeated) {
-  server.reply(LmWire::member_organize, FakeLanguageModelServer::slow_head(R"({"text":"好"})", 1500ms));
+  server.reply(LmWire::member_organize, FakeLanguageModelServer::slow_head(R"({"text":"好"})", provider_test::kPastTheLimit));
   CorrectionRequest member = request(kind_of("orvane_member"), "orvane-flash");
   member.timeout_secs = 1;
   log::Capture capture;
