@@ -10,6 +10,10 @@ export default defineConfig({
     hookTimeout: 30_000,
     // A busy machine may take more than the default second to deliver an event to a page.
     expect: { poll: { timeout: 10_000 } },
-    fileParallelism: false,
+    // Two files at once: each starts its own host and browser, and most of a
+    // test is waiting for a page, so two share even a two-processor machine.
+    fileParallelism: true,
+    minWorkers: 1,
+    maxWorkers: 2,
   },
 });
