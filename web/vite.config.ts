@@ -18,8 +18,9 @@ export default defineConfig({
     target: 'es2022',
     // Pages never load remote content; the build writes only what the asset table embeds.
     modulePreload: { polyfill: false },
-    // The Markdown editor (ProseMirror, the Markdown parser, the link tooltip's
-    // view layer) is one chunk of about 650 kB, loaded when a page first shows it.
+    // The Markdown editor (ProseMirror and the link tooltip's view layer) is one
+    // chunk of about 530 kB, loaded when a page first shows it; the Markdown
+    // parser it shares with the chat page is a chunk of its own.
     chunkSizeWarningLimit: 700,
     rollupOptions: {
       input: Object.fromEntries(Object.entries(pages).map(([name, file]) => [name, resolve(__dirname, file)])),

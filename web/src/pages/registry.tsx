@@ -1,4 +1,4 @@
-import type { ComponentType } from 'react';
+import { lazy, Suspense, type ComponentType } from 'react';
 import { SignInDialog as WeChatSignIn } from '../account/SignInDialog';
 import type { AppConfig, ConfigSetter, SaveConfig } from '../shell/config';
 import type {
@@ -12,17 +12,30 @@ import type {
   SignInDialogProps,
 } from './page-props';
 import { PageErrorBoundary } from './PageErrorBoundary';
-import { ChatPage } from './chat/ChatPage';
 import { HomePage } from './home/HomePage';
 import { LibraryPage } from './library/LibraryPage';
 import { SidebarFavourites as Favourites } from './library/SidebarFavourites';
 import { MemoryCenter } from './memory/MemoryCenter';
-import { ModelPage } from './model/ModelPage';
-import { SkillsPage } from './skills/SkillsPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 // The pages of the main window: each page's component and how its properties
 // come from the shell.
+//
+// The frame mounts every page at once and keeps them alive, so the window's
+// first content waits for whatever script the entry holds. The home page,
+// shown first, is in the entry; so are the library, whose modules and styles
+// the sidebar's favourites share, the memory center, which the shell drives
+// with "orvane:navigate-memory" events that the favourites can send as soon as
+// the frame shows, and the settings layer, which Ctrl+, and the tray open from
+// the first moment and whose controls the keyboard must find at once. The
+// other pages are script chunks of their own, requested when the frame mounts
+// them; each shows an empty page until its chunk has run.
+function lazyPage<P>(load: () => Promise<ComponentType<P>>) {
+  return lazy(async () => ({ default: await load() }));
+}
+const ChatPage = lazyPage(async () => (await import('./chat/ChatPage')).ChatPage);
+const ModelPage = lazyPage(async () => (await import('./model/ModelPage')).ModelPage);
+const SkillsPage = lazyPage(async () => (await import('./skills/SkillsPage')).SkillsPage);
 
 // What the shell offers the pages.
 export interface ShellServices {
@@ -138,7 +151,9 @@ export function RegisteredPage<K extends PageId>({ page, shell }: { page: K; she
   const Component = entry.component;
   return (
     <PageErrorBoundary page={page}>
-      <Component {...entry.props(shell)} />
+      <Suspense fallback={<div className="page-placeholder" aria-busy="true" />}>
+        <Component {...entry.props(shell)} />
+      </Suspense>
     </PageErrorBoundary>
   );
 }

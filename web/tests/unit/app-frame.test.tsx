@@ -38,6 +38,8 @@ afterEach(() => {
 async function mountFrame() {
   render(<ConfiguredApp initialConfig={{ config_version: 3, language: 'auto' }} />);
   await act(() => settle(10));
+  // The pages that are script chunks of their own.
+  await act(() => vi.dynamicImportSettled());
   screen.getByRole('button', { name: '首页' });
 }
 

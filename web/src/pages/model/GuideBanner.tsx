@@ -23,7 +23,7 @@ export function GuideBanner() {
         <strong>{t('model.guideTitle')}</strong>
         <span>{t('model.guideDesc')}</span>
       </div>
-      <span className="button-primary guide-cta">{t('model.guideCta')}</span>
+      <span className="button-primary">{t('model.guideCta')}</span>
       <button type="button" className="modal-close" title={t('common.close')} aria-label={t('common.close')} onClick={(event) => {
         event.stopPropagation();
         localStorage.setItem(DISMISSED, 'true');

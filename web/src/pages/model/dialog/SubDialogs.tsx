@@ -25,7 +25,7 @@ export function AddModelDialog({
   const dialog = useRef<HTMLDivElement>(null);
   useLayer(dialog, { onEscape: onClose });
   return (
-    <div className="modal-backdrop sub-dialog" onClick={(event) => event.target === event.currentTarget && onClose()}>
+    <div className="modal-backdrop" onClick={(event) => event.target === event.currentTarget && onClose()}>
       <div ref={dialog} className="modal" role="dialog" aria-modal="true" aria-label={title}>
         <header className="modal-header"><h2>{title}</h2></header>
         <input className={duplicate ? 'text-input invalid' : 'text-input'} autoFocus value={value} placeholder={placeholder}
@@ -59,7 +59,7 @@ export function SelectTestModelDialog({
   const dialog = useRef<HTMLDivElement>(null);
   useLayer(dialog, { onEscape: onClose });
   return (
-    <div className="modal-backdrop sub-dialog" onClick={(event) => event.target === event.currentTarget && onClose()}>
+    <div className="modal-backdrop" onClick={(event) => event.target === event.currentTarget && onClose()}>
       <div ref={dialog} className="modal" role="dialog" aria-modal="true" aria-label={t('providerDialog.selectTestModel')}>
         <header className="modal-header"><h2>{t('providerDialog.selectTestModel')}</h2></header>
         <p className="setting-row-hint">{t('providerDialog.selectTestModelHint')}</p>
