@@ -2,6 +2,7 @@
 // Codex program (a logging wrapper on PATH counts its starts) and aimock as
 // its model service. The program must not reach the network, so the suite
 // runs only inside a network namespace of its own (ctest app.codex_program).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

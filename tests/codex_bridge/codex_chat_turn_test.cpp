@@ -1,5 +1,6 @@
 #include "agent/codex_bridge/codex_chat_turn.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
