@@ -47,7 +47,8 @@ function writeFlag(key: string): void {
 
 export function App({ config, setConfig }: { config: AppConfig; setConfig: ConfigSetter }) {
   const [currentPage, setCurrentPage] = useState<PageId>('home');
-  const [appStatus, setAppStatus] = useState<AppStatus>('loading');
+  // A profile that has not been through onboarding shows the flow from the first render.
+  const [appStatus, setAppStatus] = useState<AppStatus>(() => (readFlag(ONBOARDING_KEY) ? 'loading' : 'onboarding'));
   const [audioDevices, setAudioDevices] = useState<AudioDevice[]>([]);
   const [settingsSection, setSettingsSection] = useState<SettingsSection | null>(null);
   const [settingsRefresh, setSettingsRefresh] = useState(0);
@@ -96,10 +97,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
     installChromeDimObserver();
     initUsageTracking();
     void resendPendingRole();
-    if (!readFlag(ONBOARDING_KEY)) {
-      setAppStatus('onboarding');
-      return undefined;
-    }
+    if (!readFlag(ONBOARDING_KEY)) return undefined;
     completeInitialization().then(
       () => setAppStatus('ready'),
       (error: unknown) => {
