@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
@@ -75,7 +76,12 @@ TEST_F(AudioDeviceDialog, EscapeClosesOnlyTheDialogAndEndsItsCapture) {
     return test::eventually([&] { return running_captures(app.pid()) == 0; });
   };
   ASSERT_TRUE(app.wait_for_output("[App] Completing initialization", 30s)) << app.output();
-  test::press_keys("ctrl+comma Tab Tab Return Tab Tab Tab Tab Return");
+  // A user's pause after each key that changes the view: the keys after it
+  // need the settings layer, then the section, drawn and holding the focus.
+  for (const char* keys : {"ctrl+comma", "Tab Tab Return", "Tab Tab Tab Tab Return"}) {
+    test::press_keys(keys);
+    std::this_thread::sleep_for(1s);
+  }
   ASSERT_TRUE(app.wait_for_output("[VolumeMonitoring] Started successfully", 30s)) << app.output();
   ASSERT_TRUE(capturing()) << test::run_command("pactl list source-outputs");
 
