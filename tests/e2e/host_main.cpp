@@ -41,6 +41,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -314,7 +315,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
     return 1;
   }
-  std::cout << "listening on http://127.0.0.1:" << loopback.port() << std::endl;
+  // One write: the log's console lines from other threads would otherwise
+  // land between the address and its port.
+  std::cout << ("listening on http://127.0.0.1:" + std::to_string(loopback.port()) + "\n") << std::flush;
 
   // Runs until the test closes standard input.
   std::thread input([&bridge_work] {
