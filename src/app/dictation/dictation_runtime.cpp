@@ -23,8 +23,9 @@ namespace orvane::app {
 namespace {
 
 // The correction prompt carries the user's dictionary and style notes, read
-// fresh for every dictation, and the skills section from the cached list, for the organise level of the correction's configuration; the
-// account provider's organiser gets the same texts and the login token.
+// fresh for every dictation, and the skills section from the cached list, for
+// the organise level of the correction's configuration; the account
+// provider's organiser gets the same texts and the login token.
 dictation::CorrectionPromptSources correction_prompt_sources(const SharedStates& states) {
   dictation::CorrectionPromptSources sources;
   sources.dictionary_text = memory::dictionary_prompt_lines;
