@@ -111,7 +111,7 @@ Launch launch(const std::vector<std::string>& argv, bool wait_for_page) {
   const auto deadline = start + 60s;
   auto seconds = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   while (Clock::now() < deadline) {
-    child.wait_for_output("\x01", 0ms);  // keeps its output pipe from filling
+    child.wait_for_output("\x01", 1ms);  // keeps its output pipe from filling
     if (auto window = mapped_window_titled(x, kWindowTitle)) {
       const Look look = look_of(x, *window);
       if (look != Look::flat && look != Look::unreadable && result.first_paint == 0) result.first_paint = seconds();
@@ -128,29 +128,36 @@ Launch launch(const std::vector<std::string>& argv, bool wait_for_page) {
   return result;
 }
 
-void time_launches(benchmark::State& state, std::vector<std::string> argv, bool page_content) {
+// Each iteration launches the bare window and then the application, so a
+// machine whose speed drifts during the run slows both alike; the ratios of
+// the means are the figures to read. The iteration time is the application's
+// first paint.
+void MainWindowAgainstBareWindow(benchmark::State& state) {
   if (!display().ready()) {
     state.SkipWithError("no Xvfb");
     return;
   }
+  double bare = 0, paint = 0, content = 0;
   for (auto _ : state) {
-    const auto launched = launch(argv, page_content);
-    if (!launched.ok) {
-      state.SkipWithError("the window never painted");
+    const auto floor = launch({built("bench/orvane_bench_bare_web_window").string()}, false);
+    const auto app = launch({built("src/orvane").string()}, true);
+    if (!floor.ok || !app.ok) {
+      state.SkipWithError("a window never painted");
       return;
     }
-    state.SetIterationTime(page_content ? launched.page_content : launched.first_paint);
+    bare += floor.first_paint;
+    paint += app.first_paint;
+    content += app.page_content;
+    state.SetIterationTime(app.first_paint);
   }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare / n * 1000;
+  state.counters["paint_ms"] = paint / n * 1000;
+  state.counters["content_ms"] = content / n * 1000;
+  state.counters["paint_vs_bare"] = paint / bare;
+  state.counters["content_vs_bare"] = content / bare;
 }
 
-void BareWebWindowFirstPaint(benchmark::State& state) {
-  time_launches(state, {built("bench/orvane_bench_bare_web_window").string()}, false);
-}
-void MainWindowFirstPaint(benchmark::State& state) { time_launches(state, {built("src/orvane").string()}, false); }
-void MainWindowFirstPageContent(benchmark::State& state) { time_launches(state, {built("src/orvane").string()}, true); }
-
-BENCHMARK(BareWebWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(MainWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(MainWindowFirstPageContent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MainWindowAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -41,9 +41,12 @@ TEST(ShellSandboxOutput, KeepsTenThousandBytesOfBothStreamsAndKillsTheRunnerBeyo
     EXPECT_FALSE(result->access_denied) << c.name;
   }
 
-  // Both streams share the budget, kept in the order the chunks arrived.
-  auto shared = run_to_end(sh("head -c 6000 /dev/zero | tr '\\0' a; head -c 6000 /dev/zero | tr '\\0' b >&2; sleep 30"),
-                           workspace.path(), kPlainEnvironment);
+  // Both streams share the budget, kept in the order the chunks arrived: the
+  // pause lets the reader take the first stream's chunks before the second's
+  // arrive (two pipes ready at once have no order).
+  auto shared = run_to_end(
+      sh("head -c 6000 /dev/zero | tr '\\0' a; sleep 1; head -c 6000 /dev/zero | tr '\\0' b >&2; sleep 30"),
+      workspace.path(), kPlainEnvironment);
   ASSERT_TRUE(shared) << shared.error();
   EXPECT_EQ(shared->stdout_text, std::string(6000, 'a'));
   EXPECT_EQ(shared->stderr_text, std::string(4000, 'b'));

@@ -25,6 +25,9 @@ namespace orvane::platform::linux_desktop {
 namespace {
 
 constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
+// The other pages wait this long after the first page has loaded: their web
+// processes, starting beside it, would hold back its first frames and content.
+constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
 
 std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
 
@@ -122,12 +125,14 @@ struct GtkWindowSystem::Impl {
   // The pages that load once the first window's page has finished loading.
   std::vector<std::shared_ptr<GtkWindowHandle>> pages_after_first;
   GtkWindowHandle* first_page = nullptr;
+  guint other_pages_timer = 0;  // pending: the other pages load when it fires
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
   bool on_main_thread() const { return main.is_current(); }
+  void load_pages_after_first_soon();
   void load_pages_after_first();
 
   // Runs `task` on the main thread and waits for its answer: only threads
@@ -458,7 +463,9 @@ void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
   auto* handle = static_cast<GtkWindowHandle*>(self);
   IpcRouter* router = handle->system_.router;
   if (event == WEBKIT_LOAD_STARTED && router != nullptr) router->page_unloaded(handle->label_);
-  if (event == WEBKIT_LOAD_FINISHED && handle == handle->system_.first_page) handle->system_.load_pages_after_first();
+  if (event == WEBKIT_LOAD_FINISHED && handle == handle->system_.first_page) {
+    handle->system_.load_pages_after_first_soon();
+  }
 }
 
 void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
@@ -622,6 +629,7 @@ GtkWindowSystem::GtkWindowSystem(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 GtkWindowSystem::~GtkWindowSystem() {
   if (serving_system == impl_.get()) serving_system = nullptr;
+  if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
   impl_->router = nullptr;
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
   {
@@ -709,7 +717,21 @@ void GtkWindowSystem::load_pages() {
   in_order.front()->load_page();
 }
 
+void GtkWindowSystem::Impl::load_pages_after_first_soon() {
+  if (other_pages_timer != 0) return;
+  other_pages_timer = g_timeout_add(
+      static_cast<guint>(kOtherPagesDelay.count()),
+      [](gpointer self) -> gboolean {
+        auto* impl = static_cast<Impl*>(self);
+        impl->other_pages_timer = 0;
+        impl->load_pages_after_first();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 void GtkWindowSystem::Impl::load_pages_after_first() {
+  if (other_pages_timer != 0) g_source_remove(std::exchange(other_pages_timer, 0));
   first_page = nullptr;
   for (auto& handle : std::exchange(pages_after_first, {})) handle->load_page();
 }

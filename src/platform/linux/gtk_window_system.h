@@ -44,7 +44,8 @@ class GtkWindowSystem final : public WindowSystem {
   // but not yet its page. `router` must outlive this object. Main thread.
   Result<void> create_windows(std::span<const WindowSpec> specs, IpcRouter& router);
   // Loads every window's page: the first created window's alone, the others
-  // once it has finished loading (or is closed), in creation order. Starting
+  // a second after it has finished loading (or once it is closed), in
+  // creation order, so that its first frames have the machine. Starting
   // the pages' web processes is what makes windows slow to open (seconds on a
   // busy machine), so the application does it once the native side is ready.
   // Main thread.
