@@ -194,10 +194,11 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
     }
   });
 
-  // The pages load once the event loop runs: starting their web processes takes a while.
+  // The pages load once the event loop runs, the main window's once it is
+  // shown (or stays hidden): starting their web processes takes a while.
   (void)windows->run_on_main([&windows, &app, silent_start] {
-    windows->load_pages();
     shell::on_ready(app, silent_start);
+    windows->load_pages();
   });
   windows->run();
 

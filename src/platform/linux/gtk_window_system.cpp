@@ -28,6 +28,8 @@ constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
 // The other pages wait this long after the first page has loaded: their web
 // processes, starting beside it, would hold back its first frames and content.
 constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
+// How long the first page waits for its shown window's first frame.
+constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
 
 std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
 
@@ -126,12 +128,19 @@ struct GtkWindowSystem::Impl {
   std::vector<std::shared_ptr<GtkWindowHandle>> pages_after_first;
   GtkWindowHandle* first_page = nullptr;
   guint other_pages_timer = 0;  // pending: the other pages load when it fires
+  // While the first page waits for its window's first frame.
+  gulong first_frame_handler = 0;
+  guint first_frame_timer = 0;
+  guint first_page_start = 0;
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
   bool on_main_thread() const { return main.is_current(); }
+  void load_first_page_after_its_first_frame();
+  void start_first_page();
+  void stop_waiting_for_the_first_frame();
   void load_pages_after_first_soon();
   void load_pages_after_first();
 
@@ -629,6 +638,7 @@ GtkWindowSystem::GtkWindowSystem(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 GtkWindowSystem::~GtkWindowSystem() {
   if (serving_system == impl_.get()) serving_system = nullptr;
+  impl_->stop_waiting_for_the_first_frame();
   if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
   impl_->router = nullptr;
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
@@ -714,7 +724,58 @@ void GtkWindowSystem::load_pages() {
   // started beside it, would hold back its first frame by about as long again.
   impl_->first_page = in_order.front().get();
   impl_->pages_after_first.assign(in_order.begin() + 1, in_order.end());
-  in_order.front()->load_page();
+  GtkWidget* first_window = impl_->first_page->widget();
+  if (first_window != nullptr && gtk_widget_get_visible(first_window)) {
+    impl_->load_first_page_after_its_first_frame();
+  } else {
+    impl_->first_page->load_page();
+  }
+}
+
+// A shown window whose web view draws its first frame while the view's web
+// process is starting stops the main thread for up to half a second: WebKit
+// waits for the process's answer, which the process, starting, can owe to
+// that very thread. Drawn before the process starts, the frame waits for
+// nothing.
+void GtkWindowSystem::Impl::load_first_page_after_its_first_frame() {
+  first_frame_handler = g_signal_connect_after(
+      first_page->view(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) -> gboolean {
+        auto* impl = static_cast<Impl*>(self);
+        // The load starts once the frame is done, not inside its drawing.
+        if (impl->first_page_start == 0) {
+          impl->first_page_start = g_idle_add(
+              [](gpointer self) -> gboolean {
+                static_cast<Impl*>(self)->first_page_start = 0;
+                static_cast<Impl*>(self)->start_first_page();
+                return G_SOURCE_REMOVE;
+              },
+              impl);
+        }
+        return FALSE;
+      }),
+      this);
+  first_frame_timer = g_timeout_add(
+      static_cast<guint>(kFirstFrameWait.count()),
+      [](gpointer self) -> gboolean {
+        static_cast<Impl*>(self)->first_frame_timer = 0;
+        static_cast<Impl*>(self)->start_first_page();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void GtkWindowSystem::Impl::start_first_page() {
+  stop_waiting_for_the_first_frame();
+  if (first_page != nullptr) first_page->load_page();
+}
+
+void GtkWindowSystem::Impl::stop_waiting_for_the_first_frame() {
+  if (first_frame_handler != 0 && first_page != nullptr && first_page->view() != nullptr) {
+    g_signal_handler_disconnect(first_page->view(), first_frame_handler);
+  }
+  first_frame_handler = 0;
+  if (first_frame_timer != 0) g_source_remove(std::exchange(first_frame_timer, 0));
+  if (first_page_start != 0) g_source_remove(std::exchange(first_page_start, 0));
 }
 
 void GtkWindowSystem::Impl::load_pages_after_first_soon() {
@@ -732,6 +793,7 @@ void GtkWindowSystem::Impl::load_pages_after_first_soon() {
 
 void GtkWindowSystem::Impl::load_pages_after_first() {
   if (other_pages_timer != 0) g_source_remove(std::exchange(other_pages_timer, 0));
+  stop_waiting_for_the_first_frame();
   first_page = nullptr;
   for (auto& handle : std::exchange(pages_after_first, {})) handle->load_page();
 }

@@ -43,12 +43,13 @@ class GtkWindowSystem final : public WindowSystem {
   // display), then creates every window of `specs`, hidden, with its web view
   // but not yet its page. `router` must outlive this object. Main thread.
   Result<void> create_windows(std::span<const WindowSpec> specs, IpcRouter& router);
-  // Loads every window's page: the first created window's alone, the others
-  // a second after it has finished loading (or once it is closed), in
-  // creation order, so that its first frames have the machine. Starting
-  // the pages' web processes is what makes windows slow to open (seconds on a
-  // busy machine), so the application does it once the native side is ready.
-  // Main thread.
+  // Loads every window's page: the first created window's alone (when the
+  // window is shown, once it has drawn its first frame, at most a quarter of
+  // a second later), the others a second after it has finished loading (or
+  // once it is closed), in creation order, so that its first frames have the
+  // machine. Starting the pages' web processes is what makes windows slow to
+  // open (seconds on a busy machine), so the application does it once the
+  // native side is ready. Main thread.
   void load_pages();
 
   // Runs the event loop until quit(). Main thread. Once it returns, the main
