@@ -128,9 +128,10 @@ struct GtkWindowSystem::Impl {
   std::vector<std::shared_ptr<GtkWindowHandle>> pages_after_first;
   GtkWindowHandle* first_page = nullptr;
   guint other_pages_timer = 0;  // pending: the other pages load when it fires
-  // While the first page waits for its window's first frame.
+  // While the first page waits for its window's first frame: the draw handler
+  // and the call that starts the page (the wait's limit, then, once the frame
+  // is drawn, the next idle moment).
   gulong first_frame_handler = 0;
-  guint first_frame_timer = 0;
   guint first_page_start = 0;
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
@@ -138,6 +139,9 @@ struct GtkWindowSystem::Impl {
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
   bool on_main_thread() const { return main.is_current(); }
+  // Calls `method` once after `delay` (at the next idle moment when zero);
+  // `source` names the pending call until then.
+  void call_later(guint Impl::*source, void (Impl::*method)(), std::chrono::milliseconds delay);
   void load_first_page_after_its_first_frame();
   void start_first_page();
   void stop_waiting_for_the_first_frame();
@@ -739,29 +743,16 @@ void GtkWindowSystem::load_pages() {
 // nothing.
 void GtkWindowSystem::Impl::load_first_page_after_its_first_frame() {
   first_frame_handler = g_signal_connect_after(
-      first_page->view(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) -> gboolean {
+      first_page->view(), "draw", G_CALLBACK(+[](GtkWidget* view, cairo_t*, gpointer self) -> gboolean {
         auto* impl = static_cast<Impl*>(self);
         // The load starts once the frame is done, not inside its drawing.
-        if (impl->first_page_start == 0) {
-          impl->first_page_start = g_idle_add(
-              [](gpointer self) -> gboolean {
-                static_cast<Impl*>(self)->first_page_start = 0;
-                static_cast<Impl*>(self)->start_first_page();
-                return G_SOURCE_REMOVE;
-              },
-              impl);
-        }
+        g_signal_handler_disconnect(view, std::exchange(impl->first_frame_handler, 0));
+        if (impl->first_page_start != 0) g_source_remove(impl->first_page_start);
+        impl->call_later(&Impl::first_page_start, &Impl::start_first_page, {});
         return FALSE;
       }),
       this);
-  first_frame_timer = g_timeout_add(
-      static_cast<guint>(kFirstFrameWait.count()),
-      [](gpointer self) -> gboolean {
-        static_cast<Impl*>(self)->first_frame_timer = 0;
-        static_cast<Impl*>(self)->start_first_page();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  call_later(&Impl::first_page_start, &Impl::start_first_page, kFirstFrameWait);
 }
 
 void GtkWindowSystem::Impl::start_first_page() {
@@ -774,21 +765,28 @@ void GtkWindowSystem::Impl::stop_waiting_for_the_first_frame() {
     g_signal_handler_disconnect(first_page->view(), first_frame_handler);
   }
   first_frame_handler = 0;
-  if (first_frame_timer != 0) g_source_remove(std::exchange(first_frame_timer, 0));
   if (first_page_start != 0) g_source_remove(std::exchange(first_page_start, 0));
 }
 
 void GtkWindowSystem::Impl::load_pages_after_first_soon() {
-  if (other_pages_timer != 0) return;
-  other_pages_timer = g_timeout_add(
-      static_cast<guint>(kOtherPagesDelay.count()),
-      [](gpointer self) -> gboolean {
-        auto* impl = static_cast<Impl*>(self);
-        impl->other_pages_timer = 0;
-        impl->load_pages_after_first();
+  if (other_pages_timer == 0) call_later(&Impl::other_pages_timer, &Impl::load_pages_after_first, kOtherPagesDelay);
+}
+
+void GtkWindowSystem::Impl::call_later(guint Impl::*source, void (Impl::*method)(), std::chrono::milliseconds delay) {
+  struct Call {
+    Impl* impl;
+    guint Impl::*source;
+    void (Impl::*method)();
+  };
+  this->*source = g_timeout_add_full(
+      delay.count() == 0 ? G_PRIORITY_DEFAULT_IDLE : G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer data) -> gboolean {
+        const Call& call = *static_cast<Call*>(data);
+        call.impl->*call.source = 0;
+        (call.impl->*call.method)();
         return G_SOURCE_REMOVE;
       },
-      this);
+      new Call{this, source, method}, [](gpointer data) { delete static_cast<Call*>(data); });
 }
 
 void GtkWindowSystem::Impl::load_pages_after_first() {
