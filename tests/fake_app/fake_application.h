@@ -59,13 +59,18 @@ class FakeApplication {
   FakeApplication& operator=(const FakeApplication&) = delete;
 
   // Start-up as the application runs it, over the fake single instance, tray
-  // and desktop; `create_windows` creates the windows, hidden. Once per process.
+  // and desktop; `create_windows` creates the windows, hidden. The rest of the
+  // start-up follows at once (no page to wait for). Once per process.
   Result<app::startup::SetupOutcome> setup(std::function<Result<void>()> create_windows) {
-    return app::startup::setup_app(handle, {.single_instance = single_instance,
-                                            .tray = tray,
-                                            .on_second_instance = nullptr,
-                                            .create_windows = std::move(create_windows),
-                                            .desktop = desktop.services()});
+    const app::DesktopServices services = desktop.services();
+    auto outcome = app::startup::setup_app(handle, {.single_instance = single_instance,
+                                                    .tray = tray,
+                                                    .on_second_instance = nullptr,
+                                                    .create_windows = std::move(create_windows),
+                                                    .desktop = services});
+    if (!outcome || *outcome != app::startup::SetupOutcome::running) return outcome;
+    if (auto finished = app::startup::finish_setup(handle, tray, services); !finished) return fail(finished.error());
+    return outcome;
   }
 
   // Owner-driven runtimes: runs one command through the application's

@@ -23,3 +23,12 @@ add_test(NAME platform_desktop COMMAND orvane_platform_desktop_tests)
 set_tests_properties(platform_desktop PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop/lsan.supp"
   TIMEOUT 600)
+
+add_executable(orvane_platform_first_page_tests ${CMAKE_CURRENT_LIST_DIR}/first_page/first_page_up_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop/xvfb_main.cpp)
+target_link_libraries(orvane_platform_first_page_tests PRIVATE orvane_platform_linux orvane_test_support GTest::gmock GTest::gtest)
+orvane_embed_assets(orvane_platform_first_page_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
+add_test(NAME platform_first_page COMMAND orvane_platform_first_page_tests)
+set_tests_properties(platform_first_page PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop/lsan.supp"
+  TIMEOUT 300)

@@ -169,6 +169,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   if (!socket) fatal("error while building the application: " + socket.error());
   platform::linux_desktop::UnixSocketSingleInstance single_instance(*socket);
   platform::linux_desktop::LinuxTray tray;
+  const DesktopServices desktop = system_desktop_services();
   auto setup = setup_app(app, {.single_instance = single_instance,
                                .tray = tray,
                                .on_second_instance = [&app, silent_start](platform::InstanceLaunch launch) {
@@ -179,7 +180,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
                                .create_windows = [&windows, &context, &router] {
                                  return windows->create_windows(context.windows, router);
                                },
-                               .desktop = system_desktop_services()});
+                               .desktop = desktop});
   if (!setup) fatal("error while building the application: " + setup.error());
   if (*setup == SetupOutcome::forwarded) {
     log::flush_logging();
@@ -195,10 +196,15 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   });
 
   // The pages load once the event loop runs, the main window's once it is
-  // shown (or stays hidden): starting their web processes takes a while.
-  (void)windows->run_on_main([&windows, &app, silent_start] {
+  // shown (or stays hidden): starting their web processes takes a while. The
+  // rest of the start-up follows once that page is up.
+  (void)windows->run_on_main([&windows, &app, &tray, &desktop, silent_start] {
     shell::on_ready(app, silent_start);
-    windows->load_pages();
+    windows->load_pages([&app, &tray, &desktop] {
+      if (auto finished = finish_setup(app, tray, desktop); !finished) {
+        fatal("error while building the application: " + finished.error());
+      }
+    });
   });
   windows->run();
 

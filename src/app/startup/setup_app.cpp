@@ -31,6 +31,7 @@
 #include "config/store/config_guard.h"
 #include "core/config_dir.h"
 #include "core/platform_info.h"
+#include "core/runtime/thread_rules.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
 #include "history/journal_fold.h"
@@ -207,15 +208,29 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   app.states.capture.manage(services.desktop.open_capture());
   app.states.screenshot_prefetch.manage(std::make_shared<agent::ScreenshotSlot>());
 
-  // The windows, hidden (see setup_app.h for why they come this late).
+  // The windows, hidden (see setup_app.h for why they come this late), and
+  // the overlay placed before the main window shows: moved away from over it
+  // later, it would make the main window draw while its page starts.
   if (auto created = services.create_windows(); !created) return fail(created.error());
-
-  // 24-30. Overlay, monitors, tray, warm-up. Audio first: the device cache is warm before the keyboard monitor.
   place_overlay(app);
-  start_audio(app, shared, services.desktop.open_audio(), config_ready);
-  start_dictation(app, shared, services.desktop.open_dictation_output);
+  return SetupOutcome::running;
+}
+
+Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopServices& desktop) {
+  const SharedStates shared = shared_states_of(app.states);
+  const auto ready = app.states.startup_config_ready.get();
+  const auto local_models = app.states.local_models.get();
+  if (!shared.app || !ready || !local_models) return fail("the start-up has not set up the application state");
+  const bool config_ready = ready->value;
+  const std::shared_ptr<state::AppState>& state = shared.app;
+
+  // Its steps wait briefly for the threads they start, as they did before the event loop ran.
+  core::runtime::ScopedBlockingAllowed start_up_waits;
+  // Audio first: the device cache is warm before the keyboard monitor.
+  start_audio(app, shared, desktop.open_audio(), config_ready);
+  start_dictation(app, shared, desktop.open_dictation_output);
   start_recording_system(app, shared);
-  auto input = start_input(app, shared, services.desktop.open_input());
+  auto input = start_input(app, shared, desktop.open_input());
   if (config_ready) {
     if (auto started = start_input_monitors(app, input, state::current_app_config(*state)); !started) {
       return fail(started.error());
@@ -224,7 +239,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");
     log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
   }
-  create_tray_icon(app, services.tray);
+  create_tray_icon(app, tray);
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
   if (config_ready) {
     auto live_config = []() -> std::optional<config::AppConfig> {
@@ -236,7 +251,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   } else {
     log::warn(kLogTarget, "[Warmup] Skipping local model warmup because config is unavailable");
   }
-  return SetupOutcome::running;
+  return {};
 }
 
 }  // namespace orvane::app::startup

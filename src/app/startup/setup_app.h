@@ -1,7 +1,10 @@
 #pragma once
-// The start-up sequence, run once on the main thread before the event loop:
+// The start-up sequence, run once on the main thread: before the event loop
 // single instance, global handle, configuration, managed states,
-// "backend-ready", then the windows, the overlay, the monitors and the tray.
+// "backend-ready", then the windows and the overlay; once the main window's
+// page is up (finish_setup) audio, dictation, recording, the monitors, the
+// tray and the model warm-up, which would otherwise hold the page back while
+// it starts.
 // The windows come after readiness because opening the display and the web
 // views costs most of a start; nothing before readiness needs them, and no
 // page could hear the announcement earlier anyway (pages ask for the state
@@ -35,6 +38,10 @@ enum class SetupOutcome {
 };
 
 Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services);
+
+// The rest of a start-up whose setup_app ran: fails when it did not, or when
+// a monitor cannot start (which ends the start-up). Main thread, once.
+Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopServices& desktop);
 
 // The process-wide application handle, published once by setup; null before
 // and after the application's shutdown.

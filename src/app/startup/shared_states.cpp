@@ -14,4 +14,8 @@ void manage_shared_states(ManagedStates& managed, const SharedStates& states) {
   managed.skills.manage(states.skills);
 }
 
+SharedStates shared_states_of(const ManagedStates& managed) {
+  return {managed.state.get(), managed.recording_state.get(), managed.dictation_state.get(), managed.skills.get()};
+}
+
 }  // namespace orvane::app

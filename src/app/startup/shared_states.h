@@ -26,5 +26,7 @@ SharedStates shared_states_over(std::shared_ptr<state::AppState> app, std::vecto
 
 // Registers them in their slots (set-up does it once).
 void manage_shared_states(ManagedStates& managed, const SharedStates& states);
+// The ones registered in `managed` (empty before set-up registered them).
+SharedStates shared_states_of(const ManagedStates& managed);
 
 }  // namespace orvane::app

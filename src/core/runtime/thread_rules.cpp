@@ -97,6 +97,8 @@ void set_thread_rule_log(std::function<void(std::string_view report)> log) {
 
 ScopedBlockingDisallowed::ScopedBlockingDisallowed() : previous_(std::exchange(blocking_disallowed, true)) {}
 ScopedBlockingDisallowed::~ScopedBlockingDisallowed() { blocking_disallowed = previous_; }
+ScopedBlockingAllowed::ScopedBlockingAllowed() : previous_(std::exchange(blocking_disallowed, false)) {}
+ScopedBlockingAllowed::~ScopedBlockingAllowed() { blocking_disallowed = previous_; }
 
 bool blocking_allowed() { return !blocking_disallowed; }
 

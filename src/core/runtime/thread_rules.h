@@ -34,6 +34,20 @@ class ScopedBlockingDisallowed {
   bool previous_;
 };
 
+// Lifts the mark until destroyed, for waits that are bounded and deliberate:
+// the start-up's last steps, which wait briefly for the threads they start
+// and run on the main thread once it serves the event loop. Same rules of use.
+class ScopedBlockingAllowed {
+ public:
+  ScopedBlockingAllowed();
+  ~ScopedBlockingAllowed();
+  ScopedBlockingAllowed(const ScopedBlockingAllowed&) = delete;
+  ScopedBlockingAllowed& operator=(const ScopedBlockingAllowed&) = delete;
+
+ private:
+  bool previous_;
+};
+
 bool blocking_allowed();
 
 // Fails with "<operation> would block a thread that must not block (a

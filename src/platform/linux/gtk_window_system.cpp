@@ -30,6 +30,8 @@ constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
 constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
 // How long the first page waits for its shown window's first frame.
 constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
+// The latest the first page counts as up, from the start of its load.
+constexpr auto kFirstPageUpLimit = std::chrono::milliseconds(1000);
 
 std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
 
@@ -133,6 +135,12 @@ struct GtkWindowSystem::Impl {
   // is drawn, the next idle moment).
   gulong first_frame_handler = 0;
   guint first_page_start = 0;
+  // Runs once the first page is up (see load_pages); until then its draw
+  // handler after the load and the pending call (the limit, then the idle
+  // moment after the frame).
+  std::function<void()> first_page_up;
+  gulong first_page_drawn_handler = 0;
+  guint first_page_up_call = 0;
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
 
@@ -142,7 +150,13 @@ struct GtkWindowSystem::Impl {
   // Calls `method` once after `delay` (at the next idle moment when zero);
   // `source` names the pending call until then.
   void call_later(guint Impl::*source, void (Impl::*method)(), std::chrono::milliseconds delay);
+  // Once `view` has drawn its next frame: calls `method` at the next idle
+  // moment, in place of the call pending in `source`; `handler` names the
+  // draw handler until then.
+  void after_next_frame(WebKitWebView* view, gulong Impl::*handler, guint Impl::*source, void (Impl::*method)());
   void load_first_page_after_its_first_frame();
+  void report_first_page_up_after_its_next_frame();
+  void report_first_page_up();
   void start_first_page();
   void stop_waiting_for_the_first_frame();
   void load_pages_after_first_soon();
@@ -477,6 +491,7 @@ void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
   IpcRouter* router = handle->system_.router;
   if (event == WEBKIT_LOAD_STARTED && router != nullptr) router->page_unloaded(handle->label_);
   if (event == WEBKIT_LOAD_FINISHED && handle == handle->system_.first_page) {
+    handle->system_.report_first_page_up_after_its_next_frame();
     handle->system_.load_pages_after_first_soon();
   }
 }
@@ -486,7 +501,10 @@ void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   // Null while the system itself is going: the router may be gone by then.
   if (IpcRouter* router = handle->system_.router) router->page_unloaded(handle->label_);
   // Closed before its page finished: the others load now (not while the system itself is going).
-  if (handle->system_.router != nullptr && handle == handle->system_.first_page) handle->system_.load_pages_after_first();
+  if (handle->system_.router != nullptr && handle == handle->system_.first_page) {
+    handle->system_.report_first_page_up();
+    handle->system_.load_pages_after_first();
+  }
   std::shared_ptr<GtkWindowHandle> keep;
   {
     std::lock_guard lock(handle->system_.mutex);
@@ -569,6 +587,8 @@ gboolean GtkWindowHandle::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
 
 void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
+  // What waits for the first page to be up is done before any page is answered.
+  handle->system_.report_first_page_up();
   // Only the application's own pages may speak to the native side.
   if (handle->view_ == nullptr || !is_app_uri(webkit().webkit_web_view_get_uri(handle->view_))) return;
   JSCValue* value = webkit().webkit_javascript_result_get_js_value(result);
@@ -643,6 +663,8 @@ GtkWindowSystem::GtkWindowSystem(std::unique_ptr<Impl> impl) : impl_(std::move(i
 GtkWindowSystem::~GtkWindowSystem() {
   if (serving_system == impl_.get()) serving_system = nullptr;
   impl_->stop_waiting_for_the_first_frame();
+  impl_->first_page_up = nullptr;  // dropped, not run: its pending wait ends below
+  impl_->report_first_page_up();
   if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
   impl_->router = nullptr;
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
@@ -671,13 +693,14 @@ Result<void> GtkWindowSystem::Impl::open_display() {
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   if (auto loaded = load_webkit_library(); !loaded) return loaded;
   context = webkit().webkit_web_context_get_default();
-  // Page content runs in bubblewrap-confined web processes.
-  webkit().webkit_web_context_set_sandbox_enabled(context, TRUE);
   const std::string scheme(kAppScheme);
   static std::once_flag registered;
   serving_system = this;
-  // A scheme can be registered once per process; later systems take it over.
+  // The context is the process's: a scheme is registered once, and later
+  // systems take it over; the sandbox is set before its first web process.
   std::call_once(registered, [&] {
+    // Page content runs in bubblewrap-confined web processes.
+    webkit().webkit_web_context_set_sandbox_enabled(context, TRUE);
     webkit().webkit_web_context_register_uri_scheme(
         context, scheme.c_str(),
         [](WebKitURISchemeRequest* request, gpointer) {
@@ -715,7 +738,8 @@ Result<void> GtkWindowSystem::create_windows(std::span<const WindowSpec> specs, 
   return {};
 }
 
-void GtkWindowSystem::load_pages() {
+void GtkWindowSystem::load_pages(std::function<void()> on_first_page_up) {
+  impl_->first_page_up = std::move(on_first_page_up);
   std::vector<std::shared_ptr<GtkWindowHandle>> in_order;
   {
     std::lock_guard lock(impl_->mutex);
@@ -723,7 +747,10 @@ void GtkWindowSystem::load_pages() {
       if (auto it = impl_->windows.find(label); it != impl_->windows.end()) in_order.push_back(it->second);
     }
   }
-  if (in_order.empty()) return;
+  if (in_order.empty()) {
+    impl_->report_first_page_up();
+    return;
+  }
   // The first window's page loads alone: the other pages' web processes,
   // started beside it, would hold back its first frame by about as long again.
   impl_->first_page = in_order.front().get();
@@ -733,6 +760,7 @@ void GtkWindowSystem::load_pages() {
     impl_->load_first_page_after_its_first_frame();
   } else {
     impl_->first_page->load_page();
+    impl_->report_first_page_up();  // a hidden window shows no frame to wait for
   }
 }
 
@@ -742,22 +770,53 @@ void GtkWindowSystem::load_pages() {
 // that very thread. Drawn before the process starts, the frame waits for
 // nothing.
 void GtkWindowSystem::Impl::load_first_page_after_its_first_frame() {
-  first_frame_handler = g_signal_connect_after(
-      first_page->view(), "draw", G_CALLBACK(+[](GtkWidget* view, cairo_t*, gpointer self) -> gboolean {
-        auto* impl = static_cast<Impl*>(self);
-        // The load starts once the frame is done, not inside its drawing.
-        g_signal_handler_disconnect(view, std::exchange(impl->first_frame_handler, 0));
-        if (impl->first_page_start != 0) g_source_remove(impl->first_page_start);
-        impl->call_later(&Impl::first_page_start, &Impl::start_first_page, {});
-        return FALSE;
-      }),
-      this);
+  after_next_frame(first_page->view(), &Impl::first_frame_handler, &Impl::first_page_start, &Impl::start_first_page);
   call_later(&Impl::first_page_start, &Impl::start_first_page, kFirstFrameWait);
 }
 
 void GtkWindowSystem::Impl::start_first_page() {
   stop_waiting_for_the_first_frame();
-  if (first_page != nullptr) first_page->load_page();
+  if (first_page == nullptr) return;
+  first_page->load_page();
+  if (first_page_up) call_later(&Impl::first_page_up_call, &Impl::report_first_page_up, kFirstPageUpLimit);
+}
+
+// The frame drawn after the page has loaded is its first content on screen.
+void GtkWindowSystem::Impl::report_first_page_up_after_its_next_frame() {
+  if (!first_page_up || first_page_drawn_handler != 0 || first_page == nullptr) return;
+  after_next_frame(first_page->view(), &Impl::first_page_drawn_handler, &Impl::first_page_up_call,
+                   &Impl::report_first_page_up);
+}
+
+void GtkWindowSystem::Impl::report_first_page_up() {
+  if (first_page_up_call != 0) g_source_remove(std::exchange(first_page_up_call, 0));
+  if (first_page_drawn_handler != 0 && first_page != nullptr && first_page->view() != nullptr) {
+    g_signal_handler_disconnect(first_page->view(), first_page_drawn_handler);
+  }
+  first_page_drawn_handler = 0;
+  if (auto up = std::exchange(first_page_up, nullptr)) up();
+}
+
+void GtkWindowSystem::Impl::after_next_frame(WebKitWebView* view, gulong Impl::*handler, guint Impl::*source,
+                                             void (Impl::*method)()) {
+  struct Wait {
+    Impl* impl;
+    gulong Impl::*handler;
+    guint Impl::*source;
+    void (Impl::*method)();
+  };
+  this->*handler = g_signal_connect_data(
+      view, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t*, gpointer data) -> gboolean {
+        // Disconnecting frees the data; the call starts once the frame is done, not inside its drawing.
+        const Wait wait = *static_cast<Wait*>(data);
+        Impl& impl = *wait.impl;
+        g_signal_handler_disconnect(drawn, std::exchange(impl.*wait.handler, 0));
+        if (impl.*wait.source != 0) g_source_remove(std::exchange(impl.*wait.source, 0));
+        impl.call_later(wait.source, wait.method, {});
+        return FALSE;
+      }),
+      new Wait{this, handler, source, method}, [](gpointer data, GClosure*) { delete static_cast<Wait*>(data); },
+      G_CONNECT_AFTER);
 }
 
 void GtkWindowSystem::Impl::stop_waiting_for_the_first_frame() {

@@ -50,7 +50,13 @@ class GtkWindowSystem final : public WindowSystem {
   // machine. Starting the pages' web processes is what makes windows slow to
   // open (seconds on a busy machine), so the application does it once the
   // native side is ready. Main thread.
-  void load_pages();
+  // `on_first_page_up` runs once, on the main thread, when the first page is
+  // up: once its window has drawn a frame after the page loaded (at the next
+  // idle moment), before any page's first message is handled, when its window
+  // is hidden or closed, or a second after its load began, whichever comes
+  // first. Work that would compete with the page for the main thread while it
+  // starts waits for it.
+  void load_pages(std::function<void()> on_first_page_up = {});
 
   // Runs the event loop until quit(). Main thread. Once it returns, the main
   // thread serves no more jobs: those still queued are dropped and later ones
