@@ -21,8 +21,12 @@ Snapshot inspect_snapshot(const config::LiveConfig& live) {
 }  // namespace auth_session
 
 std::optional<std::string> restore_auth_session(const AccountContext& context) {
+  return restore_auth_session(context, config::read_auth_token(*context.credentials));
+}
+
+std::optional<std::string> restore_auth_session(const AccountContext& context,
+                                                platform::CredentialResult<std::optional<std::string>> stored) {
   using auth_session::Snapshot;
-  auto stored = config::read_auth_token(*context.credentials);
   if (!stored) {
     // A locked or absent keyring says nothing about the session: signing the
     // user out at every start without one would be worse than waiting.

@@ -14,6 +14,10 @@ namespace orvane::account {
 // Reconciles the stored token with the snapshot; sets the session's token
 // and returns a copy when a session was restored. Never fails.
 std::optional<std::string> restore_auth_session(const AccountContext& context);
+// The same with the stored token already read (config::read_auth_token), so
+// that the start-up can read it while it does something else.
+std::optional<std::string> restore_auth_session(const AccountContext& context,
+                                                platform::CredentialResult<std::optional<std::string>> stored);
 
 // Removes the snapshot from the live configuration and from config.json; a
 // failed save is logged and the live configuration loses it all the same.

@@ -51,8 +51,8 @@ TEST_F(FirstRun, AStartInTheTrayPutsTheFlowOnScreenAndTheHotkeyDictatesAfterIt) 
 // Right Alt goes down as soon as the hotkey works and stays down: the long
 // press records while the page that pauses the hotkeys is still loading, and
 // the paused monitor never sees the key go up. A start in the tray: its
-// hotkeys work as its hidden page starts loading (a shown window's come up
-// with its page, which then pauses them at once).
+// hotkeys work before its hidden page starts loading (a shown window's come
+// up with its page, which then pauses them at once).
 TEST_F(FirstRun, ARecordingThatAHeldHotkeyKeepsGoingEndsWhenTheFlowPausesTheHotkeys) {
   test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
   ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();

@@ -66,6 +66,7 @@ class FakeApplication {
     auto outcome = app::startup::setup_app(handle, {.single_instance = single_instance,
                                                     .tray = tray,
                                                     .on_second_instance = nullptr,
+                                                    .prepare_windows = nullptr,
                                                     .create_windows = std::move(create_windows),
                                                     .desktop = services});
     if (!outcome || *outcome != app::startup::SetupOutcome::running) return outcome;

@@ -177,6 +177,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
                                    shell::on_second_instance(app, args, silent_start);
                                  });
                                },
+                               .prepare_windows = [&windows] { return windows->open_display(); },
                                .create_windows = [&windows, &context, &router] {
                                  return windows->create_windows(context.windows, router);
                                },

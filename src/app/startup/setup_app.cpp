@@ -28,9 +28,11 @@
 #include "screenshot/capture_facility.h"
 #include "config/app_config.h"
 #include "config/store/config_file_state.h"
+#include "config/secure_storage/token_store.h"
 #include "config/store/config_guard.h"
 #include "core/config_dir.h"
 #include "core/platform_info.h"
+#include "core/runtime/oneshot.h"
 #include "core/runtime/thread_rules.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
@@ -112,6 +114,20 @@ void apply_startup_proxy_settings(state::AppState& state) {
   }
 }
 
+// The keyring answers (a round trip to its service, which a first call may
+// start) while the main thread opens the display and loads the web views'
+// library, which the windows need later anyway.
+platform::CredentialResult<std::optional<std::string>> read_auth_token_while_preparing_windows(
+    AppHandle& app, const SetupServices& services) {
+  auto [send, answer] = core::runtime::oneshot<platform::CredentialResult<std::optional<std::string>>>();
+  app.runtime.blocking_pool().submit([&credentials = app.credentials, send = std::move(send)]() mutable {
+    (void)std::move(send).send(config::read_auth_token(credentials));
+  });
+  if (services.prepare_windows) (void)services.prepare_windows();  // a failure is create_windows' to report
+  auto stored = answer.recv();
+  return stored ? std::move(*stored) : config::read_auth_token(app.credentials);
+}
+
 }  // namespace
 
 AppHandle* global_app_handle() { return g_app_handle.load(); }
@@ -178,8 +194,9 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
   std::optional<std::string> restored_token;
   if (config_ready) {
-    restored_token =
-        account::restore_auth_session({state->config, state->auth_token, &app.credentials, &app.runtime, &app.events});
+    restored_token = account::restore_auth_session(
+        {state->config, state->auth_token, &app.credentials, &app.runtime, &app.events},
+        read_auth_token_while_preparing_windows(app, services));
   } else {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }

@@ -27,6 +27,9 @@ struct SetupServices {
   platform::Tray& tray;
   // Runs the second-instance callback (from the listener thread).
   platform::SecondInstanceHandler on_second_instance;
+  // Opens the display and what the windows need before there are any (may be
+  // empty); create_windows does it otherwise.
+  std::function<Result<void>()> prepare_windows;
   // Creates the windows of the application context, hidden; an error stops start-up.
   std::function<Result<void>()> create_windows;
   DesktopServices desktop;

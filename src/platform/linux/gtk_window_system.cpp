@@ -721,6 +721,11 @@ Result<void> GtkWindowSystem::Impl::open_display() {
   return {};
 }
 
+Result<void> GtkWindowSystem::open_display() {
+  impl_->owner.check("GtkWindowSystem::open_display");
+  return impl_->open_display();
+}
+
 Result<void> GtkWindowSystem::create_windows(std::span<const WindowSpec> specs, IpcRouter& router) {
   impl_->owner.check("GtkWindowSystem::create_windows");
   if (auto opened = impl_->open_display(); !opened) return opened;
@@ -759,8 +764,9 @@ void GtkWindowSystem::load_pages(std::function<void()> on_first_page_up) {
   if (first_window != nullptr && gtk_widget_get_visible(first_window)) {
     impl_->load_first_page_after_its_first_frame();
   } else {
+    // Nothing on screen waits for a hidden window's page: what waits for it comes first.
+    impl_->report_first_page_up();
     impl_->first_page->load_page();
-    impl_->report_first_page_up();  // a hidden window shows no frame to wait for
   }
 }
 

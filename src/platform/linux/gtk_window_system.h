@@ -38,10 +38,13 @@ class GtkWindowSystem final : public WindowSystem {
                                                          GtkWindowSystemOptions options);
   ~GtkWindowSystem() override;
 
-  // Opens the X display (DISPLAY; XWayland under Wayland) and registers the
-  // application's scheme when not done yet (fails when there is no X
-  // display), then creates every window of `specs`, hidden, with its web view
-  // but not yet its page. `router` must outlive this object. Main thread.
+  // Opens the X display (DISPLAY; XWayland under Wayland), loads the web
+  // view library and registers the application's scheme, once; fails when
+  // there is no X display. Main thread.
+  Result<void> open_display();
+  // Opens the display when not done yet, then creates every window of
+  // `specs`, hidden, with its web view but not yet its page. `router` must
+  // outlive this object. Main thread.
   Result<void> create_windows(std::span<const WindowSpec> specs, IpcRouter& router);
   // Loads every window's page: the first created window's alone (when the
   // window is shown, once it has drawn its first frame, at most a quarter of
@@ -53,9 +56,9 @@ class GtkWindowSystem final : public WindowSystem {
   // `on_first_page_up` runs once, on the main thread, when the first page is
   // up: once its window has drawn a frame after the page loaded (at the next
   // idle moment), before any page's first message is handled, when its window
-  // is hidden or closed, or a second after its load began, whichever comes
-  // first. Work that would compete with the page for the main thread while it
-  // starts waits for it.
+  // is closed, or a second after its load began, whichever comes first; for a
+  // hidden window, before its page starts loading. Work that would compete
+  // with the page for the main thread while it starts waits for it.
   void load_pages(std::function<void()> on_first_page_up = {});
 
   // Runs the event loop until quit(). Main thread. Once it returns, the main

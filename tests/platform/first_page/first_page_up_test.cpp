@@ -1,6 +1,6 @@
 // What the application leaves for the moment its first page is up runs once,
-// after that page's load has started and before any page is answered; a
-// hidden first window has no frame to wait for. Its own executable: each case
+// after that page's load has started and before any page is answered; for a
+// hidden first window, which shows nothing to wait for, at once. Its own executable: each case
 // builds a window system of its own, which serves the application's scheme
 // while it lives.
 #include <gmock/gmock.h>
@@ -96,7 +96,7 @@ TEST(FirstPageUp, AShownWindowsPageIsUpOnceBeforeAnyOfItsCommandsIsHandled) {
   EXPECT_THAT(events, Contains("command report"));
 }
 
-TEST(FirstPageUp, AHiddenWindowsPageIsUpAsItStartsLoading) {
+TEST(FirstPageUp, AHiddenWindowsPageIsUpBeforeItStartsLoading) {
   MainWindowOnly desktop(/*shown=*/false);
   desktop.windows->load_pages([&] { desktop.log.add("up"); });
   EXPECT_EQ(desktop.ups(), 1u);
