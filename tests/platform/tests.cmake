@@ -15,20 +15,20 @@ add_dependencies(orvane_platform_tests orvane_platform_second_launch)
 add_test(NAME platform COMMAND orvane_platform_tests)
 set_tests_properties(platform PROPERTIES TIMEOUT 600)
 
-file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/desktop/*.cpp)
-add_executable(orvane_platform_desktop_tests ${desktop_sources})
-target_link_libraries(orvane_platform_desktop_tests PRIVATE orvane_platform_linux orvane_test_support GTest::gmock GTest::gtest)
-orvane_embed_assets(orvane_platform_desktop_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
-add_test(NAME platform_desktop COMMAND orvane_platform_desktop_tests)
-set_tests_properties(platform_desktop PROPERTIES
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop/lsan.supp"
-  TIMEOUT 600)
+# A desktop test executable: starts its own Xvfb (desktop/xvfb_main.cpp) and
+# serves the test pages.
+function(orvane_platform_desktop_test name timeout)
+  add_executable(orvane_platform_${name}_tests ${ARGN})
+  target_link_libraries(orvane_platform_${name}_tests PRIVATE orvane_platform_linux orvane_test_support GTest::gmock GTest::gtest)
+  orvane_embed_assets(orvane_platform_${name}_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
+  add_test(NAME platform_${name} COMMAND orvane_platform_${name}_tests)
+  set_tests_properties(platform_${name} PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/desktop/lsan.supp"
+    TIMEOUT ${timeout})
+endfunction()
 
-add_executable(orvane_platform_first_page_tests ${CMAKE_CURRENT_LIST_DIR}/first_page/first_page_up_test.cpp
+file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/desktop/*.cpp)
+orvane_platform_desktop_test(desktop 600 ${desktop_sources})
+# Each of its cases builds a window system of its own.
+orvane_platform_desktop_test(first_page 300 ${CMAKE_CURRENT_LIST_DIR}/first_page/first_page_up_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop/xvfb_main.cpp)
-target_link_libraries(orvane_platform_first_page_tests PRIVATE orvane_platform_linux orvane_test_support GTest::gmock GTest::gtest)
-orvane_embed_assets(orvane_platform_first_page_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
-add_test(NAME platform_first_page COMMAND orvane_platform_first_page_tests)
-set_tests_properties(platform_first_page PROPERTIES
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop/lsan.supp"
-  TIMEOUT 300)
