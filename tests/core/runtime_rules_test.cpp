@@ -148,6 +148,25 @@ TEST_F(ReportedRuleBreaks, EachCallSiteIsLoggedOnceWithAStackAndTheCallGoesAhead
   EXPECT_THAT(logged[1], ::testing::HasSubstr("send_from_second_site"));
 }
 
+TEST_F(ReportedRuleBreaks, ALiftedMarkLetsAThreadThatMustNotBlockWaitUntilTheScopeEnds) {
+  auto [sender, receiver] = bounded_channel<int>(8);
+  (void)sender.send(1);
+  (void)sender.send(2);
+  {
+    ScopedBlockingDisallowed serving_a_loop;
+    {
+      ScopedBlockingAllowed start_up_waits;
+      EXPECT_TRUE(blocking_allowed());
+      EXPECT_EQ(receiver.recv().value_or(0), 1);
+    }
+    EXPECT_FALSE(blocking_allowed());
+    EXPECT_EQ(receiver.recv().value_or(0), 2);
+  }
+  EXPECT_TRUE(blocking_allowed());
+  ASSERT_EQ(reports().size(), 1u) << "only the receive after the lifted scope";
+  EXPECT_THAT(reports()[0], ::testing::HasSubstr("a blocking channel receive would block"));
+}
+
 TEST_F(ReportedRuleBreaks, CoreFileHelpersAreNotCheckedInTheShippedApp) {
   test::TempDir dir;
   const auto file = dir / "f.txt";
