@@ -1,12 +1,15 @@
 // What the application leaves for the moment its first page is up runs once,
 // after that page's load has started and before any page is answered; for a
-// hidden first window, which shows nothing to wait for, at once. Its own executable: each case
-// builds a window system of its own, which serves the application's scheme
-// while it lives.
+// hidden first window, which shows nothing to wait for, at once. Its own
+// executable: each case builds a window system of its own, which serves the
+// application's scheme while it lives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
