@@ -108,8 +108,8 @@ void BM_GetRecordingAudio300sReply(benchmark::State& state) {
   std::size_t reply_size = 0;
   std::uint64_t id = 0;
   for (auto _ : state) {
-    const std::string message = R"({"id":)" + std::to_string(++id) +
-                                R"(,"cmd":"get_recording_audio","page":"p","args":{"audioFile":"recordings/long.wav"}})";
+    const std::string message = R"({"id":)" + std::to_string(++id) + R"(,"key":")" + router.invoke_key() +
+                                R"(","cmd":"get_recording_audio","page":"p","args":{"audioFile":"recordings/long.wav"}})";
     std::promise<platform::IpcReply> replied;
     const double before = cpu_ms(worker);
     router.handle_message("main", true, message, [&replied](platform::IpcReply reply) { replied.set_value(std::move(reply)); });
