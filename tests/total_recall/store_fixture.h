@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "json/read_write.h"
 #include "support/files.h"
@@ -37,6 +38,12 @@ inline std::filesystem::path write_day_file(const std::filesystem::path& config_
   const auto path = total_recall_events_dir(config_dir) / (std::string(day_key) + ".jsonl");
   write_text_file(path, text);
   return path;
+}
+
+inline std::vector<std::string> ids_of(const std::vector<TotalRecallEvent>& events) {
+  std::vector<std::string> ids;
+  for (const auto& event : events) ids.push_back(event.id);
+  return ids;
 }
 
 inline std::string line_of(const TotalRecallEvent& event) { return json::write_compact(event) + "\n"; }
