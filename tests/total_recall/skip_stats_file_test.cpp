@@ -14,16 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kMay1Noon = 1714564800000;  // 2024-05-01 12:00 UTC
 
 using Batch = std::vector<TotalRecallSkipStatEntry>;
 
 TEST(TotalRecallSkipStatsFile, BatchesMergeIntoOneEntryPerTriggerAndReason) {
   orvane::test::ScopedTimeZone zone("UTC0");
   orvane::test::TempDir config;
-  ASSERT_TRUE(write_skip_stats(config.path(), kMay1Noon,
+  ASSERT_TRUE(write_skip_stats(config.path(), fixture::kMay1Noon,
                                Batch{{CaptureTrigger::click, "low_diff", 2}, {CaptureTrigger::idle, "queue_busy", 1}}));
-  ASSERT_TRUE(write_skip_stats(config.path(), kMay1Noon + 1000,
+  ASSERT_TRUE(write_skip_stats(config.path(), fixture::kMay1Noon + 1000,
                                Batch{{CaptureTrigger::click, "  low_diff ", 3},
                                      {CaptureTrigger::app_switch, "queue_busy", 4},
                                      {CaptureTrigger::click, "duplicate_frame", 1},
@@ -42,18 +41,18 @@ TEST(TotalRecallSkipStatsFile, WhatABatchWrites) {
   orvane::test::ScopedTimeZone zone("UTC0");
   orvane::test::TempDir config;
   const fs::path file = skip_stats_file_path(config.path(), "2024-05-01");
-  ASSERT_TRUE(write_skip_stats(config.path(), kMay1Noon, Batch{}));
+  ASSERT_TRUE(write_skip_stats(config.path(), fixture::kMay1Noon, Batch{}));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(read_skip_stats(config.path(), "2024-05-01").value(), (TotalRecallSkipStats{"2024-05-01", {}}));
 
   // Every entry skipped still writes the day's file.
-  ASSERT_TRUE(write_skip_stats(config.path(), kMay1Noon, Batch{{CaptureTrigger::click, "low_diff", 0}}));
+  ASSERT_TRUE(write_skip_stats(config.path(), fixture::kMay1Noon, Batch{{CaptureTrigger::click, "low_diff", 0}}));
   EXPECT_EQ(orvane::test::read_file(file), "{\n  \"date\": \"2024-05-01\",\n  \"entries\": []\n}");
 
   // An interrupted write keeps the old file whole.
   {
     core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::write);
-    EXPECT_FALSE(write_skip_stats(config.path(), kMay1Noon, Batch{{CaptureTrigger::click, "low_diff", 1}}));
+    EXPECT_FALSE(write_skip_stats(config.path(), fixture::kMay1Noon, Batch{{CaptureTrigger::click, "low_diff", 1}}));
   }
   EXPECT_EQ(orvane::test::read_file(file), "{\n  \"date\": \"2024-05-01\",\n  \"entries\": []\n}");
 }
@@ -65,11 +64,11 @@ TEST(TotalRecallSkipStatsFile, ADamagedFileIsSetAsideAndTheDayStartsAfresh) {
   fixture::write_text_file(file, "{\"date\": \"2024-05-01\", \"entr");
   EXPECT_FALSE(read_skip_stats(config.path(), "2024-05-01"));
 
-  ASSERT_TRUE(write_skip_stats(config.path(), kMay1Noon, Batch{{CaptureTrigger::click, "low_diff", 2}}));
+  ASSERT_TRUE(write_skip_stats(config.path(), fixture::kMay1Noon, Batch{{CaptureTrigger::click, "low_diff", 2}}));
   EXPECT_EQ(read_skip_stats(config.path(), "2024-05-01").value(),
             (TotalRecallSkipStats{"2024-05-01", {{CaptureTrigger::click, "low_diff", 2}}}));
   fs::path aside = file;
-  aside += ".damaged-" + std::to_string(kMay1Noon);
+  aside += ".damaged-" + std::to_string(fixture::kMay1Noon);
   EXPECT_EQ(orvane::test::read_file(aside), "{\"date\": \"2024-05-01\", \"entr");
 }
 

@@ -15,6 +15,8 @@
 
 namespace orvane::total_recall::fixture {
 
+inline constexpr std::int64_t kMay1Noon = 1714564800000;  // 2024-05-01 12:00 UTC
+
 inline TotalRecallEvent make_event(std::string id, std::int64_t timestamp_ms, std::uint64_t file_size = 100) {
   TotalRecallEvent event;
   event.id = std::move(id);
