@@ -135,6 +135,12 @@ TEST(TotalRecallStoreListing, NewestFirstCutToTheLimit) {
                                                    {3, {"new", "x", "y"}}}) {
     EXPECT_EQ(ids_of(load_total_recall_events(config.path(), c.limit).value()), c.ids) << c.limit;
   }
+  // Of three events of one millisecond, the two read first.
+  orvane::test::TempDir same_time;
+  fixture::write_day_file(same_time.path(), "2024-05-01",
+                          fixture::line_of(make_event("x", 7)) + fixture::line_of(make_event("y", 7)) +
+                              fixture::line_of(make_event("z", 7)));
+  EXPECT_EQ(ids_of(load_total_recall_events(same_time.path(), 2).value()), (std::vector<std::string>{"x", "y"}));
 }
 
 TEST(TotalRecallStoreListing, RangesReadOnlyTheFilesOfTheirDays) {
