@@ -12,6 +12,7 @@
 #include "total_recall/day_files.h"
 #include "total_recall/event_json.h"
 #include "total_recall/learning_hooks.h"
+#include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 
 namespace orvane::total_recall {
@@ -40,7 +41,7 @@ struct Tally {
 
   void add(const TotalRecallEvent& event) {
     ++events;
-    bytes += event.file_size;
+    bytes = saturating_add(bytes, event.file_size);
     ++events_by_day[total_recall_day_key(event.timestamp_ms)];
   }
 };
@@ -124,7 +125,7 @@ std::optional<TotalRecallStats> event_counts(const fs::path& config_dir) {
     if (!counts) return std::nullopt;
     for (const Tally* tally : {&counts->complete, &counts->unterminated}) {
       stats.total_events += tally->events;
-      stats.total_bytes += tally->bytes;
+      stats.total_bytes = saturating_add(stats.total_bytes, tally->bytes);
       if (auto it = tally->events_by_day.find(today); it != tally->events_by_day.end()) stats.today_events += it->second;
     }
     seen.emplace(file.string(), std::move(*counts));
