@@ -63,9 +63,22 @@ struct RecordTraits<total_recall::TotalRecallStats> {
   };
 };
 
+template <>
+struct RecordTraits<total_recall::TotalRecallContextImage> {
+  using R = total_recall::TotalRecallContextImage;
+  static constexpr std::string_view name = "TotalRecallContextImage";
+  static constexpr auto fields = std::tuple{
+      field("image_base64", &R::image_base64),
+      field("mime", &R::mime),
+      field("screenshot_path", &R::screenshot_path),
+      field("description", &R::description),
+  };
+};
+
 template struct RecordCodec<total_recall::TotalRecallEvent>;
 template struct RecordCodec<total_recall::TotalRecallSkipStatEntry>;
 template struct RecordCodec<total_recall::TotalRecallSkipStats>;
 template struct RecordCodec<total_recall::TotalRecallStats>;
+template struct RecordCodec<total_recall::TotalRecallContextImage>;
 
 }  // namespace orvane::json

@@ -15,6 +15,7 @@
 #include "json/record_codec.h"
 #include "total_recall/capture_trigger_table.h"
 #include "total_recall/event.h"
+#include "total_recall/orderings.h"
 
 namespace orvane::json {
 
@@ -49,5 +50,9 @@ extern template struct RecordCodec<total_recall::TotalRecallSkipStats>;
 template <>
 struct Codec<total_recall::TotalRecallStats> : RecordCodec<total_recall::TotalRecallStats> {};
 extern template struct RecordCodec<total_recall::TotalRecallStats>;
+
+template <>
+struct Codec<total_recall::TotalRecallContextImage> : RecordCodec<total_recall::TotalRecallContextImage> {};
+extern template struct RecordCodec<total_recall::TotalRecallContextImage>;
 
 }  // namespace orvane::json

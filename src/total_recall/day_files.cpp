@@ -1,0 +1,31 @@
+#include "total_recall/day_files.h"
+
+#include "core/read_file.h"
+#include "core/system_error.h"
+#include "json/read_write.h"
+
+namespace orvane::total_recall {
+
+namespace fs = std::filesystem;
+
+Result<std::vector<fs::path>> list_event_day_files(const fs::path& events_dir) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  if (!fs::exists(fs::status(events_dir, error))) return files;
+  fs::directory_iterator entries(events_dir, error);
+  if (error) return fail(core::system_error_text(error));
+  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+    if (entries->path().extension() == ".jsonl") files.push_back(entries->path());
+  }
+  if (error) return fail(core::system_error_text(error));
+  return files;
+}
+
+Result<std::string> read_day_file_text(const fs::path& path) {
+  auto bytes = core::read_file_bytes(path);
+  if (!bytes) return fail(core::system_error_text(bytes.error()));
+  if (!json::is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
+  return std::move(*bytes);
+}
+
+}  // namespace orvane::total_recall

@@ -1,0 +1,165 @@
+#include "total_recall/event_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "core/read_file.h"
+#include "core/system_error.h"
+#include "core/text.h"
+#include "core/write_fd.h"
+#include "total_recall/day_files.h"
+#include "total_recall/event_json.h"
+#include "total_recall/learning_hooks.h"
+#include "total_recall/orderings.h"
+#include "total_recall/store_paths.h"
+#include "total_recall/store_write.h"
+
+namespace orvane::total_recall {
+
+namespace fs = std::filesystem;
+
+namespace event_store {
+
+// Serialises appends against day-file rewrites in the whole process.
+std::mutex& event_folder_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void newest_first(std::vector<TotalRecallEvent>& events, std::size_t limit) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TotalRecallEvent& a, const TotalRecallEvent& b) { return a.timestamp_ms > b.timestamp_ms; });
+  if (limit != 0 && limit < events.size()) events.resize(limit);
+}
+
+Result<void> append_line(const fs::path& path, std::string_view line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(core::system_error_text(errno));
+  const int write_error = core::write_fd_bytes(fd, line);
+  const int close_error = ::close(fd) == 0 ? 0 : errno;
+  if (write_error != 0) return fail(core::system_error_text(write_error));
+  if (close_error != 0) return fail(core::system_error_text(close_error));
+  return {};
+}
+
+// Drops the listed events of one day file, their pictures first, and
+// replaces the file when anything went; every other line stays as it was.
+Result<std::uint64_t> delete_from_day_file(const fs::path& config_dir, const fs::path& path,
+                                           const std::unordered_set<std::string_view>& ids) {
+  std::lock_guard lock(event_folder_lock());
+  auto text = read_day_file_text(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  std::string kept;
+  kept.reserve(text->size());
+  std::uint64_t removed = 0;
+  Result<void> failure;
+  for_each_day_file_line(*text, [&](std::string_view line, std::string_view raw) {
+    if (!failure) return;
+    if (!ids.empty() && !core::is_blank(line)) {
+      auto event = json::read_text<TotalRecallEvent>(line);
+      if (event && ids.contains(event->id)) {
+        failure = remove_total_recall_file(config_dir, event->screenshot_path);
+        if (failure) failure = remove_total_recall_file(config_dir, event->thumb_path);
+        if (failure) ++removed;
+        return;
+      }
+    }
+    kept += raw;
+  });
+  if (!failure) return std::unexpected(std::move(failure.error()));
+  if (removed == 0) return removed;
+  auto replaced = replace_store_file(path, kept);
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  return removed;
+}
+
+}  // namespace event_store
+
+Result<void> append_total_recall_event(const fs::path& config_dir, const TotalRecallEvent& event) {
+  const fs::path path = event_day_file_path(config_dir, event.timestamp_ms);
+  std::string line = json::write_compact(event);
+  line += '\n';
+  std::lock_guard lock(event_store::event_folder_lock());
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  if (error) return fail(core::system_error_text(error));
+  return event_store::append_line(path, line);
+}
+
+Result<std::vector<TotalRecallEvent>> read_event_day_file(const fs::path& path) {
+  auto text = read_day_file_text(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  std::vector<TotalRecallEvent> events;
+  for_each_day_file_line(*text, [&](std::string_view line, std::string_view) {
+    if (core::is_blank(line)) return;
+    if (auto event = json::read_text<TotalRecallEvent>(line)) events.push_back(std::move(*event));
+  });
+  return events;
+}
+
+Result<std::vector<TotalRecallEvent>> load_total_recall_events(const fs::path& config_dir, std::size_t limit) {
+  auto files = list_event_day_files(total_recall_events_dir(config_dir));
+  if (!files) return std::unexpected(std::move(files.error()));
+  std::vector<TotalRecallEvent> events;
+  for (const fs::path& file : *files) {
+    auto day = read_event_day_file(file);
+    if (!day) return std::unexpected(std::move(day.error()));
+    if (events.empty()) {
+      events = std::move(*day);
+    } else {
+      events.insert(events.end(), std::make_move_iterator(day->begin()), std::make_move_iterator(day->end()));
+    }
+  }
+  event_store::newest_first(events, limit);
+  return events;
+}
+
+Result<std::vector<TotalRecallEvent>> load_total_recall_events_between(const fs::path& config_dir,
+                                                                       std::int64_t start_ms, std::int64_t end_ms,
+                                                                       std::size_t limit) {
+  std::vector<TotalRecallEvent> events;
+  if (end_ms < start_ms) return events;
+  const fs::path events_dir = total_recall_events_dir(config_dir);
+  std::error_code error;
+  if (!fs::exists(fs::status(events_dir, error))) return events;
+  const std::chrono::sys_days last{total_recall_local_day(end_ms)};
+  for (std::chrono::sys_days day{total_recall_local_day(start_ms)}; day <= last; day += std::chrono::days{1}) {
+    const fs::path file = events_dir / (format_day_key(day) + ".jsonl");
+    if (!fs::exists(fs::status(file, error))) continue;
+    auto day_events = read_event_day_file(file);
+    if (!day_events) return std::unexpected(std::move(day_events.error()));
+    for (auto& event : *day_events) {
+      if (event.timestamp_ms >= start_ms && event.timestamp_ms <= end_ms) events.push_back(std::move(event));
+    }
+  }
+  event_store::newest_first(events, limit);
+  return events;
+}
+
+Result<std::uint64_t> delete_total_recall_events(const fs::path& config_dir, std::span<const std::string> event_ids,
+                                                 std::string_view segment_id) {
+  const std::unordered_set<std::string_view> ids(event_ids.begin(), event_ids.end());
+  auto files = list_event_day_files(total_recall_events_dir(config_dir));
+  if (!files) return std::unexpected(std::move(files.error()));
+  std::uint64_t removed = 0;
+  for (const fs::path& file : *files) {
+    auto from_file = event_store::delete_from_day_file(config_dir, file, ids);
+    if (!from_file) return std::unexpected(std::move(from_file.error()));
+    removed += *from_file;
+  }
+  delete_session_learning_file(config_dir, segment_id);
+  return removed;
+}
+
+std::unordered_map<std::string, TotalRecallEvent> index_events_by_id(std::vector<TotalRecallEvent> events) {
+  std::unordered_map<std::string, TotalRecallEvent> index;
+  index.reserve(events.size());
+  extend_event_index(index, std::move(events));
+  return index;
+}
+
+}  // namespace orvane::total_recall

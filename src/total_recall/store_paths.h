@@ -1,0 +1,52 @@
+#pragma once
+// Where the event store keeps its files under the configuration directory,
+// and the one safe way from a stored relative path to a file. Blocking file
+// work: call it on the blocking pool.
+//
+//   memory/.total-recall/events/YYYY-MM-DD.jsonl      one event per line
+//   memory/.total-recall/assets/YYYY-MM-DD/FRAME.jpg  screenshots
+//   memory/.total-recall/thumbs/YYYY-MM-DD/FRAME.jpg  thumbnails
+//   memory/.total-recall/skip-stats/YYYY-MM-DD.json   skip counts
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace orvane::total_recall {
+
+inline constexpr const char* kInvalidTotalRecallPath = "Invalid Total Recall path";
+
+std::filesystem::path total_recall_events_dir(const std::filesystem::path& config_dir);
+
+// The local calendar date "%Y-%m-%d" of a Unix time in ms, in the machine's
+// time zone now; today's date where the calendar cannot hold the time.
+std::string total_recall_day_key(std::int64_t timestamp_ms);
+// The same day as a calendar date, and a date in the day key's form.
+std::chrono::year_month_day total_recall_local_day(std::int64_t timestamp_ms);
+std::string format_day_key(std::chrono::year_month_day day);
+
+std::filesystem::path event_day_file_path(const std::filesystem::path& config_dir, std::int64_t timestamp_ms);
+std::filesystem::path skip_stats_file_path(const std::filesystem::path& config_dir, std::string_view day_key);
+
+// A stored path ("memory/.total-recall/...", leading "/" allowed) as an
+// absolute path inside the root. Refused with kInvalidTotalRecallPath: a ".."
+// step, a path outside the root, and one whose real path (links followed as
+// far as it exists) leaves the root's real path. It need not exist.
+Result<std::filesystem::path> resolve_total_recall_path(const std::filesystem::path& config_dir,
+                                                        std::string_view relative);
+
+// The whole file; the system's error text on failure.
+Result<std::string> read_total_recall_file(const std::filesystem::path& config_dir, std::string_view relative);
+// An existing regular file under the root; never fails.
+bool total_recall_file_exists(const std::filesystem::path& config_dir, std::string_view relative);
+// A file already gone is success.
+Result<void> remove_total_recall_file(const std::filesystem::path& config_dir, std::string_view relative);
+
+// Creates assets, thumbs and events under the root; returns the root.
+// "Failed to create Total Recall directory: {}" on failure.
+Result<std::filesystem::path> ensure_total_recall_dirs(const std::filesystem::path& config_dir);
+
+}  // namespace orvane::total_recall
