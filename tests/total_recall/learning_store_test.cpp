@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -94,7 +95,11 @@ std::string usage_text(std::uint64_t input, std::uint64_t output, std::uint64_t 
 TEST(LearningRunLookups, StatusOfAKeyAndSaturatingUsageTotals) {
   test::TempDir config;
   const fs::path runs = learning_runs_dir(config.path());
-  EXPECT_EQ(sum_learning_run_usage(config.path()), LearningUsageTotals{});
+  const auto totals = [&] {
+    const auto sums = sum_learning_run_usage(config.path()).value();
+    return std::array{sums.input_tokens, sums.output_tokens, sums.total_tokens};
+  };
+  EXPECT_EQ(totals(), (std::array<std::uint64_t, 3>{0, 0, 0}));
   EXPECT_EQ(stored_learning_run_status(config.path(), "abc"), std::nullopt);
 
   const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
@@ -104,7 +109,7 @@ TEST(LearningRunLookups, StatusOfAKeyAndSaturatingUsageTotals) {
   test::write_file(runs / "d.JSON", run_text("completed", usage_text(100, 100, 200)));
   test::write_file(runs / "e.txt", run_text("completed", usage_text(100, 100, 200)));
   test::write_file(runs / "f.json", "{");
-  EXPECT_EQ(sum_learning_run_usage(config.path()), (LearningUsageTotals{max, 3, 14}));
+  EXPECT_EQ(totals(), (std::array<std::uint64_t, 3>{max, 3, 14}));
   EXPECT_EQ(stored_learning_run_status(config.path(), "abc"), "learning");
 
   test::write_file(runs / "abc-ba7816bf.json", "not json");

@@ -10,7 +10,7 @@
 #include "total_recall/learning/learning_run_file.h"
 #include "total_recall/learning/log_target.h"
 
-namespace orvane::total_recall::learning {
+namespace orvane::total_recall {
 
 namespace fs = std::filesystem;
 
@@ -23,21 +23,22 @@ void add_saturating(std::uint64_t& sum, std::uint64_t value) {
 
 }  // namespace learning_store
 
-std::optional<std::string> stored_learning_run_status(const fs::path& config_dir, std::string_view key) {
+std::optional<std::string> learning::stored_learning_run_status(const fs::path& config_dir, std::string_view key) {
   auto run = read_learning_run(config_dir, total_recall_file_stem(key));
   if (!run || !*run) return std::nullopt;
   return std::move((*run)->status);
 }
 
-Result<LearningUsageTotals> sum_learning_run_usage(const fs::path& config_dir) {
-  auto entries = list_json_files(learning_runs_dir(config_dir));
+// Files that cannot be read or parsed add nothing; zeros without a runs folder.
+Result<LearningTokenTotals> sum_learning_run_usage(const fs::path& config_dir) {
+  auto entries = learning::list_json_files(learning::learning_runs_dir(config_dir));
   if (!entries) return fail(std::move(entries.error()));
-  LearningUsageTotals totals;
+  LearningTokenTotals totals;
   if (!*entries) return totals;
-  for (const JsonEntry& entry : **entries) {
-    auto text = read_learning_text(entry.path, {});
+  for (const learning::JsonEntry& entry : **entries) {
+    auto text = learning::read_learning_text(entry.path, {});
     if (!text || !*text) continue;
-    auto run = parse_learning_run(**text);
+    auto run = learning::parse_learning_run(**text);
     if (!run || !run->usage) continue;
     learning_store::add_saturating(totals.input_tokens, run->usage->input_tokens);
     learning_store::add_saturating(totals.output_tokens, run->usage->output_tokens);
@@ -46,18 +47,19 @@ Result<LearningUsageTotals> sum_learning_run_usage(const fs::path& config_dir) {
   return totals;
 }
 
-void delete_session_learning_file(const fs::path& config_dir, std::string_view key) {
-  const std::string stem = total_recall_file_stem(key);
-  for (const fs::path& path : {total_recall_run_path(config_dir, stem), total_recall_summary_path(config_dir, stem),
-                               total_recall_candidates_path(config_dir, stem)}) {
+void delete_session_learning_file(const fs::path& config_dir, std::string_view segment_id) {
+  const std::string stem = learning::total_recall_file_stem(segment_id);
+  for (const fs::path& path : {learning::total_recall_run_path(config_dir, stem),
+                               learning::total_recall_summary_path(config_dir, stem),
+                               learning::total_recall_candidates_path(config_dir, stem)}) {
     std::error_code error;
     (void)fs::symlink_status(path, error);
     if (error) continue;
     if (!fs::remove(path, error) && error) {
-      log::warn(kLogTarget, "[TotalRecall] Failed to delete session learning file path={}: {}", path.string(),
-                core::system_error_text(error));
+      log::warn(learning::kLogTarget, "[TotalRecall] Failed to delete session learning file path={}: {}",
+                path.string(), core::system_error_text(error));
     }
   }
 }
 
-}  // namespace orvane::total_recall::learning
+}  // namespace orvane::total_recall
