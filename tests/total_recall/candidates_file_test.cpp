@@ -12,7 +12,7 @@
 #include "total_recall/learning/learning_records_json.h"
 
 namespace orvane::total_recall::learning {
-namespace {
+namespace candidates_file_test {
 
 namespace fs = std::filesystem;
 
@@ -165,5 +165,5 @@ TEST(LearningCandidatesRelated, MostMatchesThenFirstStem) {
   EXPECT_EQ(find_related_candidates_stem(config.path(), {"nothing"}, "own-1").value(), std::optional<std::string>{});
 }
 
-}  // namespace
+}  // namespace candidates_file_test
 }  // namespace orvane::total_recall::learning

@@ -11,7 +11,7 @@
 #include "store_fixture.h"
 
 namespace orvane::total_recall::learning {
-namespace {
+namespace learning_input_test {
 
 using fixture::make_event;
 
@@ -119,5 +119,5 @@ TEST(LearningInputFrames, RepeatedFramesCollapseBeforeTheChoiceAndInTheCounts) {
   EXPECT_EQ(count_learning_input_stats({}), (TotalRecallLearningInputStats{0, 0, 0}));
 }
 
-}  // namespace
+}  // namespace learning_input_test
 }  // namespace orvane::total_recall::learning

@@ -15,7 +15,7 @@
 #include "total_recall/learning/learning_run_file.h"
 
 namespace orvane::total_recall::learning {
-namespace {
+namespace learning_records_test {
 
 StoredLearningRun completed_run() {
   StoredLearningRun run;
@@ -170,5 +170,5 @@ TEST(LegacyLearningRunReader, EverythingIsOptional) {
             (LegacyLearningRun{std::nullopt, "completed", std::nullopt, LegacyLearningInputStats{0}}));
 }
 
-}  // namespace
+}  // namespace learning_records_test
 }  // namespace orvane::total_recall::learning

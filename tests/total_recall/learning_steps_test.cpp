@@ -6,7 +6,7 @@
 #include "total_recall/learning/learning_steps.h"
 
 namespace orvane::total_recall::learning {
-namespace {
+namespace learning_steps_test {
 
 TEST(LearningSteps, FirstWriteOfARun) {
   const auto steps = vision_memory_learning_steps(
@@ -46,5 +46,5 @@ TEST(LearningSteps, FailureTextLandsOnTheFailedSteps) {
             "重试学习");
 }
 
-}  // namespace
+}  // namespace learning_steps_test
 }  // namespace orvane::total_recall::learning

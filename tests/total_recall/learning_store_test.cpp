@@ -19,7 +19,7 @@
 #include "total_recall/learning/startup_recovery.h"
 
 namespace orvane::total_recall::learning {
-namespace {
+namespace learning_store_test {
 
 namespace fs = std::filesystem;
 
@@ -201,5 +201,5 @@ TEST(LearningStartupRecovery, MissingFolderIsNothingAndUnlistableFolderAnError) 
   EXPECT_THAT(sum_learning_run_usage(config.path()).error(), ::testing::StartsWith("Not a directory"));
 }
 
-}  // namespace
+}  // namespace learning_store_test
 }  // namespace orvane::total_recall::learning
