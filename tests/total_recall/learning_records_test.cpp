@@ -160,6 +160,10 @@ TEST(LearningRunReader, UsageDefaultsAndCredits) {
   EXPECT_EQ(json::read_text<TotalRecallLearningUsage>(written)->credits, std::nullopt);
   EXPECT_EQ(json::read_text<TotalRecallLearningUsage>(R"({"Input_tokens":1,"output_tokens":2,"total_tokens":3})").error(),
             "missing field `input_tokens` at line 1 column 53");
+  EXPECT_EQ(json::read_text<TotalRecallLearningUsage>(R"({"input_tokens":1,"output_tokens":2,"total_tokens":3,"retries":4,"credits":null})"),
+            (TotalRecallLearningUsage{1, 2, 3, std::nullopt, false, 0, 0, 0}));
+  EXPECT_EQ(json::read_text<TotalRecallLearningUsage>("[1,2,3]"),
+            (TotalRecallLearningUsage{1, 2, 3, std::nullopt, false, 0, 0, 0}));
   EXPECT_EQ(json::read_text<TotalRecallLearningUsage>("[1,2]").error(),
             "invalid length 2, expected struct RadorAdezedUdodadizUsage with 8 elements at line 1 column 5");
 }

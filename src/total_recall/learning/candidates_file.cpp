@@ -100,7 +100,7 @@ Result<std::optional<std::string>> find_related_candidates_stem(const fs::path& 
   std::size_t best_count = 0;
   if (!*entries) return best;
   for (const JsonEntry& entry : **entries) {
-    if (entry.stem == own_stem) continue;
+    if (!entry.stem || *entry.stem == own_stem) continue;
     auto candidates = load_learning_candidates(entry.path);
     if (!candidates) continue;
     std::size_t count = 0;
@@ -108,8 +108,8 @@ Result<std::optional<std::string>> find_related_candidates_stem(const fs::path& 
       for (const std::string& id : candidate.evidence_ids) count += wanted.contains(id) ? 1 : 0;
     }
     if (count == 0) continue;
-    if (!best || is_better_candidates_match(count, entry.stem, best_count, *best)) {
-      best = entry.stem;
+    if (!best || is_better_candidates_match(count, *entry.stem, best_count, *best)) {
+      best = *entry.stem;
       best_count = count;
     }
   }

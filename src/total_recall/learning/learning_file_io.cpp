@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "total_recall/store_write.h"
 
 namespace orvane::total_recall::learning {
 
@@ -41,12 +41,8 @@ Result<void> write_learning_file(const fs::path& path, std::string_view bytes, s
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   if (error) return fail(learning_file_io::with_prefix(create_dir_failure, core::system_error_text(error)));
-  auto written = core::stage_and_replace(path, bytes);
-  if (!written) {
-    const std::string& text = written.error().system_text;
-    return fail(learning_file_io::with_prefix(
-        write_failure, text.empty() ? core::describe_atomic_write_error(written.error()) : text));
-  }
+  auto written = replace_store_file(path, bytes);
+  if (!written) return fail(learning_file_io::with_prefix(write_failure, written.error()));
   return {};
 }
 
@@ -61,8 +57,7 @@ Result<std::optional<std::vector<JsonEntry>>> list_json_files(const fs::path& di
     const fs::path& path = it->path();
     if (path.extension() != ".json") continue;
     auto stem = core::checked_utf8(path.stem().native());
-    if (!stem) continue;
-    entries.push_back({path, std::move(*stem)});
+    entries.push_back({path, stem ? std::optional(std::move(*stem)) : std::nullopt});
   }
   return std::optional<std::vector<JsonEntry>>(std::move(entries));
 }

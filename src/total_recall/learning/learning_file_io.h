@@ -22,12 +22,12 @@ Result<std::optional<std::string>> read_learning_text(const std::filesystem::pat
 Result<void> write_learning_file(const std::filesystem::path& path, std::string_view bytes,
                                  std::string_view create_dir_failure, std::string_view write_failure);
 
-// The "json" files of a folder (extension exactly ".json"), whose stem is
-// valid UTF-8; entries that cannot be read are left out. Nothing when the
-// folder's metadata cannot be read; the system's text when it cannot be listed.
+// The "json" files of a folder (extension exactly ".json"); entries that
+// cannot be read are left out. Nothing when the folder's metadata cannot be
+// read; the system's text when it cannot be listed.
 struct JsonEntry {
   std::filesystem::path path;
-  std::string stem;
+  std::optional<std::string> stem;  // the file name without ".json", when it is UTF-8
 };
 Result<std::optional<std::vector<JsonEntry>>> list_json_files(const std::filesystem::path& dir);
 

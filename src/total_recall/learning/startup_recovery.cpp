@@ -15,6 +15,7 @@ Result<std::size_t> recover_interrupted_learning_runs(const std::filesystem::pat
   if (!*entries) return std::size_t{0};
   std::size_t closed = 0;
   for (const JsonEntry& entry : **entries) {
+    if (!entry.stem) continue;  // it could not be written back under its own name
     auto text = read_learning_text(entry.path, {});
     if (!text || !*text) continue;
     auto run = parse_learning_run(**text);
@@ -27,8 +28,8 @@ Result<std::size_t> recover_interrupted_learning_runs(const std::filesystem::pat
                                                .vision_status = "failed",
                                                .artifacts_status = "pending",
                                                .failure_text = "上次进程未正常退出，请重新触发学习"});
-    if (auto written = write_learning_run(config_dir, entry.stem, *run); !written) {
-      log::warn(kLogTarget, "[TotalRecall] Startup cleanup of stale learning run failed stem={}: {}", entry.stem,
+    if (auto written = write_learning_run(config_dir, *entry.stem, *run); !written) {
+      log::warn(kLogTarget, "[TotalRecall] Startup cleanup of stale learning run failed stem={}: {}", *entry.stem,
                 written.error());
       continue;
     }
