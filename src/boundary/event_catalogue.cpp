@@ -6,6 +6,7 @@
 #include "chat/events_json.h"
 #include "json/record.h"
 #include "history/records_json.h"
+#include "total_recall/event_json.h"
 
 namespace orvane::boundary {
 
@@ -71,7 +72,7 @@ std::vector<EventSignature> declared_events() {
       {"model-warmup-failed", text()},
       {"update-download-progress", object({{"chunkLength", shape<double>()}, {"contentLength", or_null(shape<double>())}})},
       {"local-codex-login-started", shape<agent::codex::CodexLoginStart>()},
-      {"total-recall-updated", null_shape()},
+      {"total-recall-updated", shape<total_recall::TotalRecallStats>()},
       // The notification cards, sent to the notification window alone.
       {"show-warning-notification", null_shape()},
       {"show-ended-notification", null_shape()},

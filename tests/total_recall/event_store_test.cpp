@@ -19,13 +19,8 @@ namespace orvane::total_recall {
 namespace {
 
 namespace fs = std::filesystem;
+using fixture::ids_of;
 using fixture::make_event;
-
-std::vector<std::string> ids_of(const std::vector<TotalRecallEvent>& events) {
-  std::vector<std::string> ids;
-  for (const auto& event : events) ids.push_back(event.id);
-  return ids;
-}
 
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "json/read_write.h"
 #include "support/files.h"
@@ -13,6 +14,8 @@
 #include "total_recall/store_paths.h"
 
 namespace orvane::total_recall::fixture {
+
+inline constexpr std::int64_t kMay1Noon = 1714564800000;  // 2024-05-01 12:00 UTC
 
 inline TotalRecallEvent make_event(std::string id, std::int64_t timestamp_ms, std::uint64_t file_size = 100) {
   TotalRecallEvent event;
@@ -37,6 +40,12 @@ inline std::filesystem::path write_day_file(const std::filesystem::path& config_
   const auto path = total_recall_events_dir(config_dir) / (std::string(day_key) + ".jsonl");
   write_text_file(path, text);
   return path;
+}
+
+inline std::vector<std::string> ids_of(const std::vector<TotalRecallEvent>& events) {
+  std::vector<std::string> ids;
+  for (const auto& event : events) ids.push_back(event.id);
+  return ids;
 }
 
 inline std::string line_of(const TotalRecallEvent& event) { return json::write_compact(event) + "\n"; }

@@ -915,6 +915,15 @@ export interface CodexLoginStart {
   user_code?: string | null;
 }
 
+export interface TotalRecallStats {
+  total_events: number;
+  today_events: number;
+  total_bytes: number;
+  learning_input_tokens: number;
+  learning_output_tokens: number;
+  learning_total_tokens: number;
+}
+
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -1100,7 +1109,7 @@ export interface Events {
   "model-warmup-failed": string;
   "update-download-progress": { chunkLength: number; contentLength: number | null; };
   "local-codex-login-started": CodexLoginStart;
-  "total-recall-updated": null;
+  "total-recall-updated": TotalRecallStats;
   "show-warning-notification": null;
   "show-ended-notification": null;
   "show-device-error-notification": null;
