@@ -12,6 +12,8 @@
 #include "log/log.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "total_recall/event_stats.h"
+#include "total_recall/event_store.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_run_file.h"
 #include "total_recall/learning/learning_store.h"
@@ -142,6 +144,21 @@ TEST(LearningRunLookups, DeletingAKeyRemovesItsThreeFilesOnly) {
   EXPECT_THAT(capture.messages()[0],
               ::testing::StartsWith("[TotalRecall] Failed to delete session learning file path=" +
                                     total_recall_run_path(config.path(), stem).string() + ": "));
+}
+
+// The event store's statistics and segment deletion go through the learning store.
+TEST(LearningRunLookups, EventStoreStatisticsAndDeletionReachTheLearningFiles) {
+  test::TempDir config;
+  test::write_file(total_recall_run_path(config.path(), "a-1"), run_text("completed", usage_text(10, 4, 14)));
+  const TotalRecallStats stats = compute_total_recall_stats(config.path());
+  EXPECT_EQ(stats.learning_input_tokens, 10u);
+  EXPECT_EQ(stats.learning_output_tokens, 4u);
+  EXPECT_EQ(stats.learning_total_tokens, 14u);
+
+  const std::string stem = total_recall_file_stem("seg-9");
+  test::write_file(total_recall_summary_path(config.path(), stem), "x");
+  EXPECT_TRUE(delete_total_recall_events(config.path(), std::vector<std::string>{}, "seg-9"));
+  EXPECT_FALSE(fs::exists(total_recall_summary_path(config.path(), stem)));
 }
 
 // The fixture folder holds two unfinished runs ("learning", "in_progress"),
