@@ -67,7 +67,15 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
+bool is_blank(std::string_view text) {
+  // Stops at the first character that is not blank: most texts asked about are not.
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_at(text, pos);
+    if (!c.well_formed || !is_white_space(c.value)) return false;
+    pos = c.next;
+  }
+  return true;
+}
 
 bool is_absent_or_blank(const std::optional<std::string>& text) { return !text || is_blank(*text); }
 

@@ -1,5 +1,8 @@
 #include "total_recall/day_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "json/read_write.h"
@@ -21,8 +24,16 @@ Result<std::vector<fs::path>> list_event_day_files(const fs::path& events_dir) {
   return files;
 }
 
-Result<std::string> read_day_file_text(const fs::path& path) {
-  auto bytes = core::read_file_bytes(path);
+Result<std::string> read_day_file_text(const fs::path& path, std::uint64_t offset) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(core::system_error_text(errno));
+  if (offset != 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(core::system_error_text(error));
+  }
+  auto bytes = core::read_fd_bytes(fd);
+  ::close(fd);
   if (!bytes) return fail(core::system_error_text(bytes.error()));
   if (!json::is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
   return std::move(*bytes);

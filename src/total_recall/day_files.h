@@ -1,5 +1,6 @@
 #pragma once
 // The day files of the events folder as the store's readers walk them.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,8 +14,9 @@ namespace orvane::total_recall {
 // folder is missing. A listing error or an unreadable entry fails.
 Result<std::vector<std::filesystem::path>> list_event_day_files(const std::filesystem::path& events_dir);
 
-// The whole file, which must be UTF-8; the system's error text otherwise.
-Result<std::string> read_day_file_text(const std::filesystem::path& path);
+// The file from byte `offset` on (all of it by default), which must be UTF-8
+// (the offset at a line's start); the system's error text otherwise.
+Result<std::string> read_day_file_text(const std::filesystem::path& path, std::uint64_t offset = 0);
 
 // Calls visit(line, raw) for each line: `line` without its "\n" and one "\r"
 // before it, `raw` the bytes as they stand including the "\n". A final line

@@ -30,10 +30,17 @@ std::mutex& event_folder_lock() {
   return lock;
 }
 
+// Sorts times and positions, then moves each kept event once.
 void newest_first(std::vector<TotalRecallEvent>& events, std::size_t limit) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TotalRecallEvent& a, const TotalRecallEvent& b) { return a.timestamp_ms > b.timestamp_ms; });
-  if (limit != 0 && limit < events.size()) events.resize(limit);
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) order.emplace_back(events[i].timestamp_ms, i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (limit != 0 && limit < order.size()) order.resize(limit);
+  std::vector<TotalRecallEvent> sorted;
+  sorted.reserve(order.size());
+  for (const auto& [time, index] : order) sorted.push_back(std::move(events[index]));
+  events = std::move(sorted);
 }
 
 Result<void> append_line(const fs::path& path, std::string_view line) {

@@ -1,7 +1,6 @@
 #include "total_recall/skip_stats_file.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "core/read_file.h"
@@ -11,6 +10,7 @@
 #include "total_recall/event_json.h"
 #include "total_recall/orderings.h"
 #include "total_recall/log_target.h"
+#include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
 
@@ -19,10 +19,6 @@ namespace orvane::total_recall {
 namespace fs = std::filesystem;
 
 namespace skip_stats_file {
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // A file that no longer parses would fail every batch of its day: it moves
 // aside, so the day starts again and the damaged counts stay for a reader.

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "core/atomic_file.h"
 #include "core/atomic_file_faults.h"
 #include "store_fixture.h"
 #include "support/scoped_time_zone.h"
@@ -134,6 +135,12 @@ TEST(TotalRecallStoreListing, NewestFirstCutToTheLimit) {
                                                    {3, {"new", "x", "y"}}}) {
     EXPECT_EQ(ids_of(load_total_recall_events(config.path(), c.limit).value()), c.ids) << c.limit;
   }
+  // Of three events of one millisecond, the two read first.
+  orvane::test::TempDir same_time;
+  fixture::write_day_file(same_time.path(), "2024-05-01",
+                          fixture::line_of(make_event("x", 7)) + fixture::line_of(make_event("y", 7)) +
+                              fixture::line_of(make_event("z", 7)));
+  EXPECT_EQ(ids_of(load_total_recall_events(same_time.path(), 2).value()), (std::vector<std::string>{"x", "y"}));
 }
 
 TEST(TotalRecallStoreListing, RangesReadOnlyTheFilesOfTheirDays) {
@@ -264,6 +271,24 @@ TEST(TotalRecallStats, CountsTodayTheBytesAndFollowsEveryChange) {
   EXPECT_EQ(compute_total_recall_stats(config.path()), (TotalRecallStats{2, 1, 15, 0, 0, 0}));
   ASSERT_TRUE(remove_total_recall_root(total_recall_root(config.path())));
   EXPECT_EQ(compute_total_recall_stats(config.path()), TotalRecallStats{});
+}
+
+TEST(TotalRecallStats, ADayFileThatGrowsOrIsReplacedIsCountedAsItStandsNow) {
+  orvane::test::TempDir config;
+  const std::string a = fixture::line_of(make_event("a", 1, 1));
+  std::string b = fixture::line_of(make_event("b", 2, 2));
+  b.pop_back();  // the last line without its "\n" still counts
+  const fs::path day = fixture::write_day_file(config.path(), "2024-05-01", a + b);
+  auto totals = [&] { return compute_total_recall_stats(config.path()).total_bytes; };
+  EXPECT_EQ(totals(), 3u);
+  std::ofstream(day, std::ios::app) << "\n";
+  EXPECT_EQ(totals(), 3u);
+  std::ofstream(day, std::ios::app) << "\n" << fixture::line_of(make_event("c", 3, 4));
+  EXPECT_EQ(totals(), 7u);
+  std::ofstream(day, std::ios::app) << "{\"id\":";  // an append under way
+  EXPECT_EQ(totals(), 7u);
+  ASSERT_TRUE(core::write_file_atomically(day, fixture::line_of(make_event("d", 4, 8))));
+  EXPECT_EQ(totals(), 8u);
 }
 
 TEST(TotalRecallEventIndex, TheLaterEventOfAnIdStays) {

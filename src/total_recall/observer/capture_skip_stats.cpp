@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <limits>
 #include <string>
 
 #include "log/log.h"
 #include "total_recall/log_target.h"
+#include "total_recall/saturating.h"
 #include "total_recall/skip_stats_file.h"
 
 namespace orvane::total_recall {
@@ -21,10 +21,6 @@ constexpr std::array<std::string_view, 14> kReasonTexts = {
 
 constexpr std::uint64_t kSkipsPerBatch = 25;
 constexpr std::chrono::seconds kBatchWindow{60};
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 bool window_passed(std::chrono::steady_clock::time_point since, std::chrono::steady_clock::time_point now) {
   return std::chrono::duration_cast<std::chrono::seconds>(now - since) >= kBatchWindow;
@@ -104,8 +100,8 @@ void restore_pending_skip_counts(CaptureSkipStats& stats, std::vector<TotalRecal
     const auto reason = capture_skip_reason_from_text(entry.reason);
     if (!reason) continue;
     auto& pending = stats.pending_counts[{entry.trigger, *reason}];
-    pending = capture_skip_stats::saturating_add(pending, entry.count);
-    stats.skips_since_flush = capture_skip_stats::saturating_add(stats.skips_since_flush, entry.count);
+    pending = saturating_add(pending, entry.count);
+    stats.skips_since_flush = saturating_add(stats.skips_since_flush, entry.count);
   }
 }
 
