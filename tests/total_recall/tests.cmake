@@ -1,0 +1,1 @@
+orvane_test(total_recall DEPS orvane_platform_fake)
