@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <variant>
@@ -22,6 +23,8 @@ namespace gio_installed_apps {
 namespace fs = std::filesystem;
 
 constexpr int kIconSize = 32;  // logical pixels, the catalog's icon size
+// A main thread that is busy this long is not waited for any more.
+constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
 
 struct ObjectDeleter {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -134,6 +137,66 @@ struct Found {
   std::optional<std::string> png;
 };
 
+
+// Runs `job` on the main thread and waits for it; a job the main thread
+// drops (it is shutting down) finds nothing.
+template <class Job>
+Result<Found> on_main_thread_waiting(core::runtime::MainThread& main, Job job) {
+  if (main.is_current()) return job();
+  auto promise = std::make_shared<std::promise<Result<Found>>>();
+  auto answer = promise->get_future();
+  if (!main.post([promise, job = std::move(job)]() mutable { promise->set_value(job()); })) return Found{};
+  if (answer.wait_for(kMainThreadAnswerLimit) != std::future_status::ready) return fail("the main thread did not answer");
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    return Found{};
+  }
+}
+
+Result<std::optional<std::string>> png_of(const Found& found) {
+  if (found.png) return found.png;
+  if (!found.file) return std::nullopt;
+  GError* error = nullptr;
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file_at_size(found.file->c_str(), kIconSize, kIconSize, &error));
+  if (!pixbuf) return fail(error_text(error, "unreadable icon"));
+  auto png = pixbuf_png(pixbuf.get());
+  if (!png) return fail(png.error());
+  return std::move(*png);
+}
+
+// The theme's 32 px form of `icon`; the file is decoded on the caller's thread.
+template <class CurrentTheme>
+Result<std::optional<std::string>> themed_png(core::runtime::MainThread& main, CurrentTheme current_theme,
+                                              GObjectPtr<GIcon> icon) {
+  if (!icon) return std::nullopt;
+  auto look_up = [current_theme, icon = std::shared_ptr<GIcon>(icon.release(), ObjectDeleter())]() -> Result<Found> {
+    GObjectPtr<GtkIconInfo> info(gtk_icon_theme_lookup_by_gicon(current_theme(), icon.get(), kIconSize,
+                                                                 GTK_ICON_LOOKUP_FORCE_SIZE));
+    if (!info) return Found{};
+    if (const char* file = gtk_icon_info_get_filename(info.get())) return Found{std::string(file), std::nullopt};
+    // A built-in icon has no file; its picture is in memory already.
+    GError* error = nullptr;
+    GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info.get(), &error));
+    if (!pixbuf) return fail(error_text(error, "unreadable icon"));
+    auto png = pixbuf_png(pixbuf.get());
+    if (!png) return fail(png.error());
+    return Found{std::nullopt, std::move(*png)};
+  };
+  auto found = on_main_thread_waiting(main, std::move(look_up));
+  if (!found) return fail(found.error());
+  return png_of(*found);
+}
+
+// A desktop id's own icon ("firefox-esr.desktop", or without the suffix), else none.
+GObjectPtr<GIcon> desktop_entry_icon(const std::string& id) {
+  GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(id.c_str()));
+  if (!info && !id.ends_with(".desktop")) info.reset(g_desktop_app_info_new((id + ".desktop").c_str()));
+  if (!info) return nullptr;
+  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info.get()));
+  return GObjectPtr<GIcon>(icon != nullptr ? G_ICON(g_object_ref(icon)) : nullptr);
+}
+
 }  // namespace gio_installed_apps
 
 struct GioInstalledApps::Theme {
@@ -171,72 +234,6 @@ std::expected<std::string, IconFileError> GioInstalledApps::icon_file_png(const 
   if (!bytes) return std::unexpected(IconFileError{IconFileError::Stage::decode, core::system_error_text(bytes.error())});
   return gio_installed_apps::decoded_png(*bytes);
 }
-
-namespace gio_installed_apps {
-
-// Runs `job` on the main thread and waits for it; a job the main thread
-// drops (it is shutting down) finds nothing.
-template <class Job>
-Result<Found> on_main_thread_waiting(core::runtime::MainThread& main, Job job) {
-  if (main.is_current()) return job();
-  auto promise = std::make_shared<std::promise<Result<Found>>>();
-  auto answer = promise->get_future();
-  if (!main.post([promise, job = std::move(job)]() mutable { promise->set_value(job()); })) return Found{};
-  try {
-    return answer.get();
-  } catch (const std::future_error&) {
-    return Found{};
-  }
-}
-
-Result<std::optional<std::string>> png_of(const Found& found) {
-  if (found.png) return found.png;
-  if (!found.file) return std::nullopt;
-  GError* error = nullptr;
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file_at_size(found.file->c_str(), kIconSize, kIconSize, &error));
-  if (!pixbuf) return fail(error_text(error, "unreadable icon"));
-  auto png = pixbuf_png(pixbuf.get());
-  if (!png) return fail(png.error());
-  return std::move(*png);
-}
-
-}  // namespace gio_installed_apps
-
-namespace gio_installed_apps {
-
-// The theme's 32 px form of `icon`; the file is decoded on the caller's thread.
-template <class CurrentTheme>
-Result<std::optional<std::string>> themed_png(core::runtime::MainThread& main, CurrentTheme current_theme,
-                                              GObjectPtr<GIcon> icon) {
-  if (!icon) return std::nullopt;
-  auto look_up = [current_theme, icon = std::shared_ptr<GIcon>(icon.release(), ObjectDeleter())]() -> Result<Found> {
-    GObjectPtr<GtkIconInfo> info(gtk_icon_theme_lookup_by_gicon(current_theme(), icon.get(), kIconSize,
-                                                                 GTK_ICON_LOOKUP_FORCE_SIZE));
-    if (!info) return Found{};
-    if (const char* file = gtk_icon_info_get_filename(info.get())) return Found{std::string(file), std::nullopt};
-    // A built-in icon has no file; its picture is in memory already.
-    GError* error = nullptr;
-    GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info.get(), &error));
-    if (!pixbuf) return fail(error_text(error, "unreadable icon"));
-    auto png = pixbuf_png(pixbuf.get());
-    if (!png) return fail(png.error());
-    return Found{std::nullopt, std::move(*png)};
-  };
-  auto found = on_main_thread_waiting(main, std::move(look_up));
-  if (!found) return fail(found.error());
-  return png_of(*found);
-}
-
-// A desktop id's own icon ("firefox-esr.desktop", or without the suffix), else none.
-GObjectPtr<GIcon> desktop_entry_icon(const std::string& id) {
-  GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(id.c_str()));
-  if (!info && !id.ends_with(".desktop")) info.reset(g_desktop_app_info_new((id + ".desktop").c_str()));
-  if (!info) return nullptr;
-  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info.get()));
-  return GObjectPtr<GIcon>(icon != nullptr ? G_ICON(g_object_ref(icon)) : nullptr);
-}
-
-}  // namespace gio_installed_apps
 
 Result<std::optional<std::string>> GioInstalledApps::named_icon_png(std::string_view name) {
   using namespace gio_installed_apps;

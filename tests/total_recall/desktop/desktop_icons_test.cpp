@@ -6,10 +6,13 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <webp/encode.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "core/base64.h"
 #include "platform/fake/immediate_main_thread.h"
+#include "platform/linux/glib_main_thread.h"
 #include "platform/linux/gio_installed_apps.h"
 #include "support/files.h"
 #include "total_recall/app_icon.h"
@@ -129,6 +132,33 @@ TEST_F(DesktopIcons, AMissingPngFallsThroughToItsTypesIcon) {
   auto program = icon("/bin/sh");
   ASSERT_TRUE(program) << program.error();
   EXPECT_TRUE(png_size(program)) << program->value_or("no icon");
+}
+
+// As on the desktop: the look-up is queued to a GLib main thread that serves
+// its loop, from a thread of its own; a main thread that has closed finds none.
+TEST(DesktopIconsOnTheMainThread, AWorkerWaitsForTheLookUpWhileTheMainThreadServesIt) {
+  using namespace std::chrono_literals;
+  GMainContext* context = g_main_context_new();
+  {
+    platform::linux_desktop::GlibMainThread main(context);
+    platform::linux_desktop::GioInstalledApps desktop(main);
+    Result<std::optional<std::string>> url = std::nullopt;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      url = app_icon_data_url("orvane-fixture-icon", desktop);
+      done = true;
+    });
+    EXPECT_TRUE(main.run_until([&] { return done.load(); }, 30s));
+    worker.join();
+    ASSERT_TRUE(url) << url.error();
+    EXPECT_TRUE(url->has_value());
+
+    main.close();
+    std::thread late([&] { url = app_icon_data_url("orvane-fixture-icon", desktop); });
+    late.join();
+    EXPECT_EQ(url, std::nullopt);
+  }
+  g_main_context_unref(context);
 }
 
 }  // namespace
