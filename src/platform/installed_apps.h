@@ -2,7 +2,7 @@
 // The applications installed for this user and their icons, as the desktop
 // describes them. Every call blocks (file reads, decoding): run it on the
 // blocking pool. A form that must touch the GUI toolkit's main thread hops
-// there itself and waits, so never call it from the main thread's own jobs.
+// there itself and waits.
 #include <filesystem>
 #include <optional>
 #include <string>

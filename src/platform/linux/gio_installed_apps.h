@@ -1,8 +1,8 @@
 #pragma once
 // Installed applications from the desktop entries (GIO's GDesktopAppInfo)
-// and their icons from the icon theme. The listing and the decoding run on
-// the calling (blocking) thread; icon theme look-ups are queued to the GTK
-// main thread and awaited there, so call none of these on the main thread.
+// and their icons from the icon theme. The listing, file reads and decoding
+// run on the calling thread (the blocking pool); icon theme look-ups are
+// queued to the GTK main thread and waited for, at most ten seconds.
 #include <memory>
 
 #include "core/runtime/main_thread.h"
