@@ -29,10 +29,13 @@ int source_rank(const Text& source) {
   return 3;
 }
 
+// The part after the last '/' or '\\'; none when it is blank or no valid UTF-8.
 Text file_name_of(const Text& path) {
   if (!path) return std::nullopt;
   const std::size_t separator = path->find_last_of("/\\");
-  return trimmed_text(separator == std::string::npos ? *path : path->substr(separator + 1));
+  Text name = trimmed_text(separator == std::string::npos ? *path : path->substr(separator + 1));
+  if (name && !core::checked_utf8(*name)) return std::nullopt;
+  return name;
 }
 
 // The entry a raw record gives, before merging; none when it is left out.

@@ -108,6 +108,19 @@ TEST(AppCatalogEntries, AnEntryIsBuiltFromTrimmedFields) {
   EXPECT_EQ(notes.icon_data_url, std::nullopt);
 }
 
+TEST(AppCatalogEntries, TheBasenameComesFromThePathUnlessItIsNoText) {
+  WindowsAppCatalogItem linux;
+  linux.label = "Viewer";
+  linux.executable_path = "/opt/viewer/bin/viewer";
+  WindowsAppCatalogItem garbled;
+  garbled.label = "Garbled";
+  garbled.executable_path = "/opt/garbled/\xff\xfe";
+  const auto entries = build_app_catalog({linux, garbled});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].executable_basename, std::nullopt);
+  EXPECT_EQ(entries[1].executable_basename, "viewer");
+}
+
 // Two records of one label, in listing order: which one stays.
 TEST(AppCatalogMerge, TheBetterRecordWinsByTheFirstRuleThatSeparatesThem) {
   struct Case {

@@ -45,6 +45,12 @@ std::optional<std::string> copy_text(const char* text) {
   return std::string(text);
 }
 
+// A file name as text: paths need not be UTF-8, the catalog's texts must be.
+std::optional<std::string> path_text(const char* path) {
+  if (path == nullptr || *path == '\0' || !g_utf8_validate(path, -1, nullptr)) return std::nullopt;
+  return std::string(path);
+}
+
 std::string error_text(GError* error, const char* fallback) {
   std::string text = error != nullptr ? error->message : fallback;
   g_clear_error(&error);
@@ -70,7 +76,7 @@ std::optional<std::string> executable_of(GDesktopAppInfo* info) {
   std::error_code error;
   const fs::path resolved = fs::canonical(*found, error);
   if (error) return std::nullopt;
-  return resolved.string();
+  return path_text(resolved.c_str());
 }
 
 InstalledAppItem item_of(GDesktopAppInfo* info) {
@@ -81,7 +87,7 @@ InstalledAppItem item_of(GDesktopAppInfo* info) {
   item.executable_path = executable_of(info);
   item.icon_source = take_text(g_desktop_app_info_get_string(info, "Icon"));
   item.source = "desktop_entry";
-  item.shortcut_path = copy_text(g_desktop_app_info_get_filename(info));
+  item.shortcut_path = path_text(g_desktop_app_info_get_filename(info));
   item.app_user_model_id = copy_text(g_app_info_get_id(app));
   item.package_family_name = take_text(g_desktop_app_info_get_string(info, "X-Flatpak"));
   item.platform = "linux";
