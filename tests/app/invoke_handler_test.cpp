@@ -108,7 +108,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // and delete the chat's file: async, off the main thread.
   EXPECT_EQ(sync, 24u);
   // A body that takes no argument record never sees the payload.
-  EXPECT_EQ(no_args, 62u);
+  EXPECT_EQ(no_args, 63u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {

@@ -698,6 +698,27 @@ export interface KnowledgeNoteSummary {
   always_load_role?: string | null;
 }
 
+export interface AppCatalogEntry {
+  id: string;
+  label: string;
+  app_name?: string | null;
+  bundle_id?: string | null;
+  executable_path?: string | null;
+  executable_basename?: string | null;
+  platform?: string | null;
+  bundle_path?: string | null;
+  icon_data_url?: string | null;
+  icon_source?: string | null;
+  icon_sources?: Array<string> | null;
+  source?: string | null;
+  launch_kind?: string | null;
+  shortcut_path?: string | null;
+  app_user_model_id?: string | null;
+  package_family_name?: string | null;
+  package_full_name?: string | null;
+  install_location?: string | null;
+}
+
 export interface ChatSession {
   session_id: string;
   created_at: number;
@@ -975,6 +996,8 @@ export interface Commands {
   get_screenshot_image: { args: { screenshotPath: string; }; result: Array<number> };
   get_skills: { args: Record<string, never>; result: Array<SkillEntry> };
   get_test_audio: { args: Record<string, never>; result: Array<number> };
+  get_total_recall_app_icon_data_url: { args: { bundlePath: string; }; result: string | null };
+  get_total_recall_app_icon_data_url_from_sources: { args: { iconSources: Array<string>; }; result: string | null };
   get_transcription_output_asset: { args: { recordId: string; assetId: string; variant: string; }; result: OutputAssetPreview };
   get_transcription_output_detail: { args: { recordId: string; }; result: TranscriptionOutputDetail | null };
   get_transcriptions: { args: Record<string, never>; result: TranscriptionStore };
@@ -992,6 +1015,7 @@ export interface Commands {
   list_memory_learning_history: { args: { target: string; title?: string | null; }; result: Array<LearningHistoryRecord> };
   list_notes: { args: Record<string, never>; result: Array<KnowledgeNoteSummary> };
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
+  list_total_recall_installed_apps: { args: Record<string, never>; result: Array<AppCatalogEntry> };
   load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };
   login_with_supabase_auth_code: { args: { code: string; }; result: LoginResult };
@@ -1008,6 +1032,7 @@ export interface Commands {
   open_recordings_parent_dir: { args: Record<string, never>; result: null };
   open_screenshots_dir: { args: Record<string, never>; result: null };
   open_skills_dir: { args: { scope: string; }; result: null };
+  open_total_recall_dir: { args: Record<string, never>; result: null };
   pause_global_hotkeys: { args: Record<string, never>; result: null };
   pause_model_download: { args: Record<string, never>; result: null };
   quit_app: { args: Record<string, never>; result: null };
