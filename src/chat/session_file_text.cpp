@@ -1,5 +1,7 @@
 #include "chat/session_file_text.h"
 
+#include <algorithm>
+
 #include "chat/records_json.h"
 #include "chat/stored_session_repairs.h"
 #include "json/read_write.h"
@@ -28,7 +30,9 @@ StoredMessageText written_message(const ChatMessage& message) {
   orvane::json::Value value = orvane::json::write_value(message);
   StoredMessageText out{.written = message};
   if (redact_message_tool_inputs(value)) {
-    if (auto cleaned = orvane::json::read_value<ChatMessage>(value)) out.stored = std::move(*cleaned);
+    if (auto cleaned = orvane::json::read_value<ChatMessage>(value)) {
+      out.stored = std::make_unique<const ChatMessage>(std::move(*cleaned));
+    }
   }
   out.text = indented(orvane::json::write_pretty(value));
   return out;
@@ -46,18 +50,13 @@ bool holds_retired_tool_calls(const std::vector<ChatMessage>& messages) {
   return false;
 }
 
-std::vector<StoredMessageText> stored_message_texts(const std::vector<ChatMessage>& messages,
-                                                    std::vector<StoredMessageText> earlier) {
-  std::vector<StoredMessageText> out;
-  out.reserve(messages.size());
+void update_stored_message_texts(std::vector<StoredMessageText>& texts, const std::vector<ChatMessage>& messages) {
+  const std::size_t known = std::min(texts.size(), messages.size());
+  texts.resize(messages.size());
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    if (i < earlier.size() && !earlier[i].text.empty() && earlier[i].written == messages[i]) {
-      out.push_back(std::move(earlier[i]));
-    } else {
-      out.push_back(session_file_text::written_message(messages[i]));
-    }
+    if (i < known && !texts[i].text.empty() && texts[i].written == messages[i]) continue;
+    texts[i] = session_file_text::written_message(messages[i]);
   }
-  return out;
 }
 
 orvane::json::Value session_shell_value(const ChatSession& session) {

@@ -4,6 +4,7 @@
 // from, so that a save writes again only the messages that are new or
 // changed. The bytes are those of the whole cleaned session written at once
 // (2-space pretty, sorted keys, no final line feed). Pure; any thread.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace orvane::chat {
 // One stored message and its part of the file.
 struct StoredMessageText {
   ChatMessage written{};                // as the saved session held it
-  std::optional<ChatMessage> stored{};  // as the file holds it, when the cleaning changed it
+  std::unique_ptr<const ChatMessage> stored{};  // as the file holds it, when the cleaning changed it
   std::string text{};                   // its lines in the file, indented; empty until written
   const ChatMessage& as_loaded() const { return stored ? *stored : written; }
 };
@@ -25,10 +26,9 @@ struct StoredMessageText {
 // reaches across messages, so such a session is only written whole.
 bool holds_retired_tool_calls(const std::vector<ChatMessage>& messages);
 
-// The parts for `messages`: an entry of `earlier` whose message is unchanged
-// at the same place is taken over, every other message is written.
-std::vector<StoredMessageText> stored_message_texts(const std::vector<ChatMessage>& messages,
-                                                    std::vector<StoredMessageText> earlier);
+// `texts` made the parts of `messages`: an entry whose message is unchanged
+// at the same place stays, every other message is written.
+void update_stored_message_texts(std::vector<StoredMessageText>& texts, const std::vector<ChatMessage>& messages);
 
 // The session without its messages, as written and cleaned.
 orvane::json::Value session_shell_value(const ChatSession& session);

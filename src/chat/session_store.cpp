@@ -195,10 +195,10 @@ Result<void> ChatSessionStore::persist_chat_session(const std::filesystem::path&
   if (holds_retired_tool_calls(session.messages)) return persist_whole(config_dir, session);
   const orvane::json::Value shell = session_shell_value(session);
   std::unique_lock lock(lock_);
-  std::vector<StoredMessageText> earlier;
-  if (known_ && known_->config_dir == config_dir) earlier = std::move(known_->messages);
+  std::vector<StoredMessageText> messages;
+  if (known_ && known_->config_dir == config_dir) messages = std::move(known_->messages);
   known_.reset();
-  std::vector<StoredMessageText> messages = stored_message_texts(session.messages, std::move(earlier));
+  update_stored_message_texts(messages, session.messages);
   const std::optional<std::string> bytes = session_file_bytes(shell, messages);
   if (!bytes) {
     lock.unlock();
