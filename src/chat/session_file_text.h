@@ -16,9 +16,9 @@ namespace orvane::chat {
 
 // One stored message and its part of the file.
 struct StoredMessageText {
-  ChatMessage written{};                // as the saved session held it
+  ChatMessage written{};                        // as the saved session held it
   std::unique_ptr<const ChatMessage> stored{};  // as the file holds it, when the cleaning changed it
-  std::string text{};                   // its lines in the file, indented; empty until written
+  std::string text{};                           // its lines in the file, indented; empty until written
   const ChatMessage& as_loaded() const { return stored ? *stored : written; }
 };
 
