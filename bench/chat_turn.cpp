@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "chat/chat_services.h"
 #include "chat/records.h"
