@@ -82,10 +82,12 @@ struct Rig {
     return runtime.spawn(run_chat_turn(std::move(environment), std::move(request))).join().value();
   }
   // A turn whose waits need the virtual clock to move: it is moved on in
-  // large steps until the turn ends.
-  Result<void> send_while_time_passes(std::string text) {
+  // large steps until the turn ends, from when `waiting` holds.
+  Result<void> send_while_time_passes(std::string text, std::function<bool()> waiting = {}) {
     auto turn = std::async(std::launch::async, [this, &text] { return send(text); });
-    while (turn.wait_for(10ms) != std::future_status::ready) runtime.advance(30s);
+    while (turn.wait_for(10ms) != std::future_status::ready) {
+      if (!waiting || waiting()) runtime.advance(30s);
+    }
     return turn.get();
   }
   std::vector<Value> seen() {
@@ -274,7 +276,8 @@ TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
       script.hold_at = 1;
       rig.model.stream(LmWire::chat_completions, script);
     }
-    ASSERT_TRUE(rig.send_while_time_passes("hi"));
+    // A silence after text is timed from the text on.
+    ASSERT_TRUE(rig.send_while_time_passes("hi", [&] { return c.stalled_request || rig.count("assistant_delta") > 0; }));
     rig.model.http().release();
     EXPECT_EQ(rig.trail(), c.trail);
     const Value shown = rig.seen().back();
