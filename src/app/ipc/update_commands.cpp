@@ -116,6 +116,14 @@ Task<Answer<UpdateInfo>> check_for_update(CommandCall call) {
     log::warn(kLogTarget, "[Updater] Failed to build updater: {}", https.error());
     co_return fail(std::string("检查更新失败，请稍后重试"));
   }
+  // A developer build or a distribution's package cannot replace itself:
+  // offering it a release would only end in a failed install.
+  auto locate = [executable = service.executable] { return update::running_install_layout(executable); };
+  if (auto layout = co_await core::runtime::spawn_blocking(std::move(locate)); !layout) {
+    log::info(kLogTarget, "[Updater] No update is offered: this build is not installed in place: {}", layout.error());
+    replace(**pending, std::nullopt);
+    co_return orvane::json::Value(nullptr);
+  }
   auto running = update::parse_semver(kAppVersion);
   auto found = co_await update::fetch_release(service, std::move(endpoint), std::move(*running));
   if (!found) {
