@@ -17,6 +17,7 @@
 #include "platform/fake/fake_window_system.h"
 #include "release_package.h"
 #include "state/app_state.h"
+#include "support/files.h"
 #include "support/minisign_signer.h"
 #include "support/temp_dir.h"
 #include "support/tls_front.h"
@@ -208,7 +209,9 @@ TEST_F(UpdateCommands, ASignedPackageIsInstalledBesideTheRunningVersion) {
     const auto installed = app.invoke("download_and_install_update");
     ASSERT_TRUE(installed) << installed.error() << "\n" << ::testing::PrintToString(updater_lines());
     const auto layout = base / "data" / "orvane";
-    EXPECT_EQ(std::filesystem::read_symlink(layout / "current"), "versions/0.7.9");
+    // On trial until it has started: "current" is not moved yet.
+    EXPECT_FALSE(std::filesystem::is_symlink(layout / "current"));
+    EXPECT_EQ(test::read_file(layout / "start-trial"), "0.7.9\n");
     EXPECT_TRUE(std::filesystem::exists(layout / "versions" / "0.7.9" / "bin" / "orvane"));
     EXPECT_TRUE(std::filesystem::exists(running));
     ASSERT_FALSE(app.replacements().empty());
@@ -273,6 +276,7 @@ TEST_F(UpdateCommands, RefusedPackagesLeaveNothingInstalled) {
     EXPECT_THAT(updater_lines().back(), HasSubstr(row.reason)) << row.name;
     EXPECT_FALSE(std::filesystem::exists(base / "data" / "orvane" / "versions" / "0.7.9")) << row.name;
     EXPECT_FALSE(std::filesystem::exists(base / "data" / "orvane" / "current")) << row.name;
+    EXPECT_FALSE(std::filesystem::exists(base / "data" / "orvane" / "start-trial")) << row.name;
   }
   EXPECT_THAT(app.replacements(), IsEmpty());
 }

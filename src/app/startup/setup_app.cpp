@@ -45,6 +45,8 @@
 #include "skills/migration/startup_maintenance.h"
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
+#include "update/install_layout.h"
+#include "update/start_trial.h"
 
 namespace orvane::app::startup {
 
@@ -224,6 +226,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   } else {
     log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
   }
+  // A version on trial after an update has started well enough: it becomes current.
+  app.runtime.blocking_pool().submit([] {
+    if (auto layout = update::running_install_layout()) (void)update::settle_start_trial(*layout);
+  });
   const account::TelemetryContext telemetry{&app.events, &app.runtime};
   if (restored_token) account::start_identity_link(telemetry, std::move(*restored_token), "desktop_startup");
   if (auto reported = account::report_channel_attribution(telemetry); !reported) {
