@@ -141,10 +141,11 @@ void update_through_the_pages(test::RunningChild& app, const std::string& versio
   ASSERT_TRUE(app.wait_for_output("[App] New version " + version + " available", 60s)) << app.output();
   std::this_thread::sleep_for(1s);  // the toast's first paint
   test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
-  // The about page opens with the dialog once the settings have loaded.
+  // The about page opens with the dialog once the settings have loaded; its
+  // "update now" sits below the release's date and notes.
   bool started = false;
   for (int i = 0; i < 30 && !started; ++i) {
-    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 841 196 click 1");
+    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 842 235 click 1");
     started = app.wait_for_output("[Updater] Starting update download: v" + version, 1s);
   }
   ASSERT_TRUE(started) << app.output();
