@@ -7,21 +7,15 @@
 
 #include "core/runtime/runtime.h"
 #include "platform/ipc_router.h"
+#include "no_commands.h"
 
 namespace {
 
 using namespace orvane;
 
-class NoCommands final : public platform::CommandDispatcher {
- public:
-  platform::CommandTask dispatch(platform::CommandRequest, core::runtime::CancellationToken) override {
-    co_return fail("no commands here");
-  }
-};
-
 // A forged call of `padding` extra bytes, as a page posts it to the handler.
 void keyless_call(benchmark::State& state) {
-  NoCommands commands;
+  bench::NoCommands commands;
   core::runtime::Runtime runtime({.worker_threads = 0});
   platform::IpcRouter router(commands, commands, runtime);
   const std::string message = R"({"page":"f","id":1,"cmd":"report","args":{"step":")" +
