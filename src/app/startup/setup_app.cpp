@@ -56,7 +56,6 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 constexpr const char* kAbsentSteps[] = {
     "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
-    "knowledge-asset migrations",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {
