@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "agent/codex/codex_model_test.h"
 #include "agent/codex_bridge/codex_chat_turn.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
@@ -57,6 +58,8 @@ struct ProgramTurn : ::testing::Test {
   test::TempDir folder;
   std::filesystem::path config = folder / "config";
   std::optional<test::ModelPeer> peer;
+  std::optional<test::ScopedEnv> explicit_program;
+  std::filesystem::path app_server_started = folder / "app-server-started";
 
   void SetUp() override {
     std::filesystem::create_directories(config / "memory" / "knowledge");
@@ -83,6 +86,15 @@ struct ProgramTurn : ::testing::Test {
                                            "[model_providers.mock]\nname = \"mock\"\nbase_url = \""
                                         << service << "/v1\"\nwire_api = \"responses\"\n" << more;
     return home;
+  }
+  // The program as the commands find it, through a wrapper that marks when the app-server starts
+  // (not when the runtime check asks for its help).
+  void find_program_through_wrapper() {
+    const auto wrapper = folder / "codex";
+    std::ofstream(wrapper) << "#!/bin/sh\ncase \"$*\" in *'app-server --disable'*) touch '" << app_server_started.string()
+                           << "';; esac\nexec '" << test::codex_cli_path().string() << "' \"$@\"\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    explicit_program.emplace(std::string(kCodexBinVariable), wrapper.string());
   }
   CodexRunState voice_state() const {
     CodexRunState state;
@@ -233,29 +245,61 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheTurnAfterItsWait) {
   EXPECT_EQ(test::child_pids(), before);
 }
 
+// The settings page's model test on the user's own home: it reaches the
+// home's model provider, never starts its MCP server, and offline it ends
+// within its bound with Codex's own words.
+TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
+  std::ofstream(folder / "fixtures.json") << R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})";
+  peer.emplace(test::ModelPeer::aimock(folder / "fixtures.json"));
+  ASSERT_TRUE(peer->started()) << peer->log();
+  const auto started = folder / "mcp-started";
+  const auto server = folder / "mcp-server";
+  std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
+  std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", peer->base_url(),
+                                                   "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n")
+                                         .string());
+  find_program_through_wrapper();
+  const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
+  core::runtime::Runtime runtime({.worker_threads = 2});
+  const auto passed = std::move(runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt))).join().value();
+  EXPECT_TRUE(passed.has_value()) << passed.error();
+  EXPECT_EQ(journal().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(started));
+}
+
+TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheModelTestWithinItsBound) {
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", unreachable_service()).string());
+  find_program_through_wrapper();
+  const auto before = test::child_pids();
+  const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  auto task = runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt));
+  wait_real_time_for([&] { return std::filesystem::exists(app_server_started) || task.is_finished(); });
+  const int seconds = advance_until(runtime, [&] { return task.is_finished(); });
+  const auto outcome = std::move(task).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_TRUE(outcome.error().starts_with(std::string(kCodexModelTestFailure) + "（Codex：Reconnecting")) << outcome.error();
+  EXPECT_LT(seconds, 180 + 60);  // the wait for the turn, after the start's requests
+  EXPECT_EQ(test::child_pids(), before);
+}
+
 }  // namespace
 }  // namespace orvane::agent::codex
 
 namespace orvane::agent::codex {
 namespace {
 
-// A managed home signed in with an API key. The isolated home holds only the
-// sign-in, so the program is reached through a wrapper that names aimock as
-// its model service on the command line.
+// A managed home signed in with an API key whose config.toml names the
+// model service, as a user's own Codex home would; the chat's isolated home
+// must carry that over. The program is found through a wrapper that marks
+// when the app-server starts.
 struct ChatTurn : ProgramTurn {
-  std::optional<test::ScopedEnv> explicit_program;
-
-  void sign_in() { sign_in_at(peer->base_url() + "/v1"); }
+  void sign_in() { sign_in_at(peer->base_url()); }
   void sign_in_at(const std::string& model_service) {
-    const auto home = config / "codex" / "managed-home";
-    std::filesystem::create_directories(home);
+    const auto home = codex_home_at(config / "codex" / "managed-home", model_service);
     std::ofstream(home / "auth.json") << R"({"OPENAI_API_KEY":"sk-test-0000","tokens":null,"last_refresh":null})";
-    const auto wrapper = folder / "codex";
-    std::ofstream(wrapper) << "#!/bin/sh\nexec '" << test::codex_cli_path().string()
-                           << "' -c 'model_provider=\"mock\"' -c 'model_providers.mock={name=\"mock\",base_url=\""
-                           << model_service << "\",wire_api=\"responses\"}' \"$@\"\n";
-    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
-    explicit_program.emplace(std::string(kCodexBinVariable), wrapper.string());
+    find_program_through_wrapper();
   }
   CodexChatTurnRequest request(std::vector<std::string> images = {}) {
     return CodexChatTurnRequest{.system_prompt = "You are the chat assistant.",
@@ -315,6 +359,20 @@ TEST_F(ChatTurn, AChatTurnOnAnIsolatedHome) {
   EXPECT_EQ(thread["environments"], json::Value::array());
 }
 
+TEST_F(ChatTurn, AnUnreachableModelServiceEndsTheChatTurnWithCodexsWords) {
+  sign_in_at(unreachable_service());
+  const auto before = test::child_pids();
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  auto task = runtime.spawn(run_codex_chat_turn(request()));
+  wait_real_time_for([&] { return std::filesystem::exists(app_server_started) || task.is_finished(); });
+  advance_until(runtime, [&] { return task.is_finished(); });
+  const auto outcome = std::move(task).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_TRUE(outcome.error().starts_with(std::string(kCodexTurnFailed) + "（Codex：Reconnecting")) << outcome.error();
+  EXPECT_TRUE(runs_folder_empty());
+  EXPECT_EQ(test::child_pids(), before);
+}
+
 // aimock's journal leaves images out, so this turn's model service is a
 // Responses stream of our own that keeps each request body.
 TEST_F(ChatTurn, AnAttachedImageReachesTheModelAndABlankOneDoesNot) {
@@ -329,7 +387,7 @@ TEST_F(ChatTurn, AnAttachedImageReachesTheModelAndABlankOneDoesNot) {
                     R"("usage":{"input_tokens":5,"output_tokens":2,"total_tokens":7}}})",
                     "response.completed"},
                }));
-  sign_in_at(responses.url("/v1"));
+  sign_in_at(responses.url(""));
   // An 8x8 red JPEG.
   const std::string pixel =
       "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/"
