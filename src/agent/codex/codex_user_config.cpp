@@ -2,6 +2,8 @@
 
 #include <cpptoml.h>
 
+#include <algorithm>
+
 #include "agent/log_target.h"
 #include "log/log.h"
 
@@ -20,6 +22,7 @@ std::vector<std::string> codex_mcp_server_names(const std::filesystem::path& cod
   } catch (const std::exception& failure) {
     log::warn(kLogTarget, "[CodexRuntime] Could not read the MCP servers of {}: {}", file.string(), failure.what());
   }
+  std::ranges::sort(names);
   return names;
 }
 

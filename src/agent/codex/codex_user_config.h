@@ -9,7 +9,7 @@
 
 namespace orvane::agent::codex {
 
-// The names under "mcp_servers" of `codex_home`/config.toml; none when the
+// The names under "mcp_servers" of `codex_home`/config.toml, sorted; none when the
 // file is missing, and none (logged) when it cannot be read. Blocking.
 std::vector<std::string> codex_mcp_server_names(const std::filesystem::path& codex_home);
 

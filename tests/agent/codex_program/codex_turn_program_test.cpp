@@ -137,15 +137,17 @@ std::string unreachable_service() {
   return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
 }
 
-// Moves virtual time on by a second at a time, a little slower than Codex
-// retries in real time, until `finished`; gives the virtual seconds it took.
+// Moves virtual time on by a second every 60 ms until `finished`; gives the
+// virtual seconds it took. Slow enough that a child starting on a busy
+// machine answers each request well within its 60 s, and that Codex's retries
+// in real time come many times within 180 virtual seconds.
 template <class Finished>
 int advance_until(core::runtime::Runtime& runtime, Finished finished) {
   int seconds = 0;
   while (!finished() && seconds < 1200) {
     runtime.advance(1s);
     ++seconds;
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(60ms);
   }
   return seconds;
 }
