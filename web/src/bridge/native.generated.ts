@@ -1090,6 +1090,7 @@ export interface Commands {
   undo_cancel_task: { args: Record<string, never>; result: null };
   unload_models: { args: Record<string, never>; result: null };
   update_mouse_config: { args: { enabled: boolean; config: MouseTriggerConfig; }; result: null };
+  validate_hotkey_config: { args: { config: AppConfig; }; result: null };
   warmup_model: { args: { language?: string | null; }; result: null };
   wechat_get_authorize_url: { args: Record<string, never>; result: WechatAuthorizeResult };
   wechat_poll_login: { args: { state: string; }; result: WechatPollResult };
