@@ -133,17 +133,4 @@ struct AgentRunDetail {
   bool operator==(const AgentRunDetail&) const = default;
 };
 
-// The reduced copy of a run's counters that a Total Recall learning run keeps.
-struct TotalRecallLearningUsage {
-  std::uint64_t input_tokens = 0;
-  std::uint64_t output_tokens = 0;
-  std::uint64_t total_tokens = 0;  // as the filler computed it
-  std::optional<double> credits{};
-  bool estimated = false;
-  std::uint64_t llm_calls = 0;
-  std::uint64_t tool_calls = 0;
-  std::uint64_t tool_duration_ms = 0;
-  bool operator==(const TotalRecallLearningUsage&) const = default;
-};
-
 }  // namespace orvane::agent

@@ -123,21 +123,6 @@ struct RecordTraits<agent::AgentRunDetail> {
                  field("codex_events", &T::codex_events, defaulted, omit_when_empty)};
 };
 
-template <>
-struct RecordTraits<agent::TotalRecallLearningUsage> {
-  using T = agent::TotalRecallLearningUsage;
-  // The stored records spell the learning profile this way.
-  static constexpr std::string_view name = "RadorAdezedUdodadizUsage";
-  static constexpr auto fields = std::tuple{field("input_tokens", &T::input_tokens),
-                                            field("output_tokens", &T::output_tokens),
-                                            field("total_tokens", &T::total_tokens),
-                                            field("credits", &T::credits, defaulted, omit_when_absent),
-                                            field("estimated", &T::estimated, defaulted),
-                                            field("llm_calls", &T::llm_calls, defaulted),
-                                            field("tool_calls", &T::tool_calls, defaulted),
-                                            field("tool_duration_ms", &T::tool_duration_ms, defaulted)};
-};
-
 template struct RecordCodec<agent::ToolCallSummary>;
 template struct RecordCodec<agent::NormalizedMessage>;
 template struct RecordCodec<agent::AgentRunConfigTrace>;
@@ -146,6 +131,5 @@ template struct RecordCodec<agent::ToolExecutionTrace>;
 template struct RecordCodec<agent::AgentRuntimeTraceEvent>;
 template struct RecordCodec<agent::LocalCodexTraceEvent>;
 template struct RecordCodec<agent::AgentRunDetail>;
-template struct RecordCodec<agent::TotalRecallLearningUsage>;
 
 }  // namespace orvane::json

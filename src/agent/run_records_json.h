@@ -48,7 +48,6 @@ ORVANE_AGENT_RUN_RECORD_CODEC(ToolExecutionTrace)
 ORVANE_AGENT_RUN_RECORD_CODEC(AgentRuntimeTraceEvent)
 ORVANE_AGENT_RUN_RECORD_CODEC(LocalCodexTraceEvent)
 ORVANE_AGENT_RUN_RECORD_CODEC(AgentRunDetail)
-ORVANE_AGENT_RUN_RECORD_CODEC(TotalRecallLearningUsage)
 #undef ORVANE_AGENT_RUN_RECORD_CODEC
 
 }  // namespace orvane::json

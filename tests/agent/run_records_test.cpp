@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 #include "agent/parameter_schema.h"
@@ -226,24 +225,6 @@ TEST(RunRecordReaders, RuntimeAndCodexEvents) {
       {"duration negative", R"({"duration_ms":-5})", "invalid value: integer `-5`, expected u64 at line 1 column 17"},
       {"seven positions", R"(["m","d",null,null,null,null,null])", "trailing characters at line 1 column 30"},
       {"six positions", R"(["m","turn/start",null,null,null,null])", ""},
-  });
-}
-
-TEST(RunRecordReaders, LearningUsage) {
-  TotalRecallLearningUsage usage{1, 2, 99, std::nullopt, false, 0, 0, std::numeric_limits<std::uint64_t>::max()};
-  EXPECT_EQ(json::write_compact(usage),
-            R"({"input_tokens":1,"output_tokens":2,"total_tokens":99,"estimated":false,"llm_calls":0,"tool_calls":0,"tool_duration_ms":18446744073709551615})");
-  EXPECT_EQ(json::read_text<TotalRecallLearningUsage>(json::write_compact(usage)), usage);
-  usage.credits = 0.5;
-  EXPECT_THAT(json::write_pretty(usage),
-              ::testing::StartsWith("{\n  \"input_tokens\": 1,\n  \"output_tokens\": 2,\n  \"total_tokens\": 99,\n  \"credits\": 0.5,\n  \"estimated\": false,"));
-  EXPECT_EQ(json::read_text<TotalRecallLearningUsage>("[1,2,3]"),
-            (TotalRecallLearningUsage{1, 2, 3, std::nullopt, false, 0, 0, 0}));
-  expect_reads<TotalRecallLearningUsage>({
-      {"two positions", "[1,2]", "invalid length 2, expected struct RadorAdezedUdodadizUsage with 8 elements at line 1 column 5"},
-      {"key in another case", R"({"Input_tokens":1,"output_tokens":2,"total_tokens":3})",
-       "missing field `input_tokens` at line 1 column 53"},
-      {"extra keys ignored", R"({"input_tokens":1,"output_tokens":2,"total_tokens":3,"retries":4,"credits":null})", ""},
   });
 }
 

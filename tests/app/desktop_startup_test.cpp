@@ -9,6 +9,7 @@
 
 #include "core/platform_info.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/app_environment.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
@@ -101,6 +102,26 @@ TEST_F(DesktopStartup, VersionOneFileIsBackedUpAndMigratedAndARejectedProxyReset
   EXPECT_EQ(migrated.find("只改错别字"), std::string::npos);
   EXPECT_NE(read_file(config_dir() / "memory" / "knowledge" / "表达优化自定义提示词备份.md").find("只改错别字"),
             std::string::npos);
+}
+
+// The runs a stopped process left unfinished are closed before the first window.
+TEST_F(DesktopStartup, ClosesStaleLearningRunsAtStartup) {
+  ASSERT_FALSE(xvfb->name().empty()) << "Xvfb did not start";
+  std::filesystem::create_directories(home / "run");
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  const auto runs = config_dir() / "memory" / ".total-recall" / "agent" / "runs";
+  std::filesystem::create_directories(runs.parent_path());
+  std::filesystem::copy(test::fixture_path("total_recall/stale_learning_runs"), runs,
+                        std::filesystem::copy_options::recursive);
+
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_TRUE(app.wait_for_output("[Setup] Emitted backend-ready after managed state registration", 60s))
+      << app.output();
+  EXPECT_NE(app.output().find("[TotalRecall] Cleaned up 2 stale learning runs at startup"), std::string::npos)
+      << app.output();
+  EXPECT_EQ(app.output().find("Not part of this build yet: start-up clean-up of learning runs"), std::string::npos);
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+  EXPECT_NE(read_file(runs / "learning-run.json").find("上次进程未正常退出，请重新触发学习"), std::string::npos);
 }
 
 }  // namespace

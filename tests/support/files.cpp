@@ -12,6 +12,11 @@ std::string read_file(const std::filesystem::path& path) {
   return content.str();
 }
 
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::filesystem::path fixture_path(const std::filesystem::path& relative) {
   return std::filesystem::path(ORVANE_TEST_FIXTURES_DIR) / relative;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Reading files in tests: whole files as bytes, and the committed fixtures.
+// Files in tests: whole files as bytes, and the committed fixtures.
 #include <filesystem>
 #include <string>
 
@@ -7,6 +7,9 @@ namespace orvane::test {
 
 // The whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+
+// Writes `bytes` as the whole file, creating its missing parent folders.
+void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 // `relative` below tests/fixtures of the source tree.
 std::filesystem::path fixture_path(const std::filesystem::path& relative);

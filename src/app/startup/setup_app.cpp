@@ -45,6 +45,7 @@
 #include "skills/migration/startup_maintenance.h"
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
+#include "total_recall/learning/startup_recovery.h"
 
 namespace orvane::app::startup {
 
@@ -54,7 +55,6 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 
 // Start-up steps whose subsystem is not part of this build yet, in start-up order.
 constexpr const char* kAbsentSteps[] = {
-    "start-up clean-up of learning runs",
     "Total Recall observer and auto-learning",
     "knowledge-asset migrations",
 };
@@ -165,6 +165,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   if (auto config_dir = core::app_config_dir()) {
     history::run_history_startup_passes();
     app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
+    // Runs a stopped process left "learning" would block their segments' learning for good.
+    if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {
+      log::warn(kLogTarget, "[TotalRecall] Startup cleanup of stale learning runs failed: {}", closed.error());
+    }
     // Isolation folders of Codex runs that a crash left behind hold a copy of a sign-in.
     app.runtime.blocking_pool().submit([dir = *config_dir] { agent::codex::remove_stale_codex_runs(dir); });
   }

@@ -1,0 +1,119 @@
+#include "total_recall/learning/candidates_file.h"
+
+#include <system_error>
+#include <unordered_set>
+
+#include "core/text.h"
+#include "total_recall/learning/learning_file_io.h"
+#include "total_recall/learning/learning_paths.h"
+#include "total_recall/learning/learning_records_json.h"
+
+namespace orvane::total_recall::learning {
+
+namespace fs = std::filesystem;
+
+namespace candidates_file {
+
+bool is_known_type(std::string_view type) { return type == "dictionary" || type == "knowledge_note"; }
+
+std::string_view trimmed_or_empty(const std::optional<std::string>& text) {
+  return text ? core::trim_white_space(*text) : std::string_view{};
+}
+
+// Walks from the last candidate so that the last applied one of each key stays.
+void drop_repeated_applied_knowledge(std::vector<TotalRecallLearningCandidate>& candidates) {
+  std::unordered_set<std::string> seen;
+  std::vector<bool> dropped(candidates.size(), false);
+  for (std::size_t i = candidates.size(); i-- > 0;) {
+    const TotalRecallLearningCandidate& candidate = candidates[i];
+    if (candidate.type != "knowledge_note" || candidate.status != "applied") continue;
+    auto key = knowledge_target_key(candidate);
+    if (key && !seen.insert(std::move(*key)).second) dropped[i] = true;
+  }
+  std::size_t i = 0;
+  std::erase_if(candidates, [&](const TotalRecallLearningCandidate&) { return dropped[i++]; });
+}
+
+}  // namespace candidates_file
+
+std::optional<std::string> knowledge_target_key(const TotalRecallLearningCandidate& candidate) {
+  const std::string_view document = candidates_file::trimmed_or_empty(candidate.target_document);
+  if (document.empty()) return std::nullopt;
+  std::string_view part = candidates_file::trimmed_or_empty(candidate.section_title);
+  if (part.empty()) part = candidates_file::trimmed_or_empty(candidate.title);
+  if (part.empty()) part = document;
+  std::string key(document);
+  key += "::";
+  key += part;
+  return key;
+}
+
+Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const fs::path& path) {
+  auto text = read_learning_text(path, "Failed to read Total Recall candidates: ");
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::vector<TotalRecallLearningCandidate>{};
+  auto draft = json::read_text<CandidateDraft>(**text);
+  if (!draft) return fail("Failed to parse Total Recall candidates: " + draft.error());
+  std::vector<TotalRecallLearningCandidate> candidates = std::move(draft->candidates);
+  std::erase_if(candidates, [](const auto& candidate) { return !candidates_file::is_known_type(candidate.type); });
+  for (TotalRecallLearningCandidate& candidate : candidates) {
+    if (core::is_blank(candidate.status)) candidate.status = "reinforcing";
+  }
+  candidates_file::drop_repeated_applied_knowledge(candidates);
+  return candidates;
+}
+
+Result<void> save_learning_candidates(const fs::path& config_dir, std::string_view stem,
+                                      std::vector<TotalRecallLearningCandidate> candidates) {
+  const CandidateDraft draft{std::move(candidates)};
+  return write_learning_file(total_recall_candidates_path(config_dir, stem), json::write_pretty(draft),
+                             "Failed to create Total Recall candidates dir: ",
+                             "Failed to write Total Recall candidates: ");
+}
+
+Result<void> supersede_applied_candidates(const fs::path& config_dir, std::string_view stem) {
+  auto candidates = load_learning_candidates(total_recall_candidates_path(config_dir, stem));
+  if (!candidates) return fail(std::move(candidates.error()));
+  bool changed = false;
+  for (TotalRecallLearningCandidate& candidate : *candidates) {
+    if (candidate.status != "applied") continue;
+    candidate.status = "superseded";
+    changed = true;
+  }
+  if (!changed) return {};
+  return save_learning_candidates(config_dir, stem, std::move(*candidates));
+}
+
+bool is_better_candidates_match(std::size_t count, std::string_view stem, std::size_t best_count,
+                                std::string_view best_stem) {
+  return count > best_count || (count == best_count && stem < best_stem);
+}
+
+Result<std::optional<std::string>> find_related_candidates_stem(const fs::path& config_dir,
+                                                                const std::vector<std::string>& event_ids,
+                                                                std::string_view own_stem) {
+  if (event_ids.empty()) return std::optional<std::string>{};
+  const std::unordered_set<std::string_view> wanted(event_ids.begin(), event_ids.end());
+  auto entries = list_json_files(learning_candidates_dir(config_dir));
+  if (!entries) return fail("Failed to read Total Recall candidates dir: " + entries.error());
+  std::optional<std::string> best;
+  std::size_t best_count = 0;
+  if (!*entries) return best;
+  for (const JsonEntry& entry : **entries) {
+    if (!entry.stem || *entry.stem == own_stem) continue;
+    auto candidates = load_learning_candidates(entry.path);
+    if (!candidates) continue;
+    std::size_t count = 0;
+    for (const TotalRecallLearningCandidate& candidate : *candidates) {
+      for (const std::string& id : candidate.evidence_ids) count += wanted.contains(id) ? 1 : 0;
+    }
+    if (count == 0) continue;
+    if (!best || is_better_candidates_match(count, *entry.stem, best_count, *best)) {
+      best = *entry.stem;
+      best_count = count;
+    }
+  }
+  return best;
+}
+
+}  // namespace orvane::total_recall::learning

@@ -1,0 +1,44 @@
+#pragma once
+// A key's candidates file (memory/.total-recall/agent/candidates/<stem>.json):
+// load with its rules, whole-file save, the supersede of earlier applied
+// candidates, and the lookup of another key's file by shared evidence.
+// Blocking; changes are load, change, save, and their callers keep them apart.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "total_recall/learning/candidate_records.h"
+
+namespace orvane::total_recall::learning {
+
+// Only "dictionary" and "knowledge_note" candidates, a blank status read as
+// "reinforcing", and of the applied knowledge-note candidates of one target
+// key only the last. Empty when there is no file; never writes.
+Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const std::filesystem::path& path);
+
+Result<void> save_learning_candidates(const std::filesystem::path& config_dir, std::string_view stem,
+                                      std::vector<TotalRecallLearningCandidate> candidates);
+
+// Marks the candidates that earlier runs applied "superseded"; a file without
+// one is left as it is, byte for byte.
+Result<void> supersede_applied_candidates(const std::filesystem::path& config_dir, std::string_view stem);
+
+// The target key an applied knowledge-note update replaces by: the trimmed
+// target document, "::", and the first non-blank of section title, title and target document.
+std::optional<std::string> knowledge_target_key(const TotalRecallLearningCandidate& candidate);
+
+// More matching evidence wins; on a tie the stem that sorts first bytewise.
+bool is_better_candidates_match(std::size_t count, std::string_view stem, std::size_t best_count,
+                                std::string_view best_stem);
+
+// Another key's candidates file whose evidence cites the most of `event_ids`
+// (every occurrence counts); never `own_stem`, nothing without event ids.
+Result<std::optional<std::string>> find_related_candidates_stem(const std::filesystem::path& config_dir,
+                                                                const std::vector<std::string>& event_ids,
+                                                                std::string_view own_stem);
+
+}  // namespace orvane::total_recall::learning

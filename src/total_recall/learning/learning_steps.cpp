@@ -1,0 +1,37 @@
+#include "total_recall/learning/learning_steps.h"
+
+#include <fmt/format.h>
+
+namespace orvane::total_recall::learning {
+
+namespace learning_steps {
+
+std::optional<std::string> failure_detail(std::string_view status, const std::optional<std::string_view>& text) {
+  if (status == "failed" && text) return std::string(*text);
+  return std::nullopt;
+}
+
+}  // namespace learning_steps
+
+std::vector<TotalRecallLearningStep> vision_memory_learning_steps(const LearningStepsState& state) {
+  using learning_steps::failure_detail;
+  std::vector<TotalRecallLearningStep> steps;
+  steps.reserve(5);
+  steps.push_back({"构建 Episode", "completed",
+                   fmt::format("{} 张截图，去重后 {} 张有效图", state.frames_total, state.frames_used), "episode_builder",
+                   std::nullopt});
+  steps.push_back({state.retry ? "重试学习" : "直接学习", "completed", "用户在全面回忆详情中触发学习执行", std::nullopt,
+                   std::nullopt});
+  steps.push_back({"调用记忆学习模型", std::string(state.vision_status),
+                   failure_detail(state.vision_status, state.failure_text)
+                       .value_or(fmt::format("向视觉模型提交 {} 张图片", state.submitted_images)),
+                   "vision_memory_learning", std::nullopt});
+  steps.push_back({"写入总结与长期记忆候选", std::string(state.artifacts_status),
+                   failure_detail(state.artifacts_status, state.failure_text), "write_learning_artifacts",
+                   std::nullopt});
+  steps.push_back(
+      {"写入长期记忆", "pending", "等待合格候选写入长期记忆", "memory_signal_engine", std::nullopt});
+  return steps;
+}
+
+}  // namespace orvane::total_recall::learning
