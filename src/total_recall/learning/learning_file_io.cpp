@@ -5,6 +5,7 @@
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "json/read_write.h"
 #include "total_recall/store_write.h"
 
 namespace orvane::total_recall::learning {
@@ -31,9 +32,11 @@ Result<std::optional<std::string>> read_learning_text(const fs::path& path, std:
   if (!learning_file_io::metadata_readable(path)) return std::optional<std::string>{};
   auto bytes = core::read_file_bytes(path);
   if (!bytes) return fail(learning_file_io::with_prefix(read_failure, core::system_error_text(bytes.error())));
-  auto text = core::checked_utf8(*bytes);
-  if (!text) return fail(learning_file_io::with_prefix(read_failure, text.error()));
-  return std::optional<std::string>(std::move(*text));
+  // The vectorised check first: the scalar one is only needed for its message.
+  if (!json::is_valid_utf8(*bytes)) {
+    return fail(learning_file_io::with_prefix(read_failure, core::checked_utf8(*bytes).error()));
+  }
+  return std::optional<std::string>(std::move(*bytes));
 }
 
 Result<void> write_learning_file(const fs::path& path, std::string_view bytes, std::string_view create_dir_failure,

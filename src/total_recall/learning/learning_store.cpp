@@ -1,6 +1,5 @@
 #include "total_recall/learning/learning_store.h"
 
-#include <limits>
 #include <system_error>
 
 #include "core/system_error.h"
@@ -9,19 +8,11 @@
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_run_file.h"
 #include "total_recall/learning/log_target.h"
+#include "total_recall/saturating.h"
 
 namespace orvane::total_recall {
 
 namespace fs = std::filesystem;
-
-namespace learning_store {
-
-void add_saturating(std::uint64_t& sum, std::uint64_t value) {
-  sum = value > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
-                                                                 : sum + value;
-}
-
-}  // namespace learning_store
 
 std::optional<std::string> learning::stored_learning_run_status(const fs::path& config_dir, std::string_view key) {
   auto run = read_learning_run(config_dir, total_recall_file_stem(key));
@@ -40,9 +31,9 @@ Result<LearningTokenTotals> sum_learning_run_usage(const fs::path& config_dir) {
     if (!text || !*text) continue;
     auto run = learning::parse_learning_run(**text);
     if (!run || !run->usage) continue;
-    learning_store::add_saturating(totals.input_tokens, run->usage->input_tokens);
-    learning_store::add_saturating(totals.output_tokens, run->usage->output_tokens);
-    learning_store::add_saturating(totals.total_tokens, run->usage->total_tokens);
+    totals.input_tokens = saturating_add(totals.input_tokens, run->usage->input_tokens);
+    totals.output_tokens = saturating_add(totals.output_tokens, run->usage->output_tokens);
+    totals.total_tokens = saturating_add(totals.total_tokens, run->usage->total_tokens);
   }
   return totals;
 }
