@@ -14,6 +14,7 @@
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/dictionary_update.h"
 #include "total_recall/learning/evidence_events.h"
+#include "total_recall/learning/learning_backups.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/memory_write_outcomes.h"
 
@@ -153,11 +154,6 @@ std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate&
   return added;
 }
 
-std::uint64_t unix_ms_now() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 // Keeps the five backups with the greatest numbers; other files stay.
 void prune_backups(const fs::path& dir) {
   std::error_code error;
@@ -170,36 +166,31 @@ void prune_backups(const fs::path& dir) {
   for (std::size_t i = kBackupsKept; i < backups.size(); ++i) fs::remove(backups[i].second, error);
 }
 
-// A backup of `text` named by the time; a name already taken moves on to the
-// next free millisecond, so two backups never replace each other.
 Result<fs::path> write_backup(const fs::path& config_dir, std::string_view text) {
   const fs::path dir = config_dir / "memory" / ".total-recall" / "agent" / "backups" / "core";
   std::error_code error;
   if (fs::create_directories(dir, error); error)
     return fail("Failed to ensure core backup dir: " + core::system_error_text(error));
-  for (std::uint64_t ms = unix_ms_now();; ++ms) {
-    const fs::path path = dir / ("dictionary." + std::to_string(ms) + ".backup.md");
-    auto staged = core::stage_file(path, text);
-    if (!staged) return fail("Failed to write dictionary.md backup: " + staged.error().system_text);
-    auto committed = std::move(*staged).commit_no_replace();
-    if (!committed) return fail("Failed to write dictionary.md backup: " + committed.error().system_text);
-    if (*committed == core::CreateOutcome::created) {
-      prune_backups(dir);
-      return path;
-    }
-  }
+  auto written = write_learning_backup(
+      dir, text, [](std::uint64_t ms) { return "dictionary." + std::to_string(ms) + ".backup.md"; });
+  if (!written) return fail("Failed to write dictionary.md backup: " + written.error());
+  prune_backups(dir);
+  return written;
 }
 
 struct DictionaryFile {
   std::string text;
   std::optional<std::string> revision;  // absent: there was no file
+  std::string bytes;                    // the file as it stood, to put back
 };
 
 Result<DictionaryFile> read_dictionary_file(const fs::path& path) {
   if (!memory::path_exists(path)) return DictionaryFile{};
+  auto bytes = memory::read_text_file(path);
+  if (!bytes) return fail("Failed to read dictionary.md: " + bytes.error());
   auto document = memory::read_memory_file(path, memory::MemoryType::dictionary);
   if (!document) return fail("Failed to read dictionary.md: " + document.error());
-  return DictionaryFile{std::move(document->content), std::move(document->revision)};
+  return DictionaryFile{std::move(document->content), std::move(document->revision), std::move(*bytes)};
 }
 
 // Writes `text` unless the file changed since `revision` was read.
@@ -357,7 +348,7 @@ Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const fs::path& con
     if (!change.added.empty()) {
       std::error_code ignored;
       if (file->revision) {
-        write_dictionary_file(dictionary_path, change.original, std::nullopt);
+        core::write_file_atomically(dictionary_path, file->bytes);
       } else {
         fs::remove(dictionary_path, ignored);
       }
