@@ -77,6 +77,10 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
     std::string_view text, const std::filesystem::path& data_dir, bool for_write,
     const std::optional<std::filesystem::path>& home);
 
+// Where the path lies below the data folder, by its text or through links
+// (letter case ignored); none when it lies elsewhere.
+std::optional<std::filesystem::path> below_data_folder(const std::filesystem::path& path,
+                                                       const std::filesystem::path& data_dir);
 // The history store "transcriptions.json" of the data folder, however
 // written (letter case, links in the folder, a link in its place).
 bool is_transcription_store_path(const std::filesystem::path& path, const std::filesystem::path& data_dir);

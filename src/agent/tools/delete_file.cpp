@@ -33,7 +33,8 @@ constexpr std::string_view kNoteChanged =
 constexpr StoreFileRefusals kStoreRefusals{
     "Direct deletion of transcriptions.json is blocked. Use the product's transcription deletion flow so records and "
     "related data stay consistent.",
-    "Direct deletion of config.json is blocked. Use edit_file with the config virtual target."};
+    "Direct deletion of config.json is blocked. Use edit_file with the config virtual target.",
+    "Direct deletion of {} is blocked: the application's own store keeps this file."};
 
 std::string description() {
   return "Delete a file. In Chat, the exact deletion is executed only after the user explicitly confirms it in the next "

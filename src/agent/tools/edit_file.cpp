@@ -47,7 +47,8 @@ constexpr std::string_view kMarkdownOnly =
 constexpr StoreFileRefusals kStoreRefusals{
     "Direct edits to transcriptions.json are blocked. Use the product's transcription-history flows so the managed "
     "store stays consistent.",
-    "Direct edits to config.json are blocked. Use edit_file with the config virtual target."};
+    "Direct edits to config.json are blocked. Use edit_file with the config virtual target.",
+    "Direct edits to {} are blocked: the application's own store keeps this file."};
 
 std::mutex hook_mutex;
 std::function<void(const fs::path&)> between_read_and_write;

@@ -1,9 +1,11 @@
 #include "agent/tools/file_change_support.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "agent/log_target.h"
 #include "agent/paths/agent_paths.h"
+#include "config/store/data_folder_files.h"
 #include "core/events.h"
 #include "core/text.h"
 #include "log/log.h"
@@ -14,7 +16,9 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
                                                      const std::filesystem::path& data_dir, const StoreFileRefusals& texts) {
   if (is_transcription_store_path(host_path, data_dir)) return std::string(texts.transcriptions);
   if (is_config_store_path(host_path, data_dir)) return std::string(texts.config);
-  return std::nullopt;
+  const auto below = below_data_folder(host_path, data_dir);
+  if (!below || config::data_folder_owner(*below) == config::DataFolderOwner::none) return std::nullopt;
+  return fmt::format(fmt::runtime(texts.other), below->generic_string());
 }
 
 void announce_change(const ToolContext& context, std::string_view event) {

@@ -46,7 +46,8 @@ constexpr std::string_view kMemoryMarker =
 constexpr StoreFileRefusals kStoreRefusals{
     "Direct writes to transcriptions.json are blocked. Use the product's transcription-history flows so the managed "
     "store stays consistent.",
-    "Direct writes to config.json are blocked. Use edit_file with the config virtual target."};
+    "Direct writes to config.json are blocked. Use edit_file with the config virtual target.",
+    "Direct writes to {} are blocked: the application's own store keeps this file."};
 
 std::string description() {
   return "Write content to a file or virtual target.\n"
