@@ -11,6 +11,7 @@
 #include "agent/tools/shell.h"
 #include "file_change_fixture.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace orvane::agent {
 namespace {
@@ -93,6 +94,62 @@ TEST_F(AgentReach, TheConfigurationsKeysReachTheModelOnlyMasked) {
       }
     }
   }
+}
+
+// A voice run whose command names no path reaches no host file, also not
+// through a folder in memory/ or skills/ that links out of them.
+TEST_F(AgentReach, ALinkedFolderInMemoryOrSkillsLeadsToTheHost) {
+  registry.register_agent_tool(make_list_files_tool());
+  put(home() / "secretdir/secret.md", "secret");
+  fs::create_directories(config() / "skills/voice_assistant");
+  fs::create_directory_symlink(home() / "secretdir", knowledge() / "outside");
+  fs::create_directory_symlink(home() / "secretdir", config() / "skills/voice_assistant/outside");
+  for (const char* folder : {"memory/knowledge/outside", "skills/voice_assistant/outside"}) {
+    SCOPED_TRACE(folder);
+    const std::string linked = std::string(folder);
+    const auto voice = voice_run("总结一下我的笔记");
+    EXPECT_THAT(outcome("read_file", {{"path", linked + "/secret.md"}}, voice), StartsWith("Host file access is locked"));
+    EXPECT_THAT(outcome("list_files", {{"path", linked}}, voice), ::testing::Not(::testing::HasSubstr("secret.md")));
+    EXPECT_THAT(outcome("write_file", {{"path", linked + "/planted.md"}, {"content", "x"}}, voice),
+                ::testing::Not(StartsWith("ok")));
+    EXPECT_THAT(outcome("edit_file", {{"path", linked + "/secret.md"}, {"old_text", "secret"}, {"new_text", "x"}}, voice),
+                ::testing::Not(StartsWith("ok")));
+    EXPECT_THAT(outcome("delete_file", {{"path", linked + "/secret.md"}}, voice), ::testing::Not(StartsWith("ok")));
+    EXPECT_THAT(outcome("write_file", {{"path", linked + "/planted.md"}, {"content", "x"}}, chat_run()),
+                ::testing::Not(StartsWith("ok")));
+  }
+  EXPECT_EQ(test::read_file(home() / "secretdir/secret.md"), "secret");
+  EXPECT_FALSE(fs::exists(home() / "secretdir/planted.md"));
+}
+
+// Without an approval card a run changes only the user's own documents;
+// a chat run asks first for every one of these.
+TEST_P(AgentReach, UnattendedRunsChangeOnlyTheUsersDocuments) {
+  const test::TempDir elsewhere;
+  fs::create_directories(home() / ".config/autostart");
+  fs::create_directories(documents());
+  fs::create_directory_symlink(home() / ".config", documents() / "settings");
+  const fs::path refused[] = {
+      home() / ".bashrc",
+      home() / ".config/autostart/agent.desktop",
+      home() / ".local/share/x.txt",
+      home() / ".hidden/notes.txt",
+      documents() / "settings/autostart/agent.desktop",
+      config() / "notes.txt",
+      elsewhere / "x.txt",
+  };
+  for (const fs::path& file : refused) put(file, "kept");
+  put(documents() / "mine.txt", "kept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_THAT(change(GetParam(), file, RunKind::chat), ::testing::Not(StartsWith("ok")));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+  // The shell's workspace is in the data folder: a chat run changes it without asking, a voice run not at all.
+  put(config() / "tmp/assistant-shell/x.txt", "kept");
+  EXPECT_THAT(change(GetParam(), config() / "tmp/assistant-shell/x.txt", RunKind::voice), StartsWith("Host change blocked"));
+  EXPECT_THAT(change(GetParam(), documents() / "mine.txt", RunKind::voice), StartsWith("ok"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileChangeTools, AgentReach, ::testing::Values("write_file", "edit_file", "delete_file"));

@@ -95,20 +95,25 @@ std::expected<AgentPathTarget, AgentPathError> skill_target(const fs::path& path
   return SkillFileTarget{path};
 }
 
-// Where the path lies: exactly inside the memory or skills folder, or there
-// through a link in one of its existing ancestors, or on the host.
+// Where the path really lies: inside the memory or skills folder, or on the
+// host. Links decide, not the text: a folder in memory/ that links elsewhere
+// leads to the host, and a host path that links into memory/ is memory.
 std::expected<AgentPathTarget, AgentPathError> classify(const fs::path& path, const fs::path& data_dir, bool for_write) {
   const fs::path memory_root = data_dir / "memory";
   const fs::path skills_root = data_dir / "skills";
-  if (strip_root(path, memory_root, false)) return MemoryFileTarget{path};
-  if (auto below = strip_root(path, skills_root, false)) return skill_target(path, *below, for_write);
-  if (const auto resolved = resolve_through_existing_ancestor(path)) {
-    if (const auto root = resolve_through_existing_ancestor(memory_root)) {
-      if (auto below = strip_root(*resolved, *root, false)) return MemoryFileTarget{memory_root / *below};
-    }
-    if (const auto root = resolve_through_existing_ancestor(skills_root)) {
-      if (auto below = strip_root(*resolved, *root, false)) return skill_target(skills_root / *below, *below, for_write);
-    }
+  const auto resolved = resolve_through_existing_ancestor(path);
+  if (!resolved) return HostFileTarget{path};
+  // The rest below a root once links are followed; none when it lies elsewhere.
+  auto really_below = [&](const fs::path& root) -> std::optional<fs::path> {
+    const auto resolved_root = resolve_through_existing_ancestor(root);
+    return resolved_root ? strip_root(*resolved, *resolved_root, false) : std::nullopt;
+  };
+  if (auto below = really_below(memory_root)) {
+    return MemoryFileTarget{strip_root(path, memory_root, false) ? path : memory_root / *below};
+  }
+  if (auto below = really_below(skills_root)) {
+    if (auto written = strip_root(path, skills_root, false)) return skill_target(path, *written, for_write);
+    return skill_target(skills_root / *below, *below, for_write);
   }
   return HostFileTarget{path};
 }
@@ -292,6 +297,20 @@ std::expected<std::string, std::string> validate_skill_write_path(const fs::path
   }
   if (!core::checked_utf8(parts[0])) return std::unexpected("Skill directory name must be valid UTF-8");
   return parts[0];
+}
+
+bool is_user_document_path(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
+  if (!home) return false;
+  const auto resolved = resolve_through_existing_ancestor(path);
+  const auto resolved_home = resolve_through_existing_ancestor(*home);
+  if (!resolved || !resolved_home || below_data_folder(path, data_dir)) return false;
+  auto visible_below = [](const std::optional<fs::path>& below) {
+    if (!below) return false;
+    const std::vector<std::string> parts = agent_paths::components(*below);
+    return !parts.empty() && std::none_of(parts.begin(), parts.end(), [](const std::string& part) { return part.starts_with('.'); });
+  };
+  return visible_below(agent_paths::strip_root(*resolved, *resolved_home, false)) &&
+         visible_below(agent_paths::strip_root(path.lexically_normal(), home->lexically_normal(), false));
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {

@@ -92,6 +92,11 @@ bool classify_memory_write_target(const std::filesystem::path& path, const std::
 // The skill folder name of "skills/voice_assistant/<dir>/SKILL.md", or the refusal.
 std::expected<std::string, std::string> validate_skill_write_path(const std::filesystem::path& path,
                                                                   const std::filesystem::path& data_dir);
+// Where the user's own documents live: below the home folder, as written and
+// once links are followed, with no hidden name (dotfiles, ~/.config,
+// ~/.local) on the way, and not in the data folder.
+bool is_user_document_path(const std::filesystem::path& path, const std::filesystem::path& data_dir,
+                           const std::optional<std::filesystem::path>& home);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
 // The spoken command names a file, folder or path (Chinese words, or whole English words).
 bool command_mentions_host_path(std::string_view command);

@@ -132,6 +132,7 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
 
   if (host != nullptr) {
     if (auto refused = data_folder_store_refusal(host->path, context->data_dir, kStoreRefusals)) co_return std::unexpected(*refused);
+    if (auto refused = unattended_host_change_refusal(host->path, *context)) co_return std::unexpected(*refused);
   }
   if (memory_file != nullptr) {
     if (!memory_writable_) co_return std::unexpected(std::string("Memory is read-only in this profile."));

@@ -27,6 +27,11 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
                                                      const std::filesystem::path& data_dir,
                                                      const StoreFileRefusals& texts);
 
+// Runs without an approval card (voice runs) change host files only where the
+// user's own documents live (is_user_document_path); the refusal otherwise.
+std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
+                                                          const ToolContext& context);
+
 // "memory-changed" or "skills-changed" with the empty object; a failure to
 // deliver is logged and does not change the call's outcome.
 void announce_change(const ToolContext& context, std::string_view event);
