@@ -104,13 +104,18 @@ class ReadFileTool final : public AgentTool {
   ToolExecution read_memory_file(std::string raw, fs::path path, ReadWindow window, std::shared_ptr<ToolContext> context) const;
   ToolExecution read_transcription_store(std::string raw, ReadWindow window, fs::path data_dir) const;
   static ToolExecution read_masked_configuration(std::string raw, fs::path path, ReadWindow window);
-  ToolOutcome builtin_skill_document(const std::string& name, bool chat_run, const ReadWindow& window) const;
+  static ToolOutcome builtin_skill_document(const std::string& name, bool chat_run,
+                                            const std::vector<skills::SkillEntry>& skills, const ReadWindow& window);
   // Chat runs read only the skills they may use.
-  bool chat_may_read(bool chat_run, std::string_view link) const {
-    return !chat_run || is_usable_skill_link(link, skills());
+  static bool chat_may_read(bool chat_run, std::string_view link, const std::vector<skills::SkillEntry>& skills) {
+    return !chat_run || is_usable_skill_link(link, skills);
   }
 
-  std::vector<skills::SkillEntry> skills() const { return services_.list_skills ? services_.list_skills() : std::vector<skills::SkillEntry>{}; }
+  // The skill list reads the skills' folder and state file: off the runtime's threads.
+  boost::asio::awaitable<std::vector<skills::SkillEntry>> listed_skills() const {
+    if (!services_.list_skills) co_return std::vector<skills::SkillEntry>{};
+    co_return co_await core::runtime::spawn_blocking(services_.list_skills);
+  }
 
   ReadFileServices services_;
 };
@@ -146,12 +151,15 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     co_return co_await read_memory_file(raw, memory_file->path, window, context);
   }
   if (const auto* skill = std::get_if<SkillFileTarget>(&*target)) {
-    if (!chat_may_read(chat_run, raw)) co_return std::unexpected(std::string(kSkillUnavailableInChat));
-    if (is_enabled_user_assistant_skill_path(raw, skills())) context->enabled_skill_loaded->store(true);
+    const std::vector<skills::SkillEntry> skills = co_await listed_skills();
+    if (!chat_may_read(chat_run, raw, skills)) co_return std::unexpected(std::string(kSkillUnavailableInChat));
+    if (is_enabled_user_assistant_skill_path(raw, skills)) context->enabled_skill_loaded->store(true);
     co_return co_await read_disk_file_paged(raw, skill->path, window);
   }
   if (const auto* builtin = std::get_if<BuiltinSkillTarget>(&*target)) {
-    co_return builtin_skill_document(builtin->name, chat_run, window);
+    std::vector<skills::SkillEntry> skills;
+    if (chat_run) skills = co_await listed_skills();
+    co_return builtin_skill_document(builtin->name, chat_run, skills, window);
   }
   if (!services_.virtual_resources) {
     log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}", raw);
@@ -199,9 +207,10 @@ ToolExecution ReadFileTool::read_masked_configuration(std::string raw, fs::path 
   co_return paginate_read_output(std::move(raw), json::write_pretty(*document), window);
 }
 
-ToolOutcome ReadFileTool::builtin_skill_document(const std::string& name, bool chat_run, const ReadWindow& window) const {
+ToolOutcome ReadFileTool::builtin_skill_document(const std::string& name, bool chat_run,
+                                                 const std::vector<skills::SkillEntry>& skills, const ReadWindow& window) {
   const std::string display = "builtin://" + name;
-  if (!chat_may_read(chat_run, display)) return std::unexpected(std::string(kSkillUnavailableInChat));
+  if (!chat_may_read(chat_run, display, skills)) return std::unexpected(std::string(kSkillUnavailableInChat));
   const auto& builtins = skills::builtin_skills();
   const auto found = std::find_if(builtins.begin(), builtins.end(), [&](const skills::SkillEntry& skill) {
     return skill.scope == skills::SkillScope::voice_assistant && skill.name == name;
