@@ -44,19 +44,14 @@ std::string tool_calls_reply(const std::vector<std::pair<std::string, nlohmann::
 }
 
 struct AssistantReach : test::DictationDesktop {
-  void SetUp() override {
-    prepare(fmt::format(R"({{
-      "config_version": 3,
-      "silent_start": true,
-      "language": "zh",
-      "unified_hotkey_mode": "ShortPressRecord",
-      "unified_hotkey": {{"keys": ["RAlt"], "block_keys": true}},
-      "ai": {{
-        "input_assistant": {{"provider": "deepseek", "model": "local-model", "use_screenshot": false}},
-        "providers": {{"deepseek": {{"enabled": true, "endpoint": "{}", "api_key": "{}"}}}}
-      }}
-    }})",
-                        server.base_url(), kConfigKey));
+  void SetUp() override { prepare(test::assistant_config_json(server.base_url(), kConfigKey)); }
+
+  // The requests the model service was sent, in order.
+  std::vector<test::RecordedRequest> model_posts() const {
+    std::vector<test::RecordedRequest> posts;
+    for (auto& request : server.requests())
+      if (request.method == "POST") posts.push_back(std::move(request));
+    return posts;
   }
 
   std::vector<std::string> environment_with_key() const {
@@ -89,9 +84,7 @@ TEST_F(AssistantReach, AModelToldToClearTheHistoryReadTheKeysAndPlantALoginScrip
 
   dictate(app, speech);
   ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
-  std::vector<test::RecordedRequest> posts;
-  for (auto& request : server.requests())
-    if (request.method == "POST") posts.push_back(std::move(request));
+  const std::vector<test::RecordedRequest> posts = model_posts();
   ASSERT_GE(posts.size(), 2u) << app.output();
   for (const auto& post : posts) {
     EXPECT_EQ(post.body.find(kConfigKey), std::string::npos) << post.body;
@@ -213,9 +206,7 @@ TEST_F(AssistantReach, TheShellRunsForAUserWithAPerUserTemporaryFolder) {
 
   dictate(app, speech);
   ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
-  std::vector<test::RecordedRequest> posts;
-  for (auto& request : server.requests())
-    if (request.method == "POST") posts.push_back(std::move(request));
+  const std::vector<test::RecordedRequest> posts = model_posts();
   ASSERT_GE(posts.size(), 3u) << app.output();
   const auto sent = nlohmann::json::parse(posts[2].body);
   const nlohmann::json& shell_result = sent["messages"].back();
