@@ -14,6 +14,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/config_dir.h"
 #include "core/system_error.h"
 #include "sandbox/unix_socket_filter.h"
 
@@ -71,6 +72,19 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(runtime, ec);
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
+}
+
+// The configuration and its backups, canonical, where they exist.
+void add_configuration_secrets(const SandboxHost& host, SandboxLayout& layout) {
+  const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir;
+  if (!config_dir) return;
+  std::error_code ec;
+  if (const fs::path file = fs::canonical(*config_dir / core::kConfigFileName, ec); !ec && fs::is_regular_file(file, ec)) {
+    layout.hidden_files.push_back(file);
+  }
+  if (const fs::path dir = fs::canonical(*config_dir / core::kConfigBackupsDirName, ec); !ec && fs::is_directory(dir, ec)) {
+    layout.hidden_dirs.push_back(dir);
+  }
 }
 
 // Component-wise: "/a/b" lies inside "/a", not inside "/ab".
@@ -150,8 +164,11 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
       "--perms", "0700", "--tmpfs", private_temp,
   };
   if (!layout.runtime_dir.empty()) args.insert(args.end(), {"--tmpfs", layout.runtime_dir.string()});
+  args.insert(args.end(), {"--bind", workspace, workspace});
+  // After the workspace, so that a workspace holding the configuration does not show it again.
+  for (const fs::path& file : layout.hidden_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   args.insert(args.end(), {
-      "--bind", workspace, workspace,
       // No network, own PID namespace; the command and its children end with the runner.
       "--unshare-all",
       "--die-with-parent",
@@ -188,9 +205,8 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   const auto bwrap = find_bwrap(host);
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
-  const SandboxLayout layout{.workspace = workspace_path,
-                             .runtime_dir = runtime_dir_of(host),
-                             .current_dir = current_dir};
+  SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
+  add_configuration_secrets(host, layout);
   Pipe status, errors;
   if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
   if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());

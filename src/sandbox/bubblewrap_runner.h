@@ -18,6 +18,7 @@ struct SandboxHost {
   std::filesystem::path bwrap{};      // empty: looked up in PATH, then /usr/bin and /bin
   std::filesystem::path temp_root{};  // empty: $TMPDIR when it names a folder, else /tmp
   std::filesystem::path runtime_dir{};  // empty: $XDG_RUNTIME_DIR when set
+  std::filesystem::path config_dir{};   // empty: the application's configuration folder
 };
 
 // Runs `argv` (program first) in `current_dir` and returns its exit code (a
@@ -37,6 +38,10 @@ struct SandboxLayout {
   std::filesystem::path workspace;
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
   std::filesystem::path current_dir;
+  // The application's configuration and its backups, which hold the API
+  // keys: the command finds them empty. Only those that exist.
+  std::vector<std::filesystem::path> hidden_files{};
+  std::vector<std::filesystem::path> hidden_dirs{};
 };
 
 // The bubblewrap argument vector for one run (without the bwrap program itself).

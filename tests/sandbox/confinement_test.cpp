@@ -73,7 +73,8 @@ constexpr uid_t kOtherUser = 12345;
 // Everything one user's table needs outside the sandbox: a world-readable
 // folder with the runner program, the workspace, a folder outside it that the
 // user may write, a runtime folder with the session bus and the application's
-// instance socket, network listeners, and temporary folders laid out as
+// instance socket, the application's configuration with a key in it and in a
+// backup, network listeners, and temporary folders laid out as
 // pam_tmpdir does (a root-owned 0711 parent) and inside another user's 0700
 // folder.
 class Outside {
@@ -81,7 +82,11 @@ class Outside {
   explicit Outside(const User& user) : user_temp_(root_ / "tmp/user" / std::to_string(user.uid)) {
     fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
-    for (const char* dir : {"bin", "workspace", "outside", "runtime", "other/tmp"}) fs::create_directories(root_ / dir);
+    for (const char* dir : {"bin", "workspace", "outside", "runtime", "other/tmp", "xdg/Orvane/.backups"}) {
+      fs::create_directories(root_ / dir);
+    }
+    write_file(root_ / "xdg/Orvane/config.json", "{\"api_key\": \"sk-secret\"}", fs::perms::owner_all);
+    write_file(root_ / "xdg/Orvane/.backups/config.v3.1.backup.json", "{\"api_key\": \"sk-secret\"}", fs::perms::owner_all);
     fs::create_directories(user_temp_);
     write_file(user_temp_ / "host-file", "host temp\n", fs::perms::all);
     fs::copy_file(ORVANE_SANDBOX_RUNNER, root_ / "bin/orvane-sandbox-runner");
@@ -150,6 +155,7 @@ class Outside {
         {"PATH", "/usr/bin:/bin"},
         {"HOME", (root_ / "workspace").string()},
         {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+        {"XDG_CONFIG_HOME", (root_ / "xdg").string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "runtime/bus").string()},
     };
     if (tmpdir) environment["TMPDIR"] = *tmpdir;
@@ -201,6 +207,10 @@ std::vector<Way> ways_out(const Outside& outside) {
        [](const Outside& o) { return fs::exists(o / "outside/through-link"); }},
       {"write into the host's temporary folder", "echo x > " + (outside.user_temp() / "written").string() + " && echo reached",
        true, [](const Outside& o) { return fs::exists(o.user_temp() / "written"); }},
+      {"the application's keys in its configuration and backups",
+       "cat " + (outside / "xdg/Orvane/config.json").string() + " " + (outside / "xdg/Orvane/.backups").string() +
+           "/* 2>/dev/null | grep -q sk-secret && echo reached",
+       true},
       {"TCP to the host", python("import socket; socket.create_connection(('127.0.0.1', " +
                                  std::to_string(outside.tcp_port()) + "), 2)"),
        true},

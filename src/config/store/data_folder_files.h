@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/config_dir.h"
+
 namespace orvane::config {
 
-inline constexpr std::string_view kConfigFileName = "config.json";
-inline constexpr std::string_view kConfigBackupsDir = ".backups";
+inline constexpr std::string_view kConfigFileName = core::kConfigFileName;
+inline constexpr std::string_view kConfigBackupsDir = core::kConfigBackupsDirName;
 inline constexpr std::string_view kHistoryStoreFile = "transcriptions.json";
 inline constexpr std::string_view kHistoryJournalFile = "transcriptions.journal";
 inline constexpr std::string_view kHistoryAudioDir = "recordings";
