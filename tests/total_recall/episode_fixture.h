@@ -2,6 +2,7 @@
 // Episodes for the episode store's tests: events of one activity, stored
 // episodes made in one line, and the raw files of the episodes folder.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,14 @@
 #include "support/files.h"
 #include "total_recall/episodes/episode_files.h"
 #include "total_recall/episodes/episode_json.h"
+
+namespace orvane::total_recall {
+
+// Failures show episodes as their lines.
+inline void PrintTo(const StoredEpisode& episode, std::ostream* out) { *out << json::write_compact(episode); }
+inline void PrintTo(const TotalRecallEpisode& episode, std::ostream* out) { *out << json::write_compact(episode); }
+
+}  // namespace orvane::total_recall
 
 namespace orvane::total_recall::fixture {
 
