@@ -14,6 +14,7 @@
 #include "platform/autostart.h"
 #include "platform/credential_store.h"
 #include "platform/deep_links.h"
+#include "platform/installed_apps.h"
 #include "platform/opener.h"
 #include "platform/window_system.h"
 #include "update/process_replacement.h"
@@ -30,6 +31,7 @@ struct AppHandle {
   platform::Autostart& autostart;
   platform::CredentialStore& credentials;  // the login token
   platform::DeepLinks& deep_links;
+  platform::InstalledApps& installed_apps;  // the catalog of the Total Recall settings
   std::vector<std::string> launch_args;  // this process's arguments, program path first
   std::filesystem::path window_state_file;  // the remembered geometry of the main window
   // Ends the event loop; the process then exits with `code`.

@@ -23,6 +23,7 @@ Application::Application(ApplicationServices services)
              .autostart = services.autostart,
              .credentials = services.credentials,
              .deep_links = deep_links,
+             .installed_apps = services.installed_apps,
              .launch_args = std::move(services.launch_args),
              .window_state_file = std::move(services.window_state_file),
              .request_exit = std::move(services.request_exit),

@@ -34,6 +34,7 @@ struct ApplicationServices {
   platform::Opener& opener;
   platform::Autostart& autostart;
   platform::CredentialStore& credentials;
+  platform::InstalledApps& installed_apps;
   std::vector<std::string> deep_link_schemes;  // lower case
   std::vector<std::string> launch_args;        // this process's arguments, program path first
   std::filesystem::path window_state_file;

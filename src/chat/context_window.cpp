@@ -29,8 +29,13 @@ bool says_something(const orvane::json::Value& message) {
 
 void append_converted(std::vector<orvane::json::Value>& out, const ChatSession& session, std::size_t from, std::size_t to,
                       std::string_view provider, const ConvertChatMessage& convert_message) {
+  EarlierToolCalls calls;
   for (std::size_t i = from; i < to; ++i) {
-    for (auto& converted : convert_message(session.messages[i], provider)) out.push_back(std::move(converted));
+    const ChatMessage& message = session.messages[i];
+    for (auto& converted : convert_message(message, provider, calls)) out.push_back(std::move(converted));
+    for (const ContentBlock& block : message.content) {
+      if (const auto* call = std::get_if<ToolUseBlock>(&block)) calls.insert_or_assign(call->id, call);
+    }
   }
 }
 
@@ -60,6 +65,12 @@ boost::asio::awaitable<Result<ChatContext>> context_step(ChatSession& session, s
 }
 
 }  // namespace context_window_detail
+
+ConvertChatMessage chat_message_converter(const std::filesystem::path& config_dir) {
+  return [config_dir](const ChatMessage& message, std::string_view provider, const EarlierToolCalls& calls) {
+    return chat_message_to_wire(message, provider, config_dir, calls);
+  };
+}
 
 std::pair<std::vector<orvane::json::Value>, bool> build_chat_context_messages(ChatSession& session, std::size_t count,
                                                                       std::string_view system_prompt,

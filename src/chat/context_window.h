@@ -6,6 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "agent/compaction.h"
 #include "chat/records.h"
+#include "chat/to_wire.h"
 #include "core/clock.h"
 #include "core/result.h"
 #include "core/runtime/cancellation_token.h"
@@ -21,8 +23,13 @@
 
 namespace orvane::chat {
 
-// One stored message as the model messages of a provider.
-using ConvertChatMessage = std::function<std::vector<orvane::json::Value>(const ChatMessage& message, std::string_view provider)>;
+// One stored message as the model messages of a provider, given the tool
+// calls of the messages converted before it.
+using ConvertChatMessage = std::function<std::vector<orvane::json::Value>(
+    const ChatMessage& message, std::string_view provider, const EarlierToolCalls& earlier_calls)>;
+
+// The chat's requests' converter: `chat_message_to_wire` with images from `config_dir`.
+ConvertChatMessage chat_message_converter(const std::filesystem::path& config_dir);
 
 // The system message, then the checkpoint's history when it is still valid
 // for `provider` and covers one of the first `count` messages, then the

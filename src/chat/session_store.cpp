@@ -12,6 +12,7 @@
 
 #include "chat/log_target.h"
 #include "chat/records_json.h"
+#include "chat/session_file_text.h"
 #include "chat/stored_session_repairs.h"
 #include "core/atomic_file.h"
 #include "core/random.h"
@@ -118,6 +119,10 @@ void ChatSessionStore::remember_unreadable(const std::filesystem::path& config_d
 
 ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::path& config_dir) {
   using namespace session_store;
+  {
+    std::lock_guard lock(lock_);
+    if (auto known = known_session_locked(config_dir)) return std::move(*known);
+  }
   const fs::path path = chat_session_file(config_dir);
   auto file = read_with_stamp(path);
   if (!file) return new_chat_session(clock_);
@@ -136,12 +141,16 @@ ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::p
   drop_pending_destructive_confirmation(repaired);
   sanitize_chat_session(repaired);
   redact_stored_tool_inputs(repaired);
+  std::optional<FileStamp> holds_repaired = file->stamp;  // the file on disk that holds `repaired`
   if (repaired != *parsed) {
     // Written back only over the file that was read: a save since then holds newer content.
     std::lock_guard lock(lock_);
+    holds_repaired.reset();
     if (stamp_of(path) == file->stamp) {
       if (auto written = write_locked(config_dir, repaired); !written) {
         log::warn(kLogTarget, "[Chat] Failed to persist redaction of sensitive legacy tool data: {}", written.error());
+      } else {
+        holds_repaired = stamp_of(path);
       }
     }
   }
@@ -152,12 +161,58 @@ ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::p
     if (auto stamp = stamp_of(path)) remember_unreadable(config_dir, *stamp);
     return new_chat_session(clock_);
   }
+  std::lock_guard lock(lock_);
+  if (holds_repaired && stamp_of(path) == *holds_repaired) {
+    std::vector<StoredMessageText> messages;
+    messages.reserve(session->messages.size());
+    for (const ChatMessage& message : session->messages) messages.push_back({.written = message});
+    ChatSession shell = *session;
+    shell.messages.clear();
+    remember_file_locked(config_dir, *holds_repaired, std::move(shell), std::move(messages));
+  }
   return std::move(*session);
+}
+
+std::optional<ChatSession> ChatSessionStore::known_session_locked(const std::filesystem::path& config_dir) {
+  if (!known_ || known_->config_dir != config_dir) return std::nullopt;
+  if (session_store::stamp_of(chat_session_file(config_dir)) != known_->stamp) {
+    known_.reset();  // written by someone else since
+    return std::nullopt;
+  }
+  ChatSession session = known_->shell;
+  session.messages.reserve(known_->messages.size());
+  for (const StoredMessageText& message : known_->messages) session.messages.push_back(message.as_loaded());
+  return session;
+}
+
+void ChatSessionStore::remember_file_locked(const std::filesystem::path& config_dir, const FileStamp& stamp,
+                                            ChatSession shell, std::vector<StoredMessageText> messages) {
+  known_ = KnownFile{config_dir, stamp, std::move(shell), std::move(messages)};
 }
 
 Result<void> ChatSessionStore::persist_chat_session(const std::filesystem::path& config_dir,
                                                     const ChatSession& session) {
-  if (auto folder = session_store::create_folder(config_dir / session_store::kFolder); !folder) return folder;
+  if (holds_retired_tool_calls(session.messages)) return persist_whole(config_dir, session);
+  const orvane::json::Value shell = session_shell_value(session);
+  std::unique_lock lock(lock_);
+  std::vector<StoredMessageText> messages;
+  if (known_ && known_->config_dir == config_dir) messages = std::move(known_->messages);
+  known_.reset();
+  update_stored_message_texts(messages, session.messages);
+  const std::optional<std::string> bytes = session_file_bytes(shell, messages);
+  if (!bytes) {
+    lock.unlock();
+    log::error(kLogTarget, "[Chat] the session's text has no message list to fill; writing it whole");
+    return persist_whole(config_dir, session);
+  }
+  if (auto written = write_bytes_locked(config_dir, *bytes); !written) return written;
+  auto stamp = session_store::stamp_of(chat_session_file(config_dir));
+  auto shell_session = orvane::json::read_value<ChatSession>(shell);
+  if (stamp && shell_session) remember_file_locked(config_dir, *stamp, std::move(*shell_session), std::move(messages));
+  return {};
+}
+
+Result<void> ChatSessionStore::persist_whole(const std::filesystem::path& config_dir, const ChatSession& session) {
   orvane::json::Value value = orvane::json::write_value(session);
   drop_pending_destructive_confirmation(value);
   sanitize_chat_session(value);
@@ -173,10 +228,14 @@ Result<void> ChatSessionStore::write_chat_session_file(const std::filesystem::pa
 
 Result<void> ChatSessionStore::write_locked(const std::filesystem::path& config_dir,
                                             const orvane::json::Value& session) {
+  known_.reset();
+  return write_bytes_locked(config_dir, orvane::json::write_pretty(session));
+}
+
+Result<void> ChatSessionStore::write_bytes_locked(const std::filesystem::path& config_dir, std::string_view bytes) {
   using namespace session_store;
   if (auto folder = create_folder(config_dir / kFolder); !folder) return folder;
   keep_unreadable_aside_locked(config_dir);
-  const std::string bytes = orvane::json::write_pretty(session);
   auto staged = core::stage_file_named(chat_session_file(config_dir), bytes, ".tmp" + core::random_alphanumeric(6));
   if (!staged) return fail(step_message(staged.error()));
   if (auto replaced = std::move(*staged).commit_replace(); !replaced) return fail(step_message(replaced.error()));
@@ -206,6 +265,7 @@ void ChatSessionStore::keep_unreadable_aside_locked(const std::filesystem::path&
 
 Result<void> ChatSessionStore::delete_chat_session_file(const std::filesystem::path& config_dir) {
   std::lock_guard lock(lock_);
+  known_.reset();
   keep_unreadable_aside_locked(config_dir);
   const auto path = chat_session_file(config_dir);
   struct stat info {};

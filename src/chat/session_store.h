@@ -3,14 +3,20 @@
 // configuration folder: loaded with the repairs older files need, saved
 // atomically, deleted. Every write of the file (saves, the write-back of a
 // repaired load, moving an unreadable file aside) goes through the store's
-// one lock, so an older load never replaces a newer save. Blocking file work:
-// call it from the blocking pool. Any thread.
+// one lock, so an older load never replaces a newer save. The store keeps
+// the session it last read or wrote beside each message's part of the file:
+// while the file on disk is still that one, a load is a copy and a save
+// writes again only the messages that changed. Blocking file work: call it
+// from the blocking pool. Any thread.
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "chat/records.h"
+#include "chat/session_file_text.h"
 #include "core/clock.h"
 #include "core/result.h"
 #include "json/value.h"
@@ -48,7 +54,20 @@ class ChatSessionStore {
   };
 
  private:
+  // The session as the file last read or written holds it.
+  struct KnownFile {
+    std::filesystem::path config_dir;
+    FileStamp stamp;
+    ChatSession shell;  // without its messages
+    std::vector<StoredMessageText> messages;
+  };
+
   Result<void> write_locked(const std::filesystem::path& config_dir, const orvane::json::Value& session);
+  Result<void> write_bytes_locked(const std::filesystem::path& config_dir, std::string_view bytes);
+  Result<void> persist_whole(const std::filesystem::path& config_dir, const ChatSession& session);
+  std::optional<ChatSession> known_session_locked(const std::filesystem::path& config_dir);
+  void remember_file_locked(const std::filesystem::path& config_dir, const FileStamp& stamp, ChatSession shell,
+                            std::vector<StoredMessageText> messages);
   void keep_unreadable_aside_locked(const std::filesystem::path& config_dir);
   void remember_unreadable(const std::filesystem::path& config_dir, const FileStamp& stamp);
 
@@ -56,6 +75,7 @@ class ChatSessionStore {
   std::mutex lock_;
   // The file the last load could not read, until it is moved aside.
   std::optional<std::pair<std::filesystem::path, FileStamp>> unreadable_;
+  std::optional<KnownFile> known_;
 };
 
 }  // namespace orvane::chat

@@ -12,8 +12,6 @@ namespace stored_session_repairs {
 
 using orvane::json::Value;
 
-constexpr std::string_view kRetiredTool = "search_transcriptions";
-
 bool is_block(const Value& block, std::string_view type) {
   const Value* found = orvane::json::find_member(block, "type");
   return found && found->is_string() && found->get_ref<const std::string&>() == type;
@@ -40,6 +38,7 @@ void for_each_content(Value& messages, F&& visit) {
     if (content != message.end() && content->is_array()) visit(*content);
   }
 }
+
 
 // The URL with every query value replaced, or none when it does not parse as
 // an absolute URL or has no parameters. The rest of the text stays as it was
@@ -77,6 +76,16 @@ bool redact_http_input(Value& input) {
   return changed;
 }
 
+bool redact_content_tool_inputs(Value& content) {
+  bool changed = false;
+  for (Value& block : content) {
+    if (!is_block(block, "tool_use") || !has_text(block, "name", "http_request")) continue;
+    auto input = block.find("input");
+    if (input != block.end() && input->is_object() && redact_http_input(*input)) changed = true;
+  }
+  return changed;
+}
+
 }  // namespace stored_session_repairs
 
 bool drop_pending_destructive_confirmation(orvane::json::Value& session) {
@@ -90,7 +99,7 @@ bool sanitize_chat_session(orvane::json::Value& session) {
   std::set<std::string, std::less<>> retired_ids;
   for_each_content(*messages, [&](Value& content) {
     for (const Value& block : content) {
-      if (!is_block(block, "tool_use") || !has_text(block, "name", kRetiredTool)) continue;
+      if (!is_block(block, "tool_use") || !has_text(block, "name", kRetiredChatTool)) continue;
       const Value* id = orvane::json::find_member(block, "id");
       if (id && id->is_string()) retired_ids.insert(id->get<std::string>());
     }
@@ -99,7 +108,7 @@ bool sanitize_chat_session(orvane::json::Value& session) {
   for_each_content(*messages, [&](Value& content) {
     Value kept = Value::array();
     for (Value& block : content) {
-      const bool retired_call = is_block(block, "tool_use") && has_text(block, "name", kRetiredTool);
+      const bool retired_call = is_block(block, "tool_use") && has_text(block, "name", kRetiredChatTool);
       const Value* answered = orvane::json::find_member(block, "tool_use_id");
       const bool retired_result = is_block(block, "tool_result") && answered && answered->is_string() &&
                                   retired_ids.contains(answered->get_ref<const std::string&>());
@@ -117,14 +126,15 @@ bool redact_stored_tool_inputs(orvane::json::Value& session) {
   Value* messages = messages_of(session);
   if (!messages) return false;
   bool changed = false;
-  for_each_content(*messages, [&](Value& content) {
-    for (Value& block : content) {
-      if (!is_block(block, "tool_use") || !has_text(block, "name", "http_request")) continue;
-      auto input = block.find("input");
-      if (input != block.end() && input->is_object() && redact_http_input(*input)) changed = true;
-    }
-  });
+  for_each_content(*messages, [&](Value& content) { changed = redact_content_tool_inputs(content) || changed; });
   return changed;
+}
+
+bool redact_message_tool_inputs(orvane::json::Value& message) {
+  using namespace stored_session_repairs;
+  if (!message.is_object()) return false;
+  auto content = message.find("content");
+  return content != message.end() && content->is_array() && redact_content_tool_inputs(*content);
 }
 
 std::vector<std::string> url_query_parameter_names(std::string_view query) {

@@ -10,6 +10,9 @@
 
 namespace orvane::chat {
 
+// The tool whose calls and results no stored session keeps.
+inline constexpr std::string_view kRetiredChatTool = "search_transcriptions";
+
 // Removes the top-level "pending_destructive_confirmation"; true when it was there.
 bool drop_pending_destructive_confirmation(orvane::json::Value& session);
 
@@ -21,6 +24,8 @@ bool sanitize_chat_session(orvane::json::Value& session);
 // http_request inputs; true when anything was replaced (an input already
 // redacted counts again).
 bool redact_stored_tool_inputs(orvane::json::Value& session);
+// The same for one stored message.
+bool redact_message_tool_inputs(orvane::json::Value& message);
 
 // The parameter names of a URL query, in order and with repeats: pieces
 // split at "&" (empty ones skipped), the part before "=", form-decoded.

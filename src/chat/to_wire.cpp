@@ -38,7 +38,17 @@ std::optional<std::string> image_url(const ImageSource& source, const std::files
   return "data:" + file.media_type + ";base64," + core::base64_encode(*bytes);
 }
 
-std::vector<Value> user_to_wire(const ChatMessage& message, const std::filesystem::path& config_dir) {
+Value tool_message(const ToolResultBlock& result, std::string content, const EarlierToolCalls& earlier_calls) {
+  Value message = {{"role", "tool"}, {"tool_call_id", result.tool_use_id}, {"content", std::move(content)}};
+  if (const auto call = earlier_calls.find(result.tool_use_id); call != earlier_calls.end()) {
+    message["tool_name"] = call->second->name;
+    if (call->second->provider_metadata) message["provider_metadata"] = *call->second->provider_metadata;
+  }
+  return message;
+}
+
+std::vector<Value> user_to_wire(const ChatMessage& message, const std::filesystem::path& config_dir,
+                                const EarlierToolCalls& earlier_calls) {
   Value parts = Value::array();
   std::vector<Value> out;
   for (const auto& block : message.content) {
@@ -55,7 +65,7 @@ std::vector<Value> user_to_wire(const ChatMessage& message, const std::filesyste
         parts.push_back({{"type", "text"},
                          {"text", "[RUNTIME TOOL RESULT — the approved call has already finished]\n" + prefix + text}});
       } else {
-        out.push_back({{"role", "tool"}, {"tool_call_id", result->tool_use_id}, {"content", prefix + text}});
+        out.push_back(tool_message(*result, prefix + text, earlier_calls));
       }
     }
   }
@@ -162,8 +172,9 @@ std::vector<std::string> history_pieces(const Value& message) {
 }  // namespace to_wire
 
 std::vector<orvane::json::Value> chat_message_to_wire(const ChatMessage& message, std::string_view provider_id,
-                                                      const std::filesystem::path& config_dir) {
-  if (message.role == ChatRole::user) return to_wire::user_to_wire(message, config_dir);
+                                                      const std::filesystem::path& config_dir,
+                                                      const EarlierToolCalls& earlier_calls) {
+  if (message.role == ChatRole::user) return to_wire::user_to_wire(message, config_dir, earlier_calls);
   if (message.error) return {};
   return {to_wire::assistant_to_wire(message, provider_id)};
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "agent/context_image.h"
@@ -22,10 +23,16 @@ namespace orvane::chat {
 
 class ChatSessionStore;
 
+// The tool calls of the messages converted before, by id: a tool result goes
+// out with its call's name and provider metadata, by which Gemini matches
+// an answer to its call.
+using EarlierToolCalls = std::unordered_map<std::string, const ToolUseBlock*>;
+
 // Zero, one or several request messages for `message`; path images are read
 // from inside `config_dir` (blocking), and dropped when they cannot be.
 std::vector<orvane::json::Value> chat_message_to_wire(const ChatMessage& message, std::string_view provider_id,
-                                                      const std::filesystem::path& config_dir);
+                                                      const std::filesystem::path& config_dir,
+                                                      const EarlierToolCalls& earlier_calls = {});
 
 // The earlier conversation as one prompt text ending with the current user text.
 std::string build_chat_history_prompt(const std::vector<orvane::json::Value>& earlier, std::string_view current_text);

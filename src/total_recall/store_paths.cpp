@@ -104,14 +104,4 @@ Result<void> remove_total_recall_file(const fs::path& config_dir, std::string_vi
   return {};
 }
 
-Result<fs::path> ensure_total_recall_dirs(const fs::path& config_dir) {
-  const fs::path root = total_recall_root(config_dir);
-  for (const char* folder : {"assets", "thumbs", "events"}) {
-    std::error_code error;
-    fs::create_directories(root / folder, error);
-    if (error) return fail("Failed to create Total Recall directory: " + core::system_error_text(error));
-  }
-  return root;
-}
-
 }  // namespace orvane::total_recall

@@ -45,8 +45,4 @@ bool total_recall_file_exists(const std::filesystem::path& config_dir, std::stri
 // A file already gone is success.
 Result<void> remove_total_recall_file(const std::filesystem::path& config_dir, std::string_view relative);
 
-// Creates assets, thumbs and events under the root; returns the root.
-// "Failed to create Total Recall directory: {}" on failure.
-Result<std::filesystem::path> ensure_total_recall_dirs(const std::filesystem::path& config_dir);
-
 }  // namespace orvane::total_recall

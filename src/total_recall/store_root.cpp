@@ -8,6 +8,18 @@ namespace fs = std::filesystem;
 
 fs::path total_recall_root(const fs::path& config_dir) { return config_dir / "memory" / ".total-recall"; }
 
+Result<fs::path> ensure_total_recall_dirs(const fs::path& config_dir) {
+  const fs::path root = total_recall_root(config_dir);
+  std::error_code error;
+  for (const char* folder : {"assets", "thumbs", "events"}) {
+    fs::create_directories(root / folder, error);
+    if (error) return fail("Failed to create Total Recall directory: " + core::system_error_text(error));
+  }
+  fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, error);
+  if (error) return fail("Failed to create Total Recall directory: " + core::system_error_text(error));
+  return root;
+}
+
 Result<void> remove_total_recall_root(const fs::path& root) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(root, error);

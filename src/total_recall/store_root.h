@@ -10,6 +10,10 @@ namespace orvane::total_recall {
 
 std::filesystem::path total_recall_root(const std::filesystem::path& config_dir);
 
+// Creates the root (owner-only) with its "assets", "thumbs" and "events"
+// folders, missing parents included, and returns the root.
+Result<std::filesystem::path> ensure_total_recall_dirs(const std::filesystem::path& config_dir);
+
 // Deletes the root with everything in it (events, pictures, episodes and
 // learning files alike); a root that cannot be inspected is nothing to
 // delete. A link in its place is removed itself, never followed. The error

@@ -11,6 +11,7 @@
 
 #include "agent/destructive_approval.h"
 #include "agent/tools/open_url.h"
+#include "ai/providers/provider_registry.h"
 #include "platform/opener.h"
 #include "chat/approvals.h"
 #include "chat/chat_services.h"
@@ -65,8 +66,8 @@ struct Rig {
 
   ai::ProviderRequestSettings selection() const {
     ai::ProviderRequestSettings settings;
-    settings.endpoint = model.base_url();
-    settings.model = "test-model";
+    settings.endpoint = endpoint.value_or(model.base_url());
+    settings.model = model_id;
     settings.provider = provider;
     settings.api_key = "sk-test";
     return settings;
@@ -79,6 +80,15 @@ struct Rig {
                                     .attach_desktop = [this](agent::ToolContext& context) { context.opener = opener; }};
     ChatTurnRequest request{dir.path(), selection(), std::move(text), std::move(attachments), append, cancel};
     return runtime.spawn(run_chat_turn(std::move(environment), std::move(request))).join().value();
+  }
+  // A turn whose waits need the virtual clock to move: it is moved on in
+  // large steps until the turn ends, from when `waiting` holds.
+  Result<void> send_while_time_passes(std::string text, std::function<bool()> waiting = {}) {
+    auto turn = std::async(std::launch::async, [this, &text] { return send(text); });
+    while (turn.wait_for(10ms) != std::future_status::ready) {
+      if (!waiting || waiting()) runtime.advance(30s);
+    }
+    return turn.get();
   }
   std::vector<Value> seen() {
     std::lock_guard lock(mutex);
@@ -116,6 +126,8 @@ struct Rig {
   ChatServices chat;
   FakeLanguageModelServer model;
   std::string provider = "chat_runner_test";
+  std::string model_id = "test-model";
+  std::optional<std::string> endpoint;
   core::runtime::CancellationToken cancel;
   agent::ChatToolFactories tools;  // only fake tools
   std::shared_ptr<platform::Opener> opener;
@@ -236,6 +248,92 @@ TEST_F(ChatRunner, AStopWhileAChunkIsHeldEndsTheTurnAsCancelledWithoutAnError) {
   model.http().release();
   EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:first", "cancelled"}));
   EXPECT_EQ(stored().messages.size(), 1u);
+}
+
+TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
+  // Calls of this provider end after a second: the fallback's time limit.
+  static const ai::LanguageModelProvider kQuick{.id = "quick_chat_test", .model_call_timeout_secs = 1};
+  const ai::LanguageModelProviderRegistration quick{kQuick};
+  struct Case {
+    const char* name;
+    std::optional<test::HttpReply> stalled_request;  // none: a stream that falls silent after its first text
+    std::vector<std::string> trail;
+  };
+  test::HttpReply no_head = test::HttpReply::json("{}");
+  no_head.hold_at = 0;
+  const Case cases[] = {
+      {"silent after text", std::nullopt, {"assistant_delta:half", "error"}},
+      {"no answer to the request, then none to the fallback", no_head, {"error"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.provider = "quick_chat_test";
+    if (c.stalled_request) {
+      rig.model.reply(LmWire::chat_completions, *c.stalled_request);
+    } else {
+      Script script = text_stream("half");
+      script.hold_at = 1;
+      rig.model.stream(LmWire::chat_completions, script);
+    }
+    // A silence after text is timed from the text on.
+    ASSERT_TRUE(rig.send_while_time_passes("hi", [&] { return c.stalled_request || rig.count("assistant_delta") > 0; }));
+    rig.model.http().release();
+    EXPECT_EQ(rig.trail(), c.trail);
+    const Value shown = rig.seen().back();
+    EXPECT_EQ(shown["code"], "TIMEOUT") << shown;
+    EXPECT_EQ(shown["message"], "模型服务响应超时，请检查网络后重试");
+  }
+}
+
+TEST_F(ChatRunner, AGeminiCallWithAnIdIsAnsweredByItsNameAndId) {
+  provider = "gemini";
+  model_id = "gemini-3.5-flash";
+  endpoint = model.gemini_base_url();
+  tools.read_file = fake_tool("read_file", [](Value, auto) { return answer("content"); });
+  model.reply(LmWire::gemini, test::HttpReply::json(R"({"candidates":[{"finishReason":"STOP","content":{"role":"model",
+      "parts":[{"functionCall":{"id":"call-7","name":"read_file","args":{"path":"a"}},"thoughtSignature":"sig-1"}]}}],
+      "usageMetadata":{"promptTokenCount":1,"candidatesTokenCount":1}})"));
+  model.answer_text(LmWire::gemini, "read it");
+  ASSERT_TRUE(send("read"));
+  ASSERT_EQ(model.requests().size(), 2u);
+  const Value contents = Value::parse(model.requests()[1].body)["contents"];
+  ASSERT_GE(contents.size(), 3u);
+  EXPECT_EQ(contents[1]["parts"][0]["functionCall"]["id"], "call-7");
+  EXPECT_EQ(contents[1]["parts"][0]["thoughtSignature"], "sig-1");
+  const Value answered = contents[2]["parts"][0]["functionResponse"];
+  EXPECT_EQ(answered["name"], "read_file") << answered;
+  EXPECT_EQ(answered["id"], "call-7");
+}
+
+TEST_F(ChatRunner, AResponsesStreamEndingBeforeItCompletedIsNotAskedAgain) {
+  provider = "openai";
+  model.stream(LmWire::responses, {{R"({"type":"response.created","response":{"status":"in_progress"}})", "[DONE]"}});
+  ASSERT_TRUE(send("hi"));
+  EXPECT_EQ(model.requests().size(), 1u);
+  EXPECT_EQ(trail(), (std::vector<std::string>{"error"}));
+  EXPECT_EQ(seen().back()["code"], "INCOMPLETE");
+  EXPECT_EQ(stored().messages.size(), 1u);  // nothing was shown, nothing stored
+}
+
+TEST_F(ChatRunner, ARetriedRequestShowsThatItIsRetrying) {
+  provider = "claude";
+  std::vector<Value> statuses;
+  bus.listen("agent-event", [&](std::string_view payload) {
+    std::lock_guard lock(mutex);
+    statuses.push_back(Value::parse(payload));
+  });
+  test::HttpReply limited = test::HttpReply::json(R"({"error":{"message":"slow down"}})", 429);
+  limited.headers.push_back({"Retry-After", "1"});
+  model.reply(LmWire::anthropic_messages, limited);
+  model.answer_text(LmWire::anthropic_messages, "after the wait");
+  ASSERT_TRUE(send_while_time_passes("hi"));
+  EXPECT_EQ(trail(), (std::vector<std::string>{"assistant_delta:after the wait", "done"}));
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0]["type"], "status_change");
+  EXPECT_EQ(statuses[0]["status"], "retrying");
+  EXPECT_EQ(statuses[0]["profile"], "assistant_chat");
 }
 
 TEST_F(ChatRunner, ARetryAnswersTheStoredMessageAndARetryThatDiffersIsRefused) {

@@ -188,7 +188,7 @@ TEST(ChatStreamReading, EndsAndFailuresOfAStream) {
        "llm_terminal_status: Chat Completions finish_reason=Length"},
       {"not json", true, "data: {oops\n\n", "Chat streaming JSON parse failed: "},
       {"done before completed", false, "data: {\"type\":\"response.output_text.delta\",\"delta\":\"a\"}\n\ndata: [DONE]\n\n",
-       "Responses stream ended with [DONE] before response.completed"},
+       "llm_terminal_status: Responses stream ended with [DONE] before response.completed"},
       {"failed with a code", false,
        "data: {\"type\":\"response.failed\",\"response\":{\"error\":{\"code\":\"server_error\"}}}\n\n",
        "llm_terminal_status: Responses event=response.failed detail=server_error"},

@@ -167,7 +167,7 @@ TEST_F(ChatStreamLimits, ASilenceLongerThanTheLimitEndsTheRead) {
       EXPECT_TRUE(answer) << answer.error();
     } else {
       ASSERT_FALSE(answer);
-      EXPECT_EQ(answer.error(), "Chat streaming read failed: no answer within 120 s");
+      EXPECT_EQ(answer.error(), "Chat streaming read failed: operation timed out: no answer within 120 s");
     }
   }
 }

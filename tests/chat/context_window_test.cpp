@@ -27,7 +27,7 @@ ChatMessage stored(std::string id, ChatRole role, std::string text) {
 }
 
 // Every stored message becomes one model message holding its id.
-std::vector<Value> convert(const ChatMessage& message, std::string_view) {
+std::vector<Value> convert(const ChatMessage& message, std::string_view, const EarlierToolCalls&) {
   return {{{"role", message.role == ChatRole::user ? "user" : "assistant"}, {"content", message.id}}};
 }
 

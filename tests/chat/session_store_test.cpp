@@ -12,6 +12,7 @@
 
 #include "chat/records_json.h"
 #include "chat/session_store.h"
+#include "chat/stored_session_repairs.h"
 #include "core/atomic_file_faults.h"
 #include "log/log.h"
 #include "support/files.h"
@@ -188,7 +189,75 @@ TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
     EXPECT_TRUE(saved.error().starts_with(prefix)) << saved.error();
     EXPECT_EQ(test::read_file(file()), before);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"current.json"});
+    EXPECT_EQ(store.load_current_chat_session(dir.path()).messages.size(), 1u);  // the file's, not the failed save's
   }
+}
+
+// The file as the whole cleaned session written at once gives it.
+std::string whole_file_text(const ChatSession& session) {
+  Value value = orvane::json::write_value(session);
+  drop_pending_destructive_confirmation(value);
+  sanitize_chat_session(value);
+  redact_stored_tool_inputs(value);
+  return orvane::json::write_pretty(value);
+}
+
+TEST_F(SessionStore, SavesThatRewriteOnlyChangedMessagesWriteTheWholeSessionsBytes) {
+  ChatSession session = new_chat_session(clock);
+  session.extra = {{"pending_destructive_confirmation", Value::parse(R"({"x":1})")}, {"keep", Value::parse(R"({"a":[1,{}]})")}};
+  session.context_checkpoint = ChatContextCheckpoint{"m1", {Value::parse(R"({"role":"user","content":"摘要\n下一行"})")}, 5, "openai"};
+  session.messages.push_back(text_message("m1", "第一行\n第二行 \"quoted\" \t tab"));
+  session.messages.push_back(ChatMessage{
+      "m2", ChatRole::assistant,
+      {ReasoningBlock{"thinking", Value::parse(R"({"gemini":{"thoughtSignature":"s"}})")},
+       ToolUseBlock{"c1", "http_request",
+                    Value::parse(R"({"method":"GET","url":"https://x.test/a?k=secret","headers":{"Authorization":"Bearer k"}})"),
+                    std::nullopt},
+       ToolUseBlock{"c2", "read_file", Value::object(), std::nullopt}},
+      "openai", "gpt-5", 2, TokenUsage{1, 2, 3, std::nullopt, 0.0042, std::nullopt, 7}, std::nullopt});
+  session.messages.push_back(ChatMessage{
+      "m3", ChatRole::user,
+      {ToolResultBlock{"c1", Value("ok"), std::nullopt}, ToolResultBlock{"c2", Value::array(), true},
+       ImageBlock{Base64ImageSource{"image/png", "AAAA"}}},
+      std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt});
+  session.messages.push_back(ChatMessage{"m4", ChatRole::assistant, {}, std::nullopt, std::nullopt, 4, std::nullopt, "failed"});
+
+  ChatSessionStore fresh{clock};
+  const auto saved_as_whole = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
+    EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+    // What this store remembers is what a store reading the file gets.
+    EXPECT_EQ(store.load_current_chat_session(dir.path()), fresh.load_current_chat_session(dir.path()));
+  };
+  saved_as_whole("first save");
+  session.messages.push_back(text_message("m5", "appended"));
+  session.updated_at += 1;
+  saved_as_whole("one message more");
+  std::get<TextBlock>(session.messages[0].content[0]).text = "changed in place";
+  session.messages.erase(session.messages.begin() + 3);
+  session.context_checkpoint.reset();
+  saved_as_whole("one changed, one removed");
+  session.messages.clear();
+  saved_as_whole("none left");
+}
+
+TEST_F(SessionStore, AFileReplacedBehindTheStoresBackIsReadAgain) {
+  ChatSession session = new_chat_session(clock);
+  session.messages.push_back(text_message("m", "mine"));
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
+  ASSERT_EQ(store.load_current_chat_session(dir.path()), session);
+
+  ChatSession other = session;
+  std::get<TextBlock>(other.messages[0].content[0]).text = "theirs";
+  ChatSessionStore elsewhere{clock};
+  ASSERT_TRUE(elsewhere.persist_chat_session(dir.path(), other));
+  EXPECT_EQ(store.load_current_chat_session(dir.path()), other);
+
+  // The next save writes the message that the other writer changed.
+  session.messages.push_back(text_message("m2", "next"));
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
+  EXPECT_EQ(test::read_file(file()), whole_file_text(session));
 }
 
 TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {

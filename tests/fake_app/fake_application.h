@@ -24,6 +24,7 @@
 #include "platform/app_identity.h"
 #include "config/store/config_file_state.h"
 #include "platform/fake/fake_desktop_services.h"
+#include "platform/fake/fake_installed_apps.h"
 #include "platform/fake/memory_credential_store.h"
 
 namespace orvane::test {
@@ -43,6 +44,7 @@ class FakeApplication {
                      .opener = opener,
                      .autostart = autostart,
                      .credentials = credential_store ? *credential_store : credentials,
+                     .installed_apps = installed_apps,
                      .deep_link_schemes = {std::string(platform::kDeepLinkScheme),
                                            std::string(platform::kLoginCallbackScheme)},
                      .launch_args = std::move(launch_args),
@@ -95,6 +97,7 @@ class FakeApplication {
   platform::fake::FakeOpener opener;
   platform::fake::FakeAutostart autostart;
   platform::MemoryCredentialStore credentials;
+  platform::fake::FakeInstalledApps installed_apps;
   platform::fake::FakeSingleInstance single_instance;
   platform::fake::FakeTray tray;
   FakeDesktop desktop;

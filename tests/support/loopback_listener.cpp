@@ -28,6 +28,10 @@ LoopbackListener::~LoopbackListener() {
 asio::awaitable<void> LoopbackListener::accept_loop() {
   for (;;) {
     tcp::socket socket = co_await acceptor_.async_accept(asio::use_awaitable);
+    // Replies written in pieces (streamed events) leave at once, as from a
+    // real server, instead of waiting for the client's delayed ACK.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     // A connection that fails (client gone, malformed input) ends on its own
     // without disturbing the others.
     asio::co_spawn(io_, serve_(std::move(socket)), [](const std::exception_ptr&) {});

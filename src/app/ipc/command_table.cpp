@@ -92,7 +92,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<open_screenshots_dir>("open_screenshots_dir"),
     command<open_memory_dir>("open_memory_dir"),
     command<open_skills_dir>("open_skills_dir"),
-    pending("open_total_recall_dir", async),
+    command<open_total_recall_dir>("open_total_recall_dir"),
     command<open_model_directory>("open_model_directory"),
     // Configuration and network
     command<get_config>("get_config"),
@@ -100,7 +100,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<save_config>("save_config"),
     command<repair_config>("repair_config"),
     command<log_frontend_config_event>("log_frontend_config_event"),
-    pending("validate_hotkey_config", async),
+    command<validate_hotkey_config>("validate_hotkey_config"),
     command<check_ai_correction_status>("check_ai_correction_status"),
     command<refresh_http_client>("refresh_http_client"),
     // Local speech model
@@ -120,7 +120,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     // Providers and tests
     command<get_available_asr_providers>("get_available_asr_providers"),
     command<get_available_ai_providers>("get_available_ai_providers"),
-    pending<void, Answer<Bytes>>("get_test_audio", sync),
+    command<get_test_audio>("get_test_audio"),
     command<test_asr_performance>("test_asr_performance"),
     command<test_ai_correction>("test_ai_correction"),
     command<test_ai_chat>("test_ai_chat"),
@@ -191,9 +191,9 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<get_total_recall_episode_learning_detail>("get_total_recall_episode_learning_detail"),
     pending("run_total_recall_learning", async),
     pending("run_total_recall_episode_learning", async),
-    pending("list_total_recall_installed_apps", async_no_args),
-    pending("get_total_recall_app_icon_data_url", async),
-    pending("get_total_recall_app_icon_data_url_from_sources", async),
+    command<list_total_recall_installed_apps>("list_total_recall_installed_apps"),
+    command<get_total_recall_app_icon_data_url>("get_total_recall_app_icon_data_url"),
+    command<get_total_recall_app_icon_data_url_from_sources>("get_total_recall_app_icon_data_url_from_sources"),
     // Account and telemetry
     command<wechat_get_authorize_url>("wechat_get_authorize_url"),
     command<wechat_poll_login>("wechat_poll_login"),

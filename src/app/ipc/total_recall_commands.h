@@ -1,8 +1,9 @@
 #pragma once
-// The Total Recall commands of the home page: statistics, the timeline of
-// captured frames, their pictures, episodes and learning details, and the
-// deletions and the wipe. Every body reads and deletes files, so each runs
-// its work on the blocking pool, never on the main thread.
+// The Total Recall commands: the home page's statistics, timeline of
+// captured frames, their pictures, episodes and learning details, the
+// deletions and the wipe; the installed-application catalog with its icons,
+// and the data folder. Every body works with files or the desktop, so each
+// runs that work on the blocking pool, never on the main thread.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/ipc/typed_command.h"
+#include "total_recall/app_catalog_json.h"
 #include "total_recall/episodes/episode_json.h"
 #include "total_recall/event_json.h"
 #include "total_recall/learning/learning_records_json.h"
@@ -66,5 +68,24 @@ Task<Answer<total_recall::learning::TotalRecallLearningDetail>> get_total_recall
     CommandCall call, TotalRecallSegmentDetailArgs args);
 Task<Answer<total_recall::learning::TotalRecallLearningDetail>> get_total_recall_episode_learning_detail(
     CommandCall call, TotalRecallEpisodeArgs args);
+
+struct AppIconSourceArgs {
+  std::string bundle_path;  // one icon source
+  static constexpr auto fields() { return std::tuple{arg_field("bundlePath", &AppIconSourceArgs::bundle_path)}; }
+};
+struct AppIconSourcesArgs {
+  std::vector<std::string> icon_sources;  // candidates, best first
+  static constexpr auto fields() { return std::tuple{arg_field("iconSources", &AppIconSourcesArgs::icon_sources)}; }
+};
+
+// The applications installed on this desktop, sorted by label.
+Task<std::vector<total_recall::AppCatalogEntry>> list_total_recall_installed_apps(CommandCall call);
+// A PNG data URL, or null when the source names no icon.
+Task<std::optional<std::string>> get_total_recall_app_icon_data_url(CommandCall call, AppIconSourceArgs args);
+// The first source's icon that there is; failures count as no icon.
+Task<std::optional<std::string>> get_total_recall_app_icon_data_url_from_sources(CommandCall call,
+                                                                                AppIconSourcesArgs args);
+// Creates the data folder where missing and opens it in the file manager.
+Task<void> open_total_recall_dir(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -21,6 +21,7 @@
 #include "log/log.h"
 #include "log/logging_setup.h"
 #include "platform/ipc_router.h"
+#include "platform/linux/gio_installed_apps.h"
 #include "platform/linux/gtk_window_system.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/status_notifier_tray.h"
@@ -121,6 +122,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
       *context.assets, {.open_external = [&opener](const std::string& url) { (void)opener.open_url(url); }});
   if (!created) fatal("error while building the application: " + created.error());
   std::shared_ptr<platform::linux_desktop::GtkWindowSystem> windows = std::move(*created);
+  platform::linux_desktop::GioInstalledApps installed_apps(windows->main_thread());
 
   int exit_code = 0;
   std::optional<update::ProcessReplacement> replacement;
@@ -134,6 +136,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
                            .opener = opener,
                            .autostart = autostart,
                            .credentials = credentials,
+                           .installed_apps = installed_apps,
                            .deep_link_schemes = context.deep_link_schemes,
                            .launch_args = args,
                            .window_state_file = platform::linux_desktop::default_window_state_file(),

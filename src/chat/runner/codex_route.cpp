@@ -60,13 +60,10 @@ boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexC
   co_await on_turn_session(turn, std::move(repair));
   // The earlier conversation only: this turn's message travels as the prompt's current text.
   const std::size_t earlier = turn.session().messages.empty() ? 0 : turn.session().messages.size() - 1;
-  auto convert = [dir = turn.config_dir](const ChatMessage& message, std::string_view provider) {
-    return chat_message_to_wire(message, provider, dir);
-  };
   agent::CompactionSummariser no_summary_request;  // the route has no model service of its own
   auto context = co_await compact_chat_context(turn.cancel, turn.session(), earlier, turn.system_prompt,
                                                turn.selection.model, turn.selection.provider,
-                                               std::move(no_summary_request), std::move(convert));
+                                               std::move(no_summary_request), chat_message_converter(turn.config_dir));
   if (!context || turn.cancel.is_cancelled()) {
     co_await finish_cancelled_chat_turn(turn);
     co_return Result<void>{};

@@ -75,14 +75,11 @@ boost::asio::awaitable<Result<void>> finalize_chat_turn_without_tools(ChatTurn& 
   co_await on_turn_session(turn, std::move(repair));
 
   const ai::ProviderRequestSettings& selection = turn.selection;
-  auto convert = [dir = turn.config_dir](const ChatMessage& message, std::string_view provider) {
-    return chat_message_to_wire(message, provider, dir);
-  };
   agent::CompactionSummariser summariser{selection.provider, selection.endpoint, selection.model, selection.api_key,
                                          selection.openrouter_route};
   auto context = co_await compact_chat_context(turn.cancel, turn.session(), turn.session().messages.size(),
                                                turn.system_prompt, selection.model, selection.provider,
-                                               std::move(summariser), std::move(convert));
+                                               std::move(summariser), chat_message_converter(turn.config_dir));
   if (!context) {
     co_await finish_cancelled_chat_turn(turn);
     co_return Result<void>{};
@@ -99,7 +96,7 @@ boost::asio::awaitable<Result<void>> finalize_chat_turn_without_tools(ChatTurn& 
                             .api_key = selection.api_key,
                             .service_tier = selection.service_tier,
                             .openrouter_route = selection.openrouter_route};
-  auto sending = agent::send_llm_request_with_retry(std::nullopt, std::move(request), nullptr,
+  auto sending = agent::send_llm_request_with_retry(std::nullopt, std::move(request), &turn.services.bus,
                                                     agent::AgentProfile::assistant_chat, std::nullopt);
   auto sent = co_await run_until_stopped(turn.cancel, std::move(sending));
   std::optional<agent::ModelAnswer> answer;

@@ -35,7 +35,7 @@ bool is_terminal_status_failure(std::string_view failure) {
 // The ordinary request with retries, when streaming gave nothing to show.
 boost::asio::awaitable<std::optional<ChatReply>> fallback_request(ChatTurn& turn,
                                                                   const std::vector<orvane::json::Value>& messages) {
-  auto sending = agent::send_llm_request_with_retry(std::nullopt, llm_request(turn, messages), nullptr,
+  auto sending = agent::send_llm_request_with_retry(std::nullopt, llm_request(turn, messages), &turn.services.bus,
                                                     agent::AgentProfile::assistant_chat, std::nullopt);
   auto answer = co_await run_until_stopped(turn.cancel, std::move(sending));
   if (answer) co_return ChatReply{std::move(*answer), false};

@@ -29,12 +29,6 @@ namespace chat_turn {
 
 using orvane::json::Value;
 
-ConvertChatMessage converter(const std::filesystem::path& config_dir) {
-  return [config_dir](const ChatMessage& message, std::string_view provider) {
-    return chat_message_to_wire(message, provider, config_dir);
-  };
-}
-
 agent::CompactionSummariser summariser_of(const ai::ProviderRequestSettings& selection) {
   return {selection.provider, selection.endpoint, selection.model, selection.api_key, selection.openrouter_route};
 }
@@ -162,7 +156,7 @@ boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
     co_await on_turn_session(turn, std::move(repair));
     auto context = co_await compact_chat_context(turn.cancel, turn.session(), turn.session().messages.size(),
                                                  turn.system_prompt, turn.selection.model, turn.selection.provider,
-                                                 summariser_of(turn.selection), converter(turn.config_dir));
+                                                 summariser_of(turn.selection), chat_message_converter(turn.config_dir));
     if (!context) {
       co_await finish_cancelled_chat_turn(turn);
       co_return Result<void>{};

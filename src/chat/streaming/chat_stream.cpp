@@ -34,8 +34,11 @@ boost::asio::awaitable<Result<T>> bounded_wait(runtime::CancellationToken stop, 
 
 std::string describe(const net::HttpError& error) { return error.message(); }
 
+// In the transport's own words for a time-out, which the error rules know.
 std::string no_answer_within_limit() {
-  return fmt::format("no answer within {} s", kChatStreamWaitLimit.count());
+  const net::HttpError timed_out{.kind = net::HttpErrorKind::timeout,
+                                 .detail = fmt::format("no answer within {} s", kChatStreamWaitLimit.count())};
+  return describe(timed_out);
 }
 
 }  // namespace chat_stream

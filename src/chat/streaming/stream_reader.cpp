@@ -45,7 +45,10 @@ ChatStreamReader::Step ChatStreamReader::next() {
     events_.pop_front();
     if (core::trim_white_space(event.data) == "[DONE]") {
       if (chat_completions_ || completed_) return {std::nullopt, assemble()};
-      return {std::nullopt, fail("Responses stream ended with [DONE] before response.completed")};
+      // The server ended its answer without completing it: a terminal status
+      // like "response.incomplete", reported as such and not asked again.
+      return {std::nullopt, fail(std::string(kTerminalStatusPrefix) +
+                                 " Responses stream ended with [DONE] before response.completed")};
     }
     auto parsed = orvane::json::parse(event.data);
     if (!parsed) return {std::nullopt, fail("Chat streaming JSON parse failed: " + parsed.error())};
