@@ -97,9 +97,9 @@ Result<std::shared_ptr<const EpisodeDayFile>> cached_day_file(DayFileEntries& en
   if (!*stamp) return empty_day_file();
   std::string name = path.filename().string();
   if (auto hit = entries.find(name); hit != entries.end() && hit->second.stamp == **stamp) return hit->second.parsed;
-  auto text = read_day_file_text(path);
-  if (!text) return fail(text.error());
-  auto parsed = std::make_shared<const EpisodeDayFile>(parse_day_file(path, *text));
+  auto day = read_episode_day_file(path);
+  if (!day) return fail(day.error());
+  auto parsed = std::make_shared<const EpisodeDayFile>(std::move(*day));
   entries.insert_or_assign(std::move(name), CachedDayFile{**stamp, parsed});
   return parsed;
 }
