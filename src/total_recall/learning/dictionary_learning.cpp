@@ -180,8 +180,8 @@ Result<fs::path> write_backup(const fs::path& config_dir, std::string_view text)
 
 struct DictionaryFile {
   std::string text;
-  std::optional<std::string> revision;  // absent: there was no file
-  std::string bytes;                    // the file as it stood, to put back
+  std::optional<std::string> revision;
+  std::string bytes;
 };
 
 Result<DictionaryFile> read_dictionary_file(const fs::path& path) {
@@ -301,27 +301,36 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
   }
 }
 
-Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const fs::path& config_dir, std::string_view episode_id,
-                                                             std::vector<TotalRecallLearningCandidate> candidates) {
+Result<DictionaryLearningPlan> prepare_dictionary_learning(const fs::path& config_dir, std::string_view episode_id,
+                                                           std::vector<TotalRecallLearningCandidate> candidates) {
   for (TotalRecallLearningCandidate& candidate : candidates) {
     candidate.type = "dictionary";
     candidate.episode_id = std::string(episode_id);
   }
-  const std::string stem = total_recall_file_stem(episode_id);
-  const auto lock = lock_candidates_file(stem);
+  DictionaryLearningPlan plan;
+  plan.stem = total_recall_file_stem(episode_id);
+  plan.lock = lock_candidates_file(plan.stem);
   // The candidates file is read before anything is written, so a file that
   // cannot be read fails the call with the dictionary untouched.
-  auto stored = load_learning_candidates(total_recall_candidates_path(config_dir, stem));
+  auto stored = load_learning_candidates(total_recall_candidates_path(config_dir, plan.stem));
   if (!stored) return fail(stored.error());
-  const fs::path dictionary_path = config_dir / "memory" / "dictionary.md";
-  auto file = read_dictionary_file(dictionary_path);
+  plan.stored = std::move(*stored);
+  auto file = read_dictionary_file(config_dir / "memory" / "dictionary.md");
   if (!file) return fail(file.error());
   auto events = load_evidence_events(config_dir, all_evidence_ids(candidates));
   if (!events) return fail(events.error());
-
-  DictionaryChange change{file->text, {}, file->text};
+  plan.change = DictionaryChange{file->text, {}, file->text};
+  plan.revision = std::move(file->revision);
+  plan.bytes = std::move(file->bytes);
   vet_and_apply_dictionary_candidates(candidates, *events, core::format_local_date(std::chrono::system_clock::now()),
-                                      change);
+                                      plan.change);
+  plan.candidates = std::move(candidates);
+  return plan;
+}
+
+Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& config_dir, DictionaryLearningPlan plan) {
+  const fs::path dictionary_path = config_dir / "memory" / "dictionary.md";
+  const DictionaryChange& change = plan.change;
   DictionaryLearningOutcome outcome;
   std::optional<fs::path> backup;
   if (!change.added.empty()) {
@@ -331,33 +340,41 @@ Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const fs::path& con
       backup = *written;
     }
     // Against the revision read at the start: the user's own edit since wins.
-    if (auto written = write_dictionary_file(dictionary_path, change.text, file->revision); !written) {
+    if (auto written = write_dictionary_file(dictionary_path, change.text, plan.revision); !written) {
       std::error_code ignored;
       if (backup) fs::remove(*backup, ignored);
       return fail(written.error());
     }
-    for (TotalRecallLearningCandidate& candidate : candidates) {
+    for (TotalRecallLearningCandidate& candidate : plan.candidates) {
       if (candidate.status == "applied" && backup)
         candidate.backup_path = std::string(kBackupUriPrefix) + backup->filename().string();
     }
     outcome.memory_writes.push_back({std::string(kDictionaryTarget), change.added.size()});
   }
-  stored->insert(stored->end(), candidates.begin(), candidates.end());
-  if (auto saved = save_learning_candidates(config_dir, stem, std::move(*stored)); !saved) {
+  plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
+  if (auto saved = save_learning_candidates(config_dir, plan.stem, std::move(plan.stored)); !saved) {
     // Nothing may stay written that no candidate records.
     if (!change.added.empty()) {
       std::error_code ignored;
-      if (file->revision) {
-        core::write_file_atomically(dictionary_path, file->bytes);
+      if (plan.revision) {
+        core::write_file_atomically(dictionary_path, plan.bytes);
       } else {
         fs::remove(dictionary_path, ignored);
       }
     }
     return fail(saved.error());
   }
-  for (const TotalRecallLearningCandidate& candidate : candidates) record_learning_write_history(config_dir, candidate);
-  outcome.candidates = std::move(candidates);
+  for (const TotalRecallLearningCandidate& candidate : plan.candidates)
+    record_learning_write_history(config_dir, candidate);
+  outcome.candidates = std::move(plan.candidates);
   return outcome;
+}
+
+Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const fs::path& config_dir, std::string_view episode_id,
+                                                             std::vector<TotalRecallLearningCandidate> candidates) {
+  auto plan = prepare_dictionary_learning(config_dir, episode_id, std::move(candidates));
+  if (!plan) return fail(plan.error());
+  return commit_dictionary_learning(config_dir, std::move(*plan));
 }
 
 }  // namespace orvane::total_recall::learning

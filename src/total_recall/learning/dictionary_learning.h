@@ -4,6 +4,7 @@
 // rules are added to "memory/dictionary.md" in one write at the end of the
 // call, after one backup of the file as read. Blocking file work.
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,25 @@ struct DictionaryChange {
   std::vector<DictionaryRule> added;    // in the order the candidates added them
   std::string text;                     // `original` with `added` in today's section
 };
+
+// A call's vetted candidates before anything is written; holds the lock of
+// the key's candidates file until it is committed or dropped.
+struct DictionaryLearningPlan {
+  std::string stem;
+  std::unique_lock<std::mutex> lock;
+  std::vector<TotalRecallLearningCandidate> stored;      // the candidates file as read
+  std::vector<TotalRecallLearningCandidate> candidates;  // this call's, vetted
+  DictionaryChange change;
+  std::optional<std::string> revision;  // of the dictionary as read; absent: no file
+  std::string bytes;                    // the dictionary file as it stood, to put back
+};
+
+// apply_learn_dictionary_ops in its two steps: read and vet, then write.
+Result<DictionaryLearningPlan> prepare_dictionary_learning(const std::filesystem::path& config_dir,
+                                                           std::string_view episode_id,
+                                                           std::vector<TotalRecallLearningCandidate> candidates);
+Result<DictionaryLearningOutcome> commit_dictionary_learning(const std::filesystem::path& config_dir,
+                                                             DictionaryLearningPlan plan);
 
 // Vets every candidate in order against `events` (the stored events they
 // cite) and sets its status and fields; the accepted rules land in `change`.
