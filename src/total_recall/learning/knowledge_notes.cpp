@@ -25,7 +25,7 @@ constexpr std::size_t kBodyLimit = 20000;
 constexpr std::size_t kDescriptionLimit = 2000;
 constexpr std::string_view kTruncationMarker =
     "\n\n[Knowledge note content truncated at the model-consumption boundary.]";
-constexpr std::string_view kBackupUriPrefix = "memory://.total-recall/agent/backups/knowledge/";
+constexpr std::string_view kKnowledgeBackupUriPrefix = "memory://.total-recall/agent/backups/knowledge/";
 
 struct Line {
   std::string_view text;  // without its line ending
@@ -164,7 +164,7 @@ Result<std::string> backup_knowledge_note(const fs::path& config_dir, const Load
     return note.target.stem + "." + std::to_string(ms) + ".md";
   });
   if (!written) return fail("Failed to write knowledge note backup: " + written.error());
-  return std::string(kBackupUriPrefix) + written->filename().string();
+  return std::string(kKnowledgeBackupUriPrefix) + written->filename().string();
 }
 
 Result<KnowledgeMerge> merge_knowledge_append(const fs::path& config_dir, const LoadedKnowledgeNote& note,
