@@ -90,8 +90,8 @@ TEST(LearningToolArguments, ReadEpisodeArgsTypesAndTheOrderFaultsAreReported) {
 }
 
 TEST(LearningToolArguments, ScoresTakeAnyNumberAndNothingElse) {
-  const auto whole = read<UpdateKnowledgeNoteArgs>(
-      R"({"segment_id": "s", "target_document": "t", "mode": "", "confidence": 1})");
+  const auto whole =
+      read<UpdateKnowledgeNoteArgs>(R"({"segment_id": "s", "target_document": "t", "mode": "", "confidence": 1})");
   ASSERT_TRUE(whole) << whole.error();
   EXPECT_EQ(whole->confidence, 1.0f);
   EXPECT_EQ(read<LearnDictionaryArgs>(R"({"segment_id": "s", "confidence": 7})")->confidence, 7.0f);
@@ -126,8 +126,10 @@ TEST(LearningToolArguments, ArrayLengthsNameTheRecord) {
             "invalid length 4, expected fewer elements in array");
   EXPECT_EQ(failure<UpdateKnowledgeNoteArgs>(R"(["s", "t", "title"])"),
             "invalid length 3, expected struct UpdateKnowledgeNoteArgs with 10 elements");
-  EXPECT_EQ(failure<ReadMemoryDocumentArgs>("[]"), "invalid length 0, expected struct ReadMemoryDocumentArgs with 1 element");
-  EXPECT_EQ(failure<ReadKnowledgeNoteArgs>(R"({"target_document": 3})"), "invalid type: integer `3`, expected a string");
+  EXPECT_EQ(failure<ReadMemoryDocumentArgs>("[]"),
+            "invalid length 0, expected struct ReadMemoryDocumentArgs with 1 element");
+  EXPECT_EQ(failure<ReadKnowledgeNoteArgs>(R"({"target_document": 3})"),
+            "invalid type: integer `3`, expected a string");
 }
 
 }  // namespace

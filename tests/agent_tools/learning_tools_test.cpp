@@ -1,6 +1,8 @@
 // The learning agent's six tools on a configuration folder of their own:
 // what each reads and writes, the texts the model gets, the binding to the
 // run's own episode, and the registry the run hands them to.
+#include "agent/tools/total_recall_learning/learning_tools.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <regex>
 
 #include "agent/parameter_schema.h"
-#include "agent/tools/total_recall_learning/learning_tools.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
 #include "json/read_write.h"
@@ -73,7 +74,9 @@ class LearningTools : public ::testing::Test {
     return total_recall::learning::total_recall_candidates_path(config_.path(),
                                                                 total_recall::learning::total_recall_file_stem(key));
   }
-  void put_note(const std::string& name, const std::string& text) { test::write_file(memory() / "knowledge" / name, text); }
+  void put_note(const std::string& name, const std::string& text) {
+    test::write_file(memory() / "knowledge" / name, text);
+  }
 
   test::TempDir config_;
   core::runtime::Runtime runtime_{{.worker_threads = 0}};
@@ -107,15 +110,17 @@ TEST(LearningToolResult, PreviewHoldsTheFirstTwelveLines) {
 
 TEST_F(LearningTools, ReadEpisodeTakesListedIdsOverTheRange) {
   const auto tool = make_read_episode_tool();
-  const Value listed = call_json(tool, {{"segment_id", "s"}, {"start_ms", 0}, {"end_ms", 1},
-                                        {"event_ids", {"tr_click", "tr_draft", "tr_gone"}}});
+  const Value listed = call_json(
+      tool, {{"segment_id", "s"}, {"start_ms", 0}, {"end_ms", 1}, {"event_ids", {"tr_click", "tr_draft", "tr_gone"}}});
   EXPECT_EQ(ids_in(listed.at("events"), "id"), (std::vector<std::string>{"tr_draft", "tr_click"}));
   EXPECT_EQ(listed.at("events_total"), 2);
 
-  const Value ranged = call_json(tool, {{"segment_id", "s"}, {"start_ms", kMorning + 1000}, {"end_ms", kMorning + 2000}});
+  const Value ranged =
+      call_json(tool, {{"segment_id", "s"}, {"start_ms", kMorning + 1000}, {"end_ms", kMorning + 2000}});
   EXPECT_EQ(ids_in(ranged.at("events"), "id"), (std::vector<std::string>{"tr_draft", "tr_final"}));
 
-  const Value empty = call_json(tool, {{"segment_id", "s"}, {"start_ms", kMorning + 5000}, {"end_ms", kMorning + 9000}});
+  const Value empty =
+      call_json(tool, {{"segment_id", "s"}, {"start_ms", kMorning + 5000}, {"end_ms", kMorning + 9000}});
   EXPECT_EQ(empty.at("events_total"), 0);
   EXPECT_EQ(empty.at("events"), Value::array());
   EXPECT_EQ(empty.at("image_evidence"), Value::array());
@@ -143,7 +148,8 @@ TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
 TEST_F(LearningTools, ReadKnowledgeNoteAcceptsOnlyPlainNoteLocations) {
   const auto tool = make_learning_read_knowledge_note_tool();
   put_note("Notes.md", "---\ndescription: team\n---\nBody text.\n");
-  for (const char* target : {"memory/knowledge/Notes.md", "memory://memory/knowledge/Notes.md", " memory/knowledge/Notes.md "}) {
+  for (const char* target :
+       {"memory/knowledge/Notes.md", "memory://memory/knowledge/Notes.md", " memory/knowledge/Notes.md "}) {
     const Value found = call_json(tool, {{"target_document", target}});
     EXPECT_EQ(found.at("status"), "found") << target;
     EXPECT_EQ(found.at("matched_title"), "Notes");
@@ -178,7 +184,8 @@ TEST_F(LearningTools, WriteEpisodeSummaryWritesTheRunsOwnFile) {
   EXPECT_EQ(error_of(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "   "}}), "summary 不能为空");
   EXPECT_FALSE(fs::exists(summary_of("seg/1")));
 
-  const Value written = call_json(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", " 微信群里聊了周会。 "}});
+  const Value written =
+      call_json(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", " 微信群里聊了周会。 "}});
   EXPECT_EQ(written.at("status"), "written");
   const std::string uri = written.at("summary_uri").get<std::string>();
   EXPECT_TRUE(std::regex_match(uri, std::regex("recall://summary/seg-1-[0-9a-f]{8}\\.md"))) << uri;
@@ -189,9 +196,10 @@ TEST_F(LearningTools, WriteEpisodeSummaryWritesTheRunsOwnFile) {
   const Value again = call_json(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "第二版"}});
   EXPECT_EQ(again.at("summary_uri"), uri);
   EXPECT_THAT(test::read_file(summary_of("seg/1")), ::testing::EndsWith("\n第二版\n"));
-  EXPECT_EQ(error_of(tool, Value(R"(["seg/1", "run-1"])")),
-            "Invalid write_episode_summary arguments: invalid type: string \"[\\\"seg/1\\\", \\\"run-1\\\"]\", expected "
-            "struct WriteEpisodeSummaryArgs");
+  EXPECT_EQ(
+      error_of(tool, Value(R"(["seg/1", "run-1"])")),
+      "Invalid write_episode_summary arguments: invalid type: string \"[\\\"seg/1\\\", \\\"run-1\\\"]\", expected "
+      "struct WriteEpisodeSummaryArgs");
 }
 
 // Ids the model names for another episode never move a run's writes there.
@@ -206,10 +214,14 @@ TEST_F(LearningTools, WritesLandUnderTheRunsSegmentWhateverTheModelSays) {
 
   ASSERT_TRUE(call(make_learn_dictionary_tool(kRun),
                    {{"segment_id", "other"}, {"ops", {{{"type", "add_term"}, {"term", "Orvane"}}}}}));
-  ASSERT_TRUE(call(make_update_knowledge_note_tool(kRun),
-                   {{"segment_id", "other"}, {"target_document", "memory/knowledge/Notes.md"}, {"mode", "append"},
-                    {"append_content", "New line."}, {"evidence_ids", {"tr_final"}}, {"confidence", 0.9},
-                    {"risk", "low"}, {"reason", "团队笔记"}}));
+  ASSERT_TRUE(call(make_update_knowledge_note_tool(kRun), {{"segment_id", "other"},
+                                                           {"target_document", "memory/knowledge/Notes.md"},
+                                                           {"mode", "append"},
+                                                           {"append_content", "New line."},
+                                                           {"evidence_ids", {"tr_final"}},
+                                                           {"confidence", 0.9},
+                                                           {"risk", "low"},
+                                                           {"reason", "团队笔记"}}));
   const auto candidates = json::parse(test::read_file(candidates_of("seg/1")));
   ASSERT_TRUE(candidates) << candidates.error();
   EXPECT_EQ(candidates->at("candidates").size(), 2u);
@@ -226,13 +238,17 @@ struct DictionaryFailure {
 };
 
 TEST_F(LearningTools, LearnDictionaryRefusesFaultyOperationsBeforeApplyingAny) {
-  const Value valid = {{"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}},
-                       {"reason", "产品名"}};
+  const Value valid = {
+      {"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
   const DictionaryFailure cases[] = {
-      {"type with a capital", {valid, {{"type", "Add_term"}, {"term", "X"}}}, "Unknown dictionary operation type: Add_term"},
-      {"replacement without to", {valid, {{"type", "add_replacement"}, {"from", "奥文"}}},
+      {"type with a capital",
+       {valid, {{"type", "Add_term"}, {"term", "X"}}},
+       "Unknown dictionary operation type: Add_term"},
+      {"replacement without to",
+       {valid, {{"type", "add_replacement"}, {"from", "奥文"}}},
        "add_replacement operation requires to"},
-      {"replacement with a blank to", {{{"type", "add_replacement"}, {"from", "奥文"}, {"to", "  "}}, valid},
+      {"replacement with a blank to",
+       {{{"type", "add_replacement"}, {"from", "奥文"}, {"to", "  "}}, valid},
        "add_replacement operation requires to"},
       {"both without from", {{{"type", "add_both"}, {"to", "Orvane"}}}, "add_both operation requires from"},
       {"term without term", {{{"type", "add_term"}, {"term", " "}}}, "add_term operation requires term"},
@@ -260,15 +276,18 @@ TEST_F(LearningTools, LearnDictionarySkipsWithoutTouchingAFile) {
 }
 
 TEST_F(LearningTools, LearnDictionaryBuildsCandidatesWithCallLevelFallbacks) {
-  const Value result = call_json(
-      make_learn_dictionary_tool(kRun),
-      {{"segment_id", "seg/1"},
-       {"evidence_ids", {"tr_click"}},
-       {"confidence", 0.4},
-       {"reason", "call reason"},
-       {"ops",
-        {{{"type", "add_both"}, {"from", " 奥文 "}, {"to", " Orvane "}, {"risk", "high"}},
-         {{"type", "add_replacement"}, {"from", "a"}, {"to", "b"}, {"evidence_ids", {"tr_draft"}}, {"reason", "own"}}}}});
+  const Value result = call_json(make_learn_dictionary_tool(kRun),
+                                 {{"segment_id", "seg/1"},
+                                  {"evidence_ids", {"tr_click"}},
+                                  {"confidence", 0.4},
+                                  {"reason", "call reason"},
+                                  {"ops",
+                                   {{{"type", "add_both"}, {"from", " 奥文 "}, {"to", " Orvane "}, {"risk", "high"}},
+                                    {{"type", "add_replacement"},
+                                     {"from", "a"},
+                                     {"to", "b"},
+                                     {"evidence_ids", {"tr_draft"}},
+                                     {"reason", "own"}}}}});
   ASSERT_EQ(result.at("candidates").size(), 2u);
   const Value& both = result.at("candidates")[0];
   EXPECT_EQ(both.at("new_content"), "Orvane\n奥文 -> Orvane\n");
@@ -287,8 +306,8 @@ TEST_F(LearningTools, LearnDictionaryBuildsCandidatesWithCallLevelFallbacks) {
 
 TEST_F(LearningTools, LearnDictionaryOverallStatus) {
   const auto tool = make_learn_dictionary_tool(kRun);
-  const Value good = {{"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}},
-                      {"reason", "产品名"}};
+  const Value good = {
+      {"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
   const Value unproven = {{"type", "add_term"}, {"term", "Zovix"}, {"reason", "产品名"}};
   const auto status_of = [&](Value ops) {
     return call_json(tool, {{"segment_id", "seg/1"}, {"ops", std::move(ops)}}).at("status").get<std::string>();
@@ -299,7 +318,8 @@ TEST_F(LearningTools, LearnDictionaryOverallStatus) {
   EXPECT_EQ(result.at("status"), "applied");
   EXPECT_EQ(result.at("memory_writes"), Value::parse(R"([{"count": 1, "target": "memory://dictionary.md"}])"));
   // Candidates keep their record order: the first key of each is its type.
-  EXPECT_THAT(applied->output, ::testing::HasSubstr("\"candidates\": [\n    {\n      \"type\": \"dictionary\",\n      \"subject\""));
+  EXPECT_THAT(applied->output,
+              ::testing::HasSubstr("\"candidates\": [\n    {\n      \"type\": \"dictionary\",\n      \"subject\""));
   EXPECT_EQ(status_of({good}), "duplicate");
   EXPECT_EQ(status_of({good, unproven}), "rejected");
   EXPECT_EQ(status_of(Value::array()), "skipped");
@@ -323,9 +343,15 @@ TEST_F(LearningTools, UpdateKnowledgeNoteChoosesContentByMode) {
   };
   for (const auto& [name, changes, status] : cases) {
     put_note("Notes.md", old_body);
-    Value arguments = {{"segment_id", "seg/1"}, {"target_document", "memory/knowledge/Notes.md"},
-                       {"matched_title", "Notes"}, {"mode", "append"}, {"append_content", "## Learned\n\nA fact."},
-                       {"evidence_ids", {"tr_final"}}, {"confidence", 0.9}, {"risk", "low"}, {"reason", "team fact"}};
+    Value arguments = {{"segment_id", "seg/1"},
+                       {"target_document", "memory/knowledge/Notes.md"},
+                       {"matched_title", "Notes"},
+                       {"mode", "append"},
+                       {"append_content", "## Learned\n\nA fact."},
+                       {"evidence_ids", {"tr_final"}},
+                       {"confidence", 0.9},
+                       {"risk", "low"},
+                       {"reason", "team fact"}};
     arguments.merge_patch(changes);
     const Value result = call_json(tool, arguments);
     EXPECT_EQ(result.at("status"), status) << name;
@@ -335,9 +361,13 @@ TEST_F(LearningTools, UpdateKnowledgeNoteChoosesContentByMode) {
 TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
   const auto tool = make_update_knowledge_note_tool(kRun);
   put_note("Notes.md", "# Notes\n\nOld line.\n");
-  const Value applied = call_json(tool, {{"segment_id", "seg/1"}, {"target_document", "memory://memory/knowledge/Notes.md"},
-                                         {"mode", "append"}, {"append_content", "# Notes\n\nOld line.\nNew line."},
-                                         {"evidence_ids", {"tr_final"}}, {"confidence", 0.9}, {"reason", "团队笔记"}});
+  const Value applied = call_json(tool, {{"segment_id", "seg/1"},
+                                         {"target_document", "memory://memory/knowledge/Notes.md"},
+                                         {"mode", "append"},
+                                         {"append_content", "# Notes\n\nOld line.\nNew line."},
+                                         {"evidence_ids", {"tr_final"}},
+                                         {"confidence", 0.9},
+                                         {"reason", "团队笔记"}});
   EXPECT_EQ(applied.at("status"), "applied");
   EXPECT_EQ(applied.at("target_document"), "memory://knowledge/Notes.md");
   EXPECT_EQ(applied.at("title"), "Notes");
@@ -346,8 +376,10 @@ TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
   EXPECT_THAT(applied.at("backup_path").get<std::string>(),
               ::testing::StartsWith("memory://.total-recall/agent/backups/knowledge/Notes."));
 
-  const Value rejected = call_json(tool, {{"segment_id", "seg/1"}, {"target_document", "memory/knowledge/a/b.md"},
-                                          {"mode", "append"}, {"append_content", "x"}});
+  const Value rejected = call_json(tool, {{"segment_id", "seg/1"},
+                                          {"target_document", "memory/knowledge/a/b.md"},
+                                          {"mode", "append"},
+                                          {"append_content", "x"}});
   EXPECT_EQ(rejected, Value::parse(R"({"backup_path": null, "memory_writes": [], "reason": null,
     "status": "rejected_invalid_target", "target_document": "memory/knowledge/a/b.md", "title": null})"));
   EXPECT_EQ(error_of(tool, {{"segment_id", "seg/1"}, {"target_document", "t"}}),
@@ -380,7 +412,8 @@ TEST_F(LearningRegistry, OffersTheSixToolsInOrderWithTheirDefinitions) {
 TEST_F(LearningRegistry, RefusesTheFiftyFirstCallInTenMinutes) {
   const auto registry = new_learning_tool_registry(learning_tool_factories(kRun));
   runtime_.advance(1000s);
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}})) << i;
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}})) << i;
   EXPECT_EQ(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}}).error(),
             "Rate limit: 50 tool calls in 600 seconds (max 50). Please slow down.");
 }

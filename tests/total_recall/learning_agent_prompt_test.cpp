@@ -1,18 +1,19 @@
 // The learning agent's system prompt against its agreed text, with and
 // without a knowledge catalogue, and the indenting it is built with.
+#include "total_recall/learning/learning_agent_prompt.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/files.h"
-#include "total_recall/learning/learning_agent_prompt.h"
 
 namespace orvane::total_recall::learning {
 namespace learning_agent_prompt_test {
 
 TEST(LearningAgentPrompt, WithoutACatalogueEndsWithTheEmptyTargets) {
   const std::string golden = test::read_fixture("total_recall/learning_prompt_default.txt");
-  for (const std::optional<std::string_view> targets : {std::optional<std::string_view>(),
-                                                         std::optional<std::string_view>(" \n\t\n")}) {
+  for (const std::optional<std::string_view> targets :
+       {std::optional<std::string_view>(), std::optional<std::string_view>(" \n\t\n")}) {
     EXPECT_EQ(learning_agent_system_prompt(targets), golden);
   }
   EXPECT_THAT(golden, ::testing::EndsWith("<targets>\n  <knowledge_targets>\n  </knowledge_targets>\n</targets>"));
@@ -43,12 +44,8 @@ TEST(LearningAgentPrompt, IndentLinesLeavesEmptyLinesEmpty) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"a\nb", 2, "  a\n  b"},
-      {"a\n\nb\n", 2, "  a\n\n  b"},
-      {"a\r\nb\r\n", 3, "   a\n   b"},
-      {"", 4, ""},
-      {"\n", 4, ""},
-      {"a\n\n", 1, " a\n"},
+      {"a\nb", 2, "  a\n  b"}, {"a\n\nb\n", 2, "  a\n\n  b"}, {"a\r\nb\r\n", 3, "   a\n   b"}, {"", 4, ""},
+      {"\n", 4, ""},           {"a\n\n", 1, " a\n"},
   };
   for (const auto& [text, blanks, expected] : cases) EXPECT_EQ(indent_lines(text, blanks), expected) << text;
 }

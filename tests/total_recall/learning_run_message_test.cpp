@@ -1,6 +1,8 @@
 // The user message of a learning run against its agreed text: the mode by
 // the retry flag, counts beside the document, and image evidence numbered
 // by the images actually attached.
+#include "total_recall/learning/learning_run_message.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include "store_fixture.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "total_recall/learning/learning_run_message.h"
 
 namespace orvane::total_recall::learning {
 namespace learning_run_message_test {

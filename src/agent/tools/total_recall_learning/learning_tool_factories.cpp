@@ -1,7 +1,6 @@
-#include "agent/tools/total_recall_learning/learning_tools.h"
-
 #include <utility>
 
+#include "agent/tools/total_recall_learning/learning_tools.h"
 #include "core/text.h"
 
 namespace orvane::agent {
