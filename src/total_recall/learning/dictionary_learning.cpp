@@ -24,7 +24,7 @@ namespace dictionary_learning {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kBackupUriPrefix = "memory://.total-recall/agent/backups/core/";
+constexpr std::string_view kCoreBackupUriPrefix = "memory://.total-recall/agent/backups/core/";
 constexpr std::size_t kBackupsKept = 5;
 
 // For short Chinese corrections: the claim or reason must say what kind of name it is.
@@ -46,13 +46,13 @@ constexpr std::array<std::string_view, 16> kSentencePhrases = {"去了", "取的
                                                                "改的", "要",   "想",   "觉得", "不用", "可以",
                                                                "应该", "不是", "就是", "然后"};
 
-bool has_part(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool mentions(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 template <std::size_t N>
 bool contains_any_match_form(std::string_view match, const std::array<std::string_view, N>& words,
                              std::size_t count = N) {
   return std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(count),
-                     [&](std::string_view word) { return has_part(match, dictionary_match_form(word)); });
+                     [&](std::string_view word) { return mentions(match, dictionary_match_form(word)); });
 }
 
 bool contains_target_word(std::string_view match) {
@@ -62,10 +62,6 @@ bool contains_target_word(std::string_view match) {
 
 std::string claim_and_reason(std::string_view claim, const std::optional<std::string>& reason) {
   return dictionary_match_form(std::string(claim) + " " + reason.value_or(""));
-}
-
-bool is_voice_draft(const TotalRecallEvent& event) {
-  return event.trigger == CaptureTrigger::voice_input_paste || event.trigger == CaptureTrigger::voice_assistant_paste;
 }
 
 bool is_final_text(const TotalRecallEvent& event) {
@@ -96,8 +92,8 @@ bool passes_replacement_checks(const DictionaryRule& rule, std::string_view clai
     return false;
   if (!is_valid_dictionary_term(from) || !is_dictionary_target(to, claim, reason)) return false;
   const std::string to_match = dictionary_match_form(to);
-  const bool named = !to_match.empty() && (has_part(dictionary_match_form(claim), to_match) ||
-                                           (reason && has_part(dictionary_match_form(*reason), to_match)));
+  const bool named = !to_match.empty() && (mentions(dictionary_match_form(claim), to_match) ||
+                                           (reason && mentions(dictionary_match_form(*reason), to_match)));
   return has_correction_cue(claim) || (reason && has_correction_cue(*reason)) || named || has_distinctive_form(to);
 }
 
@@ -243,13 +239,13 @@ bool is_dictionary_target(std::string_view term, std::string_view claim, const s
   if (has_distinctive_form(term)) return true;
   if (match.empty()) return false;
   const std::string context = claim_and_reason(claim, reason);
-  return contains_target_word(match) || (contains_target_word(context) && has_part(context, match));
+  return contains_target_word(match) || (contains_target_word(context) && mentions(context, match));
 }
 
 bool has_correction_cue(std::string_view text) {
   if (parse_correction_rule(text)) return true;
   const std::string match = dictionary_match_form(text);
-  return has_part(match, dictionary_match_form("容易识别错")) || has_part(match, dictionary_match_form("正确写法"));
+  return mentions(match, dictionary_match_form("容易识别错")) || mentions(match, dictionary_match_form("正确写法"));
 }
 
 bool has_distinctive_form(std::string_view text) {
@@ -347,7 +343,7 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
     }
     for (TotalRecallLearningCandidate& candidate : plan.candidates) {
       if (candidate.status == "applied" && backup)
-        candidate.backup_path = std::string(kBackupUriPrefix) + backup->filename().string();
+        candidate.backup_path = std::string(kCoreBackupUriPrefix) + backup->filename().string();
     }
     outcome.memory_writes.push_back({std::string(kDictionaryTarget), change.added.size()});
   }

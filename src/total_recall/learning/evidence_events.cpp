@@ -28,6 +28,10 @@ std::optional<std::int64_t> id_timestamp_ms(std::string_view id) {
 
 using namespace evidence_events;
 
+bool is_voice_draft(const TotalRecallEvent& event) {
+  return event.trigger == CaptureTrigger::voice_input_paste || event.trigger == CaptureTrigger::voice_assistant_paste;
+}
+
 std::vector<TotalRecallEvent> keep_evidence_events(const std::vector<TotalRecallEvent>& events,
                                                    const std::vector<std::string>& ids) {
   const std::unordered_set<std::string> wanted(ids.begin(), ids.end());

@@ -15,6 +15,9 @@ namespace orvane::total_recall::learning {
 Result<std::vector<TotalRecallEvent>> load_evidence_events(const std::filesystem::path& config_dir,
                                                            const std::vector<std::string>& ids);
 
+// What dictation or the voice assistant pasted: a draft, not the user's final text.
+bool is_voice_draft(const TotalRecallEvent& event);
+
 // The events whose id is in `ids`, in their order.
 std::vector<TotalRecallEvent> keep_evidence_events(const std::vector<TotalRecallEvent>& events,
                                                    const std::vector<std::string>& ids);

@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kArchivedPrefix = "[归档]";
 constexpr float kLowestConfidence = 0.72f;
 
-bool is_voice_draft(const TotalRecallEvent& event) {
-  return event.trigger == CaptureTrigger::voice_input_paste || event.trigger == CaptureTrigger::voice_assistant_paste;
-}
-
 // The note written by an applied update, and how to put it back.
 struct WrittenNote {
   fs::path path;
