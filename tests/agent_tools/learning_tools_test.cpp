@@ -51,8 +51,15 @@ class LearningTools : public ::testing::Test {
   }
 
   ToolOutcome call(const std::shared_ptr<const AgentTool>& tool, Value arguments) {
-    auto task = runtime_.spawn(tool->execute(std::move(arguments), context_));
+    return finish(runtime_.spawn(tool->execute(std::move(arguments), context_)));
+  }
+  ToolOutcome call_registered(ToolRegistry& registry, std::string name, Value arguments) {
+    return finish(runtime_.spawn(registry.execute_registered_tool(std::move(name), std::move(arguments), context_)));
+  }
+  template <class Task>
+  ToolOutcome finish(Task task) {
     runtime_.run_until_idle();
+    while (!task.is_finished()) runtime_.advance(1ms);  // the file work, in virtual time
     return *std::move(task).join();
   }
   Value call_json(const std::shared_ptr<const AgentTool>& tool, Value arguments) {
@@ -79,7 +86,7 @@ class LearningTools : public ::testing::Test {
   }
 
   test::TempDir config_;
-  core::runtime::Runtime runtime_{{.worker_threads = 0}};
+  core::runtime::Runtime runtime_{{.worker_threads = 0, .virtual_time = true}};
   std::shared_ptr<ToolContext> context_ = std::make_shared<ToolContext>();
 };
 
@@ -386,16 +393,7 @@ TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
             "Invalid update_knowledge_note arguments: missing field `mode`");
 }
 
-class LearningRegistry : public LearningTools {
- protected:
-  ToolOutcome call_registered(ToolRegistry& registry, std::string name, Value arguments) {
-    auto task = runtime_.spawn(registry.execute_registered_tool(std::move(name), std::move(arguments), context_));
-    runtime_.run_until_idle();
-    while (!task.is_finished()) runtime_.advance(1ms);
-    return *std::move(task).join();
-  }
-  core::runtime::Runtime runtime_{{.worker_threads = 0, .virtual_time = true}};
-};
+using LearningRegistry = LearningTools;
 
 TEST_F(LearningRegistry, OffersTheSixToolsInOrderWithTheirDefinitions) {
   const auto registry = new_learning_tool_registry(learning_tool_factories(kRun));
@@ -416,6 +414,8 @@ TEST_F(LearningRegistry, RefusesTheFiftyFirstCallInTenMinutes) {
     ASSERT_TRUE(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}})) << i;
   EXPECT_EQ(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}}).error(),
             "Rate limit: 50 tool calls in 600 seconds (max 50). Please slow down.");
+  runtime_.advance(600s);
+  EXPECT_TRUE(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}}));
 }
 
 }  // namespace
