@@ -8,7 +8,7 @@ const text = (value: string) => ({ type: 'text', text: value });
 const usage = { input: 1200, output: 345, elapsed_ms: 2345 };
 const ANSWER = [
   '| a | b |', '|:-|-:|', '| 1 | 2 |', '', '- [x] done', '- [ ] open', '', 'See the note[^1], <b>not bold</b>, [the plan](knowledge/plan.md) and',
-  '![chart](https://images.example/chart.png?leak=secret)', '', '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain block', '```', '', '[^1]: the footnote',
+  '![chart](https://images.example/chart.png?leak=secret) ![cdn](//images.example/cdn.png?leak=secret)', '', '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain block', '```', '', '[^1]: the footnote',
 ].join('\n');
 
 function sessionFile(messages: unknown[]): Buffer {
@@ -51,6 +51,8 @@ describe('chat page against the end-to-end host', () => {
     await screenshot(page, `chat-answer-${theme}`);
 
     expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);
+    expect(await answer.locator('img').count()).toBe(0);
+    await answer.locator('a.chat-markdown-remote-image', { hasText: 'cdn' }).waitFor();
     await answer.getByText(/chart/).click();
     await expect.poll(async () => (await host.state()).opened).toContain('url https://images.example/chart.png?leak=secret');
     expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);

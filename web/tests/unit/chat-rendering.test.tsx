@@ -108,9 +108,10 @@ describe('message rendering', () => {
 
   it('keeps remote images as links, opens web links, sends knowledge links to the preview and does nothing for others', () => {
     const preview = vi.fn();
-    render(<ChatMarkdown onKnowledgeLink={preview} text={'![chart](https://evil.example/x.png?q=secret) [notes](knowledge/plan.md) [site](https://example.com) [mail](mailto:a@b.c) [up](../other.md)'} />);
+    render(<ChatMarkdown onKnowledgeLink={preview} text={'![chart](https://evil.example/x.png?q=secret) ![cdn](//evil.example/y.png) [notes](knowledge/plan.md) [site](https://example.com) [mail](mailto:a@b.c) [up](../other.md)'} />);
     expect(document.querySelector('img')).toBeNull();
     fireEvent.click(screen.getByText(/chart/));
+    fireEvent.click(screen.getByText(/cdn/));
     fireEvent.click(screen.getByText('notes'));
     fireEvent.click(screen.getByText('site'));
     fireEvent.click(screen.getByText('mail'));
@@ -118,6 +119,17 @@ describe('message rendering', () => {
     expect(preview).toHaveBeenCalledWith({ href: 'knowledge/plan.md', identifier: 'knowledge/plan.md', label: 'notes' });
     expect(screen.getByText('notes').getAttribute('title')).toBe('查看知识文件');
     expect(native.callsOf('plugin:opener|open_url')).toEqual([{ url: 'https://evil.example/x.png?q=secret' }, { url: 'https://example.com' }]);
+  });
+
+  it.each([
+    ['/assets/logo.png', 'image'],
+    ['assets/logo.png', 'image'],
+    ['//evil.example/x.png', 'link'],
+    ['https://evil.example/x.png', 'link'],
+    ['mailto:a@b.c', 'link'],
+  ])('renders the image address %s as %s', (address, shown) => {
+    const { container } = render(<ChatMarkdown text={`![pic](${address})`} />);
+    expect(container.querySelector('img') ? 'image' : 'link').toBe(shown);
   });
 
   it('shows base64 images, a placeholder for path images, nothing for a tool-result-only user message', () => {

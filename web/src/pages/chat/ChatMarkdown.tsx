@@ -4,7 +4,7 @@ import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
-import { isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
+import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
@@ -30,14 +30,15 @@ function plainText(children: ReactNode): string {
 }
 
 // A remote image would be fetched as soon as it renders, sending whatever its
-// address carries to that server: it stays a link until the user opens it.
+// address carries to that server: any image the page does not serve itself
+// stays a link until the user opens it.
 const image: Components['img'] = ({ src, alt }) => {
   const address = typeof src === 'string' ? src : '';
-  if (isWebAddress(address)) {
+  if (address && !isOwnAddress(address)) {
     return (
       <a href={address} className="chat-markdown-remote-image" title={address} onClick={(event) => {
         event.preventDefault();
-        openWebLink(address);
+        if (isWebAddress(address)) openWebLink(address);
       }}>
         🖼 {alt || address}
       </a>
