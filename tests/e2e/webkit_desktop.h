@@ -122,6 +122,17 @@ class WebKitDesktop {
                    std::to_string(middle[0].get<int>()) + " " + std::to_string(middle[1].get<int>()) + " click 1");
   }
 
+  // The screen as it is now, into web/test-results/<name>.png beside the browser tests' pictures.
+  ::testing::AssertionResult screenshot(const std::string& name) {
+    std::filesystem::create_directories(ORVANE_WEB_TEST_RESULTS);
+    const std::string path = std::string(ORVANE_WEB_TEST_RESULTS) + "/" + name + ".png";
+    auto status = std::async(std::launch::async, [command = "import -window root " + path] { return std::system(command.c_str()); });
+    windows->run_until([&] { return status.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       std::chrono::seconds(30));
+    if (const int code = status.get(); code != 0) return ::testing::AssertionFailure() << "import failed with " << code;
+    return ::testing::AssertionSuccess();
+  }
+
   // A first start's onboarding walked by keyboard from its welcome to its
   // model step, as a new user walks it.
   ::testing::AssertionResult walk_onboarding_to_model_step() {

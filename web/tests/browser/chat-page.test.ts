@@ -23,6 +23,12 @@ const rich = sessionFile([
 ]);
 const config = (theme: string) => JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' });
 
+// The user turns the mouse wheel over the conversation: a move of the user's, unlike one of the layout.
+async function scrollUpByWheel(page: Page): Promise<void> {
+  await page.locator('.chat-transcript-scroller').hover();
+  await page.mouse.wheel(0, -2000);
+}
+
 async function openChat(page: Page): Promise<void> {
   await page.getByRole('button', { name: '首页' }).waitFor();
   await page.getByRole('button', { name: '助理' }).click();
@@ -90,7 +96,7 @@ describe('chat page against the end-to-end host', () => {
 
     // Scrolling away once the list has been positioned (its loading cover gone).
     await page.locator('.chat-loading-cover').waitFor({ state: 'detached' });
-    await page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollBy(0, -2000));
+    await scrollUpByWheel(page);
     await page.getByRole('button', { name: /回到最新消息/ }).click();
     await page.getByRole('button', { name: /回到最新消息/ }).waitFor({ state: 'detached' });
 
@@ -109,7 +115,7 @@ describe('chat page against the end-to-end host', () => {
     }
     // Scrolled away during streaming: the view stays put (the streaming row is out of the
     // drawn range then) and the jump button brings it back.
-    await page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollBy(0, -2000));
+    await scrollUpByWheel(page);
     const jumpButton = page.getByRole('button', { name: /回到最新消息/ });
     await jumpButton.waitFor();
     await host.emit('chat-event', { type: 'assistant_delta', text: 'Streaming an answer that goes on' }, 'main');
