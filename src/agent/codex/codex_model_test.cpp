@@ -1,5 +1,7 @@
 #include "agent/codex/codex_model_test.h"
 
+#include <chrono>
+
 #include "agent/codex/codex_params.h"
 #include "agent/log_target.h"
 #include "core/runtime/blocking.h"
@@ -31,8 +33,13 @@ boost::asio::awaitable<Result<void>> run_test_turn(CodexAppServer& session, cons
   if (!turn) co_return fail(turn.error());
   const std::string turn_id = string_at(*turn, "turn", "id");
   if (turn_id.empty()) co_return fail("Codex app-server 未返回 turn id");
+  // One limit for the whole wait: a Codex that is not signed in keeps
+  // reporting its retries, and a fresh limit per message would never end.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    auto line = co_await next_codex_message(session, limit);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) co_return fail("等待 Codex app-server 响应超时");
+    auto line = co_await next_codex_message(session, left);
     if (!line) co_return fail(line.error());
     auto message = parse_codex_response_json(*line);
     if (!message) co_return fail(message.error());
@@ -61,7 +68,7 @@ Result<void> codex_model_test_status(const json::Value& turn) {
 
 boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest request, std::string model,
                                                             std::optional<std::string> reasoning_effort,
-                                                            std::chrono::milliseconds message_limit) {
+                                                            std::chrono::milliseconds turn_limit) {
   auto make_workspace = [config_dir = request.config_dir] { return make_codex_workspace(config_dir, "model-test-"); };
   const auto workspace = co_await core::runtime::spawn_blocking(std::move(make_workspace));
   if (!workspace) {
@@ -81,7 +88,7 @@ boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest 
   }
   const CodexModelSpec model_choice = codex_model_spec(model, reasoning_effort);
   Result<void> outcome = co_await initialize_codex_app_server(*session);
-  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, (*workspace)->folder(), model_choice, message_limit);
+  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, (*workspace)->folder(), model_choice, turn_limit);
   co_await kill_codex_app_server(*session);
   if (!outcome) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}", outcome.error());

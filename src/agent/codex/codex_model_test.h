@@ -16,13 +16,14 @@ namespace orvane::agent::codex {
 
 inline constexpr std::string_view kCodexModelTestFailure =
     "本机 Codex 模型测试失败，请检查模型 ID、推理强度、网络连接和账号权限后重试";
-inline constexpr std::chrono::seconds kCodexTurnMessageLimit{180};
+// How long the test waits for its turn to end, whatever Codex reports meanwhile.
+inline constexpr std::chrono::seconds kCodexTestTurnLimit{180};
 
 // The outcome of the test turn from its "turn/completed" turn object.
 Result<void> codex_model_test_status(const json::Value& turn);
 
 boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest request, std::string model,
                                                             std::optional<std::string> reasoning_effort,
-                                                            std::chrono::milliseconds message_limit = kCodexTurnMessageLimit);
+                                                            std::chrono::milliseconds turn_limit = kCodexTestTurnLimit);
 
 }  // namespace orvane::agent::codex

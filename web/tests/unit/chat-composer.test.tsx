@@ -44,10 +44,14 @@ describe('chat model picker', () => {
 function renderComposer(patch: Partial<ComposerProps> = {}) {
   const props: ComposerProps = {
     busy: false, cancelling: false, settling: false, disabled: false, hasMessages: false, config: deepseek,
-    onSend: vi.fn(), onStop: vi.fn(), onChooseModel: vi.fn(), onAttachmentError: vi.fn(), ...patch,
+    onSend: vi.fn(async () => true), onStop: vi.fn(), onChooseModel: vi.fn(), onAttachmentError: vi.fn(), ...patch,
   };
-  render(<Composer {...props} />);
-  return { props, input: screen.getByPlaceholderText(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…') };
+  const { rerender } = render(<Composer {...props} />);
+  return {
+    props,
+    input: screen.getByPlaceholderText(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…') as HTMLTextAreaElement,
+    update: (next: Partial<ComposerProps>) => rerender(<Composer {...props} {...next} />),
+  };
 }
 const png = () => new File([new Uint8Array([137, 80, 78, 71])], 'a.png', { type: 'image/png' });
 
@@ -79,6 +83,36 @@ describe('composer', () => {
     expect(screen.getAllByRole('img')).toHaveLength(2);
     fireEvent.click(screen.getByRole('button', { name: '发送' }));
     expect(props.onSend).toHaveBeenCalledWith('', [expect.objectContaining({ media_type: 'image/png' }), expect.objectContaining({ media_type: 'image/png' })], expect.anything());
+  });
+
+  it('gets back the text and the images of a refused send, but not over what the user typed since', async () => {
+    for (const typedSince of ['', 'new words']) {
+      let refuse: (accepted: boolean) => void = () => undefined;
+      const { input } = renderComposer({ onSend: () => new Promise<boolean>((resolve) => { refuse = resolve; }) });
+      fireEvent.paste(input, { clipboardData: { items: [{ kind: 'file', getAsFile: png }] } });
+      await act(() => readFiles());
+      fireEvent.change(input, { target: { value: 'look at this' } });
+      fireEvent.keyDown(input, { key: 'Enter' });
+      expect(input.value).toBe('');
+      fireEvent.change(input, { target: { value: typedSince } });
+      await act(async () => refuse(false));
+      expect(input.value).toBe(typedSince || 'look at this');
+      expect(screen.getByAltText('附件 1')).toBeTruthy();
+      cleanup();
+    }
+  });
+
+  it('takes focus back when it becomes usable again, unless focus is elsewhere', () => {
+    const { input, update } = renderComposer({ busy: true });
+    expect(document.activeElement).toBe(document.body);
+    update({ busy: false });
+    expect(document.activeElement).toBe(input);
+    update({ busy: true });
+    const elsewhere = document.body.appendChild(document.createElement('button'));
+    elsewhere.focus();
+    update({ busy: false });
+    expect(document.activeElement).toBe(elsewhere);
+    elsewhere.remove();
   });
 
   it('ignores a drop while disabled', async () => {

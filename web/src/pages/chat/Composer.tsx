@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Attachment } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
@@ -15,7 +15,8 @@ export interface ComposerProps {
   disabled: boolean;
   hasMessages: boolean;
   config: AppConfig;
-  onSend: (text: string, attachments: Attachment[], option: ChatModelOption) => void;
+  // Settles to false when the send was refused and nothing went out.
+  onSend: (text: string, attachments: Attachment[], option: ChatModelOption) => Promise<boolean>;
   onStop: () => void;
   onChooseModel: (option: ChatModelOption) => void;
   onAttachmentError: (message: string) => void;
@@ -118,10 +119,24 @@ export function Composer(props: ComposerProps) {
   };
   const send = () => {
     if (!sendable) return;
-    props.onSend(text, attachments, option);
+    const sent = { text, attachments };
     setText('');
     setAttachments([]);
+    void props.onSend(text, attachments, option).then((accepted) => {
+      if (accepted) return;
+      // A refused send (too many or too large images) loses nothing: the text
+      // and the images come back, unless the user has begun anew meanwhile.
+      setText((current) => (current === '' ? sent.text : current));
+      setAttachments((current) => (current.length === 0 ? sent.attachments : current));
+    });
   };
+  // Sending disables the text area and an approval replaces the composer: focus
+  // falls to the page then, and comes back here once the composer is usable.
+  useEffect(() => {
+    if (disabled) return;
+    const active = document.activeElement;
+    if (!active || active === document.body) area.current?.focus();
+  }, [disabled]);
 
   return (
     <div className={disabled ? 'chat-composer disabled' : 'chat-composer'}
