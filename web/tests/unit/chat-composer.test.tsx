@@ -49,7 +49,7 @@ function renderComposer(patch: Partial<ComposerProps> = {}) {
   const { rerender } = render(<Composer {...props} />);
   return {
     props,
-    input: screen.getByPlaceholderText(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…') as HTMLTextAreaElement,
+    input: screen.getByPlaceholderText<HTMLTextAreaElement>(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…'),
     update: (next: Partial<ComposerProps>) => rerender(<Composer {...props} {...next} />),
   };
 }
@@ -67,7 +67,7 @@ describe('composer', () => {
     expect(props.onSend).not.toHaveBeenCalled();
     fireEvent.keyDown(input, { key: 'Enter' });
     expect(props.onSend).toHaveBeenCalledWith('hello', [], expect.objectContaining({ providerId: 'deepseek', modelId: 'mine' }));
-    expect((input as HTMLTextAreaElement).value).toBe('');
+    expect(input.value).toBe('');
   });
 
   it('attaches a pasted image instead of its text, drops only images, and sends one image alone', async () => {
