@@ -1,11 +1,13 @@
 // The chat composer in the real WebKitGTK main window, over a conversation
 // long enough to scroll: after a send of ten lines the list follows the
-// answer to its end, and a composer that grows while the view is at the end
-// keeps the newest content in view.
+// answer to its end, a composer that grows while the view is at the end
+// keeps the newest content in view, and an image on the X clipboard pastes
+// as an attachment.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -40,7 +42,7 @@ json stored_conversation() {
   return {{"session_id", "s1"}, {"created_at", 1}, {"updated_at", 2}, {"messages", messages}};
 }
 
-TEST(ChatComposerDesktop, TheListFollowsALongSendAndAGrowingComposer) {
+TEST(ChatComposerDesktop, TheListFollowsALongSendAndAGrowingComposerAndAnImagePastes) {
   const test::ModelPeer model = test::ModelPeer::aimock(test::fixture_path("peers/aimock_composer"));
   ASSERT_TRUE(model.started()) << model.log();
   test::WebKitDesktop desktop;
@@ -92,6 +94,16 @@ TEST(ChatComposerDesktop, TheListFollowsALongSendAndAGrowingComposer) {
   EXPECT_TRUE(desktop.wait_for(fmt::format("{} <= 32", kDistanceToEnd), std::chrono::seconds(5)))
       << desktop.read(kDistanceToEnd) << " px from the end";
   EXPECT_TRUE(desktop.screenshot("webkit-chat-grown-composer"));
+
+  // An image that another program put on the X clipboard, pasted with Ctrl+V: it becomes an attachment.
+  ASSERT_TRUE(desktop.press("ctrl+a BackSpace"));
+  const std::string put_image =
+      "xclip -selection clipboard -t image/png -i " + test::fixture_path("platform/pages/logo.png").string();
+  ASSERT_EQ(std::system(put_image.c_str()), 0);
+  ASSERT_TRUE(desktop.press("ctrl+v"));
+  ASSERT_TRUE(desktop.wait_for("document.querySelector('.chat-attachment img')?.src.startsWith('data:image/jpeg;base64,')"));
+  EXPECT_EQ(desktop.read("document.querySelector('.chat-input').value"), "");
+  EXPECT_TRUE(desktop.screenshot("webkit-chat-pasted-image"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Composer, type ComposerProps } from '../../src/pages/chat/Composer';
 import { chatModelGroups, chatSelectionId, withChatModel } from '../../src/pages/chat/model-options';
 import type { AppConfig } from '../../src/shell/config';
+import { FakeNative, settle } from './fake-transport';
 
 // FileReader answers on a later task.
 const readFiles = () => new Promise<void>((resolve) => setTimeout(resolve, 30));
@@ -113,6 +114,28 @@ describe('composer', () => {
     update({ busy: false });
     expect(document.activeElement).toBe(elsewhere);
     elsewhere.remove();
+  });
+
+  it('asks the native side for the image when a paste brings nothing, and attaches only what it finds', async () => {
+    let answer: unknown = { media_type: 'image/jpeg', data_base64: '/9j/' };
+    const native = new FakeNative('main').on('read_clipboard_image_for_chat', () => answer);
+    const { props, input } = renderComposer();
+    const empty = { clipboardData: { items: [], getData: () => '' } };
+    fireEvent.paste(input, empty);
+    await act(() => settle());
+    expect(screen.getByAltText('附件 1').getAttribute('src')).toBe('data:image/jpeg;base64,/9j/');
+    answer = null;
+    fireEvent.paste(input, empty);
+    fireEvent.paste(input, { clipboardData: { items: [], getData: () => 'typed text' } });
+    await act(() => settle());
+    expect(screen.queryByAltText('附件 2')).toBeNull();
+    expect(native.callsOf('read_clipboard_image_for_chat')).toHaveLength(2);
+    native.on('read_clipboard_image_for_chat', () => {
+      throw 'unreadable';
+    });
+    fireEvent.paste(input, empty);
+    await act(() => settle());
+    expect(props.onAttachmentError).toHaveBeenCalledWith('无法读取图片，请重新粘贴或通过“+”添加');
   });
 
   it('ignores a drop while disabled', async () => {

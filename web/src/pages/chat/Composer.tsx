@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { invoke } from '../../bridge/bridge';
 import type { Attachment } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
@@ -117,6 +118,15 @@ export function Composer(props: ComposerProps) {
       }
     }
   };
+  const attachFromDesktopClipboard = async () => {
+    try {
+      const attachment = await invoke('read_clipboard_image_for_chat');
+      if (attachment) setAttachments((previous) => [...previous, attachment]);
+    } catch (error) {
+      console.error('[Chat] Failed to read pasted image attachment', error);
+      props.onAttachmentError(t('chat.attachmentReadFailed'));
+    }
+  };
   const send = () => {
     if (!sendable) return;
     const sent = { text, attachments };
@@ -166,10 +176,16 @@ export function Composer(props: ComposerProps) {
           }
         }}
         onPaste={(event) => {
-          const pasted = images([...event.clipboardData.items].flatMap((item) => (item.kind === 'file' ? [item.getAsFile()].filter((file): file is File => file !== null) : [])));
-          if (pasted.length === 0) return;
-          event.preventDefault();
-          void attach(pasted, true);
+          const data = event.clipboardData;
+          const pasted = images([...data.items].flatMap((item) => (item.kind === 'file' ? [item.getAsFile()].filter((file): file is File => file !== null) : [])));
+          if (pasted.length > 0) {
+            event.preventDefault();
+            void attach(pasted, true);
+          } else if (data.items.length === 0 && !data.getData('text/plain')) {
+            // WebKitGTK hands the page nothing for an image on the desktop's
+            // clipboard: the native side reads it instead.
+            void attachFromDesktopClipboard();
+          }
         }} />
       <div className="chat-composer-footer">
         <button type="button" className="chat-round-button" aria-label={t('chat.addContext')} title={t('chat.addContext')} disabled={disabled}
