@@ -92,7 +92,7 @@ TEST_F(Dispatch, ShowMainWindowBringsItForwardOrNamesTheMissingWindow) {
 
 TEST(CommandTable, HoldsTheWholeProtocol) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 159u);
+  EXPECT_EQ(table.size(), 160u);
   size_t sync = 0, no_args = 0;
   for (const CommandEntry& entry : table) {
     EXPECT_GE(entry.name.size(), 6u);
@@ -108,7 +108,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // and delete the chat's file: async, off the main thread.
   EXPECT_EQ(sync, 24u);
   // A body that takes no argument record never sees the payload.
-  EXPECT_EQ(no_args, 62u);
+  EXPECT_EQ(no_args, 63u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {
