@@ -267,7 +267,7 @@ export function TranscriptList(props: TranscriptListProps) {
                     ))}
                     {streamingText && (
                       <div className="chat-message assistant streaming">
-                        <ContentBlocks blocks={[{ type: 'text', text: streamingText }]} onKnowledgeLink={onKnowledgeLink} />
+                        <ContentBlocks blocks={[{ type: 'text', text: streamingText }]} streaming onKnowledgeLink={onKnowledgeLink} />
                       </div>
                     )}
                     {statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
