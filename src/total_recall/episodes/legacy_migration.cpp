@@ -7,6 +7,7 @@
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "json/read_write.h"
 #include "total_recall/day_files.h"
 #include "total_recall/episodes/episode_boundary.h"
 #include "total_recall/episodes/episode_files.h"
