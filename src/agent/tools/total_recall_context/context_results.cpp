@@ -21,6 +21,18 @@ bool contains_ignoring_ascii_case(std::string_view text, std::string_view needle
 
 json::Value string_or_null(const std::optional<std::string>& text) { return text ? json::Value(*text) : json::Value(); }
 
+json::Value episode_metadata(const total_recall::TotalRecallEpisode& episode) {
+  return {{"episode_id", episode.id},
+          {"app", episode.app},
+          {"activity_key", episode.activity_key},
+          {"status", episode.status},
+          {"start_ms", episode.start_ms},
+          {"end_ms", episode.end_ms},
+          {"event_count", episode.event_ids.size()},
+          {"run_id", string_or_null(episode.run_id)},
+          {"summary_uri", string_or_null(episode.summary_uri)}};
+}
+
 json::Value episode_event_metadata(const total_recall::TotalRecallEvent& event) {
   return {{"event_id", event.id},
           {"timestamp_ms", event.timestamp_ms},

@@ -8,6 +8,7 @@
 
 #include "agent/tool_result.h"
 #include "json/value.h"
+#include "total_recall/episodes/episode.h"
 #include "total_recall/event.h"
 #include "total_recall/orderings.h"
 
@@ -21,6 +22,10 @@ ToolResult json_tool_result(std::string title, const json::Value& document);
 
 // `needle` inside `text` with A-Z folded to a-z only; an empty needle is everywhere.
 bool contains_ignoring_ascii_case(std::string_view text, std::string_view needle);
+
+// What a search item and a read both say of an episode: ids, app, status,
+// times, the number of its events, run and summary address.
+json::Value episode_metadata(const total_recall::TotalRecallEpisode& episode);
 
 // One event for the model: ids, time, trigger by display name, window, roles and paths.
 json::Value episode_event_metadata(const total_recall::TotalRecallEvent& event);

@@ -46,18 +46,6 @@ EpisodeImages collect_images(const std::filesystem::path& config_dir,
   return images;
 }
 
-json::Value episode_metadata(const total_recall::TotalRecallEpisode& episode) {
-  return {{"episode_id", episode.id},
-          {"app", episode.app},
-          {"activity_key", episode.activity_key},
-          {"status", episode.status},
-          {"start_ms", episode.start_ms},
-          {"end_ms", episode.end_ms},
-          {"event_count", episode.event_ids.size()},
-          {"run_id", string_or_null(episode.run_id)},
-          {"summary_uri", string_or_null(episode.summary_uri)}};
-}
-
 std::size_t capped(const std::optional<MachineWordCount>& argument, std::uint64_t absent, std::uint64_t cap) {
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(argument ? argument->value : absent, 1, cap));
 }
@@ -95,7 +83,7 @@ ToolOutcome read_episode_context(const TotalRecallContextArgs& args, const std::
   const std::size_t images_returned = images.chosen.size();
   const json::Value document{{"status", "loaded"},
                              {"mode", "read"},
-                             {"episode", episode_read::episode_metadata(episode)},
+                             {"episode", episode_metadata(episode)},
                              {"summary", string_or_null(summary)},
                              {"events", std::move(events)},
                              {"events_truncated", include_events && episode.events.size() > max_events},

@@ -76,16 +76,9 @@ ToolOutcome search_episodes(const TotalRecallContextArgs& args, const std::files
     }
     const auto summary = summary_for_search(config_dir, episode);
     if (query && !matches_query(episode, summary, *query)) continue;
-    items.push_back({{"episode_id", episode.id},
-                     {"app", episode.app},
-                     {"activity_key", episode.activity_key},
-                     {"status", episode.status},
-                     {"start_ms", episode.start_ms},
-                     {"end_ms", episode.end_ms},
-                     {"event_count", episode.event_ids.size()},
-                     {"run_id", string_or_null(episode.run_id)},
-                     {"summary_uri", string_or_null(episode.summary_uri)},
-                     {"summary_excerpt", summary_excerpt(summary)}});
+    json::Value item = episode_metadata(episode);
+    item["summary_excerpt"] = summary_excerpt(summary);
+    items.push_back(std::move(item));
   }
   const std::size_t count = items.size();
   const json::Value document{
