@@ -1124,9 +1124,9 @@ export interface Commands {
   list_memory_learning_history: { args: { target: string; title?: string | null; }; result: Array<LearningHistoryRecord> };
   list_notes: { args: Record<string, never>; result: Array<KnowledgeNoteSummary> };
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
-  list_total_recall_installed_apps: { args: Record<string, never>; result: Array<AppCatalogEntry> };
   list_total_recall_episodes: { args: { limit?: number | null; }; result: Array<TotalRecallEpisode> };
   list_total_recall_events: { args: { limit?: number | null; }; result: Array<TotalRecallEvent> };
+  list_total_recall_installed_apps: { args: Record<string, never>; result: Array<AppCatalogEntry> };
   load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };
   login_with_supabase_auth_code: { args: { code: string; }; result: LoginResult };
