@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agent/parameter_schema.h"
+#include "agent/tools/total_recall_context/context_results.h"
 #include "agent/tools/total_recall_context/latest_segment_tool.h"
 #include "agent/tools/total_recall_context/total_recall_context_tool.h"
 #include "json/read_write.h"
@@ -46,6 +47,23 @@ TEST(TotalRecallToolDefinitions, AreWhatTheModelIsShown) {
   EXPECT_EQ(
       serialize_json_schema(segment.parameters).dump(),
       R"json({"properties":{"cursor":{"description":"Pagination cursor returned by a previous call. Omit on first call.","type":"integer"},"max_images":{"default":6,"description":"Maximum images to load from the latest relevant Total Recall segment. Default 6, hard cap 12.","type":"integer"},"reason":{"description":"Why the current screenshot is insufficient and what recent visual context is needed.","type":"string"}},"required":["reason"],"type":"object"})json");
+}
+
+TEST(ContainsIgnoringAsciiCase, FoldsOnlyAsciiLetters) {
+  struct Case {
+    const char* text;
+    const char* needle;
+    bool found;
+  };
+  for (const Case& c : std::vector<Case>{{"", "", true},
+                                         {"WeChat", "", true},
+                                         {"Project WeChat", "WECHAT", true},
+                                         {"微信群聊", "微信", true},
+                                         {"ÄRGER", "ärger", false},
+                                         {"Ｗechat", "wechat", false},
+                                         {"We", "WeChat", false}}) {
+    EXPECT_EQ(contains_ignoring_ascii_case(c.text, c.needle), c.found) << c.text << " / " << c.needle;
+  }
 }
 
 class TotalRecallContext : public ::testing::Test {

@@ -14,6 +14,7 @@ ToolResult json_tool_result(std::string title, const json::Value& document) {
 }
 
 bool contains_ignoring_ascii_case(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return true;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   auto same = [&](char a, char b) { return lower(a) == lower(b); };
   return std::search(text.begin(), text.end(), needle.begin(), needle.end(), same) != text.end();
