@@ -109,7 +109,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // thread.
   EXPECT_EQ(sync, 15u);
   // A body that takes no argument record never sees the payload.
-  EXPECT_EQ(no_args, 63u);
+  EXPECT_EQ(no_args, 64u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {
