@@ -14,6 +14,7 @@
 #include "agent/tools/total_recall_context/latest_segment.h"
 #include "agent/tools/total_recall_context/total_recall_context_tool.h"
 #include "json/read_write.h"
+#include "total_recall_sample.h"
 #include "total_recall/episodes/episode_files.h"
 #include "total_recall/episodes/episode_json.h"
 #include "total_recall/event_json.h"
@@ -29,24 +30,8 @@ using namespace orvane::total_recall;
 constexpr int kEpisodes = 2000;
 constexpr int kEventsPerEpisode = 100;
 constexpr int kEpisodesPerDay = 6;  // 2,000 episodes fill about a year
-constexpr std::int64_t kFirstDayMs = 1704110400000;  // 2024-01-01 12:00 UTC
-constexpr std::int64_t kDayMs = 86'400'000;
+using bench::kDayMs;
 constexpr std::int64_t kEventGapMs = 10'000;
-
-TotalRecallEvent year_event(std::int64_t timestamp_ms, int n) {
-  TotalRecallEvent event;
-  event.id = "tr_" + std::to_string(timestamp_ms) + "_" + std::to_string(n);
-  event.timestamp_ms = timestamp_ms;
-  event.trigger = n % 3 == 0 ? CaptureTrigger::click : CaptureTrigger::typing_pause;
-  event.app = "WeChat";
-  event.window = "项目讨论群";
-  event.conversation_key = "WeChat:项目讨论群";
-  event.screenshot_path = "memory/.total-recall/assets/" + event.id + ".jpg";
-  event.thumb_path = "memory/.total-recall/thumbs/" + event.id + ".jpg";
-  event.frame_hash = static_cast<std::uint64_t>(n);
-  event.capture_role = "interaction";
-  return event;
-}
 
 // Written once as day files; the newest episode's frames get screenshot files.
 struct YearStore {
@@ -55,17 +40,17 @@ struct YearStore {
     ::tzset();
     fs::create_directories(total_recall_events_dir(config));
     fs::create_directories(episodes_dir(config));
-    fs::create_directories(total_recall_root(config) / "assets");
+    fs::create_directories(total_recall_root(config) / "assets" / "2024-01-01");
     for (int day = 0; day * kEpisodesPerDay < kEpisodes; ++day) {
       std::string events_text;
       std::string episodes_text;
-      const std::int64_t day_ms = kFirstDayMs + day * kDayMs;
+      const std::int64_t day_ms = bench::kTotalRecallFirstDayMs + day * kDayMs;
       for (int e = day * kEpisodesPerDay; e < std::min(kEpisodes, (day + 1) * kEpisodesPerDay); ++e) {
         const std::int64_t start = day_ms + (e % kEpisodesPerDay) * 3'600'000LL;
         StoredEpisode episode{.id = "WeChat:" + std::to_string(start), .activity_key = "WeChat", .app = "WeChat",
                               .start_ms = start, .end_ms = start, .status = "closed"};
         for (int i = 0; i < kEventsPerEpisode; ++i) {
-          const auto event = year_event(start + i * kEventGapMs, e * kEventsPerEpisode + i);
+          const auto event = bench::sample_total_recall_event(start + i * kEventGapMs, e * kEventsPerEpisode + i);
           events_text += json::write_compact(event) + "\n";
           episode.event_ids.push_back(event.id);
           episode.end_ms = event.timestamp_ms;
