@@ -809,6 +809,27 @@ export interface KnowledgeNoteSummary {
   always_load_role?: string | null;
 }
 
+export interface AppCatalogEntry {
+  id: string;
+  label: string;
+  app_name?: string | null;
+  bundle_id?: string | null;
+  executable_path?: string | null;
+  executable_basename?: string | null;
+  platform?: string | null;
+  bundle_path?: string | null;
+  icon_data_url?: string | null;
+  icon_source?: string | null;
+  icon_sources?: Array<string> | null;
+  source?: string | null;
+  launch_kind?: string | null;
+  shortcut_path?: string | null;
+  app_user_model_id?: string | null;
+  package_family_name?: string | null;
+  package_full_name?: string | null;
+  install_location?: string | null;
+}
+
 export interface ChatSession {
   session_id: string;
   created_at: number;
@@ -1079,6 +1100,8 @@ export interface Commands {
   get_screenshot_image: { args: { screenshotPath: string; }; result: Array<number> };
   get_skills: { args: Record<string, never>; result: Array<SkillEntry> };
   get_test_audio: { args: Record<string, never>; result: Array<number> };
+  get_total_recall_app_icon_data_url: { args: { bundlePath: string; }; result: string | null };
+  get_total_recall_app_icon_data_url_from_sources: { args: { iconSources: Array<string>; }; result: string | null };
   get_total_recall_episode: { args: { episodeId: string; }; result: TotalRecallEpisode };
   get_total_recall_episode_learning_detail: { args: { episodeId: string; }; result: TotalRecallLearningDetail };
   get_total_recall_image: { args: { path: string; }; result: Array<number> };
@@ -1103,6 +1126,7 @@ export interface Commands {
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
   list_total_recall_episodes: { args: { limit?: number | null; }; result: Array<TotalRecallEpisode> };
   list_total_recall_events: { args: { limit?: number | null; }; result: Array<TotalRecallEvent> };
+  list_total_recall_installed_apps: { args: Record<string, never>; result: Array<AppCatalogEntry> };
   load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };
   login_with_supabase_auth_code: { args: { code: string; }; result: LoginResult };
@@ -1119,6 +1143,7 @@ export interface Commands {
   open_recordings_parent_dir: { args: Record<string, never>; result: null };
   open_screenshots_dir: { args: Record<string, never>; result: null };
   open_skills_dir: { args: { scope: string; }; result: null };
+  open_total_recall_dir: { args: Record<string, never>; result: null };
   pause_global_hotkeys: { args: Record<string, never>; result: null };
   pause_model_download: { args: Record<string, never>; result: null };
   quit_app: { args: Record<string, never>; result: null };
@@ -1133,6 +1158,8 @@ export interface Commands {
   resume_global_hotkeys: { args: Record<string, never>; result: null };
   retry_transcription: { args: { recordId: string; }; result: null };
   reveal_transcription_output_asset: { args: { recordId: string; assetId: string; }; result: null };
+  run_total_recall_episode_learning: { args: { episodeId: string; retry?: boolean | null; }; result: TotalRecallLearningDetail };
+  run_total_recall_learning: { args: { segmentId: string; eventIds: Array<string>; startMs: number; endMs: number; retry?: boolean | null; }; result: TotalRecallLearningDetail };
   save_config: { args: { config: AppConfig; source?: string | null; base?: AppConfig | null; }; result: null };
   save_core_memory_content: { args: { memoryType: "dictionary" | "style" | "user" | "preference" | "note"; content: string; expectedRevision?: string | null; }; result: MemoryDocument };
   save_knowledge_note_snapshot: { args: { id: string; title: string; content: string; expectedRevision: string; description?: string | null; }; result: MemoryDocument };
@@ -1176,6 +1203,7 @@ export interface Commands {
   undo_cancel_task: { args: Record<string, never>; result: null };
   unload_models: { args: Record<string, never>; result: null };
   update_mouse_config: { args: { enabled: boolean; config: MouseTriggerConfig; }; result: null };
+  validate_hotkey_config: { args: { config: AppConfig; }; result: null };
   warmup_model: { args: { language?: string | null; }; result: null };
   wechat_get_authorize_url: { args: Record<string, never>; result: WechatAuthorizeResult };
   wechat_poll_login: { args: { state: string; }; result: WechatPollResult };
