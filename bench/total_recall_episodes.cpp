@@ -13,6 +13,7 @@
 #include <string>
 
 #include "json/read_write.h"
+#include "total_recall_sample.h"
 #include "total_recall/episodes/episode_files.h"
 #include "total_recall/episodes/episode_json.h"
 #include "total_recall/episodes/episode_operations.h"
@@ -28,29 +29,9 @@ using namespace orvane::total_recall;
 constexpr int kEpisodes = 2000;
 constexpr int kEventsPerEpisode = 100;
 constexpr int kDays = 365;
-constexpr std::int64_t kFirstDayMs = 1704110400000;  // 2024-01-01 12:00 UTC
-constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::int64_t kFirstDayMs = bench::kTotalRecallFirstDayMs;
+using bench::kDayMs;
 constexpr std::int64_t kEventGapMs = 10'000;
-
-TotalRecallEvent sample_event(std::int64_t timestamp_ms, int n) {
-  TotalRecallEvent event;
-  event.id = "tr_" + std::to_string(timestamp_ms) + "_" + std::to_string(10000000 + n);
-  event.timestamp_ms = timestamp_ms;
-  event.trigger = CaptureTrigger::typing_pause;
-  event.app = "WeChat";
-  event.window = "项目讨论群";
-  event.conversation_key = "WeChat:项目讨论群";
-  event.screenshot_path = "memory/.total-recall/assets/2024-01-01/" + event.id + ".jpg";
-  event.thumb_path = "memory/.total-recall/thumbs/2024-01-01/" + event.id + ".jpg";
-  event.width = 1920;
-  event.height = 1080;
-  event.file_size = 183'412;
-  event.diff_score = 0.0421;
-  event.frame_hash = 0x9c1f04ab12345678ULL + static_cast<std::uint64_t>(n);
-  event.capture_role = "interaction";
-  event.draft_related = true;
-  return event;
-}
 
 // A configuration folder holding the year's episodes and events, made once;
 // the last episode is the open one.
@@ -83,7 +64,7 @@ struct Store {
       StoredEpisode episode{"WeChat:" + std::to_string(start), "WeChat", "WeChat", start, start, {}, "completed",
                             "boundary", "run-" + std::to_string(e), std::nullopt};
       for (int i = 0; i < kEventsPerEpisode; ++i) {
-        const auto event = sample_event(start + i * kEventGapMs, e * kEventsPerEpisode + i);
+        const auto event = bench::sample_total_recall_event(start + i * kEventGapMs, e * kEventsPerEpisode + i);
         events_text += json::write_compact(event) + "\n";
         episode.event_ids.push_back(event.id);
         episode.end_ms = event.timestamp_ms;
@@ -116,7 +97,8 @@ void BM_RecordOneEvent(benchmark::State& state) {
   (void)load_archived_episodes(year.config);  // the day files parsed once, as after the first frame
   for (auto _ : state) {
     at += kEventGapMs;
-    auto update = record_event_in_episode(year.config, sample_event(at, kEpisodes * kEventsPerEpisode + n++));
+    const auto event = bench::sample_total_recall_event(at, kEpisodes * kEventsPerEpisode + n++);
+    auto update = record_event_in_episode(year.config, event);
     if (!update || update->closed_episode) state.SkipWithError("recording failed");
   }
 }

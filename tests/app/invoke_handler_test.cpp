@@ -43,7 +43,6 @@ TEST_F(Dispatch, RefusalsAndDecodingErrorsUseTheFrontEndTexts) {
       {"Quit_app", json::object(), {}, "Command Quit_app not found"},
       {"quit_app ", json::object(), {}, "Command quit_app  not found"},
       {"", json::object(), {}, "Command  not found"},
-      {"run_total_recall_learning", json::object(), {}, "Command run_total_recall_learning is not available yet"},
       {"show_notification_window", json::object(), {},
        "invalid args `notificationType` for command `show_notification_window`: command show_notification_window "
        "missing required key notificationType"},
@@ -92,7 +91,7 @@ TEST_F(Dispatch, ShowMainWindowBringsItForwardOrNamesTheMissingWindow) {
 
 TEST(CommandTable, HoldsTheWholeProtocol) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 159u);
+  EXPECT_EQ(table.size(), 160u);
   size_t sync = 0, no_args = 0;
   for (const CommandEntry& entry : table) {
     EXPECT_GE(entry.name.size(), 6u);
@@ -109,7 +108,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // thread.
   EXPECT_EQ(sync, 15u);
   // A body that takes no argument record never sees the payload.
-  EXPECT_EQ(no_args, 63u);
+  EXPECT_EQ(no_args, 65u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {

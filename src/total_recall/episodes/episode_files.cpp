@@ -97,9 +97,9 @@ Result<std::shared_ptr<const EpisodeDayFile>> cached_day_file(DayFileEntries& en
   if (!*stamp) return empty_day_file();
   std::string name = path.filename().string();
   if (auto hit = entries.find(name); hit != entries.end() && hit->second.stamp == **stamp) return hit->second.parsed;
-  auto text = read_day_file_text(path);
-  if (!text) return fail(text.error());
-  auto parsed = std::make_shared<const EpisodeDayFile>(parse_day_file(path, *text));
+  auto day = read_episode_day_file(path);
+  if (!day) return fail(day.error());
+  auto parsed = std::make_shared<const EpisodeDayFile>(std::move(*day));
   entries.insert_or_assign(std::move(name), CachedDayFile{**stamp, parsed});
   return parsed;
 }
@@ -125,8 +125,8 @@ Result<void> write_day_file(const fs::path& path, EpisodeDayFile day) {
   if (auto written = replace_store_file(path, text); !written) return written;
   auto stamp = stamp_of(path);
   if (stamp && *stamp) {
-    cache_entries_of(path).insert_or_assign(path.filename().string(),
-                                            CachedDayFile{**stamp, std::make_shared<const EpisodeDayFile>(std::move(day))});
+    auto parsed = std::make_shared<const EpisodeDayFile>(std::move(day));
+    cache_entries_of(path).insert_or_assign(path.filename().string(), CachedDayFile{**stamp, std::move(parsed)});
   }
   return {};
 }
@@ -230,7 +230,9 @@ Result<void> rewrite_episode_store(const fs::path& config_dir, const std::vector
   if (!old_paths) return fail(old_paths.error());
 
   std::map<fs::path, EpisodeDayFile> new_days;
-  for (const auto& episode : episodes) new_days[episode_day_file_path(config_dir, episode.start_ms)].episodes.push_back(episode);
+  for (const auto& episode : episodes) {
+    new_days[episode_day_file_path(config_dir, episode.start_ms)].episodes.push_back(episode);
+  }
   // A file with damaged lines keeps them, even when no episode starts on its day any more.
   for (const fs::path& path : *old_paths) {
     auto stored = episode_files::cached_day_file(episode_files::cache_entries_of(path), path);

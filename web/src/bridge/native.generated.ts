@@ -1147,6 +1147,7 @@ export interface Commands {
   pause_global_hotkeys: { args: Record<string, never>; result: null };
   pause_model_download: { args: Record<string, never>; result: null };
   quit_app: { args: Record<string, never>; result: null };
+  read_clipboard_image_for_chat: { args: Record<string, never>; result: Attachment | null };
   recheck_model_files: { args: { modelType?: string | null; }; result: boolean };
   refresh_http_client: { args: Record<string, never>; result: boolean };
   repair_config: { args: Record<string, never>; result: string };

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "agent/tools/blocking_step.h"
+#include "agent/tools/total_recall_learning/learning_file_step.h"
 #include "agent/tools/total_recall_learning/learning_tool_definitions.h"
 #include "agent/tools/total_recall_learning/learning_tools.h"
 #include "agent/tools/total_recall_learning/tool_arguments.h"
@@ -144,12 +144,11 @@ std::shared_ptr<const AgentTool> make_learn_dictionary_tool(LearningRunBinding r
                         batch = std::move(*candidates)]() mutable {
             return total_recall::learning::apply_learn_dictionary_ops(dir, segment_id, std::move(batch));
           };
-          auto applied = co_await run_blocking_step(std::move(apply), "dictionary learning");
+          auto applied = co_await run_learning_file_step(std::move(apply), "dictionary learning");
           if (!applied) co_return std::unexpected(std::move(applied.error()));
-          if (!*applied) co_return std::unexpected(std::move(applied->error()));
-          result.status = learn_dictionary::overall_status((*applied)->candidates);
-          result.memory_writes = total_recall::learning::memory_write_tally_to_json((*applied)->memory_writes);
-          result.candidates = std::move((*applied)->candidates);
+          result.status = learn_dictionary::overall_status(applied->candidates);
+          result.memory_writes = total_recall::learning::memory_write_tally_to_json(applied->memory_writes);
+          result.candidates = std::move(applied->candidates);
         }
         co_return text_tool_result("learn_dictionary", json::write_pretty(result));
       });

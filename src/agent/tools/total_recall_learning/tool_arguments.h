@@ -108,9 +108,9 @@ template <>
 struct RecordTraits<agent::LoadArgs> {
   using T = agent::LoadArgs;
   static constexpr std::string_view name = "LoadArgs";
-  static constexpr auto fields = std::tuple{field("reason", &T::reason, defaulted),
-                                            field("max_images", &T::max_images, defaulted),
-                                            field("cursor", &T::cursor, defaulted)};
+  static constexpr auto fields =
+      std::tuple{field("reason", &T::reason, defaulted), field("max_images", &T::max_images, defaulted),
+                 field("cursor", &T::cursor, defaulted)};
 };
 
 template <>
@@ -135,8 +135,7 @@ struct RecordTraits<agent::ReadEpisodeArgs> {
   using T = agent::ReadEpisodeArgs;
   static constexpr std::string_view name = "ReadEpisodeArgs";
   static constexpr auto fields = std::tuple{field("segment_id", &T::segment_id), field("start_ms", &T::start_ms),
-                                            field("end_ms", &T::end_ms),
-                                            field("event_ids", &T::event_ids, defaulted)};
+                                            field("end_ms", &T::end_ms), field("event_ids", &T::event_ids, defaulted)};
 };
 
 template <>

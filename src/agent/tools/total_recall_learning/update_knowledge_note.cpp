@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "agent/tools/blocking_step.h"
+#include "agent/tools/total_recall_learning/learning_file_step.h"
 #include "agent/tools/total_recall_learning/learning_tool_definitions.h"
 #include "agent/tools/total_recall_learning/learning_tools.h"
 #include "agent/tools/total_recall_learning/tool_arguments.h"
@@ -54,14 +54,13 @@ std::shared_ptr<const AgentTool> make_update_knowledge_note_tool(LearningRunBind
                     candidate = update_knowledge_note::knowledge_candidate(std::move(*args))]() mutable {
           return total_recall::learning::vet_knowledge_candidate(dir, segment_id, std::move(candidate));
         };
-        auto vetted = co_await run_blocking_step(std::move(vet), "knowledge-note learning");
+        auto vetted = co_await run_learning_file_step(std::move(vet), "knowledge-note learning");
         if (!vetted) co_return std::unexpected(std::move(vetted.error()));
-        if (!*vetted) co_return std::unexpected(std::move(vetted->error()));
-        const TotalRecallLearningCandidate& candidate = (*vetted)->candidate;
+        const TotalRecallLearningCandidate& candidate = vetted->candidate;
         using update_knowledge_note::text_or_null;
         const json::Value result{
             {"backup_path", text_or_null(candidate.backup_path)},
-            {"memory_writes", total_recall::learning::memory_write_tally_to_json((*vetted)->memory_writes)},
+            {"memory_writes", total_recall::learning::memory_write_tally_to_json(vetted->memory_writes)},
             {"reason", text_or_null(candidate.reason)},
             {"status", candidate.status},
             {"target_document", text_or_null(candidate.target_document)},

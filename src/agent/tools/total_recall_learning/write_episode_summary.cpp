@@ -2,7 +2,7 @@
 // own segment and run id.
 #include <utility>
 
-#include "agent/tools/blocking_step.h"
+#include "agent/tools/total_recall_learning/learning_file_step.h"
 #include "agent/tools/total_recall_learning/learning_tool_definitions.h"
 #include "agent/tools/total_recall_learning/learning_tools.h"
 #include "agent/tools/total_recall_learning/tool_arguments.h"
@@ -20,10 +20,9 @@ std::shared_ptr<const AgentTool> make_write_episode_summary_tool(LearningRunBind
         auto write = [dir = context->data_dir, run, summary = std::move(args->summary)] {
           return total_recall::learning::write_learning_summary(dir, run.segment_id, run.run_id, summary);
         };
-        auto uri = co_await run_blocking_step(std::move(write), "summary write");
+        auto uri = co_await run_learning_file_step(std::move(write), "summary write");
         if (!uri) co_return std::unexpected(std::move(uri.error()));
-        if (!*uri) co_return std::unexpected(std::move(uri->error()));
-        const json::Value result{{"status", "written"}, {"summary_uri", std::move(**uri)}};
+        const json::Value result{{"status", "written"}, {"summary_uri", std::move(*uri)}};
         co_return text_tool_result("write_episode_summary", json::write_pretty(result));
       });
 }
