@@ -19,14 +19,7 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
   const std::shared_ptr<state::AppState>& state = states.app;
   auto services = std::make_shared<dictation::AssistantRunServices>();
   services->host.events = &app.events;
-  services->host.switches = [state] {
-    const config::EditionCapabilities labs = config::edition_capabilities(shell::kBuildFlavor);
-    agent::AgentRunSwitches switches;
-    switches.debug_mode = state->config->with([](const config::AppConfig& c) { return c.debug_mode.value_or(false); });
-    switches.agent_log_window = labs.agent_log_window;
-    switches.agent_trace_viewer = labs.agent_trace_viewer;
-    return switches;
-  };
+  services->host.switches = [state] { return app_agent_run_switches(*state); };
   services->host.position_agent_log_window = [&app] { return windows::position_agent_log_window(app.windows); };
   services->show_agent_log_early = [&app, switches = services->host.switches](std::string_view task) {
     return windows::show_agent_log_window_early(app.windows, app.events, switches().agent_log_window, task);
