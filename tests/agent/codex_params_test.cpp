@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agent/codex/codex_model_catalog.h"
 #include "agent/codex/codex_model_spec.h"
 #include "json/read_write.h"
 
@@ -88,6 +89,34 @@ TEST(CodexParams, DynamicToolsFromDefinitions) {
             R"([{"description":"Reads a file.","inputSchema":{"type":"object"},"name":"read_file"},)"
             R"({"description":"","inputSchema":{"type":"object"},"name":"plan"}])");
   EXPECT_EQ(codex_dynamic_tool_specs({}), json::Value::array());
+}
+
+// Codex sends only the efforts and service tiers its catalogue entry lists,
+// and adds its own apply_patch and tool_search unless the entry says not to.
+TEST(CodexModelCatalog, OneEntryForTheRunsModelWithoutCodexsOwnTools) {
+  struct Row {
+    CodexModelSpec model;
+    const char* levels;
+    const char* tiers;
+  };
+  const std::vector<Row> rows = {
+      {codex_model_spec("gpt-5.5:high"), R"([{"description":"high","effort":"high"}])",
+       R"([{"description":"priority","id":"priority","name":"priority"}])"},
+      {codex_model_spec("qwen3-local"), R"([{"description":"low","effort":"low"}])", "[]"},
+      {CodexModelSpec{"local", "", std::nullopt}, "[]", "[]"},
+  };
+  for (const auto& row : rows) {
+    const json::Value catalog = build_codex_model_catalog(row.model);
+    ASSERT_EQ(catalog["models"].size(), 1u);
+    const json::Value& entry = catalog["models"][0];
+    EXPECT_EQ(entry["slug"], row.model.model);
+    EXPECT_EQ(json::write_compact(entry["supported_reasoning_levels"]), row.levels) << row.model.model;
+    EXPECT_EQ(entry.value("default_reasoning_level", ""), row.model.reasoning_effort);
+    EXPECT_EQ(json::write_compact(entry["service_tiers"]), row.tiers) << row.model.model;
+    EXPECT_TRUE(entry["apply_patch_tool_type"].is_null());
+    EXPECT_EQ(entry["supports_search_tool"], false);
+    EXPECT_FALSE(entry.value("base_instructions", "").empty());
+  }
 }
 
 }  // namespace
