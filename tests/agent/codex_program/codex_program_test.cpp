@@ -116,9 +116,9 @@ TEST(CodexProgram, AThreadOffersOurToolsAndATurnCallsOne) {
   EXPECT_EQ(seen.turn_status, "completed");
   EXPECT_EQ(seen.agent_text, "The plan: ship it.");
 
-  // Of Codex's own tools the model saw only the one it cannot switch off.
-  const auto tools = test_support::with_codexs_remaining_tool({"read_file"});
-  EXPECT_EQ(test_support::tools_offered(recorder), (std::vector<std::vector<std::string>>{tools, tools}));
+  // The model saw our tool and none of Codex's own.
+  EXPECT_EQ(test_support::tools_offered(recorder),
+            (std::vector<std::vector<std::string>>{{"read_file"}, {"read_file"}}));
   // Our answer reached the model as the call's output.
   const auto requests = recorder.requests();
   ASSERT_FALSE(requests.empty());

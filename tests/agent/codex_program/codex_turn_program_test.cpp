@@ -79,11 +79,9 @@ struct ProgramTurn : ::testing::Test {
   }
   // Where Codex finds its model service: the recorder, which forwards to aimock.
   std::string model_service() const { return recorder->base_url(); }
-  // Every raw model request, `count` of them, offers the app's tools `ours` and of Codex's own
-  // only the one this Codex cannot switch off.
+  // Every raw model request, `count` of them, offers the app's tools `ours` (sorted) and none of Codex's own.
   void expect_only_our_tools(const std::vector<std::string>& ours, std::size_t count) const {
-    const std::vector<std::vector<std::string>> expected(count, test_support::with_codexs_remaining_tool(ours));
-    EXPECT_EQ(test_support::tools_offered(*recorder), expected);
+    EXPECT_EQ(test_support::tools_offered(*recorder), std::vector<std::vector<std::string>>(count, ours));
   }
   std::shared_ptr<ToolContext> chat_context() const {
     auto context = std::make_shared<ToolContext>();

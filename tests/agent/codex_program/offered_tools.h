@@ -10,10 +10,6 @@
 
 namespace orvane::agent::codex::test_support {
 
-// Of Codex's own tools, the one no catalogue entry, feature or config key of
-// this Codex turns off; the bridge answers its calls with no answers.
-inline constexpr const char* kCodexsRemainingTool = "request_user_input";
-
 // Per model request, in order: the names of the tools offered (a namespace's
 // tools by their own names), sorted.
 inline std::vector<std::vector<std::string>> tools_offered(const test::RecordingPassThrough& recorder) {
@@ -31,13 +27,6 @@ inline std::vector<std::vector<std::string>> tools_offered(const test::Recording
     offers.push_back(std::move(names));
   }
   return offers;
-}
-
-// `ours` (sorted) with Codex's remaining tool in its place.
-inline std::vector<std::string> with_codexs_remaining_tool(std::vector<std::string> ours) {
-  ours.push_back(kCodexsRemainingTool);
-  std::ranges::sort(ours);
-  return ours;
 }
 
 }  // namespace orvane::agent::codex::test_support
