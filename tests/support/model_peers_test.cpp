@@ -66,7 +66,8 @@ TEST(RecordingPassThrough, ForwardsEachRequestWholeAndKeepsItsRawBody) {
   upstream.on("POST", "/v1/missing", HttpReply::text("nothing here", 404));
   const RecordingPassThrough recorder(upstream.url(""));
 
-  const Answer streamed = post_json(recorder.base_url() + "/v1/responses?stream=1", R"({"tools":[{"name":"read_file"}]})");
+  const Answer streamed =
+      post_json(recorder.base_url() + "/v1/responses?stream=1", R"({"tools":[{"name":"read_file"}]})");
   EXPECT_EQ(streamed.status, 200);
   EXPECT_EQ(streamed.content_type, "text/event-stream");
   EXPECT_EQ(streamed.body, format_sse_event({R"({"type":"response.completed"})", "response.completed"}));

@@ -22,7 +22,9 @@ json::Value build_codex_model_catalog(const CodexModelSpec& model) {
   if (!model.reasoning_effort.empty())
     levels.push_back({{"effort", model.reasoning_effort}, {"description", model.reasoning_effort}});
   json::Value tiers = json::Value::array();
-  if (model.service_tier) tiers.push_back({{"id", *model.service_tier}, {"name", *model.service_tier}, {"description", *model.service_tier}});
+  if (model.service_tier) {
+    tiers.push_back({{"id", *model.service_tier}, {"name", *model.service_tier}, {"description", *model.service_tier}});
+  }
   json::Value entry{
       {"slug", model.model},
       {"display_name", model.model},
