@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "ai/corrector/correction_entry.h"
 #include "ai/dispatch.h"
 #include "net/run_task.h"
@@ -58,7 +58,7 @@ class ProviderFixture : public ::testing::Test {
 
   core::runtime::Runtime runtime;
   test::FakeLanguageModelServer server;
-  ScopedAccountServiceOverride account{{server.root_url(), std::string(kSigningKey)}};
+  account::ScopedAccountServiceOverride account{{server.root_url(), std::string(kSigningKey)}};
 };
 
 }  // namespace orvane::ai::provider_test
