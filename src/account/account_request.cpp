@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "account/log_target.h"
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "log/log.h"
 #include "net/http_client_set.h"
 #include "net/transport_errors.h"
@@ -46,7 +46,7 @@ asio::awaitable<std::expected<Answer, net::HttpError>> send_with_retry(net::Http
     co_return answer;
   }
   const bool refreshed = net::http_clients().refresh_no_proxy_client();
-  ai::log_account_api_transport_retry(log.retry_name, answer.error().message(), refreshed);
+  log_account_api_transport_retry(log.retry_name, answer.error().message(), refreshed);
   answer = co_await send_once<Answer>(std::move(request));
   if (!answer) log_failure(log.retry_network_error, answer.error());
   co_return answer;
@@ -57,7 +57,7 @@ asio::awaitable<std::expected<Answer, net::HttpError>> send_with_retry(net::Http
 std::shared_ptr<net::HttpClient> account_client() { return net::http_clients().current()->no_proxy; }
 
 std::string account_url(std::string_view path_and_query) {
-  return ai::account_service().base_url + std::string(path_and_query);
+  return account_service().base_url + std::string(path_and_query);
 }
 
 boost::asio::awaitable<std::expected<net::HttpResponse, net::HttpError>> send_account_request(

@@ -7,7 +7,7 @@
 #include "account/log_target.h"
 #include "account/login_completion.h"
 #include "net/response_text.h"
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "core/text.h"
 #include "json/value.h"
 #include "log/log.h"
@@ -59,7 +59,7 @@ Result<std::string> build_desktop_poll_url(std::string_view state) {
 
 boost::asio::awaitable<Result<WechatAuthorizeResult>> google_get_authorize_url() {
   using namespace browser_login;
-  const std::string page = ai::account_service().browser_login_page_url;
+  const std::string page = account_service().browser_login_page_url;
   if (core::is_blank(page)) co_return fail(std::string(kOtherEdition));
   log::info(kLogTarget, "[Auth] Starting Supabase desktop browser login");
   net::HttpRequest request;

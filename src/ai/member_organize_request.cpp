@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "core/text.h"
 
 namespace orvane::ai {
 
 namespace {
 
-std::string organize_url() { return account_service().base_url + "/model/voice-input-organize"; }
+std::string organize_url() { return account::account_service().base_url + "/model/voice-input-organize"; }
 
 }  // namespace
 

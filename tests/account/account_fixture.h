@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "app/startup/startup_config.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_file_state.h"
@@ -64,7 +64,7 @@ class AccountTest : public ::testing::Test {
   TempDir base;
   core::ScopedConfigBaseOverride config_base{base.path()};
   FakeAccountService service;
-  ai::ScopedAccountServiceOverride account{{service.base_url(), ""}};
+  account::ScopedAccountServiceOverride account{{service.base_url(), ""}};
   FakeApplication<platform::fake::FakeWindowSystem> app{std::make_shared<platform::fake::FakeWindowSystem>(),
                                                         {.worker_threads = 0, .virtual_time = true}};
   std::shared_ptr<state::AppState> state = state::new_app_state();

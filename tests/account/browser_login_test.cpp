@@ -20,9 +20,9 @@ class BrowserLogin : public test::AccountTest {
  protected:
   // This edition's build has no page; a build of the other edition has one.
   void offer_browser_login(std::string page = std::string(kPage)) {
-    offered.emplace(ai::AccountService{service.base_url(), "", std::move(page)});
+    offered.emplace(account::AccountService{service.base_url(), "", std::move(page)});
   }
-  std::optional<ai::ScopedAccountServiceOverride> offered;
+  std::optional<account::ScopedAccountServiceOverride> offered;
 };
 
 TEST_F(BrowserLogin, ThisEditionOffersNoBrowserLogin) {

@@ -89,7 +89,7 @@ TEST_F(LoginCompletion, RevokeOutcomesAreOnlyLogged) {
   EXPECT_THAT(revoke_lines(), ElementsAre("[Auth] Server session revoke failed: HTTP 401 Unauthorized"));
 
   ASSERT_TRUE(sign_in("tok-2", "42"));
-  ai::ScopedAccountServiceOverride closed({"http://127.0.0.1:1", ""});
+  account::ScopedAccountServiceOverride closed({"http://127.0.0.1:1", ""});
   ASSERT_EQ(app.invoke("logout"), json(nullptr));
   drive_until([&] { return revoke_lines().size() == 2; });
   EXPECT_THAT(revoke_lines()[1], StartsWith("[Auth] Failed to revoke server session: error trying to connect"));

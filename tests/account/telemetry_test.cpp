@@ -152,7 +152,7 @@ TEST_F(Telemetry, LinkFailuresAreLoggedAndTrackNothing) {
   test::FakeAccountService resetting;
   resetting.on(AccountRoute::identity_link, HttpReply::connection_reset());
   {
-    ai::ScopedAccountServiceOverride pointed({resetting.base_url(), ""});
+    account::ScopedAccountServiceOverride pointed({resetting.base_url(), ""});
     app.runtime.spawn(link_anonymous_identity(context(), "tok-1", "desktop_login")).join();
   }
   EXPECT_EQ(resetting.requests(AccountRoute::identity_link).size(), 2u);
@@ -160,7 +160,7 @@ TEST_F(Telemetry, LinkFailuresAreLoggedAndTrackNothing) {
   EXPECT_THAT(lines_starting("[AuthIdentityLink] transport_retry "), ::testing::SizeIs(1));
 
   {
-    ai::ScopedAccountServiceOverride blank({" ", ""});
+    account::ScopedAccountServiceOverride blank({" ", ""});
     app.runtime.spawn(link_anonymous_identity(context(), "tok-1", "desktop_login")).join();
   }
   EXPECT_EQ(auth_lines().size(), 2u);

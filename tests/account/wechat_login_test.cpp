@@ -171,7 +171,7 @@ TEST_F(WechatLogin, ExchangeFailuresLeaveTheSessionAsItWas) {
   };
   for (const auto& row : cases) {
     test::FakeAccountService fresh;
-    ai::ScopedAccountServiceOverride pointed({fresh.base_url(), ""});
+    account::ScopedAccountServiceOverride pointed({fresh.base_url(), ""});
     fresh.on(AccountRoute::wechat_exchange, row.exchange);
     fresh.on(AccountRoute::me, row.profile);
     EXPECT_EQ(app.invoke("login_with_wechat_code", {{"code", "c"}}).error(), row.message) << row.name;
@@ -207,7 +207,7 @@ TEST_F(WechatLogin, AResetConnectionIsRetriedOnceOnARefreshedClient) {
 }
 
 TEST_F(WechatLogin, AnUnreachableServiceIsTriedTwiceAndItsAddressStaysOutOfTheLog) {
-  ai::ScopedAccountServiceOverride closed({"http://127.0.0.1:1", ""});
+  account::ScopedAccountServiceOverride closed({"http://127.0.0.1:1", ""});
   EXPECT_EQ(app.invoke("wechat_poll_login", {{"state", "secret-state"}}).error(), "轮询登录状态失败，请检查网络后重试");
   const auto retry = lines_starting("[WechatPoll] transport_retry ");
   const auto failed = lines_starting("[Auth] Login poll retry network error: ");

@@ -4,6 +4,11 @@
 // its time-out message.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "core/runtime/virtual_timers.h"
 #include "net/transport_errors.h"
 #include "provider_fixture.h"
 #include "provider_kind.h"
@@ -25,15 +30,35 @@ struct FailureCase {
   const char* unparsed;  // the start of the message for a body that is not JSON
 };
 
+// On virtual time: a stalled reply ends when the test moves the clock past
+// the limit, never on a real wait.
 class ProviderFailure : public provider_test::ProviderFixture, public ::testing::WithParamInterface<FailureCase> {
  protected:
-  // One call with a time-out of 1 s; each answers the next scripted reply.
-  ProviderResult call_once() {
+  ProviderFailure() : ProviderFixture({.worker_threads = 2, .virtual_time = true}) {}
+  ~ProviderFailure() override { server.http().release(); }
+
+  // The call's waits, in the order it arms them.
+  enum class Wait { head = 1, body = 2 };
+
+  // One call with a time-out of 1 s against the next scripted reply. With a
+  // `stalled` wait, the clock moves past the limit once that wait is armed.
+  ProviderResult call_once(std::optional<Wait> stalled = std::nullopt) {
     const FailureCase& c = GetParam();
     CorrectionRequest request = this->request(c.kind, "m", c.at_root ? server.root_url() : server.base_url());
     if (c.kind == kind_of("gemini")) request.endpoint = server.gemini_base_url();
     request.timeout_secs = 1;
-    return call(request);
+    if (!stalled) return call(request);
+    core::runtime::VirtualTimers& timers = *runtime.virtual_timers();
+    const std::size_t armed_before = timers.armed_so_far();
+    auto task = runtime.spawn([&] { return correct_with_provider(request, provider_test::kSpoken); });
+    // Real time only for the workers to reach the wait; the give-up keeps a
+    // broken call from hanging the suite.
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (timers.armed_so_far() < armed_before + static_cast<std::size_t>(*stalled) &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::yield();
+    runtime.advance(2s);
+    return std::move(task).join().value();
   }
 };
 
@@ -41,13 +66,13 @@ TEST_P(ProviderFailure, HasItsProvidersMessage) {
   const FailureCase& c = GetParam();
   const std::string body = FakeLanguageModelServer::tool_call_body(test::LmWire::chat_completions, "好");
   for (HttpReply reply : {HttpReply::text("upstream broke", 500), HttpReply::json(""),
-                          FakeLanguageModelServer::stalled_body(body), FakeLanguageModelServer::slow_head(body, provider_test::kPastTheLimit)})
+                          FakeLanguageModelServer::stalled_body(body), HttpReply{.hold_at = 0}})
     server.http().on("POST", c.path, std::move(reply));
 
   EXPECT_EQ(call_once().error().message, "服务器内部错误，请稍后重试");
   EXPECT_THAT(call_once().error().message, ::testing::StartsWith(c.unparsed));
-  EXPECT_EQ(call_once().error().message, c.unread);
-  const auto late = call_once();
+  EXPECT_EQ(call_once(Wait::body).error().message, c.unread);
+  const auto late = call_once(Wait::head);
   EXPECT_EQ(late.error().message, c.timeout);
   // A time-out is worth one more attempt; the member organiser rebuilds its
   // client instead and fails.

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "ai/corrector/correction_entry.h"
 #include "ai/dispatch.h"
 #include "net/run_task.h"
@@ -27,6 +27,8 @@ inline constexpr std::chrono::milliseconds kPastTheLimit{5000};
 
 class ProviderFixture : public ::testing::Test {
  protected:
+  explicit ProviderFixture(core::runtime::RuntimeOptions options = net::testing::two_workers()) : runtime(options) {}
+
   // A request of `kind` to the stand-in (its Chat Completions base unless
   // `endpoint` says otherwise) with a short prompt and the tool on.
   CorrectionRequest request(Kind kind, std::string model,
@@ -54,9 +56,9 @@ class ProviderFixture : public ::testing::Test {
     return requests.empty() ? nlohmann::json() : nlohmann::json::parse(requests.back().body);
   }
 
-  core::runtime::Runtime runtime{net::testing::two_workers()};
+  core::runtime::Runtime runtime;
   test::FakeLanguageModelServer server;
-  ScopedAccountServiceOverride account{{server.root_url(), std::string(kSigningKey)}};
+  account::ScopedAccountServiceOverride account{{server.root_url(), std::string(kSigningKey)}};
 };
 
 }  // namespace orvane::ai::provider_test

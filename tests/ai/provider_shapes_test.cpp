@@ -118,7 +118,7 @@ TEST_F(ProviderShape, MakersServiceRefusesAWrongSignatureAndNothingIsSentWithout
   server.answer_tool_call(LmWire::orvane_chat, "好");
   EXPECT_EQ(call(request(kind_of("orvane"), "orvane")).error().message, "签名校验失败");
 
-  ScopedAccountServiceOverride unsigned_build{{server.root_url(), ""}};
+  account::ScopedAccountServiceOverride unsigned_build{{server.root_url(), ""}};
   EXPECT_EQ(call(request(kind_of("orvane"), "orvane")).error().message,
             "Orvane request signing is not configured in this build");
   EXPECT_EQ(server.requests().size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(ProviderShape, RefusalsOfEveryAnswerFamilyKeepTheDictatedText) {
                         {kind_of("zhipu"), LmWire::chat_completions, &FakeLanguageModelServer::base_url}};
   for (const Case& c : cases) {
     FakeLanguageModelServer refusing("gemini-3.5-flash");
-    ScopedAccountServiceOverride account_here{{refusing.root_url(), std::string(provider_test::kSigningKey)}};
+    account::ScopedAccountServiceOverride account_here{{refusing.root_url(), std::string(provider_test::kSigningKey)}};
     refusing.answer_filtered(c.wire);
     const auto outcome = recover(request(c.kind, "gemini-3.5-flash", (refusing.*c.endpoint)()));
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;

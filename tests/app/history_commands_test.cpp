@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/startup/shared_states.h"
+#include "app/shared_states.h"
 #include "app_fixture.h"
 #include "agent/run_store.h"
 #include "core/config_dir.h"

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "app/dictation/member_correction_context.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
@@ -61,7 +61,7 @@ TEST_F(MemberCorrection, IsBuiltOnlyWhenTheAccountServiceRecognisesAndCorrectsAD
 
 TEST_F(MemberCorrection, ABatchTranscriptionSendsItWithTheLoginToken) {
   test::FakeMemberSpeechServer member;
-  ai::ScopedAccountServiceOverride account({member.account_base_url(), ""});
+  account::ScopedAccountServiceOverride account({member.account_base_url(), ""});
   auto token = std::make_shared<account::SessionToken>();
   token->put("login-1");
   dictation::LocalSpeechRecognizers recognizers(

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/startup/shared_states.h"
+#include "app/shared_states.h"
 #include "app_fixture.h"
 #include "core/config_dir.h"
 #include "skills/builtin/builtin_skills.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_manager.h"
 #include "core/config_dir.h"
@@ -141,7 +141,7 @@ TEST_F(SpeechCommands, AStreamingServiceThatRefusesTheSessionAnswersWithItsConne
 
 TEST_F(SpeechCommands, TheMemberServiceStreamsTheClipWithTheLoginToken) {
   test::FakeMemberSpeechServer member;
-  ai::ScopedAccountServiceOverride account({member.account_base_url(), ""});
+  account::ScopedAccountServiceOverride account({member.account_base_url(), ""});
   // The socket's certificate comes from the stand-in's own authority.
   ::setenv("SSL_CERT_FILE", member.ca_file().c_str(), 1);
   state->auth_token->put("login-1");

@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "asr/cloud/member/member_batch.h"
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/member/member_connect.h"
@@ -79,7 +79,7 @@ struct MemberService : ::testing::Test {
   explicit MemberService(test::FakeMemberSpeechOptions options = {}) : server(std::move(options)) {}
 
   test::FakeMemberSpeechServer server;
-  ai::ScopedAccountServiceOverride account{{server.account_base_url(), ""}};
+  account::ScopedAccountServiceOverride account{{server.account_base_url(), ""}};
   core::runtime::Runtime runtime{core::runtime::RuntimeOptions{.worker_threads = 2}};
 
   MemberConnect connect(std::optional<std::string> hotwords = std::nullopt,
@@ -153,7 +153,7 @@ TEST_F(MemberService, StreamsAndReturnsTheFinalTextWithModelTimeAndCorrection) {
 
 TEST_F(MemberService, ARefusedLoginFailsAsExpiredWithoutOpeningTheSocket) {
   test::FakeMemberSpeechServer refusing({.token_status = 401, .token_error_body = R"({"message":"expired"})"});
-  ai::ScopedAccountServiceOverride pointed({refusing.account_base_url(), ""});
+  account::ScopedAccountServiceOverride pointed({refusing.account_base_url(), ""});
   MemberConnect inputs = connect();
   inputs.model = "  ";
   auto connected = block_on(runtime, [&]() { return member_asr_connect(std::move(inputs)); });
@@ -166,7 +166,7 @@ TEST_F(MemberService, ARefusedLoginFailsAsExpiredWithoutOpeningTheSocket) {
 
 TEST_F(MemberService, AnOtherFailedStatusGivesTheServicesMessage) {
   test::FakeMemberSpeechServer failing({.token_status = 500, .token_error_body = R"({"message":"维护中"})"});
-  ai::ScopedAccountServiceOverride pointed({failing.account_base_url(), ""});
+  account::ScopedAccountServiceOverride pointed({failing.account_base_url(), ""});
   auto connected = block_on(runtime, [&]() { return member_asr_connect(connect()); });
   EXPECT_EQ(connected.error(), "维护中");
 }
@@ -180,7 +180,7 @@ TEST_F(MemberService, TheEntrysConnectFailuresNameTheServiceButAnExpiredLogin) {
   } cases[] = {{500, "Orvane云端 ASR 连接失败: 维护中"}, {401, "AUTH_EXPIRED: 登录已过期，请重新登录"}};
   for (const auto& [status, failure] : cases) {
     test::FakeMemberSpeechServer failing({.token_status = status, .token_error_body = R"({"message":"维护中"})"});
-    ai::ScopedAccountServiceOverride pointed({failing.account_base_url(), ""});
+    account::ScopedAccountServiceOverride pointed({failing.account_base_url(), ""});
     StreamOpening opening{.provider_id = "orvane_member", .auth_token = "login-1"};
     auto opened = block_on(runtime, [&]() { return find_speech_provider("orvane_member")->open_stream(opening); });
     ASSERT_FALSE(opened);
@@ -190,7 +190,7 @@ TEST_F(MemberService, TheEntrysConnectFailuresNameTheServiceButAnExpiredLogin) {
 
 TEST_F(MemberService, AForeignSocketAddressIsRefusedBeforeAnythingIsSent) {
   test::FakeMemberSpeechServer foreign({.ws_url = "wss://asr.example.com/v1/speech/ws"});
-  ai::ScopedAccountServiceOverride pointed({foreign.account_base_url(), ""});
+  account::ScopedAccountServiceOverride pointed({foreign.account_base_url(), ""});
   auto connected = block_on(runtime, [&]() { return member_asr_connect(connect("{}")); });
   ASSERT_FALSE(connected);
   EXPECT_EQ(connected.error(), "语音识别服务返回的连接地址不受信任，已拒绝连接");
@@ -297,7 +297,7 @@ TEST_F(MemberBatchEndings, AFinalResultMessageReplacesTheAccumulatedText) {
 // Virtual time: the test moves the clock once the end signal has gone out.
 struct MemberBatchTiming : ::testing::Test {
   test::FakeMemberSpeechServer server{{.results = {}}};
-  ai::ScopedAccountServiceOverride account{{server.account_base_url(), ""}};
+  account::ScopedAccountServiceOverride account{{server.account_base_url(), ""}};
   core::runtime::Runtime runtime{{.worker_threads = 2, .virtual_time = true}};
 };
 

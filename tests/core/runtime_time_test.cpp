@@ -89,6 +89,25 @@ TEST_F(VirtualTimeTest, TimersFireInDeadlineOrderNotCreationOrder) {
   EXPECT_EQ(fired, (std::vector<int>{10, 10, 20, 30}));
 }
 
+// A task's second wait is told from its first by the count so far.
+TEST_F(VirtualTimeTest, CountsTheTimersArmedNowAndSoFar) {
+  auto waits = runtime_.spawn([]() -> awaitable<void> {
+    co_await sleep(10s);
+    co_await sleep(10s);
+  });
+  runtime_.run_until_idle();
+  auto& timers = *runtime_.virtual_timers();
+  EXPECT_EQ(timers.armed(), 1u);
+  EXPECT_EQ(timers.armed_so_far(), 1u);
+  runtime_.advance(10s);
+  EXPECT_EQ(timers.armed(), 1u);
+  EXPECT_EQ(timers.armed_so_far(), 2u);
+  runtime_.advance(10s);
+  EXPECT_TRUE(waits.is_finished());
+  EXPECT_EQ(timers.armed(), 0u);
+  EXPECT_EQ(timers.armed_so_far(), 2u);
+}
+
 TEST_F(VirtualTimeTest, TimeoutReportsWhicheverSideFinishesFirst) {
   struct Case {
     const char* name;

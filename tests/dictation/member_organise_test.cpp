@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "config/app_config.h"
 #include "core/events.h"
 #include "dictation/correction/language_model_corrector.h"
@@ -53,7 +53,7 @@ class MemberOrganiseTest : public ::testing::Test {
 
   core::runtime::Runtime runtime{net::testing::two_workers()};
   orvane::test::FakeLanguageModelServer server;
-  ai::ScopedAccountServiceOverride account{{server.root_url(), {}}};
+  account::ScopedAccountServiceOverride account{{server.root_url(), {}}};
   core::EventBus events;
   std::atomic<int> auth_expired = 0;
   CorrectionPromptSources sources = signed_in_sources();

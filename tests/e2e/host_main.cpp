@@ -50,7 +50,7 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "app/shell/window_events.h"
 #include "asr/local/model_manager.h"
 #include "asr/local/net_download_transport.h"
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   core::ScopedConfigBaseOverride config_override(config_base);
-  std::optional<ai::ScopedAccountServiceOverride> account_override;
-  if (!account_service.empty()) account_override.emplace(ai::AccountService{account_service, ""});
+  std::optional<account::ScopedAccountServiceOverride> account_override;
+  if (!account_service.empty()) account_override.emplace(account::AccountService{account_service, ""});
   platform::SecretCredentialStore secret_store;
   platform::MemoryCredentialStore earlier_sign_in;
   if (!stored_login_token.empty() && !config::store_auth_token(earlier_sign_in, stored_login_token)) return 2;

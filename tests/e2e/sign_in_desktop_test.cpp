@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "e2e/webkit_desktop.h"
 #include "support/fake_account_service.h"
 #include "support/files.h"
@@ -24,7 +24,7 @@ using test::AccountRoute;
 
 TEST(SignInDesktop, OnboardingsModelStepSignsInThroughTheQrPageInTheMainWindow) {
   test::FakeAccountService account;
-  ai::ScopedAccountServiceOverride account_override(ai::AccountService{account.base_url(), ""});
+  account::ScopedAccountServiceOverride account_override(account::AccountService{account.base_url(), ""});
   const std::string qr_page = account.serve_wechat_qr_page();
   // Scripted before the login's own replies, so that it answers first.
   account.on(AccountRoute::wechat_authorize,

@@ -7,7 +7,7 @@
 #include "account/log_target.h"
 #include "account/telemetry/analytics.h"
 #include "account/telemetry/app_identity.h"
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "core/platform_info.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/runtime.h"
@@ -43,7 +43,7 @@ boost::asio::awaitable<Result<void>> send_link(std::string token, std::string us
 }  // namespace identity_link
 
 boost::asio::awaitable<void> link_anonymous_identity(TelemetryContext context, std::string token, std::string source) {
-  if (core::is_blank(ai::account_service().base_url)) {
+  if (core::is_blank(account_service().base_url)) {
     log::trace(kLogTarget, "[Auth] Identity link skipped");
     co_return;
   }

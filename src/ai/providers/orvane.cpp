@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "ai/answer_parsing.h"
 #include "ai/providers/provider_registry.h"
 #include "config/ai/provider_base_urls.h"
@@ -58,16 +58,16 @@ void shape_body(json& body, const ProviderCall& call) {
 std::optional<std::string> missing_signing_key(const CorrectionRequest&) {
   // The signing key is a build setting; without it the service would refuse
   // every request, so none is sent.
-  if (account_service().signing_key.empty()) return "Orvane request signing is not configured in this build";
+  if (account::account_service().signing_key.empty()) return "Orvane request signing is not configured in this build";
   return std::nullopt;
 }
 
 net::HttpHeaders signed_headers(const CorrectionRequest& request, std::string_view body) {
   const std::string timestamp = std::to_string(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-  const std::string nonce = new_request_nonce();
+  const std::string nonce = account::new_request_nonce();
   const std::string signature =
-      sign_member_request("POST", kPath, *request.api_key, timestamp, nonce, body, account_service().signing_key);
+      account::sign_member_request("POST", kPath, *request.api_key, timestamp, nonce, body, account::account_service().signing_key);
   return {{"Authorization", "Bearer " + *request.api_key},
           {"X-Timestamp", timestamp},
           {"X-Nonce", nonce},
@@ -127,7 +127,7 @@ extern const LanguageModelProvider orvane{
         {
             .log_label = "Orvane",
             .missing_setting = orvane_key_provider::missing_signing_key,
-            .url = [](const CorrectionRequest&) { return account_service().base_url + std::string(orvane_key_provider::kPath); },
+            .url = [](const CorrectionRequest&) { return account::account_service().base_url + std::string(orvane_key_provider::kPath); },
             .messages = MessageForm::plain,
             .shape_body = orvane_key_provider::shape_body,
             .request_line =

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "ai/log_target.h"
 #include "ai/providers/standard_call.h"
 #include "ai/provider_resolution.h"
@@ -79,7 +79,7 @@ boost::asio::awaitable<ProviderResult> organize_with_orvane_member(const Provide
   auto sent = co_await core::runtime::timeout(limit, prepared.client->send_streaming(std::move(prepared.request)));
   if (!sent) {
     const bool refreshed = net::http_clients().refresh_no_proxy_client();
-    log_account_api_transport_retry("OrvaneMemberVoiceInput", "timeout", refreshed);
+    account::log_account_api_transport_retry("OrvaneMemberVoiceInput", "timeout", refreshed);
     co_return fail("请求超时，请稍后重试");
   }
   if (!*sent) {

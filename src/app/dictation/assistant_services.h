@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/app_handle.h"
-#include "app/startup/desktop_services.h"
+#include "app/dictation/dictation_desktop.h"
+#include "app/shared_states.h"
 #include "dictation/assistant/assistant_run.h"
-#include "app/startup/shared_states.h"
 #include "dictation/text_field/text_field_access.h"
 
 namespace orvane::app {

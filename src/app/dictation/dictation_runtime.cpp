@@ -1,11 +1,10 @@
 #include "app/dictation/dictation_runtime.h"
 
 #include "account/telemetry/analytics.h"
+#include "app/audio_system.h"
 #include "app/dictation/assistant_services.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
-#include "app/startup/audio_startup.h"
-#include "app/startup/recording_startup.h"
 #include "app/windows/shell_recording_ui.h"
 #include "dictation/correction/language_model_corrector.h"
 #include "dictation/output/text_output.h"
@@ -84,11 +83,6 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, const 
       {},
       {}});
   parts->services->assistant = make_assistant_run_services(app, states, parts->desktop, parts->text_field);
-  // The recording system starts after the dictation; a run looks it up when it arms its watchdog.
-  parts->services->arm_processing_timeout = [&app](std::uint64_t seconds) {
-    if (auto recording = app.states.recording.get(); recording && recording->recording)
-      recording::arm_processing_timeout(*recording->recording, seconds);
-  };
   parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));
 }

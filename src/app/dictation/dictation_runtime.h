@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/app_handle.h"
-#include "app/startup/desktop_services.h"
-#include "app/startup/shared_states.h"
+#include "app/dictation/dictation_desktop.h"
+#include "app/shared_states.h"
 #include "core/result.h"
 #include "dictation/dictation_services.h"
 #include "recording/recording_app.h"

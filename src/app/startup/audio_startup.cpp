@@ -42,12 +42,6 @@ void prewarm_devices(const audio::CaptureContext& capture) {
 
 }  // namespace
 
-void AudioSystem::stop() {
-  topology_watcher.request_stop();
-  if (topology_watcher.joinable()) topology_watcher.join();
-  if (services) (void)services->audio_thread->take();
-}
-
 void start_audio(AppHandle& app, const SharedStates& states, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready) {
   const std::shared_ptr<state::AppState>& state = states.app;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/dictation/dictation_desktop.h"
 #include "core/result.h"
 #include "input/desktop_input.h"
-#include "platform/clipboard.h"
 
 namespace orvane::audio {
 class AudioHost;
@@ -18,14 +18,6 @@ class CaptureFacility;
 }
 
 namespace orvane::app {
-
-// Where dictated text goes: the clipboard, Unicode typing and, through the
-// desktop input's synthetic keyboard, the paste shortcut.
-struct DictationDesktop {
-  std::unique_ptr<platform::Clipboard> clipboard;
-  std::unique_ptr<platform::UnicodeKeyboard> typing;
-  std::unique_ptr<input::DesktopInput> input;
-};
 
 struct DesktopServices {
   std::function<std::shared_ptr<audio::AudioHost>()> open_audio;

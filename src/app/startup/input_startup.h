@@ -8,7 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/app_handle.h"
-#include "app/startup/shared_states.h"
+#include "app/shared_states.h"
 #include "core/result.h"
 #include "input/desktop_input.h"
 #include "input/input_commands.h"

@@ -132,6 +132,12 @@ void start_recording_system(AppHandle& app, const SharedStates& states) {
   system->neighbours = std::make_unique<ShellRecordingNeighbours>(app, states, *system->ui);
   if (auto dictation = app.states.dictation.get()) {
     system->pipeline = std::shared_ptr<recording::ProcessingPipeline>(dictation, &dictation->pipeline());
+    // Set before any recording can start a run; a run looks the recording up
+    // when it arms its watchdog, so one ending after shutdown finds none.
+    dictation->services().arm_processing_timeout = [&app](std::uint64_t seconds) {
+      if (auto recording = app.states.recording.get(); recording && recording->recording)
+        recording::arm_processing_timeout(*recording->recording, seconds);
+    };
   } else {
     system->pipeline = std::make_shared<RecognitionNotBuilt>();
   }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_handle.h"
-#include "app/startup/shared_states.h"
+#include "app/shared_states.h"
 #include "recording/recording_app.h"
 
 namespace orvane::app {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/foreign_calls.h"
-#include "app/startup/shared_states.h"
+#include "app/shared_states.h"
 #include "core/events.h"
 #include "input/recording_triggers.h"
 #include "recording/recording_app.h"

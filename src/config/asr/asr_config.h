@@ -1,11 +1,20 @@
 #pragma once
 // The speech section (`asr` of config.json): which recogniser dictation uses
-// and the settings of every speech service side by side.
+// and the settings of every speech service side by side, each service's in a
+// header of its own (config/asr/services/) for the code that reads only it.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/aliyun_asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
+#include "config/asr/services/soniox_asr_config.h"
+#include "config/asr/services/stepfun_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 
 namespace orvane::config {
 

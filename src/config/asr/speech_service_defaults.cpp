@@ -1,5 +1,11 @@
 #include "config/asr/default_models.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/aliyun_asr_config.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
+#include "config/asr/services/soniox_asr_config.h"
+#include "config/asr/services/stepfun_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 
 namespace orvane::config {
 namespace {

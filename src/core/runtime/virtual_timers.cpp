@@ -8,7 +8,10 @@ class VirtualTimers::Registry {
  public:
   Registry(VirtualTimers& timers, TimePoint deadline) : timers_(timers), deadline_(deadline) {}
 
-  void add(detail::Waiter* waiter) { timers_.timers_.emplace(deadline_, waiter); }
+  void add(detail::Waiter* waiter) {
+    timers_.timers_.emplace(deadline_, waiter);
+    ++timers_.armed_so_far_;
+  }
 
   bool remove(detail::Waiter* waiter) {
     auto [first, last] = timers_.timers_.equal_range(deadline_);
@@ -56,6 +59,11 @@ void VirtualTimers::advance(std::chrono::nanoseconds by, const std::function<voi
 std::size_t VirtualTimers::armed() const {
   std::lock_guard lock(mutex_);
   return timers_.size();
+}
+
+std::size_t VirtualTimers::armed_so_far() const {
+  std::lock_guard lock(mutex_);
+  return armed_so_far_;
 }
 
 }  // namespace orvane::core::runtime

@@ -33,6 +33,9 @@ class VirtualTimers {
   // How many timers are waiting now: lets a test on worker threads advance
   // only once the waits it means to pass have been armed.
   std::size_t armed() const;
+  // How many timers have been armed since the clock began, fired or not:
+  // tells a test which of a task's successive waits is the one now armed.
+  std::size_t armed_so_far() const;
 
  private:
   class Registry;
@@ -40,6 +43,7 @@ class VirtualTimers {
   ManualClock clock_;
   mutable std::mutex mutex_;
   std::multimap<TimePoint, detail::Waiter*> timers_;  // equal deadlines keep arrival order
+  std::size_t armed_so_far_ = 0;
 };
 
 }  // namespace orvane::core::runtime

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "asr/speech_providers.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {

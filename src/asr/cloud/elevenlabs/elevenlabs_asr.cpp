@@ -6,7 +6,7 @@
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/realtime/realtime_messages.h"
 #include "asr/cloud/stream_rules.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
 #include "core/text.h"
 #include "log/log.h"
 #include "net/url_parts.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ai/account_service.h"
+#include "account/account_service.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/member/member_messages.h"
 #include "asr/cloud/retrying_ws_connect.h"
@@ -62,7 +62,7 @@ asio::awaitable<Result<Token>> acquire_token(const MemberConnect& connect, const
   bool retried = false;
   if (!response && net::is_retryable_transport_error(response.error())) {
     const bool refreshed = net::http_clients().refresh_no_proxy_client();
-    ai::log_account_api_transport_retry("OrvaneMemberAsrToken", response.error().message(), refreshed);
+    account::log_account_api_transport_retry("OrvaneMemberAsrToken", response.error().message(), refreshed);
     response = co_await request_speech_token(url, connect.login_token, connect.model, &context.clients);
     retried = true;
   }
@@ -89,7 +89,7 @@ asio::awaitable<Result<Token>> acquire_token(const MemberConnect& connect, const
 
 // The WebSocket after at most two attempts, each with a fresh token.
 asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& connect, const ConnectContext& context) {
-  const std::string account_base = ai::account_service().base_url;
+  const std::string account_base = account::account_service().base_url;
   const Instant deadline = context.started + kWsConnectBudget;
   std::string last_message = "连接失败，请检查网络";
   for (int attempt = 1; attempt <= kWsConnectAttempts; ++attempt) {

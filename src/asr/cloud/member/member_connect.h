@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "asr/cloud/member/member_messages.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/member_asr_config.h"
 #include "core/result.h"
 #include "net/http_types.h"
 #include "net/ws/ws_connector.h"

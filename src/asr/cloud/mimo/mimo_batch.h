@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "asr/speech_providers.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/mimo_asr_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/mimo_asr_config.h"
 
 namespace orvane::asr::cloud {
 

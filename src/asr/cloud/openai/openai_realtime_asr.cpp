@@ -7,7 +7,7 @@
 #include "asr/cloud/realtime/realtime_messages.h"
 #include "asr/cloud/stream_rules.h"
 #include "audio/pcm/resample.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"

@@ -9,7 +9,7 @@
 #include "asr/cloud/pcm_bytes.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/soniox_asr_config.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"

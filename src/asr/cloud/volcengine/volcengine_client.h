@@ -19,7 +19,7 @@
 #include "asr/asr_stream.h"
 #include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/cloud/volcengine/volcengine_io_task.h"
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "core/result.h"
 #include "core/runtime/scoped_task.h"
 #include "net/http_types.h"

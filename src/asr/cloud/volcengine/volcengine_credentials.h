@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "config/asr/speech_service_records.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {

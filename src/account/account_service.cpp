@@ -1,11 +1,10 @@
-#include "ai/account_service.h"
+#include "account/account_service.h"
 
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <utility>
 
-#include "ai/log_target.h"
 #include "config/ai/provider_base_urls.h"
 #include "core/digest.h"
 #include "core/uuid.h"
@@ -20,9 +19,12 @@
 #define ORVANE_BROWSER_LOGIN_PAGE_URL ""
 #endif
 
-namespace orvane::ai {
+namespace orvane::account {
 
 namespace {
+
+// Retries are logged with the language-model side's, where they began.
+constexpr std::string_view kRetryLogTarget = "orvane_desktop_lib::ai";
 
 std::mutex override_mutex;
 std::optional<AccountService> override_service;
@@ -60,9 +62,9 @@ std::string sign_member_request(std::string_view method, std::string_view path, 
 std::string new_request_nonce() { return core::uuid_v4_simple(); }
 
 void log_account_api_transport_retry(std::string_view label, std::string_view error, bool refreshed_client) {
-  log::warn(kLogTarget, "[{}] transport_retry provider=orvane_api proxy_mode={} http_route={} refreshed_client={} error={}",
+  log::warn(kRetryLogTarget, "[{}] transport_retry provider=orvane_api proxy_mode={} http_route={} refreshed_client={} error={}",
             label, net::proxy_mode_name(net::current_proxy_mode()), net::http_route_for_provider("orvane"),
             refreshed_client, net::redact_error_urls(error));
 }
 
-}  // namespace orvane::ai
+}  // namespace orvane::account

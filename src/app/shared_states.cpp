@@ -1,4 +1,4 @@
-#include "app/startup/shared_states.h"
+#include "app/shared_states.h"
 
 namespace orvane::app {
 

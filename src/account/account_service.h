@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::ai {
+namespace orvane::account {
 
 struct AccountService {
   std::string base_url;     // scheme and host, no trailing "/"
@@ -43,4 +43,4 @@ std::string new_request_nonce();
 // "[<label>] transport_retry provider=orvane_api proxy_mode=... http_route=... refreshed_client=... error=...".
 void log_account_api_transport_retry(std::string_view label, std::string_view error, bool refreshed_client);
 
-}  // namespace orvane::ai
+}  // namespace orvane::account
