@@ -1,0 +1,106 @@
+// Automatic learning on a virtual clock: a segment closed by 90 s of quiet
+// is learned unasked and its episode moves from closed to learning to the
+// run's status; a segment whose run is stored already, or one that waits
+// while Total Recall is off, is not learned.
+#include <gtest/gtest.h>
+
+#include "learning_run_fixture.h"
+#include "log/log.h"
+#include "total_recall/auto_learning/segment_state.h"
+#include "total_recall/episodes/episode_operations.h"
+#include "total_recall/learning/learning_records_json.h"
+#include "total_recall/learning_run/auto_learning.h"
+
+namespace orvane::total_recall::learning_run {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AutoLearning : public test_fixture::LearningRunFixture {
+ protected:
+  AutoLearning() {
+    segments = std::make_unique<LearningSegmentState>([this] {
+      runtime.spawn(auto_learning_worker(services, *segments, [this] { return switched_on; }));
+    });
+    // Oldest first, as the capture stores them.
+    auto stored = load_total_recall_events(config.path(), 0).value();
+    std::reverse(stored.begin(), stored.end());
+    for (const TotalRecallEvent& event : stored) {
+      EXPECT_TRUE(record_event_in_episode(config.path(), event));
+      segments->observe_event(event);
+    }
+    segments_id = segments->pending().value().id;
+    timer = runtime.spawn(run_total_recall_auto_learning(*segments, wall));
+  }
+
+  // Both clocks move together, ten seconds at a time as the timer checks.
+  void wait(std::chrono::seconds total) {
+    for (auto left = total; left > 0s; left -= 10s) {
+      wall.advance(10s);
+      runtime.advance(10s);
+    }
+  }
+
+  std::optional<TotalRecallEpisode> episode() {
+    return load_episode_with_events(config.path(), segments_id).value();
+  }
+  // The statuses and closing reasons the page was shown, in order.
+  std::vector<std::string> snapshots() {
+    std::vector<std::string> seen;
+    std::lock_guard lock(mutex);
+    for (const auto& [name, payload] : emitted) {
+      if (name != "total-recall-episode-updated") continue;
+      const auto value = json::parse(payload).value();
+      seen.push_back(value["episode"]["status"].get<std::string>() + "/" +
+                     value["episode"].value("closed_reason", std::string()));
+    }
+    return seen;
+  }
+
+  bool switched_on = true;
+  core::ManualClock wall{std::chrono::system_clock::time_point(std::chrono::milliseconds(test_fixture::kPasteMs + 1000))};
+  std::unique_ptr<LearningSegmentState> segments;
+  core::runtime::TaskHandle<void> timer;
+  std::string segments_id;
+};
+
+TEST_F(AutoLearning, QuietClosesTheSegmentBetween90And100SecondsAndItIsLearned) {
+  script_a_learning_agent();
+  wait(80s);
+  EXPECT_TRUE(segments->pending());
+  wait(10s);
+  runtime.drive_until([&] { return snapshots().size() >= 2; });
+  EXPECT_FALSE(segments->pending());
+  EXPECT_EQ(snapshots(), (std::vector<std::string>{"learning/quiet_timeout", "completed/quiet_timeout"}));
+  const auto learned = episode().value();
+  EXPECT_EQ(learned.status, "completed");
+  EXPECT_TRUE(learned.run_id);
+  EXPECT_EQ(learned.summary_uri, learning::learning_summary_uri(learning::total_recall_file_stem(segments_id)));
+}
+
+TEST_F(AutoLearning, AStoredFailedRunMarksTheEpisodeAndRunsNothing) {
+  learning::StoredLearningRun failed;
+  failed.run_id = "learn_1";
+  failed.status = "failed";
+  ASSERT_TRUE(learning::write_learning_run(config.path(), learning::total_recall_file_stem(segments_id), failed));
+  wait(90s);
+  runtime.drive_until([&] { return !snapshots().empty(); });
+  EXPECT_EQ(snapshots(), (std::vector<std::string>{"failed/"}));
+  EXPECT_TRUE(model.requests().empty());
+}
+
+TEST_F(AutoLearning, SwitchedOffSkipsWithoutTouchingTheEpisode) {
+  switched_on = false;
+  log::Capture capture;
+  wait(90s);
+  runtime.drive_until([&] { return !segments->worker_running(); });
+  EXPECT_TRUE(snapshots().empty());
+  EXPECT_EQ(episode()->status, "open");
+  const auto lines = capture.messages();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "[TotalRecall][AutoLearning] segment " + segments_id + " skipped: total_recall disabled"),
+            lines.end());
+}
+
+}  // namespace
+}  // namespace orvane::total_recall::learning_run
