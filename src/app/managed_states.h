@@ -44,6 +44,7 @@ class AudioSystem;
 class DictationRuntime;
 struct RecordingSystem;
 class InputSystem;
+class TotalRecallSystem;
 
 // One managed value: set once, read from any thread, emptied at shutdown.
 template <class T>
@@ -86,6 +87,8 @@ struct ManagedStates {
   Managed<AudioSystem> audio;
   Managed<DictationRuntime> dictation;
   Managed<RecordingSystem> recording;
+  // Total Recall's buffers, segment state and observer; before the input that feeds it.
+  Managed<TotalRecallSystem> total_recall;
   Managed<InputSystem> input;
   Managed<chat::ChatServices> chat;
   // The desktop's screen capture (one that always fails on a desktop without X).
@@ -99,6 +102,7 @@ struct ManagedStates {
     (void)capture.take();
     (void)chat.take();
     (void)input.take();
+    (void)total_recall.take();
     (void)recording.take();
     (void)dictation.take();
     (void)audio.take();

@@ -4,6 +4,7 @@
 #include "app/dictation/assistant_services.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
+#include "app/total_recall/total_recall_system.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/recording_startup.h"
 #include "app/windows/shell_recording_ui.h"
@@ -82,7 +83,8 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, const 
                                        json::Value{{"latency_ms", latency_ms}, {"model", model}});
       },
       {},
-      {}});
+      {},
+      total_recall_paste_hook(app)});
   parts->services->assistant = make_assistant_run_services(app, states, parts->desktop, parts->text_field);
   // The recording system starts after the dictation; a run looks it up when it arms its watchdog.
   parts->services->arm_processing_timeout = [&app](std::uint64_t seconds) {

@@ -1,6 +1,7 @@
 #include "app/ipc/total_recall_commands.h"
 
 #include "app/log_target.h"
+#include "app/total_recall/total_recall_system.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
@@ -12,9 +13,9 @@
 namespace orvane::app::ipc {
 
 // Deleting a store of screenshots can take a while, so it runs on the
-// blocking pool rather than on the main thread. This build captures nothing
-// yet, so there is no learning state to reset after the files are gone.
-Task<void> clear_total_recall_events(CommandCall) {
+// blocking pool rather than on the main thread. Automatic learning then
+// forgets the segments of the events that are gone.
+Task<void> clear_total_recall_events(CommandCall call) {
   auto job = []() -> Result<void> {
     auto config_dir = core::app_config_dir();
     if (!config_dir) return fail(config_dir.error());
@@ -22,7 +23,10 @@ Task<void> clear_total_recall_events(CommandCall) {
       return fail(removed.error());
     return {};
   };
-  co_return co_await core::runtime::spawn_blocking(std::move(job));
+  auto cleared = co_await core::runtime::spawn_blocking(std::move(job));
+  if (!cleared) co_return cleared;
+  if (auto system = call.app().states.total_recall.get()) system->reset_learning_segments();
+  co_return cleared;
 }
 
 namespace total_recall_catalog_commands {

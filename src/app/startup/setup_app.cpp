@@ -20,6 +20,8 @@
 #include "app/startup/recording_startup.h"
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
+#include "app/total_recall/app_observer_host.h"
+#include "app/total_recall/total_recall_system.h"
 #include "app/windows/overlay_window.h"
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
@@ -55,7 +57,7 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 
 // Start-up steps whose subsystem is not part of this build yet, in start-up order.
 constexpr const char* kAbsentSteps[] = {
-    "Total Recall observer and auto-learning",
+    "Total Recall auto-learning",
     "knowledge-asset migrations",
 };
 
@@ -251,6 +253,9 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
   start_audio(app, shared, desktop.open_audio(), config_ready);
   start_dictation(app, shared, desktop.open_dictation_output);
   start_recording_system(app, shared);
+  auto total_recall = std::make_shared<TotalRecallSystem>(app.runtime, app.events,
+                                                          std::make_shared<AppObserverHost>(app.states));
+  app.states.total_recall.manage(total_recall);
   auto input = start_input(app, shared, desktop.open_input());
   if (config_ready) {
     if (auto started = start_input_monitors(app, input, state::current_app_config(*state)); !started) {
@@ -260,6 +265,8 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
     log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");
     log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
   }
+  // Once per process, whatever the settings: the observer reads the switch at each tick.
+  total_recall->start_observer(app.states.capture.get());
   create_tray_icon(app, tray);
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
   if (config_ready) {

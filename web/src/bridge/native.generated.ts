@@ -945,6 +945,67 @@ export interface TotalRecallStats {
   learning_total_tokens: number;
 }
 
+export interface TotalRecallEvent {
+  id: string;
+  timestamp_ms: number;
+  trigger: "app_switch" | "window_focus" | "click" | "typing_pause" | "scroll_stop" | "enter_send" | "voice_input_paste" | "voice_assistant_paste" | "visual_change" | "idle" | "manual";
+  app: string;
+  window?: string | null;
+  conversation_key?: string | null;
+  screenshot_path: string;
+  thumb_path: string;
+  width: number;
+  height: number;
+  file_size: number;
+  diff_score?: number | null;
+  frame_hash?: number | null;
+  capture_role?: string;
+  draft_related: boolean;
+  skip_reason?: string | null;
+}
+
+export interface EpisodeSnapshotUpdate {
+  kind: string;
+  episode: TotalRecallEpisode;
+}
+
+export interface TotalRecallEpisode {
+  id: string;
+  activity_key: string;
+  app: string;
+  start_ms: number;
+  end_ms: number;
+  event_ids: Array<string>;
+  events: Array<TotalRecallEvent>;
+  status: string;
+  closed_reason?: string | null;
+  run_id?: string | null;
+  summary_uri?: string | null;
+}
+
+export interface EpisodeEventPayload {
+  kind: string;
+  episode_id: string;
+  activity_key: string;
+  app: string;
+  start_ms: number;
+  end_ms: number;
+  event_ids: Array<string>;
+  status: string;
+  closed_reason?: string | null;
+  run_id?: string | null;
+  summary_uri?: string | null;
+  event: TotalRecallEvent;
+  closed_episode?: ClosedEpisode | null;
+}
+
+export interface ClosedEpisode {
+  id: string;
+  status: string;
+  closed_reason?: string | null;
+  end_ms: number;
+}
+
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -1135,6 +1196,8 @@ export interface Events {
   "update-download-progress": { chunkLength: number; contentLength: number | null; };
   "local-codex-login-started": CodexLoginStart;
   "total-recall-updated": TotalRecallStats;
+  "total-recall-event-added": TotalRecallEvent;
+  "total-recall-episode-updated": EpisodeEventPayload | EpisodeSnapshotUpdate;
   "show-warning-notification": null;
   "show-ended-notification": null;
   "show-device-error-notification": null;
