@@ -5,93 +5,16 @@
 // episode's records; a window of another program leaves nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
-#include "e2e/dictation_desktop.h"
+#include "e2e/total_recall_desktop.h"
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
-unsigned mode_of(const fs::path& path) {
-  struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return 0;
-  return info.st_mode & 0777;
-}
-
-struct TotalRecallEndToEnd : test::DictationDesktop {
-  // The GTK window belongs to this program.
-  const std::string own_name = fs::read_symlink("/proc/self/exe").filename().string();
-
-  void SetUp() override {
-    nlohmann::json config = nlohmann::json::parse(test::kHeldRightAltConfig);
-    config["ai"] = {{"memory_learning",
-                     {{"total_recall_enabled", true},
-                      {"enabled_apps", {"custom:kit"}},
-                      {"custom_apps", {{{"id", "kit"}, {"label", "Test window"}, {"app_name", own_name}}}}}}};
-    prepare(config.dump());
-  }
-
-  fs::path root() const { return config_dir() / "memory" / ".total-recall"; }
-
-  std::vector<nlohmann::json> events() const {
-    std::vector<nlohmann::json> lines;
-    if (!fs::exists(root() / "events")) return lines;
-    for (const auto& day : fs::directory_iterator(root() / "events")) {
-      std::ifstream in(day.path());
-      for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-      }
-    }
-    return lines;
-  }
-
-  // The stored event of `trigger`, once there.
-  std::optional<nlohmann::json> stored(const std::string& trigger, std::chrono::seconds limit = 20s) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      for (const auto& event : events()) {
-        if (event["trigger"] == trigger) return event;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
-  }
-
-  std::string episode_files_text() const {
-    std::string text;
-    if (!fs::exists(root() / "episodes")) return text;
-    for (const auto& entry : fs::recursive_directory_iterator(root() / "episodes")) {
-      if (entry.is_regular_file()) text += test::read_file(entry.path());
-    }
-    return text;
-  }
-
-  void expect_kept_privately(const nlohmann::json& event) const {
-    const std::string trigger = event["trigger"];
-    EXPECT_EQ(event["app"], own_name) << trigger;
-    for (const char* path : {"screenshot_path", "thumb_path"}) {
-      const fs::path file = config_dir() / event[path].get<std::string>();
-      EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 0u) << trigger << " " << file;
-      EXPECT_EQ(mode_of(file), 0600u) << trigger << " " << file;
-    }
-    // The episode is recorded right after the event line.
-    EXPECT_TRUE(test::eventually([&] {
-      return fs::exists(root() / "episodes" / "current.json") &&
-             episode_files_text().find(event["id"].get<std::string>()) != std::string::npos;
-    })) << trigger << " is in an episode";
-  }
-};
+using TotalRecallEndToEnd = test::TotalRecallDesktop;
 
 TEST_F(TotalRecallEndToEnd, TheChosenWindowIsRecordedAndAnotherProgramsIsNot) {
   {
@@ -108,7 +31,7 @@ TEST_F(TotalRecallEndToEnd, TheChosenWindowIsRecordedAndAnotherProgramsIsNot) {
   const auto focus = stored("window_focus");
   ASSERT_TRUE(focus) << app.output();
   expect_kept_privately(*focus);
-  EXPECT_EQ(mode_of(root()), 0700u);
+  EXPECT_EQ(test::mode_of(root()), 0700u);
 
   // A selection made after the click changes enough of the window for its frame.
   test::xdotool("search --sync --onlyvisible --name '^Orvane paste target$' mousemove --window %1 60 40 click 1");
