@@ -11,25 +11,16 @@
 #include "platform/linux/gtk_window_system.h"
 #include "platform/window_table.h"
 
-namespace {
+#include "../no_commands.h"
 
 using namespace orvane;
-
-class NoCommands final : public platform::CommandDispatcher {
- public:
-  platform::CommandTask dispatch(platform::CommandRequest, core::runtime::CancellationToken) override {
-    co_return fail("no commands here");
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view page = argc > 1 ? argv[1] : "logo.png";
   platform::WindowSpec window = platform::window_table().front();
   window.page = page;
   core::runtime::Runtime runtime;
-  NoCommands application, framework;
+  bench::NoCommands application, framework;
   platform::IpcRouter router(application, framework, runtime);
   auto windows = platform::linux_desktop::GtkWindowSystem::create(platform::front_end_assets(), {});
   if (!windows) return 1;

@@ -3,6 +3,9 @@
 #include "account/log_target.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_transactions.h"
+#include "core/runtime/blocking.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
 #include "log/log.h"
 
 namespace orvane::account {
@@ -18,7 +21,29 @@ Snapshot inspect_snapshot(const config::LiveConfig& live) {
   });
 }
 
+boost::asio::awaitable<void> retry_until_store_answers(AccountContext context, std::chrono::seconds interval,
+                                                       std::function<void(std::string)> on_restored) {
+  for (;;) {
+    co_await core::runtime::sleep(interval);
+    auto read = [credentials = context.credentials] { return config::read_auth_token_quietly(*credentials); };
+    auto stored = co_await core::runtime::spawn_blocking(std::move(read));
+    if (!stored) continue;
+    if (context.session->has_value()) co_return;  // a login meanwhile holds the newer truth
+    log::info(kLogTarget, "[Auth] Credential store answered; reconciling the saved session");
+    auto reconcile = [&context, &stored] { return restore_auth_session(context, std::move(stored)); };
+    if (auto token = co_await core::runtime::spawn_blocking(std::move(reconcile)); token && on_restored) {
+      on_restored(std::move(*token));
+    }
+    co_return;
+  }
+}
+
 }  // namespace auth_session
+
+void restore_auth_session_when_store_answers(const AccountContext& context, std::chrono::seconds interval,
+                                             std::function<void(std::string)> on_restored) {
+  context.runtime->spawn(auth_session::retry_until_store_answers(context, interval, std::move(on_restored)));
+}
 
 std::optional<std::string> restore_auth_session(const AccountContext& context) {
   return restore_auth_session(context, config::read_auth_token(*context.credentials));

@@ -1,6 +1,7 @@
 #include "log/daily_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,16 +29,22 @@ std::chrono::system_clock::time_point next_utc_midnight(std::chrono::system_cloc
 
 }  // namespace
 
-DailyFile::DailyFile(fs::path folder, std::string prefix, std::string suffix, const core::Clock& clock)
-    : folder_(std::move(folder)), prefix_(std::move(prefix)), suffix_(std::move(suffix)), clock_(clock) {}
+DailyFile::DailyFile(fs::path folder, std::string prefix, std::string suffix, const core::Clock& clock,
+                     std::uint64_t max_bytes)
+    : folder_(std::move(folder)),
+      prefix_(std::move(prefix)),
+      suffix_(std::move(suffix)),
+      clock_(clock),
+      max_bytes_(max_bytes) {}
 
 DailyFile::~DailyFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 Result<std::unique_ptr<DailyFile>> DailyFile::open(fs::path folder, std::string prefix, std::string suffix,
-                                                   const core::Clock& clock) {
-  std::unique_ptr<DailyFile> file(new DailyFile(std::move(folder), std::move(prefix), std::move(suffix), clock));
+                                                   const core::Clock& clock, std::uint64_t max_bytes) {
+  std::unique_ptr<DailyFile> file(
+      new DailyFile(std::move(folder), std::move(prefix), std::move(suffix), clock, max_bytes));
   const auto now = clock.now_utc();
   if (auto opened = file->open_for(now); !opened) return fail(opened.error());
   file->next_day_start_ = next_utc_midnight(now);
@@ -56,9 +63,13 @@ Result<void> DailyFile::open_for(std::chrono::system_clock::time_point now) {
     fd = open_append(path);
   }
   if (!fd) return fail(fd.error());
+  struct stat status {};
+  const std::uint64_t size = ::fstat(*fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = *fd;
   path_ = path;
+  size_ = size;
+  capped_ = false;
   return {};
 }
 
@@ -69,6 +80,17 @@ void DailyFile::write_line(std::string_view line) {
       std::fprintf(stderr, "Couldn't create writer for logs: %s\n", opened.error().c_str());
     next_day_start_ = next_utc_midnight(now);
   }
+  if (capped_) return;
+  if (size_ + line.size() > max_bytes_) {
+    capped_ = true;
+    append("[Logging] Today's log file reached its size limit; further lines are dropped until the next UTC day\n");
+    return;
+  }
+  append(line);
+}
+
+void DailyFile::append(std::string_view line) {
+  size_ += line.size();
   while (!line.empty()) {
     const ssize_t written = ::write(fd_, line.data(), line.size());
     if (written < 0) {

@@ -12,6 +12,7 @@ enum class CredentialErrorKind {
   not_found,      // no such entry
   invalid_entry,  // the store refuses the service or entry name
   unreachable,    // the store cannot be reached (no session, service down)
+  locked,         // the entry exists but its keyring is locked; asking again later may succeed
   failure,        // any other failure of the store
 };
 

@@ -99,16 +99,32 @@ void IpcRouter::page_unloaded(std::string_view window_label) {
   }
 }
 
+void IpcRouter::note_keyless_call(std::string_view window_label) {
+  auto found = keyless_calls_.find(window_label);
+  if (found == keyless_calls_.end()) found = keyless_calls_.emplace(std::string(window_label), KeylessCalls{}).first;
+  KeylessCalls& calls = found->second;
+  ++calls.unlogged;
+  const auto now = runtime_.clock().now_monotonic();
+  if (calls.logged_once && now < calls.next_line_at) return;
+  log::warn("orvane_desktop_lib::platform::ipc", "[IPC] Dropped {} call(s) of window {} without the invoke key",
+            calls.unlogged, window_label);
+  calls.unlogged = 0;
+  calls.logged_once = true;
+  calls.next_line_at = now + kKeylessLogInterval;
+}
+
 void IpcRouter::handle_message(std::string_view window_label, bool local_page, std::string_view message,
                                IpcRespond respond) {
   owner_.check("an IpcRouter");
+  // A message that does not even hold the key is dropped before it is read:
+  // a framed page may post hundreds of thousands of them.
+  if (message.find(invoke_key_) == std::string_view::npos) return note_keyless_call(window_label);
   // The strict reader bounds nesting, so a hostile page cannot exhaust the stack.
   const Result<json> read = orvane::json::parse(message);
   if (!read) return;
   const json& parsed = *read;
   if (!parsed.is_object() || !parsed.contains("key") || parsed["key"] != invoke_key_) {
-    log::warn("orvane_desktop_lib::platform::ipc", "[IPC] Dropped a call of window {} without the invoke key", window_label);
-    return;
+    return note_keyless_call(window_label);
   }
   if (!parsed.contains("id") || !parsed["id"].is_number_unsigned() ||
       !parsed.contains("cmd") || !parsed["cmd"].is_string() ||

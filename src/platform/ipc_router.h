@@ -6,12 +6,14 @@
 //
 // Every call carries the per-launch invoke key, which only the top frame's
 // bridge script holds; a message without it (a framed remote page posting to
-// the handler) is dropped before anything else, unanswered.
+// the handler) is dropped before anything else, unanswered, and logged at
+// most once a minute per window with the number dropped since the last line.
 //
 // Each page load (the "page" token its calls carry) has a cancellation
 // token; a call's command gets it, and it is cancelled when the window's
 // page reloads (a call arrives from a new load, or page_unloaded) or closes.
 // Destroying the router cancels and aborts every call still running.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +61,14 @@ class IpcRouter {
   void page_unloaded(std::string_view window_label);
 
  private:
+  static constexpr std::chrono::minutes kKeylessLogInterval{1};
+  struct KeylessCalls {
+    std::uint64_t unlogged = 0;  // dropped since the last line
+    bool logged_once = false;
+    std::chrono::steady_clock::time_point next_line_at{};
+  };
+  void note_keyless_call(std::string_view window_label);
+
   struct PageLoad {
     std::string page;
     core::runtime::CancellationToken cancel;
@@ -72,6 +82,7 @@ class IpcRouter {
   const std::string invoke_key_;
   std::map<std::string, PageLoad, std::less<>> pages_;  // by window label
   std::vector<core::runtime::ScopedTask<void>> calls_;   // finished ones are dropped as calls arrive
+  std::map<std::string, KeylessCalls, std::less<>> keyless_calls_;  // by window label
 };
 
 }  // namespace orvane::platform

@@ -44,12 +44,17 @@ Result<std::filesystem::path> inner_name(std::string_view name) {
   return inner;
 }
 
-// A symbolic link's target, taken from the link's own folder, must stay below the top.
-bool link_stays_inside(const std::filesystem::path& inner, std::string_view target) {
+// A symbolic link may only point down from its own folder: a relative target
+// without "..". Checked link by link, a ".." can leave the folder through
+// other links of the package (x -> ., c -> x/..), whichever order they come
+// in; with no link going up, no chain of them can.
+bool link_stays_inside(std::string_view target) {
   const std::filesystem::path link_target(target);
   if (link_target.is_absolute()) return false;
-  const auto resolved = (inner.parent_path() / link_target).lexically_normal();
-  return stays_inside(resolved);
+  for (const auto& part : link_target) {
+    if (part == "..") return false;
+  }
+  return true;
 }
 
 Result<void> extract(const std::filesystem::path& package, const std::filesystem::path& into) {
@@ -75,7 +80,7 @@ Result<void> extract(const std::filesystem::path& package, const std::filesystem
     const auto type = archive_entry_filetype(entry);
     if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
-      if (target == nullptr || !link_stays_inside(*inner, target)) {
+      if (target == nullptr || !link_stays_inside(target)) {
         return fail("the package holds a link that leaves its folder: " + inner->string());
       }
     } else if (type != AE_IFREG && type != AE_IFDIR) {

@@ -11,10 +11,10 @@
 namespace orvane::update {
 
 // Extracts `package` into "<version>.partial" beside the installed versions,
-// refusing absolute names, "..", links that leave the folder and entries
-// other than files, folders and links; checks that its VERSION file says
-// `version`; then renames it to versions/<version>. A failure leaves no
-// partial folder behind.
+// refusing absolute names, "..", links that point up or out of their folder,
+// hard links and entries other than files, folders and links; checks that
+// its VERSION file says `version`; then renames it to versions/<version>. A
+// failure leaves no partial folder behind.
 Result<void> unpack_release(const std::filesystem::path& package, const InstallLayout& layout, std::string_view version);
 
 }  // namespace orvane::update

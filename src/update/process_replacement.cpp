@@ -43,9 +43,6 @@ void replace_process(const ProcessReplacement& replacement, const std::vector<st
   const std::string failed = process_replacement::exec(replacement.layout.executable(replacement.version), kept);
   log::warn(kLogTarget, "[Updater] Cannot start v{}: {}; starting v{} again", replacement.version, failed,
             replacement.layout.running_version);
-  if (auto back = switch_current_version(replacement.layout, replacement.layout.running_version); !back) {
-    log::warn(kLogTarget, "[Updater] Cannot switch back to v{}: {}", replacement.layout.running_version, back.error());
-  }
   const std::string also_failed =
       process_replacement::exec(replacement.layout.executable(replacement.layout.running_version), kept);
   log::warn(kLogTarget, "[Updater] Cannot start v{} again: {}", replacement.layout.running_version, also_failed);

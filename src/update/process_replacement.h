@@ -11,13 +11,13 @@
 namespace orvane::update {
 
 struct ProcessReplacement {
-  InstallLayout layout;  // "current" already names `version`
+  InstallLayout layout;  // `version` is on trial (update/start_trial.h); "current" still names the running one
   std::string version;
 };
 
-// execv of the new version; when that fails, "current" goes back to the
-// running version and that one is started instead. Returns (logged) only
-// when neither could be started.
+// execv of the new version; when that fails, the running version is started
+// again (and, finding the trial unsettled, says that the new one failed).
+// Returns (logged) only when neither could be started.
 void replace_process(const ProcessReplacement& replacement, const std::vector<std::string>& args);
 
 // `args` (program path first) without login callback links.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/platform_info.h"
+#include "core/runtime/time.h"
 #include "core/version.h"
 #include "net/http_client.h"
 #include "net/url_parts.h"
@@ -47,6 +48,29 @@ std::optional<std::uint64_t> content_length(const net::HttpResponseHead& head) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return length;
+}
+
+// The manifest's text, or none for 204; at most kMaxManifestBytes are kept.
+boost::asio::awaitable<Result<std::optional<std::string>>> read_manifest(net::HttpClient& client,
+                                                                         net::HttpRequest request) {
+  auto stream = co_await client.send_streaming(std::move(request));
+  if (!stream) co_return fail(stream.error().message());
+  const auto status = stream->head().status;
+  if (status == 204) co_return std::optional<std::string>();
+  if (status < 200 || status > 299) co_return fail("update server returned status " + std::to_string(status));
+  const auto too_large = [] {
+    return fail("the update manifest is larger than " + std::to_string(kMaxManifestBytes) + " bytes");
+  };
+  if (const auto length = content_length(stream->head()); length && *length > kMaxManifestBytes) co_return too_large();
+  std::string body;
+  for (;;) {
+    auto chunk = co_await stream->next_chunk();
+    if (!chunk) co_return fail(chunk.error().message());
+    if (!*chunk) break;
+    if (body.size() + (*chunk)->size() > kMaxManifestBytes) co_return too_large();
+    body += **chunk;
+  }
+  co_return std::optional<std::string>(std::move(body));
 }
 
 // Owner-only, closed on scope exit.
@@ -98,18 +122,21 @@ std::vector<std::string> release_target_keys() {
 }
 
 boost::asio::awaitable<Result<std::optional<Release>>> fetch_release(UpdateService service, std::string endpoint,
-                                                                     SemVer running) {
+                                                                     SemVer running, std::chrono::nanoseconds time_limit) {
   if (auto https = require_https(endpoint); !https) co_return fail(std::move(https.error()));
   auto client = update_check::updater_client(service, "application/json");
   if (!client) co_return fail(std::move(client.error()));
   net::HttpRequest request;
   request.url = std::move(endpoint);
-  auto response = co_await (*client)->send(std::move(request));
-  if (!response) co_return fail(response.error().message());
-  if (response->status == 204) co_return std::optional<Release>();
-  if (!response->success()) co_return fail("update server returned status " + std::to_string(response->status));
+  auto manifest = co_await core::runtime::timeout(time_limit, update_check::read_manifest(**client, std::move(request)));
+  if (!manifest) {
+    co_return fail("the update check took longer than " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(time_limit).count()) + " s");
+  }
+  if (!*manifest) co_return fail(std::move(manifest->error()));
+  if (!**manifest) co_return std::optional<Release>();
   const std::vector<std::string> keys = release_target_keys();
-  auto release = read_release(response->body, keys);
+  auto release = read_release(***manifest, keys);
   if (!release) co_return fail(std::move(release.error()));
   if (!(release->version > running)) co_return std::optional<Release>();
   co_return std::optional<Release>(std::move(*release));

@@ -5,6 +5,7 @@
 // update server's origin. Runtime workers.
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,10 @@ namespace orvane::update {
 
 // The largest package accepted.
 inline constexpr std::uint64_t kMaxPackageBytes = 512ull * 1024 * 1024;
+// The largest manifest accepted, and the longest a whole check may take: an
+// endless or trickling manifest ends the check instead of growing or holding it.
+inline constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;
+inline constexpr std::chrono::seconds kCheckTimeLimit{120};
 
 // "<base>/linux/<channel>.json".
 std::string update_endpoint(const UpdateService& service, std::string_view channel);
@@ -33,8 +38,8 @@ std::vector<std::string> release_target_keys();
 // The release the endpoint offers when it is newer than `running`; none when
 // the server has nothing newer (204, or an equal or older version). The
 // failure is the updater's own text.
-boost::asio::awaitable<Result<std::optional<Release>>> fetch_release(UpdateService service, std::string endpoint,
-                                                                     SemVer running);
+boost::asio::awaitable<Result<std::optional<Release>>> fetch_release(
+    UpdateService service, std::string endpoint, SemVer running, std::chrono::nanoseconds time_limit = kCheckTimeLimit);
 
 // One received piece: its length, and the size the server announced (none
 // without a decimal Content-Length).

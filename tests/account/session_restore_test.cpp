@@ -87,6 +87,55 @@ TEST_F(SessionRestore, AStoreThatCannotBeReachedSignsNobodyOut) {
               ElementsAre("[Auth] Credential store unavailable at startup; keeping the saved session for a later start"));
 }
 
+// Autologin leaves the keyring locked at start-up; once it opens, the session
+// comes back in the same run, and a login made meanwhile is not overwritten.
+TEST_F(SessionRestore, ALockedStoreIsAskedAgainUntilItAnswers) {
+  save_snapshot(Snapshot::with_user);
+  ASSERT_TRUE(config::store_auth_token(app.credentials, "tok-1"));
+  const platform::CredentialError locked{platform::CredentialErrorKind::locked, 0, "locked"};
+  app.credentials.fail(platform::MemoryCredentialStore::Operation::get, locked);
+  AccountContext live{state->config, state->auth_token, &app.credentials, &app.runtime, nullptr};
+  std::vector<std::string> restored;
+  EXPECT_EQ(restore_auth_session(live, config::read_auth_token(app.credentials)), std::nullopt);
+  restore_auth_session_when_store_answers(live, kStoreRetryInterval,
+                                          [&restored](std::string token) { restored.push_back(std::move(token)); });
+  app.runtime.run_until_idle();
+
+  const std::size_t lines_before = log.lines().size();
+  for (int minute = 0; minute < 3; ++minute) {
+    app.runtime.advance(kStoreRetryInterval);
+    app.runtime.run_until_idle();
+  }
+  EXPECT_EQ(log.lines().size(), lines_before);  // no line per attempt
+  EXPECT_FALSE(state->auth_token->has_value());
+  EXPECT_TRUE(state::current_app_config(*state).auth.has_value());
+
+  app.credentials.clear_failures();
+  app.runtime.advance(kStoreRetryInterval);
+  app.runtime.run_until_idle();
+  EXPECT_EQ(state->auth_token->get(), "tok-1");
+  EXPECT_THAT(restored, ElementsAre("tok-1"));
+  EXPECT_EQ(stored_token(), "tok-1");
+  EXPECT_FALSE(config_on_disk()["auth"].is_null());
+}
+
+TEST_F(SessionRestore, ALoginWhileTheStoreWasLockedWinsOverTheLateAnswer) {
+  save_snapshot(Snapshot::with_user);
+  ASSERT_TRUE(config::store_auth_token(app.credentials, "tok-old"));
+  app.credentials.fail(platform::MemoryCredentialStore::Operation::get,
+                       {platform::CredentialErrorKind::locked, 0, "locked"});
+  AccountContext live{state->config, state->auth_token, &app.credentials, &app.runtime, nullptr};
+  bool restored = false;
+  restore_auth_session_when_store_answers(live, kStoreRetryInterval, [&restored](std::string) { restored = true; });
+  app.runtime.run_until_idle();
+  state->auth_token->put("tok-new");
+  app.credentials.clear_failures();
+  app.runtime.advance(kStoreRetryInterval);
+  app.runtime.run_until_idle();
+  EXPECT_EQ(state->auth_token->get(), "tok-new");
+  EXPECT_FALSE(restored);
+}
+
 TEST_F(SessionRestore, AFailedCleanupSaveStillDropsTheLiveSnapshot) {
   save_snapshot(Snapshot::with_user);
   const std::string before = config_on_disk().dump();

@@ -6,6 +6,7 @@ orvane_test(account DEPS orvane_fake_app)
 # test scripts' private session and restored by the host's next start.
 add_executable(orvane_account_end_to_end_tests ${CMAKE_CURRENT_LIST_DIR}/end_to_end/wechat_login_end_to_end_test.cpp)
 target_link_libraries(orvane_account_end_to_end_tests PRIVATE orvane_platform_linux orvane_test_support CURL::libcurl
+  PkgConfig::LIBSECRET
   nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(orvane_account_end_to_end_tests PRIVATE ORVANE_E2E_HOST="$<TARGET_FILE:orvane_e2e_host>")
 add_dependencies(orvane_account_end_to_end_tests orvane_e2e_host)

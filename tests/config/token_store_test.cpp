@@ -85,6 +85,8 @@ TEST(TokenStore, LoadAndDeleteFailuresGiveNothingAndLogByKind) {
       {CredentialErrorKind::unreachable,
        "[SecureStorage] Failed to retrieve token: credential store unreachable (code 7): bad",
        "[SecureStorage] Failed to delete token: credential store unreachable (code 7): bad"},
+      {CredentialErrorKind::locked, "[SecureStorage] Failed to retrieve token: credential store locked: bad",
+       "[SecureStorage] Failed to delete token: credential store locked: bad"},
       {CredentialErrorKind::failure, "[SecureStorage] Failed to retrieve token: credential store failure (code 7): bad",
        "[SecureStorage] Failed to delete token: credential store failure (code 7): bad"},
   };

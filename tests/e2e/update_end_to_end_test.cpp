@@ -2,14 +2,16 @@
 // package (scripts/package) unpacked under a private data folder and started
 // with the desktop ("--autostart"); the update server, over TLS, offers a
 // newer signed package made by the same script, and the pages check and
-// install it. The process becomes the new version with the same arguments;
-// when the new version cannot run, the previous one starts again.
+// install it. The process becomes the new version with the same arguments,
+// which becomes current once it has started; when the new version cannot
+// run, or dies before its back end is ready, the previous one stays current.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -108,6 +110,20 @@ struct UpdateEndToEnd : test::DictationDesktop {
     server.on("GET", "/" + package.filename().string(), test::HttpReply::text(test::read_file(package)));
   }
 
+  // Unpacks `package`, lets `alter` change its program, packs and signs it
+  // again, and offers it.
+  void repackage(const fs::path& package, const std::function<void(const fs::path& program)>& alter) {
+    const fs::path unpacked = packages / "unpacked";
+    fs::create_directories(unpacked);
+    ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "-xzf", package.string()}).exit_code, 0);
+    const std::string folder = folder_of(package);
+    alter(unpacked / folder / "bin" / "orvane");
+    ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "--owner=0", "--group=0", "-czf", package.string(), folder})
+                  .exit_code,
+              0);
+    offer(package, next_version, signer.sign(package, false, folder));
+  }
+
   test::TestCertificates certificates;
   test::HttpTestServer server;
   test::TlsFront front{certificates, server.port()};
@@ -125,10 +141,11 @@ void update_through_the_pages(test::RunningChild& app, const std::string& versio
   ASSERT_TRUE(app.wait_for_output("[App] New version " + version + " available", 60s)) << app.output();
   std::this_thread::sleep_for(1s);  // the toast's first paint
   test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
-  // The about page opens with the dialog once the settings have loaded.
+  // The about page opens with the dialog once the settings have loaded; its
+  // "update now" sits below the release's date and notes.
   bool started = false;
   for (int i = 0; i < 30 && !started; ++i) {
-    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 841 196 click 1");
+    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 842 235 click 1");
     started = app.wait_for_output("[Updater] Starting update download: v" + version, 1s);
   }
   ASSERT_TRUE(started) << app.output();
@@ -146,6 +163,8 @@ TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion)
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + next_version, 60s)) << app.output();
 
   EXPECT_EQ(command_line(app.pid()), (std::vector<std::string>{version_dir(next_version) / "bin" / "orvane", "--autostart"}));
+  ASSERT_TRUE(app.wait_for_output("[Updater] v" + next_version + " started; it is now the current version", 60s))
+      << app.output();
   EXPECT_EQ(fs::read_symlink(data_root() / "current"), fs::path("versions") / next_version);
   EXPECT_EQ(first_line(version_dir(running_version) / "VERSION"), running_version);
   EXPECT_TRUE(fs::is_regular_file(version_dir(running_version) / "bin" / "orvane"));
@@ -158,15 +177,11 @@ TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion)
 
 TEST_F(UpdateEndToEnd, WhenTheNewVersionCannotRunThePreviousOneStartsAgain) {
   ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
-  // The newer package with its program left without the right to run, signed again.
+  // The newer package with its program left without the right to run.
   const fs::path next = package(true);
-  const fs::path unpacked = packages / "unpacked";
-  fs::create_directories(unpacked);
-  ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "-xzf", next.string()}).exit_code, 0);
-  const std::string folder = folder_of(next);
-  fs::permissions(unpacked / folder / "bin" / "orvane", fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "--owner=0", "--group=0", "-czf", next.string(), folder}).exit_code, 0);
-  offer(next, next_version, signer.sign(next, false, folder));
+  ASSERT_NO_FATAL_FAILURE(repackage(next, [](const fs::path& program) {
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+  }));
 
   test::RunningChild app({(data_root() / "current" / "bin" / "orvane").string(), "--autostart"}, environment());
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
@@ -174,9 +189,41 @@ TEST_F(UpdateEndToEnd, WhenTheNewVersionCannotRunThePreviousOneStartsAgain) {
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 2, 60s)) << app.output();
 
   EXPECT_NE(app.output().find("[Updater] Cannot start v" + next_version), std::string::npos) << app.output();
+  EXPECT_TRUE(app.wait_for_output("[Updater] v" + next_version + " did not start properly; staying on v" + running_version, 60s))
+      << app.output();
   EXPECT_EQ(command_line(app.pid()), (std::vector<std::string>{version_dir(running_version) / "bin" / "orvane", "--autostart"}));
   EXPECT_EQ(fs::read_symlink(data_root() / "current"), fs::path("versions") / running_version);
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// A release whose program starts and exits at once: it never becomes
+// current, and the next launch runs the previous version, which says so once.
+TEST_F(UpdateEndToEnd, ANewVersionThatDiesAtItsStartIsRolledBackOnTheNextLaunch) {
+  ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
+  const fs::path next = package(true);
+  ASSERT_NO_FATAL_FAILURE(repackage(next, [](const fs::path& program) {
+    std::ofstream(program, std::ios::trunc) << "#!/bin/sh\nexit 3\n";
+  }));
+
+  const fs::path launcher = data_root() / "current" / "bin" / "orvane";
+  {
+    test::RunningChild app({launcher.string(), "--autostart"}, environment());
+    ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
+    ASSERT_NO_FATAL_FAILURE(update_through_the_pages(app, next_version));
+    ASSERT_TRUE(app.wait_for_output("[Updater] Starting v" + next_version, 60s)) << app.output();
+    EXPECT_EQ(app.stop(0, 60s), 3) << app.output();  // signal 0: only waits for the exit
+  }
+  EXPECT_EQ(fs::read_symlink(data_root() / "current"), fs::path("versions") / running_version);
+
+  const std::string stayed = "[Updater] v" + next_version + " did not start properly; staying on v" + running_version;
+  test::RunningChild next_launch({launcher.string(), "--autostart"}, environment());
+  ASSERT_TRUE(next_launch.wait_for_output(stayed, 60s)) << next_launch.output();
+  EXPECT_EQ(next_launch.stop(SIGTERM, 30s), 0) << next_launch.output();
+
+  test::RunningChild third({launcher.string(), "--autostart"}, environment());
+  ASSERT_TRUE(third.wait_for_output("[App] Orvane v" + running_version, 60s)) << third.output();
+  EXPECT_EQ(third.stop(SIGTERM, 30s), 0) << third.output();
+  EXPECT_EQ(third.output().find("did not start properly"), std::string::npos) << third.output();
 }
 
 }  // namespace

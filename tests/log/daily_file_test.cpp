@@ -92,6 +92,26 @@ TEST_F(DailyFileTest, AFailedRotationKeepsWritingTheOldFileUntilTheNextBoundary)
   EXPECT_EQ(read_file(folder / "orvane.2026-12-18.log"), "next day\n");
 }
 
+TEST_F(DailyFileTest, ADaysFileStopsAtItsSizeCapCountingEarlierStartsAndTheNextDayStartsAfresh) {
+  constexpr std::string_view kNote =
+      "[Logging] Today's log file reached its size limit; further lines are dropped until the next UTC day\n";
+  {
+    auto earlier = DailyFile::open(folder, "orvane", "log", clock, 20);
+    ASSERT_TRUE(earlier);
+    (*earlier)->write_line("0123456789\n");  // 11 bytes
+  }
+  auto file = DailyFile::open(folder, "orvane", "log", clock, 20);
+  ASSERT_TRUE(file);
+  (*file)->write_line("abcdefgh\n");  // 20 bytes: at the cap, still written
+  (*file)->write_line("x\n");
+  (*file)->write_line("y\n");
+  EXPECT_EQ(read_file(folder / "orvane.2026-12-16.log"), "0123456789\nabcdefgh\n" + std::string(kNote));
+
+  clock.advance(seconds(1));
+  (*file)->write_line("new day\n");
+  EXPECT_EQ(read_file(folder / "orvane.2026-12-17.log"), "new day\n");
+}
+
 TEST_F(DailyFileTest, OpeningFailsWhenTheFolderCannotBeMade) {
   std::ofstream(temp / "blocker") << "a file";
   auto file = DailyFile::open(temp / "blocker" / "logs", "orvane", "log", clock);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/runtime/task_waits.h"
+#include "log/log.h"
 #include "platform/ipc_router.h"
 
 namespace orvane::platform {
@@ -217,6 +218,33 @@ TEST_F(IpcRouterTest, CallsWithoutThisLaunchsInvokeKeyAreDroppedUnanswered) {
   send("main", R"({"id":6,"cmd":"get_config"})");
   run_workers();
   EXPECT_EQ(application.requests.size(), 1u);
+}
+
+// A framed page posting in a loop costs a line a minute per window, with the
+// number dropped since the line before.
+TEST_F(IpcRouterTest, KeylessCallsAreLoggedOnceAMinutePerWindowWithTheirCount) {
+  core::runtime::Runtime timed{[] {
+    core::runtime::RuntimeOptions options;
+    options.worker_threads = 0;
+    options.virtual_time = true;
+    return options;
+  }()};
+  IpcRouter flooded(application, framework, timed);
+  log::Capture log;
+  const std::string keyless = R"({"page":"f","id":1,"cmd":"report","args":{}})";
+  for (int i = 0; i < 100000; ++i) send_raw(flooded, "main", keyless);
+  send_raw(flooded, "notification", "not json");
+  timed.advance(std::chrono::seconds(59));
+  send_raw(flooded, "main", keyless);
+  timed.advance(std::chrono::seconds(1));
+  send_raw(flooded, "main", keyless);
+  timed.run_until_idle();
+
+  EXPECT_THAT(log.messages(), testing::ElementsAre("[IPC] Dropped 1 call(s) of window main without the invoke key",
+                                                   "[IPC] Dropped 1 call(s) of window notification without the invoke key",
+                                                   "[IPC] Dropped 100001 call(s) of window main without the invoke key"));
+  EXPECT_TRUE(replies.empty());
+  EXPECT_TRUE(application.requests.empty());
 }
 
 TEST_F(IpcRouterTest, ACommandThatThrowsRejectsWithItsMessage) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "release_package.h"
@@ -59,9 +60,27 @@ TEST_F(PackageUnpack, EntriesThatLeaveTheFolderOrAnotherVersionAreRefused) {
       {"absolute", {{"/tmp/orvane-escaped", "bad"}}, "the package holds an absolute path"},
       {"escaping link", {{top + "lib/out", "", "../../../x"}}, "the package holds a link that leaves its folder"},
       {"absolute link", {{top + "lib/out", "", "/etc"}}, "the package holds a link that leaves its folder"},
+      // Each link below stays inside when read on its own; followed through
+      // the others (x is the top folder itself) they reach the versions
+      // folder, /etc and a system program.
+      {"link chain",
+       {{top + "x", "", "."},
+        {top + "c7", "", "x/x/x/x/x/x/x/x/x/x/x/x/x/x/../../../../../../.."},
+        {top + "share/escape", "", "../c7/etc"}},
+       "the package holds a link that leaves its folder"},
+      {"link to a link outside",
+       {{top + "x", "", "."}, {top + "lib/up", "", "../x/.."}, {top + "share/etc", "", "../lib/up"}},
+       "the package holds a link that leaves its folder"},
+      {"program linked to a system one",
+       {{top + "x", "", "."},
+        {top + "bin/orvane", "", "../x/x/x/x/x/x/x/x/x/x/../../../../../../../../../../usr/bin/id"}},
+       "the package holds a link that leaves its folder"},
   };
   for (const auto& row : cases) {
     auto entries = release_entries("0.7.9");
+    std::erase_if(entries, [&row](const Entry& entry) {
+      return std::ranges::any_of(row.extra, [&entry](const Entry& extra) { return extra.name == entry.name; });
+    });
     entries.insert(entries.end(), row.extra.begin(), row.extra.end());
     const auto unpacked = unpack(entries);
     ASSERT_FALSE(unpacked) << row.name;

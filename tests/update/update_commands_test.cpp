@@ -17,9 +17,11 @@
 #include "platform/fake/fake_window_system.h"
 #include "release_package.h"
 #include "state/app_state.h"
+#include "support/files.h"
 #include "support/minisign_signer.h"
 #include "support/temp_dir.h"
 #include "support/tls_front.h"
+#include "update/update_check.h"
 #include "update/update_service.h"
 
 namespace orvane::update {
@@ -207,7 +209,9 @@ TEST_F(UpdateCommands, ASignedPackageIsInstalledBesideTheRunningVersion) {
     const auto installed = app.invoke("download_and_install_update");
     ASSERT_TRUE(installed) << installed.error() << "\n" << ::testing::PrintToString(updater_lines());
     const auto layout = base / "data" / "orvane";
-    EXPECT_EQ(std::filesystem::read_symlink(layout / "current"), "versions/0.7.9");
+    // On trial until it has started: "current" is not moved yet.
+    EXPECT_FALSE(std::filesystem::is_symlink(layout / "current"));
+    EXPECT_EQ(test::read_file(layout / "start-trial"), "0.7.9\n");
     EXPECT_TRUE(std::filesystem::exists(layout / "versions" / "0.7.9" / "bin" / "orvane"));
     EXPECT_TRUE(std::filesystem::exists(running));
     ASSERT_FALSE(app.replacements().empty());
@@ -272,21 +276,59 @@ TEST_F(UpdateCommands, RefusedPackagesLeaveNothingInstalled) {
     EXPECT_THAT(updater_lines().back(), HasSubstr(row.reason)) << row.name;
     EXPECT_FALSE(std::filesystem::exists(base / "data" / "orvane" / "versions" / "0.7.9")) << row.name;
     EXPECT_FALSE(std::filesystem::exists(base / "data" / "orvane" / "current")) << row.name;
+    EXPECT_FALSE(std::filesystem::exists(base / "data" / "orvane" / "start-trial")) << row.name;
   }
   EXPECT_THAT(app.replacements(), IsEmpty());
 }
 
-TEST_F(UpdateCommands, NothingToInstallAndABuildOutsideThePrefix) {
+TEST_F(UpdateCommands, NothingToInstallAndABuildOutsideThePrefixIsOfferedNothing) {
   EXPECT_EQ(app.invoke("download_and_install_update").error(), "没有待安装的更新");
   EXPECT_THAT(updater_lines(), IsEmpty());
 
+  offer("0.7.9");
+  ASSERT_TRUE(app.invoke("check_for_update"));  // an installed build was offered it
   ScopedUpdateServiceOverride developer{{front.url(), signer.public_key(), certificates.ca_file().string(),
                                          base / "build" / "src" / "orvane"}};
-  offer("0.7.9");
-  ASSERT_TRUE(app.invoke("check_for_update"));
-  EXPECT_EQ(app.invoke("download_and_install_update").error(), "下载更新失败，请检查网络后重试");
-  EXPECT_THAT(updater_lines().back(), HasSubstr("this build is not installed in place"));
-  for (const auto& request : server.requests()) EXPECT_NE(request.target, "/pkg.tar.gz");
+  EXPECT_EQ(app.invoke("check_for_update"), json(nullptr));
+  EXPECT_THAT(updater_lines().back(), HasSubstr("No update is offered: this build is not installed in place"));
+  EXPECT_EQ(app.invoke("download_and_install_update").error(), "没有待安装的更新");
+  EXPECT_EQ(server.requests().size(), 1u);  // the installed build's check only
+}
+
+// A manifest larger than the cap, announced or not, and one that never ends
+// in time are refused; the check then fails as a network failure does.
+TEST_F(UpdateCommands, AnOversizeOrEndlessManifestIsRefusedWithinItsLimits) {
+  const std::string block(64 * 1024, ' ');
+  const std::string too_large = "larger than " + std::to_string(kMaxManifestBytes) + " bytes";
+  struct Case {
+    const char* name;
+    HttpReply reply;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"announced", HttpReply{.headers = {{"Content-Length", "1048577"}}, .chunks = {"{"}, .hold_at = 1, .sized = true},
+       too_large},
+      {"endless", HttpReply::chunked(std::vector<std::string>(17, block)), too_large},
+  };
+  for (const auto& row : cases) {
+    test::HttpTestServer fresh;
+    test::TlsFront fresh_front{certificates, fresh.port()};
+    ScopedUpdateServiceOverride pointed{{fresh_front.url(), signer.public_key(), certificates.ca_file().string(), running}};
+    fresh.on("GET", "/linux/latest.json", row.reply);
+    EXPECT_EQ(app.invoke("check_for_update").error(), kNetwork) << row.name;
+    EXPECT_THAT(updater_lines().back(), HasSubstr(row.reason)) << row.name;
+  }
+
+  // A trickle: a byte now and then, quick enough for every stall limit.
+  server.on("GET", "/linux/latest.json", HttpReply::chunked(std::vector<std::string>(1000, " "), std::chrono::milliseconds(20)));
+  auto check = app.runtime.spawn(app.commands.dispatch(
+      {.window_label = "main", .command = "check_for_update", .args = json::object(), .raw_body = {}, .headers = {}}, {}));
+  app.runtime.drive_until([&] { return !server.requests().empty(); });
+  app.runtime.advance(kCheckTimeLimit);
+  auto answer = std::move(check).join();
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_EQ(answer->error(), kNetwork);
+  EXPECT_THAT(updater_lines().back(), HasSubstr("the update check took longer than 120 s"));
 }
 
 TEST_F(UpdateCommands, ASecondCallWhileDownloadingHasNothingToInstall) {

@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "update/minisign.h"
 #include "update/package_unpack.h"
+#include "update/start_trial.h"
 #include "update/update_check.h"
 
 namespace orvane::app::ipc {
@@ -47,8 +48,9 @@ orvane::json::Value update_info(const update::Release& release) {
 }
 
 // Unpacked beside the running version, checked against the offered one,
-// made current: only then is the process handed over.
-Result<update::ProcessReplacement> unpack_and_switch(const std::filesystem::path& package,
+// put on trial: only then is the process handed over. It becomes current
+// once it has started.
+Result<update::ProcessReplacement> unpack_and_stage(const std::filesystem::path& package,
                                                      const update::InstallLayout& layout, const update::Release& release,
                                                      const std::string& public_key) {
   std::ifstream file(package, std::ios::binary);
@@ -58,7 +60,7 @@ Result<update::ProcessReplacement> unpack_and_switch(const std::filesystem::path
   }
   const std::string version = update::to_string(release.version);
   if (auto unpacked = update::unpack_release(package, layout, version); !unpacked) return fail(unpacked.error());
-  if (auto switched = update::switch_current_version(layout, version); !switched) return fail(switched.error());
+  if (auto staged = update::begin_start_trial(layout, version); !staged) return fail(staged.error());
   return update::ProcessReplacement{layout, version};
 }
 
@@ -84,10 +86,10 @@ boost::asio::awaitable<Result<update::ProcessReplacement>> install(AppHandle& ap
     co_return fail(std::move(downloaded.error()));
   }
   auto finish = [&package, &layout, &release, &service] {
-    auto switched = unpack_and_switch(package, *layout, release, service.public_key);
+    auto staged = unpack_and_stage(package, *layout, release, service.public_key);
     std::error_code ignored;
     std::filesystem::remove(package, ignored);
-    return switched;
+    return staged;
   };
   co_return co_await core::runtime::spawn_blocking(std::move(finish));
 }
@@ -115,6 +117,14 @@ Task<Answer<UpdateInfo>> check_for_update(CommandCall call) {
   if (auto https = update::require_https(endpoint); !https) {
     log::warn(kLogTarget, "[Updater] Failed to build updater: {}", https.error());
     co_return fail(std::string("检查更新失败，请稍后重试"));
+  }
+  // A developer build or a distribution's package cannot replace itself:
+  // offering it a release would only end in a failed install.
+  auto locate = [executable = service.executable] { return update::running_install_layout(executable); };
+  if (auto layout = co_await core::runtime::spawn_blocking(std::move(locate)); !layout) {
+    log::info(kLogTarget, "[Updater] No update is offered: this build is not installed in place: {}", layout.error());
+    replace(**pending, std::nullopt);
+    co_return orvane::json::Value(nullptr);
   }
   auto running = update::parse_semver(kAppVersion);
   auto found = co_await update::fetch_release(service, std::move(endpoint), std::move(*running));

@@ -48,6 +48,8 @@
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
 #include "total_recall/learning/startup_recovery.h"
+#include "update/install_layout.h"
+#include "update/start_trial.h"
 
 namespace orvane::app::startup {
 
@@ -58,7 +60,6 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 // Start-up steps whose subsystem is not part of this build yet, in start-up order.
 constexpr const char* kAbsentSteps[] = {
     "Total Recall auto-learning",
-    "knowledge-asset migrations",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {
@@ -200,9 +201,20 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
   std::optional<std::string> restored_token;
   if (config_ready) {
-    restored_token = account::restore_auth_session(
-        {state->config, state->auth_token, &app.credentials, &app.runtime, &app.events},
-        read_auth_token_while_preparing_windows(app, services));
+    const account::AccountContext session{state->config, state->auth_token, &app.credentials, &app.runtime,
+                                          &app.events};
+    auto stored = read_auth_token_while_preparing_windows(app, services);
+    const bool store_answered = stored.has_value();
+    restored_token = account::restore_auth_session(session, std::move(stored));
+    if (!store_answered) {
+      // A keyring that autologin leaves locked opens later; the session waits for it.
+      const account::TelemetryContext telemetry{&app.events, &app.runtime};
+      account::restore_auth_session_when_store_answers(session, account::kStoreRetryInterval,
+                                                       [telemetry](std::string token) {
+                                                         account::start_identity_link(telemetry, std::move(token),
+                                                                                      "desktop_startup");
+                                                       });
+    }
   } else {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }
@@ -220,6 +232,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   } else {
     log::debug(kLogTarget, "[Setup] Emitted backend-ready after managed state registration");
   }
+  // A version on trial after an update has started well enough: it becomes current.
+  app.runtime.blocking_pool().submit([] {
+    if (auto layout = update::running_install_layout()) (void)update::settle_start_trial(*layout);
+  });
   const account::TelemetryContext telemetry{&app.events, &app.runtime};
   if (restored_token) account::start_identity_link(telemetry, std::move(*restored_token), "desktop_startup");
   if (auto reported = account::report_channel_attribution(telemetry); !reported) {

@@ -21,6 +21,8 @@ std::string describe(const CredentialError& error) {
       return fmt::format("credential entry rejected: {}", error.message);
     case CredentialErrorKind::unreachable:
       return fmt::format("credential store unreachable (code {}): {}", error.code, error.message);
+    case CredentialErrorKind::locked:
+      return fmt::format("credential store locked: {}", error.message);
     case CredentialErrorKind::failure:
       break;
   }
@@ -49,19 +51,22 @@ Result<void> store_auth_token(platform::CredentialStore& store, std::string_view
   return fail("Keychain store failed: " + description);
 }
 
-platform::CredentialResult<std::optional<std::string>> read_auth_token(platform::CredentialStore& store) {
+platform::CredentialResult<std::optional<std::string>> read_auth_token_quietly(platform::CredentialStore& store) {
   auto token = store.get_secret(kAuthTokenService, kAuthTokenEntry);
   if (token) return std::optional<std::string>(std::move(*token));
-  switch (token.error().kind) {
-    case CredentialErrorKind::not_found:
-      return std::optional<std::string>();
-    case CredentialErrorKind::invalid_entry:
-      log::warn(kSecureStorageTarget, "[SecureStorage] Failed to create keyring entry: {}", describe(token.error()));
-      break;
-    default:
-      log::warn(kSecureStorageTarget, "[SecureStorage] Failed to retrieve token: {}", describe(token.error()));
-  }
+  if (token.error().kind == CredentialErrorKind::not_found) return std::optional<std::string>();
   return std::unexpected(std::move(token.error()));
+}
+
+platform::CredentialResult<std::optional<std::string>> read_auth_token(platform::CredentialStore& store) {
+  auto token = read_auth_token_quietly(store);
+  if (token) return token;
+  if (token.error().kind == CredentialErrorKind::invalid_entry) {
+    log::warn(kSecureStorageTarget, "[SecureStorage] Failed to create keyring entry: {}", describe(token.error()));
+  } else {
+    log::warn(kSecureStorageTarget, "[SecureStorage] Failed to retrieve token: {}", describe(token.error()));
+  }
+  return token;
 }
 
 std::optional<std::string> load_auth_token(platform::CredentialStore& store) {

@@ -23,6 +23,9 @@ std::optional<std::string> load_auth_token(platform::CredentialStore& store);
 // The same, telling "none is stored" (nothing) from a store that could not
 // answer (its error, logged as load_auth_token logs it).
 platform::CredentialResult<std::optional<std::string>> read_auth_token(platform::CredentialStore& store);
+// The same without the log line, for a caller that asks again and again
+// while the store stays locked.
+platform::CredentialResult<std::optional<std::string>> read_auth_token_quietly(platform::CredentialStore& store);
 // Removes the token; a missing one is no failure. Failures are only logged.
 void delete_auth_token(platform::CredentialStore& store);
 

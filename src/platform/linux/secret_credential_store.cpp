@@ -27,10 +27,30 @@ struct ErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-struct SecretFree {
-  void operator()(gchar* secret) const { secret_password_free(secret); }  // wipes the memory
+template <class T>
+struct ObjectUnref {
+  void operator()(T* object) const { g_object_unref(object); }
 };
-using SecretPtr = std::unique_ptr<gchar, SecretFree>;
+template <class T>
+using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
+
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+
+struct ValueUnref {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }  // the last reference wipes it
+};
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+
+// A list of SecretItem references, as the search hands it over.
+struct ItemList {
+  GList* head;
+  explicit ItemList(GList* list) : head(list) {}
+  ItemList(const ItemList&) = delete;
+  ItemList& operator=(const ItemList&) = delete;
+  ~ItemList() { g_list_free_full(head, g_object_unref); }
+};
 
 bool is_utf8_text(std::string_view text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
@@ -77,16 +97,32 @@ CredentialResult<std::string> SecretCredentialStore::get_secret(std::string_view
   if (auto names = check_names(service, entry); !names) return std::unexpected(names.error());
   const std::string service_text(service), entry_text(entry);
   GError* raw_error = nullptr;
-  SecretPtr secret(secret_password_lookup_sync(credential_schema(), nullptr, &raw_error, "service",
-                                               service_text.c_str(), "entry", entry_text.c_str(), nullptr));
+  ObjectPtr<SecretService> secret_service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw_error));
   ErrorPtr error(raw_error);
   if (error) return std::unexpected(from_gerror(*error));
-  if (!secret) return std::unexpected(CredentialError{CredentialErrorKind::not_found, 0, "no such entry"});
-  std::string value(secret.get());
-  if (!is_utf8_text(value)) {
-    return std::unexpected(CredentialError{CredentialErrorKind::failure, 0, "stored secret is not UTF-8 text"});
+  // The search sees locked items too (by their attributes), and loads the
+  // secrets of unlocked ones only; without the unlock flag nothing prompts.
+  std::unique_ptr<GHashTable, HashTableUnref> attributes(secret_attributes_build(
+      credential_schema(), "service", service_text.c_str(), "entry", entry_text.c_str(), nullptr));
+  ItemList items(secret_service_search_sync(secret_service.get(), credential_schema(), attributes.get(),
+                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+                                            nullptr, &raw_error));
+  error.reset(raw_error);
+  if (error) return std::unexpected(from_gerror(*error));
+  if (!items.head) return std::unexpected(CredentialError{CredentialErrorKind::not_found, 0, "no such entry"});
+  for (GList* node = items.head; node != nullptr; node = node->next) {
+    auto* item = static_cast<SecretItem*>(node->data);
+    // An item this process knew before may still say "unlocked" after its
+    // keyring was locked; no secret came back for it then either.
+    ValuePtr secret(secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item));
+    if (!secret) continue;
+    const gchar* text = secret_value_get_text(secret.get());
+    if (text == nullptr || !is_utf8_text(text)) {
+      return std::unexpected(CredentialError{CredentialErrorKind::failure, 0, "stored secret is not UTF-8 text"});
+    }
+    return std::string(text);
   }
-  return value;
+  return std::unexpected(CredentialError{CredentialErrorKind::locked, 0, "the keyring that holds the entry is locked"});
 }
 
 CredentialResult<void> SecretCredentialStore::delete_secret(std::string_view service, std::string_view entry) {

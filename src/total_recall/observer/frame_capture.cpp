@@ -204,7 +204,7 @@ boost::asio::awaitable<CaptureOutcome> capture_total_recall_frame(const CaptureS
   event.capture_role = std::string(capture_trigger_facts(trigger).capture_role);
   event.draft_related = capture_trigger_facts(trigger).draft_related;
 
-  const fs::path dir = *config_dir;
+  const std::filesystem::path dir = *config_dir;
   auto store = [&] { return fc::store_frame(dir, event, *screenshot, *thumbnail); };
   auto failure = co_await core::runtime::spawn_blocking(std::move(store));
   if (failure) co_return CaptureFailed{trigger, *failure};

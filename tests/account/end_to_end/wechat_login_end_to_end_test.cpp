@@ -4,6 +4,7 @@
 // the throwaway keyring of the test scripts (ORVANE_REQUIRE_SECRET_SERVICE=1).
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,6 +156,98 @@ TEST(WechatLoginEndToEnd, SignsInStaysSignedInAcrossARestartAndLogsNoToken) {
 
   EXPECT_NE(logged.find("[Auth] Session restored from keychain"), std::string::npos) << logged;
   EXPECT_EQ(logged.find(kToken), std::string::npos) << logged;
+}
+
+// The default collection of the private gnome-keyring, locked as autologin
+// leaves it, and unlocked again with the scripts' password ("pw") through
+// gnome-keyring's own interface, since no prompt can be shown here.
+class DefaultCollection {
+ public:
+  DefaultCollection() {
+    service_ = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, nullptr);
+    if (service_) {
+      collection_ = secret_collection_for_alias_sync(service_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                                     nullptr, nullptr);
+    }
+  }
+  ~DefaultCollection() {
+    if (collection_) g_object_unref(collection_);
+    if (service_) g_object_unref(service_);
+  }
+  DefaultCollection(const DefaultCollection&) = delete;
+  DefaultCollection& operator=(const DefaultCollection&) = delete;
+
+  bool lock() {
+    GList objects{collection_, nullptr, nullptr};
+    return collection_ && secret_service_lock_sync(service_, &objects, nullptr, nullptr, nullptr) == 1;
+  }
+
+  bool unlock_with_password(std::string_view password) {
+    if (!collection_) return false;
+    GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(service_));
+    GVariant* opened = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+        g_variant_new("(sv)", "plain", g_variant_new_string("")), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        nullptr);
+    if (!opened) return false;
+    GVariant* output = nullptr;
+    const char* session = nullptr;
+    g_variant_get(opened, "(v&o)", &output, &session);
+    GVariant* secret = g_variant_new("(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+                                     g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.data(), password.size(), 1),
+                                     "text/plain");
+    GVariant* unlocked = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+        g_variant_new("(o@(oayays))", g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection_)), secret), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_variant_unref(output);
+    g_variant_unref(opened);
+    if (!unlocked) return false;
+    g_variant_unref(unlocked);
+    return true;
+  }
+
+ private:
+  SecretService* service_ = nullptr;
+  SecretCollection* collection_ = nullptr;
+};
+
+TEST(SessionRestoreEndToEnd, ALockedKeyringAtStartSignsNobodyOutAndTheSessionComesBackWhenItOpens) {
+  if (!secret_service_required()) GTEST_SKIP() << "needs the test scripts' private Secret Service";
+  TempDir base;
+  FakeAccountService service;
+  service.on(AccountRoute::me, HttpReply::json(R"({"user":{"id":"42","displayName":"小明","avatarUrl":null}})"));
+  platform::SecretCredentialStore secrets;
+  ASSERT_TRUE(secrets.set_secret("Orvane Safe Storage", "auth_token", kToken));
+  const std::filesystem::path config = base.path() / "Orvane" / "config.json";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << R"({"auth":{"user":{"id":"42","displayName":"小明","avatarUrl":null}}})";
+  DefaultCollection keyring;
+  ASSERT_TRUE(keyring.lock());
+  ASSERT_EQ(secrets.get_secret("Orvane Safe Storage", "auth_token").error().kind, platform::CredentialErrorKind::locked);
+
+  std::string logged;
+  {
+    Host locked_start(base.path(), service.base_url());
+    EXPECT_EQ(locked_start.invoke("fetch_user_profile")["value"], "NOT_LOGGED_IN");
+    logged += locked_start.finish();
+  }
+  EXPECT_FALSE(json::parse(read_file(config), nullptr, false)["auth"].is_null());
+  ASSERT_TRUE(keyring.unlock_with_password("pw"));
+  EXPECT_EQ(secrets.get_secret("Orvane Safe Storage", "auth_token").value_or(""), kToken);
+
+  {
+    Host unlocked_start(base.path(), service.base_url());
+    const json profile = unlocked_start.invoke("fetch_user_profile");
+    EXPECT_EQ(profile["ok"], true) << profile;
+    logged += unlocked_start.finish();
+  }
+  EXPECT_NE(logged.find("[Auth] Credential store unavailable at startup"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("[Auth] Session restored from keychain"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("[Auth] Deleted orphan keychain token"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("[Auth] Cleared stale auth snapshot"), std::string::npos) << logged;
+  (void)secrets.delete_secret("Orvane Safe Storage", "auth_token");
 }
 
 TEST(WechatLoginEndToEnd, AnUnreadableConfigLeavesTheStoredTokenAndTheFileAlone) {

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -353,6 +355,48 @@ fetch('/framed-script-ran');
   ASSERT_TRUE(remote.wait_for_requests(2)) << "the framed page did not load or run";
   EXPECT_TRUE(d.commands.reports("notification", "forged").empty());
   EXPECT_TRUE(d.commands.reports("notification", "wrong-key").empty());
+}
+
+// A framed page that posts keyless calls in a loop: the router drops them
+// unread, and the log gets a line a minute, not one per call.
+TEST(DesktopWindows, AFramedPageFloodingTheBridgeCostsAFewLogLines) {
+  Desktop& d = desktop();
+  test::HttpTestServer remote;
+  test::HttpReply page = test::HttpReply::text(R"(<!doctype html><script>
+const forged = JSON.stringify({page: 'f', id: 1, cmd: 'report', args: {step: 'flood', value: true}});
+for (let i = 0; i < 100000; ++i) window.webkit.messageHandlers.orvane.postMessage(forged);
+fetch('/flood-posted');
+</script>)");
+  page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  remote.on("GET", "/flood.html", page);
+  remote.on("GET", "/flood-posted", test::HttpReply::text("ok"));
+  log::Capture log;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+
+  ASSERT_TRUE(d.wait_for("notification", "ready"));
+  const std::size_t ready_before = d.commands.reports("notification", "frames-ready").size();
+  // A page of its own (the query), so that the frame of an earlier case is gone.
+  ASSERT_TRUE(d.windows->deliver("notification", "navigate", R"("/frames.html?flood")"));
+  ASSERT_TRUE(d.wait_for("notification", "frames-ready", ready_before + 1));
+  ASSERT_TRUE(d.windows->deliver("notification", "frame", json(remote.url("/flood.html")).dump()));
+  ASSERT_TRUE(d.windows->run_until([&] { return remote.requests().size() >= 2; }, 60s))
+      << "the framed page did not finish posting";
+  // The page's own answer comes after every message the frame posted before it.
+  const std::size_t pongs = d.commands.reports("notification", "pong").size();
+  ASSERT_TRUE(d.windows->deliver("notification", "ping", "null"));
+  ASSERT_TRUE(d.wait_for("notification", "pong", pongs + 1));
+
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const auto cpu_ms = [](const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  };
+  ::testing::Test::RecordProperty("flood_cpu_ms", std::to_string(static_cast<long>(cpu_ms(after) - cpu_ms(before))));
+  std::size_t dropped_lines = 0;
+  for (const auto& message : log.messages()) dropped_lines += message.starts_with("[IPC] Dropped") ? 1 : 0;
+  EXPECT_LE(dropped_lines, 2u);
+  EXPECT_TRUE(d.commands.reports("notification", "flood").empty());
 }
 
 TEST(DesktopWindows, LinksGoToTheOpenerAndNoContextMenuOpens) {

@@ -1,3 +1,4 @@
+import type { CommandResult } from '../bridge/bridge';
 import type { AppConfig, ConfigSetter, SaveConfig } from '../shell/config';
 
 // What the shell hands each page of the main window. Every page gets the one
@@ -16,9 +17,8 @@ export interface MemoryPosition {
   action?: 'add';
 }
 
-export interface PendingUpdate {
-  version: string;
-}
+// The release the shell's last check found, as `check_for_update` described it.
+export type PendingUpdate = NonNullable<CommandResult<'check_for_update'>>;
 
 // An input device as `list_audio_devices` lists it.
 export interface AudioDevice {

@@ -107,6 +107,42 @@ describe('model page against the end-to-end host', () => {
   });
 });
 
+describe('speed test clip against the end-to-end host', () => {
+  it('hands out the whole clip and the listen button plays it to its end', async () => {
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord' }));
+    const clip = (await host.invoke('get_test_audio')) as number[];
+    expect(clip).toHaveLength(308_814);
+    expect(String.fromCharCode(...clip.slice(0, 4), ...clip.slice(8, 12))).toBe('RIFFWAVE');
+
+    // The page makes its player itself; keep hold of each one to see what it played.
+    await context.addInitScript(() => {
+      const players: HTMLAudioElement[] = [];
+      const Native = window.Audio;
+      window.Audio = function (src?: string) {
+        const player = new Native(src);
+        players.push(player);
+        return player;
+      } as unknown as typeof Audio;
+      (window as unknown as { players: HTMLAudioElement[] }).players = players;
+    });
+    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
+    const page = await openFrame(context, host);
+    await openModelPage(host, page);
+    await page.locator('#asr-providers-section').getByRole('button', { name: '火山引擎' }).click();
+    const dialog = page.getByRole('dialog', { name: '火山引擎' });
+    await dialog.getByRole('button', { name: '试听测试音频' }).click();
+    await dialog.getByRole('button', { name: '播放中' }).waitFor();
+    await dialog.getByRole('button', { name: '试听测试音频' }).waitFor({ timeout: 15_000 });
+    const played = await page.evaluate(() =>
+      (window as unknown as { players: HTMLAudioElement[] }).players.map((player) => ({ ended: player.ended, duration: player.duration, error: player.error?.code ?? null })),
+    );
+    expect(played).toHaveLength(1);
+    const [player] = played;
+    expect(player).toMatchObject({ ended: true, error: null });
+    expect(player?.duration).toBeCloseTo(3.216, 2);
+  });
+});
+
 describe('local model download against the end-to-end host', () => {
   it.each(['light', 'dark'])('downloads, pauses, resumes to ready, and the model becomes the speech model (%s)', async (theme) => {
     const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));

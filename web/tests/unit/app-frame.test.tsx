@@ -185,3 +185,20 @@ describe("what's new", () => {
     expect(localStorage.getItem('hasSeenWhatsNew_v0.7.0')).toBe('true');
   });
 });
+
+describe('update toast', () => {
+  it("leads to the about section's dialog with the release's notes and date", async () => {
+    native
+      .on('check_for_update', () => ({ version: '0.7.9', date: '2026-12-01T08:00:00+08:00', body: '修复录音\n\n更快启动' }))
+      .on('plugin:app|version', () => '0.7.8');
+    await mountFrame();
+    await act(() => vi.advanceTimersByTimeAsync(5_000));  // the start-up check
+    await act(() => settle());
+    fireEvent.click(screen.getByRole('button', { name: '前往更新' }));
+    await act(() => settle());
+    const dialog = screen.getByRole('dialog', { name: '发现新版本' });
+    expect(dialog.querySelector('.update-version')?.textContent).toBe('v0.7.9');
+    expect(dialog.textContent).toContain(new Date('2026-12-01T08:00:00+08:00').toLocaleDateString('zh-CN'));
+    expect([...dialog.querySelectorAll('.update-notes p')].map((line) => line.textContent)).toEqual(['修复录音', '更快启动']);
+  });
+});

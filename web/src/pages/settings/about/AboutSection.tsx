@@ -106,7 +106,7 @@ export function AboutSection({
     }
   };
 
-  const shown = found ?? (pendingUpdate ? { version: pendingUpdate.version, date: null, body: null } : null);
+  const shown = found ?? pendingUpdate;
   return (
     <div className="about-section">
       <img className="about-logo" src={logo} alt="" />
