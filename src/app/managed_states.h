@@ -32,9 +32,6 @@ class CaptureFacility;
 namespace orvane::agent {
 class ScreenshotSlot;
 }
-namespace orvane::total_recall::learning_run {
-struct LearningRunServices;
-}
 namespace orvane::app::startup {
 struct StartupConfigReady;
 struct PendingUpdate;
@@ -47,6 +44,7 @@ class AudioSystem;
 class DictationRuntime;
 struct RecordingSystem;
 class InputSystem;
+class TotalRecallSystem;
 
 // One managed value: set once, read from any thread, emptied at shutdown.
 template <class T>
@@ -89,22 +87,22 @@ struct ManagedStates {
   Managed<AudioSystem> audio;
   Managed<DictationRuntime> dictation;
   Managed<RecordingSystem> recording;
+  // Total Recall's buffers, segment state and observer; before the input that feeds it.
+  Managed<TotalRecallSystem> total_recall;
   Managed<InputSystem> input;
   Managed<chat::ChatServices> chat;
   // The desktop's screen capture (one that always fails on a desktop without X).
   Managed<screenshot::CaptureFacility> capture;
   // The voice assistant's recording-start screenshot, until its run takes it.
   Managed<agent::ScreenshotSlot> screenshot_prefetch;
-  // What Total Recall's learning runs reach, with the segments being learned.
-  Managed<total_recall::learning_run::LearningRunServices> total_recall_learning;
 
   // Empties the slots, the last declared first.
   void clear() {
-    (void)total_recall_learning.take();
     (void)screenshot_prefetch.take();
     (void)capture.take();
     (void)chat.take();
     (void)input.take();
+    (void)total_recall.take();
     (void)recording.take();
     (void)dictation.take();
     (void)audio.take();

@@ -6,6 +6,7 @@
 #include "chat/events_json.h"
 #include "json/record.h"
 #include "history/records_json.h"
+#include "total_recall/episodes/episode_json.h"
 #include "total_recall/event_json.h"
 
 namespace orvane::boundary {
@@ -73,6 +74,9 @@ std::vector<EventSignature> declared_events() {
       {"update-download-progress", object({{"chunkLength", shape<double>()}, {"contentLength", or_null(shape<double>())}})},
       {"local-codex-login-started", shape<agent::codex::CodexLoginStart>()},
       {"total-recall-updated", shape<total_recall::TotalRecallStats>()},
+      {"total-recall-event-added", shape<total_recall::TotalRecallEvent>()},
+      {"total-recall-episode-updated",
+       either(shape<total_recall::EpisodeEventPayload>(), shape<total_recall::EpisodeSnapshotUpdate>())},
       // The notification cards, sent to the notification window alone.
       {"show-warning-notification", null_shape()},
       {"show-ended-notification", null_shape()},

@@ -17,6 +17,7 @@
 #include "core/events.h"
 #include "core/result.h"
 #include "history/records.h"
+#include "input/focus_info.h"
 
 namespace orvane::config {
 struct AppConfig;
@@ -104,6 +105,9 @@ struct DictationServices {
   std::function<void(std::uint64_t seconds)> arm_processing_timeout;
   // What a voice-assistant run reaches; null: runs cannot start (their failure is reported).
   std::shared_ptr<AssistantRunServices> assistant;
+  // Tells Total Recall that dictated text was pasted into `target` (trigger
+  // "voice_input_paste"); it decides whether to capture. Empty: no capture.
+  std::function<void(std::optional<input::FocusInfo> target, std::string_view trigger)> note_capture_trigger;
 };
 
 }  // namespace orvane::dictation

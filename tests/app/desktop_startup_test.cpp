@@ -53,14 +53,8 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
       << app.output();
   EXPECT_NE(app.output().find("[Logging] File logging enabled"), std::string::npos);  // invalid file: on
   EXPECT_NE(app.output().find("[App] Orvane v0.7.8 | linux " + core::platform_info().arch + " | asr=local"), std::string::npos);
-  // Only steps that are skipped may say they are missing: Total Recall's.
-  const std::string absent = "[Setup] Not part of this build yet: ";
-  for (std::size_t at = app.output().find(absent); at != std::string::npos; at = app.output().find(absent, at + 1)) {
-    const std::string line = app.output().substr(at, app.output().find('\n', at) - at);
-    EXPECT_TRUE(line.ends_with("start-up clean-up of learning runs") ||
-                line.ends_with("Total Recall observer and auto-learning"))
-        << line;
-  }
+  // Every step of the set-up is part of this build.
+  EXPECT_EQ(app.output().find("[Setup] Not part of this build yet"), std::string::npos) << app.output();
   // The main page asked for its configuration through the bridge, got "CONFIG_INVALID" and said so.
   EXPECT_TRUE(app.wait_for_output("[FrontendConfig] source=app.config_bootstrap event=get_config_failed_no_default",
                                   60s))
@@ -127,7 +121,6 @@ TEST_F(DesktopStartup, ClosesStaleLearningRunsAtStartup) {
       << app.output();
   EXPECT_NE(app.output().find("[TotalRecall] Cleaned up 2 stale learning runs at startup"), std::string::npos)
       << app.output();
-  EXPECT_EQ(app.output().find("Not part of this build yet: start-up clean-up of learning runs"), std::string::npos);
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   EXPECT_NE(read_file(runs / "learning-run.json").find("上次进程未正常退出，请重新触发学习"), std::string::npos);
 }

@@ -159,7 +159,7 @@ class DictationTest : public ::testing::Test {
   UnavailableCorrector corrector;
   FakeRecognizers recognizers;
   DictationServices services{state, recording_state, dictation_state, audio_thread, events, windows, output,
-                             corrector, recognizers, runtime.clock(), {}, {}, {}, {}};
+                             corrector, recognizers, runtime.clock(), {}, {}, {}, {}, {}};
 };
 
 }  // namespace orvane::dictation::test

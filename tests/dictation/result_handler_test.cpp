@@ -255,6 +255,26 @@ TEST_F(ResultHandlerTest, FailureKeepsTheAudioInAnErrorRecord) {
   EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
 }
 
+TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFocus) {
+  input::FocusInfo chat;
+  chat.app_name = "WeChat";
+  chat.window_title = "Alice";
+  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(chat));
+  std::vector<std::pair<std::optional<input::FocusInfo>, std::string>> noted;
+  services.note_capture_trigger = [&](std::optional<input::FocusInfo> target, std::string_view source) {
+    noted.emplace_back(std::move(target), source);
+  };
+  clipboard.fail_next_text_write("clipboard locked");
+  handle(asr::AsrFinal{"没贴上"}, speech(2));
+  EXPECT_TRUE(noted.empty()) << "a failed paste raises no trigger";
+
+  recording_state->is_processing->store(true);
+  handle(asr::AsrFinal{"你好"}, speech(2));
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].first, chat);
+  EXPECT_EQ(noted[0].second, "voice_input_paste");
+}
+
 TEST_F(ResultHandlerTest, ANewerRecordingKeepsItsInterfaceButTheTextIsStillPasted) {
   recording_state->is_recording->store(true);
   handle(asr::AsrFinal{"late text"}, speech(2));
@@ -342,6 +362,7 @@ TEST_F(ResultHandlerTest, ASuccessfulCorrectionIsReportedWithItsModelAndDuration
                                 [&reported](const std::string& model, std::uint64_t latency_ms) {
                                   reported.emplace_back(model, latency_ms);
                                 },
+                                {},
                                 {},
                                 {}};
   handle(asr::AsrFinal{"纠正我"}, speech(2), "keyboard_toggle", &correcting);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace orvane::test {
 
@@ -46,13 +47,25 @@ bool window_manager_running(const std::string& display) {
 }  // namespace
 
 XDisplay::XDisplay(bool with_window_manager) {
+  start({"Xvfb", "-screen", "0", "1280x800x24"}, with_window_manager);
+}
+
+XDisplay::XDisplay(NestedIn nested) {
+  if (!nested.outer.ready()) return;
+  setenv("DISPLAY", nested.outer.name().c_str(), 1);  // where Xephyr shows its window
+  start({"Xephyr", "-screen", "1280x800"}, true);
+}
+
+void XDisplay::start(std::vector<std::string> server, bool with_window_manager) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
+  server.insert(server.end(), {"-displayfd", std::to_string(pipe_fds[1]), "-nolisten", "tcp", "-noreset"});
   xvfb_ = spawn([&] {
     close(pipe_fds[0]);
-    const std::string fd = std::to_string(pipe_fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (auto& argument : server) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
   });
   close(pipe_fds[1]);
   std::string number;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -14,6 +15,13 @@ class XDisplay {
  public:
   // Check ready() before use; a display that did not start leaves it false.
   explicit XDisplay(bool with_window_manager);
+  // A nested display with openbox: Xephyr in a window of `outer`. Keys typed
+  // into that window (xdotool on `outer`) reach this display's clients from
+  // an ordinary keyboard, not as injected XTEST events. DISPLAY names it.
+  struct NestedIn {
+    const XDisplay& outer;
+  };
+  explicit XDisplay(NestedIn nested);
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -22,6 +30,7 @@ class XDisplay {
   const std::string& name() const { return name_; }
 
  private:
+  void start(std::vector<std::string> server, bool with_window_manager);
   TempDir home_;
   std::string name_;
   pid_t xvfb_ = -1;

@@ -17,13 +17,13 @@ using namespace testing;
 using enum CaptureTrigger;
 namespace fs = std::filesystem;
 
-const input::FocusInfo kAlice = window_of("WeChat", 1, "Alice");
+const input::FocusInfo kChat = window_of("WeChat", 1, "Alice");
 
 struct FrameCapture : ::testing::Test, ObserverFixture {
   std::vector<std::string> episode_updates;
 
   void SetUp() override {
-    show(kAlice);
+    show(kChat);
     events.listen("total-recall-episode-updated",
                   [this](std::string_view payload) { episode_updates.emplace_back(payload); });
   }
@@ -52,7 +52,7 @@ struct FrameCapture : ::testing::Test, ObserverFixture {
 };
 
 TEST_F(FrameCapture, AFirstFrameIsStoredPrivatelyWithItsEventEpisodeAndSegment) {
-  const CaptureOutcome outcome = capture(kAlice, click);
+  const CaptureOutcome outcome = capture(kChat, click);
   ASSERT_TRUE(std::holds_alternative<CaptureStored>(outcome));
   const TotalRecallEvent& event = std::get<CaptureStored>(outcome).event;
   EXPECT_EQ(event.diff_score, 1.0);
@@ -75,8 +75,8 @@ TEST_F(FrameCapture, AFirstFrameIsStoredPrivatelyWithItsEventEpisodeAndSegment) 
 }
 
 TEST_F(FrameCapture, RejectsFramesThatAddNothing) {
-  ASSERT_TRUE(std::holds_alternative<CaptureStored>(capture(kAlice, click)));
-  const CaptureOutcome again = capture(kAlice, click);
+  ASSERT_TRUE(std::holds_alternative<CaptureStored>(capture(kChat, click)));
+  const CaptureOutcome again = capture(kChat, click);
   EXPECT_EQ(reason_of(again), CaptureSkipReason::duplicate_frame);
   EXPECT_EQ(std::get<CaptureSkipped>(again).diff_score, 0.0);
 
@@ -90,27 +90,27 @@ TEST_F(FrameCapture, RejectsFramesThatAddNothing) {
                         {400, 0, CaptureSkipReason::tiny_frame}};
   for (const auto& size : sizes) {
     repaint(1, size.width, size.height);
-    EXPECT_EQ(reason_of(capture(kAlice, window_focus)), size.reason) << size.width << "x" << size.height;
+    EXPECT_EQ(reason_of(capture(kChat, window_focus)), size.reason) << size.width << "x" << size.height;
   }
   desktop.window_pictures[1] = screenshot::testing::solid(400, 300, 1, 1, 1);
-  EXPECT_EQ(reason_of(capture(kAlice, window_focus)), CaptureSkipReason::mostly_black);
+  EXPECT_EQ(reason_of(capture(kChat, window_focus)), CaptureSkipReason::mostly_black);
 }
 
 TEST_F(FrameCapture, RepeatedAnchorsAndTheEnterAfterAPasteAreSkipped) {
-  ASSERT_TRUE(std::holds_alternative<CaptureStored>(capture(kAlice, window_focus)));
+  ASSERT_TRUE(std::holds_alternative<CaptureStored>(capture(kChat, window_focus)));
   runtime.advance(14s);
-  EXPECT_EQ(reason_of(capture(kAlice, app_switch)), CaptureSkipReason::low_diff) << "back within 15 s";
+  EXPECT_EQ(reason_of(capture(kChat, app_switch)), CaptureSkipReason::low_diff) << "back within 15 s";
   runtime.advance(16s);
-  EXPECT_TRUE(std::holds_alternative<CaptureStored>(capture(kAlice, app_switch))) << "16 s later it is an anchor again";
+  EXPECT_TRUE(std::holds_alternative<CaptureStored>(capture(kChat, app_switch))) << "16 s later it is an anchor again";
 
   repaint(1);
-  ASSERT_TRUE(std::holds_alternative<CaptureStored>(capture(kAlice, voice_input_paste)));
+  ASSERT_TRUE(std::holds_alternative<CaptureStored>(capture(kChat, voice_input_paste)));
   runtime.advance(3s);
   // The paste frame again: the comparer changed meanwhile, the hash did not.
   repaint(1);
-  (void)capture(kAlice, window_focus);
+  (void)capture(kChat, window_focus);
   desktop.window_pictures[1] = screenshot::testing::solid(400, 300, static_cast<std::uint8_t>(shade - 40), 128, 128);
-  const CaptureOutcome enter = capture(kAlice, enter_send);
+  const CaptureOutcome enter = capture(kChat, enter_send);
   EXPECT_EQ(reason_of(enter), CaptureSkipReason::duplicate_frame);
   EXPECT_GT(*std::get<CaptureSkipped>(enter).diff_score, 0.001);
 }
@@ -118,7 +118,7 @@ TEST_F(FrameCapture, RepeatedAnchorsAndTheEnterAfterAPasteAreSkipped) {
 TEST_F(FrameCapture, AFailedEpisodeStillStoresTheFrame) {
   ASSERT_TRUE(ensure_total_recall_dirs(home.path()));
   fixture::write_text_file(total_recall_root(home.path()) / "episodes", "not a folder");
-  EXPECT_TRUE(std::holds_alternative<CaptureStored>(capture(kAlice, click)));
+  EXPECT_TRUE(std::holds_alternative<CaptureStored>(capture(kChat, click)));
   EXPECT_EQ(added.size(), 1u);
   EXPECT_TRUE(episode_updates.empty());
 }
@@ -141,11 +141,11 @@ TEST_F(FrameCapture, FailuresLeaveNoPictureBehind) {
     fs::remove_all(root);
     c.break_store();
     repaint(1);
-    EXPECT_EQ(reason_of(capture(kAlice, window_focus)), c.reason) << c.what;
+    EXPECT_EQ(reason_of(capture(kChat, window_focus)), c.reason) << c.what;
     EXPECT_EQ(pictures_on_disk(), 0u) << c.what;
   }
   desktop.listing_failure = "no X";
-  EXPECT_EQ(reason_of(capture(kAlice, window_focus)), CaptureSkipReason::screenshot_failed);
+  EXPECT_EQ(reason_of(capture(kChat, window_focus)), CaptureSkipReason::screenshot_failed);
   EXPECT_TRUE(added.empty());
 }
 
@@ -156,10 +156,10 @@ TEST(CaptureRequests, ABusyQueueWritesOneQueueBusySkip) {
                                [dir = home.path()]() -> Result<fs::path> { return dir; }, core::system_clock()};
   {
     auto held = sources.queue->hold_for_test();
-    std::thread producer([&] { enqueue_capture_request(sources, enter_send, kAlice); });
+    std::thread producer([&] { enqueue_capture_request(sources, enter_send, kChat); });
     producer.join();
   }
-  enqueue_capture_request(sources, visual_change, kAlice);
+  enqueue_capture_request(sources, visual_change, kChat);
   const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();

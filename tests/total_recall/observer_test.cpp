@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "observer_fixture.h"
+#include "total_recall/skip_stats_file.h"
+#include "total_recall/store_paths.h"
 
 namespace orvane::total_recall {
 namespace {
@@ -107,6 +109,15 @@ TEST_F(Observer, SwitchedOffCountsRequestsAndForgetsInput) {
   tick(2s);
   tick(2s);
   EXPECT_EQ(stored_triggers(), std::vector{window_focus}) << "only the window, seen afresh";
+}
+
+TEST_F(Observer, TwentyFiveSkipsReachTheDaysFileOffTheObserversThread) {
+  for (int i = 0; i < 25; ++i) channels.requests.push({std::nullopt, voice_input_paste});
+  tick(2s);
+  const auto stats = read_skip_stats(home.path(), total_recall_day_key(0));
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->entries,
+            (std::vector<TotalRecallSkipStatEntry>{{voice_input_paste, "focus_unavailable", 25}}));
 }
 
 TEST_F(Observer, UnreadableSettingsDropTheRequestsUncounted) {

@@ -5,6 +5,7 @@
 #include "agent/tools/total_recall_context/latest_segment_tool.h"
 #include "app/agent/run_desktop.h"
 #include "app/shell/edition_info.h"
+#include "app/total_recall/total_recall_system.h"
 #include "app/windows/agent_log_window.h"
 #include "config/config_utilities.h"
 #include "core/config_dir.h"
@@ -48,6 +49,7 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
   input::ForegroundWindow& foreground = desktop.input->foreground_window();
   services->foreground = [&foreground] { return foreground.capture(); };
   services->last_focus = services->foreground;
+  services->note_capture_trigger = total_recall_paste_hook(app);
   services->tools.read_file = app_read_file_tool(app, states.recording);
   services->reply_bundle_desktop = std::make_shared<dictation::ReplyBundleDesktop>(
       dictation::ReplyBundleDesktop{foreground, desktop.input->synthetic_keyboard(), clipboard});

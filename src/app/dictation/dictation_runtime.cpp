@@ -5,6 +5,7 @@
 #include "app/dictation/assistant_services.h"
 #include "app/dictation/member_correction_context.h"
 #include "app/log_target.h"
+#include "app/total_recall/total_recall_system.h"
 #include "app/windows/shell_recording_ui.h"
 #include "dictation/correction/language_model_corrector.h"
 #include "dictation/output/text_output.h"
@@ -81,7 +82,8 @@ std::shared_ptr<DictationRuntime> DictationRuntime::start(AppHandle& app, const 
                                        json::Value{{"latency_ms", latency_ms}, {"model", model}});
       },
       {},
-      {}});
+      {},
+      total_recall_paste_hook(app)});
   parts->services->assistant = make_assistant_run_services(app, states, parts->desktop, parts->text_field);
   parts->pipeline = std::make_unique<dictation::DictationPipeline>(*parts->services);
   return std::shared_ptr<DictationRuntime>(new DictationRuntime(std::move(parts)));

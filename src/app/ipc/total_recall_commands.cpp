@@ -1,6 +1,7 @@
 #include "app/ipc/total_recall_commands.h"
 
 #include "app/log_target.h"
+#include "app/total_recall/total_recall_system.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
@@ -86,13 +87,16 @@ Task<Answer<Bytes>> get_total_recall_image(CommandCall, TotalRecallImageArgs arg
 }
 
 // Deleting a store of screenshots can take a while, so it runs on the
-// blocking pool rather than on the main thread. This build captures nothing
-// yet, so there is no learning state to reset after the files are gone.
-Task<void> clear_total_recall_events(CommandCall) {
+// blocking pool rather than on the main thread. Automatic learning then
+// forgets the segments of the events that are gone.
+Task<void> clear_total_recall_events(CommandCall call) {
   auto work = [](const fs::path& dir) -> Result<void> {
     return total_recall::remove_total_recall_root(total_recall::total_recall_root(dir));
   };
-  co_return co_await total_recall_commands::in_config_dir(std::move(work));
+  auto cleared = co_await total_recall_commands::in_config_dir(std::move(work));
+  if (!cleared) co_return cleared;
+  if (auto system = call.app().states.total_recall.get()) system->reset_learning_segments();
+  co_return cleared;
 }
 
 Task<std::uint64_t> delete_total_recall_segment(CommandCall, TotalRecallSegmentArgs args) {
@@ -215,9 +219,9 @@ using total_recall::learning_run::LearningRunServices;
 
 // The learning services stay alive for the whole run, whatever shutdown does meanwhile.
 Result<std::shared_ptr<LearningRunServices>> learning_services(const CommandCall& call) {
-  auto services = call.app().states.total_recall_learning.get();
-  if (!services) return fail("Total Recall learning is not set up yet");
-  return services;
+  auto system = call.app().states.total_recall.get();
+  if (!system) return fail("Total Recall learning is not set up yet");
+  return system->learning();
 }
 
 }  // namespace total_recall_learning_commands

@@ -20,6 +20,8 @@
 #include "app/startup/recording_startup.h"
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
+#include "app/total_recall/app_observer_host.h"
+#include "app/total_recall/total_recall_system.h"
 #include "app/total_recall/learning_services.h"
 #include "app/windows/overlay_window.h"
 #include "asr/local/model_manager.h"
@@ -57,11 +59,6 @@ namespace orvane::app::startup {
 namespace {
 
 std::atomic<AppHandle*> g_app_handle = nullptr;
-
-// Start-up steps whose subsystem is not part of this build yet, in start-up order.
-constexpr const char* kAbsentSteps[] = {
-    "Total Recall observer and auto-learning",
-};
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {
   co_await core::runtime::sleep(std::chrono::milliseconds(500));
@@ -162,7 +159,6 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     std::fprintf(stderr, "Failed to set app handle\n");
     std::abort();
   }
-  for (const char* step : kAbsentSteps) log::info(kLogTarget, "[Setup] Not part of this build yet: {}", step);
 
   // 3. History repairs, before anything can record or read the history; from
   // then on the journal is folded into the file whenever the history rests.
@@ -251,7 +247,6 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   app.states.chat.manage(std::make_shared<chat::ChatServices>());
   app.states.capture.manage(services.desktop.open_capture());
   app.states.screenshot_prefetch.manage(std::make_shared<agent::ScreenshotSlot>());
-  app.states.total_recall_learning.manage(make_learning_run_services(app, state));
 
   // The windows, hidden (see setup_app.h for why they come this late), and
   // the overlay placed before the main window shows: moved away from over it
@@ -275,6 +270,10 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
   start_audio(app, shared, desktop.open_audio(), config_ready);
   start_dictation(app, shared, desktop.open_dictation_output);
   start_recording_system(app, shared);
+  auto total_recall = std::make_shared<TotalRecallSystem>(
+      app.runtime, app.events, std::make_shared<AppObserverHost>(app.states), make_learning_run_services(app, state),
+      [state] { return total_recall_switched_on(*state); });
+  app.states.total_recall.manage(total_recall);
   auto input = start_input(app, shared, desktop.open_input());
   if (config_ready) {
     if (auto started = start_input_monitors(app, input, state::current_app_config(*state)); !started) {
@@ -284,6 +283,9 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
     log::warn(kLogTarget, "[Setup] Skipping keyboard monitor because config is unavailable");
     log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
   }
+  // Once per process, whatever the settings: the observer reads the switch at each tick.
+  total_recall->start_observer(app.states.capture.get());
+  total_recall->start_learning_timer();
   create_tray_icon(app, tray);
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
   if (config_ready) {

@@ -1,6 +1,7 @@
 #include "app/startup/state_recording_triggers.h"
 
 #include "app/log_target.h"
+#include "app/total_recall/total_recall_system.h"
 #include "core/runtime/awaitable_flag.h"
 #include "input/mouse_triggers.h"
 #include "log/log.h"
@@ -24,8 +25,9 @@ TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCa
           }};
 }
 
-StateRecordingTriggers::StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway)
-    : states_(std::move(states)), events_(events), gateway_(std::move(gateway)) {}
+StateRecordingTriggers::StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway,
+                                               std::shared_ptr<TotalRecallSystem> total_recall)
+    : states_(std::move(states)), events_(events), gateway_(std::move(gateway)), total_recall_(std::move(total_recall)) {}
 
 bool StateRecordingTriggers::request_start_recording(input::RecordingMode mode,
                                                      input::RecordingRequestSource source) {
@@ -73,9 +75,12 @@ bool StateRecordingTriggers::total_recall_observation_enabled() const {
       [](const config::AppConfig& config) { return input::total_recall_observation_enabled(config); });
 }
 
-// Total Recall's capture is not part of this build: nothing reads recent
-// input or detects sends yet.
-void StateRecordingTriggers::push_recent_input_key(std::uint8_t) {}
-void StateRecordingTriggers::spawn_send_detection() {}
+void StateRecordingTriggers::push_recent_input_key(std::uint8_t code) {
+  if (total_recall_) total_recall_->push_recent_input_key(code);
+}
+
+void StateRecordingTriggers::spawn_send_detection() {
+  if (total_recall_) total_recall_->spawn_send_detection();
+}
 
 }  // namespace orvane::app

@@ -14,6 +14,8 @@
 
 namespace orvane::app {
 
+class TotalRecallSystem;
+
 // The recording gateway's entry points the triggers call; an empty member
 // refuses the request (logged).
 struct TriggerGateway {
@@ -28,8 +30,10 @@ TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCa
 
 class StateRecordingTriggers final : public input::RecordingTriggers {
  public:
-  // `events` outlives this object.
-  StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway);
+  // `events` outlives this object; without `total_recall` the hooks' input
+  // and Enter presses go nowhere.
+  StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway,
+                         std::shared_ptr<TotalRecallSystem> total_recall = nullptr);
 
   bool request_start_recording(input::RecordingMode mode, input::RecordingRequestSource source) override;
   bool request_stop_recording(input::RecordingRequestSource source) override;
@@ -54,6 +58,7 @@ class StateRecordingTriggers final : public input::RecordingTriggers {
   SharedStates states_;
   core::EventBus& events_;
   TriggerGateway gateway_;
+  std::shared_ptr<TotalRecallSystem> total_recall_;
 };
 
 }  // namespace orvane::app

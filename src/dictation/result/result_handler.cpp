@@ -239,6 +239,9 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   const std::size_t chars = core::count_chars(final_text);
   if (delivered) {
     if (!organise_route) log::info(kLogTarget, "[Inject] Success: *** ({} chars)", chars);
+    if (services.note_capture_trigger) {
+      services.note_capture_trigger(saved_recording_focus_target(recording), "voice_input_paste");
+    }
   } else if (!correction) {
     log::error(kLogTarget, "❌ [Inject] Failed: {}", delivered.error());
   } else if (organise_route) {

@@ -1,5 +1,6 @@
 #include "total_recall/observer/observer.h"
 
+#include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "total_recall/observer/capture_targets.h"
 #include "total_recall/observer/frame_helpers.h"
@@ -19,16 +20,21 @@ std::int64_t unix_ms(const core::Clock& clock) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now_utc().time_since_epoch()).count();
 }
 
-void count_skip(const ObserverServices& services, ObserverRun& run, CaptureTrigger trigger,
-                CaptureSkipReason reason) {
-  record_capture_skip(run.skips, trigger, reason, {services.capture.clock, services.capture.config_dir});
+// On the blocking pool: a count may flush the day's skip-statistics file.
+boost::asio::awaitable<void> count_skip(const ObserverServices& services, ObserverRun& run, CaptureTrigger trigger,
+                                        CaptureSkipReason reason) {
+  auto count = [&] {
+    record_capture_skip(run.skips, trigger, reason, {services.capture.clock, services.capture.config_dir});
+  };
+  co_await core::runtime::spawn_blocking(std::move(count));
 }
 
-void count_outcome(const ObserverServices& services, ObserverRun& run, const CaptureOutcome& outcome) {
+boost::asio::awaitable<void> count_outcome(const ObserverServices& services, ObserverRun& run,
+                                           const CaptureOutcome& outcome) {
   if (const auto* skipped = std::get_if<CaptureSkipped>(&outcome)) {
-    count_skip(services, run, skipped->trigger, skipped->reason);
+    co_await count_skip(services, run, skipped->trigger, skipped->reason);
   } else if (const auto* failed = std::get_if<CaptureFailed>(&outcome)) {
-    count_skip(services, run, failed->trigger, failed->reason);
+    co_await count_skip(services, run, failed->trigger, failed->reason);
   }
 }
 
@@ -59,13 +65,13 @@ boost::asio::awaitable<void> handle_request(const ObserverServices& services, Ob
   std::optional<input::FocusInfo> focus = std::move(request.focus);
   if (!focus && !is_voice_paste(request.trigger)) focus = current_focus(services.host);
   if (!focus) {
-    count_skip(services, run, request.trigger, CaptureSkipReason::focus_unavailable);
+    co_await count_skip(services, run, request.trigger, CaptureSkipReason::focus_unavailable);
   } else if (!is_target(settings, *focus)) {
-    count_skip(services, run, request.trigger, CaptureSkipReason::non_target_app);
+    co_await count_skip(services, run, request.trigger, CaptureSkipReason::non_target_app);
   } else {
     const CaptureOutcome outcome = co_await capture_total_recall_frame(
         services.capture, run.tables, *focus, request.trigger, min_diff_for(request.trigger));
-    count_outcome(services, run, outcome);
+    co_await count_outcome(services, run, outcome);
   }
   run.triggers.last_capture_at = tick;
 }
@@ -83,7 +89,7 @@ boost::asio::awaitable<void> foreground_step(const ObserverServices& services, O
   if (!trigger) co_return;
   const CaptureOutcome outcome =
       co_await capture_total_recall_frame(services.capture, run.tables, *focus, *trigger, min_diff_for(*trigger));
-  count_outcome(services, run, outcome);
+  co_await count_outcome(services, run, outcome);
   run.triggers.last_capture_at = tick;
 }
 
@@ -100,7 +106,7 @@ boost::asio::awaitable<void> run_observer_tick(const ObserverServices& services,
   if (!settings) co_return;
   if (!settings->observation_enabled) {
     for (const CaptureRequest& request : requests) {
-      observer::count_skip(services, run, request.trigger, CaptureSkipReason::disabled);
+      co_await observer::count_skip(services, run, request.trigger, CaptureSkipReason::disabled);
     }
     (void)services.channels.recent_input.drain();
     observer::forget_comparers(run.tables.comparers);

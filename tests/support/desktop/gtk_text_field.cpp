@@ -37,6 +37,8 @@ GtkTextField::GtkTextField() : gtk_(std::make_unique<Gtk>()) {
     gtk->entry = gtk_entry_new();
     gtk_container_add(GTK_CONTAINER(gtk->window), gtk->entry);
     gtk_window_set_title(GTK_WINDOW(gtk->window), "Orvane paste target");
+    // Large enough for Total Recall to capture, which passes over tiny windows.
+    gtk_window_set_default_size(GTK_WINDOW(gtk->window), 260, 130);
     gtk_widget_show_all(gtk->window);
     gtk_window_present(GTK_WINDOW(gtk->window));
     ready.set_value();

@@ -1047,6 +1047,34 @@ export interface CodexLoginStart {
   user_code?: string | null;
 }
 
+export interface EpisodeSnapshotUpdate {
+  kind: string;
+  episode: TotalRecallEpisode;
+}
+
+export interface EpisodeEventPayload {
+  kind: string;
+  episode_id: string;
+  activity_key: string;
+  app: string;
+  start_ms: number;
+  end_ms: number;
+  event_ids: Array<string>;
+  status: string;
+  closed_reason?: string | null;
+  run_id?: string | null;
+  summary_uri?: string | null;
+  event: TotalRecallEvent;
+  closed_episode?: ClosedEpisode | null;
+}
+
+export interface ClosedEpisode {
+  id: string;
+  status: string;
+  closed_reason?: string | null;
+  end_ms: number;
+}
+
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -1250,6 +1278,8 @@ export interface Events {
   "update-download-progress": { chunkLength: number; contentLength: number | null; };
   "local-codex-login-started": CodexLoginStart;
   "total-recall-updated": TotalRecallStats;
+  "total-recall-event-added": TotalRecallEvent;
+  "total-recall-episode-updated": EpisodeEventPayload | EpisodeSnapshotUpdate;
   "show-warning-notification": null;
   "show-ended-notification": null;
   "show-device-error-notification": null;

@@ -1,0 +1,105 @@
+#pragma once
+// Total Recall switched on in the real executable for the test kit's GTK
+// window (this program) and xterm, both as custom
+// applications: the store's folder, its event lines, and the checks that a
+// stored frame is kept privately with its episode.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/dictation_desktop.h"
+
+namespace orvane::test {
+
+using namespace std::chrono_literals;
+
+inline unsigned mode_of(const std::filesystem::path& path) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 0777;
+}
+
+struct TotalRecallDesktop : DictationDesktop {
+  using json = nlohmann::json;
+  // The GTK window belongs to this program.
+  const std::string own_name = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+
+  void SetUp() override {
+    nlohmann::json config = nlohmann::json::parse(kHeldRightAltConfig);
+    config["ai"] = {{"memory_learning",
+                     {{"total_recall_enabled", true},
+                      {"enabled_apps", {"custom:kit", "custom:term"}},
+                      {"custom_apps",
+                       {{{"id", "kit"}, {"label", "Test window"}, {"app_name", own_name}},
+                        {{"id", "term"}, {"label", "Terminal"}, {"app_name", "xterm"}}}}}}};
+    prepare(config.dump());
+  }
+
+  std::filesystem::path root() const { return config_dir() / "memory" / ".total-recall"; }
+
+  std::vector<nlohmann::json> events() const {
+    std::vector<nlohmann::json> lines;
+    if (!std::filesystem::exists(root() / "events")) return lines;
+    for (const auto& day : std::filesystem::directory_iterator(root() / "events")) {
+      std::ifstream in(day.path());
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+      }
+    }
+    return lines;
+  }
+
+  // The stored event of `trigger` (of `app`, when given), once there.
+  std::optional<nlohmann::json> stored(const std::string& trigger, std::chrono::seconds limit = 20s,
+                                       const std::string& app = {}) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const auto& event : events()) {
+        if (event["trigger"] == trigger && (app.empty() || event["app"] == app)) return event;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+  }
+
+  // The stored events, one line each, for failure messages.
+  std::string events_text() const {
+    std::string text;
+    for (const auto& event : events()) text += event.dump() + "\n";
+    return text;
+  }
+
+  std::string episode_files_text() const {
+    std::string text;
+    if (!std::filesystem::exists(root() / "episodes")) return text;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root() / "episodes")) {
+      if (entry.is_regular_file()) text += read_file(entry.path());
+    }
+    return text;
+  }
+
+  void expect_kept_privately(const nlohmann::json& event) const {
+    const std::string trigger = event["trigger"];
+    EXPECT_TRUE(event["app"] == own_name || event["app"] == "xterm") << event.dump();
+    for (const char* path : {"screenshot_path", "thumb_path"}) {
+      const std::filesystem::path file = config_dir() / event[path].get<std::string>();
+      EXPECT_GT(std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0, 0u) << trigger << " " << file;
+      EXPECT_EQ(mode_of(file), 0600u) << trigger << " " << file;
+    }
+    // The episode is recorded right after the event line.
+    EXPECT_TRUE(eventually([&] {
+      return std::filesystem::exists(root() / "episodes" / "current.json") &&
+             episode_files_text().find(event["id"].get<std::string>()) != std::string::npos;
+    })) << trigger << " is in an episode";
+  }
+};
+
+}  // namespace orvane::test
