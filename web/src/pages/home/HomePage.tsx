@@ -6,6 +6,7 @@ import { HotkeyUpgradeModal } from '../../hotkey/upgrade/HotkeyUpgradeModal';
 import { t } from '../../i18n/translate';
 import type { HomePageProps } from '../page-props';
 import { RecordDetailDialog } from './detail/RecordDetailDialog';
+import { TotalRecallCard } from './total-recall/TotalRecallCard';
 import { ZoomPreview } from './detail/Screenshots';
 import { ClearDialog, DeleteDialog } from './HistoryDialogs';
 import { HistoryList, type HistoryListHandle } from './HistoryList';
@@ -175,6 +176,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
           <span className="home-stats-divider" />
           <span title={`${t('home.stats.averageSpeed')}: ${speed}`}>{speed}</span>
         </div>
+        <TotalRecallCard config={config} setConfig={setConfig} onSave={onSave} />
         {loading ? (
           <div className="history-skeleton" aria-busy="true">
             {[0, 1, 2, 3, 4].map((index) => (
