@@ -69,6 +69,11 @@ std::vector<TotalRecallEvent> collect_legacy_activity_events(const std::vector<T
   return out;
 }
 
+void retain_episodes_matching(std::vector<StoredEpisode>& episodes) {
+  std::unordered_set<std::string> seen;
+  std::erase_if(episodes, [&](const StoredEpisode& episode) { return !seen.insert(episode.id).second; });
+}
+
 std::vector<TotalRecallContextImage> format_total_recall_context_page(std::vector<ChosenContextScreenshot> chosen) {
   std::vector<TotalRecallContextImage> items;
   items.reserve(chosen.size());

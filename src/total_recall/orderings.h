@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "total_recall/episodes/episode.h"
 #include "total_recall/event.h"
 
 namespace orvane::total_recall {
@@ -47,11 +48,7 @@ std::vector<TotalRecallEvent> collect_legacy_activity_events(const std::vector<T
                                                              const std::unordered_set<std::string>& claimed_ids);
 
 // Keeps the first episode of each id, in order.
-template <class Episode>
-void retain_episodes_matching(std::vector<Episode>& episodes) {
-  std::unordered_set<std::string> seen;
-  std::erase_if(episodes, [&](const Episode& episode) { return !seen.insert(episode.id).second; });
-}
+void retain_episodes_matching(std::vector<StoredEpisode>& episodes);
 
 // One screenshot chosen for the context tool, and the image item it becomes.
 struct ChosenContextScreenshot {

@@ -6,10 +6,8 @@
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
-#include "log/log.h"
 #include "total_recall/event_json.h"
 #include "total_recall/orderings.h"
-#include "total_recall/log_target.h"
 #include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
@@ -22,15 +20,10 @@ namespace skip_stats_file {
 
 // A file that no longer parses would fail every batch of its day: it moves
 // aside, so the day starts again and the damaged counts stay for a reader.
-Result<TotalRecallSkipStats> set_damaged_file_aside(const fs::path& path, std::string_view day_key,
-                                                    std::int64_t now_ms, const std::string& parse_error) {
-  fs::path aside = path;
-  aside += ".damaged-" + std::to_string(now_ms);
-  std::error_code error;
-  fs::rename(path, aside, error);
-  if (error) return fail(core::system_error_text(error));
-  log::warn(kLogTarget, "[TotalRecall] skip stats file {} does not parse ({}); set aside as {}", path.string(),
-            parse_error, aside.filename().string());
+Result<TotalRecallSkipStats> restart_damaged_day(const fs::path& path, std::string_view day_key,
+                                                std::int64_t now_ms, const std::string& parse_error) {
+  auto aside = set_damaged_file_aside(path, now_ms, parse_error);
+  if (!aside) return fail(aside.error());
   return TotalRecallSkipStats{std::string(day_key), {}};
 }
 
@@ -69,7 +62,7 @@ Result<void> write_skip_stats(const fs::path& config_dir, std::int64_t now_ms,
   Result<TotalRecallSkipStats> stats = TotalRecallSkipStats{day_key, {}};
   if (bytes) {
     stats = json::read_text<TotalRecallSkipStats>(*bytes);
-    if (!stats) stats = skip_stats_file::set_damaged_file_aside(path, day_key, now_ms, stats.error());
+    if (!stats) stats = skip_stats_file::restart_damaged_day(path, day_key, now_ms, stats.error());
     if (!stats) return std::unexpected(std::move(stats.error()));
   }
   stats->date = day_key;

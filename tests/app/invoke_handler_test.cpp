@@ -43,7 +43,7 @@ TEST_F(Dispatch, RefusalsAndDecodingErrorsUseTheFrontEndTexts) {
       {"Quit_app", json::object(), {}, "Command Quit_app not found"},
       {"quit_app ", json::object(), {}, "Command quit_app  not found"},
       {"", json::object(), {}, "Command  not found"},
-      {"get_total_recall_stats", json::object(), {}, "Command get_total_recall_stats is not available yet"},
+      {"run_total_recall_learning", json::object(), {}, "Command run_total_recall_learning is not available yet"},
       {"show_notification_window", json::object(), {},
        "invalid args `notificationType` for command `show_notification_window`: command show_notification_window "
        "missing required key notificationType"},
@@ -103,10 +103,11 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
     sync += entry.kind == CommandKind::sync;
     no_args += entry.kind == CommandKind::async_no_args;
   }
-  // clear_total_recall_events deletes a folder of screenshots, repair_config
-  // rewrites config.json, and load_chat_session and clear_chat_session read
-  // and delete the chat's file: async, off the main thread.
-  EXPECT_EQ(sync, 24u);
+  // The Total Recall commands read and delete the store's files,
+  // repair_config rewrites config.json, and load_chat_session and
+  // clear_chat_session read and delete the chat's file: async, off the main
+  // thread.
+  EXPECT_EQ(sync, 15u);
   // A body that takes no argument record never sees the payload.
   EXPECT_EQ(no_args, 63u);
 }

@@ -85,20 +85,15 @@ TEST(TotalRecallOrderings, ActivityKeysAndTheLegacyCollection) {
             (std::vector<std::string>{"at", "late"}));
 }
 
-struct Episode {
-  std::string id;
-  int n;
-};
-
 TEST(TotalRecallOrderings, IndexesAndRepeatsKeepTheirRule) {
   std::unordered_map<std::string, TotalRecallEvent> index;
   extend_event_index(index, {make_event("a", 1), make_event("a", 2)});
   EXPECT_EQ(index.at("a").timestamp_ms, 2);
 
-  std::vector<Episode> episodes{{"x", 1}, {"y", 2}, {"x", 3}};
+  std::vector<StoredEpisode> episodes{{.id = "x", .start_ms = 1}, {.id = "y", .start_ms = 2}, {.id = "x", .start_ms = 3}};
   retain_episodes_matching(episodes);
   ASSERT_EQ(episodes.size(), 2u);
-  EXPECT_EQ(episodes[0].n, 1);
+  EXPECT_EQ(episodes[0].start_ms, 1);
   EXPECT_EQ(episodes[1].id, "y");
 }
 

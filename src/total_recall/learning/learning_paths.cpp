@@ -55,6 +55,10 @@ fs::path learning_candidates_dir(const fs::path& config_dir) {
   return learning_paths::agent_dir(config_dir) / "candidates";
 }
 
+fs::path learning_summaries_dir(const fs::path& config_dir) {
+  return learning_paths::agent_dir(config_dir) / "summaries";
+}
+
 fs::path total_recall_run_path(const fs::path& config_dir, std::string_view stem) {
   return learning_paths::file_in(config_dir, "runs", stem, ".json");
 }

@@ -575,6 +575,117 @@ export interface SkillEntry {
   source: "builtin" | "user";
 }
 
+export interface TotalRecallEpisode {
+  id: string;
+  activity_key: string;
+  app: string;
+  start_ms: number;
+  end_ms: number;
+  event_ids: Array<string>;
+  events: Array<TotalRecallEvent>;
+  status: string;
+  closed_reason?: string | null;
+  run_id?: string | null;
+  summary_uri?: string | null;
+}
+
+export interface TotalRecallEvent {
+  id: string;
+  timestamp_ms: number;
+  trigger: "app_switch" | "window_focus" | "click" | "typing_pause" | "scroll_stop" | "enter_send" | "voice_input_paste" | "voice_assistant_paste" | "visual_change" | "idle" | "manual";
+  app: string;
+  window?: string | null;
+  conversation_key?: string | null;
+  screenshot_path: string;
+  thumb_path: string;
+  width: number;
+  height: number;
+  file_size: number;
+  diff_score?: number | null;
+  frame_hash?: number | null;
+  capture_role?: string;
+  draft_related: boolean;
+  skip_reason?: string | null;
+}
+
+export interface TotalRecallLearningDetail {
+  episode_id: string;
+  status: string;
+  status_label: string;
+  failure_reason?: string | null;
+  run_id?: string | null;
+  agent_run_id?: string | null;
+  provider?: string | null;
+  model?: string | null;
+  duration_ms?: number | null;
+  usage?: TotalRecallLearningUsage | null;
+  input_stats: TotalRecallLearningInputStats;
+  summary_uri?: string | null;
+  summary?: string | null;
+  candidates?: Array<TotalRecallLearningCandidate>;
+  memory_writes?: Array<TotalRecallLearningMemoryWrite>;
+  steps?: Array<TotalRecallLearningStep>;
+}
+
+export interface TotalRecallLearningUsage {
+  input_tokens: number;
+  output_tokens: number;
+  total_tokens: number;
+  credits?: number | null;
+  estimated?: boolean;
+  llm_calls?: number;
+  tool_calls?: number;
+  tool_duration_ms?: number;
+}
+
+export interface TotalRecallLearningInputStats {
+  frames_total: number;
+  frames_used: number;
+  events_total: number;
+}
+
+export interface TotalRecallLearningCandidate {
+  type: string;
+  subject?: string | null;
+  claim?: string | null;
+  normalized_value?: string | null;
+  evidence_ids?: Array<string>;
+  episode_id?: string | null;
+  source_role?: string | null;
+  confidence?: number | null;
+  risk?: string | null;
+  reason?: string | null;
+  status?: string;
+  target_document?: string | null;
+  new_content?: string | null;
+  title?: string | null;
+  section_title?: string | null;
+  description?: string | null;
+  backup_path?: string | null;
+}
+
+export interface TotalRecallLearningMemoryWrite {
+  target: string;
+  count: number;
+}
+
+export interface TotalRecallLearningStep {
+  title: string;
+  status: string;
+  detail?: string | null;
+  tool?: string | null;
+  duration_ms?: number | null;
+}
+
+export interface TotalRecallStats {
+  total_events: number;
+  today_events: number;
+  total_bytes: number;
+  learning_input_tokens: number;
+  learning_output_tokens: number;
+  learning_total_tokens: number;
+}
+
 export interface OutputAssetPreview {
   data_url: string;
   media_type: string;
@@ -936,15 +1047,6 @@ export interface CodexLoginStart {
   user_code?: string | null;
 }
 
-export interface TotalRecallStats {
-  total_events: number;
-  today_events: number;
-  total_bytes: number;
-  learning_input_tokens: number;
-  learning_output_tokens: number;
-  learning_total_tokens: number;
-}
-
 export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
@@ -968,6 +1070,8 @@ export interface Commands {
   delete_model: { args: { modelType?: string | null; }; result: null };
   delete_note: { args: { id: string; expectedRevision?: string | null; }; result: null };
   delete_skill: { args: { name: string; scope: "voice_input" | "voice_assistant"; }; result: null };
+  delete_total_recall_episode: { args: { episodeId: string; }; result: number };
+  delete_total_recall_segment: { args: { segmentId: string; eventIds: Array<string>; }; result: number };
   delete_transcription: { args: { id: string; }; result: null };
   download_and_install_update: { args: Record<string, never>; result: null };
   fetch_user_profile: { args: Record<string, never>; result: UserProfile };
@@ -998,6 +1102,11 @@ export interface Commands {
   get_test_audio: { args: Record<string, never>; result: Array<number> };
   get_total_recall_app_icon_data_url: { args: { bundlePath: string; }; result: string | null };
   get_total_recall_app_icon_data_url_from_sources: { args: { iconSources: Array<string>; }; result: string | null };
+  get_total_recall_episode: { args: { episodeId: string; }; result: TotalRecallEpisode };
+  get_total_recall_episode_learning_detail: { args: { episodeId: string; }; result: TotalRecallLearningDetail };
+  get_total_recall_image: { args: { path: string; }; result: Array<number> };
+  get_total_recall_learning_detail: { args: { segmentId: string; eventIds: Array<string>; startMs: number; endMs: number; }; result: TotalRecallLearningDetail };
+  get_total_recall_stats: { args: Record<string, never>; result: TotalRecallStats };
   get_transcription_output_asset: { args: { recordId: string; assetId: string; variant: string; }; result: OutputAssetPreview };
   get_transcription_output_detail: { args: { recordId: string; }; result: TranscriptionOutputDetail | null };
   get_transcriptions: { args: Record<string, never>; result: TranscriptionStore };
@@ -1015,6 +1124,8 @@ export interface Commands {
   list_memory_learning_history: { args: { target: string; title?: string | null; }; result: Array<LearningHistoryRecord> };
   list_notes: { args: Record<string, never>; result: Array<KnowledgeNoteSummary> };
   list_openrouter_model_endpoints: { args: { model: string; }; result: Array<{ name: string; provider_name: string; tag: string; status: number | null; supported_parameters: Array<string>; uptime_last_30m: number | null; uptime_last_5m: number | null; uptime_last_1d: number | null; latency_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; throughput_last_30m: { p50: number | null; p75: number | null; p90: number | null; p99: number | null; } | null; }> };
+  list_total_recall_episodes: { args: { limit?: number | null; }; result: Array<TotalRecallEpisode> };
+  list_total_recall_events: { args: { limit?: number | null; }; result: Array<TotalRecallEvent> };
   list_total_recall_installed_apps: { args: Record<string, never>; result: Array<AppCatalogEntry> };
   load_chat_session: { args: Record<string, never>; result: ChatSession };
   log_frontend_config_event: { args: { source: string; event: string; }; result: null };

@@ -1,0 +1,301 @@
+#include "total_recall/episodes/episode_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <unordered_map>
+
+#include "core/read_file.h"
+#include "core/system_error.h"
+#include "core/text.h"
+#include "log/log.h"
+#include "total_recall/day_files.h"
+#include "total_recall/episodes/episode_json.h"
+#include "total_recall/log_target.h"
+#include "total_recall/store_paths.h"
+#include "total_recall/store_root.h"
+#include "total_recall/store_write.h"
+
+namespace orvane::total_recall {
+
+namespace fs = std::filesystem;
+
+namespace episode_files {
+
+constexpr std::string_view kMarker = "{\"version\":1}\n";
+
+// What tells a day file changed since it was parsed.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// None when the path does not exist.
+Result<std::optional<FileStamp>> stamp_of(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileStamp>{};
+    return fail(core::system_error_text(errno));
+  }
+  return std::optional<FileStamp>{FileStamp{static_cast<std::int64_t>(info.st_size),
+                                            info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                                            static_cast<std::uint64_t>(info.st_ino)}};
+}
+
+struct CachedDayFile {
+  FileStamp stamp;
+  std::shared_ptr<const EpisodeDayFile> parsed;
+};
+// By episodes folder, then file name; guarded by the store's lock.
+using DayFileCache = std::unordered_map<std::string, std::unordered_map<std::string, CachedDayFile>>;
+DayFileCache& day_file_cache() {
+  static DayFileCache cache;
+  return cache;
+}
+
+std::recursive_mutex& store_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+const std::shared_ptr<const EpisodeDayFile>& empty_day_file() {
+  static const auto empty = std::make_shared<const EpisodeDayFile>();
+  return empty;
+}
+
+EpisodeDayFile parse_day_file(const fs::path& path, std::string_view text) {
+  EpisodeDayFile day;
+  std::size_t line_number = 0;
+  for_each_day_file_line(text, [&](std::string_view line, std::string_view raw) {
+    ++line_number;
+    if (core::is_blank(line)) return;
+    auto episode = json::read_text<StoredEpisode>(line);
+    if (episode) {
+      day.episodes.push_back(std::move(*episode));
+      return;
+    }
+    // One damaged line must not stop recording and listing for good.
+    log::warn(kLogTarget, "[TotalRecall] Skipped unreadable episode line path={} line={}: {}", path.string(),
+              line_number, episode.error());
+    day.damaged_lines += raw;
+    if (!raw.ends_with('\n')) day.damaged_lines += '\n';
+  });
+  return day;
+}
+
+// The parsed file, from the cache while its stamp holds.
+Result<std::shared_ptr<const EpisodeDayFile>> cached_day_file(const fs::path& path) {
+  auto stamp = stamp_of(path);
+  if (!stamp) return fail(stamp.error());
+  if (!*stamp) return empty_day_file();
+  auto& entries = day_file_cache()[path.parent_path().string()];
+  const std::string name = path.filename().string();
+  if (auto hit = entries.find(name); hit != entries.end() && hit->second.stamp == **stamp) return hit->second.parsed;
+  auto text = read_day_file_text(path);
+  if (!text) return fail(text.error());
+  auto parsed = std::make_shared<const EpisodeDayFile>(parse_day_file(path, *text));
+  entries.insert_or_assign(name, CachedDayFile{**stamp, parsed});
+  return parsed;
+}
+
+Result<void> ensure_episodes_dir(const fs::path& config_dir) {
+  std::error_code error;
+  fs::create_directories(episodes_dir(config_dir), error);
+  if (error) return fail(core::system_error_text(error));
+  return {};
+}
+
+Result<void> write_day_file(const fs::path& path, EpisodeDayFile day) {
+  std::string text;
+  for (const auto& episode : day.episodes) {
+    text += json::write_compact(episode);
+    text += '\n';
+  }
+  text += day.damaged_lines;
+  if (auto written = replace_store_file(path, text); !written) return written;
+  auto stamp = stamp_of(path);
+  if (stamp && *stamp) {
+    day_file_cache()[path.parent_path().string()].insert_or_assign(
+        path.filename().string(), CachedDayFile{**stamp, std::make_shared<const EpisodeDayFile>(std::move(day))});
+  }
+  return {};
+}
+
+void sort_by_start(std::vector<StoredEpisode>& episodes) {
+  std::stable_sort(episodes.begin(), episodes.end(),
+                   [](const StoredEpisode& a, const StoredEpisode& b) { return a.start_ms < b.start_ms; });
+}
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace episode_files
+
+fs::path episodes_dir(const fs::path& config_dir) { return total_recall_root(config_dir) / "episodes"; }
+fs::path current_episode_path(const fs::path& config_dir) { return episodes_dir(config_dir) / "current.json"; }
+fs::path legacy_migration_marker_path(const fs::path& config_dir) {
+  return episodes_dir(config_dir) / ".legacy-migrated.json";
+}
+fs::path episode_day_file_path(const fs::path& config_dir, std::int64_t start_ms) {
+  return episodes_dir(config_dir) / (total_recall_day_key(start_ms) + ".jsonl");
+}
+
+std::unique_lock<std::recursive_mutex> lock_episode_store() {
+  return std::unique_lock(episode_files::store_lock());
+}
+
+Result<EpisodeDayFile> read_episode_day_file(const fs::path& path) {
+  auto text = core::read_file_bytes(path);
+  if (!text) {
+    if (core::is_not_found(text.error())) return EpisodeDayFile{};
+    return fail(core::system_error_text(text.error()));
+  }
+  if (!json::is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return episode_files::parse_day_file(path, *text);
+}
+
+Result<EpisodeDayFiles> load_episode_day_files(const fs::path& config_dir) {
+  auto lock = lock_episode_store();
+  const fs::path dir = episodes_dir(config_dir);
+  auto paths = list_event_day_files(dir);
+  if (!paths) return fail(paths.error());
+  std::sort(paths->begin(), paths->end());
+  // Files gone from the folder leave the cache with this pass.
+  auto& entries = episode_files::day_file_cache()[dir.string()];
+  std::unordered_map<std::string, episode_files::CachedDayFile> kept;
+  EpisodeDayFiles files;
+  files.reserve(paths->size());
+  for (const fs::path& path : *paths) {
+    auto parsed = episode_files::cached_day_file(path);
+    if (!parsed) return fail(parsed.error());
+    files.push_back(*parsed);
+    if (auto entry = entries.find(path.filename().string()); entry != entries.end()) kept.insert(*entry);
+  }
+  entries = std::move(kept);
+  return files;
+}
+
+std::vector<StoredEpisode> episodes_of(const EpisodeDayFiles& files) {
+  std::vector<StoredEpisode> episodes;
+  for (const auto& file : files) episodes.insert(episodes.end(), file->episodes.begin(), file->episodes.end());
+  return episodes;
+}
+
+Result<std::vector<StoredEpisode>> load_archived_episodes(const fs::path& config_dir) {
+  auto files = load_episode_day_files(config_dir);
+  if (!files) return fail(files.error());
+  return episodes_of(*files);
+}
+
+Result<void> archive_episode(const fs::path& config_dir, const StoredEpisode& episode) {
+  auto lock = lock_episode_store();
+  if (auto made = episode_files::ensure_episodes_dir(config_dir); !made) return made;
+  const fs::path path = episode_day_file_path(config_dir, episode.start_ms);
+  auto stored = episode_files::cached_day_file(path);
+  if (!stored) return fail(stored.error());
+  EpisodeDayFile day = **stored;
+  const auto same = std::find_if(day.episodes.begin(), day.episodes.end(),
+                                 [&](const StoredEpisode& kept) { return kept.id == episode.id; });
+  if (same != day.episodes.end()) {
+    *same = episode;
+  } else {
+    day.episodes.push_back(episode);
+  }
+  episode_files::sort_by_start(day.episodes);
+  return episode_files::write_day_file(path, std::move(day));
+}
+
+Result<void> rewrite_episode_store(const fs::path& config_dir, const std::vector<StoredEpisode>& episodes) {
+  auto lock = lock_episode_store();
+  if (auto made = episode_files::ensure_episodes_dir(config_dir); !made) return made;
+  auto old_paths = list_event_day_files(episodes_dir(config_dir));
+  if (!old_paths) return fail(old_paths.error());
+
+  std::map<fs::path, EpisodeDayFile> new_days;
+  for (const auto& episode : episodes) new_days[episode_day_file_path(config_dir, episode.start_ms)].episodes.push_back(episode);
+  // A file with damaged lines keeps them, even when no episode starts on its day any more.
+  for (const fs::path& path : *old_paths) {
+    auto stored = episode_files::cached_day_file(path);
+    if (!stored) return fail(stored.error());
+    if (!(*stored)->damaged_lines.empty()) new_days[path].damaged_lines = (*stored)->damaged_lines;
+  }
+  // New files first, removals after: an interruption loses no episode.
+  for (auto& [path, day] : new_days) {
+    episode_files::sort_by_start(day.episodes);
+    if (auto written = episode_files::write_day_file(path, std::move(day)); !written) return written;
+  }
+  for (const fs::path& path : *old_paths) {
+    if (new_days.contains(path)) continue;
+    std::error_code error;
+    fs::remove(path, error);
+    if (error) return fail(core::system_error_text(error));
+  }
+  return refresh_current_episode(config_dir, episodes);
+}
+
+bool is_newer_open_episode(const StoredEpisode& candidate, const StoredEpisode* best) {
+  return candidate.status == kEpisodeOpen && (best == nullptr || candidate.end_ms >= best->end_ms);
+}
+
+const StoredEpisode* newest_open_episode(const std::vector<StoredEpisode>& episodes) {
+  const StoredEpisode* best = nullptr;
+  for (const auto& episode : episodes) {
+    if (is_newer_open_episode(episode, best)) best = &episode;
+  }
+  return best;
+}
+
+Result<void> refresh_current_episode(const fs::path& config_dir, const std::vector<StoredEpisode>& episodes) {
+  auto lock = lock_episode_store();
+  if (const StoredEpisode* current = newest_open_episode(episodes)) return write_current_episode(config_dir, *current);
+  return remove_current_episode(config_dir);
+}
+
+Result<void> write_current_episode(const fs::path& config_dir, const StoredEpisode& episode) {
+  auto lock = lock_episode_store();
+  if (auto made = episode_files::ensure_episodes_dir(config_dir); !made) return made;
+  return replace_store_file(current_episode_path(config_dir), json::write_compact(episode));
+}
+
+Result<void> remove_current_episode(const fs::path& config_dir) {
+  auto lock = lock_episode_store();
+  std::error_code error;
+  fs::remove(current_episode_path(config_dir), error);
+  if (error && error != std::errc::no_such_file_or_directory) return fail(core::system_error_text(error));
+  return {};
+}
+
+Result<std::optional<StoredEpisode>> read_current_episode(const fs::path& config_dir) {
+  auto lock = lock_episode_store();
+  const fs::path path = current_episode_path(config_dir);
+  auto text = core::read_file_bytes(path);
+  if (!text) {
+    if (core::is_not_found(text.error())) return std::optional<StoredEpisode>{};
+    return fail(core::system_error_text(text.error()));
+  }
+  auto episode = json::read_text<StoredEpisode>(*text);
+  if (episode) return std::optional<StoredEpisode>(std::move(*episode));
+  // Left in place it would fail every recording from now on.
+  auto aside = set_damaged_file_aside(path, episode_files::now_ms(), episode.error());
+  if (!aside) return fail(aside.error());
+  return std::optional<StoredEpisode>{};
+}
+
+bool legacy_migration_done(const fs::path& config_dir) {
+  std::error_code error;
+  return fs::exists(fs::status(legacy_migration_marker_path(config_dir), error));
+}
+
+Result<void> write_legacy_migration_marker(const fs::path& config_dir) {
+  auto lock = lock_episode_store();
+  if (auto made = episode_files::ensure_episodes_dir(config_dir); !made) return made;
+  return replace_store_file(legacy_migration_marker_path(config_dir), episode_files::kMarker);
+}
+
+}  // namespace orvane::total_recall

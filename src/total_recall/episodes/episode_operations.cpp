@@ -1,0 +1,171 @@
+#include "total_recall/episodes/episode_operations.h"
+
+#include <algorithm>
+
+#include "total_recall/episodes/episode_boundary.h"
+#include "total_recall/episodes/episode_files.h"
+#include "total_recall/episodes/legacy_migration.h"
+#include "total_recall/event_store.h"
+#include "total_recall/orderings.h"
+
+namespace orvane::total_recall {
+
+namespace fs = std::filesystem;
+
+namespace episode_operations {
+
+// "current.json", or else the newest open episode of the day files.
+Result<std::optional<StoredEpisode>> find_current_episode(const fs::path& config_dir, const EpisodeDayFiles& files) {
+  auto current = read_current_episode(config_dir);
+  if (!current || *current) return current;
+  const StoredEpisode* best = nullptr;
+  for (const auto& file : files) {
+    for (const auto& episode : file->episodes) {
+      if (is_newer_open_episode(episode, best)) best = &episode;
+    }
+  }
+  if (best == nullptr) return std::optional<StoredEpisode>{};
+  return std::optional<StoredEpisode>(*best);
+}
+
+StoredEpisode open_episode_for(const TotalRecallEvent& event, std::string activity_key) {
+  StoredEpisode episode;
+  episode.id = activity_key + ":" + std::to_string(event.timestamp_ms);
+  episode.activity_key = std::move(activity_key);
+  episode.app = event.app;
+  episode.start_ms = event.timestamp_ms;
+  episode.end_ms = event.timestamp_ms;
+  episode.status = kEpisodeOpen;
+  return episode;
+}
+
+// Applies `change` to the first archived episode of that id, stores it and
+// points "current.json" at the newest open episode left.
+template <class Change>
+Result<void> change_archived_episode(const fs::path& config_dir, std::string_view episode_id, Change&& change) {
+  auto lock = lock_episode_store();
+  auto episodes = load_archived_episodes(config_dir);
+  if (!episodes) return fail(episodes.error());
+  const auto found = std::find_if(episodes->begin(), episodes->end(),
+                                  [&](const StoredEpisode& episode) { return episode.id == episode_id; });
+  if (found == episodes->end()) return {};
+  change(*found);
+  if (auto archived = archive_episode(config_dir, *found); !archived) return archived;
+  return refresh_current_episode(config_dir, *episodes);
+}
+
+Result<std::unordered_map<std::string, TotalRecallEvent>> load_event_index(const fs::path& config_dir) {
+  auto events = load_total_recall_events(config_dir, 0);
+  if (!events) return fail(events.error());
+  return index_events_by_id(std::move(*events));
+}
+
+}  // namespace episode_operations
+
+Result<EpisodeEventUpdate> record_event_in_episode(const fs::path& config_dir, const TotalRecallEvent& event) {
+  auto lock = lock_episode_store();
+  auto files = load_episode_day_files(config_dir);
+  if (!files) return fail(files.error());
+  std::string activity_key = event_activity_key(event);
+  auto current = episode_operations::find_current_episode(config_dir, *files);
+  if (!current) return fail(current.error());
+
+  std::optional<ClosedEpisode> closed;
+  if (*current && !continues_episode(event, activity_key, (*current)->activity_key, (*current)->end_ms)) {
+    StoredEpisode& ended = **current;
+    ended.status = kEpisodeClosed;
+    ended.closed_reason = "boundary";
+    if (auto archived = archive_episode(config_dir, ended); !archived) return fail(archived.error());
+    if (auto removed = remove_current_episode(config_dir); !removed) return fail(removed.error());
+    closed = closed_episode_of(ended);
+    current->reset();
+  }
+  StoredEpisode episode =
+      *current ? std::move(**current) : episode_operations::open_episode_for(event, std::move(activity_key));
+  if (std::find(episode.event_ids.begin(), episode.event_ids.end(), event.id) == episode.event_ids.end()) {
+    episode.event_ids.push_back(event.id);
+  }
+  episode.end_ms = event.timestamp_ms;
+  if (auto archived = archive_episode(config_dir, episode); !archived) return fail(archived.error());
+  if (auto written = write_current_episode(config_dir, episode); !written) return fail(written.error());
+  return EpisodeEventUpdate{event, std::move(episode), std::move(closed)};
+}
+
+Result<void> close_episode(const fs::path& config_dir, std::string_view episode_id, std::string_view reason) {
+  return episode_operations::change_archived_episode(config_dir, episode_id, [&](StoredEpisode& episode) {
+    if (episode.status == kEpisodeOpen) episode.status = kEpisodeClosed;
+    episode.closed_reason = std::string(reason);
+  });
+}
+
+Result<void> update_episode_status(const fs::path& config_dir, std::string_view episode_id, std::string_view status,
+                                   std::optional<std::string> run_id, std::optional<std::string> summary_uri) {
+  return episode_operations::change_archived_episode(config_dir, episode_id, [&](StoredEpisode& episode) {
+    episode.status = std::string(status);
+    if (run_id) episode.run_id = std::move(run_id);
+    if (summary_uri) episode.summary_uri = std::move(summary_uri);
+  });
+}
+
+Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const fs::path& config_dir, std::size_t limit) {
+  auto lock = lock_episode_store();
+  auto episodes = load_episode_store(config_dir);
+  if (!episodes) return fail(episodes.error());
+  lock.unlock();  // the events have their own store
+  std::stable_sort(episodes->begin(), episodes->end(),
+                   [](const StoredEpisode& a, const StoredEpisode& b) { return a.end_ms > b.end_ms; });
+  if (limit > 0 && limit < episodes->size()) episodes->resize(limit);
+  auto index = episode_operations::load_event_index(config_dir);
+  if (!index) return fail(index.error());
+  std::vector<TotalRecallEpisode> joined;
+  joined.reserve(episodes->size());
+  for (const auto& episode : *episodes) joined.push_back(join_episode_events(episode, *index));
+  return joined;
+}
+
+Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const fs::path& config_dir,
+                                                                   std::string_view episode_id) {
+  auto lock = lock_episode_store();
+  auto episodes = load_episode_store(config_dir);
+  if (!episodes) return fail(episodes.error());
+  lock.unlock();
+  auto index = episode_operations::load_event_index(config_dir);
+  if (!index) return fail(index.error());
+  for (const auto& episode : *episodes) {
+    if (episode.id == episode_id) return std::optional<TotalRecallEpisode>(join_episode_events(episode, *index));
+  }
+  return std::optional<TotalRecallEpisode>{};
+}
+
+Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const fs::path& config_dir,
+                                                                         std::string_view episode_id) {
+  auto lock = lock_episode_store();
+  auto episodes = load_episode_store(config_dir);
+  if (!episodes) return fail(episodes.error());
+  const auto found = std::find_if(episodes->begin(), episodes->end(),
+                                  [&](const StoredEpisode& episode) { return episode.id == episode_id; });
+  if (found == episodes->end()) return std::optional<std::vector<std::string>>{};
+  std::vector<std::string> event_ids = std::move(found->event_ids);
+  episodes->erase(found);
+  if (auto written = rewrite_episode_store(config_dir, *episodes); !written) return fail(written.error());
+  return std::optional<std::vector<std::string>>(std::move(event_ids));
+}
+
+TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
+                                       const std::unordered_map<std::string, TotalRecallEvent>& events_by_id) {
+  TotalRecallEpisode joined{episode.id,     episode.activity_key,  episode.app,    episode.start_ms,
+                            episode.end_ms, episode.event_ids,     {},             episode.status,
+                            episode.closed_reason, episode.run_id, episode.summary_uri};
+  for (const auto& id : episode.event_ids) {
+    if (auto found = events_by_id.find(id); found != events_by_id.end()) joined.events.push_back(found->second);
+  }
+  if (joined.events.empty()) return joined;
+  sort_events_insert_step(joined.events);
+  joined.event_ids.clear();
+  for (const auto& event : joined.events) joined.event_ids.push_back(event.id);
+  joined.start_ms = std::min(joined.start_ms, joined.events.front().timestamp_ms);
+  joined.end_ms = std::max(joined.end_ms, joined.events.back().timestamp_ms);
+  return joined;
+}
+
+}  // namespace orvane::total_recall

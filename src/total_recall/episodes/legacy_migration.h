@@ -1,0 +1,18 @@
+#pragma once
+// The episode store as its readers see it: on an installation that has not
+// migrated yet, episodes are first rebuilt from the older layout (learning
+// summaries and loose events), once, and the marker is written. Blocking.
+#include <filesystem>
+#include <vector>
+
+#include "core/result.h"
+#include "total_recall/episodes/episode.h"
+
+namespace orvane::total_recall {
+
+// The stored episodes; without the marker, those rebuilt from legacy
+// summaries and the backfilled groups of unclaimed events are added first
+// (a stored episode wins over a rebuilt one of the same id).
+Result<std::vector<StoredEpisode>> load_episode_store(const std::filesystem::path& config_dir);
+
+}  // namespace orvane::total_recall
