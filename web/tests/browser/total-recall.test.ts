@@ -116,3 +116,118 @@ describe('Total Recall on the home page', () => {
     await expect.poll(() => section(host).recall_homepage_visible).toBe(false);
   });
 });
+
+const dayKey = (ms: number) => {
+  const date = new Date(ms);
+  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+};
+
+// Episodes in the Total Recall store, their events and the pictures the events name (a missing one where `missing`).
+function recallStore(episodes: { id: string; start: number; events: number; missing?: number }[]): Record<string, Buffer> {
+  const files: Record<string, string[]> = {};
+  const pictures: Record<string, Buffer> = {};
+  const line = (path: string, value: unknown) => (files[path] ??= []).push(JSON.stringify(value));
+  for (const episode of episodes) {
+    const ids = Array.from({ length: episode.events }, (_, index) => `${episode.id}-ev${index + 1}`);
+    ids.forEach((id, index) => {
+      const at = episode.start + index * 30_000;
+      const screenshot = `memory/.total-recall/assets/${id}.jpg`;
+      const thumb = `memory/.total-recall/thumbs/${id}.jpg`;
+      if (index !== episode.missing) pictures[screenshot] = PNG;
+      pictures[thumb] = PNG;
+      line(`memory/.total-recall/events/${dayKey(at)}.jsonl`, {
+        id, timestamp_ms: at, trigger: 'click', app: 'wechat', screenshot_path: screenshot, thumb_path: thumb,
+        width: 8, height: 8, file_size: PNG.length, draft_related: false,
+      });
+    });
+    line(`memory/.total-recall/episodes/${dayKey(episode.start)}.jsonl`, {
+      id: episode.id, activity_key: 'wechat:chat', app: 'wechat', start_ms: episode.start,
+      end_ms: episode.start + (episode.events - 1) * 30_000, event_ids: ids, status: 'closed', closed_reason: 'app_switch',
+    });
+  }
+  return {
+    ...pictures,
+    ...Object.fromEntries(Object.entries(files).map(([path, lines]) => [path, Buffer.from(`${lines.join('\n')}\n`)])),
+    'memory/.total-recall/episodes/.legacy-migrated.json': Buffer.from('{"version":1}'),
+  };
+}
+
+describe('Total Recall episodes in the history', () => {
+  it.each(['light', 'dark'])('cards among the records, the detail, the slideshow, lazy pictures, updates and deletion (%s)', async (theme) => {
+    const now = Date.now();
+    const seconds = Math.floor(now / 1000);
+    const record = (id: string, ago: number) => ({ id, text: `听写 ${id}`, timestamp: seconds - ago, audio_file: '', duration_ms: 1_000, status: 'success', record_type: 'voice_input' });
+    const history = [record('newest', 10), record('older', 300), ...Array.from({ length: 30 }, (_, index) => record(`filler${index}`, 400 + index * 10))];
+    const files = recallStore([
+      { id: 'recent', start: now - 120_000, events: 3, missing: 2 },
+      { id: 'early', start: now - 4_000_000, events: 1 },
+    ]);
+    const { host, context } = await session.start(config(theme), { history, files });
+    const page = await openFrame(context, host);
+    const episodeCard = (id: string) => page.locator(`.recall-episode-card[data-episode-id="${id}"]`);
+    await episodeCard('recent').waitFor();
+    const order = await page.locator('.history-card').evaluateAll((cards) =>
+      cards.slice(0, 3).map((card) => card.getAttribute('data-record-id') ?? card.getAttribute('data-episode-id')),
+    );
+    expect(order).toEqual(['newest', 'recent', 'older']);
+    await expect.poll(() => episodeCard('recent').textContent()).toContain('待学习');
+    await episodeCard('recent').locator('img').waitFor();
+    await screenshot(page, `recall-episode-card-${theme}`);
+
+    // The far picture loads only once the page is scrolled near it.
+    const imageCalls = async () => (await host.state()).calls.filter((call) => call.command === 'get_total_recall_image').length;
+    const loadedBefore = await imageCalls();
+    expect(await page.locator('.recall-episode-card[data-episode-id="early"] img').count()).toBe(0);
+    await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    await episodeCard('early').locator('img').waitFor();
+    expect(await imageCalls()).toBeGreaterThan(loadedBefore);
+    await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: 0 }));
+
+    await episodeCard('recent').click();
+    const detail = page.locator('.recall-detail-dialog');
+    await detail.getByText('这段回忆还没有生成总结，当前只展示截图证据。').waitFor();
+    await detail.getByText('本轮没有写入长期记忆。').waitFor();
+    await screenshot(page, `recall-episode-detail-${theme}`);
+
+    // The slideshow over the detail: 1, 2, 3 and stop; the missing third says so.
+    await detail.getByRole('button', { name: '查看截图' }).click();
+    const label = page.locator('.recall-slideshow-label');
+    await expect.poll(() => label.textContent()).toBe('照片 1');
+    await expect.poll(() => label.textContent(), { timeout: 4_000 }).toBe('照片 2');
+    await expect.poll(() => label.textContent(), { timeout: 4_000 }).toBe('照片 3');
+    await page.locator('.recall-slide.current').getByText('图片加载失败').waitFor();
+    await page.getByRole('button', { name: '播放' }).waitFor();
+    await screenshot(page, `recall-slideshow-${theme}`);
+    await page.keyboard.press('Space');
+    await expect.poll(() => label.textContent()).toBe('照片 1');
+    await page.evaluate(() => {
+      (window as unknown as { escapes: number }).escapes = 0;
+      window.addEventListener('keydown', (event) => {
+        if (event.key === 'Escape') (window as unknown as { escapes: number }).escapes++;
+      });
+    });
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.recall-slideshow-overlay').count()).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { escapes: number }).escapes)).toBe(0);
+    // Escape reached only the slideshow: the detail is still open.
+    expect(await detail.count()).toBe(1);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => detail.count()).toBe(0);
+
+    // A captured event for an episode not listed yet brings its card.
+    await host.emit('total-recall-episode-updated', {
+      kind: 'event', episode_id: 'live', activity_key: 'wechat:chat', app: 'wechat', start_ms: now, end_ms: now, event_ids: ['live-ev1'], status: 'open',
+      event: { id: 'live-ev1', timestamp_ms: now, trigger: 'click', app: 'wechat', screenshot_path: 'memory/.total-recall/assets/recent-ev1.jpg', thumb_path: 'memory/.total-recall/thumbs/recent-ev1.jpg', width: 8, height: 8, file_size: 1, draft_related: false },
+    });
+    await episodeCard('live').waitFor();
+    expect(await page.locator('.history-card').first().getAttribute('data-episode-id')).toBe('live');
+
+    await episodeCard('recent').getByRole('button', { name: '删除' }).click();
+    await page.getByText('删除这张回忆截图？').waitFor();
+    await screenshot(page, `recall-episode-delete-${theme}`);
+    await page.getByRole('button', { name: '删除', exact: true }).last().click();
+    await expect.poll(() => episodeCard('recent').count()).toBe(0);
+    const stored = (await host.invoke('list_total_recall_episodes', { limit: 500 })) as { id: string }[];
+    expect(stored.map((episode) => episode.id)).toEqual(['early']);
+  });
+});
