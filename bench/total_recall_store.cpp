@@ -10,6 +10,7 @@
 #include <string>
 
 #include "json/read_write.h"
+#include "total_recall_sample.h"
 #include "total_recall/event_json.h"
 #include "total_recall/event_stats.h"
 #include "total_recall/event_store.h"
@@ -24,28 +25,9 @@ using namespace orvane::total_recall;
 
 constexpr int kDays = 50;
 constexpr int kEventsPerDay = 2000;
-constexpr std::int64_t kFirstDayMs = 1704110400000;  // 2024-01-01 12:00 UTC
-constexpr std::int64_t kDayMs = 86'400'000;
-
-TotalRecallEvent sample_event(std::int64_t timestamp_ms, int n) {
-  TotalRecallEvent event;
-  event.id = "tr_" + std::to_string(timestamp_ms) + "_" + std::to_string(10000000 + n);
-  event.timestamp_ms = timestamp_ms;
-  event.trigger = CaptureTrigger::typing_pause;
-  event.app = "WeChat";
-  event.window = "项目讨论群";
-  event.conversation_key = "WeChat:项目讨论群";
-  event.screenshot_path = "memory/.total-recall/assets/2024-01-01/" + event.id + ".jpg";
-  event.thumb_path = "memory/.total-recall/thumbs/2024-01-01/" + event.id + ".jpg";
-  event.width = 1920;
-  event.height = 1080;
-  event.file_size = 183'412;
-  event.diff_score = 0.0421;
-  event.frame_hash = 0x9c1f04ab12345678ULL + static_cast<std::uint64_t>(n);
-  event.capture_role = "interaction";
-  event.draft_related = true;
-  return event;
-}
+constexpr std::int64_t kFirstDayMs = bench::kTotalRecallFirstDayMs;
+using bench::kDayMs;
+constexpr auto& sample_event = bench::sample_total_recall_event;
 
 // A configuration folder holding the year's store, made once.
 struct Store {

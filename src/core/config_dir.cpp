@@ -66,6 +66,12 @@ Result<fs::path> app_config_dir_in(const fs::path& base) {
   return dir;
 }
 
+std::optional<fs::path> app_config_dir_path() {
+  const std::optional<fs::path> base = user_config_base();
+  if (!base) return std::nullopt;
+  return *base / kConfigDirName;
+}
+
 Result<fs::path> app_config_dir() {
   const std::optional<fs::path> base = user_config_base();
   if (!base) return fail("Failed to get config directory");

@@ -12,6 +12,9 @@
 namespace orvane::core {
 
 inline constexpr const char* kConfigDirName = "Orvane";
+// The configuration and its backups, which hold the API keys.
+inline constexpr const char* kConfigFileName = "config.json";
+inline constexpr const char* kConfigBackupsDirName = ".backups";
 
 // The user's home folder: $HOME when it is absolute, else the password
 // database's entry; nothing when neither gives one.
@@ -20,6 +23,9 @@ std::optional<std::filesystem::path> home_dir();
 // The configuration directory, created (with missing parents) owner-only when
 // missing. Resolved anew on every call; nothing is cached.
 Result<std::filesystem::path> app_config_dir();
+
+// Where app_config_dir is, without creating it; none without a home folder.
+std::optional<std::filesystem::path> app_config_dir_path();
 
 // The same for an explicit base folder in place of the user's config folder.
 Result<std::filesystem::path> app_config_dir_in(const std::filesystem::path& base);

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvane::core {
@@ -85,6 +86,20 @@ std::string_view trim_white_space_start(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return {};
   return text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+}
+
+std::string first_lines(std::string_view text, std::size_t count) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t line = 0; line < count && start < text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view piece = text.substr(start, end - start);
+    if (piece.ends_with('\r')) piece.remove_suffix(1);
+    if (line > 0) out += '\n';
+    out += piece;
+    start = end + 1;
+  }
+  return out;
 }
 
 std::string_view trim_white_space_end(std::string_view text) {

@@ -33,6 +33,8 @@ bool is_blank(std::string_view text);
 bool is_absent_or_blank(const std::optional<std::string>& text);
 // trim_white_space as a string of its own.
 std::string trimmed(std::string_view text);
+// The first `count` lines (ended by "\n", a "\r" before it dropped), joined with "\n".
+std::string first_lines(std::string_view text, std::size_t count);
 
 // The scalar values of `text`; an ill-formed sequence becomes U+FFFD.
 std::u32string decode_chars(std::string_view text);

@@ -19,12 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "config/store/data_folder_files.h"
 #include "core/result.h"
 #include "history/records.h"
 
 namespace orvane::history {
 
-inline constexpr std::string_view kJournalFile = "transcriptions.journal";
+inline constexpr std::string_view kJournalFile = config::kHistoryJournalFile;
 inline constexpr std::string_view kJournalHeader = "orvane-history-journal 1\n";
 
 struct StoreChange {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/store/data_folder_files.h"
 #include "core/result.h"
 #include "history/records.h"
 
@@ -24,11 +25,11 @@ namespace orvane::history {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view kTranscriptionsFile = "transcriptions.json";
+inline constexpr std::string_view kTranscriptionsFile = config::kHistoryStoreFile;
 // The stem of transcriptions.json's temporary files: ".transcriptions.XXXXXX.tmp".
 inline constexpr std::string_view kTranscriptionsTempStem = "transcriptions";
-inline constexpr std::string_view kRecordingsDir = "recordings";
-inline constexpr std::string_view kScreenshotsDir = "screenshots";
+inline constexpr std::string_view kRecordingsDir = config::kHistoryAudioDir;
+inline constexpr std::string_view kScreenshotsDir = config::kHistoryScreenshotsDir;
 inline constexpr std::string_view kLogTarget = "orvane_desktop_lib::transcription_storage";
 
 std::mutex& history_store_lock();

@@ -10,6 +10,7 @@
 //
 // Lock order: only `recording_transition_lock` is held while other cells are
 // tested and set; it is taken after the configuration operation lock.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,11 @@ struct UndoSnapshot {
   FocusInfoHandle focus;               // `recording_focus` at that moment, may be null
 };
 
+// Who has the voice assistant's answer: an Escape cancels it before its
+// delivery starts, or the delivery has it and the Escape changes nothing, so
+// the record always tells what reached the field.
+enum class AssistantAnswerClaim { open, delivering, cancelled };
+
 struct RecordingState {
   std::shared_ptr<config::Flag> is_recording = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_processing = std::make_shared<config::Flag>(false);
@@ -76,6 +82,8 @@ struct RecordingState {
       std::make_shared<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
   std::shared_ptr<config::Flag> is_streaming_asr = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id = std::make_shared<config::Slot<std::string>>();
+  std::shared_ptr<std::atomic<AssistantAnswerClaim>> assistant_answer_claim =
+      std::make_shared<std::atomic<AssistantAnswerClaim>>(AssistantAnswerClaim::open);
   std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id =
       std::make_shared<config::Slot<std::string>>();
   std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples =

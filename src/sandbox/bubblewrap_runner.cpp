@@ -14,7 +14,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/random.h"
+#include "core/config_dir.h"
 #include "core/system_error.h"
 #include "sandbox/unix_socket_filter.h"
 
@@ -45,10 +45,22 @@ std::optional<fs::path> find_bwrap(const SandboxHost& host) {
   return std::nullopt;
 }
 
-fs::path temp_root_of(const SandboxHost& host) {
-  if (!host.temp_root.empty()) return host.temp_root;
-  const char* tmpdir = std::getenv("TMPDIR");
-  return tmpdir && *tmpdir == '/' ? fs::path(tmpdir) : fs::path("/tmp");
+// The host's temporary folder, which the workspace must not hold. A TMPDIR
+// that is relative, missing or out of the user's reach names no folder the
+// command could write to, so /tmp stands in for it.
+Result<fs::path> temp_root_of(const SandboxHost& host) {
+  std::error_code ec;
+  if (host.temp_root.empty()) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir && *tmpdir == '/') {
+      const fs::path canonical = fs::canonical(tmpdir, ec);
+      if (!ec && fs::is_directory(canonical, ec)) return canonical;
+    }
+  }
+  const fs::path input = host.temp_root.empty() ? fs::path("/tmp") : host.temp_root;
+  const fs::path canonical = fs::canonical(input, ec);
+  if (ec) return fail(fmt::format("cannot canonicalize temp root ({}): {}", input.string(), core::system_error_text(ec)));
+  return canonical;
 }
 
 // The session's runtime folder (sockets of the bus, the keyring and other
@@ -60,6 +72,19 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(runtime, ec);
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
+}
+
+// The configuration and its backups, canonical, where they exist.
+void add_configuration_secrets(const SandboxHost& host, SandboxLayout& layout) {
+  const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir;
+  if (!config_dir) return;
+  std::error_code ec;
+  if (const fs::path file = fs::canonical(*config_dir / core::kConfigFileName, ec); !ec && fs::is_regular_file(file, ec)) {
+    layout.hidden_files.push_back(file);
+  }
+  if (const fs::path dir = fs::canonical(*config_dir / core::kConfigBackupsDirName, ec); !ec && fs::is_directory(dir, ec)) {
+    layout.hidden_dirs.push_back(dir);
+  }
 }
 
 // Component-wise: "/a/b" lies inside "/a", not inside "/ab".
@@ -127,20 +152,23 @@ Result<void> open_pipe(Pipe& pipe) {
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
                                               int status_fd, int filter_fd) {
   const std::string workspace = layout.workspace.string();
-  const std::string private_temp = layout.private_temp.string();
+  const std::string private_temp = kSandboxPrivateTemp;
   std::vector<std::string> args = {
-      // Read-only view of the whole system; fresh /dev and /proc (of the new
-      // PID namespace only); empty /run and temp root.
+      // Read-only view of the whole system, the host's temporary folders
+      // included; fresh /dev and /proc (of the new PID namespace only); an
+      // empty /run holding the private temporary folder.
       "--ro-bind", "/", "/",
       "--dev", "/dev",
       "--proc", "/proc",
       "--tmpfs", "/run",
-      "--tmpfs", layout.private_temp.parent_path().string(),
+      "--perms", "0700", "--tmpfs", private_temp,
   };
   if (!layout.runtime_dir.empty()) args.insert(args.end(), {"--tmpfs", layout.runtime_dir.string()});
+  args.insert(args.end(), {"--bind", workspace, workspace});
+  // After the workspace, so that a workspace holding the configuration does not show it again.
+  for (const fs::path& file : layout.hidden_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   args.insert(args.end(), {
-      "--dir", private_temp,
-      "--bind", workspace, workspace,
       // No network, own PID namespace; the command and its children end with the runner.
       "--unshare-all",
       "--die-with-parent",
@@ -166,23 +194,19 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   if (!fs::is_directory(workspace, ec)) return fail(fmt::format("workspace is not an existing directory: {}", workspace));
   const fs::path workspace_path = fs::canonical(workspace, ec);
   if (ec) return fail(fmt::format("cannot canonicalize workspace ({}): {}", workspace, core::system_error_text(ec)));
-  const fs::path temp_input = temp_root_of(host);
-  const fs::path temp_root = fs::canonical(temp_input, ec);
-  if (ec) {
-    return fail(fmt::format("cannot canonicalize temp root ({}): {}", temp_input.string(), core::system_error_text(ec)));
-  }
-  // The temp root is replaced inside the sandbox; a workspace holding it would be writable system-wide.
-  if (path_within(temp_root, workspace_path)) {
+  const auto temp_root = temp_root_of(host);
+  if (!temp_root) return fail(temp_root.error());
+  // A workspace holding the host's temporary folder would let the command
+  // plant files where the user's other programs look for theirs.
+  if (path_within(*temp_root, workspace_path)) {
     return fail(fmt::format("workspace must not contain the temp root: workspace={}, temp={}",
-                            workspace_path.string(), temp_root.string()));
+                            workspace_path.string(), temp_root->string()));
   }
   const auto bwrap = find_bwrap(host);
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
-  const SandboxLayout layout{.workspace = workspace_path,
-                             .private_temp = temp_root / ("orvane-assistant-" + core::random_alphanumeric(6)),
-                             .runtime_dir = runtime_dir_of(host),
-                             .current_dir = current_dir};
+  SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
+  add_configuration_secrets(host, layout);
   Pipe status, errors;
   if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
   if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());

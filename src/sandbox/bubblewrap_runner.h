@@ -16,8 +16,9 @@ namespace orvane::sandbox {
 // What the runner needs from its surroundings; tests point it elsewhere.
 struct SandboxHost {
   std::filesystem::path bwrap{};      // empty: looked up in PATH, then /usr/bin and /bin
-  std::filesystem::path temp_root{};  // empty: $TMPDIR, else /tmp
+  std::filesystem::path temp_root{};  // empty: $TMPDIR when it names a folder, else /tmp
   std::filesystem::path runtime_dir{};  // empty: $XDG_RUNTIME_DIR when set
+  std::filesystem::path config_dir{};   // empty: the application's configuration folder
 };
 
 // Runs `argv` (program first) in `current_dir` and returns its exit code (a
@@ -27,12 +28,20 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv,
                                          const std::filesystem::path& current_dir, const std::string& workspace,
                                          const SandboxHost& host = {});
 
+// The command's private temporary folder: a tmpfs of the sandbox's own at a
+// fixed path, so that no folder of the host's has to be created or mounted
+// over for it, whoever owns the folders around the host's temporary folder.
+inline constexpr const char* kSandboxPrivateTemp = "/run/orvane-assistant-tmp";
+
 // Where one run's folders are, all absolute and canonical.
 struct SandboxLayout {
   std::filesystem::path workspace;
-  std::filesystem::path private_temp;  // a fresh folder in the (hidden) temp root
-  std::filesystem::path runtime_dir;   // empty: none to hide beyond /run
+  std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
   std::filesystem::path current_dir;
+  // The application's configuration and its backups, which hold the API
+  // keys: the command finds them empty. Only those that exist.
+  std::vector<std::filesystem::path> hidden_files{};
+  std::vector<std::filesystem::path> hidden_dirs{};
 };
 
 // The bubblewrap argument vector for one run (without the bwrap program itself).

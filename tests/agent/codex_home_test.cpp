@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "agent/codex/codex_user_config.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -150,9 +151,36 @@ TEST(CodexHome, TheUsersOwnSignInForSystemMode) {
   ASSERT_TRUE(isolated) << isolated.error();
   EXPECT_TRUE(fs::exists(*isolated->codex_home / "auth.json"));
 
+  EXPECT_FALSE(fs::exists(*isolated->codex_home / "config.toml"));  // none to copy
+
   const auto shared = prepare_codex_child_spec("system", config.path(), network("disabled"));
   EXPECT_FALSE(shared->codex_home);  // the child keeps our CODEX_HOME and HOME
   EXPECT_FALSE(shared->home);
+  EXPECT_EQ(codex_home_of(*shared), home / ".codex");
+}
+
+// The chat's isolated home reaches the model provider its source home names;
+// the MCP servers that come along are switched off by name in every thread.
+TEST(CodexHome, TheIsolatedHomeCarriesTheSettingsAndTheirMcpServersAreKnown) {
+  test::TempDir config, home;
+  test::ScopedEnv codex_home_variable("CODEX_HOME", home.path().string());
+  std::ofstream(home / "auth.json") << "{}";
+  const std::string settings =
+      "model_provider = \"local\"\n[model_providers.local]\nbase_url = \"http://127.0.0.1:9/v1\"\n"
+      "[mcp_servers.files]\ncommand = \"files-server\"\n[mcp_servers.\"web search\"]\nurl = \"http://127.0.0.1:9\"\n";
+  std::ofstream(home / "config.toml") << settings;
+  auto isolated = prepare_isolated_codex_child_spec("system", config.path(), network("disabled"));
+  ASSERT_TRUE(isolated) << isolated.error();
+  std::ifstream copied(*isolated->codex_home / "config.toml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), settings);
+  struct stat info {};
+  ASSERT_EQ(::stat((*isolated->codex_home / "config.toml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(codex_mcp_server_names(*codex_home_of(*isolated)), (std::vector<std::string>{"files", "web search"}));
+
+  std::ofstream(home / "config.toml") << "[mcp_servers.files\n";  // unreadable: nothing to name, logged
+  EXPECT_EQ(codex_mcp_server_names(home.path()), std::vector<std::string>{});
+  EXPECT_EQ(codex_mcp_server_names(home / "missing"), std::vector<std::string>{});
 }
 
 TEST(CodexHome, FoldersACrashLeftBehindAreRemovedAtTheNextStart) {

@@ -72,6 +72,9 @@ echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"U","stat
       {"no status", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}'
 echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"U"}}}')"},
       {"silence", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}')"},
+      // Notifications that never end the turn, as a Codex that is not signed in sends while it retries.
+      {"endless retries", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}'
+while :; do echo '{"method":"error","params":{"willRetry":true}}'; sleep 0.2; done)"},
   };
   for (const auto& row : rows) {
     ModelTestFixture fixture;

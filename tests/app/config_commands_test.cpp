@@ -62,5 +62,68 @@ TEST(SaveConfigCommand, WritesTheFrontEndsConfigurationAndRefusesAMalformedOne) 
   EXPECT_TRUE(refused.error().starts_with("invalid args `config` for command `save_config`: ")) << refused.error();
 }
 
+// The page's check before a save answers what the save itself refuses with.
+TEST(ValidateHotkeyConfigCommand, AnswersTheSavesOwnRefusals) {
+  test::TempDir base;
+  core::ScopedConfigBaseOverride config_base(base.path());
+  test::FakeApp app;
+  auto state = state::new_app_state();
+  app.states.state.manage(state);
+  auto loaded = app.invoke("get_config");
+  ASSERT_TRUE(loaded) << loaded.error();
+  config::AppConfig legacy = state::current_app_config(*state);
+  legacy.hotkeys.unified_hotkey_mode.reset();
+
+  const json none = nullptr;
+  auto combo = [](std::initializer_list<const char*> keys) { return json{{"keys", keys}, {"block_keys", true}}; };
+  struct Case {
+    const char* name;
+    json unified_mode, unified, recording, freemode;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"unified right Alt", "ShortPressRecord", combo({"RAlt"}), none, none, std::nullopt},
+      {"unified four keys", "ShortPressRecord", combo({"LCtrl", "LShift", "LAlt", "F1"}), none, none,
+       "快捷键最多支持 3 个键"},
+      {"unified letter alone", "ShortPressRecord", combo({"A"}), none, none,
+       "快捷键必须包含至少一个修饰键（Ctrl/Shift/Alt/Win）或非字母数字键（如功能键、符号键等）"},
+      {"legacy pair", none, none, combo({"F8"}), combo({"F9"}), std::nullopt},
+      {"legacy pair alike", none, none, combo({"LCtrl", "F9"}), combo({"LCtrl", "F9"}),
+       "按着说快捷键和自由说快捷键不能相同"},
+      {"legacy Esc alone", none, none, combo({"Escape"}), none,
+       "Esc 键被保留用于取消正在运行的 Agent，不能单独作为快捷键"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->config->set(legacy);  // a unified live setting would keep a legacy save from replacing it
+    json edited = *loaded;
+    edited["unified_hotkey_mode"] = c.unified_mode;
+    edited["unified_hotkey"] = c.unified;
+    edited["recording_hotkey"] = c.recording;
+    edited["freemode_hotkey"] = c.freemode;
+    edited["windows_recording_key"] = none;
+    edited["windows_freemode_key"] = none;
+    const auto checked = app.invoke("validate_hotkey_config", {{"config", edited}});
+    const auto saved = app.invoke("save_config", {{"config", edited}});
+    if (c.refusal) {
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error(), *c.refusal);
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error(), *c.refusal);
+    } else {
+      EXPECT_EQ(checked, json(nullptr)) << (checked ? "" : checked.error());
+      EXPECT_EQ(saved, json(nullptr)) << (saved ? "" : saved.error());
+    }
+  }
+
+  // The save repairs a unified setting without its combination; the check still names it.
+  json unset = *loaded;
+  unset["unified_hotkey"] = none;
+  EXPECT_EQ(app.invoke("validate_hotkey_config", {{"config", unset}}).error(), "统一快捷键未设置");
+  EXPECT_TRUE(app.invoke("validate_hotkey_config", {{"config", json::array({1})}})
+                  .error()
+                  .starts_with("invalid args `config` for command `validate_hotkey_config`: "));
+}
+
 }  // namespace
 }  // namespace orvane::app::ipc

@@ -53,6 +53,14 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
       << app.output();
   EXPECT_NE(app.output().find("[Logging] File logging enabled"), std::string::npos);  // invalid file: on
   EXPECT_NE(app.output().find("[App] Orvane v0.7.8 | linux " + core::platform_info().arch + " | asr=local"), std::string::npos);
+  // Only steps that are skipped may say they are missing: Total Recall's.
+  const std::string absent = "[Setup] Not part of this build yet: ";
+  for (std::size_t at = app.output().find(absent); at != std::string::npos; at = app.output().find(absent, at + 1)) {
+    const std::string line = app.output().substr(at, app.output().find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with("start-up clean-up of learning runs") ||
+                line.ends_with("Total Recall observer and auto-learning"))
+        << line;
+  }
   // The main page asked for its configuration through the bridge, got "CONFIG_INVALID" and said so.
   EXPECT_TRUE(app.wait_for_output("[FrontendConfig] source=app.config_bootstrap event=get_config_failed_no_default",
                                   60s))

@@ -48,7 +48,9 @@ struct TotalRecallDispatch : ::testing::Test {
 
 TEST_F(TotalRecallDispatch, TheTimelineListsTheNewest200Unless0AsksForAll) {
   std::string lines;
-  for (int i = 0; i < 250; ++i) lines += fixture::line_of(fixture::make_event("e" + std::to_string(i), fixture::kMay1Noon + i));
+  for (int i = 0; i < 250; ++i) {
+    lines += fixture::line_of(fixture::make_event("e" + std::to_string(i), fixture::kMay1Noon + i));
+  }
   fixture::write_day_file(config(), "2024-05-01", lines);
 
   const auto newest = call("list_total_recall_events").value();
@@ -94,7 +96,8 @@ TEST_F(TotalRecallDispatch, EpisodesAreListedReadAndDeletedWithTheirEvents) {
   EXPECT_EQ(call("get_total_recall_episode", {{"episodeId", wechat}}).value(), listed[1]);
 
   EXPECT_EQ(call("get_total_recall_episode", {{"episodeId", "nope"}}).error(), "未找到这段全面回忆");
-  EXPECT_EQ(call("get_total_recall_episode_learning_detail", {{"episodeId", "nope"}}).error(), "未找到这段全面回忆");
+  EXPECT_EQ(call("get_total_recall_episode_learning_detail", {{"episodeId", "nope"}}).error(),
+            "未找到这段全面回忆");
   const auto before = store_files();
   EXPECT_EQ(call("delete_total_recall_episode", {{"episodeId", "nope"}}).value(), json(0));
   EXPECT_EQ(store_files(), before);

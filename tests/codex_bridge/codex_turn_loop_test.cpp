@@ -203,6 +203,51 @@ TEST(CodexTurnLoop, OnlySilenceTimesOut) {
   EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
 }
 
+// Virtual time, the program repeating one line every 20 ms of real time: an
+// offline Codex's retry notices are no news, so the 180 s still run out; any
+// other message is, and then the turn's own bound ends it.
+TEST(CodexTurnLoop, RetryNoticesAreNoNewsAndATurnEndsAtItsBound) {
+  const std::string retrying = notification(
+      "error", R"({"turnId":"tu","willRetry":true,"error":{"message":"Reconnecting... waiting for network"}})");
+  const std::string busy = notification("thread/status/changed", R"({"status":{"type":"active"}})");
+  struct Row {
+    std::string line;
+    std::optional<std::chrono::seconds> turn_limit;
+    std::chrono::seconds ends_at;
+    std::optional<std::string> notice;
+  };
+  const Row rows[] = {
+      {retrying, std::nullopt, 180s, "Reconnecting... waiting for network"},
+      {busy, 600s, 600s, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    test::TempDir config;
+    FakeAppServer repeating("while :; do echo '" + row.line + "'; sleep 0.02; done\n");
+    core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+    CodexRunState state = run_state(config.path(), nullptr);
+    state.turn_limit = row.turn_limit;
+    auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
+      CodexAppServer session = co_await repeating.start();
+      auto outcome = co_await run_codex_turn_loop(session, state, "th", "tu", nullptr);
+      co_await kill_codex_app_server(session);
+      co_return outcome;
+    });
+    const auto start = runtime.clock().now_monotonic();
+    while (!task.is_finished() && runtime.clock().now_monotonic() - start < 900s) {
+      runtime.advance(1s);
+      std::this_thread::sleep_for(2ms);
+    }
+    const auto took = runtime.clock().now_monotonic() - start;
+    EXPECT_GE(took, row.ends_at);
+    EXPECT_LE(took, row.ends_at + 10s);  // the task is seen to finish a few steps late
+    auto outcome = std::move(task).join().value();
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
+    EXPECT_EQ(state.retry_notice, row.notice);
+  }
+}
+
 // A call that waits 200 s for the user's approval is no silence of the app-server.
 TEST(CodexTurnLoop, ALongToolCallIsNoSilence) {
   test::TempDir config;

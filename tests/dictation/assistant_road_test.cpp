@@ -378,6 +378,20 @@ TEST_F(AssistantRunTest, TheRunIsMarkedUnderWaySoAnEscapeCancelsIt) {
   model.http().release();
 }
 
+// A cancel that claimed the answer before its delivery began (an Escape
+// just as the run ended) leaves the field alone; the cancel's record stands.
+TEST_F(AssistantRunTest, AnAnswerACancelClaimedIsNotPasted) {
+  model.http().set_gate([this](const orvane::test::RecordedRequest&) {
+    recording_state->assistant_answer_claim->store(recording::AssistantAnswerClaim::cancelled);
+    return std::optional<HttpReply>();
+  });
+  model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Pasted?")));
+  recording_state->is_processing->store(true);
+  handle("把这段翻译成英文", speech(1));
+  EXPECT_FALSE(journal.has("clipboard text Pasted?"));
+  EXPECT_TRUE(capture_triggers.empty());
+}
+
 TEST(AssistantOutcome, GeneratedImagesAreListedFirstAndTheirClipboardStateIsKept) {
   auto image = [](bool is_answer, bool attempted, bool copied) {
     agent::codex::GeneratedImageInfo info;

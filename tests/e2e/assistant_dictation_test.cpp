@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
@@ -66,21 +65,7 @@ std::string clipboard_text() {
 std::string delivered(const std::string& event_and_fields) { return "[Events] Delivered " + event_and_fields; }
 
 struct AssistantDictation : test::DictationDesktop {
-  void SetUp() override {
-    // A short press records, a long one asks the assistant.
-    prepare(fmt::format(R"({{
-      "config_version": 3,
-      "silent_start": true,
-      "language": "zh",
-      "unified_hotkey_mode": "ShortPressRecord",
-      "unified_hotkey": {{"keys": ["RAlt"], "block_keys": true}},
-      "ai": {{
-        "input_assistant": {{"provider": "deepseek", "model": "local-model", "use_screenshot": false}},
-        "providers": {{"deepseek": {{"enabled": true, "endpoint": "{}", "api_key": "sk-local"}}}}
-      }}
-    }})",
-                        server.base_url()));
-  }
+  void SetUp() override { prepare(test::assistant_config_json(server.base_url(), "sk-local")); }
 
   test::FakeLanguageModelServer server;
 };

@@ -48,6 +48,23 @@ bool eventually(F done) {
   return done();
 }
 
+// A configuration in which a short press of Right Alt records and a long one
+// asks the voice assistant, served by the model service at `endpoint`.
+inline std::string assistant_config_json(const std::string& endpoint, const std::string& api_key) {
+  return R"({
+      "config_version": 3,
+      "silent_start": true,
+      "language": "zh",
+      "unified_hotkey_mode": "ShortPressRecord",
+      "unified_hotkey": {"keys": ["RAlt"], "block_keys": true},
+      "ai": {
+        "input_assistant": {"provider": "deepseek", "model": "local-model", "use_screenshot": false},
+        "providers": {"deepseek": {"enabled": true, "endpoint": ")" +
+         endpoint + R"(", "api_key": ")" + api_key + R"("}}
+      }
+    })";
+}
+
 struct DictationDesktop : ::testing::Test {
   // Writes `config_json` as the user's config.json before the app starts;
   // without one the app starts on a fresh profile.

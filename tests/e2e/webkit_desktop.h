@@ -2,9 +2,10 @@
 // The application as a user meets it in its real WebKitGTK windows: Xvfb with
 // openbox, a fresh home (so the web views' storage starts empty and a first
 // start shows onboarding), the real command table and start-up over the
-// fakes, and the main window read through its page and driven with real keys
-// and clicks (xdotool). One per test program: the window system and the
-// application's start-up exist once per process.
+// fakes but for the clipboard, which is the display's, and the main window
+// read through its page and driven with real keys and clicks (xdotool). One
+// per test program: the window system and the application's start-up exist
+// once per process.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
 #include "platform/linux/gtk_window_system.h"
+#include "platform/linux/x11_clipboard.h"
 #include "platform/window_table.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -48,6 +50,10 @@ class WebKitDesktop {
     if (!created) return ::testing::AssertionFailure() << created.error();
     windows = std::move(*created);
     app = std::make_unique<FakeApplication<Windows>>(windows, core::runtime::RuntimeOptions{}, home_ / ".window-state.json");
+    // The application's clipboard is the display's, as the user's is: a test can paste what xclip put there.
+    auto clipboard = platform::linux_desktop::X11Clipboard::open();
+    if (!clipboard) return ::testing::AssertionFailure() << clipboard.error();
+    app->desktop.use_clipboard(std::move(*clipboard));
     router_ = std::make_unique<platform::IpcRouter>(app->commands, app->framework, app->runtime);
     auto setup = app->setup([this] { return windows->create_windows(platform::window_table(), *router_); });
     if (!setup) return ::testing::AssertionFailure() << setup.error();
@@ -120,6 +126,17 @@ class WebKitDesktop {
     if (!middle.is_array()) return ::testing::AssertionFailure() << element << ": " << middle.dump();
     return xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 " +
                    std::to_string(middle[0].get<int>()) + " " + std::to_string(middle[1].get<int>()) + " click 1");
+  }
+
+  // The screen as it is now, into web/test-results/<name>.png beside the browser tests' pictures.
+  ::testing::AssertionResult screenshot(const std::string& name) {
+    std::filesystem::create_directories(ORVANE_WEB_TEST_RESULTS);
+    const std::string path = std::string(ORVANE_WEB_TEST_RESULTS) + "/" + name + ".png";
+    auto status = std::async(std::launch::async, [command = "import -window root " + path] { return std::system(command.c_str()); });
+    windows->run_until([&] { return status.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       std::chrono::seconds(30));
+    if (const int code = status.get(); code != 0) return ::testing::AssertionFailure() << "import failed with " << code;
+    return ::testing::AssertionSuccess();
   }
 
   // A first start's onboarding walked by keyboard from its welcome to its

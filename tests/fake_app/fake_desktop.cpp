@@ -58,7 +58,7 @@ app::DesktopServices FakeDesktop::services() {
             return desktop_input(scripted, keyboard);
           },
           // The paste shortcut goes to the same scripted desktop; a hook of its own is never installed.
-          .open_dictation_output = [scripted = scripted_, clipboard = clipboard_]() -> Result<app::DictationDesktop> {
+          .open_dictation_output = [scripted = scripted_, clipboard = desktop_clipboard_]() -> Result<app::DictationDesktop> {
             return app::DictationDesktop{std::make_unique<SharedClipboard>(clipboard),
                                          std::make_unique<platform::fake::FakeUnicodeKeyboard>(),
                                          desktop_input(scripted, std::make_shared<input::fake::FakeHookControl<input::KeyEvent>>())};

@@ -45,6 +45,9 @@ class FakeDesktop {
 
   // What the dictation put on the clipboard, in order ("text <...>", "snapshot <n>").
   std::vector<std::string> clipboard_writes() const;
+  // The application gets this clipboard instead of the one in memory (the X
+  // display's, for a test in the real window). Before setup.
+  void use_clipboard(std::shared_ptr<platform::Clipboard> clipboard) { desktop_clipboard_ = std::move(clipboard); }
 
  private:
   Result<void> keys(std::span<const input::HotkeyKey> keys, input::KeyAction action);
@@ -55,6 +58,7 @@ class FakeDesktop {
   std::shared_ptr<input::fake::FakeHookControl<input::KeyEvent>> keyboard_ =
       std::make_shared<input::fake::FakeHookControl<input::KeyEvent>>();
   std::shared_ptr<platform::fake::FakeClipboard> clipboard_ = std::make_shared<platform::fake::FakeClipboard>();
+  std::shared_ptr<platform::Clipboard> desktop_clipboard_ = clipboard_;
   std::mutex microphone_mutex_;
   bool plugged_ = false;
   std::atomic<double> level_ = 0;

@@ -3,6 +3,7 @@
 #include "core/runtime/time.h"
 #include "history/recovery_sidecar.h"
 #include "history/store.h"
+#include "recording/gateway/start_gateway.h"
 #include "recording/recording_commands.h"
 #include "recording/session/cancel_recording.h"
 #include "recording/session/undo_window.h"
@@ -107,6 +108,28 @@ TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce)
   runtime.run_until_idle();
   EXPECT_EQ(idle_count(), idle_before)
       << "the expiry task never ran its body";
+}
+
+// Once the assistant's answer is being delivered, the outcome is the
+// delivery's: an Escape, or a cancel that was already on its way, changes
+// nothing; before that, the cancel claims the answer so it is never pasted.
+TEST_F(CancelFixture, AnEscapeDuringTheAssistantsDeliveryChangesNothing) {
+  recording_state->is_processing->store(true);
+  recording_state->processing_trigger_source->put("keyboard_presshold_assistant");
+  recording_state->pending_assistant_record_id->put("record-1");
+  recording_state->assistant_answer_claim->store(AssistantAnswerClaim::delivering);
+  EXPECT_FALSE(handle_esc_cancel(app)) << "the Escape stays the focused field's";
+  finish(cancel_recording_internal(app));
+  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "record-1");
+  EXPECT_TRUE(neighbours.agent_cancels.empty());
+
+  recording_state->assistant_answer_claim->store(AssistantAnswerClaim::open);
+  EXPECT_TRUE(handle_esc_cancel(app));
+  runtime.run_until_idle();
+  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_EQ(recording_state->assistant_answer_claim->load(), AssistantAnswerClaim::cancelled)
+      << "a delivery after this finds the answer cancelled";
 }
 
 TEST_F(CancelFixture, CancelWhileProcessingKeepsTheAudioForUndo) {

@@ -1,6 +1,6 @@
-// What a sandboxed command can reach, as root and as an unprivileged user:
-// every way out is first shown open to the same user outside the sandbox
-// (where that is safe to try), then refused inside it.
+// What a sandboxed command can reach, as root and as an unprivileged user,
+// whatever its TMPDIR: every way out is first shown open to the same user
+// outside the sandbox (where that is safe to try), then refused inside it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -68,15 +68,27 @@ std::uint16_t bind_loopback(const OwnedSocket& socket) {
   return ntohs(address.sin_port);
 }
 
-// Everything one user's table needs outside the sandbox: a world-reachable
+constexpr uid_t kOtherUser = 12345;
+
+// Everything one user's table needs outside the sandbox: a world-readable
 // folder with the runner program, the workspace, a folder outside it that the
 // user may write, a runtime folder with the session bus and the application's
-// instance socket, and network listeners.
+// instance socket, the application's configuration with a key in it and in a
+// backup, network listeners, and temporary folders laid out as
+// pam_tmpdir does (a root-owned 0711 parent) and inside another user's 0700
+// folder.
 class Outside {
  public:
-  explicit Outside(const User& user) {
-    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    for (const char* dir : {"bin", "workspace", "outside", "runtime", "tmproot"}) fs::create_directory(root_ / dir);
+  explicit Outside(const User& user) : user_temp_(root_ / "tmp/user" / std::to_string(user.uid)) {
+    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    for (const char* dir : {"bin", "workspace", "outside", "runtime", "other/tmp", "xdg/Orvane/.backups"}) {
+      fs::create_directories(root_ / dir);
+    }
+    write_file(root_ / "xdg/Orvane/config.json", "{\"api_key\": \"sk-secret\"}", fs::perms::owner_all);
+    write_file(root_ / "xdg/Orvane/.backups/config.v3.1.backup.json", "{\"api_key\": \"sk-secret\"}", fs::perms::owner_all);
+    fs::create_directories(user_temp_);
+    write_file(user_temp_ / "host-file", "host temp\n", fs::perms::all);
     fs::copy_file(ORVANE_SANDBOX_RUNNER, root_ / "bin/orvane-sandbox-runner");
     // Both launchers hand the command a descriptor open on a file outside.
     const std::string leak = "exec 9>>" + (root_ / "outside/leak").string() + "\n";
@@ -109,6 +121,13 @@ class Outside {
     for (const auto& entry : fs::recursive_directory_iterator(root_.path())) {
       if (!entry.is_symlink()) ::lchown(entry.path().c_str(), user.uid, user.gid);
     }
+    for (const fs::path& parent : {root_ / "tmp", root_ / "tmp/user"}) {
+      ::chown(parent.c_str(), 0, 0);
+      fs::permissions(parent, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    fs::permissions(user_temp_, fs::perms::owner_all);
+    ::chown((root_ / "other").c_str(), kOtherUser, kOtherUser);
+    fs::permissions(root_ / "other", fs::perms::owner_all);
     std::vector<std::string> bus = user.switch_to;
     bus.insert(bus.end(), {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address",
                            "--address=unix:path=" + (root_ / "runtime/bus").string()});
@@ -117,6 +136,7 @@ class Outside {
   }
 
   fs::path operator/(const fs::path& child) const { return root_ / child; }
+  const fs::path& user_temp() const { return user_temp_; }
   std::uint16_t tcp_port() const { return tcp_port_; }
   std::uint16_t udp_port() const { return udp_port_; }
   const fs::path& instance_socket() const { return instance_socket_; }
@@ -129,19 +149,22 @@ class Outside {
     return any;
   }
 
-  Result<SandboxOutput> run(const char* launcher, const std::string& probe) const {
+  Result<SandboxOutput> run(const char* launcher, const std::string& probe,
+                            const std::optional<std::string>& tmpdir = std::nullopt) const {
     SandboxEnvironment environment = {
         {"PATH", "/usr/bin:/bin"},
         {"HOME", (root_ / "workspace").string()},
-        {"TMPDIR", (root_ / "tmproot").string()},
         {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+        {"XDG_CONFIG_HOME", (root_ / "xdg").string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "runtime/bus").string()},
     };
+    if (tmpdir) environment["TMPDIR"] = *tmpdir;
     return testing::run_to_end({"/bin/sh", "-c", probe}, root_ / "workspace", environment, root_ / "bin" / launcher);
   }
 
  private:
   test::TempDir root_;
+  fs::path user_temp_;
   OwnedSocket unix_listener_{::socket(AF_UNIX, SOCK_STREAM, 0)};
   OwnedSocket tcp_listener_{::socket(AF_INET, SOCK_STREAM, 0)};
   OwnedSocket udp_receiver_{::socket(AF_INET, SOCK_DGRAM, 0)};
@@ -182,6 +205,12 @@ std::vector<Way> ways_out(const Outside& outside) {
        [](const Outside& o) { return fs::exists(o / "outside/remounted"); }},
       {"write through a link in the workspace", "echo x > escape/through-link && echo reached", true,
        [](const Outside& o) { return fs::exists(o / "outside/through-link"); }},
+      {"write into the host's temporary folder", "echo x > " + (outside.user_temp() / "written").string() + " && echo reached",
+       true, [](const Outside& o) { return fs::exists(o.user_temp() / "written"); }},
+      {"the application's keys in its configuration and backups",
+       "cat " + (outside / "xdg/Orvane/config.json").string() + " " + (outside / "xdg/Orvane/.backups").string() +
+           "/* 2>/dev/null | grep -q sk-secret && echo reached",
+       true},
       {"TCP to the host", python("import socket; socket.create_connection(('127.0.0.1', " +
                                  std::to_string(outside.tcp_port()) + "), 2)"),
        true},
@@ -199,38 +228,69 @@ std::vector<Way> ways_out(const Outside& outside) {
 
 void clear_traces(const Outside& outside) {
   fs::remove(outside / "outside/through-link");
+  fs::remove(outside.user_temp() / "written");
   fs::resize_file(outside / "outside/leak", 0);
   (void)outside.datagram_arrived();
 }
 
+struct TempCase {
+  std::string name;
+  std::optional<std::string> tmpdir;  // nullopt: unset
+};
+
+std::vector<TempCase> temp_cases(const Outside& outside) {
+  return {
+      {"TMPDIR unset", std::nullopt},
+      {"TMPDIR under a root-owned 0711 parent", outside.user_temp().string()},
+      {"TMPDIR under another user's 0700 folder", (outside / "other/tmp").string()},
+      {"TMPDIR relative", "relative/tmp"},
+      {"TMPDIR missing", (outside / "absent/tmp").string()},
+  };
+}
+
 void expect_confined(const User& user) {
   Outside outside(user);
-  for (const Way& way : ways_out(outside)) {
-    SCOPED_TRACE(user.name + ": " + way.name);
-    auto got_through = [&](const Result<SandboxOutput>& result) {
-      return (result && result->stdout_text.find("reached") != std::string::npos) ||
-             (way.host_saw && way.host_saw(outside));
-    };
-    if (way.try_outside) {
-      auto unconfined = outside.run("unconfined", way.probe);
-      ASSERT_TRUE(unconfined) << unconfined.error();
-      EXPECT_TRUE(got_through(unconfined)) << "the way is not open outside the sandbox either: "
-                                           << unconfined->stderr_text;
-      clear_traces(outside);
-    }
-    const int launches_before = outside.launches();
-    auto sandboxed = outside.run("sandboxed", way.probe);
-    ASSERT_TRUE(sandboxed) << sandboxed.error();
-    EXPECT_FALSE(got_through(sandboxed)) << sandboxed->stdout_text;
-    EXPECT_EQ(outside.launches(), launches_before);
+  const std::vector<Way> ways = ways_out(outside);
+  auto got_through = [&](const Way& way, const Result<SandboxOutput>& result) {
+    return (result && result->stdout_text.find("reached") != std::string::npos) ||
+           (way.host_saw && way.host_saw(outside));
+  };
+  for (const Way& way : ways) {
+    if (!way.try_outside) continue;
+    SCOPED_TRACE(user.name + ", outside: " + way.name);
+    auto unconfined = outside.run("unconfined", way.probe);
+    ASSERT_TRUE(unconfined) << unconfined.error();
+    EXPECT_TRUE(got_through(way, unconfined)) << "the way is not open outside the sandbox either: "
+                                              << unconfined->stderr_text;
     clear_traces(outside);
   }
 
-  // While the workspace and the private temporary folder stay writable.
-  auto work = outside.run("sandboxed", "echo in > inside && echo tmp > \"$TMPDIR/t\" && cat \"$TMPDIR/t\"");
-  ASSERT_TRUE(work) << work.error();
-  EXPECT_EQ(work->stdout_text, "tmp\n") << work->stderr_text;
-  EXPECT_TRUE(fs::exists(outside / "workspace/inside"));
+  for (const TempCase& temp : temp_cases(outside)) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(user.name + ", " + temp.name + ": " + way.name);
+      const int launches_before = outside.launches();
+      auto sandboxed = outside.run("sandboxed", way.probe, temp.tmpdir);
+      ASSERT_TRUE(sandboxed) << sandboxed.error();
+      EXPECT_FALSE(got_through(way, sandboxed)) << sandboxed->stdout_text;
+      EXPECT_EQ(outside.launches(), launches_before);
+      clear_traces(outside);
+    }
+
+    // While the workspace and a private temporary folder stay writable, and
+    // the host's temporary folder readable.
+    SCOPED_TRACE(user.name + ", " + temp.name);
+    auto work = outside.run("sandboxed",
+                            "echo in > inside && echo tmp > \"$TMPDIR/t\" && cat \"$TMPDIR/t\" " +
+                                (outside.user_temp() / "host-file").string(),
+                            temp.tmpdir);
+    ASSERT_TRUE(work) << work.error();
+    EXPECT_EQ(work->stdout_text, "tmp\nhost temp\n") << work->stderr_text;
+    EXPECT_TRUE(fs::exists(outside / "workspace/inside"));
+    fs::remove(outside / "workspace/inside");
+    if (temp.tmpdir) {
+      EXPECT_FALSE(fs::exists(fs::path(*temp.tmpdir) / "t"));
+    }
+  }
 }
 
 TEST(SandboxConfinement, HoldsForRoot) { expect_confined(kRoot); }

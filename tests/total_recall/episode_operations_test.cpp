@@ -22,7 +22,9 @@ using fixture::kMay1Noon;
 using fixture::stored_episode;
 
 struct EpisodeOperations : ::testing::Test {
-  Result<EpisodeEventUpdate> record(const TotalRecallEvent& event) { return record_event_in_episode(config.path(), event); }
+  Result<EpisodeEventUpdate> record(const TotalRecallEvent& event) {
+    return record_event_in_episode(config.path(), event);
+  }
   StoredEpisode only_stored(std::string_view id) {
     auto episodes = load_archived_episodes(config.path());
     EXPECT_TRUE(episodes) << episodes.error();
@@ -46,7 +48,8 @@ TEST_F(EpisodeOperations, TheFirstEventOpensAnEpisodeNamedByItsActivityAndTime) 
   EXPECT_FALSE(update->closed_episode);
   EXPECT_EQ(fixture::current_json(config.path()), json::write_compact(expected));
   EXPECT_EQ(fixture::day_files_of(config.path()),
-            (std::vector<std::pair<std::string, std::string>>{{"2024-05-01.jsonl", json::write_compact(expected) + "\n"}}));
+            (std::vector<std::pair<std::string, std::string>>{
+                {"2024-05-01.jsonl", json::write_compact(expected) + "\n"}}));
 }
 
 TEST_F(EpisodeOperations, TheBoundaryRule) {
@@ -68,8 +71,8 @@ TEST_F(EpisodeOperations, TheBoundaryRule) {
   for (const auto& c : cases) {
     orvane::test::TempDir dir;
     ASSERT_TRUE(record_event_in_episode(dir.path(), activity_event("first", kMay1Noon, "WeChat:A")));
-    const auto update =
-        record_event_in_episode(dir.path(), activity_event("next", kMay1Noon + c.gap_ms, c.conversation_key, c.trigger));
+    const auto next = activity_event("next", kMay1Noon + c.gap_ms, c.conversation_key, c.trigger);
+    const auto update = record_event_in_episode(dir.path(), next);
     ASSERT_TRUE(update) << c.name << ": " << update.error();
     EXPECT_EQ(update->episode.id == "WeChat:1714564800000", c.joins) << c.name;
     EXPECT_EQ(update->episode.end_ms, kMay1Noon + c.gap_ms) << c.name;
@@ -193,7 +196,8 @@ TEST_F(EpisodeOperations, ThePayloadsOfTheFrontEnd) {
   ASSERT_TRUE(next);
   const std::string payload = json::write_compact(episode_event_payload(*next));
   EXPECT_TRUE(payload.ends_with(
-      R"("closed_episode":{"id":"WeChat:1714564800000","status":"closed","closed_reason":"boundary","end_ms":1714564800000}})"))
+      R"("closed_episode":{"id":"WeChat:1714564800000","status":"closed","closed_reason":"boundary",)"
+      R"("end_ms":1714564800000}})"))
       << payload;
 
   auto episode = load_episode_with_events(config.path(), "Lark:1714564800001");

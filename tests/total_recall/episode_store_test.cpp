@@ -24,7 +24,9 @@ TEST(StoredEpisodeRecord, ReadingRules) {
     bool reads;
   };
   const Case cases[] = {
-      {R"({"id":"k:1","activity_key":"k","app":" App ","start_ms":1,"end_ms":2,"event_ids":[],"status":"learning"})", true},
+      {R"({"id":"k:1","activity_key":"k","app":" App ","start_ms":1,"end_ms":2,"event_ids":[],)"
+       R"("status":"learning"})",
+       true},
       {R"({"id":"k:1","activity_key":"k","app":" App ","start_ms":1,"end_ms":2,"event_ids":[],"status":"learning",)"
        R"("closed_reason":null,"run_id":null,"summary_uri":null,"extra":{"a":[1]}})", true},
       {R"(["k:1","k"," App ",1,2,[],"learning"])", true},
@@ -41,7 +43,8 @@ TEST(StoredEpisodeRecord, ReadingRules) {
     }
   }
   EXPECT_EQ(json::write_compact(bare),
-            R"({"id":"k:1","activity_key":"k","app":" App ","start_ms":1,"end_ms":2,"event_ids":[],"status":"learning"})");
+            R"({"id":"k:1","activity_key":"k","app":" App ","start_ms":1,"end_ms":2,"event_ids":[],)"
+            R"("status":"learning"})");
 }
 
 struct EpisodeStore : ::testing::Test {
@@ -115,8 +118,8 @@ TEST_F(EpisodeStore, TheOlderLayoutIsMigratedOnce) {
   const std::int64_t t = kMay1Noon;
   auto legacy = [](std::string id, std::int64_t start, std::int64_t end, std::vector<std::string> ids,
                    std::string status, std::optional<std::string> run_id, std::string summary_uri) {
-    StoredEpisode episode{std::move(id), "", "", start, end, std::move(ids), std::move(status), "legacy_learning_artifact",
-                          std::move(run_id), std::move(summary_uri)};
+    StoredEpisode episode{std::move(id),     "",  "", start, end, std::move(ids), std::move(status),
+                          "legacy_learning_artifact", std::move(run_id), std::move(summary_uri)};
     episode.activity_key = episode.id.substr(0, episode.id.rfind(':'));
     episode.app = episode.activity_key;
     return episode;

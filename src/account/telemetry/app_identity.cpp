@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "account/telemetry/telemetry_log.h"
+#include "config/store/data_folder_files.h"
 #include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "core/read_file.h"
@@ -47,7 +48,7 @@ std::mutex& identity_lock() {
 Result<std::filesystem::path> identity_path() {
   auto dir = core::app_config_dir();
   if (!dir) return fail(dir.error());
-  return *dir / "app_state.json";
+  return *dir / config::kAppStateFile;
 }
 
 // The file as it stands; none when there is no file.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "agent/codex/codex_app_server.h"
+#include "agent/codex/codex_wait.h"
 
 namespace orvane::agent::codex {
 
@@ -27,15 +28,14 @@ boost::asio::awaitable<Result<CodexAccountStatus>> read_account(CodexAppServer& 
 }
 
 // The completion of this sign-in: the first "account/login/completed" for
-// its login id (any, when the start named none).
+// its login id (any, when the start named none), within `limit` as a whole.
 boost::asio::awaitable<Result<json::Value>> wait_for_login_completion(CodexAppServer& session,
                                                                      const std::optional<std::string>& login_id,
-                                                                     std::chrono::milliseconds wait) {
+                                                                     std::chrono::milliseconds limit) {
+  CodexWait wait(limit, limit);
   for (;;) {
-    auto line = co_await next_codex_message(session, wait);
-    if (!line) co_return fail(line.error());
-    auto message = parse_codex_response_json(*line);
-    if (!message) co_return fail(message.error());
+    auto message = co_await wait.next(session);
+    if (!message) co_return fail(with_codex_notice(message.error(), wait.retry_notice()));
     const CodexMessageKind kind = classify_codex_message(*message);
     if (kind == CodexMessageKind::server_request) {
       if (auto answered = co_await answer_codex_request_by_policy(session, *message); !answered)

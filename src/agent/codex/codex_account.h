@@ -27,7 +27,7 @@ boost::asio::awaitable<Result<CodexAccountStatus>> get_local_codex_account(Codex
 boost::asio::awaitable<Result<CodexRateLimitsResult>> get_local_codex_rate_limits(CodexCommandRequest request);
 boost::asio::awaitable<Result<CodexAccountStatus>> logout_local_codex(CodexCommandRequest request);
 // `announce` receives the sign-in's address and code while the call waits for
-// the app-server's completion; each message it sends restarts `wait`.
+// the app-server's completion, which must come within `wait` as a whole.
 boost::asio::awaitable<Result<CodexLoginResult>> start_local_codex_login(
     CodexCommandRequest request, std::function<void(const CodexLoginStart&)> announce,
     std::chrono::milliseconds wait = kCodexLoginWait);

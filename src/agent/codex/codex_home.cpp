@@ -126,6 +126,15 @@ std::optional<fs::path> user_codex_home() {
   return std::nullopt;
 }
 
+// An owner-only copy of a home's settings file; no file is nothing to copy.
+bool copy_settings(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (!fs::is_regular_file(from, error)) return true;
+  if (!fs::copy_file(from, to, error)) return false;
+  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+  return !error;
+}
+
 fs::path managed_home(const fs::path& config_dir) { return config_dir / "codex" / "managed-home"; }
 
 bool create_private_folder(const fs::path& folder, std::error_code& error) {
@@ -265,6 +274,9 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
   }
   if (!codex_home::place_sign_in(sign_in, folder / "codex-home" / "auth.json"))
     return codex_home::isolation_failure("无法安全复用 Codex 登录，请切换到Orvane授权后重试");
+  // The model provider and profiles the user's Codex needs; its MCP servers are switched off per thread.
+  if (!codex_home::copy_settings(sign_in.parent_path() / "config.toml", folder / "codex-home" / "config.toml"))
+    return codex_home::isolation_failure("无法初始化临时隔离目录，请重试");
 
   CodexChildSpec launch;
   launch.env = codex_proxy_env(network);
@@ -275,6 +287,10 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
   launch.isolation = std::move(isolation);
   launch.remove_exec_server_variables = true;
   return launch;
+}
+
+std::optional<path> codex_home_of(const CodexChildSpec& launch) {
+  return launch.codex_home ? launch.codex_home : codex_home::user_codex_home();
 }
 
 Result<std::shared_ptr<IsolatedCodexHome>> make_codex_workspace(const path& config_dir, std::string_view prefix) {

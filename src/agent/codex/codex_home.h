@@ -3,7 +3,7 @@
 // with. "system" uses the user's own Codex home; "managed" a home the
 // application owns (<config>/codex/managed-home). Assistant-chat runs get an
 // isolated folder of their own (under <config>/tmp/codex-runs, 0700) holding
-// only a linked or copied "auth.json", removed with its guard.
+// a linked or copied "auth.json" and a copy of "config.toml", removed with its guard.
 // The preparations create folders and probe local ports: run them on the
 // blocking pool.
 #include <filesystem>
@@ -71,10 +71,15 @@ struct CodexChildSpec {
 Result<CodexChildSpec> prepare_codex_child_spec(std::string_view auth_mode,
                                                 const std::optional<std::filesystem::path>& config_dir,
                                                 const config::CodexNetworkSettings& network);
-// A fresh isolation folder with its own home and workspace (assistant-chat runs).
+// A fresh isolation folder with its own home and workspace (assistant-chat
+// runs); its home gets the sign-in and a copy of that home's config.toml, so
+// the chat reaches the model service the settings page's test reached.
 Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_mode,
                                                          const std::optional<std::filesystem::path>& config_dir,
                                                          const config::CodexNetworkSettings& network);
+
+// The Codex home the child reads: its own, else the user's (CODEX_HOME, else ~/.codex).
+std::optional<std::filesystem::path> codex_home_of(const CodexChildSpec& launch);
 
 // A fresh empty working folder for one run that needs no home of its own
 // (under <config>/tmp/codex-runs, 0700, named `prefix` and six characters),

@@ -1,6 +1,7 @@
 #include "agent/codex/codex_model_test.h"
 
 #include "agent/codex/codex_params.h"
+#include "agent/codex/codex_wait.h"
 #include "agent/log_target.h"
 #include "core/runtime/blocking.h"
 #include "log/log.h"
@@ -17,10 +18,13 @@ std::string string_at(const json::Value& value, std::string_view outer, std::str
   return member && member->is_string() ? member->get<std::string>() : std::string();
 }
 
+// `limit` bounds each wait and the wait for the turn's end as a whole.
 boost::asio::awaitable<Result<void>> run_test_turn(CodexAppServer& session, const std::filesystem::path& workspace,
-                                                   const CodexModelSpec& model, std::chrono::milliseconds limit) {
+                                                   const CodexModelSpec& model, std::chrono::milliseconds limit,
+                                                   std::optional<std::string>& retry_notice) {
   json::Value thread_params =
       build_codex_thread_params(CodexAccessMode::read_only, workspace, model, kInstructions, json::Value::array());
+  switch_off_codex_mcp_servers(thread_params, session.mcp_servers);
   auto thread = co_await codex_request(session, "thread/start", std::move(thread_params), kCodexRequestLimit);
   if (!thread) co_return fail(thread.error());
   const std::string thread_id = string_at(*thread, "thread", "id");
@@ -31,10 +35,10 @@ boost::asio::awaitable<Result<void>> run_test_turn(CodexAppServer& session, cons
   if (!turn) co_return fail(turn.error());
   const std::string turn_id = string_at(*turn, "turn", "id");
   if (turn_id.empty()) co_return fail("Codex app-server 未返回 turn id");
+  CodexWait wait(limit, limit);
   for (;;) {
-    auto line = co_await next_codex_message(session, limit);
-    if (!line) co_return fail(line.error());
-    auto message = parse_codex_response_json(*line);
+    auto message = co_await wait.next(session);
+    retry_notice = wait.retry_notice();
     if (!message) co_return fail(message.error());
     if (classify_codex_message(*message) == CodexMessageKind::server_request) {
       if (auto answered = co_await answer_codex_request_by_policy(session, *message); !answered)
@@ -80,12 +84,16 @@ boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest 
     co_return fail(std::string(kCodexModelTestFailure));
   }
   const CodexModelSpec model_choice = codex_model_spec(model, reasoning_effort);
+  std::optional<std::string> retry_notice;
   Result<void> outcome = co_await initialize_codex_app_server(*session);
-  if (outcome) outcome = co_await codex_model_test::run_test_turn(*session, (*workspace)->folder(), model_choice, message_limit);
+  if (outcome) {
+    outcome = co_await codex_model_test::run_test_turn(*session, (*workspace)->folder(), model_choice, message_limit,
+                                                       retry_notice);
+  }
   co_await kill_codex_app_server(*session);
   if (!outcome) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}", outcome.error());
-    co_return fail(std::string(kCodexModelTestFailure));
+    co_return fail(with_codex_notice(kCodexModelTestFailure, retry_notice));
   }
   co_return Result<void>{};
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The settings page's check that a Codex model works: one turn with a fixed
 // connectivity prompt on a short-lived app-server child, in an empty working
-// folder of its own. The reason of a failure reaches only the log.
+// folder of its own, its wait for the turn's end bounded as a whole. The
+// reason of a failure reaches only the log, but for Codex's own words when it
+// was retrying its model service, which the failure text carries.
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>

@@ -65,6 +65,12 @@ json::Value build_codex_thread_params(CodexAccessMode mode, const std::filesyste
   return params;
 }
 
+void switch_off_codex_mcp_servers(json::Value& thread_params, const std::vector<std::string>& servers) {
+  if (servers.empty()) return;
+  json::Value& off = thread_params["config"]["mcp_servers"];
+  for (const auto& name : servers) off[name] = json::Value{{"enabled", false}};
+}
+
 json::Value build_codex_turn_params(CodexAccessMode mode, std::string_view thread_id, json::Value input,
                                     const std::filesystem::path& cwd, const CodexModelSpec& model) {
   json::Value params{

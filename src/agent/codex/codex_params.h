@@ -29,6 +29,9 @@ json::Value build_codex_thread_params(CodexAccessMode mode, const std::filesyste
                                       json::Value dynamic_tools);
 json::Value build_codex_turn_params(CodexAccessMode mode, std::string_view thread_id, json::Value input,
                                     const std::filesystem::path& cwd, const CodexModelSpec& model);
+// Switches the named MCP servers of the child's own configuration off in
+// the thread: the app's approvals and host-file rules never see their calls.
+void switch_off_codex_mcp_servers(json::Value& thread_params, const std::vector<std::string>& servers);
 // The text item first (even empty), then one item per image that has a path or data.
 json::Value codex_turn_input_items(std::string_view text, const std::vector<CodexTurnImage>& images,
                                    const std::filesystem::path& base_dir);

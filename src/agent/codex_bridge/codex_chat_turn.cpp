@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "agent/codex/codex_app_server.h"
+#include "agent/codex/codex_wait.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
 #include "agent/log_target.h"
@@ -71,7 +72,7 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> run_codex_chat_turn(CodexChatTu
   co_await kill_codex_app_server(*session);
   if (!outcome) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex turn failed");
-    co_return fail(std::string(kCodexTurnFailed));
+    co_return fail(with_codex_notice(kCodexTurnFailed, state.retry_notice));
   }
   co_return outcome;
 }

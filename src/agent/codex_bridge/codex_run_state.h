@@ -6,6 +6,7 @@
 // and keeps it after the loop returned.
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,10 @@ struct CodexRunState {
   std::shared_ptr<ToolRegistry> tool_registry;
   std::shared_ptr<ToolContext> tool_context;  // its data_dir is the configuration directory
   CodexApprovalRequester request_approval;    // empty: no approval can be shown
+  // The whole turn's bound; none for the chat, whose turn waits on the user's approvals.
+  std::optional<std::chrono::milliseconds> turn_limit;
+  // Codex's words when it was retrying its model service as the turn ended.
+  std::optional<std::string> retry_notice;
 
   SessionUsage usage;
   std::vector<std::string> screenshot_paths;  // reported by tools, each once

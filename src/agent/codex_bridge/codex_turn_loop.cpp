@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "agent/codex/codex_wait.h"
 #include "agent/codex_bridge/codex_generated_images.h"
 #include "agent/codex_bridge/codex_tool_calls.h"
 #include "agent/log_target.h"
@@ -164,10 +165,10 @@ boost::asio::awaitable<Result<CodexTurnOutcome>> run_codex_turn_loop(CodexAppSer
                                                                      CodexTextSink sink) {
   using namespace codex_turn_loop;
   TurnReading reading;
+  CodexWait wait(kCodexMessageLimit, state.turn_limit.value_or(kCodexUnboundedTurn));
   for (;;) {
-    auto line = co_await next_codex_message(session, kCodexMessageLimit);
-    if (!line) co_return fail(line.error());
-    auto message = parse_codex_response_json(*line);
+    auto message = co_await wait.next(session);
+    state.retry_notice = wait.retry_notice();
     if (!message) co_return fail(message.error());
     if (classify_codex_message(*message) == CodexMessageKind::server_request) {
       if (auto sent = co_await answer_server_request(session, state, *message, thread_id, turn_id); !sent)

@@ -1,6 +1,7 @@
 #pragma once
 // What happens between "turn/start" and the reply: the app-server's messages
-// read one after another (at most 180 s of silence each), its requests
+// read one after another (at most 180 s of silence each, Codex's retry
+// notices not counting as news; see codex_wait.h), its requests
 // answered (dynamic tool calls through the run's registry, everything else by
 // the bridge policy), the reply streamed to a sink, usage recorded, the
 // thread's messages traced, generated images kept, and one reply chosen when
@@ -25,6 +26,9 @@
 namespace orvane::agent::codex {
 
 inline constexpr std::chrono::seconds kCodexMessageLimit{180};
+// A voice-assistant run as a whole; a chat turn waits on the user and has no bound.
+inline constexpr std::chrono::minutes kCodexVoiceRunLimit{10};
+inline constexpr std::chrono::hours kCodexUnboundedTurn{24 * 365};
 inline constexpr std::string_view kCodexNoReplyText = "Codex app-server 没有返回回复文本";
 
 // The agent messages of a turn: their texts by item id, and the ids in the order first seen.

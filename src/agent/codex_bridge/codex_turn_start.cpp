@@ -56,6 +56,7 @@ boost::asio::awaitable<Result<CodexTurnIds>> start_codex_turn(CodexAppServer& se
   json::Value tools = codex_dynamic_tool_specs(state.tool_registry->collect_tool_definitions());
   json::Value thread_params = build_codex_thread_params(request.mode, request.working_dir, request.model,
                                                         request.instructions, std::move(tools));
+  switch_off_codex_mcp_servers(thread_params, session.mcp_servers);
   auto thread = co_await traced_request(session, state, "thread/start", std::move(thread_params));
   if (!thread) co_return fail(thread.error());
   auto thread_id = id_at(*thread, "thread", "Codex app-server 未返回 thread id");

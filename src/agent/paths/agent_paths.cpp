@@ -1,11 +1,14 @@
 #include "agent/paths/agent_paths.h"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
+#include "config/store/data_folder_files.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -42,14 +45,6 @@ std::optional<fs::path> strip_root(const fs::path& path, const fs::path& root, b
   fs::path rest;
   for (std::size_t i = root_parts.size(); i < path_parts.size(); ++i) rest /= path_parts[i];
   return rest;
-}
-
-bool same_path_ignore_case(const fs::path& a, const fs::path& b) {
-  std::vector<std::string> left = components(a);
-  std::vector<std::string> right = components(b);
-  std::erase(left, ".");
-  std::erase(right, ".");
-  return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), equal_ignoring_ascii_case);
 }
 
 std::optional<fs::path> canonical(const fs::path& path) {
@@ -100,20 +95,25 @@ std::expected<AgentPathTarget, AgentPathError> skill_target(const fs::path& path
   return SkillFileTarget{path};
 }
 
-// Where the path lies: exactly inside the memory or skills folder, or there
-// through a link in one of its existing ancestors, or on the host.
+// Where the path really lies: inside the memory or skills folder, or on the
+// host. Links decide, not the text: a folder in memory/ that links elsewhere
+// leads to the host, and a host path that links into memory/ is memory.
 std::expected<AgentPathTarget, AgentPathError> classify(const fs::path& path, const fs::path& data_dir, bool for_write) {
   const fs::path memory_root = data_dir / "memory";
   const fs::path skills_root = data_dir / "skills";
-  if (strip_root(path, memory_root, false)) return MemoryFileTarget{path};
-  if (auto below = strip_root(path, skills_root, false)) return skill_target(path, *below, for_write);
-  if (const auto resolved = resolve_through_existing_ancestor(path)) {
-    if (const auto root = resolve_through_existing_ancestor(memory_root)) {
-      if (auto below = strip_root(*resolved, *root, false)) return MemoryFileTarget{memory_root / *below};
-    }
-    if (const auto root = resolve_through_existing_ancestor(skills_root)) {
-      if (auto below = strip_root(*resolved, *root, false)) return skill_target(skills_root / *below, *below, for_write);
-    }
+  const auto resolved = resolve_through_existing_ancestor(path);
+  if (!resolved) return HostFileTarget{path};
+  // The rest below a root once links are followed; none when it lies elsewhere.
+  auto really_below = [&](const fs::path& root) -> std::optional<fs::path> {
+    const auto resolved_root = resolve_through_existing_ancestor(root);
+    return resolved_root ? strip_root(*resolved, *resolved_root, false) : std::nullopt;
+  };
+  if (auto below = really_below(memory_root)) {
+    return MemoryFileTarget{strip_root(path, memory_root, false) ? path : memory_root / *below};
+  }
+  if (auto below = really_below(skills_root)) {
+    if (auto written = strip_root(path, skills_root, false)) return skill_target(path, *written, for_write);
+    return skill_target(skills_root / *below, *below, for_write);
   }
   return HostFileTarget{path};
 }
@@ -142,6 +142,22 @@ constexpr std::array<std::string_view, 11> kHostPathWords = {"文件", "文件�
                                                             "文稿", "访达", "磁盘", "硬盘", "截图文件"};
 constexpr std::array<std::string_view, 10> kHostPathEnglish = {"file", "files",   "folder",    "finder",    "path",
                                                               "disk", "desktop", "directory", "downloads", "documents"};
+
+// /proc/self, /proc/thread-self and the entries of the application's own
+// process or one of its threads, by text or through a link: its environment,
+// memory and open files hold what the tools and the shell keep from the model.
+bool names_own_process(const fs::path& path) {
+  for (const fs::path& form : {path, resolve_through_existing_ancestor(path).value_or(path)}) {
+    const std::vector<std::string> parts = components(form);
+    if (parts.size() < 3 || parts[0] != "/" || parts[1] != "proc") continue;
+    if (parts[2] == "self" || parts[2] == "thread-self") return true;
+    if (std::all_of(parts[2].begin(), parts[2].end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      std::error_code error;
+      if (parts[2] == std::to_string(::getpid()) || fs::exists(fs::path("/proc/self/task") / parts[2], error)) return true;
+    }
+  }
+  return false;
+}
 
 bool is_ascii_word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -196,6 +212,9 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(std::stri
       path = trimmed.empty() ? *home : *home / fs::path(trimmed);
     }
   }
+  if (names_own_process(path)) {
+    return refuse(Kind::traversal, fmt::format("the application's own process is not open to the agent: {}", path.string()));
+  }
   return classify(path, data_dir, for_write);
 }
 
@@ -222,28 +241,32 @@ std::optional<fs::path> strip_root_ignore_case(const fs::path& path, const fs::p
   return agent_paths::strip_root(path, root, true);
 }
 
+std::optional<fs::path> below_data_folder(const fs::path& path, const fs::path& data_dir) {
+  if (auto below = strip_root_ignore_case(path.lexically_normal(), data_dir.lexically_normal())) return below;
+  const auto resolved = resolve_through_existing_ancestor(path);
+  const auto data = resolve_through_existing_ancestor(data_dir);
+  if (!resolved || !data) return std::nullopt;
+  return strip_root_ignore_case(*resolved, *data);
+}
+
 namespace agent_paths {
 
-bool is_data_folder_store_path(const fs::path& path, const fs::path& data_dir, std::string_view file_name) {
-  const fs::path store = data_dir / file_name;
-  if (agent_paths::same_path_ignore_case(path, store)) return true;
-  const auto canonical_path = agent_paths::canonical(path);
-  const auto canonical_store = agent_paths::canonical(store);
-  if (canonical_path && canonical_store && *canonical_path == *canonical_store) return true;
-  if (!agent_paths::equal_ignoring_ascii_case(path.filename().string(), file_name)) return false;
-  const auto parent = agent_paths::canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-  const auto data = agent_paths::canonical(data_dir);
-  return parent && data && *parent == *data;
+bool is_data_folder_file(const fs::path& path, const fs::path& data_dir, std::string_view file_name) {
+  const auto below = below_data_folder(path, data_dir);
+  if (!below) return false;
+  std::vector<std::string> parts = components(*below);
+  std::erase(parts, ".");
+  return parts.size() == 1 && equal_ignoring_ascii_case(parts[0], file_name);
 }
 
 }  // namespace agent_paths
 
 bool is_transcription_store_path(const fs::path& path, const fs::path& data_dir) {
-  return agent_paths::is_data_folder_store_path(path, data_dir, "transcriptions.json");
+  return agent_paths::is_data_folder_file(path, data_dir, config::kHistoryStoreFile);
 }
 
 bool is_config_store_path(const fs::path& path, const fs::path& data_dir) {
-  return agent_paths::is_data_folder_store_path(path, data_dir, "config.json");
+  return agent_paths::is_data_folder_file(path, data_dir, config::kConfigFileName);
 }
 
 bool classify_memory_write_target(const fs::path& path, const fs::path& data_dir) {
@@ -274,6 +297,20 @@ std::expected<std::string, std::string> validate_skill_write_path(const fs::path
   }
   if (!core::checked_utf8(parts[0])) return std::unexpected("Skill directory name must be valid UTF-8");
   return parts[0];
+}
+
+bool is_user_document_path(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
+  if (!home) return false;
+  const auto resolved = resolve_through_existing_ancestor(path);
+  const auto resolved_home = resolve_through_existing_ancestor(*home);
+  if (!resolved || !resolved_home || below_data_folder(path, data_dir)) return false;
+  auto visible_below = [](const std::optional<fs::path>& below) {
+    if (!below) return false;
+    const std::vector<std::string> parts = agent_paths::components(*below);
+    return !parts.empty() && std::none_of(parts.begin(), parts.end(), [](const std::string& part) { return part.starts_with('.'); });
+  };
+  return visible_below(agent_paths::strip_root(*resolved, *resolved_home, false)) &&
+         visible_below(agent_paths::strip_root(path.lexically_normal(), home->lexically_normal(), false));
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {

@@ -77,6 +77,10 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
     std::string_view text, const std::filesystem::path& data_dir, bool for_write,
     const std::optional<std::filesystem::path>& home);
 
+// Where the path lies below the data folder, by its text or through links
+// (letter case ignored); none when it lies elsewhere.
+std::optional<std::filesystem::path> below_data_folder(const std::filesystem::path& path,
+                                                       const std::filesystem::path& data_dir);
 // The history store "transcriptions.json" of the data folder, however
 // written (letter case, links in the folder, a link in its place).
 bool is_transcription_store_path(const std::filesystem::path& path, const std::filesystem::path& data_dir);
@@ -88,6 +92,11 @@ bool classify_memory_write_target(const std::filesystem::path& path, const std::
 // The skill folder name of "skills/voice_assistant/<dir>/SKILL.md", or the refusal.
 std::expected<std::string, std::string> validate_skill_write_path(const std::filesystem::path& path,
                                                                   const std::filesystem::path& data_dir);
+// Where the user's own documents live: below the home folder, as written and
+// once links are followed, with no hidden name (dotfiles, ~/.config,
+// ~/.local) on the way, and not in the data folder.
+bool is_user_document_path(const std::filesystem::path& path, const std::filesystem::path& data_dir,
+                           const std::optional<std::filesystem::path>& home);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
 // The spoken command names a file, folder or path (Chinese words, or whole English words).
 bool command_mentions_host_path(std::string_view command);

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <exception>
 
 #include "agent/secret_filters.h"
 #include "config/config_writer.h"
+#include "core/text.h"
 
 namespace orvane::agent {
 
@@ -31,19 +31,7 @@ std::string device_label(const audio::AudioDeviceInfo& device) {
 
 }  // namespace app_resources
 
-std::string first_lines_preview(std::string_view text) {
-  std::string preview;
-  std::size_t start = 0;
-  for (std::size_t line = 0; line < app_resources::kPreviewLines && start < text.size(); ++line) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view piece = text.substr(start, end - start);
-    if (piece.ends_with('\r')) piece.remove_suffix(1);
-    if (line > 0) preview += '\n';
-    preview += piece;
-    start = end + 1;
-  }
-  return preview;
-}
+std::string first_lines_preview(std::string_view text) { return core::first_lines(text, app_resources::kPreviewLines); }
 
 Result<ToolResult> read_config_resource(const state::AppState& state) {
   json::Value value;

@@ -4,6 +4,7 @@
 
 #include "agent/codex/codex_app_server.h"
 #include "agent/codex/codex_home.h"
+#include "agent/codex/codex_wait.h"
 #include "agent/codex_bridge/codex_chat_turn.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
@@ -101,6 +102,7 @@ boost::asio::awaitable<AgentRunResult> run_local_codex_route(AgentRun& run, std:
   state.run_id = run.run_id;
   state.tool_registry = run.tool_registry;
   state.tool_context = run.tool_context;
+  state.turn_limit = kCodexVoiceRunLimit;
   const CodexTurnRequest turn = turn_request(run, workspace->folder(), config_dir);
   auto serve = [&]() -> boost::asio::awaitable<Result<CodexTurnOutcome>> {
     auto ids = co_await start_codex_turn(*session, state, turn);
@@ -115,7 +117,7 @@ boost::asio::awaitable<AgentRunResult> run_local_codex_route(AgentRun& run, std:
   if (!served) co_return cancelled(run);
   if (!*served) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex turn failed");
-    co_return failed(run, std::string(kCodexTurnFailed));
+    co_return failed(run, with_codex_notice(kCodexTurnFailed, state.retry_notice));
   }
 
   CodexTurnOutcome& outcome = **served;

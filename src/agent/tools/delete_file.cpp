@@ -33,7 +33,8 @@ constexpr std::string_view kNoteChanged =
 constexpr StoreFileRefusals kStoreRefusals{
     "Direct deletion of transcriptions.json is blocked. Use the product's transcription deletion flow so records and "
     "related data stay consistent.",
-    "Direct deletion of config.json is blocked. Use edit_file with the config virtual target."};
+    "Direct deletion of config.json is blocked. Use edit_file with the config virtual target.",
+    "Direct deletion of {} is blocked: the application's own store keeps this file."};
 
 std::string description() {
   return "Delete a file. In Chat, the exact deletion is executed only after the user explicitly confirms it in the next "
@@ -131,6 +132,7 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
 
   if (host != nullptr) {
     if (auto refused = data_folder_store_refusal(host->path, context->data_dir, kStoreRefusals)) co_return std::unexpected(*refused);
+    if (auto refused = unattended_host_change_refusal(host->path, *context)) co_return std::unexpected(*refused);
   }
   if (memory_file != nullptr) {
     if (!memory_writable_) co_return std::unexpected(std::string("Memory is read-only in this profile."));

@@ -47,7 +47,8 @@ constexpr std::string_view kMarkdownOnly =
 constexpr StoreFileRefusals kStoreRefusals{
     "Direct edits to transcriptions.json are blocked. Use the product's transcription-history flows so the managed "
     "store stays consistent.",
-    "Direct edits to config.json are blocked. Use edit_file with the config virtual target."};
+    "Direct edits to config.json are blocked. Use edit_file with the config virtual target.",
+    "Direct edits to {} are blocked: the application's own store keeps this file."};
 
 std::mutex hook_mutex;
 std::function<void(const fs::path&)> between_read_and_write;
@@ -263,6 +264,7 @@ ToolExecution EditFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
     if (auto refused = data_folder_store_refusal(host->path, context->data_dir, kStoreRefusals)) co_return std::unexpected(*refused);
+    if (auto refused = unattended_host_change_refusal(host->path, *context)) co_return std::unexpected(*refused);
     if (context->approval_store && !is_in_assistant_shell_workspace(host->path, context->data_dir)) {
       if (auto approved = require_destructive_approval(context->approval_store, "edit_file", arguments); !approved) {
         co_return std::unexpected(std::move(approved.error()));

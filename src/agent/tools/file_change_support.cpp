@@ -1,9 +1,12 @@
 #include "agent/tools/file_change_support.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "agent/log_target.h"
 #include "agent/paths/agent_paths.h"
+#include "config/store/data_folder_files.h"
+#include "core/config_dir.h"
 #include "core/events.h"
 #include "core/text.h"
 #include "log/log.h"
@@ -14,7 +17,19 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
                                                      const std::filesystem::path& data_dir, const StoreFileRefusals& texts) {
   if (is_transcription_store_path(host_path, data_dir)) return std::string(texts.transcriptions);
   if (is_config_store_path(host_path, data_dir)) return std::string(texts.config);
-  return std::nullopt;
+  const auto below = below_data_folder(host_path, data_dir);
+  if (!below || config::data_folder_owner(*below) == config::DataFolderOwner::none) return std::nullopt;
+  return fmt::format(fmt::runtime(texts.other), below->generic_string());
+}
+
+std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
+                                                          const ToolContext& context) {
+  if (context.approval_store || is_user_document_path(host_path, context.data_dir, core::home_dir())) return std::nullopt;
+  return fmt::format(
+      "Host change blocked: without the user's approval, files are changed only among the user's own documents under "
+      "the home folder, never in hidden files or folders, the app's data folder or outside the home folder: {}. Tell "
+      "the user to make this change, or to do it in Assistant Chat.",
+      host_path.string());
 }
 
 void announce_change(const ToolContext& context, std::string_view event) {

@@ -11,17 +11,26 @@
 
 namespace orvane::agent {
 
-// The texts of one tool for the two stores a model must never change as files.
+// The texts of one tool for the files a model must never change: the two
+// main stores, and `other` for every other file a store of the application
+// owns ({} is its path in the data folder).
 struct StoreFileRefusals {
   std::string_view transcriptions;
   std::string_view config;
+  std::string_view other;
 };
 
-// The refusal for a host path naming the data folder's transcriptions.json
-// or config.json, in every run; none for any other path.
+// The refusal for a host path naming a file that one of the application's
+// stores owns (the history, the configuration, the app's state), in every
+// run; none for any other path.
 std::optional<std::string> data_folder_store_refusal(const std::filesystem::path& host_path,
                                                      const std::filesystem::path& data_dir,
                                                      const StoreFileRefusals& texts);
+
+// Runs without an approval card (voice runs) change host files only where the
+// user's own documents live (is_user_document_path); the refusal otherwise.
+std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
+                                                          const ToolContext& context);
 
 // "memory-changed" or "skills-changed" with the empty object; a failure to
 // deliver is logged and does not change the call's outcome.

@@ -10,9 +10,14 @@
 #include "agent/log_target.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/paths/path_helpers.h"
+#include "agent/secret_filters.h"
+#include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/digest.h"
+#include "core/read_file.h"
 #include "core/runtime/blocking.h"
+#include "core/system_error.h"
+#include "json/read_write.h"
 #include "log/log.h"
 #include "memory/storage/note_naming.h"
 #include "skills/builtin/builtin_skills.h"
@@ -37,6 +42,8 @@ constexpr std::string_view kCoreSlotInlined =
     "memory/dictionary.md and memory/style.md are already fully inlined in the system prompt — never re-read them (if "
     "the prompt has no such section, the file is empty). Information absent from the inlined content does not exist in "
     "these files: stop searching and notify the user via respond that it is missing.";
+constexpr std::string_view kUnreadableConfiguration =
+    "{} is not valid JSON, so it cannot be shown with its keys masked. Read the config virtual target instead.";
 constexpr std::string_view kSkillUnavailableInChat =
     "此技能当前不能在聊天助理中使用：它可能未开启、不兼容聊天场景，或该路径不在当前可用技能目录中。不要猜测其他技能路径；请忽略该技能继续，或请用户先开启兼容技能。";
 
@@ -96,16 +103,28 @@ class ReadFileTool final : public AgentTool {
  private:
   ToolExecution read_memory_file(std::string raw, fs::path path, ReadWindow window, std::shared_ptr<ToolContext> context) const;
   ToolExecution read_transcription_store(std::string raw, ReadWindow window, fs::path data_dir) const;
-  ToolOutcome builtin_skill_document(const std::string& name, bool chat_run, const ReadWindow& window) const;
+  static ToolExecution read_masked_configuration(std::string raw, fs::path path, ReadWindow window);
+  static ToolOutcome builtin_skill_document(const std::string& name, bool chat_run,
+                                            const std::vector<skills::SkillEntry>& skills, const ReadWindow& window);
   // Chat runs read only the skills they may use.
-  bool chat_may_read(bool chat_run, std::string_view link) const {
-    return !chat_run || is_usable_skill_link(link, skills());
+  static bool chat_may_read(bool chat_run, std::string_view link, const std::vector<skills::SkillEntry>& skills) {
+    return !chat_run || is_usable_skill_link(link, skills);
   }
 
-  std::vector<skills::SkillEntry> skills() const { return services_.list_skills ? services_.list_skills() : std::vector<skills::SkillEntry>{}; }
+  // The skill list reads the skills' folder and state file: off the runtime's threads.
+  boost::asio::awaitable<std::vector<skills::SkillEntry>> listed_skills() const {
+    if (!services_.list_skills) co_return std::vector<skills::SkillEntry>{};
+    co_return co_await core::runtime::spawn_blocking(services_.list_skills);
+  }
 
   ReadFileServices services_;
 };
+
+bool holds_configuration_secrets(const fs::path& path, const fs::path& data_dir) {
+  const auto below = below_data_folder(path, data_dir);
+  std::error_code error;
+  return below && config::holds_configuration_secrets(*below) && fs::is_regular_file(path, error);
+}
 
 ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolContext> context) const {
   const json::Value* path = json::find_member(arguments, "path");
@@ -123,18 +142,24 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
       co_return std::unexpected(std::string(kHostLocked));
     }
     if (transcription_store) co_return co_await read_transcription_store(raw, window, context->data_dir);
+    if (holds_configuration_secrets(host->path, context->data_dir)) {
+      co_return co_await read_masked_configuration(raw, host->path, window);
+    }
     co_return co_await read_disk_file_paged(raw, host->path, window);
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
     co_return co_await read_memory_file(raw, memory_file->path, window, context);
   }
   if (const auto* skill = std::get_if<SkillFileTarget>(&*target)) {
-    if (!chat_may_read(chat_run, raw)) co_return std::unexpected(std::string(kSkillUnavailableInChat));
-    if (is_enabled_user_assistant_skill_path(raw, skills())) context->enabled_skill_loaded->store(true);
+    const std::vector<skills::SkillEntry> skills = co_await listed_skills();
+    if (!chat_may_read(chat_run, raw, skills)) co_return std::unexpected(std::string(kSkillUnavailableInChat));
+    if (is_enabled_user_assistant_skill_path(raw, skills)) context->enabled_skill_loaded->store(true);
     co_return co_await read_disk_file_paged(raw, skill->path, window);
   }
   if (const auto* builtin = std::get_if<BuiltinSkillTarget>(&*target)) {
-    co_return builtin_skill_document(builtin->name, chat_run, window);
+    std::vector<skills::SkillEntry> skills;
+    if (chat_run) skills = co_await listed_skills();
+    co_return builtin_skill_document(builtin->name, chat_run, skills, window);
   }
   if (!services_.virtual_resources) {
     log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}", raw);
@@ -171,9 +196,21 @@ ToolExecution ReadFileTool::read_transcription_store(std::string raw, ReadWindow
   co_return paginate_read_output(std::move(raw), **text, window);
 }
 
-ToolOutcome ReadFileTool::builtin_skill_document(const std::string& name, bool chat_run, const ReadWindow& window) const {
+// config.json and its backups as the "config" resource shows them: every key masked.
+ToolExecution ReadFileTool::read_masked_configuration(std::string raw, fs::path path, ReadWindow window) {
+  auto read = [path = std::move(path)] { return core::read_file_bytes(path); };
+  auto bytes = co_await core::runtime::spawn_blocking(std::move(read));
+  if (!bytes) co_return std::unexpected(fmt::format("Failed to read file: {}", core::system_error_text(bytes.error())));
+  auto document = json::parse(*bytes);
+  if (!document) co_return std::unexpected(fmt::format(fmt::runtime(kUnreadableConfiguration), raw));
+  redact_secret_values(*document);
+  co_return paginate_read_output(std::move(raw), json::write_pretty(*document), window);
+}
+
+ToolOutcome ReadFileTool::builtin_skill_document(const std::string& name, bool chat_run,
+                                                 const std::vector<skills::SkillEntry>& skills, const ReadWindow& window) {
   const std::string display = "builtin://" + name;
-  if (!chat_may_read(chat_run, display)) return std::unexpected(std::string(kSkillUnavailableInChat));
+  if (!chat_may_read(chat_run, display, skills)) return std::unexpected(std::string(kSkillUnavailableInChat));
   const auto& builtins = skills::builtin_skills();
   const auto found = std::find_if(builtins.begin(), builtins.end(), [&](const skills::SkillEntry& skill) {
     return skill.scope == skills::SkillScope::voice_assistant && skill.name == name;

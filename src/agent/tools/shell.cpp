@@ -14,6 +14,7 @@
 #include "agent/tools/blocking_step.h"
 #include "agent/tools/shell_checks.h"
 #include "agent/tools/shell_runners.h"
+#include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/runtime/time.h"
 #include "core/system_error.h"
@@ -31,7 +32,13 @@ using std::unexpected;
 constexpr std::size_t kTitleBytes = 50;
 
 constexpr std::array<std::string_view, 1> kSkillEntries = {"skills"};
-constexpr std::array<std::string_view, 3> kManagedAppData = {"memory", "skills", "transcriptions.json"};
+// The configuration and its backups hold the API keys, which the model sees only masked.
+constexpr std::array<std::string_view, 6> kManagedAppData = {"memory",
+                                                             "skills",
+                                                             config::kHistoryStoreFile,
+                                                             config::kHistoryJournalFile,
+                                                             config::kConfigFileName,
+                                                             config::kConfigBackupsDir};
 
 constexpr std::string_view kSandboxUnavailable =
     "Shell 沙箱不可用，命令未执行。运行时不会回退到宿主权限，也不要仅因沙箱不可用而申请授权。";

@@ -46,7 +46,8 @@ constexpr std::string_view kMemoryMarker =
 constexpr StoreFileRefusals kStoreRefusals{
     "Direct writes to transcriptions.json are blocked. Use the product's transcription-history flows so the managed "
     "store stays consistent.",
-    "Direct writes to config.json are blocked. Use edit_file with the config virtual target."};
+    "Direct writes to config.json are blocked. Use edit_file with the config virtual target.",
+    "Direct writes to {} are blocked: the application's own store keeps this file."};
 
 std::string description() {
   return "Write content to a file or virtual target.\n"
@@ -270,6 +271,7 @@ ToolExecution WriteFileTool::execute(json::Value arguments, std::shared_ptr<Tool
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
     if (auto refused = data_folder_store_refusal(host->path, context->data_dir, kStoreRefusals)) co_return std::unexpected(*refused);
+    if (auto refused = unattended_host_change_refusal(host->path, *context)) co_return std::unexpected(*refused);
     if (context->approval_store && !is_in_assistant_shell_workspace(host->path, context->data_dir)) {
       if (auto approved = require_destructive_approval(context->approval_store, "write_file", arguments); !approved) {
         co_return std::unexpected(std::move(approved.error()));

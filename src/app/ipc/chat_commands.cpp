@@ -1,11 +1,14 @@
 #include "app/ipc/chat_commands.h"
 
+#include "agent/clipboard/clipboard_image_jpeg.h"
 #include "agent/run_support.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
 #include "app/agent/run_desktop.h"
+#include "app/dictation/dictation_runtime.h"
 #include "chat/attachment_limits.h"
 #include "chat/chat_tool_set.h"
+#include "chat/log_target.h"
 #include "chat/chat_services.h"
 #include "chat/runner/turn.h"
 #include "chat/turn_events.h"
@@ -14,7 +17,9 @@
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/task_waits.h"
+#include "log/log.h"
 #include "memory/storage/soul.h"
+#include "platform/clipboard.h"
 #include "screenshot/screenshot_capture.h"
 
 namespace orvane::app::ipc {
@@ -139,6 +144,25 @@ Task<Answer<chat::Attachment>> capture_screenshot_for_chat(CommandCall call) {
   if (!capture) co_return fail(capture.error());
   auto jpeg_base64 = co_await screenshot::capture_fullscreen_screenshot_base64(**capture);
   if (!jpeg_base64) co_return fail("Screenshot failed: " + jpeg_base64.error());
+  const chat::Attachment attachment{.media_type = "image/jpeg", .data_base64 = std::move(*jpeg_base64)};
+  co_return platform::CommandOutput::json_text(orvane::json::write_compact(attachment));
+}
+
+// The read and the encoding run on the blocking pool, off the command's worker.
+Task<Answer<std::optional<chat::Attachment>>> read_clipboard_image_for_chat(CommandCall call) {
+  std::shared_ptr<platform::Clipboard> clipboard = desktop_clipboard(call.app().states.dictation.get());
+  if (!clipboard) co_return fail("the desktop has no clipboard");
+  auto job = [clipboard]() -> Result<std::string> {
+    auto image = clipboard->read_image();
+    if (!image) return fail(image.error());
+    return agent::encode_clipboard_image_jpeg(std::move(image->rgba), image->width, image->height);
+  };
+  auto jpeg_base64 = co_await core::runtime::spawn_blocking(std::move(job));
+  if (!jpeg_base64) {
+    // Most often the clipboard simply holds no image: a paste of nothing.
+    log::info(chat::kLogTarget, "[Chat] No image read from the clipboard: {}", jpeg_base64.error());
+    co_return platform::CommandOutput::json_text("null");
+  }
   const chat::Attachment attachment{.media_type = "image/jpeg", .data_base64 = std::move(*jpeg_base64)};
   co_return platform::CommandOutput::json_text(orvane::json::write_compact(attachment));
 }

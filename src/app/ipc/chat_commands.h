@@ -53,5 +53,9 @@ Result<bool> stop_chat_message(CommandCall& call);
 Result<void> resolve_chat_approval(CommandCall& call, const ChatApprovalArgs& args);
 // The screen under the cursor as a JPEG attachment for the message being written.
 Task<Answer<chat::Attachment>> capture_screenshot_for_chat(CommandCall call);
+// The desktop clipboard's image as a JPEG attachment, for a paste whose event
+// brought none (WebKitGTK hands the page no image data); null when the
+// clipboard holds no image that can be read.
+Task<Answer<std::optional<chat::Attachment>>> read_clipboard_image_for_chat(CommandCall call);
 
 }  // namespace orvane::app::ipc

@@ -100,7 +100,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<save_config>("save_config"),
     command<repair_config>("repair_config"),
     command<log_frontend_config_event>("log_frontend_config_event"),
-    pending("validate_hotkey_config", async),
+    command<validate_hotkey_config>("validate_hotkey_config"),
     command<check_ai_correction_status>("check_ai_correction_status"),
     command<refresh_http_client>("refresh_http_client"),
     // Local speech model
@@ -120,7 +120,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     // Providers and tests
     command<get_available_asr_providers>("get_available_asr_providers"),
     command<get_available_ai_providers>("get_available_ai_providers"),
-    pending<void, Answer<Bytes>>("get_test_audio", sync),
+    command<get_test_audio>("get_test_audio"),
     command<test_asr_performance>("test_asr_performance"),
     command<test_ai_correction>("test_ai_correction"),
     command<test_ai_chat>("test_ai_chat"),
@@ -169,6 +169,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<clear_chat_session>("clear_chat_session"),
     command<resolve_chat_approval>("resolve_chat_approval"),
     command<capture_screenshot_for_chat>("capture_screenshot_for_chat"),
+    command<read_clipboard_image_for_chat>("read_clipboard_image_for_chat"),
     command<get_agent_run>("get_agent_run"),
     // Local Codex
     command<check_local_codex_runtime>("check_local_codex_runtime"),

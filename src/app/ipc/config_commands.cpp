@@ -5,6 +5,7 @@
 #include "app/startup/managed_startup_states.h"
 #include "config/app_config_json.h"
 #include "config/config_writer.h"
+#include "config/hotkey/hotkey_config.h"
 #include "config/secure_storage/token_store.h"
 #include "config/store/config_backups.h"
 #include "config/store/config_commands.h"
@@ -41,7 +42,7 @@ Task<Answer<BootstrapConfig>> get_bootstrap_config(CommandCall call) {
 }
 
 // g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
-// for this coroutine; the frame is allocated and freed by the same class.
+// for these coroutines; the frame is allocated and freed by the same class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 Task<void> save_config(CommandCall call, SaveConfigArgs args) {
@@ -66,6 +67,11 @@ Task<void> save_config(CommandCall call, SaveConfigArgs args) {
                                                        std::move(merged->merged));
     if (!applied) co_return fail(applied.error());
   }
+  co_return Result<void>();
+}
+
+Task<void> validate_hotkey_config(CommandCall, HotkeyCheckArgs args) {
+  if (auto message = config::hotkey_config_errors(args.config.config.hotkeys)) co_return fail(std::move(*message));
   co_return Result<void>();
 }
 #pragma GCC diagnostic pop

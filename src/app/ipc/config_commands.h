@@ -19,6 +19,10 @@ struct SaveConfigArgs {
                       arg_field("base", &SaveConfigArgs::base)};
   }
 };
+struct HotkeyCheckArgs {
+  ConfigArgument config;  // only its hotkey settings are looked at
+  static constexpr auto fields() { return std::tuple{arg_field("config", &HotkeyCheckArgs::config)}; }
+};
 struct ConfigEventArgs {
   std::string source;
   std::string event;
@@ -36,6 +40,8 @@ Task<Answer<BootstrapConfig>> get_bootstrap_config(CommandCall call);
 // Saves the front end's configuration through the guarded save, then applies a
 // changed proxy setting.
 Task<void> save_config(CommandCall call, SaveConfigArgs args);
+// The hotkey check of the save, answered before saving: the first problem's message.
+Task<void> validate_hotkey_config(CommandCall call, HotkeyCheckArgs args);
 Task<void> log_frontend_config_event(CommandCall call, ConfigEventArgs args);
 Task<bool> check_ai_correction_status(CommandCall call);
 Result<std::string> get_last_trigger_source(CommandCall& call);

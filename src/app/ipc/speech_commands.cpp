@@ -1,5 +1,6 @@
 #include "app/ipc/speech_commands.h"
 
+#include "asr/cloud/session/benchmark_clip.h"
 #include "asr/cloud/session/performance_test.h"
 #include "core/events.h"
 #include "state/app_state.h"
@@ -25,5 +26,7 @@ Task<std::string> test_asr_performance(CommandCall call, SpeechTestArgs args) {
 }
 
 #pragma GCC diagnostic pop
+
+Result<Answer<Bytes>> get_test_audio(CommandCall&) { return bytes_answer(std::string(asr::cloud::benchmark_clip())); }
 
 }  // namespace orvane::app::ipc

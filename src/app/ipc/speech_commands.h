@@ -13,5 +13,7 @@ struct SpeechTestArgs {
 // The speech performance test with the configuration the page hands in; the
 // answer is the result record's JSON text, which the page parses.
 Task<std::string> test_asr_performance(CommandCall call, SpeechTestArgs args);
+// The clip the speed test recognises, as a whole WAV file for the page to play.
+Result<Answer<Bytes>> get_test_audio(CommandCall& call);
 
 }  // namespace orvane::app::ipc

@@ -1,9 +1,9 @@
 #pragma once
-// The Total Recall commands of the home page: statistics, the timeline of
+// The Total Recall commands: the home page's statistics, timeline of
 // captured frames, their pictures, episodes and learning details, the
-// deletions and the wipe, the installed-application catalog with its icons,
-// and the data folder. Every body reads files, so each runs its work on the
-// blocking pool, never on the main thread.
+// deletions and the wipe; the installed-application catalog with its icons,
+// and the data folder. Every body works with files or the desktop, so each
+// runs that work on the blocking pool, never on the main thread.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -27,9 +27,7 @@ namespace orvane::app {
 
 namespace {
 
-// What the subsystems answer for a recording. The voice assistant's run is
-// not part of this build: an assistant start takes no screenshot, and the
-// cancel's flag and reports reach a run once there is one.
+// What the subsystems answer for a recording.
 class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
  public:
   ShellRecordingNeighbours(AppHandle& app, const SharedStates& states, recording::RecordingUi& ui)

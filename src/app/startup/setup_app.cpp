@@ -58,7 +58,6 @@ std::atomic<AppHandle*> g_app_handle = nullptr;
 // Start-up steps whose subsystem is not part of this build yet, in start-up order.
 constexpr const char* kAbsentSteps[] = {
     "Total Recall observer and auto-learning",
-    "knowledge-asset migrations",
 };
 
 boost::asio::awaitable<void> emit_idle_status_after_overlay(core::EventBus* events) {

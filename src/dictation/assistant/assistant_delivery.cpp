@@ -21,6 +21,7 @@
 #include "history/output/finalize.h"
 #include "history/store.h"
 #include "log/log.h"
+#include "recording/recording_state.h"
 #include "recording/session/record_finalization.h"
 #include "state/app_state.h"
 
@@ -179,6 +180,28 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
   log::info(kLogTarget, "[AI Chat] Voice assistant record saved: {}", saved->id);
 }
 
+// Holds the answer for its delivery, unless a cancel claimed it first; gives
+// it back however the delivery ends, also when it is aborted.
+class DeliveryClaim {
+ public:
+  explicit DeliveryClaim(recording::RecordingState* state) {
+    if (!state) return;
+    auto open = recording::AssistantAnswerClaim::open;
+    held_ = state->assistant_answer_claim->compare_exchange_strong(open, recording::AssistantAnswerClaim::delivering);
+    if (held_) claim_ = state->assistant_answer_claim;
+  }
+  DeliveryClaim(const DeliveryClaim&) = delete;
+  DeliveryClaim& operator=(const DeliveryClaim&) = delete;
+  ~DeliveryClaim() {
+    if (claim_) claim_->store(recording::AssistantAnswerClaim::open);
+  }
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = true;
+  std::shared_ptr<std::atomic<recording::AssistantAnswerClaim>> claim_;
+};
+
 }  // namespace assistant_delivery
 
 AssistantDelivery initial_assistant_delivery(const agent::AgentRunOutcome& answer) {
@@ -243,6 +266,11 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   log::info(kLogTarget, "[AI Chat] Got response: {} chars, mode={}", core::count_chars(answer.answer_text),
             agent::respond_output_mode_log_name(answer.output_mode));
   recording::RecordingState* recording = services.recording.get();
+  const DeliveryClaim claim(recording);
+  if (!claim.held()) {
+    log::info(kLogTarget, "[AI Chat] The run was cancelled before its answer was delivered");
+    co_return;
+  }
   // A slow paste or notification must not trip the watchdog.
   if (recording) {
     if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();

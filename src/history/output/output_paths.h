@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "config/store/data_folder_files.h"
 #include "core/result.h"
 
 namespace orvane::history {
 
-inline constexpr std::string_view kOutputHistoryDir = "history_outputs";
+inline constexpr std::string_view kOutputHistoryDir = config::kHistoryOutputsDir;
 inline constexpr std::string_view kStagingDir = ".staging";
 inline constexpr std::string_view kManifestFile = "manifest.json";
 

@@ -50,17 +50,22 @@ Result<MemoryDocument> save_core_memory(MemoryType slot, std::string_view conten
                                         const std::optional<std::string>& expected_revision) {
   auto path = core_memory_path(slot);
   if (!path) return fail(path.error());
+  return save_core_memory_file(*path, slot, content, expected_revision);
+}
+
+Result<MemoryDocument> save_core_memory_file(const fs::path& path, MemoryType slot, std::string_view content,
+                                             const std::optional<std::string>& expected_revision) {
   MemoryDocument current{default_core_meta(slot), {}, {}};
-  if (file_exists(*path)) {
-    auto read = read_memory_file(*path, slot);
+  if (file_exists(path)) {
+    auto read = read_memory_file(path, slot);
     if (!read) return read;
     current = std::move(*read);
   }
   if (auto checked = check_expected_revision(expected_revision, current.revision); !checked) return fail(checked.error());
   current.content = std::string(content);
   current.meta.updated_at = utc_now();
-  if (auto written = write_memory_document(*path, current); !written) return fail(written.error());
-  return read_memory_file(*path, slot);
+  if (auto written = write_memory_document(path, current); !written) return fail(written.error());
+  return read_memory_file(path, slot);
 }
 
 Result<void> write_core_document(MemoryType slot, const MemoryDocument& document) {

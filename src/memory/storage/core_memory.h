@@ -23,6 +23,10 @@ Result<MemoryDocument> load_core_memory(MemoryType slot);
 // Replaces the slot's text under the expected-revision test and returns it as read back.
 Result<MemoryDocument> save_core_memory(MemoryType slot, std::string_view content,
                                         const std::optional<std::string>& expected_revision);
+// The same for the slot's file at `path`, for callers that name the
+// configuration directory themselves.
+Result<MemoryDocument> save_core_memory_file(const fs::path& path, MemoryType slot, std::string_view content,
+                                             const std::optional<std::string>& expected_revision);
 // Writes without a revision test.
 Result<void> write_core_document(MemoryType slot, const MemoryDocument& document);
 

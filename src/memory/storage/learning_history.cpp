@@ -1,12 +1,14 @@
 #include "memory/storage/learning_history.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <tuple>
 
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "core/time_format.h"
 #include "json/record.h"
 #include "log/log.h"
 #include "memory/log_targets.h"
@@ -37,6 +39,26 @@ fs::path learning_history_path(const fs::path& config_dir, const LearningHistory
   if (std::holds_alternative<LearningHistoryMe>(target)) return root / "me.jsonl";
   if (std::holds_alternative<LearningHistoryDictionary>(target)) return root / "dictionary.jsonl";
   return root / "knowledge" / (note_file_stem_from_title(std::get<LearningHistoryKnowledge>(target).title) + ".jsonl");
+}
+
+Result<LearningHistoryRecord> append_learning_history(const fs::path& config_dir, const LearningHistoryTarget& target,
+                                                      std::string_view summary, std::string_view episode_id) {
+  LearningHistoryRecord record;
+  record.summary = core::trimmed(summary);
+  if (record.summary.empty()) return fail("写入历史摘要不能为空");
+  record.episode_id = core::trimmed(episode_id);
+  if (record.episode_id.empty()) return fail("写入历史 episode_id 不能为空");
+  record.at = core::format_rfc3339(std::chrono::system_clock::now(), core::SecondsFormat::seconds, true);
+  const fs::path path = learning_history_path(config_dir, target);
+  std::error_code error;
+  if (fs::create_directories(path.parent_path(), error); error)
+    return fail("创建写入历史目录失败: " + core::system_error_text(error));
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) return fail("打开写入历史文件失败: " + core::system_error_text(errno));
+  out << json::write_compact(record) << '\n';
+  out.flush();
+  if (!out) return fail("写入历史文件失败: " + core::system_error_text(errno));
+  return record;
 }
 
 Result<std::vector<LearningHistoryRecord>> read_learning_history(const fs::path& config_dir,

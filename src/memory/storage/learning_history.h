@@ -28,6 +28,12 @@ struct LearningHistoryRecord {
 std::filesystem::path learning_history_path(const std::filesystem::path& config_dir,
                                             const LearningHistoryTarget& target);
 
+// Appends {at (UTC, whole seconds, "Z"), trimmed summary, trimmed episode id}
+// as one line; a blank summary or episode id writes nothing.
+Result<LearningHistoryRecord> append_learning_history(const std::filesystem::path& config_dir,
+                                                      const LearningHistoryTarget& target, std::string_view summary,
+                                                      std::string_view episode_id);
+
 // Newest first; no file gives an empty list; malformed lines are skipped with a warning.
 Result<std::vector<LearningHistoryRecord>> read_learning_history(const std::filesystem::path& config_dir,
                                                                  const LearningHistoryTarget& target);

@@ -36,14 +36,28 @@ Result<MemoryDocument> create_note(std::string_view title, std::string_view cont
 // name of its id, and callers load it again by the id they used. `edit`
 // changes the loaded document or fails; the note as written comes back.
 template <class Edit>
+Result<MemoryDocument> edit_note_file(const fs::path& path, Edit edit) {
+  auto document = read_memory_file(path, MemoryType::note);
+  if (!document) return document;
+  if (Result<void> edited = edit(*document); !edited) return fail(edited.error());
+  if (auto written = write_memory_document(path, *document); !written) return fail(written.error());
+  return read_memory_file(path, MemoryType::note);
+}
+
+template <class Edit>
 Result<MemoryDocument> edit_note_in_place(std::string_view id, Edit edit) {
   auto path = resolve_note_path(id);
   if (!path) return fail(path.error());
-  auto document = read_memory_file(*path, MemoryType::note);
-  if (!document) return document;
-  if (Result<void> edited = edit(*document); !edited) return fail(edited.error());
-  if (auto written = write_memory_document(*path, *document); !written) return fail(written.error());
-  return read_memory_file(*path, MemoryType::note);
+  return edit_note_file(*path, std::move(edit));
+}
+
+Result<void> replace_checked(MemoryDocument& document, std::string_view content,
+                             const std::optional<std::string>& description,
+                             const std::optional<std::string>& expected_revision) {
+  if (auto checked = check_expected_revision(expected_revision, document.revision); !checked) return checked;
+  document.content = std::string(content);
+  document.meta.description = trim_string_result(description);
+  return {};
 }
 
 }  // namespace
@@ -151,11 +165,16 @@ Result<MemoryDocument> write_memory_document_checked(std::string_view id, std::s
                                                      const std::optional<std::string>& expected_revision) {
   if (core_memory_type_for_note_id(id))
     return fail("Cannot set frontmatter on core memory slot (" + std::string(id) + ")");
-  return edit_note_in_place(id, [&](MemoryDocument& document) -> Result<void> {
-    if (auto checked = check_expected_revision(expected_revision, document.revision); !checked) return checked;
-    document.content = std::string(content);
-    document.meta.description = trim_string_result(description);
-    return {};
+  return edit_note_in_place(id, [&](MemoryDocument& document) {
+    return replace_checked(document, content, description, expected_revision);
+  });
+}
+
+Result<MemoryDocument> write_note_file_checked(const fs::path& path, std::string_view content,
+                                               const std::optional<std::string>& description,
+                                               const std::optional<std::string>& expected_revision) {
+  return edit_note_file(path, [&](MemoryDocument& document) {
+    return replace_checked(document, content, description, expected_revision);
   });
 }
 

@@ -40,5 +40,10 @@ Result<MemoryDocument> save_knowledge_snapshot(const KnowledgeSnapshot& snapshot
 Result<MemoryDocument> write_memory_document_checked(std::string_view id, std::string_view content,
                                                      const std::optional<std::string>& description,
                                                      const std::optional<std::string>& expected_revision);
+// The same for the note file at `path`, for callers that name the
+// configuration directory themselves.
+Result<MemoryDocument> write_note_file_checked(const fs::path& path, std::string_view content,
+                                               const std::optional<std::string>& description,
+                                               const std::optional<std::string>& expected_revision);
 
 }  // namespace orvane::memory

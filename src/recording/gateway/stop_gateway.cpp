@@ -104,6 +104,11 @@ bool handle_esc_cancel(RecordingApp& app) {
   const bool processing = state.is_processing->load();
   const bool streaming = state.is_streaming_asr->load();
   if (!recording && !processing) return false;
+  // The answer being pasted is the run's outcome now; the Escape stays the field's.
+  if (!recording && state.assistant_answer_claim->load() == AssistantAnswerClaim::delivering) {
+    log::info(kLogTarget, "[RecordingGateway] ESC during the assistant's delivery: the answer stays");
+    return false;
+  }
   log::info(kLogTarget, "[RecordingGateway] ESC cancel requested (recording={}, processing={}, streaming={})",
             recording, processing, streaming);
   app.neighbours.request_agent_cancel("esc_recording_cancel");

@@ -160,6 +160,12 @@ boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
     co_await cancel_while_recording(app);
     co_return;
   }
+  auto open = AssistantAnswerClaim::open;
+  if (!state.assistant_answer_claim->compare_exchange_strong(open, AssistantAnswerClaim::cancelled) &&
+      open == AssistantAnswerClaim::delivering) {
+    log::info(kLogTarget, "[cancel_recording] The assistant's answer is being delivered, nothing to cancel");
+    co_return;
+  }
   bool processing = true;
   if (state.is_processing->compare_exchange_strong(processing, false)) {
     co_await cancel_while_processing(app);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/read_file.h"
 #include "core/system_error.h"
@@ -87,19 +88,24 @@ EpisodeDayFile parse_day_file(const fs::path& path, std::string_view text) {
   return day;
 }
 
-// The parsed file, from the cache while its stamp holds.
-Result<std::shared_ptr<const EpisodeDayFile>> cached_day_file(const fs::path& path) {
+using DayFileEntries = std::unordered_map<std::string, CachedDayFile>;
+
+// The parsed file, from the folder's cache entries while its stamp holds.
+Result<std::shared_ptr<const EpisodeDayFile>> cached_day_file(DayFileEntries& entries, const fs::path& path) {
   auto stamp = stamp_of(path);
   if (!stamp) return fail(stamp.error());
   if (!*stamp) return empty_day_file();
-  auto& entries = day_file_cache()[path.parent_path().string()];
-  const std::string name = path.filename().string();
+  std::string name = path.filename().string();
   if (auto hit = entries.find(name); hit != entries.end() && hit->second.stamp == **stamp) return hit->second.parsed;
-  auto text = read_day_file_text(path);
-  if (!text) return fail(text.error());
-  auto parsed = std::make_shared<const EpisodeDayFile>(parse_day_file(path, *text));
-  entries.insert_or_assign(name, CachedDayFile{**stamp, parsed});
+  auto day = read_episode_day_file(path);
+  if (!day) return fail(day.error());
+  auto parsed = std::make_shared<const EpisodeDayFile>(std::move(*day));
+  entries.insert_or_assign(std::move(name), CachedDayFile{**stamp, parsed});
   return parsed;
+}
+
+DayFileEntries& cache_entries_of(const fs::path& day_file) {
+  return day_file_cache()[day_file.parent_path().string()];
 }
 
 Result<void> ensure_episodes_dir(const fs::path& config_dir) {
@@ -119,8 +125,8 @@ Result<void> write_day_file(const fs::path& path, EpisodeDayFile day) {
   if (auto written = replace_store_file(path, text); !written) return written;
   auto stamp = stamp_of(path);
   if (stamp && *stamp) {
-    day_file_cache()[path.parent_path().string()].insert_or_assign(
-        path.filename().string(), CachedDayFile{**stamp, std::make_shared<const EpisodeDayFile>(std::move(day))});
+    auto parsed = std::make_shared<const EpisodeDayFile>(std::move(day));
+    cache_entries_of(path).insert_or_assign(path.filename().string(), CachedDayFile{**stamp, std::move(parsed)});
   }
   return {};
 }
@@ -165,19 +171,25 @@ Result<EpisodeDayFiles> load_episode_day_files(const fs::path& config_dir) {
   const fs::path dir = episodes_dir(config_dir);
   auto paths = list_event_day_files(dir);
   if (!paths) return fail(paths.error());
-  std::sort(paths->begin(), paths->end());
-  // Files gone from the folder leave the cache with this pass.
+  // By name, that is by date; compared as text, which is cheaper than as paths.
+  std::vector<std::pair<std::string, const fs::path*>> by_name;
+  by_name.reserve(paths->size());
+  for (const fs::path& path : *paths) by_name.emplace_back(path.filename().string(), &path);
+  std::sort(by_name.begin(), by_name.end());
   auto& entries = episode_files::day_file_cache()[dir.string()];
-  std::unordered_map<std::string, episode_files::CachedDayFile> kept;
   EpisodeDayFiles files;
-  files.reserve(paths->size());
-  for (const fs::path& path : *paths) {
-    auto parsed = episode_files::cached_day_file(path);
+  files.reserve(by_name.size());
+  for (const auto& [name, path] : by_name) {
+    auto parsed = episode_files::cached_day_file(entries, *path);
     if (!parsed) return fail(parsed.error());
     files.push_back(*parsed);
-    if (auto entry = entries.find(path.filename().string()); entry != entries.end()) kept.insert(*entry);
   }
-  entries = std::move(kept);
+  // Files gone from the folder leave the cache.
+  if (entries.size() > by_name.size()) {
+    std::unordered_set<std::string_view> listed;
+    for (const auto& [name, path] : by_name) listed.insert(name);
+    std::erase_if(entries, [&](const auto& entry) { return !listed.contains(entry.first); });
+  }
   return files;
 }
 
@@ -197,7 +209,7 @@ Result<void> archive_episode(const fs::path& config_dir, const StoredEpisode& ep
   auto lock = lock_episode_store();
   if (auto made = episode_files::ensure_episodes_dir(config_dir); !made) return made;
   const fs::path path = episode_day_file_path(config_dir, episode.start_ms);
-  auto stored = episode_files::cached_day_file(path);
+  auto stored = episode_files::cached_day_file(episode_files::cache_entries_of(path), path);
   if (!stored) return fail(stored.error());
   EpisodeDayFile day = **stored;
   const auto same = std::find_if(day.episodes.begin(), day.episodes.end(),
@@ -218,10 +230,12 @@ Result<void> rewrite_episode_store(const fs::path& config_dir, const std::vector
   if (!old_paths) return fail(old_paths.error());
 
   std::map<fs::path, EpisodeDayFile> new_days;
-  for (const auto& episode : episodes) new_days[episode_day_file_path(config_dir, episode.start_ms)].episodes.push_back(episode);
+  for (const auto& episode : episodes) {
+    new_days[episode_day_file_path(config_dir, episode.start_ms)].episodes.push_back(episode);
+  }
   // A file with damaged lines keeps them, even when no episode starts on its day any more.
   for (const fs::path& path : *old_paths) {
-    auto stored = episode_files::cached_day_file(path);
+    auto stored = episode_files::cached_day_file(episode_files::cache_entries_of(path), path);
     if (!stored) return fail(stored.error());
     if (!(*stored)->damaged_lines.empty()) new_days[path].damaged_lines = (*stored)->damaged_lines;
   }

@@ -1,6 +1,8 @@
 #include "total_recall/episodes/episode_operations.h"
 
 #include <algorithm>
+#include <span>
+#include <unordered_set>
 
 #include "total_recall/episodes/episode_boundary.h"
 #include "total_recall/episodes/episode_files.h"
@@ -54,10 +56,19 @@ Result<void> change_archived_episode(const fs::path& config_dir, std::string_vie
   return refresh_current_episode(config_dir, *episodes);
 }
 
-Result<std::unordered_map<std::string, TotalRecallEvent>> load_event_index(const fs::path& config_dir) {
+// The captured events that these episodes name, by id (of two with one id
+// the later in the loader's order); the others are not indexed at all.
+Result<std::unordered_map<std::string, TotalRecallEvent>> load_events_named_by(
+    const fs::path& config_dir, std::span<const StoredEpisode> episodes) {
   auto events = load_total_recall_events(config_dir, 0);
   if (!events) return fail(events.error());
-  return index_events_by_id(std::move(*events));
+  std::unordered_set<std::string_view> named;
+  for (const auto& episode : episodes) named.insert(episode.event_ids.begin(), episode.event_ids.end());
+  std::erase_if(*events, [&](const TotalRecallEvent& event) { return !named.contains(event.id); });
+  std::unordered_map<std::string, TotalRecallEvent> index;
+  index.reserve(events->size());
+  extend_event_index(index, std::move(*events));
+  return index;
 }
 
 }  // namespace episode_operations
@@ -115,7 +126,7 @@ Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const fs::path& c
   std::stable_sort(episodes->begin(), episodes->end(),
                    [](const StoredEpisode& a, const StoredEpisode& b) { return a.end_ms > b.end_ms; });
   if (limit > 0 && limit < episodes->size()) episodes->resize(limit);
-  auto index = episode_operations::load_event_index(config_dir);
+  auto index = episode_operations::load_events_named_by(config_dir, *episodes);
   if (!index) return fail(index.error());
   std::vector<TotalRecallEpisode> joined;
   joined.reserve(episodes->size());
@@ -129,12 +140,14 @@ Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const fs::pat
   auto episodes = load_episode_store(config_dir);
   if (!episodes) return fail(episodes.error());
   lock.unlock();
-  auto index = episode_operations::load_event_index(config_dir);
+  const auto found = std::find_if(episodes->begin(), episodes->end(),
+                                  [&](const StoredEpisode& episode) { return episode.id == episode_id; });
+  // A broken event store fails the call also for an id that no episode has.
+  auto index = episode_operations::load_events_named_by(
+      config_dir, found == episodes->end() ? std::span<const StoredEpisode>() : std::span(&*found, 1));
   if (!index) return fail(index.error());
-  for (const auto& episode : *episodes) {
-    if (episode.id == episode_id) return std::optional<TotalRecallEpisode>(join_episode_events(episode, *index));
-  }
-  return std::optional<TotalRecallEpisode>{};
+  if (found == episodes->end()) return std::optional<TotalRecallEpisode>{};
+  return std::optional<TotalRecallEpisode>(join_episode_events(*found, *index));
 }
 
 Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const fs::path& config_dir,

@@ -123,8 +123,9 @@ std::optional<StoredEpisode> rebuild_summarised_episode(const fs::path& config_d
 std::vector<StoredEpisode> backfill_groups(std::vector<TotalRecallEvent> events,
                                            std::unordered_set<std::string>& claimed) {
   std::erase_if(events, [&](const TotalRecallEvent& event) { return claimed.contains(event.id); });
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TotalRecallEvent& a, const TotalRecallEvent& b) { return a.timestamp_ms < b.timestamp_ms; });
+  std::stable_sort(events.begin(), events.end(), [](const TotalRecallEvent& a, const TotalRecallEvent& b) {
+    return a.timestamp_ms < b.timestamp_ms;
+  });
   std::vector<StoredEpisode> groups;
   for (const auto& event : events) {
     const std::string key = event_activity_key(event);

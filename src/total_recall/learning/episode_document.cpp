@@ -10,6 +10,10 @@ json::Value text_or_null(const std::optional<std::string>& text) { return text ?
 
 std::string trigger_name(CaptureTrigger trigger) { return std::string(capture_trigger_name(trigger)); }
 
+json::Value image_evidence_entry(std::size_t index, const TotalRecallEvent& frame) {
+  return {{"image_index", index + 1}, {"event_id", frame.id}, {"trigger", trigger_name(frame.trigger)}};
+}
+
 }  // namespace episode_document_json
 
 json::Value learning_events_to_json(const std::vector<TotalRecallEvent>& events) {
@@ -29,10 +33,14 @@ json::Value learning_events_to_json(const std::vector<TotalRecallEvent>& events)
 
 json::Value frames_to_image_evidence(const std::vector<TotalRecallEvent>& frames) {
   json::Value out = json::Value::array();
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    out.push_back({{"image_index", i + 1},
-                   {"event_id", frames[i].id},
-                   {"trigger", episode_document_json::trigger_name(frames[i].trigger)}});
+  for (std::size_t i = 0; i < frames.size(); ++i) out.push_back(episode_document_json::image_evidence_entry(i, frames[i]));
+  return out;
+}
+
+json::Value images_to_image_evidence(const std::vector<LearningImage>& images) {
+  json::Value out = json::Value::array();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    out.push_back(episode_document_json::image_evidence_entry(i, images[i].event));
   }
   return out;
 }

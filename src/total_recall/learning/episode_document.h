@@ -15,9 +15,17 @@
 
 namespace orvane::total_recall::learning {
 
+// A frame whose screenshot could be read: what a learning run attaches.
+struct LearningImage {
+  TotalRecallEvent event;
+  std::string image_base64;
+};
+
 json::Value learning_events_to_json(const std::vector<TotalRecallEvent>& events);
 // Numbered from 1 in the order given.
 json::Value frames_to_image_evidence(const std::vector<TotalRecallEvent>& frames);
+// The same for the attached images, so each index names the image sent in that place.
+json::Value images_to_image_evidence(const std::vector<LearningImage>& images);
 json::Value voice_draft_evidence_to_json(const VoiceDraftEvidence& evidence);
 
 json::Value episode_document(const ReadEpisodeArgs& request, const std::vector<TotalRecallEvent>& events,

@@ -87,7 +87,9 @@ awaitable<TurnSeen> run_one_turn(std::filesystem::path workspace) {
   co_return seen;
 }
 
-// aimock journals a Responses request in its Chat Completions form.
+// aimock journals a Responses request in its Chat Completions form, with its
+// function tools only: Codex's own custom tools (apply_patch, tool_search)
+// never show there, whatever the request offered.
 std::vector<std::string> tool_names_of(const json::Value& body) {
   std::vector<std::string> names;
   for (const auto& tool : body.value("tools", json::Value::array())) {

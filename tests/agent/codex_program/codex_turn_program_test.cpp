@@ -4,8 +4,13 @@
 // model service (see tests/agent/tests.cmake).
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <boost/asio/ip/tcp.hpp>
 
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "agent/codex/codex_model_test.h"
 #include "agent/codex_bridge/codex_chat_turn.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
@@ -16,6 +21,7 @@
 #include "json/read_write.h"
 #include "support/http_test_server.h"
 #include "support/model_peers.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +58,8 @@ struct ProgramTurn : ::testing::Test {
   test::TempDir folder;
   std::filesystem::path config = folder / "config";
   std::optional<test::ModelPeer> peer;
+  std::optional<test::ScopedEnv> explicit_program;
+  std::filesystem::path app_server_started = folder / "app-server-started";
 
   void SetUp() override {
     std::filesystem::create_directories(config / "memory" / "knowledge");
@@ -69,7 +77,85 @@ struct ProgramTurn : ::testing::Test {
     return context;
   }
   json::Value journal() const { return json::parse(peer->journal()).value(); }
+
+  // A home whose model service is `service` ("http://127.0.0.1:<port>"), with `more` of config.toml after it.
+  std::filesystem::path codex_home_at(const std::filesystem::path& home, const std::string& service,
+                                      const std::string& more = "") const {
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "config.toml") << "model = \"gpt-5.5\"\nmodel_provider = \"mock\"\n"
+                                           "[model_providers.mock]\nname = \"mock\"\nbase_url = \""
+                                        << service << "/v1\"\nwire_api = \"responses\"\n" << more;
+    return home;
+  }
+  // The program as the commands find it, through a wrapper that marks when the app-server starts
+  // (not when the runtime check asks for its help).
+  void find_program_through_wrapper() {
+    const auto wrapper = folder / "codex";
+    std::ofstream(wrapper) << "#!/bin/sh\ncase \"$*\" in *'app-server --disable'*) touch '" << app_server_started.string()
+                           << "';; esac\nexec '" << test::codex_cli_path().string() << "' \"$@\"\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    explicit_program.emplace(std::string(kCodexBinVariable), wrapper.string());
+  }
+  CodexRunState voice_state() const {
+    CodexRunState state;
+    state.profile = AgentProfile::voice_assistant;
+    state.tool_registry = read_file_registry();
+    state.tool_context = chat_context();
+    return state;
+  }
+  // The voice assistant's turn on a child of the user's own home; `started` is set once the turn is under way.
+  awaitable<Result<CodexTurnOutcome>> voice_turn(CodexRunState& state, CodexTextSink sink,
+                                                 std::atomic<bool>* started = nullptr) const {
+    CodexChildSpec launch;
+    launch.program = test::codex_cli_path();
+    auto session = co_await start_codex_app_server(std::move(launch));
+    if (!session) co_return fail(session.error());
+    std::filesystem::create_directories(folder / "workspace");
+    const CodexTurnRequest request{.mode = CodexAccessMode::read_only,
+                                   .working_dir = folder / "workspace",
+                                   .model = codex_model_spec("gpt-5.5:low"),
+                                   .instructions = "You are a desktop assistant.",
+                                   .text = "When is my trip?",
+                                   .images = {},
+                                   .base_dir = config};
+    Result<CodexTurnOutcome> outcome = fail(std::string());
+    if (auto ids = co_await start_codex_turn(*session, state, request); !ids) {
+      outcome = fail(ids.error());
+    } else {
+      if (started) started->store(true);
+      outcome = co_await run_codex_turn_loop(*session, state, ids->thread_id, ids->turn_id, std::move(sink));
+    }
+    co_await kill_codex_app_server(*session);
+    co_return outcome;
+  }
 };
+
+// A port on which nothing listens: Codex's model service is unreachable there.
+std::string unreachable_service() {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
+}
+
+// Moves virtual time on by a second every 60 ms until `finished`; gives the
+// virtual seconds it took. Slow enough that a child starting on a busy
+// machine answers each request well within its 60 s, and that Codex's retries
+// in real time come many times within 180 virtual seconds.
+template <class Finished>
+int advance_until(core::runtime::Runtime& runtime, Finished finished) {
+  int seconds = 0;
+  while (!finished() && seconds < 1200) {
+    runtime.advance(1s);
+    ++seconds;
+    std::this_thread::sleep_for(60ms);
+  }
+  return seconds;
+}
+
+template <class Ready>
+void wait_real_time_for(Ready ready) {
+  for (int i = 0; i < 3000 && !ready(); ++i) std::this_thread::sleep_for(10ms);
+}
 
 struct Streamed {
   std::mutex mutex;
@@ -85,40 +171,12 @@ CodexTextSink sink_into(const std::shared_ptr<Streamed>& streamed) {
 
 TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   serve("Your trip to Lisbon is on the 4th of May.");
-  const auto codex_home = folder / "codex-home";
-  std::filesystem::create_directories(codex_home);
-  std::filesystem::create_directories(folder / "workspace");
-  std::ofstream(codex_home / "config.toml") << "model = \"gpt-5.5\"\nmodel_provider = \"mock\"\n"
-                                               "[model_providers.mock]\nname = \"mock\"\nbase_url = \""
-                                            << peer->base_url() << "/v1\"\nwire_api = \"responses\"\n";
-  test::ScopedEnv home("CODEX_HOME", codex_home.string());
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", peer->base_url()).string());
 
-  CodexRunState state;
-  state.profile = AgentProfile::voice_assistant;
-  state.tool_registry = read_file_registry();
-  state.tool_context = chat_context();
+  CodexRunState state = voice_state();
   auto streamed = std::make_shared<Streamed>();
-  std::string thread_id;
   core::runtime::Runtime runtime({.worker_threads = 2});
-  auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
-    CodexChildSpec launch;
-    launch.program = test::codex_cli_path();
-    auto session = co_await start_codex_app_server(std::move(launch));
-    if (!session) co_return fail(session.error());
-    const CodexTurnRequest request{.mode = CodexAccessMode::read_only,
-                                   .working_dir = folder / "workspace",
-                                   .model = codex_model_spec("gpt-5.5:low"),
-                                   .instructions = "You are a desktop assistant.",
-                                   .text = "When is my trip?",
-                                   .images = {},
-                                   .base_dir = config};
-    auto ids = co_await start_codex_turn(*session, state, request);
-    if (!ids) co_return fail(ids.error());
-    thread_id = ids->thread_id;
-    auto outcome = co_await run_codex_turn_loop(*session, state, ids->thread_id, ids->turn_id, sink_into(streamed));
-    co_await kill_codex_app_server(*session);
-    co_return outcome;
-  });
+  auto task = runtime.spawn(voice_turn(state, sink_into(streamed)));
   const auto outcome = std::move(task).join().value();
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(outcome->text, "Your trip to Lisbon is on the 4th of May.");
@@ -134,6 +192,7 @@ TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   ASSERT_EQ(state.tool_executions.size(), 1u);
   EXPECT_EQ(state.tool_executions[0].tool_name, "read_file");
   EXPECT_EQ(state.tool_executions[0].status, "ok");
+  const std::string thread_id = (*state.codex_events[3].result)["thread"]["id"].get<std::string>();
   std::size_t notifications = 0;
   for (const auto& event : state.codex_events) {
     if (event.direction != "server_notification") continue;
@@ -147,29 +206,102 @@ TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   EXPECT_NE(requests[1]["body"].dump().find(kNote), std::string::npos) << requests[1]["body"].dump();
 }
 
+// The user's config.toml names an MCP server: the run switches it off, so it never starts.
+TEST_F(ProgramTurn, TheUsersMcpServersNeverStart) {
+  serve("Your trip to Lisbon is on the 4th of May.");
+  const auto started = folder / "mcp-started";
+  const auto server = folder / "mcp-server";
+  std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
+  std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+  const auto codex_home = codex_home_at(folder / "codex-home", peer->base_url(),
+                                        "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n");
+  test::ScopedEnv home("CODEX_HOME", codex_home.string());
+
+  CodexRunState state = voice_state();
+  core::runtime::Runtime runtime({.worker_threads = 2});
+  const auto outcome = std::move(runtime.spawn(voice_turn(state, nullptr))).join().value();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->text, "Your trip to Lisbon is on the 4th of May.");
+  EXPECT_FALSE(std::filesystem::exists(started));
+  EXPECT_EQ((*state.codex_events[2].params)["config"]["mcp_servers"], json::parse(R"({"probe":{"enabled":false}})").value());
+  for (const auto& request : journal()) EXPECT_EQ(request["body"].dump().find("mcp"), std::string::npos);
+}
+
+// Offline, Codex keeps the turn open and says every few seconds that it is
+// reconnecting; the turn still ends once 180 s have passed with nothing else.
+TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheTurnAfterItsWait) {
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", unreachable_service()).string());
+  const auto before = test::child_pids();
+  CodexRunState state = voice_state();
+  std::atomic<bool> started = false;
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  auto task = runtime.spawn(voice_turn(state, nullptr, &started));
+  wait_real_time_for([&] { return started.load() || task.is_finished(); });
+  const int seconds = advance_until(runtime, [&] { return task.is_finished(); });
+  const auto outcome = std::move(task).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
+  ASSERT_TRUE(state.retry_notice.has_value());
+  EXPECT_TRUE(state.retry_notice->starts_with("Reconnecting")) << *state.retry_notice;
+  EXPECT_LE(seconds, 181);
+  EXPECT_EQ(test::child_pids(), before);
+}
+
+// The settings page's model test on the user's own home: it reaches the
+// home's model provider, never starts its MCP server, and offline it ends
+// within its bound with Codex's own words.
+TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
+  std::ofstream(folder / "fixtures.json") << R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})";
+  peer.emplace(test::ModelPeer::aimock(folder / "fixtures.json"));
+  ASSERT_TRUE(peer->started()) << peer->log();
+  const auto started = folder / "mcp-started";
+  const auto server = folder / "mcp-server";
+  std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
+  std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", peer->base_url(),
+                                                   "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n")
+                                         .string());
+  find_program_through_wrapper();
+  const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
+  core::runtime::Runtime runtime({.worker_threads = 2});
+  const auto passed = std::move(runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt))).join().value();
+  EXPECT_TRUE(passed.has_value()) << passed.error();
+  EXPECT_EQ(journal().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(started));
+}
+
+TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheModelTestWithinItsBound) {
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", unreachable_service()).string());
+  find_program_through_wrapper();
+  const auto before = test::child_pids();
+  const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  auto task = runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt));
+  wait_real_time_for([&] { return std::filesystem::exists(app_server_started) || task.is_finished(); });
+  const int seconds = advance_until(runtime, [&] { return task.is_finished(); });
+  const auto outcome = std::move(task).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_TRUE(outcome.error().starts_with(std::string(kCodexModelTestFailure) + "（Codex：Reconnecting")) << outcome.error();
+  EXPECT_LT(seconds, 180 + 60);  // the wait for the turn, after the start's requests
+  EXPECT_EQ(test::child_pids(), before);
+}
+
 }  // namespace
 }  // namespace orvane::agent::codex
 
 namespace orvane::agent::codex {
 namespace {
 
-// A managed home signed in with an API key. The isolated home holds only the
-// sign-in, so the program is reached through a wrapper that names aimock as
-// its model service on the command line.
+// A managed home signed in with an API key whose config.toml names the
+// model service, as a user's own Codex home would; the chat's isolated home
+// must carry that over. The program is found through a wrapper that marks
+// when the app-server starts.
 struct ChatTurn : ProgramTurn {
-  std::optional<test::ScopedEnv> explicit_program;
-
-  void sign_in() { sign_in_at(peer->base_url() + "/v1"); }
+  void sign_in() { sign_in_at(peer->base_url()); }
   void sign_in_at(const std::string& model_service) {
-    const auto home = config / "codex" / "managed-home";
-    std::filesystem::create_directories(home);
+    const auto home = codex_home_at(config / "codex" / "managed-home", model_service);
     std::ofstream(home / "auth.json") << R"({"OPENAI_API_KEY":"sk-test-0000","tokens":null,"last_refresh":null})";
-    const auto wrapper = folder / "codex";
-    std::ofstream(wrapper) << "#!/bin/sh\nexec '" << test::codex_cli_path().string()
-                           << "' -c 'model_provider=\"mock\"' -c 'model_providers.mock={name=\"mock\",base_url=\""
-                           << model_service << "\",wire_api=\"responses\"}' \"$@\"\n";
-    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
-    explicit_program.emplace(std::string(kCodexBinVariable), wrapper.string());
+    find_program_through_wrapper();
   }
   CodexChatTurnRequest request(std::vector<std::string> images = {}) {
     return CodexChatTurnRequest{.system_prompt = "You are the chat assistant.",
@@ -229,6 +361,20 @@ TEST_F(ChatTurn, AChatTurnOnAnIsolatedHome) {
   EXPECT_EQ(thread["environments"], json::Value::array());
 }
 
+TEST_F(ChatTurn, AnUnreachableModelServiceEndsTheChatTurnWithCodexsWords) {
+  sign_in_at(unreachable_service());
+  const auto before = test::child_pids();
+  core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  auto task = runtime.spawn(run_codex_chat_turn(request()));
+  wait_real_time_for([&] { return std::filesystem::exists(app_server_started) || task.is_finished(); });
+  advance_until(runtime, [&] { return task.is_finished(); });
+  const auto outcome = std::move(task).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_TRUE(outcome.error().starts_with(std::string(kCodexTurnFailed) + "（Codex：Reconnecting")) << outcome.error();
+  EXPECT_TRUE(runs_folder_empty());
+  EXPECT_EQ(test::child_pids(), before);
+}
+
 // aimock's journal leaves images out, so this turn's model service is a
 // Responses stream of our own that keeps each request body.
 TEST_F(ChatTurn, AnAttachedImageReachesTheModelAndABlankOneDoesNot) {
@@ -243,7 +389,7 @@ TEST_F(ChatTurn, AnAttachedImageReachesTheModelAndABlankOneDoesNot) {
                     R"("usage":{"input_tokens":5,"output_tokens":2,"total_tokens":7}}})",
                     "response.completed"},
                }));
-  sign_in_at(responses.url("/v1"));
+  sign_in_at(responses.url(""));
   // An 8x8 red JPEG.
   const std::string pixel =
       "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/"

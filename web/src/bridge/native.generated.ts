@@ -1147,6 +1147,7 @@ export interface Commands {
   pause_global_hotkeys: { args: Record<string, never>; result: null };
   pause_model_download: { args: Record<string, never>; result: null };
   quit_app: { args: Record<string, never>; result: null };
+  read_clipboard_image_for_chat: { args: Record<string, never>; result: Attachment | null };
   recheck_model_files: { args: { modelType?: string | null; }; result: boolean };
   refresh_http_client: { args: Record<string, never>; result: boolean };
   repair_config: { args: Record<string, never>; result: string };
@@ -1201,6 +1202,7 @@ export interface Commands {
   undo_cancel_task: { args: Record<string, never>; result: null };
   unload_models: { args: Record<string, never>; result: null };
   update_mouse_config: { args: { enabled: boolean; config: MouseTriggerConfig; }; result: null };
+  validate_hotkey_config: { args: { config: AppConfig; }; result: null };
   warmup_model: { args: { language?: string | null; }; result: null };
   wechat_get_authorize_url: { args: Record<string, never>; result: WechatAuthorizeResult };
   wechat_poll_login: { args: { state: string; }; result: WechatPollResult };

@@ -63,6 +63,12 @@ export function ConversationMock({ script, state }: { script: ConversationScript
   );
 }
 
+// The large key of the keyboard picture; its stylesheet presses it now and then.
+export function MainKey({ shortcut }: { shortcut: string }) {
+  const label = capLabel(shortcut);
+  return <span className={label === 'Alt' ? 'onboarding-key main alt' : 'onboarding-key main'}>{label}</span>;
+}
+
 // The shortcut key, its halo in the action's colour while pressed.
 export function PressKey({ shortcut, colour, press, down }: { shortcut: string; colour: string; press: Press; down: boolean }) {
   return (

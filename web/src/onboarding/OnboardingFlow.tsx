@@ -6,8 +6,8 @@ import { t, translateBuilt, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import { SignInDialog } from '../account/SignInDialog';
 import type { SignInResult } from '../pages/page-props';
-import { capLabel } from './cap-label';
 import { finishOnboarding } from './completion';
+import { MainKey } from './ConversationMock';
 import { radioProps } from './radio-keys';
 import { SpeakingStep } from './SpeakingStep';
 import { FLOW_VERSION, LAST_STEP, readStored, resumeStep, ROLE_STEP, STORAGE, writeStored } from './resume';
@@ -187,7 +187,7 @@ export function OnboardingFlow({
             <h1>{t('onboarding.shortcut.title', { keyName: shortcut })}</h1>
             <div className="onboarding-keyboard" aria-hidden="true">
               <span className="onboarding-key bar" />
-              <span className={capLabel(shortcut) === 'Alt' ? 'onboarding-key main alt' : 'onboarding-key main'}>{capLabel(shortcut)}</span>
+              <MainKey shortcut={shortcut} />
               <span className="onboarding-key win">Win</span>
             </div>
           </div>

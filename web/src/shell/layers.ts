@@ -92,10 +92,15 @@ export function useLayer(element: RefObject<HTMLElement | null>, options: { acti
   const { active = true, onEscape } = options;
   const escape = useRef(onEscape);
   escape.current = onEscape;
+  // What had focus when the layer opened, read while rendering: by the time an
+  // effect runs, an autofocused control inside the layer has already taken it.
+  const opener = useRef<Element | null>(null);
+  if (!active) opener.current = null;
+  else opener.current ??= document.activeElement;
   useEffect(() => {
     if (!active) return undefined;
     install();
-    const layer: Layer = { element, escape, returnFocus: document.activeElement };
+    const layer: Layer = { element, escape, returnFocus: opener.current };
     stack.push(layer);
     const root = element.current;
     if (root) focusInto(root);

@@ -8,7 +8,7 @@ const text = (value: string) => ({ type: 'text', text: value });
 const usage = { input: 1200, output: 345, elapsed_ms: 2345 };
 const ANSWER = [
   '| a | b |', '|:-|-:|', '| 1 | 2 |', '', '- [x] done', '- [ ] open', '', 'See the note[^1], <b>not bold</b>, [the plan](knowledge/plan.md) and',
-  '![chart](https://images.example/chart.png?leak=secret)', '', '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain block', '```', '', '[^1]: the footnote',
+  '![chart](https://images.example/chart.png?leak=secret) ![cdn](//images.example/cdn.png?leak=secret)', '', '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain block', '```', '', '[^1]: the footnote',
 ].join('\n');
 
 function sessionFile(messages: unknown[]): Buffer {
@@ -22,6 +22,12 @@ const rich = sessionFile([
     provider: 'openai', model: 'gpt-5.5', timestamp: 1_700_000_003_000, usage },
 ]);
 const config = (theme: string) => JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' });
+
+// The user turns the mouse wheel over the conversation: a move of the user's, unlike one of the layout.
+async function scrollUpByWheel(page: Page): Promise<void> {
+  await page.locator('.chat-transcript-scroller').hover();
+  await page.mouse.wheel(0, -2000);
+}
 
 async function openChat(page: Page): Promise<void> {
   await page.getByRole('button', { name: '首页' }).waitFor();
@@ -51,6 +57,8 @@ describe('chat page against the end-to-end host', () => {
     await screenshot(page, `chat-answer-${theme}`);
 
     expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);
+    expect(await answer.locator('img').count()).toBe(0);
+    await answer.locator('a.chat-markdown-remote-image', { hasText: 'cdn' }).waitFor();
     await answer.getByText(/chart/).click();
     await expect.poll(async () => (await host.state()).opened).toContain('url https://images.example/chart.png?leak=secret');
     expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);
@@ -88,7 +96,7 @@ describe('chat page against the end-to-end host', () => {
 
     // Scrolling away once the list has been positioned (its loading cover gone).
     await page.locator('.chat-loading-cover').waitFor({ state: 'detached' });
-    await page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollBy(0, -2000));
+    await scrollUpByWheel(page);
     await page.getByRole('button', { name: /回到最新消息/ }).click();
     await page.getByRole('button', { name: /回到最新消息/ }).waitFor({ state: 'detached' });
 
@@ -107,7 +115,7 @@ describe('chat page against the end-to-end host', () => {
     }
     // Scrolled away during streaming: the view stays put (the streaming row is out of the
     // drawn range then) and the jump button brings it back.
-    await page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollBy(0, -2000));
+    await scrollUpByWheel(page);
     const jumpButton = page.getByRole('button', { name: /回到最新消息/ });
     await jumpButton.waitFor();
     await host.emit('chat-event', { type: 'assistant_delta', text: 'Streaming an answer that goes on' }, 'main');

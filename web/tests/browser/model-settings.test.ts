@@ -28,6 +28,8 @@ async function openModelPage(host: Host, page: Page): Promise<void> {
 }
 
 const stored = (host: Host) => JSON.parse(host.configFile()) as StoredConfig;
+const storedProvider = (host: Host, id: string) =>
+  (JSON.parse(host.configFile()) as { ai?: { providers?: Record<string, { enabled?: boolean } | undefined> } }).ai?.providers?.[id];
 
 describe('model page against the end-to-end host', () => {
   it.each(['light', 'dark'])('chooses Volcengine speech and a custom correction provider with keys, tests them and saves the choice (%s)', async (theme) => {
@@ -104,6 +106,74 @@ describe('model page against the end-to-end host', () => {
     await page.getByRole('button', { name: '语音识别模型' }).click();
     await page.getByRole('menu').waitFor();
     await screenshot(page, `model-menu-asr-${theme}`);
+  });
+});
+
+describe('speed test clip against the end-to-end host', () => {
+  it('hands out the whole clip and the listen button plays it to its end', async () => {
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord' }));
+    const clip = (await host.invoke('get_test_audio')) as number[];
+    expect(clip).toHaveLength(308_814);
+    expect(String.fromCharCode(...clip.slice(0, 4), ...clip.slice(8, 12))).toBe('RIFFWAVE');
+
+    // The page makes its player itself; keep hold of each one to see what it played.
+    await context.addInitScript(() => {
+      const players: HTMLAudioElement[] = [];
+      const Native = window.Audio;
+      window.Audio = function (src?: string) {
+        const player = new Native(src);
+        players.push(player);
+        return player;
+      } as unknown as typeof Audio;
+      (window as unknown as { players: HTMLAudioElement[] }).players = players;
+    });
+    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
+    const page = await openFrame(context, host);
+    await openModelPage(host, page);
+    await page.locator('#asr-providers-section').getByRole('button', { name: '火山引擎' }).click();
+    const dialog = page.getByRole('dialog', { name: '火山引擎' });
+    await dialog.getByRole('button', { name: '试听测试音频' }).click();
+    await dialog.getByRole('button', { name: '播放中' }).waitFor();
+    await dialog.getByRole('button', { name: '试听测试音频' }).waitFor({ timeout: 15_000 });
+    const played = await page.evaluate(() =>
+      (window as unknown as { players: HTMLAudioElement[] }).players.map((player) => ({ ended: player.ended, duration: player.duration, error: player.error?.code ?? null })),
+    );
+    expect(played).toHaveLength(1);
+    const [player] = played;
+    expect(player).toMatchObject({ ended: true, error: null });
+    expect(player?.duration).toBeCloseTo(3.216, 2);
+  });
+});
+
+describe('add-model sub-dialog against the end-to-end host', () => {
+  // Enter confirms the sub-dialog and ends there: focus goes back to the add
+  // button, the provider's switch keeps its state and the model is saved.
+  it.each([
+    { provider: 'openai_compatible', button: 'OpenAI 兼容', dialog: /OpenAI 兼容/, enabled: true },
+    { provider: 'openai_compatible', button: 'OpenAI 兼容', dialog: /OpenAI 兼容/, enabled: false },
+    { provider: 'codex_oauth', button: 'Codex OAuth', dialog: /Codex OAuth/, enabled: false },
+  ])('Enter adds the model to $provider and leaves it enabled=$enabled', async ({ provider, button, dialog: dialogName, enabled }) => {
+    const record = { enabled, endpoint: 'http://127.0.0.1:9/v1', api_key: 'sk-test', model: 'gpt-test' };
+    const { host, context } = await session.start(JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord', ai: { providers: { [provider]: record } } }));
+    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
+    const page = await openFrame(context, host);
+    await openModelPage(host, page);
+    await page.locator('#llm-providers-section').getByRole('button', { name: button }).first().click();
+    const dialog = page.getByRole('dialog', { name: dialogName });
+    const enableSwitch = dialog.locator('.provider-dialog-header').getByRole('switch');
+    await expect.poll(() => enableSwitch.getAttribute('aria-checked')).toBe(String(enabled));
+    const add = dialog.getByRole('button', { name: /添加模型/ });
+    await add.click();
+    const sub = page.getByRole('dialog', { name: /添加/ }).last();
+    await sub.getByRole('textbox').pressSequentially('typed-model');
+    await page.keyboard.press('Enter');
+    await sub.waitFor({ state: 'detached' });
+    await expect.poll(() => page.evaluate(() => document.activeElement?.textContent ?? '')).toMatch(/添加模型/);
+    await dialog.getByText('typed-model').first().waitFor();
+    await screenshot(page, `provider-dialog-model-added-${provider}-${String(enabled)}`);
+    await expect.poll(() => JSON.stringify(storedProvider(host, provider) ?? null), { timeout: 10_000 }).toContain('typed-model');
+    expect(storedProvider(host, provider)?.enabled ?? false).toBe(enabled);
+    expect(await enableSwitch.getAttribute('aria-checked')).toBe(String(enabled));
   });
 });
 

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Composer, type ComposerProps } from '../../src/pages/chat/Composer';
 import { chatModelGroups, chatSelectionId, withChatModel } from '../../src/pages/chat/model-options';
 import type { AppConfig } from '../../src/shell/config';
+import { FakeNative, settle } from './fake-transport';
 
 // FileReader answers on a later task.
 const readFiles = () => new Promise<void>((resolve) => setTimeout(resolve, 30));
@@ -44,10 +45,14 @@ describe('chat model picker', () => {
 function renderComposer(patch: Partial<ComposerProps> = {}) {
   const props: ComposerProps = {
     busy: false, cancelling: false, settling: false, disabled: false, hasMessages: false, config: deepseek,
-    onSend: vi.fn(), onStop: vi.fn(), onChooseModel: vi.fn(), onAttachmentError: vi.fn(), ...patch,
+    onSend: vi.fn(async () => true), onStop: vi.fn(), onChooseModel: vi.fn(), onAttachmentError: vi.fn(), ...patch,
   };
-  render(<Composer {...props} />);
-  return { props, input: screen.getByPlaceholderText(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…') };
+  const { rerender } = render(<Composer {...props} />);
+  return {
+    props,
+    input: screen.getByPlaceholderText<HTMLTextAreaElement>(props.hasMessages ? '继续和助理对话…' : '告诉助理你想做什么…'),
+    update: (next: Partial<ComposerProps>) => rerender(<Composer {...props} {...next} />),
+  };
 }
 const png = () => new File([new Uint8Array([137, 80, 78, 71])], 'a.png', { type: 'image/png' });
 
@@ -63,7 +68,7 @@ describe('composer', () => {
     expect(props.onSend).not.toHaveBeenCalled();
     fireEvent.keyDown(input, { key: 'Enter' });
     expect(props.onSend).toHaveBeenCalledWith('hello', [], expect.objectContaining({ providerId: 'deepseek', modelId: 'mine' }));
-    expect((input as HTMLTextAreaElement).value).toBe('');
+    expect(input.value).toBe('');
   });
 
   it('attaches a pasted image instead of its text, drops only images, and sends one image alone', async () => {
@@ -79,6 +84,58 @@ describe('composer', () => {
     expect(screen.getAllByRole('img')).toHaveLength(2);
     fireEvent.click(screen.getByRole('button', { name: '发送' }));
     expect(props.onSend).toHaveBeenCalledWith('', [expect.objectContaining({ media_type: 'image/png' }), expect.objectContaining({ media_type: 'image/png' })], expect.anything());
+  });
+
+  it('gets back the text and the images of a refused send, but not over what the user typed since', async () => {
+    for (const typedSince of ['', 'new words']) {
+      let refuse: (accepted: boolean) => void = () => undefined;
+      const { input } = renderComposer({ onSend: () => new Promise<boolean>((resolve) => { refuse = resolve; }) });
+      fireEvent.paste(input, { clipboardData: { items: [{ kind: 'file', getAsFile: png }] } });
+      await act(() => readFiles());
+      fireEvent.change(input, { target: { value: 'look at this' } });
+      fireEvent.keyDown(input, { key: 'Enter' });
+      expect(input.value).toBe('');
+      fireEvent.change(input, { target: { value: typedSince } });
+      await act(async () => refuse(false));
+      expect(input.value).toBe(typedSince || 'look at this');
+      expect(screen.getByAltText('附件 1')).toBeTruthy();
+      cleanup();
+    }
+  });
+
+  it('takes focus back when it becomes usable again, unless focus is elsewhere', () => {
+    const { input, update } = renderComposer({ busy: true });
+    expect(document.activeElement).toBe(document.body);
+    update({ busy: false });
+    expect(document.activeElement).toBe(input);
+    update({ busy: true });
+    const elsewhere = document.body.appendChild(document.createElement('button'));
+    elsewhere.focus();
+    update({ busy: false });
+    expect(document.activeElement).toBe(elsewhere);
+    elsewhere.remove();
+  });
+
+  it('asks the native side for the image when a paste brings nothing, and attaches only what it finds', async () => {
+    let answer: unknown = { media_type: 'image/jpeg', data_base64: '/9j/' };
+    const native = new FakeNative('main').on('read_clipboard_image_for_chat', () => answer);
+    const { props, input } = renderComposer();
+    const empty = { clipboardData: { items: [], getData: () => '' } };
+    fireEvent.paste(input, empty);
+    await act(() => settle());
+    expect(screen.getByAltText('附件 1').getAttribute('src')).toBe('data:image/jpeg;base64,/9j/');
+    answer = null;
+    fireEvent.paste(input, empty);
+    fireEvent.paste(input, { clipboardData: { items: [], getData: () => 'typed text' } });
+    await act(() => settle());
+    expect(screen.queryByAltText('附件 2')).toBeNull();
+    expect(native.callsOf('read_clipboard_image_for_chat')).toHaveLength(2);
+    native.on('read_clipboard_image_for_chat', () => {
+      throw 'unreadable';
+    });
+    fireEvent.paste(input, empty);
+    await act(() => settle());
+    expect(props.onAttachmentError).toHaveBeenCalledWith('无法读取图片，请重新粘贴或通过“+”添加');
   });
 
   it('ignores a drop while disabled', async () => {

@@ -5,6 +5,7 @@ import type { ChatMessage } from '../../src/bridge/native.generated';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
 import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
+import { markdownBlocks } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
@@ -108,9 +109,10 @@ describe('message rendering', () => {
 
   it('keeps remote images as links, opens web links, sends knowledge links to the preview and does nothing for others', () => {
     const preview = vi.fn();
-    render(<ChatMarkdown onKnowledgeLink={preview} text={'![chart](https://evil.example/x.png?q=secret) [notes](knowledge/plan.md) [site](https://example.com) [mail](mailto:a@b.c) [up](../other.md)'} />);
+    render(<ChatMarkdown onKnowledgeLink={preview} text={'![chart](https://evil.example/x.png?q=secret) ![cdn](//evil.example/y.png) [notes](knowledge/plan.md) [site](https://example.com) [mail](mailto:a@b.c) [up](../other.md)'} />);
     expect(document.querySelector('img')).toBeNull();
     fireEvent.click(screen.getByText(/chart/));
+    fireEvent.click(screen.getByText(/cdn/));
     fireEvent.click(screen.getByText('notes'));
     fireEvent.click(screen.getByText('site'));
     fireEvent.click(screen.getByText('mail'));
@@ -118,6 +120,17 @@ describe('message rendering', () => {
     expect(preview).toHaveBeenCalledWith({ href: 'knowledge/plan.md', identifier: 'knowledge/plan.md', label: 'notes' });
     expect(screen.getByText('notes').getAttribute('title')).toBe('查看知识文件');
     expect(native.callsOf('plugin:opener|open_url')).toEqual([{ url: 'https://evil.example/x.png?q=secret' }, { url: 'https://example.com' }]);
+  });
+
+  it.each([
+    ['/assets/logo.png', 'image'],
+    ['assets/logo.png', 'image'],
+    ['//evil.example/x.png', 'link'],
+    ['https://evil.example/x.png', 'link'],
+    ['mailto:a@b.c', 'link'],
+  ])('renders the image address %s as %s', (address, shown) => {
+    const { container } = render(<ChatMarkdown text={`![pic](${address})`} />);
+    expect(container.querySelector('img') ? 'image' : 'link').toBe(shown);
   });
 
   it('shows base64 images, a placeholder for path images, nothing for a tool-result-only user message', () => {
@@ -162,5 +175,27 @@ describe('message rendering', () => {
     render(<ChatMessageBubble expanded={false} onExpandedChange={changed} message={message('u', 'user', [text('x'.repeat(261))])} />);
     fireEvent.click(screen.getByRole('button', { name: /显示更多/ }));
     expect(changed).toHaveBeenCalledWith('u', true);
+  });
+});
+
+describe('streaming answer', () => {
+  it.each([
+    ['paragraphs', 'one\n\ntwo\n\nthree', ['one\n\n', 'two\n\n', 'three']],
+    ['a fence with empty lines inside stays one block', 'intro\n\n```js\na\n\nb\n```\n\nafter', ['intro\n\n', '```js\na\n\nb\n```\n\n', 'after']],
+    ['an open fence keeps the tail whole', 'intro\n\n~~~\ncode\n\nmore', ['intro\n\n', '~~~\ncode\n\nmore']],
+    ['an indented line belongs to the block above', '- item\n\n  more of it\n\nnext', ['- item\n\n  more of it\n\n', 'next']],
+    ['a shorter fence does not close a longer one', '````\n```\n\nstill code\n````\n\nout', ['````\n```\n\nstill code\n````\n\n', 'out']],
+  ])('cuts %s', (_name, text, blocks) => {
+    expect(markdownBlocks(text)).toEqual(blocks);
+    expect(markdownBlocks(text).join('')).toBe(text);
+  });
+
+  it('renders a streaming answer as the whole text renders', () => {
+    const text = '# Title\n\nA paragraph with **bold**.\n\n- one\n- two\n\n```rust\nfn main() {}\n\n// end\n```\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\nLast line';
+    // The blocks differ only by the line breaks the whole document keeps between them.
+    const shown = (html: string) => html.replace(/>\n+</g, '><');
+    const whole = render(<ChatMarkdown text={text} />).container.innerHTML;
+    cleanup();
+    expect(shown(render(<ChatMarkdown text={text} streaming />).container.innerHTML)).toBe(shown(whole));
   });
 });

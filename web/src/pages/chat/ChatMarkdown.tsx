@@ -4,7 +4,8 @@ import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
-import { isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
+import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
+import { markdownBlocks } from './markdown-blocks';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
@@ -12,7 +13,10 @@ export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 // set, no guessing). Raw HTML shows as text and URL attributes pass the
 // renderer's default filter: nothing else sanitises, nothing else is needed.
 const REMARK: Options['remarkPlugins'] = [remarkGfm];
-const REHYPE: Options['rehypePlugins'] = [[rehypeHighlight, { detect: false }]];
+// The highlighter builds its whole grammar set each time a processor takes it
+// up, and the renderer makes a processor per render: it is built once here.
+const highlight = rehypeHighlight({ detect: false });
+const REHYPE: Options['rehypePlugins'] = [() => highlight];
 
 export function openWebLink(url: string): void {
   invoke('plugin:opener|open_url', { url }).catch((error: unknown) => console.error('[ChatMarkdown] Failed to open link:', error));
@@ -30,14 +34,15 @@ function plainText(children: ReactNode): string {
 }
 
 // A remote image would be fetched as soon as it renders, sending whatever its
-// address carries to that server: it stays a link until the user opens it.
+// address carries to that server: any image the page does not serve itself
+// stays a link until the user opens it.
 const image: Components['img'] = ({ src, alt }) => {
   const address = typeof src === 'string' ? src : '';
-  if (isWebAddress(address)) {
+  if (address && !isOwnAddress(address)) {
     return (
       <a href={address} className="chat-markdown-remote-image" title={address} onClick={(event) => {
         event.preventDefault();
-        openWebLink(address);
+        if (isWebAddress(address)) openWebLink(address);
       }}>
         🖼 {alt || address}
       </a>
@@ -67,13 +72,23 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
 
 const PREVIEW_COMPONENTS: Components = { img: image };
 
+// One parsed piece; unchanged text is not parsed again.
+const MarkdownPart = memo(function MarkdownPart({ text, components }: { text: string; components: Components }) {
+  return <Markdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={components}>{text}</Markdown>;
+});
+
 // An answer's Markdown; `links` replaces links with the chat's own (the
-// knowledge preview renders without them).
-export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, onKnowledgeLink }: { text: string; links?: boolean; onKnowledgeLink?: KnowledgeLinkHandler }) {
+// knowledge preview renders without them). While `streaming`, the text is
+// parsed block by block and only the growing last block again on each frame:
+// a long answer would otherwise be parsed whole many times a second.
+export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, streaming = false, onKnowledgeLink }: {
+  text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
+}) {
   const components = useMemo(() => (links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS), [links, onKnowledgeLink]);
+  const parts = streaming ? markdownBlocks(text) : [text];
   return (
     <div className="chat-markdown">
-      <Markdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={components}>{text}</Markdown>
+      {parts.map((part, index) => <MarkdownPart key={index} text={part} components={components} />)}
     </div>
   );
 });

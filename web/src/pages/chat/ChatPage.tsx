@@ -71,9 +71,10 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
     'agent-event': (event) => dispatch({ type: 'agent-event', event, now: Date.now() }),
   });
 
-  const send = useCallback(async (request: ChatSendRequest, retry: boolean) => {
+  // False when the send was refused: the run never started.
+  const send = useCallback(async (request: ChatSendRequest, retry: boolean): Promise<boolean> => {
     const current = running.current;
-    if (current.busy || current.phase !== 'idle') return;
+    if (current.busy || current.phase !== 'idle') return false;
     dropFrame();
     dispatch({ type: 'send', request, retry, now: Date.now() });
     try {
@@ -81,15 +82,17 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
         text: request.text, attachments: request.attachments, chatProvider: request.providerId, chatModel: request.modelId,
         chatReasoningEffort: request.reasoningEffort ?? null, chatServiceTier: request.serviceTier ?? null, retry,
       });
+      return true;
     } catch (error) {
       dispatch({ type: 'send-failed', error });
       await finish('error');
+      return false;
     }
   }, [finish]);
 
   const onSend = (text: string, attachments: Attachment[], option: ChatModelOption) => {
     const chat = config.ai?.chat;
-    void send({
+    return send({
       text, attachments, providerId: option.providerId || chat?.provider?.trim() || null, modelId: option.modelId || chat?.model?.trim() || null,
       reasoningEffort: option.reasoningEffort, serviceTier: option.serviceTier,
     }, false);

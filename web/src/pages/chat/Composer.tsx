@@ -1,4 +1,5 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { invoke } from '../../bridge/bridge';
 import type { Attachment } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
@@ -15,7 +16,8 @@ export interface ComposerProps {
   disabled: boolean;
   hasMessages: boolean;
   config: AppConfig;
-  onSend: (text: string, attachments: Attachment[], option: ChatModelOption) => void;
+  // Settles to false when the send was refused and nothing went out.
+  onSend: (text: string, attachments: Attachment[], option: ChatModelOption) => Promise<boolean>;
   onStop: () => void;
   onChooseModel: (option: ChatModelOption) => void;
   onAttachmentError: (message: string) => void;
@@ -116,12 +118,35 @@ export function Composer(props: ComposerProps) {
       }
     }
   };
+  const attachFromDesktopClipboard = async () => {
+    try {
+      const attachment = await invoke('read_clipboard_image_for_chat');
+      if (attachment) setAttachments((previous) => [...previous, attachment]);
+    } catch (error) {
+      console.error('[Chat] Failed to read pasted image attachment', error);
+      props.onAttachmentError(t('chat.attachmentReadFailed'));
+    }
+  };
   const send = () => {
     if (!sendable) return;
-    props.onSend(text, attachments, option);
+    const sent = { text, attachments };
     setText('');
     setAttachments([]);
+    void props.onSend(text, attachments, option).then((accepted) => {
+      if (accepted) return;
+      // A refused send (too many or too large images) loses nothing: the text
+      // and the images come back, unless the user has begun anew meanwhile.
+      setText((current) => (current === '' ? sent.text : current));
+      setAttachments((current) => (current.length === 0 ? sent.attachments : current));
+    });
   };
+  // Sending disables the text area and an approval replaces the composer: focus
+  // falls to the page then, and comes back here once the composer is usable.
+  useEffect(() => {
+    if (disabled) return;
+    const active = document.activeElement;
+    if (!active || active === document.body) area.current?.focus();
+  }, [disabled]);
 
   return (
     <div className={disabled ? 'chat-composer disabled' : 'chat-composer'}
@@ -151,10 +176,16 @@ export function Composer(props: ComposerProps) {
           }
         }}
         onPaste={(event) => {
-          const pasted = images([...event.clipboardData.items].flatMap((item) => (item.kind === 'file' ? [item.getAsFile()].filter((file): file is File => file !== null) : [])));
-          if (pasted.length === 0) return;
-          event.preventDefault();
-          void attach(pasted, true);
+          const data = event.clipboardData;
+          const pasted = images([...data.items].flatMap((item) => (item.kind === 'file' ? [item.getAsFile()].filter((file): file is File => file !== null) : [])));
+          if (pasted.length > 0) {
+            event.preventDefault();
+            void attach(pasted, true);
+          } else if (data.items.length === 0 && !data.getData('text/plain')) {
+            // WebKitGTK hands the page nothing for an image on the desktop's
+            // clipboard: the native side reads it instead.
+            void attachFromDesktopClipboard();
+          }
         }} />
       <div className="chat-composer-footer">
         <button type="button" className="chat-round-button" aria-label={t('chat.addContext')} title={t('chat.addContext')} disabled={disabled}

@@ -18,6 +18,9 @@ const PADDING_END_PX = 24;
 // Within this distance of the end the view counts as at the end and keeps following.
 const STICK_PX = 32;
 const ACTIVE_TURN_KEY = '__active_turn__';
+// A scroll this soon after the user's wheel, touch, pointer or key is the user's.
+const USER_SCROLL_MS = 1000;
+const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
 const NOOP_EXPANDED = () => undefined;
 
 export interface TranscriptListProps {
@@ -46,6 +49,9 @@ function shownActivity(phase: ChatRunPhase, activity: ChatActivityItem[], pendin
   return first ? pendingCallActivity(first) : null;
 }
 
+const isTextField = (target: EventTarget | null) =>
+  target instanceof HTMLElement && (target.isContentEditable || target.tagName === 'TEXTAREA' || target.tagName === 'INPUT');
+
 const distanceToEnd = (element: HTMLElement) => element.scrollHeight - element.clientHeight - element.scrollTop;
 
 // The conversation: one row per displayed message and a live row for the running
@@ -68,6 +74,7 @@ export function TranscriptList(props: TranscriptListProps) {
   const positioned = useRef(false);
   const toldPositioned = useRef(false);
   const seeking = useRef<number | null>(null);
+  const lastUserInput = useRef(Number.NEGATIVE_INFINITY);
   const [atEnd, setAtEnd] = useState(true);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const onPositioned = useRef(props.onPositioned);
@@ -84,14 +91,18 @@ export function TranscriptList(props: TranscriptListProps) {
     paddingEnd: PADDING_END_PX,
   });
 
+  const pinToEnd = useCallback((element: HTMLElement) => {
+    element.scrollTop = element.scrollHeight;
+    lastOffset.current = element.scrollTop;
+  }, []);
   const scrollToEnd = useCallback(() => {
     const element = scroller.current;
     if (!element) return;
-    element.scrollTop = element.scrollHeight;
+    pinToEnd(element);
     // A page shown again may already sit at its end, so no scroll event would tell
     // the virtualiser where the view is: the rows of the top would stay drawn.
     element.dispatchEvent(new Event('scroll'));
-  }, []);
+  }, [pinToEnd]);
   const markPositioned = useCallback(() => {
     positioned.current = true;
     stick.current = true;
@@ -148,17 +159,54 @@ export function TranscriptList(props: TranscriptListProps) {
     }
   }, [visible, initialising, hasRows, markPositioned, seekEnd]);
 
-  // Where the view is now: a move since the last reading is the user's, and
-  // decides whether the view follows the end.
+  // Where the view is now. Only a move the user made (input just before it)
+  // decides whether the view follows the end: the layout moves it too, when
+  // the view changes size, and WebKitGTK may even put back an older position
+  // afterwards. The last reading is clamped to today's end first, so a view
+  // that grew and pulled the offset back with it counts as no move at all.
   const readScroll = useCallback(() => {
     const element = scroller.current;
     if (!element || !visible || !positioned.current) return;
     const max = Math.max(0, element.scrollHeight - element.clientHeight);
-    const offset = Math.min(element.scrollTop, max);
-    if (Math.abs(offset - lastOffset.current) > 0.5) stick.current = max - offset <= STICK_PX;
+    const offset = element.scrollTop;
+    const moved = Math.abs(offset - Math.min(lastOffset.current, max)) > 0.5;
+    if (moved && performance.now() - lastUserInput.current < USER_SCROLL_MS) stick.current = max - offset <= STICK_PX;
     lastOffset.current = offset;
+    if (stick.current && max - offset > STICK_PX) {
+      pinToEnd(element);
+      setAtEnd(true);
+      return;
+    }
     setAtEnd(max - offset <= STICK_PX);
-  }, [visible]);
+  }, [visible, pinToEnd]);
+  const userInput = useCallback(() => {
+    lastUserInput.current = performance.now();
+  }, []);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (SCROLL_KEYS.has(event.key) && !isTextField(event.target)) userInput();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [userInput]);
+
+  // The view itself changing size (the composer growing or shrinking below
+  // it) moves no scroll position the user chose: a view that follows is taken
+  // back to the end at once, before a scroll event could be read as the
+  // user's, and one that does not learns whether the end is still in sight.
+  const shown = useRef(visible);
+  shown.current = visible;
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element || typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => {
+      if (!shown.current || !positioned.current || element.clientHeight === 0) return;
+      if (stick.current) scrollToEnd();
+      else setAtEnd(distanceToEnd(element) <= STICK_PX);
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [scrollToEnd]);
 
   // Following the newest content while stuck to the end.
   const activityKey = activity ? `${activity.id}:${activity.status}:${activity.actionLabel}` : '';
@@ -200,7 +248,8 @@ export function TranscriptList(props: TranscriptListProps) {
 
   return (
     <div className="chat-transcript">
-      <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll}>
+      <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll} onWheel={userInput} onTouchMove={userInput}
+        onPointerDown={userInput}>
         <div className="chat-transcript-rows" style={{ height: totalSize }}>
           {virtualizer.getVirtualItems().map((item) => {
             const row = rows[item.index];
@@ -218,7 +267,7 @@ export function TranscriptList(props: TranscriptListProps) {
                     ))}
                     {streamingText && (
                       <div className="chat-message assistant streaming">
-                        <ContentBlocks blocks={[{ type: 'text', text: streamingText }]} onKnowledgeLink={onKnowledgeLink} />
+                        <ContentBlocks blocks={[{ type: 'text', text: streamingText }]} streaming onKnowledgeLink={onKnowledgeLink} />
                       </div>
                     )}
                     {statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}

@@ -44,6 +44,17 @@ export function knowledgeLinkTarget(href: string | null | undefined, text: strin
   return { href: address || label, identifier, label: label || identifier };
 }
 
+// An address the page itself serves: a relative path resolves to the page's
+// own scheme and host, a "//host" address or any absolute one elsewhere does not.
+export function isOwnAddress(address: string): boolean {
+  try {
+    const url = new URL(address, document.baseURI);
+    return url.protocol === location.protocol && url.host === location.host;
+  } catch {
+    return false;
+  }
+}
+
 export function isWebAddress(href: string | null | undefined): boolean {
   return /^https?:\/\//i.test(href ?? '');
 }

@@ -17,7 +17,7 @@ export function displayedMessages(messages: ChatMessage[], hideTrailingUsage: bo
   let usage: ChatTokenUsage | undefined;
   const closeTurn = () => {
     const answer = shown[lastAnswer];
-    if (answer && usage) shown[lastAnswer] = { ...answer, usage: usage as unknown as ChatMessage['usage'] };
+    if (answer && usage) shown[lastAnswer] = { ...answer, usage };
     usage = undefined;
     lastAnswer = -1;
   };

@@ -19,19 +19,19 @@ export function formatDuration(ms: number): string {
 const addOptional = (left: number | null | undefined, right: number | null | undefined) =>
   typeof left === 'number' || typeof right === 'number' ? (left ?? 0) + (right ?? 0) : undefined;
 
+// The counts a turn adds up where either message has them.
+const OPTIONAL_SUMS = ['cache_read', 'cache_write', 'cost', 'credits'] as const;
+
 // A turn's usage: counts added, the elapsed time the larger one.
 export function sumUsage(total: ChatTokenUsage | undefined, next: ChatTokenUsage | undefined): ChatTokenUsage | undefined {
   if (!next) return total;
   if (!total) return { ...next };
-  const elapsed = [total.elapsed_ms, next.elapsed_ms].filter((value): value is number => typeof value === 'number');
   const sum: ChatTokenUsage = { input: total.input + next.input, output: total.output + next.output };
-  const optional = {
-    cache_read: addOptional(total.cache_read, next.cache_read),
-    cache_write: addOptional(total.cache_write, next.cache_write),
-    cost: addOptional(total.cost, next.cost),
-    credits: addOptional(total.credits, next.credits),
-    elapsed_ms: elapsed.length ? Math.max(...elapsed) : undefined,
-  };
-  for (const [key, value] of Object.entries(optional)) if (value !== undefined) (sum as unknown as Record<string, number>)[key] = value;
+  for (const key of OPTIONAL_SUMS) {
+    const value = addOptional(total[key], next[key]);
+    if (value !== undefined) sum[key] = value;
+  }
+  const elapsed = [total.elapsed_ms, next.elapsed_ms].filter((value): value is number => typeof value === 'number');
+  if (elapsed.length) sum.elapsed_ms = Math.max(...elapsed);
   return sum;
 }

@@ -62,7 +62,10 @@ export function ModelMenu({
       <div className="model-menu-divider" />
       <button type="button" className="model-menu-item model-menu-footer"
         onKeyDown={(event) => {
-          if (event.key === 'Enter' || event.key === ' ') onFooter();
+          if (event.key !== 'Enter' && event.key !== ' ') return;
+          // Handled here, so the key does not also click the button or whatever takes focus next.
+          event.preventDefault();
+          onFooter();
         }} onClick={onFooter}>
         {footer}
       </button>

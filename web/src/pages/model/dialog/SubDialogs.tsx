@@ -31,7 +31,11 @@ export function AddModelDialog({
         <input className={duplicate ? 'text-input invalid' : 'text-input'} autoFocus value={value} placeholder={placeholder}
           spellCheck={false} autoCorrect="off" autoCapitalize="off" autoComplete="off" onChange={(event) => setValue(event.target.value)}
           onKeyDown={(event) => {
-            if (event.key === 'Enter') confirm();
+            if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
+            // The key ends here: once the dialog closes, focus moves on and
+            // the same Enter would press whatever receives it.
+            event.preventDefault();
+            confirm();
           }} />
         {duplicate && <p className="modal-error">{t('providerDialog.modelExists')}</p>}
         <div className="modal-footer">

@@ -33,7 +33,10 @@ export function UpdateDialog({
         <h2>{t('about.newVersion')}</h2>
         <button type="button" className="modal-close" aria-label={t('common.close')} onClick={onClose}
           onKeyDown={(event) => {
-            if (event.key === 'Enter' || event.key === ' ') onClose();
+            if (event.key !== 'Enter' && event.key !== ' ') return;
+            // Handled here, so the key does not also press what takes focus after the dialog.
+            event.preventDefault();
+            onClose();
           }}>×</button>
       </header>
       <div className="update-version">v{update.version}</div>

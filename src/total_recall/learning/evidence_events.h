@@ -1,0 +1,25 @@
+#pragma once
+// The stored events a candidate cites. Blocking file work.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "total_recall/event.h"
+
+namespace orvane::total_recall::learning {
+
+// The events whose id is one of `ids`. Captured ids carry their frame's time
+// ("tr_<ms>_<hex>"), so only the day files around those times are read; any
+// other id makes it read the whole store.
+Result<std::vector<TotalRecallEvent>> load_evidence_events(const std::filesystem::path& config_dir,
+                                                           const std::vector<std::string>& ids);
+
+// What dictation or the voice assistant pasted: a draft, not the user's final text.
+bool is_voice_draft(const TotalRecallEvent& event);
+
+// The events whose id is in `ids`, in their order.
+std::vector<TotalRecallEvent> keep_evidence_events(const std::vector<TotalRecallEvent>& events,
+                                                   const std::vector<std::string>& ids);
+
+}  // namespace orvane::total_recall::learning

@@ -1,0 +1,76 @@
+#pragma once
+// The knowledge notes learning may refine (Markdown files directly in
+// "memory/knowledge"): resolving a target the agent names, loading a note,
+// its read for the agent, the merge of a learned fragment, backups and the
+// write back. Blocking file work.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "core/result.h"
+
+namespace orvane::total_recall::learning {
+
+struct KnowledgeNoteTarget {
+  std::string stem;           // the file name without ".md", 1 to 60 characters
+  std::string relative_path;  // "memory/knowledge/<stem>.md"
+  std::string uri;            // "memory://knowledge/<stem>.md"
+};
+
+struct LoadedKnowledgeNote {
+  KnowledgeNoteTarget target;
+  std::filesystem::path path;
+  std::string raw_text;  // the whole file, front matter included: what a backup keeps
+  std::string body;
+  std::optional<std::string> description;
+  std::string revision;  // of the file as read: a write fails when it changed since
+};
+
+// "memory/knowledge/<stem>.md", optionally after "memory://"; nothing for any other form.
+std::optional<KnowledgeNoteTarget> resolve_knowledge_note_target(std::string_view text);
+
+// Nothing when the note is missing; the read's error text when it cannot be read.
+Result<std::optional<LoadedKnowledgeNote>> load_knowledge_note_for_learning(const std::filesystem::path& config_dir,
+                                                                           const KnowledgeNoteTarget& target);
+
+// The text, or its first (limit - 71) characters and the truncation marker,
+// with whether it was cut.
+std::pair<std::string, bool> truncate_note_for_model(std::string_view text, std::size_t limit);
+
+// The body of the learning agent's `read_knowledge_note`: pretty JSON with
+// the status "found", "not_found" or "rejected_invalid_target".
+Result<std::string> read_knowledge_note_for_learning(const std::filesystem::path& config_dir,
+                                                     std::string_view target_document);
+
+struct KnowledgeMergeDuplicate {};
+struct KnowledgeMergeBody {
+  std::string body;
+};
+struct KnowledgeMerge {
+  std::variant<KnowledgeMergeDuplicate, KnowledgeMergeBody> outcome;
+  std::optional<std::string> section_title;  // the fragment's first heading, once matched against the body
+  std::optional<std::string> backup_uri;
+};
+
+// Adds a trimmed, non-empty fragment to the note: nothing when it is there
+// already, the section of its first heading replaced (after a backup), or
+// appended after one empty line.
+Result<KnowledgeMerge> merge_knowledge_append(const std::filesystem::path& config_dir,
+                                              const LoadedKnowledgeNote& note, std::string_view fragment);
+
+// The note's whole file under "backups/knowledge"; its "memory://" address.
+Result<std::string> backup_knowledge_note(const std::filesystem::path& config_dir, const LoadedKnowledgeNote& note);
+
+// The body (ending in a line feed) after the description, unless the note
+// changed since it was loaded (MEMORY_REVISION_CONFLICT then).
+Result<void> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
+                                       std::string_view body);
+
+std::optional<std::pair<int, std::string>> parse_markdown_heading(std::string_view line);
+std::string collapse_whitespace(std::string_view text);
+std::string normalize_section_text(std::string_view text);
+
+}  // namespace orvane::total_recall::learning

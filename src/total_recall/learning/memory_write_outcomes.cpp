@@ -1,0 +1,91 @@
+#include "total_recall/learning/memory_write_outcomes.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+#include "log/log.h"
+#include "memory/storage/learning_history.h"
+#include "total_recall/learning/log_target.h"
+
+namespace orvane::total_recall::learning {
+
+namespace memory_write_outcomes {
+
+constexpr std::array<std::string_view, 6> kSentenceEnds = {".", "!", "?", "。", "！", "？"};
+
+bool present(const std::optional<std::string>& text) { return !core::is_absent_or_blank(text); }
+
+}  // namespace memory_write_outcomes
+
+using namespace memory_write_outcomes;
+
+std::string ensure_sentence_end(std::string_view text) {
+  std::string trimmed = core::trimmed(text);
+  for (const std::string_view mark : kSentenceEnds) {
+    if (trimmed.ends_with(mark)) return trimmed;
+  }
+  return trimmed + "。";
+}
+
+void record_learning_write_history(const std::filesystem::path& config_dir,
+                                   const TotalRecallLearningCandidate& candidate) {
+  if (candidate.status != "applied" || !candidate.episode_id) return;
+  memory::LearningHistoryTarget target;
+  std::string summary;
+  if (candidate.type == "dictionary") {
+    target = memory::LearningHistoryDictionary{};
+    if (present(candidate.normalized_value)) {
+      summary = "新增词典规则：" + ensure_sentence_end(*candidate.normalized_value);
+    } else if (present(candidate.reason)) {
+      summary = ensure_sentence_end(*candidate.reason);
+    } else {
+      summary = "更新了用户词典。";
+    }
+  } else if (candidate.type == "knowledge_note") {
+    if (!present(candidate.title)) return;
+    target = memory::LearningHistoryKnowledge{core::trimmed(*candidate.title)};
+    summary = present(candidate.reason) ? ensure_sentence_end(*candidate.reason) : "更新了知识库。";
+  } else {
+    return;
+  }
+  if (!memory::append_learning_history(config_dir, target, summary, *candidate.episode_id))
+    log::warn(kLogTarget, "[TotalRecall] Failed to append memory learning history");
+}
+
+std::vector<TotalRecallLearningMemoryWrite> tally_memory_writes(
+    const std::vector<TotalRecallLearningCandidate>& candidates) {
+  std::uint64_t dictionary = 0;
+  std::uint64_t knowledge = 0;
+  for (const TotalRecallLearningCandidate& candidate : candidates) {
+    if (candidate.status != "applied") continue;
+    if (candidate.type == "dictionary" && candidate.target_document == kDictionaryTarget) ++dictionary;
+    if (candidate.type == "knowledge_note") ++knowledge;
+  }
+  std::vector<TotalRecallLearningMemoryWrite> writes;
+  if (dictionary > 0) writes.push_back({std::string(kDictionaryTarget), dictionary});
+  if (knowledge > 0) writes.push_back({std::string(kKnowledgeTarget), knowledge});
+  return writes;
+}
+
+void summarize_memory_writes(std::vector<TotalRecallLearningStep>& steps,
+                             const std::vector<TotalRecallLearningMemoryWrite>& writes) {
+  std::uint64_t total = 0;
+  for (const TotalRecallLearningMemoryWrite& write : writes) total += write.count;
+  for (TotalRecallLearningStep& step : steps) {
+    if (step.tool != "memory_signal_engine") continue;
+    step.status = total > 0 ? "completed" : "skipped";
+    step.detail = total > 0 ? fmt::format("已写入长期记忆 {} 条", total) : "没有符合条件的长期记忆候选";
+    return;
+  }
+}
+
+nlohmann::json memory_write_tally_to_json(const std::vector<TotalRecallLearningMemoryWrite>& writes) {
+  nlohmann::json items = nlohmann::json::array();
+  for (const TotalRecallLearningMemoryWrite& write : writes)
+    items.push_back({{"target", write.target}, {"count", write.count}});
+  return items;
+}
+
+}  // namespace orvane::total_recall::learning

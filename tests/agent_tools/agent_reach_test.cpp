@@ -1,0 +1,158 @@
+// How far the model reaches through its tools, in voice and in chat runs:
+// the files the application's own stores keep are never changed, the
+// configuration's keys reach it only masked, and the application's own
+// process is closed to it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "agent/tools/list_files.h"
+#include "agent/tools/shell.h"
+#include "file_change_fixture.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace orvane::agent {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::StartsWith;
+
+enum class RunKind { voice, chat };
+
+struct AgentReach : FileChangeTools, ::testing::WithParamInterface<const char*> {
+  std::shared_ptr<ToolContext> start(RunKind run) { return run == RunKind::voice ? voice_run("把这个文件清空") : chat_run(); }
+
+  // The call of `tool` on `path` that would change it.
+  std::string change(std::string_view tool, const fs::path& path, RunKind run) {
+    if (tool == "write_file") return outcome(tool, {{"path", path.string()}, {"content", "C\n"}}, start(run));
+    if (tool == "edit_file") {
+      return outcome(tool, {{"path", path.string()}, {"old_text", "kept"}, {"new_text", "C"}}, start(run));
+    }
+    return outcome(tool, {{"path", path.string()}}, start(run));
+  }
+};
+
+// One tool per test: the registry's rate limit counts every call.
+TEST_P(AgentReach, TheStoresFilesAreNeverChanged) {
+  const fs::path files[] = {
+      config() / "transcriptions.journal",
+      config() / "Transcriptions.Journal",
+      config() / ".transcriptions.a1b2c3.tmp",
+      config() / "recordings/.voice-input-r1.pending.json",
+      config() / "recordings/r1.wav",
+      config() / "history_outputs/r1/manifest.json",
+      config() / ".backups/config.v3.20260101_000000.backup.json",
+      config() / "app_state.json",
+  };
+  for (const fs::path& file : files) put(file, "kept");
+  for (const RunKind run : {RunKind::voice, RunKind::chat}) {
+    for (const fs::path& file : files) {
+      SCOPED_TRACE((run == RunKind::voice ? "voice " : "chat ") + file.string());
+      EXPECT_THAT(change(GetParam(), file, run), StartsWith("Direct "));
+      EXPECT_EQ(test::read_file(file), "kept");
+    }
+  }
+}
+
+TEST_F(AgentReach, TheConfigurationsKeysReachTheModelOnlyMasked) {
+  registry.register_agent_tool(make_list_files_tool());
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const std::string config_text = R"({"ai": {"providers": {"openai": {"api_key": "sk-in-config"}}}})";
+  put(config() / "config.json", config_text);
+  put(config() / ".backups/config.v3.20260101_000000.backup.json", config_text);
+  put(config() / ".backups/config.corrupt.20260101_000000.json", "{\"api_key\": \"sk-in-config\", broken");
+  fs::create_symlink(config() / "config.json", home() / "linked-config.json");
+  const test::ScopedEnv key("OPENAI_API_KEY", "sk-in-environment");
+  struct Case {
+    std::string tool;
+    json::Value arguments;
+    std::string expected;  // what the answer starts with
+  };
+  const Case cases[] = {
+      {"read_file", {{"path", (config() / "config.json").string()}}, "ok: {"},
+      {"read_file", {{"path", (home() / "linked-config.json").string()}}, "ok: {"},
+      {"read_file", {{"path", (config() / ".backups/config.v3.20260101_000000.backup.json").string()}}, "ok: {"},
+      {"read_file", {{"path", (config() / ".backups/config.corrupt.20260101_000000.json").string()}}, ""},
+      {"read_file", {{"path", "/proc/self/environ"}}, "Path traversal not allowed: the application's own process"},
+      {"read_file", {{"path", "/proc/thread-self/environ"}}, "Path traversal not allowed: the application's own process"},
+      {"read_file", {{"path", "/proc/" + std::to_string(::getpid()) + "/environ"}}, "Path traversal not allowed"},
+      {"list_files", {{"path", "/proc/self/fd"}}, "Path traversal not allowed"},
+      {"shell", {{"command", "cat " + (config() / "config.json").string()}}, "Command blocked: it touches protected app data"},
+      {"shell", {{"command", "cat ~/cfg/Orvane/.backups/*"}}, "Command blocked: it touches protected app data"},
+  };
+  for (const RunKind run : {RunKind::voice, RunKind::chat}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((run == RunKind::voice ? "voice " : "chat ") + c.tool + " " + c.arguments.dump());
+      const auto context = run == RunKind::voice ? voice_run("读一下这个文件，运行 cat") : chat_run();
+      const std::string answer = outcome(c.tool, c.arguments, context);
+      EXPECT_THAT(answer, StartsWith(c.expected));
+      EXPECT_EQ(answer.find("sk-in-"), std::string::npos);
+      if (c.expected == "ok: {") {
+        EXPECT_NE(answer.find("\"api_key\": \"****\""), std::string::npos) << answer;
+      }
+    }
+  }
+}
+
+// A voice run whose command names no path reaches no host file, also not
+// through a folder in memory/ or skills/ that links out of them.
+TEST_F(AgentReach, ALinkedFolderInMemoryOrSkillsLeadsToTheHost) {
+  registry.register_agent_tool(make_list_files_tool());
+  put(home() / "secretdir/secret.md", "secret");
+  fs::create_directories(config() / "skills/voice_assistant");
+  fs::create_directory_symlink(home() / "secretdir", knowledge() / "outside");
+  fs::create_directory_symlink(home() / "secretdir", config() / "skills/voice_assistant/outside");
+  for (const char* folder : {"memory/knowledge/outside", "skills/voice_assistant/outside"}) {
+    SCOPED_TRACE(folder);
+    const std::string linked = std::string(folder);
+    const auto voice = voice_run("总结一下我的笔记");
+    EXPECT_THAT(outcome("read_file", {{"path", linked + "/secret.md"}}, voice), StartsWith("Host file access is locked"));
+    EXPECT_THAT(outcome("list_files", {{"path", linked}}, voice), ::testing::Not(::testing::HasSubstr("secret.md")));
+    EXPECT_THAT(outcome("write_file", {{"path", linked + "/planted.md"}, {"content", "x"}}, voice),
+                ::testing::Not(StartsWith("ok")));
+    EXPECT_THAT(outcome("edit_file", {{"path", linked + "/secret.md"}, {"old_text", "secret"}, {"new_text", "x"}}, voice),
+                ::testing::Not(StartsWith("ok")));
+    EXPECT_THAT(outcome("delete_file", {{"path", linked + "/secret.md"}}, voice), ::testing::Not(StartsWith("ok")));
+    EXPECT_THAT(outcome("write_file", {{"path", linked + "/planted.md"}, {"content", "x"}}, chat_run()),
+                ::testing::Not(StartsWith("ok")));
+  }
+  EXPECT_EQ(test::read_file(home() / "secretdir/secret.md"), "secret");
+  EXPECT_FALSE(fs::exists(home() / "secretdir/planted.md"));
+}
+
+// Without an approval card a run changes only the user's own documents;
+// a chat run asks first for every one of these.
+TEST_P(AgentReach, UnattendedRunsChangeOnlyTheUsersDocuments) {
+  const test::TempDir elsewhere;
+  fs::create_directories(home() / ".config/autostart");
+  fs::create_directories(documents());
+  fs::create_directory_symlink(home() / ".config", documents() / "settings");
+  const fs::path refused[] = {
+      home() / ".bashrc",
+      home() / ".config/autostart/agent.desktop",
+      home() / ".local/share/x.txt",
+      home() / ".hidden/notes.txt",
+      documents() / "settings/autostart/agent.desktop",
+      config() / "notes.txt",
+      elsewhere / "x.txt",
+  };
+  for (const fs::path& file : refused) put(file, "kept");
+  put(documents() / "mine.txt", "kept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_THAT(change(GetParam(), file, RunKind::chat), ::testing::Not(StartsWith("ok")));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+  // The shell's workspace is in the data folder: a chat run changes it without asking, a voice run not at all.
+  put(config() / "tmp/assistant-shell/x.txt", "kept");
+  EXPECT_THAT(change(GetParam(), config() / "tmp/assistant-shell/x.txt", RunKind::voice), StartsWith("Host change blocked"));
+  EXPECT_THAT(change(GetParam(), documents() / "mine.txt", RunKind::voice), StartsWith("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileChangeTools, AgentReach, ::testing::Values("write_file", "edit_file", "delete_file"));
+
+}  // namespace
+}  // namespace orvane::agent

@@ -1,0 +1,422 @@
+// The learning agent's six tools on a configuration folder of their own:
+// what each reads and writes, the texts the model gets, the binding to the
+// run's own episode, and the registry the run hands them to.
+#include "agent/tools/total_recall_learning/learning_tools.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+
+#include "agent/parameter_schema.h"
+#include "core/runtime/runtime.h"
+#include "core/text.h"
+#include "json/read_write.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "total_recall/event_store.h"
+#include "total_recall/learning/learning_paths.h"
+#include "total_recall/store_fixture.h"
+
+namespace orvane::agent {
+namespace {
+
+namespace fs = std::filesystem;
+using json::Value;
+using namespace std::chrono_literals;
+using total_recall::CaptureTrigger;
+
+constexpr std::int64_t kMorning = 1714550400000;
+const LearningRunBinding kRun{.segment_id = "seg/1", .run_id = "run-1"};
+
+class LearningTools : public ::testing::Test {
+ protected:
+  LearningTools() {
+    context_->data_dir = config_.path();
+    store(event("tr_draft", 1000, CaptureTrigger::voice_input_paste));
+    store(event("tr_final", 2000, CaptureTrigger::typing_pause));
+    store(event("tr_click", 3000, CaptureTrigger::click));
+  }
+
+  static total_recall::TotalRecallEvent event(std::string id, std::int64_t offset_ms, CaptureTrigger trigger) {
+    auto made = total_recall::fixture::make_event(std::move(id), kMorning + offset_ms);
+    made.trigger = trigger;
+    made.conversation_key = "chat:A";
+    return made;
+  }
+  void store(const total_recall::TotalRecallEvent& stored) {
+    ASSERT_TRUE(total_recall::append_total_recall_event(config_.path(), stored));
+  }
+
+  ToolOutcome call(const std::shared_ptr<const AgentTool>& tool, Value arguments) {
+    return finish(runtime_.spawn(tool->execute(std::move(arguments), context_)));
+  }
+  ToolOutcome call_registered(ToolRegistry& registry, std::string name, Value arguments) {
+    return finish(runtime_.spawn(registry.execute_registered_tool(std::move(name), std::move(arguments), context_)));
+  }
+  template <class Task>
+  ToolOutcome finish(Task task) {
+    runtime_.run_until_idle();
+    while (!task.is_finished()) runtime_.advance(1ms);  // the file work, in virtual time
+    return *std::move(task).join();
+  }
+  Value call_json(const std::shared_ptr<const AgentTool>& tool, Value arguments) {
+    auto outcome = call(tool, std::move(arguments));
+    EXPECT_TRUE(outcome) << outcome.error();
+    return outcome ? *json::parse(outcome->output) : Value();
+  }
+  std::string error_of(const std::shared_ptr<const AgentTool>& tool, Value arguments) {
+    auto outcome = call(tool, std::move(arguments));
+    return outcome ? "succeeded" : outcome.error();
+  }
+
+  fs::path memory() const { return config_.path() / "memory"; }
+  fs::path summary_of(std::string_view key) const {
+    return total_recall::learning::total_recall_summary_path(config_.path(),
+                                                             total_recall::learning::total_recall_file_stem(key));
+  }
+  fs::path candidates_of(std::string_view key) const {
+    return total_recall::learning::total_recall_candidates_path(config_.path(),
+                                                                total_recall::learning::total_recall_file_stem(key));
+  }
+  void put_note(const std::string& name, const std::string& text) {
+    test::write_file(memory() / "knowledge" / name, text);
+  }
+
+  test::TempDir config_;
+  core::runtime::Runtime runtime_{{.worker_threads = 0, .virtual_time = true}};
+  std::shared_ptr<ToolContext> context_ = std::make_shared<ToolContext>();
+};
+
+std::vector<fs::path> files_under(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) files.push_back(entry.path());
+  std::ranges::sort(files);
+  return files;
+}
+
+std::vector<std::string> ids_in(const Value& list, const char* key) {
+  std::vector<std::string> ids;
+  for (const Value& entry : list) ids.push_back(entry.at(key).get<std::string>());
+  return ids;
+}
+
+TEST(LearningToolResult, PreviewHoldsTheFirstTwelveLines) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += "line " + std::to_string(line) + "\r\n";
+  const ToolResult result = text_tool_result("t", text);
+  EXPECT_EQ(result.output, text);
+  EXPECT_EQ(result.preview, core::first_lines(text, 12));
+  EXPECT_THAT(result.preview, ::testing::EndsWith("\nline 12"));
+  EXPECT_EQ(std::ranges::count(result.preview, '\n'), 11);
+  EXPECT_EQ(result.preview.find('\r'), std::string::npos);
+  EXPECT_FALSE(result.data);
+}
+
+TEST_F(LearningTools, ReadEpisodeTakesListedIdsOverTheRange) {
+  const auto tool = make_read_episode_tool();
+  const Value listed = call_json(
+      tool, {{"segment_id", "s"}, {"start_ms", 0}, {"end_ms", 1}, {"event_ids", {"tr_click", "tr_draft", "tr_gone"}}});
+  EXPECT_EQ(ids_in(listed.at("events"), "id"), (std::vector<std::string>{"tr_draft", "tr_click"}));
+  EXPECT_EQ(listed.at("events_total"), 2);
+
+  const Value ranged =
+      call_json(tool, {{"segment_id", "s"}, {"start_ms", kMorning + 1000}, {"end_ms", kMorning + 2000}});
+  EXPECT_EQ(ids_in(ranged.at("events"), "id"), (std::vector<std::string>{"tr_draft", "tr_final"}));
+
+  const Value empty =
+      call_json(tool, {{"segment_id", "s"}, {"start_ms", kMorning + 5000}, {"end_ms", kMorning + 9000}});
+  EXPECT_EQ(empty.at("events_total"), 0);
+  EXPECT_EQ(empty.at("events"), Value::array());
+  EXPECT_EQ(empty.at("image_evidence"), Value::array());
+  EXPECT_EQ(empty.at("voice_drafts"), Value::array());
+
+  EXPECT_EQ(error_of(tool, {{"segment_id", "s"}, {"start_ms", 1.5}, {"end_ms", 2}}),
+            "Invalid read_episode arguments: invalid type: floating point `1.5`, expected i64");
+}
+
+TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
+  const auto tool = make_read_memory_document_tool();
+  EXPECT_EQ(error_of(tool, {{"document", "style"}}), "Unknown memory document: style");
+  EXPECT_EQ(error_of(tool, Value::object()), "Invalid read_memory_document arguments: missing field `document`");
+
+  test::write_file(memory() / "dictionary.md", "\n  \n\n");
+  const auto blank = call(tool, {{"document", "dictionary"}});
+  ASSERT_TRUE(blank) << blank.error();
+  EXPECT_EQ(blank->title, "memory:dictionary");
+  EXPECT_EQ(blank->output, "dictionary.md 为空。");
+
+  test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\n");
+  EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\n");
+}
+
+TEST_F(LearningTools, ReadKnowledgeNoteAcceptsOnlyPlainNoteLocations) {
+  const auto tool = make_learning_read_knowledge_note_tool();
+  put_note("Notes.md", "---\ndescription: team\n---\nBody text.\n");
+  for (const char* target :
+       {"memory/knowledge/Notes.md", "memory://memory/knowledge/Notes.md", " memory/knowledge/Notes.md "}) {
+    const Value found = call_json(tool, {{"target_document", target}});
+    EXPECT_EQ(found.at("status"), "found") << target;
+    EXPECT_EQ(found.at("matched_title"), "Notes");
+    EXPECT_EQ(found.at("target_document"), "memory://knowledge/Notes.md");
+  }
+  for (const char* target : {"memory/knowledge/../x.md", "memory/knowledge/a/b.md", "notes/x.md",
+                             "memory://knowledge/Notes.md", "memory/knowledge/a:b.md", "memory/knowledge/Notes.txt"}) {
+    const Value rejected = call_json(tool, {{"target_document", target}});
+    EXPECT_EQ(rejected.at("status"), "rejected_invalid_target") << target;
+    EXPECT_EQ(rejected.at("target_document"), target);
+  }
+  EXPECT_EQ(call_json(tool, {{"target_document", "memory/knowledge/Missing.md"}}).at("status"), "not_found");
+  EXPECT_EQ(call(tool, {{"target_document", "memory/knowledge/Notes.md"}})->title, "read_knowledge_note");
+}
+
+TEST_F(LearningTools, ReadKnowledgeNoteCutsLongBodiesAtTwentyThousandCharacters) {
+  const auto tool = make_learning_read_knowledge_note_tool();
+  put_note("Long.md", std::string(25000, 'x'));
+  put_note("Exact.md", std::string(20000, 'y'));
+  const Value cut = call_json(tool, {{"target_document", "memory/knowledge/Long.md"}});
+  EXPECT_EQ(core::count_chars(cut.at("body").get<std::string>()), 20000u);
+  EXPECT_THAT(cut.at("body").get<std::string>(),
+              ::testing::EndsWith("\n\n[Knowledge note content truncated at the model-consumption boundary.]"));
+  EXPECT_EQ(cut.at("body_truncated"), true);
+  const Value whole = call_json(tool, {{"target_document", "memory/knowledge/Exact.md"}});
+  EXPECT_EQ(whole.at("body"), std::string(20000, 'y'));
+  EXPECT_EQ(whole.at("body_truncated"), false);
+}
+
+TEST_F(LearningTools, WriteEpisodeSummaryWritesTheRunsOwnFile) {
+  const auto tool = make_write_episode_summary_tool(kRun);
+  EXPECT_EQ(error_of(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "   "}}), "summary 不能为空");
+  EXPECT_FALSE(fs::exists(summary_of("seg/1")));
+
+  const Value written =
+      call_json(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", " 微信群里聊了周会。 "}});
+  EXPECT_EQ(written.at("status"), "written");
+  const std::string uri = written.at("summary_uri").get<std::string>();
+  EXPECT_TRUE(std::regex_match(uri, std::regex("recall://summary/seg-1-[0-9a-f]{8}\\.md"))) << uri;
+  EXPECT_EQ(summary_of("seg/1").filename().string(), uri.substr(uri.rfind('/') + 1));
+  EXPECT_EQ(test::read_file(summary_of("seg/1")),
+            "---\nepisode_id: \"seg/1\"\nrun_id: \"run-1\"\n---\n\n微信群里聊了周会。\n");
+
+  const Value again = call_json(tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "第二版"}});
+  EXPECT_EQ(again.at("summary_uri"), uri);
+  EXPECT_THAT(test::read_file(summary_of("seg/1")), ::testing::EndsWith("\n第二版\n"));
+  EXPECT_EQ(
+      error_of(tool, Value(R"(["seg/1", "run-1"])")),
+      "Invalid write_episode_summary arguments: invalid type: string \"[\\\"seg/1\\\", \\\"run-1\\\"]\", expected "
+      "struct WriteEpisodeSummaryArgs");
+}
+
+// Ids the model names for another episode never move a run's writes there.
+TEST_F(LearningTools, WritesLandUnderTheRunsSegmentWhateverTheModelSays) {
+  test::write_file(summary_of("other"), "their summary");
+  test::write_file(candidates_of("other"), "their candidates");
+  put_note("Notes.md", "# Notes\n\nOld line.\n");
+
+  ASSERT_TRUE(call(make_write_episode_summary_tool(kRun),
+                   {{"segment_id", "other"}, {"run_id", "run-9"}, {"summary", "本轮总结"}}));
+  EXPECT_EQ(test::read_file(summary_of("seg/1")), "---\nepisode_id: \"seg/1\"\nrun_id: \"run-1\"\n---\n\n本轮总结\n");
+
+  ASSERT_TRUE(call(make_learn_dictionary_tool(kRun),
+                   {{"segment_id", "other"}, {"ops", {{{"type", "add_term"}, {"term", "Orvane"}}}}}));
+  ASSERT_TRUE(call(make_update_knowledge_note_tool(kRun), {{"segment_id", "other"},
+                                                           {"target_document", "memory/knowledge/Notes.md"},
+                                                           {"mode", "append"},
+                                                           {"append_content", "New line."},
+                                                           {"evidence_ids", {"tr_final"}},
+                                                           {"confidence", 0.9},
+                                                           {"risk", "low"},
+                                                           {"reason", "团队笔记"}}));
+  const auto candidates = json::parse(test::read_file(candidates_of("seg/1")));
+  ASSERT_TRUE(candidates) << candidates.error();
+  EXPECT_EQ(candidates->at("candidates").size(), 2u);
+  for (const Value& candidate : candidates->at("candidates")) EXPECT_EQ(candidate.at("episode_id"), "seg/1");
+
+  EXPECT_EQ(test::read_file(summary_of("other")), "their summary");
+  EXPECT_EQ(test::read_file(candidates_of("other")), "their candidates");
+}
+
+struct DictionaryFailure {
+  const char* name;
+  Value ops;
+  std::string error;
+};
+
+TEST_F(LearningTools, LearnDictionaryRefusesFaultyOperationsBeforeApplyingAny) {
+  const Value valid = {
+      {"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
+  const DictionaryFailure cases[] = {
+      {"type with a capital",
+       {valid, {{"type", "Add_term"}, {"term", "X"}}},
+       "Unknown dictionary operation type: Add_term"},
+      {"replacement without to",
+       {valid, {{"type", "add_replacement"}, {"from", "奥文"}}},
+       "add_replacement operation requires to"},
+      {"replacement with a blank to",
+       {{{"type", "add_replacement"}, {"from", "奥文"}, {"to", "  "}}, valid},
+       "add_replacement operation requires to"},
+      {"both without from", {{{"type", "add_both"}, {"to", "Orvane"}}}, "add_both operation requires from"},
+      {"term without term", {{{"type", "add_term"}, {"term", " "}}}, "add_term operation requires term"},
+      {"element without type", {{{"term", "Orvane"}}}, "Invalid learn_dictionary arguments: missing field `type`"},
+  };
+  const auto tool = make_learn_dictionary_tool(kRun);
+  for (const auto& [name, ops, error] : cases) {
+    EXPECT_EQ(error_of(tool, {{"segment_id", "seg/1"}, {"ops", ops}}), error) << name;
+  }
+  EXPECT_FALSE(fs::exists(memory() / "dictionary.md"));
+  EXPECT_FALSE(fs::exists(candidates_of("seg/1")));
+}
+
+TEST_F(LearningTools, LearnDictionarySkipsWithoutTouchingAFile) {
+  const auto tool = make_learn_dictionary_tool(kRun);
+  const auto files_before = files_under(memory());
+  for (const Value& arguments : {Value{{"segment_id", "s"}, {"ops", {{{"type", "skip"}}, {{"type", "skip"}}}}},
+                                 Value{{"segment_id", "s"}, {"new_content", "  \n"}}}) {
+    const auto outcome = call(tool, arguments);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->title, "learn_dictionary");
+    EXPECT_EQ(outcome->output, "{\n  \"candidates\": [],\n  \"memory_writes\": [],\n  \"status\": \"skipped\"\n}");
+  }
+  EXPECT_EQ(files_under(memory()), files_before);
+}
+
+TEST_F(LearningTools, LearnDictionaryBuildsCandidatesWithCallLevelFallbacks) {
+  const Value result = call_json(make_learn_dictionary_tool(kRun),
+                                 {{"segment_id", "seg/1"},
+                                  {"evidence_ids", {"tr_click"}},
+                                  {"confidence", 0.4},
+                                  {"reason", "call reason"},
+                                  {"ops",
+                                   {{{"type", "add_both"}, {"from", " 奥文 "}, {"to", " Orvane "}, {"risk", "high"}},
+                                    {{"type", "add_replacement"},
+                                     {"from", "a"},
+                                     {"to", "b"},
+                                     {"evidence_ids", {"tr_draft"}},
+                                     {"reason", "own"}}}}});
+  ASSERT_EQ(result.at("candidates").size(), 2u);
+  const Value& both = result.at("candidates")[0];
+  EXPECT_EQ(both.at("new_content"), "Orvane\n奥文 -> Orvane\n");
+  EXPECT_EQ(both.at("evidence_ids"), Value({"tr_click"}));
+  EXPECT_EQ(both.at("confidence").get<float>(), 0.4f);
+  EXPECT_EQ(both.at("risk"), "high");
+  EXPECT_EQ(both.at("claim"), "call reason");
+  EXPECT_EQ(both.at("subject"), "用户词典");
+  EXPECT_EQ(both.at("source_role"), "total_recall_learning_agent");
+  const Value& replacement = result.at("candidates")[1];
+  EXPECT_EQ(replacement.at("new_content"), "a -> b\n");
+  EXPECT_EQ(replacement.at("evidence_ids"), Value({"tr_draft"}));
+  EXPECT_EQ(replacement.at("reason"), "own");
+  EXPECT_EQ(result.at("status"), "rejected");
+}
+
+TEST_F(LearningTools, LearnDictionaryOverallStatus) {
+  const auto tool = make_learn_dictionary_tool(kRun);
+  const Value good = {
+      {"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
+  const Value unproven = {{"type", "add_term"}, {"term", "Zovix"}, {"reason", "产品名"}};
+  const auto status_of = [&](Value ops) {
+    return call_json(tool, {{"segment_id", "seg/1"}, {"ops", std::move(ops)}}).at("status").get<std::string>();
+  };
+  const auto applied = call(tool, {{"segment_id", "seg/1"}, {"ops", {good, unproven}}});
+  ASSERT_TRUE(applied) << applied.error();
+  const Value result = *json::parse(applied->output);
+  EXPECT_EQ(result.at("status"), "applied");
+  EXPECT_EQ(result.at("memory_writes"), Value::parse(R"([{"count": 1, "target": "memory://dictionary.md"}])"));
+  // Candidates keep their record order: the first key of each is its type.
+  EXPECT_THAT(applied->output,
+              ::testing::HasSubstr("\"candidates\": [\n    {\n      \"type\": \"dictionary\",\n      \"subject\""));
+  EXPECT_EQ(status_of({good}), "duplicate");
+  EXPECT_EQ(status_of({good, unproven}), "rejected");
+  EXPECT_EQ(status_of(Value::array()), "skipped");
+}
+
+struct KnowledgeCase {
+  const char* name;
+  Value changes;  // merged over a passing append
+  std::string status;
+};
+
+TEST_F(LearningTools, UpdateKnowledgeNoteChoosesContentByMode) {
+  const auto tool = make_update_knowledge_note_tool(kRun);
+  const std::string old_body = "# Notes\n\n" + std::string(90, 'o') + "\n";
+  const KnowledgeCase cases[] = {
+      {"append with both contents", {{"new_content", "more"}}, "rejected_mode_args_mismatch"},
+      {"replace with append content", {{"mode", "replace"}}, "rejected_mode_args_mismatch"},
+      {"unknown mode", {{"mode", "rewrite"}}, "rejected_invalid_mode"},
+      {"append", Value::object(), "applied"},
+      {"replace", {{"mode", "replace"}, {"append_content", nullptr}, {"new_content", std::string(60, 'n')}}, "applied"},
+  };
+  for (const auto& [name, changes, status] : cases) {
+    put_note("Notes.md", old_body);
+    Value arguments = {{"segment_id", "seg/1"},
+                       {"target_document", "memory/knowledge/Notes.md"},
+                       {"matched_title", "Notes"},
+                       {"mode", "append"},
+                       {"append_content", "## Learned\n\nA fact."},
+                       {"evidence_ids", {"tr_final"}},
+                       {"confidence", 0.9},
+                       {"risk", "low"},
+                       {"reason", "team fact"}};
+    arguments.merge_patch(changes);
+    const Value result = call_json(tool, arguments);
+    EXPECT_EQ(result.at("status"), status) << name;
+  }
+}
+
+TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
+  const auto tool = make_update_knowledge_note_tool(kRun);
+  put_note("Notes.md", "# Notes\n\nOld line.\n");
+  const Value applied = call_json(tool, {{"segment_id", "seg/1"},
+                                         {"target_document", "memory://memory/knowledge/Notes.md"},
+                                         {"mode", "append"},
+                                         {"append_content", "# Notes\n\nOld line.\nNew line."},
+                                         {"evidence_ids", {"tr_final"}},
+                                         {"confidence", 0.9},
+                                         {"reason", "团队笔记"}});
+  EXPECT_EQ(applied.at("status"), "applied");
+  EXPECT_EQ(applied.at("target_document"), "memory://knowledge/Notes.md");
+  EXPECT_EQ(applied.at("title"), "Notes");
+  EXPECT_EQ(applied.at("reason"), "团队笔记");
+  EXPECT_EQ(applied.at("memory_writes"), Value::parse(R"([{"count": 1, "target": "memory://knowledge/Notes.md"}])"));
+  EXPECT_THAT(applied.at("backup_path").get<std::string>(),
+              ::testing::StartsWith("memory://.total-recall/agent/backups/knowledge/Notes."));
+
+  const Value rejected = call_json(tool, {{"segment_id", "seg/1"},
+                                          {"target_document", "memory/knowledge/a/b.md"},
+                                          {"mode", "append"},
+                                          {"append_content", "x"}});
+  EXPECT_EQ(rejected, Value::parse(R"({"backup_path": null, "memory_writes": [], "reason": null,
+    "status": "rejected_invalid_target", "target_document": "memory/knowledge/a/b.md", "title": null})"));
+  EXPECT_EQ(error_of(tool, {{"segment_id", "seg/1"}, {"target_document", "t"}}),
+            "Invalid update_knowledge_note arguments: missing field `mode`");
+}
+
+using LearningRegistry = LearningTools;
+
+TEST_F(LearningRegistry, OffersTheSixToolsInOrderWithTheirDefinitions) {
+  const auto registry = new_learning_tool_registry(learning_tool_factories(kRun));
+  Value offered = Value::array();
+  for (const ToolDefinition& definition : registry->collect_tool_definitions()) {
+    offered.push_back({{"name", definition.name},
+                       {"description", definition.description},
+                       {"parameters", serialize_json_schema(definition.parameters)}});
+  }
+  EXPECT_EQ(offered, *json::parse(test::read_fixture("agent_tools/learning_tool_definitions.json")));
+  EXPECT_EQ(call_registered(*registry, "read_file", {{"path", "x"}}).error(), "Unknown tool: read_file");
+}
+
+TEST_F(LearningRegistry, RefusesTheFiftyFirstCallInTenMinutes) {
+  const auto registry = new_learning_tool_registry(learning_tool_factories(kRun));
+  runtime_.advance(1000s);
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}})) << i;
+  EXPECT_EQ(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}}).error(),
+            "Rate limit: 50 tool calls in 600 seconds (max 50). Please slow down.");
+  runtime_.advance(600s);
+  EXPECT_TRUE(call_registered(*registry, "read_memory_document", {{"document", "dictionary"}}));
+}
+
+}  // namespace
+}  // namespace orvane::agent
