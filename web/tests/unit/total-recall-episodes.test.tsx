@@ -6,6 +6,7 @@ import { HomePage } from '../../src/pages/home/HomePage';
 import { timelineItems } from '../../src/pages/home/timeline';
 import { appliedGroups, candidateDescription, candidateTitle } from '../../src/pages/home/total-recall/candidates';
 import { learningPreview, mergeEpisodeUpdate, timeRange, type EpisodeUpdate } from '../../src/pages/home/total-recall/episodes';
+import { EpisodeDetailDialog } from '../../src/pages/home/total-recall/EpisodeDetailDialog';
 import { Slideshow } from '../../src/pages/home/total-recall/Slideshow';
 import type { AppConfig } from '../../src/shell/config';
 import { FakeNative, settle } from './fake-transport';
@@ -106,6 +107,44 @@ describe('remembered candidates', () => {
       candidate({ type: 'preference' }),
     ]);
     expect(groups.map((group) => [group.title, group.candidates.length])).toEqual([['home.totalRecall.group.knowledge', 1]]);
+  });
+});
+
+describe('episode detail', () => {
+  const open = (answer: TotalRecallLearningDetail, retry?: { running: boolean; onRun: () => void }) => {
+    new FakeNative('main').on('get_total_recall_episode_learning_detail', () => answer).on('get_total_recall_image', () => [1]);
+    const onDetail = vi.fn();
+    render(<EpisodeDetailDialog episode={episode('a', 1_000)} retry={retry} onDetail={onDetail} onUpdates={() => () => undefined}
+      onSlideshow={() => undefined} onClose={() => undefined} />);
+    return onDetail;
+  };
+
+  it('shows the summary, both groups of what was written, and the meta line ending in the retry', async () => {
+    const onRun = vi.fn();
+    const loaded = detail({
+      status: 'completed', summary: '讨论了发布计划', model: 'glm-4', duration_ms: 12_345, usage: { input_tokens: 1, output_tokens: 1, total_tokens: 2, credits: 1.236 },
+      candidates: [
+        candidate({ normalized_value: '欧万 → Orvane' }),
+        candidate({ type: 'knowledge_note', title: '发布计划' }),
+        candidate({ type: 'dictionary', status: 'duplicate', normalized_value: '不显示' }),
+      ],
+    });
+    const onDetail = open(loaded, { running: false, onRun });
+    await waitFor(() => screen.getByText('讨论了发布计划'));
+    expect([...document.querySelectorAll('.recall-candidate-group h4')].map((title) => title.textContent)).toEqual(['用户词典', '知识库']);
+    screen.getByText('以后会把 欧万 纠正为 Orvane。');
+    expect(screen.queryByText('不显示')).toBeNull();
+    expect(document.querySelector('.recall-detail-meta')?.textContent).toBe('模型 glm-4消耗 1.24 积分耗时 12.3s重新学习');
+    fireEvent.click(screen.getByRole('button', { name: '重新学习' }));
+    expect(onRun).toHaveBeenCalledTimes(1);
+    expect(onDetail).toHaveBeenCalledWith(loaded);
+  });
+
+  it('without model, duration or credits there is no meta line and no retry', async () => {
+    open(detail({ status: 'not_started' }), { running: false, onRun: () => undefined });
+    await waitFor(() => screen.getByText('这段回忆还没有生成总结，当前只展示截图证据。'));
+    screen.getByText('本轮没有写入长期记忆。');
+    expect(screen.queryByRole('button', { name: '重新学习' })).toBeNull();
   });
 });
 
