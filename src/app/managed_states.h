@@ -32,6 +32,9 @@ class CaptureFacility;
 namespace orvane::agent {
 class ScreenshotSlot;
 }
+namespace orvane::total_recall::learning_run {
+struct LearningRunServices;
+}
 namespace orvane::app::startup {
 struct StartupConfigReady;
 struct PendingUpdate;
@@ -92,9 +95,12 @@ struct ManagedStates {
   Managed<screenshot::CaptureFacility> capture;
   // The voice assistant's recording-start screenshot, until its run takes it.
   Managed<agent::ScreenshotSlot> screenshot_prefetch;
+  // What Total Recall's learning runs reach, with the segments being learned.
+  Managed<total_recall::learning_run::LearningRunServices> total_recall_learning;
 
   // Empties the slots, the last declared first.
   void clear() {
+    (void)total_recall_learning.take();
     (void)screenshot_prefetch.take();
     (void)capture.take();
     (void)chat.take();

@@ -1,5 +1,6 @@
 #include "chat/chat_tool_set.h"
 
+#include "agent/tools/total_recall_context/total_recall_context_tool.h"
 #include "chat/conversation_message_time.h"
 #include "chat/current_datetime.h"
 
@@ -9,6 +10,7 @@ agent::ChatToolFactories chat_tool_factories(ChatSessionStore& sessions, const c
   agent::ChatToolFactories tools;
   tools.current_datetime = [&clock] { return make_current_datetime_tool(clock); };
   tools.conversation_message_time = [&sessions] { return make_conversation_message_time_tool(sessions); };
+  tools.total_recall_context = agent::make_total_recall_context_tool;
   return tools;
 }
 

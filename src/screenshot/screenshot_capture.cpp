@@ -37,9 +37,17 @@ boost::asio::awaitable<Result<std::string>> capture_and_encode(Capture capture, 
 }  // namespace
 }  // namespace screenshot_capture
 
-boost::asio::awaitable<Result<std::string>> encode_jpeg_base64(RgbaImage image, ScreenshotConfig config) {
+boost::asio::awaitable<Result<std::string>> encode_screenshot_jpeg(RgbaImage image, ScreenshotConfig config) {
   auto encode = [image = std::move(image), config]() mutable { return scale_and_encode_jpeg(std::move(image), config); };
-  auto bytes = co_await core::runtime::spawn_blocking(std::move(encode));
+  try {
+    co_return co_await core::runtime::spawn_blocking(std::move(encode));
+  } catch (const std::exception& failure) {
+    co_return fail(failure.what());
+  }
+}
+
+boost::asio::awaitable<Result<std::string>> encode_jpeg_base64(RgbaImage image, ScreenshotConfig config) {
+  auto bytes = co_await encode_screenshot_jpeg(std::move(image), config);
   if (!bytes) co_return fail(bytes.error());
   co_return core::base64_encode(*bytes);
 }

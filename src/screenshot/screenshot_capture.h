@@ -22,7 +22,11 @@ boost::asio::awaitable<Result<std::string>> capture_fullscreen_screenshot_base64
 boost::asio::awaitable<Result<std::string>> capture_focused_window_screenshot(
     CaptureFacility& facility, const input::FocusInfo& focus, std::optional<ScreenshotConfig> config = std::nullopt);
 
-// scale_and_encode_jpeg on the blocking pool, as standard base64 text.
+// scale_and_encode_jpeg on the blocking pool: the JPEG bytes, or the
+// encoder's error, or the text of a worker that failed.
+boost::asio::awaitable<Result<std::string>> encode_screenshot_jpeg(RgbaImage image, ScreenshotConfig config);
+
+// encode_screenshot_jpeg as standard base64 text.
 boost::asio::awaitable<Result<std::string>> encode_jpeg_base64(RgbaImage image, ScreenshotConfig config);
 
 }  // namespace orvane::screenshot

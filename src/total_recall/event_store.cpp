@@ -91,8 +91,7 @@ Result<void> append_total_recall_event(const fs::path& config_dir, const TotalRe
   std::string line = json::write_compact(event);
   line += '\n';
   std::lock_guard lock(event_store::event_folder_lock());
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
+  const std::error_code error = create_store_dirs(path.parent_path());
   if (error) return fail(core::system_error_text(error));
   return event_store::append_line(path, line);
 }

@@ -69,8 +69,7 @@ Result<void> write_skip_stats(const fs::path& config_dir, std::int64_t now_ms,
   for (const auto& entry : batch) skip_stats_file::merge_entry(*stats, entry);
   order_skip_stat_entries(stats->entries);
 
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
+  const std::error_code error = create_store_dirs(path.parent_path());
   if (error) return fail(core::system_error_text(error));
   return replace_store_file(path, json::write_pretty(*stats));
 }

@@ -1,6 +1,7 @@
 #include "total_recall/store_root.h"
 
 #include "core/system_error.h"
+#include "total_recall/store_write.h"
 
 namespace orvane::total_recall {
 
@@ -12,7 +13,7 @@ Result<fs::path> ensure_total_recall_dirs(const fs::path& config_dir) {
   const fs::path root = total_recall_root(config_dir);
   std::error_code error;
   for (const char* folder : {"assets", "thumbs", "events"}) {
-    fs::create_directories(root / folder, error);
+    error = create_store_dirs(root / folder);
     if (error) return fail("Failed to create Total Recall directory: " + core::system_error_text(error));
   }
   fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, error);

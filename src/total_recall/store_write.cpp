@@ -2,12 +2,27 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "core/atomic_file.h"
 #include "core/system_error.h"
 #include "log/log.h"
 #include "total_recall/log_target.h"
 
 namespace orvane::total_recall {
+
+std::error_code create_store_dirs(const std::filesystem::path& dir) {
+  std::error_code error;
+  if (dir.empty() || std::filesystem::is_directory(dir, error)) return {};
+  if (const auto parent = dir.parent_path(); parent != dir) {
+    if (auto failed = create_store_dirs(parent)) return failed;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
+  if (!std::filesystem::is_directory(dir, error)) return error ? error : std::make_error_code(std::errc::not_a_directory);
+  return {};
+}
 
 Result<void> replace_store_file(const std::filesystem::path& path, std::string_view bytes) {
   auto written = core::stage_and_replace(path, bytes);

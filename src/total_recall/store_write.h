@@ -1,13 +1,20 @@
 #pragma once
 // Replacing a file of the store atomically, failing with the system's text
-// as the store's messages carry it.
+// as the store's messages carry it, and making its folders. Screenshots of
+// private conversations live here: folders are made owner-only (0700) and
+// files are written owner-only (0600).
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "core/result.h"
 
 namespace orvane::total_recall {
+
+// Creates the missing folders of `dir`, each owner-only; folders already
+// there keep their mode. The error is the system's.
+std::error_code create_store_dirs(const std::filesystem::path& dir);
 
 Result<void> replace_store_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agent/codex/codex_model_catalog.h"
 #include "agent/codex/codex_model_spec.h"
 #include "json/read_write.h"
 
@@ -41,7 +42,8 @@ TEST(CodexParams, ThreadAndTurnForBothAccessModes) {
             R"("features.hooks":false,"features.multi_agent":false,"features.plugins":false,)"
             R"("features.shell_tool":false,"features.view_image":false,"model_reasoning_effort":"medium",)"
             R"("notify":[],"project_root_markers":[],"skills.bundled.enabled":false,)"
-            R"("skills.include_instructions":false,"web_search":"disabled"},"cwd":"/work/space",)"
+            R"("skills.include_instructions":false,"tools.experimental_request_user_input.enabled":false,)"
+            R"("web_search":"disabled"},"cwd":"/work/space",)"
             R"("developerInstructions":"BASE\n\n# 本地 Codex 工具桥\n\n- 本轮运行在Orvane受控 Codex app-server 桥接模式。\n)"
             R"(- 只使用Orvane提供的 dynamic tools 完成桌面助手任务。\n)"
             R"(- 不要依赖 Codex 原生文件修改、shell、MCP 或插件能力；这些能力未授权时会被拒绝。\n)"
@@ -88,6 +90,34 @@ TEST(CodexParams, DynamicToolsFromDefinitions) {
             R"([{"description":"Reads a file.","inputSchema":{"type":"object"},"name":"read_file"},)"
             R"({"description":"","inputSchema":{"type":"object"},"name":"plan"}])");
   EXPECT_EQ(codex_dynamic_tool_specs({}), json::Value::array());
+}
+
+// Codex sends only the efforts and service tiers its catalogue entry lists,
+// and adds its own apply_patch and tool_search unless the entry says not to.
+TEST(CodexModelCatalog, OneEntryForTheRunsModelWithoutCodexsOwnTools) {
+  struct Row {
+    CodexModelSpec model;
+    const char* levels;
+    const char* tiers;
+  };
+  const std::vector<Row> rows = {
+      {codex_model_spec("gpt-5.5:high"), R"([{"description":"high","effort":"high"}])",
+       R"([{"description":"priority","id":"priority","name":"priority"}])"},
+      {codex_model_spec("qwen3-local"), R"([{"description":"low","effort":"low"}])", "[]"},
+      {CodexModelSpec{"local", "", std::nullopt}, "[]", "[]"},
+  };
+  for (const auto& row : rows) {
+    const json::Value catalog = build_codex_model_catalog(row.model);
+    ASSERT_EQ(catalog["models"].size(), 1u);
+    const json::Value& entry = catalog["models"][0];
+    EXPECT_EQ(entry["slug"], row.model.model);
+    EXPECT_EQ(json::write_compact(entry["supported_reasoning_levels"]), row.levels) << row.model.model;
+    EXPECT_EQ(entry.value("default_reasoning_level", ""), row.model.reasoning_effort);
+    EXPECT_EQ(json::write_compact(entry["service_tiers"]), row.tiers) << row.model.model;
+    EXPECT_TRUE(entry["apply_patch_tool_type"].is_null());
+    EXPECT_EQ(entry["supports_search_tool"], false);
+    EXPECT_FALSE(entry.value("base_instructions", "").empty());
+  }
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ TEST_F(Dispatch, RefusalsAndDecodingErrorsUseTheFrontEndTexts) {
       {"Quit_app", json::object(), {}, "Command Quit_app not found"},
       {"quit_app ", json::object(), {}, "Command quit_app  not found"},
       {"", json::object(), {}, "Command  not found"},
-      {"run_total_recall_learning", json::object(), {}, "Command run_total_recall_learning is not available yet"},
       {"show_notification_window", json::object(), {},
        "invalid args `notificationType` for command `show_notification_window`: command show_notification_window "
        "missing required key notificationType"},

@@ -31,15 +31,9 @@ std::string command_line(std::string_view name) {
 TEST(Boundary, EveryRegisteredCommandAndEventHasGeneratedTypes) {
   for (const auto& entry : app::ipc::command_table()) {
     SCOPED_TRACE(std::string(entry.name));
-    if (entry.available()) {
-      EXPECT_NE(entry.describe_args, nullptr);
-      EXPECT_NE(entry.describe_result, nullptr);
-    }
+    EXPECT_NE(entry.describe_args, nullptr);
+    EXPECT_NE(entry.describe_result, nullptr);
     const std::string line = command_line(entry.name);
-    if (!entry.describe_args) {
-      EXPECT_EQ(line, "") << "a command without types is not offered to the pages";
-      continue;
-    }
     ASSERT_NE(line, "");
     EXPECT_EQ(line.find("args: Record<string, unknown>"), std::string::npos) << line;
     EXPECT_EQ(line.find("result: unknown"), std::string::npos) << line;

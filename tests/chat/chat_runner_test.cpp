@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "agent/destructive_approval.h"
 #include "agent/tools/open_url.h"
+#include "agent/tools/total_recall_context/total_recall_context_tool.h"
 #include "ai/providers/provider_registry.h"
 #include "platform/opener.h"
 #include "chat/approvals.h"
@@ -27,10 +29,13 @@
 #include "log/log.h"
 #include "support/fake_language_model_server.h"
 #include "support/temp_dir.h"
+#include "total_recall/episodes/episode_files.h"
+#include "total_recall/event_store.h"
 
 namespace orvane::chat {
 namespace {
 
+namespace fs = std::filesystem;
 using orvane::json::Value;
 using test::FakeLanguageModelServer;
 using test::LmWire;
@@ -74,7 +79,7 @@ struct Rig {
   }
   Result<void> send(std::string text, bool append = true, std::vector<Attachment> attachments = {}) {
     ChatTurnEnvironment environment{.services = {bus, chat.sessions, chat.approvals},
-                                    .current_app_config = [] { return Result<config::AppConfig>(config::AppConfig{}); },
+                                    .current_app_config = [this] { return Result<config::AppConfig>(app_config); },
                                     .run_codex = run_codex,
                                     .tools = tools,
                                     .attach_desktop = [this](agent::ToolContext& context) { context.opener = opener; }};
@@ -130,6 +135,7 @@ struct Rig {
   std::optional<std::string> endpoint;
   core::runtime::CancellationToken cancel;
   agent::ChatToolFactories tools;  // only fake tools
+  config::AppConfig app_config;
   std::shared_ptr<platform::Opener> opener;
   CodexChatTurnRunner run_codex;
   std::function<void(const Value&)> on_event;
@@ -379,6 +385,47 @@ TEST_F(ChatRunner, ToolCallsRunInOrderAndTheirResultsShareOneStoredMessage) {
   // The second request carries the calls and both results.
   const Value body = Value::parse(chat_requests().at(1).body);
   EXPECT_EQ(body["messages"].back()["role"], "tool");
+}
+
+TEST_F(ChatRunner, TotalRecallContextFindsAnEpisodeAndShowsItsScreenshotsAsImages) {
+  app_config.ai.emplace().memory_learning.emplace().total_recall_enabled = true;
+  app_config.auth.emplace().user.emplace();
+  tools.total_recall_context = agent::make_total_recall_context_tool;
+  total_recall::TotalRecallEvent sent;
+  sent.id = "tr_sent";
+  sent.timestamp_ms = 1714564800000;
+  sent.app = "WeChat";
+  sent.window = "Project Orion";
+  sent.screenshot_path = "memory/.total-recall/assets/2024-05-01/tr_sent.jpg";
+  fs::create_directories((dir.path() / sent.screenshot_path).parent_path());
+  std::ofstream(dir.path() / sent.screenshot_path, std::ios::binary) << "jpeg";
+  ASSERT_TRUE(total_recall::append_total_recall_event(dir.path(), sent));
+  ASSERT_TRUE(total_recall::archive_episode(
+      dir.path(), {.id = "WeChat:1", .activity_key = "WeChat", .app = "WeChat", .start_ms = sent.timestamp_ms,
+                   .end_ms = sent.timestamp_ms, .event_ids = {"tr_sent"}, .status = "closed"}));
+
+  model.stream(LmWire::chat_completions, call_stream("c1", "total_recall_context", R"({"mode":"search","query":"orion"})"));
+  model.stream(LmWire::chat_completions,
+               call_stream("c2", "total_recall_context", R"({"mode":"read","episode_id":"WeChat:1","include_images":true})"));
+  model.stream(LmWire::chat_completions, text_stream("They sent the Orion plan."));
+  ASSERT_TRUE(send("what did they send just now"));
+
+  const auto requests = chat_requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].body.find(R"("name":"total_recall_context")"), std::string::npos);
+  const Value searched = Value::parse(requests[1].body)["messages"].back();
+  EXPECT_EQ(searched["role"], "tool");
+  EXPECT_NE(searched["content"].dump().find("WeChat:1"), std::string::npos);
+  // The read's text names the screenshot; its bytes reach the model only as an image part.
+  const std::string read_body = requests[2].body;
+  EXPECT_NE(read_body.find("data:image/jpeg;base64,anBlZw=="), std::string::npos);
+  std::string tool_text;
+  const Value read_request = Value::parse(read_body);
+  for (const Value& message : read_request["messages"]) {
+    if (message["role"] == "tool" && message["tool_call_id"] == "c2") tool_text = message["content"].dump();
+  }
+  EXPECT_NE(tool_text.find(sent.screenshot_path), std::string::npos) << tool_text;
+  EXPECT_EQ(tool_text.find("anBlZw=="), std::string::npos);
 }
 
 TEST_F(ChatRunner, AToolPastItsBudgetGetsTheTimeOutResultAndTheTurnGoesOn) {

@@ -163,6 +163,11 @@ TEST(ChatToolSet, OffersItsToolsInOrderAndLimitsEachTurnsCalls) {
   auto refused = run(*turn);
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error(), ::testing::StartsWith("Rate limit: 50 tool calls in 600 seconds"));
+  const std::vector<std::string> with_recall = names(*new_chat_tool_registry(sessions, clock, true));
+  const auto list_files = std::ranges::find(with_recall, "list_files");
+  ASSERT_NE(list_files, with_recall.end());
+  EXPECT_EQ(*(list_files + 1), "total_recall_context");
+  EXPECT_EQ(*(list_files + 2), "plan");
   // The next turn's registry starts with an empty window.
   auto next_turn = new_chat_tool_registry(sessions, clock, false);
   EXPECT_TRUE(run(*next_turn));

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agent/tools/total_recall_context/latest_segment.h"
+#include "agent/tools/total_recall_context/latest_segment_tool.h"
 #include "dictation/assistant/assistant_delivery.h"
 #include "dictation/assistant/assistant_run.h"
 #include "dictation/assistant/run_failure.h"
@@ -19,6 +21,8 @@
 #include "screenshot/managed_screenshot.h"
 #include "dictation/result/result_handler.h"
 #include "dictation_fixture.h"
+#include "total_recall/episodes/episode_files.h"
+#include "total_recall/event_store.h"
 
 namespace orvane::dictation::test {
 namespace {
@@ -667,6 +671,42 @@ TEST_F(AssistantScreenshotTest, TotalRecallOffersItsSegmentOnlyWhenItFindsOne) {
     }
     EXPECT_EQ(newest()->text, "Done text.");
   }
+}
+
+TEST_F(AssistantScreenshotTest, TheSegmentFoundAtTheKeyPressIsNamedOfferedAndLoaded) {
+  services.assistant->total_recall.preflight = agent::preflight_latest_segment;
+  services.assistant->total_recall.segment_context_tool = agent::make_latest_segment_tool;
+  const std::int64_t key_press =
+      std::chrono::duration_cast<std::chrono::milliseconds>(runtime.clock().now_utc().time_since_epoch()).count();
+  total_recall::TotalRecallEvent frame;
+  frame.id = "tr_frame";
+  frame.timestamp_ms = key_press - 60'000;
+  frame.app = editor.app_name;
+  frame.screenshot_path = "memory/.total-recall/assets/d/tr_frame.jpg";
+  std::filesystem::create_directories((config_dir() / frame.screenshot_path).parent_path());
+  std::ofstream(config_dir() / frame.screenshot_path, std::ios::binary) << "jpeg";
+  ASSERT_TRUE(total_recall::append_total_recall_event(config_dir(), frame));
+  ASSERT_TRUE(total_recall::archive_episode(
+      config_dir(), {.id = "gedit:1", .activity_key = "gedit", .app = "gedit", .start_ms = frame.timestamp_ms,
+                     .end_ms = frame.timestamp_ms, .event_ids = {frame.id}, .status = "closed"}));
+
+  FakeLanguageModelServer server;
+  point_at(server);
+  server.reply(LmWire::chat_completions, HttpReply::json(segment_tool_call()));
+  server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
+  recording_state->is_processing->store(true);
+  handle("刚才那张图是什么", speech(1));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const auto first = nlohmann::json::parse(requests[0].body);
+  EXPECT_EQ(first["tools"].back()["function"]["name"], kSegmentTool);
+  const std::string system_prompt = first["messages"][0]["content"];
+  EXPECT_NE(system_prompt.find("segment_id=`gedit:1`，可用图片 1 张"), std::string::npos) << system_prompt;
+  // The page reaches the model: the document as the tool's text, the frame as an image.
+  EXPECT_NE(requests[1].body.find(R"(\"images_returned\": 1)"), std::string::npos) << requests[1].body;
+  EXPECT_NE(requests[1].body.find("data:image/jpeg;base64,anBlZw=="), std::string::npos) << requests[1].body;
+  EXPECT_EQ(newest()->text, "Done text.");
 }
 
 }  // namespace

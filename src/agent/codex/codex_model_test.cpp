@@ -1,5 +1,6 @@
 #include "agent/codex/codex_model_test.h"
 
+#include "agent/codex/codex_model_catalog.h"
 #include "agent/codex/codex_params.h"
 #include "agent/codex/codex_wait.h"
 #include "agent/log_target.h"
@@ -24,7 +25,8 @@ boost::asio::awaitable<Result<void>> run_test_turn(CodexAppServer& session, cons
                                                    std::optional<std::string>& retry_notice) {
   json::Value thread_params =
       build_codex_thread_params(CodexAccessMode::read_only, workspace, model, kInstructions, json::Value::array());
-  switch_off_codex_mcp_servers(thread_params, session.mcp_servers);
+  if (auto confined = co_await confine_codex_thread(thread_params, session, workspace, model); !confined)
+    co_return fail(confined.error());
   auto thread = co_await codex_request(session, "thread/start", std::move(thread_params), kCodexRequestLimit);
   if (!thread) co_return fail(thread.error());
   const std::string thread_id = string_at(*thread, "thread", "id");

@@ -17,7 +17,9 @@ constexpr std::string_view kRespondRule =
 
 // Codex's own tools stay off in every run, not only the assistant-chat one:
 // with its defaults the model gets a shell and file reads past the app's
-// host-file lock, and image viewing, sub-agents, goals and web search.
+// host-file lock, and image viewing, sub-agents, goals, web search and its
+// questions to the user. Its apply_patch and tool_search go with the model
+// catalogue (codex_model_catalog.h).
 json::Value tool_only_overrides() {
   return json::Value{
       {"features.shell_tool", false},    {"features.plugins", false},
@@ -26,6 +28,7 @@ json::Value tool_only_overrides() {
       {"skills.bundled.enabled", false}, {"project_root_markers", json::Value::array()},
       {"features.view_image", false},    {"features.multi_agent", false},
       {"features.goals", false},         {"web_search", "disabled"},
+      {"tools.experimental_request_user_input.enabled", false},
   };
 }
 

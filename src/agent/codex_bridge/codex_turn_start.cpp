@@ -1,5 +1,6 @@
 #include "agent/codex_bridge/codex_turn_start.h"
 
+#include "agent/codex/codex_model_catalog.h"
 #include "agent/tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 
@@ -56,7 +57,9 @@ boost::asio::awaitable<Result<CodexTurnIds>> start_codex_turn(CodexAppServer& se
   json::Value tools = codex_dynamic_tool_specs(state.tool_registry->collect_tool_definitions());
   json::Value thread_params = build_codex_thread_params(request.mode, request.working_dir, request.model,
                                                         request.instructions, std::move(tools));
-  switch_off_codex_mcp_servers(thread_params, session.mcp_servers);
+  if (auto confined = co_await confine_codex_thread(thread_params, session, request.working_dir, request.model);
+      !confined)
+    co_return fail(confined.error());
   auto thread = co_await traced_request(session, state, "thread/start", std::move(thread_params));
   if (!thread) co_return fail(thread.error());
   auto thread_id = id_at(*thread, "thread", "Codex app-server 未返回 thread id");

@@ -2,11 +2,22 @@
 
 #include "agent/resources/virtual_resources.h"
 #include "app/dictation/dictation_runtime.h"
+#include "app/shell/edition_info.h"
+#include "config/config_utilities.h"
 #include "app/startup/audio_startup.h"
 #include "audio/devices/device_list.h"
 #include "recording/recording_commands.h"
 
 namespace orvane::app {
+
+agent::AgentRunSwitches app_agent_run_switches(const state::AppState& state) {
+  const config::EditionCapabilities labs = config::edition_capabilities(shell::kBuildFlavor);
+  agent::AgentRunSwitches switches;
+  switches.debug_mode = state.config->with([](const config::AppConfig& c) { return c.debug_mode.value_or(false); });
+  switches.agent_log_window = labs.agent_log_window;
+  switches.agent_trace_viewer = labs.agent_trace_viewer;
+  return switches;
+}
 
 void attach_run_desktop(agent::ToolContext& context, AppHandle& app, std::shared_ptr<state::AppState> state) {
   context.clipboard = desktop_clipboard(app.states.dictation.get());

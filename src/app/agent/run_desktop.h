@@ -5,6 +5,7 @@
 // the composition root for every run; any thread.
 #include <memory>
 
+#include "agent/runner/agent_run.h"
 #include "agent/tool_context.h"
 #include "agent/tools/tool_sets.h"
 #include "app/app_handle.h"
@@ -12,6 +13,9 @@
 #include "state/app_state.h"
 
 namespace orvane::app {
+
+// The debug switch of the live configuration and the edition's lab switches.
+agent::AgentRunSwitches app_agent_run_switches(const state::AppState& state);
 
 // Fills the context's clipboard, opener and application state.
 void attach_run_desktop(agent::ToolContext& context, AppHandle& app, std::shared_ptr<state::AppState> state);

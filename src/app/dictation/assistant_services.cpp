@@ -1,6 +1,8 @@
 #include "app/dictation/assistant_services.h"
 
 #include "agent/screenshot_slot.h"
+#include "agent/tools/total_recall_context/latest_segment.h"
+#include "agent/tools/total_recall_context/latest_segment_tool.h"
 #include "app/agent/run_desktop.h"
 #include "app/shell/edition_info.h"
 #include "app/windows/agent_log_window.h"
@@ -17,20 +19,13 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
   const std::shared_ptr<state::AppState>& state = states.app;
   auto services = std::make_shared<dictation::AssistantRunServices>();
   services->host.events = &app.events;
-  services->host.switches = [state] {
-    const config::EditionCapabilities labs = config::edition_capabilities(shell::kBuildFlavor);
-    agent::AgentRunSwitches switches;
-    switches.debug_mode = state->config->with([](const config::AppConfig& c) { return c.debug_mode.value_or(false); });
-    switches.agent_log_window = labs.agent_log_window;
-    switches.agent_trace_viewer = labs.agent_trace_viewer;
-    return switches;
-  };
+  services->host.switches = [state] { return app_agent_run_switches(*state); };
   services->host.position_agent_log_window = [&app] { return windows::position_agent_log_window(app.windows); };
   services->show_agent_log_early = [&app, switches = services->host.switches](std::string_view task) {
     return windows::show_agent_log_window_early(app.windows, app.events, switches().agent_log_window, task);
   };
-  // Total Recall keeps no episodes in this application yet: `total_recall`
-  // stays empty, so its preflight answers none and no run gets the segment tool.
+  services->total_recall.preflight = agent::preflight_latest_segment;
+  services->total_recall.segment_context_tool = agent::make_latest_segment_tool;
   services->host.config_dir = [] { return core::app_config_dir(); };
   services->tools.text_field = [access = std::move(text_field)] { return dictation::make_text_field_tool(access); };
   services->tool_context = [&app, state] {

@@ -2,8 +2,7 @@
 // The commands the front end may call, one entry per name. The table is the
 // protocol with the front end: names, execution kinds and the body that
 // answers, whose signature gives the command's argument and answer types
-// (typed_command.h). A subsystem plugs its body into its entry as it lands; an
-// entry without a body answers that the command is not available yet.
+// (typed_command.h).
 #include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -27,11 +26,9 @@ struct CommandEntry {
   CommandKind kind;
   SyncBody sync = nullptr;    // the body of a sync command
   AsyncBody async = nullptr;  // the body of an async command
-  // The TypeScript of the argument object and of the answer; set with the body
-  // (or by a pending entry the pages already call).
+  // The TypeScript of the argument object and of the answer; set with the body.
   Describe describe_args = nullptr;
   Describe describe_result = nullptr;
-  bool available() const { return sync != nullptr || async != nullptr; }
 };
 
 // The entry of a body: sync when it answers at once, async when it is a Task;
@@ -46,14 +43,6 @@ constexpr CommandEntry command(std::string_view name) {
     constexpr CommandKind kind = std::is_void_v<typename S::Args> ? CommandKind::async_no_args : CommandKind::async;
     return {name, kind, nullptr, &typed::run_async<Body>, &typed::describe_args<Body>, &typed::describe_result<Body>};
   }
-}
-
-// A name the protocol holds whose subsystem has not landed; it is offered to
-// the pages only when its types are given (pages that already call it).
-constexpr CommandEntry pending(std::string_view name, CommandKind kind) { return {name, kind}; }
-template <class Args, class Answered>
-constexpr CommandEntry pending(std::string_view name, CommandKind kind) {
-  return {name, kind, nullptr, nullptr, &typed::args_typescript<Args>, &typed::result_typescript<Answered>};
 }
 
 // Every command, sorted by name.

@@ -11,7 +11,6 @@ platform::CommandTask InvokeHandler::dispatch(platform::CommandRequest request,
                                               core::runtime::CancellationToken cancel) {
   const CommandEntry* entry = find_command(request.command);
   if (!entry) co_return fail(fmt::format("Command {} not found", request.command));
-  if (!entry->available()) co_return fail(fmt::format("Command {} is not available yet", request.command));
 
   CommandCall call(app_, std::move(request), entry->kind != CommandKind::async_no_args, std::move(cancel));
   if (entry->kind == CommandKind::sync) {

@@ -11,8 +11,7 @@ class InvokeHandler final : public platform::CommandDispatcher {
  public:
   explicit InvokeHandler(AppHandle& app) : app_(app) {}
 
-  // Unknown names answer "Command <name> not found"; entries without a body
-  // "Command <name> is not available yet".
+  // Unknown names answer "Command <name> not found".
   platform::CommandTask dispatch(platform::CommandRequest request, core::runtime::CancellationToken cancel) override;
 
  private:

@@ -11,6 +11,8 @@
 #include "total_recall/event_stats.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/learning_detail.h"
+#include "total_recall/learning_run/episode_learning.h"
+#include "total_recall/learning_run/learning_run.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_root.h"
 
@@ -205,6 +207,39 @@ Task<void> open_total_recall_dir(CommandCall call) {
     return {};
   };
   co_return co_await core::runtime::spawn_blocking(std::move(open));
+}
+
+namespace total_recall_learning_commands {
+
+using total_recall::learning_run::LearningRunServices;
+
+// The learning services stay alive for the whole run, whatever shutdown does meanwhile.
+Result<std::shared_ptr<LearningRunServices>> learning_services(const CommandCall& call) {
+  auto services = call.app().states.total_recall_learning.get();
+  if (!services) return fail("Total Recall learning is not set up yet");
+  return services;
+}
+
+}  // namespace total_recall_learning_commands
+
+Task<Answer<total_recall::learning::TotalRecallLearningDetail>> run_total_recall_learning(
+    CommandCall call, TotalRecallLearningArgs args) {
+  auto services = total_recall_learning_commands::learning_services(call);
+  if (!services) co_return fail(services.error());
+  total_recall::learning::ReadEpisodeArgs segment{std::move(args.segment_id), args.start_ms, args.end_ms,
+                                                  std::move(args.event_ids)};
+  auto detail = co_await total_recall::learning_run::run_total_recall_direct_learning(**services, std::move(segment),
+                                                                                     args.retry.value_or(false));
+  co_return total_recall_commands::as_record_text(std::move(detail));
+}
+
+Task<Answer<total_recall::learning::TotalRecallLearningDetail>> run_total_recall_episode_learning(
+    CommandCall call, TotalRecallEpisodeLearningArgs args) {
+  auto services = total_recall_learning_commands::learning_services(call);
+  if (!services) co_return fail(services.error());
+  auto detail = co_await total_recall::learning_run::run_total_recall_episode_learning(
+      **services, std::move(args.episode_id), args.retry.value_or(false));
+  co_return total_recall_commands::as_record_text(std::move(detail));
 }
 
 }  // namespace orvane::app::ipc

@@ -69,6 +69,33 @@ Task<Answer<total_recall::learning::TotalRecallLearningDetail>> get_total_recall
 Task<Answer<total_recall::learning::TotalRecallLearningDetail>> get_total_recall_episode_learning_detail(
     CommandCall call, TotalRecallEpisodeArgs args);
 
+struct TotalRecallLearningArgs {
+  std::string segment_id;
+  std::vector<std::string> event_ids;
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+  std::optional<bool> retry;
+  static constexpr auto fields() {
+    using A = TotalRecallLearningArgs;
+    return std::tuple{arg_field("segmentId", &A::segment_id), arg_field("eventIds", &A::event_ids),
+                      arg_field("startMs", &A::start_ms), arg_field("endMs", &A::end_ms), arg_field("retry", &A::retry)};
+  }
+};
+struct TotalRecallEpisodeLearningArgs {
+  std::string episode_id;
+  std::optional<bool> retry;
+  static constexpr auto fields() {
+    using A = TotalRecallEpisodeLearningArgs;
+    return std::tuple{arg_field("episodeId", &A::episode_id), arg_field("retry", &A::retry)};
+  }
+};
+
+// Both learn now and answer with the learning detail (also of a failed learning).
+Task<Answer<total_recall::learning::TotalRecallLearningDetail>> run_total_recall_learning(
+    CommandCall call, TotalRecallLearningArgs args);
+Task<Answer<total_recall::learning::TotalRecallLearningDetail>> run_total_recall_episode_learning(
+    CommandCall call, TotalRecallEpisodeLearningArgs args);
+
 struct AppIconSourceArgs {
   std::string bundle_path;  // one icon source
   static constexpr auto fields() { return std::tuple{arg_field("bundlePath", &AppIconSourceArgs::bundle_path)}; }

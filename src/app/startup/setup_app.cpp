@@ -20,6 +20,7 @@
 #include "app/startup/recording_startup.h"
 #include "app/startup/startup_config.h"
 #include "app/startup/startup_repairs.h"
+#include "app/total_recall/learning_services.h"
 #include "app/windows/overlay_window.h"
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
@@ -46,6 +47,8 @@
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
 #include "total_recall/learning/startup_recovery.h"
+#include "total_recall/learning_run/episode_learning.h"
+#include "total_recall/learning_run/learning_run.h"
 #include "update/install_layout.h"
 #include "update/start_trial.h"
 
@@ -170,6 +173,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {
       log::warn(kLogTarget, "[TotalRecall] Startup cleanup of stale learning runs failed: {}", closed.error());
     }
+    // Their episodes too, which would otherwise show "learning" for ever.
+    if (auto failed = total_recall::learning_run::fail_episodes_left_learning(*config_dir); !failed) {
+      log::warn(kLogTarget, "[TotalRecall] Startup cleanup of episodes left learning failed: {}", failed.error());
+    }
     // Isolation folders of Codex runs that a crash left behind hold a copy of a sign-in.
     app.runtime.blocking_pool().submit([dir = *config_dir] { agent::codex::remove_stale_codex_runs(dir); });
   }
@@ -244,6 +251,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   app.states.chat.manage(std::make_shared<chat::ChatServices>());
   app.states.capture.manage(services.desktop.open_capture());
   app.states.screenshot_prefetch.manage(std::make_shared<agent::ScreenshotSlot>());
+  app.states.total_recall_learning.manage(make_learning_run_services(app, state));
 
   // The windows, hidden (see setup_app.h for why they come this late), and
   // the overlay placed before the main window shows: moved away from over it

@@ -41,8 +41,7 @@ Result<std::optional<std::string>> read_learning_text(const fs::path& path, std:
 
 Result<void> write_learning_file(const fs::path& path, std::string_view bytes, std::string_view create_dir_failure,
                                  std::string_view write_failure) {
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
+  const std::error_code error = create_store_dirs(path.parent_path());
   if (error) return fail(learning_file_io::with_prefix(create_dir_failure, core::system_error_text(error)));
   auto written = replace_store_file(path, bytes);
   if (!written) return fail(learning_file_io::with_prefix(write_failure, written.error()));

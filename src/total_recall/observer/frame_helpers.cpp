@@ -51,9 +51,7 @@ std::string new_event_id(std::int64_t timestamp_ms) {
 
 std::optional<std::string> write_file_creating_dirs(const std::filesystem::path& path, std::string_view bytes) {
   if (path.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return core::system_error_text(error);
+    if (const std::error_code error = create_store_dirs(path.parent_path())) return core::system_error_text(error);
   }
   if (auto written = replace_store_file(path, bytes); !written) return std::move(written.error());
   return std::nullopt;

@@ -7,10 +7,13 @@
 #include <fstream>
 
 #include "agent/codex/codex_app_server.h"
+#include "agent/codex/codex_model_catalog.h"
 #include "agent/codex/codex_params.h"
+#include "agent/codex_program/offered_tools.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
 #include "support/model_peers.h"
+#include "support/recording_pass_through.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -56,6 +59,8 @@ awaitable<TurnSeen> run_one_turn(std::filesystem::path workspace) {
   json::Value thread_params =
       build_codex_thread_params(CodexAccessMode::read_only, workspace, model, "You are a desktop assistant.",
                                 codex_dynamic_tool_specs({read_file_definition()}));
+  if (auto confined = co_await confine_codex_thread(thread_params, *session, workspace, model); !confined)
+    co_return fail_with(confined.error());
   auto thread = co_await codex_request(*session, "thread/start", std::move(thread_params), 60s);
   if (!thread) co_return fail_with(thread.error());
   const std::string thread_id = (*thread)["thread"]["id"].get<std::string>();
@@ -87,29 +92,18 @@ awaitable<TurnSeen> run_one_turn(std::filesystem::path workspace) {
   co_return seen;
 }
 
-// aimock journals a Responses request in its Chat Completions form, with its
-// function tools only: Codex's own custom tools (apply_patch, tool_search)
-// never show there, whatever the request offered.
-std::vector<std::string> tool_names_of(const json::Value& body) {
-  std::vector<std::string> names;
-  for (const auto& tool : body.value("tools", json::Value::array())) {
-    const json::Value& declared = tool.contains("function") ? tool["function"] : tool;
-    if (declared.contains("name")) names.push_back(declared["name"].get<std::string>());
-  }
-  return names;
-}
-
 TEST(CodexProgram, AThreadOffersOurToolsAndATurnCallsOne) {
   test::TempDir folder;
   std::ofstream(folder / "fixtures.json") << kFixtures;
   const auto peer = test::ModelPeer::aimock(folder / "fixtures.json");
   ASSERT_TRUE(peer.started()) << peer.log();
+  const test::RecordingPassThrough recorder(peer.base_url());
   const auto codex_home = folder / "codex-home";
   std::filesystem::create_directories(codex_home);
   std::filesystem::create_directories(folder / "workspace");
   std::ofstream(codex_home / "config.toml") << "model = \"gpt-5.5\"\nmodel_provider = \"mock\"\n"
                                                "[model_providers.mock]\nname = \"mock\"\nbase_url = \""
-                                            << peer.base_url() << "/v1\"\nwire_api = \"responses\"\n";
+                                            << recorder.base_url() << "/v1\"\nwire_api = \"responses\"\n";
   test::ScopedEnv home("CODEX_HOME", codex_home.string());
 
   core::runtime::RuntimeOptions options;
@@ -122,16 +116,13 @@ TEST(CodexProgram, AThreadOffersOurToolsAndATurnCallsOne) {
   EXPECT_EQ(seen.turn_status, "completed");
   EXPECT_EQ(seen.agent_text, "The plan: ship it.");
 
-  const auto journal = json::parse(peer.journal()).value();
-  ASSERT_EQ(journal.size(), 2u);
-  for (const auto& entry : journal) {
-    const auto names = tool_names_of(entry["body"]);
-    EXPECT_NE(std::ranges::find(names, "read_file"), names.end());
-    for (const char* codex_own : {"exec_command", "write_stdin", "view_image", "shell", "apply_patch"})
-      EXPECT_EQ(std::ranges::find(names, codex_own), names.end()) << codex_own;
-  }
+  // The model saw our tool and none of Codex's own.
+  EXPECT_EQ(test_support::tools_offered(recorder),
+            (std::vector<std::vector<std::string>>{{"read_file"}, {"read_file"}}));
   // Our answer reached the model as the call's output.
-  EXPECT_NE(journal[1]["body"].dump().find("Ship it on Friday."), std::string::npos);
+  const auto requests = recorder.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests.back().body.find("Ship it on Friday."), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "agent/codex/codex_model_test.h"
+#include "agent/codex_program/offered_tools.h"
 #include "agent/codex_bridge/codex_chat_turn.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
@@ -22,6 +23,7 @@
 #include "support/http_test_server.h"
 #include "support/model_peers.h"
 #include "support/process_state.h"
+#include "support/recording_pass_through.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -58,6 +60,7 @@ struct ProgramTurn : ::testing::Test {
   test::TempDir folder;
   std::filesystem::path config = folder / "config";
   std::optional<test::ModelPeer> peer;
+  std::optional<test::RecordingPassThrough> recorder;  // in front of the peer: Codex's raw requests
   std::optional<test::ScopedEnv> explicit_program;
   std::filesystem::path app_server_started = folder / "app-server-started";
 
@@ -67,8 +70,18 @@ struct ProgramTurn : ::testing::Test {
   }
   void serve(const std::string& answer) {
     std::ofstream(folder / "fixtures.json") << fixtures(answer);
+    serve_fixtures();
+  }
+  void serve_fixtures() {
     peer.emplace(test::ModelPeer::aimock(folder / "fixtures.json"));
     ASSERT_TRUE(peer->started()) << peer->log();
+    recorder.emplace(peer->base_url());
+  }
+  // Where Codex finds its model service: the recorder, which forwards to aimock.
+  std::string model_service() const { return recorder->base_url(); }
+  // Every raw model request, `count` of them, offers the app's tools `ours` (sorted) and none of Codex's own.
+  void expect_only_our_tools(const std::vector<std::string>& ours, std::size_t count) const {
+    EXPECT_EQ(test_support::tools_offered(*recorder), std::vector<std::vector<std::string>>(count, ours));
   }
   std::shared_ptr<ToolContext> chat_context() const {
     auto context = std::make_shared<ToolContext>();
@@ -171,7 +184,7 @@ CodexTextSink sink_into(const std::shared_ptr<Streamed>& streamed) {
 
 TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   serve("Your trip to Lisbon is on the 4th of May.");
-  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", peer->base_url()).string());
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service()).string());
 
   CodexRunState state = voice_state();
   auto streamed = std::make_shared<Streamed>();
@@ -204,6 +217,7 @@ TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   const auto requests = journal();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_NE(requests[1]["body"].dump().find(kNote), std::string::npos) << requests[1]["body"].dump();
+  expect_only_our_tools({"read_file"}, 2);
 }
 
 // The user's config.toml names an MCP server: the run switches it off, so it never starts.
@@ -213,7 +227,7 @@ TEST_F(ProgramTurn, TheUsersMcpServersNeverStart) {
   const auto server = folder / "mcp-server";
   std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
   std::filesystem::permissions(server, std::filesystem::perms::owner_all);
-  const auto codex_home = codex_home_at(folder / "codex-home", peer->base_url(),
+  const auto codex_home = codex_home_at(folder / "codex-home", model_service(),
                                         "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n");
   test::ScopedEnv home("CODEX_HOME", codex_home.string());
 
@@ -252,13 +266,12 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheTurnAfterItsWait) {
 // within its bound with Codex's own words.
 TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
   std::ofstream(folder / "fixtures.json") << R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})";
-  peer.emplace(test::ModelPeer::aimock(folder / "fixtures.json"));
-  ASSERT_TRUE(peer->started()) << peer->log();
+  serve_fixtures();
   const auto started = folder / "mcp-started";
   const auto server = folder / "mcp-server";
   std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
   std::filesystem::permissions(server, std::filesystem::perms::owner_all);
-  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", peer->base_url(),
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service(),
                                                    "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n")
                                          .string());
   find_program_through_wrapper();
@@ -268,6 +281,7 @@ TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
   EXPECT_TRUE(passed.has_value()) << passed.error();
   EXPECT_EQ(journal().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(started));
+  expect_only_our_tools({}, 1);
 }
 
 TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheModelTestWithinItsBound) {
@@ -297,7 +311,7 @@ namespace {
 // must carry that over. The program is found through a wrapper that marks
 // when the app-server starts.
 struct ChatTurn : ProgramTurn {
-  void sign_in() { sign_in_at(peer->base_url()); }
+  void sign_in() { sign_in_at(model_service()); }
   void sign_in_at(const std::string& model_service) {
     const auto home = codex_home_at(config / "codex" / "managed-home", model_service);
     std::ofstream(home / "auth.json") << R"({"OPENAI_API_KEY":"sk-test-0000","tokens":null,"last_refresh":null})";
@@ -359,6 +373,7 @@ TEST_F(ChatTurn, AChatTurnOnAnIsolatedHome) {
   EXPECT_EQ(thread["model"], "gpt-5.5");
   EXPECT_EQ(thread["config"]["model_reasoning_effort"], "low");
   EXPECT_EQ(thread["environments"], json::Value::array());
+  expect_only_our_tools({"read_file"}, 2);
 }
 
 TEST_F(ChatTurn, AnUnreachableModelServiceEndsTheChatTurnWithCodexsWords) {

@@ -1159,6 +1159,8 @@ export interface Commands {
   resume_global_hotkeys: { args: Record<string, never>; result: null };
   retry_transcription: { args: { recordId: string; }; result: null };
   reveal_transcription_output_asset: { args: { recordId: string; assetId: string; }; result: null };
+  run_total_recall_episode_learning: { args: { episodeId: string; retry?: boolean | null; }; result: TotalRecallLearningDetail };
+  run_total_recall_learning: { args: { segmentId: string; eventIds: Array<string>; startMs: number; endMs: number; retry?: boolean | null; }; result: TotalRecallLearningDetail };
   save_config: { args: { config: AppConfig; source?: string | null; base?: AppConfig | null; }; result: null };
   save_core_memory_content: { args: { memoryType: "dictionary" | "style" | "user" | "preference" | "note"; content: string; expectedRevision?: string | null; }; result: MemoryDocument };
   save_knowledge_note_snapshot: { args: { id: string; title: string; content: string; expectedRevision: string; description?: string | null; }; result: MemoryDocument };

@@ -1,0 +1,30 @@
+#pragma once
+// The model catalogue a Codex run is given in place of the program's own.
+// Codex decides from its catalogue entry for the model whether to add its
+// own apply_patch and tool_search tools, and no feature flag or config key
+// turns them off; an entry of ours for the run's model offers neither, so
+// the model sees only the application's dynamic tools.
+#include <boost/asio/awaitable.hpp>
+
+#include <filesystem>
+
+#include "agent/codex/codex_app_server.h"
+#include "agent/codex/codex_model_spec.h"
+#include "core/result.h"
+#include "json/value.h"
+
+namespace orvane::agent::codex {
+
+// {"models": [one entry for `model`]}: its reasoning effort and service tier
+// are the only ones it supports, so Codex sends both as the run asks.
+json::Value build_codex_model_catalog(const CodexModelSpec& model);
+
+// Writes the catalogue for `model` into `folder` (the run's own working
+// folder) and points the thread at it, and switches the session's MCP
+// servers off: what the model reaches is only what the application offers.
+// Writes on the blocking pool.
+boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, const CodexAppServer& session,
+                                                          const std::filesystem::path& folder,
+                                                          const CodexModelSpec& model);
+
+}  // namespace orvane::agent::codex

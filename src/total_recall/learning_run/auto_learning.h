@@ -1,0 +1,24 @@
+#pragma once
+// Automatic learning: a timer that closes the pending segment after 90 s of
+// quiet or 10 s away from the target applications, and a worker that learns
+// the closed segments one after another, moving each one's episode along.
+#include <boost/asio/awaitable.hpp>
+
+#include <functional>
+
+#include "core/clock.h"
+#include "total_recall/auto_learning/segment_state.h"
+#include "total_recall/learning_run/learning_run.h"
+
+namespace orvane::total_recall::learning_run {
+
+// Never returns: every 10 s (the first check 10 s after start) the segment
+// that is due is handed to the worker.
+boost::asio::awaitable<void> run_total_recall_auto_learning(LearningSegmentState& segments, const core::Clock& clock);
+
+// Learns queued segments until none is left. `switched_on` reads the Total
+// Recall switch of the live configuration.
+boost::asio::awaitable<void> auto_learning_worker(const LearningRunServices& services, LearningSegmentState& segments,
+                                                  std::function<bool()> switched_on);
+
+}  // namespace orvane::total_recall::learning_run

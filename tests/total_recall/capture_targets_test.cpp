@@ -1,0 +1,69 @@
+#include "total_recall/observer/capture_targets.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::total_recall {
+namespace {
+
+input::FocusInfo app(std::string name, std::optional<std::string> exe = std::nullopt,
+                     std::optional<std::string> bundle = std::nullopt) {
+  input::FocusInfo focus;
+  focus.app_name = std::move(name);
+  focus.app_executable = std::move(exe);
+  focus.app_bundle_id = std::move(bundle);
+  return focus;
+}
+
+std::vector<std::string> only(std::string entry) { return {std::move(entry)}; }
+
+struct TargetCase {
+  const char* what;
+  input::FocusInfo focus;
+  std::vector<std::string> enabled;
+  bool matches;
+};
+
+TEST(CaptureTargets, BuiltInRowsMatchByNameBundleAndExecutable) {
+  const std::vector<std::string> wechat{"wechat"};
+  const TargetCase cases[] = {
+      {"WeCom's folder is not WeChat", app("WXWork", R"(C:\Program Files\WXWork\WXWork.exe)"), wechat, false},
+      {"WeCom's folder is WeCom", app("WXWork", R"(C:\Program Files\WXWork\WXWork.exe)"), {"wecom"}, true},
+      {"Weixin by name", app("Weixin", R"(C:\Program Files\Tencent\Weixin\Weixin.exe)"), wechat, true},
+      {"the xwechat folder whatever the name", app("run", R"(D:\apps\Tencent\xwechat\run.exe)"), wechat, true},
+      {"企业微信 holds 微信 but is WeCom", app("企业微信"), wechat, false},
+      {"upper-case letters are lowered", app("WeChat"), wechat, true},
+      {"a bundle fragment", app("x", std::nullopt, "com.tencent.xinWeChat"), wechat, true},
+      {"Lark by executable", app("x", "/opt/Lark/lark"), {"feishu"}, true},
+      {"DingTalk by bundle", app("x", std::nullopt, "com.dingtalk.mac"), {"dingtalk"}, true},
+      {"an id with capitals names nothing", app("WeChat"), {"WeChat"}, false},
+      {"an empty list matches nothing", app("WeChat"), {}, false},
+      {"a later entry still counts", app("钉钉"), {"wechat", "dingtalk"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matches_capture_target_app(c.focus, c.enabled, {}), c.matches) << c.what;
+  }
+}
+
+TEST(CaptureTargets, CustomAppsMatchTheirOwnIdentifiers) {
+  config::MemoryLearningCustomApp foo;
+  foo.id = "abc";
+  foo.install_location = R"(C:\Tools\Foo\)";
+  config::MemoryLearningCustomApp model_only;
+  model_only.id = "m";
+  model_only.app_user_model_id = "Foo.App";
+  config::MemoryLearningCustomApp by_name;
+  by_name.id = "gtk";
+  by_name.app_name = " Orvane-Test-Window ";
+  const std::vector<config::MemoryLearningCustomApp> custom{foo, model_only, by_name};
+
+  EXPECT_TRUE(matches_capture_target_app(app("foo", R"(C:\Tools\Foo\bin\foo.exe)"), only("custom:abc"), custom));
+  EXPECT_FALSE(matches_capture_target_app(app("foo", R"(C:\Tools\FooBar\foo.exe)"), only("custom:abc"), custom));
+  EXPECT_FALSE(matches_capture_target_app(app("Foo.App", "Foo.App"), only("custom:m"), custom));
+  EXPECT_TRUE(matches_capture_target_app(app("orvane-test-window", "/usr/bin/python3"), only("custom:gtk"), custom));
+  // An id no custom app has matches nothing; the next entry is tried.
+  EXPECT_FALSE(matches_capture_target_app(app("WeChat"), only("custom:zzz"), custom));
+  EXPECT_TRUE(matches_capture_target_app(app("WeChat"), std::vector<std::string>{"custom:zzz", "wechat"}, custom));
+}
+
+}  // namespace
+}  // namespace orvane::total_recall
