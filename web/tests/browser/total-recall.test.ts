@@ -222,6 +222,12 @@ describe('Total Recall episodes in the history', () => {
     await episodeCard('live').waitFor();
     expect(await page.locator('.history-card').first().getAttribute('data-episode-id')).toBe('live');
 
+    // Without a configured model the run fails: the card goes back to its preview.
+    await episodeCard('recent').getByRole('button', { name: '更多' }).click();
+    await episodeCard('recent').getByRole('menuitem', { name: '重新学习' }).click();
+    await expect.poll(async () => (await host.state()).calls.some((call) => call.command === 'run_total_recall_episode_learning')).toBe(true);
+    await expect.poll(() => episodeCard('recent').textContent()).toContain('待学习');
+
     await episodeCard('recent').getByRole('button', { name: '删除' }).click();
     await page.getByText('删除这张回忆截图？').waitFor();
     await screenshot(page, `recall-episode-delete-${theme}`);

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../../bridge/bridge';
 import type { TotalRecallEpisode, TotalRecallLearningDetail } from '../../../bridge/native.generated';
 import { EPISODE_LIST_LIMIT, learningPreview, mergeEpisodeUpdate, newestFirst, type EpisodeUpdate, type LearningPreview } from './episodes';
-import { runEpisodeLearning, subscribeEpisodeUpdates } from './recall-native';
+import { subscribeEpisodeUpdates } from './recall-native';
 
 // A failed fetch is cached as null: the card shows "待学习" until a snapshot drops it.
 export type PreviewCache = ReadonlyMap<string, LearningPreview | null>;
@@ -97,7 +97,7 @@ export function useEpisodes(onNew: () => void): EpisodeList {
       const retry = previewsRef.current.get(episodeId)?.hasSummary === true;
       runningRef.current.add(episodeId);
       setRunning(new Set(runningRef.current));
-      runEpisodeLearning(episodeId, retry)
+      invoke('run_total_recall_episode_learning', { episodeId, retry })
         .then(
           (detail) => storeDetail(episodeId, detail),
           (error: unknown) => console.error('[TotalRecall] learning failed:', error),
