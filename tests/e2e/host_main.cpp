@@ -5,13 +5,16 @@
 // standard input closes.
 //
 //   orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service]
-//                   [--stored-login-token <token>] [--link <URL>]
+//                   [--stored-login-token <token>] [--link <URL>] [--desktop-apps]
 //
 // --account-service points the account flows at a stand-in; --secret-service
 // keeps the login token in the session's Secret Service instead of in memory;
 // --stored-login-token starts with that token already in the (in-memory)
 // credential store, as after an earlier sign-in; --link starts the
-// application as the desktop does when it opens a link.
+// application as the desktop does when it opens a link; --desktop-apps lists
+// the installed applications of the desktop entries GIO finds (a test points
+// XDG_DATA_DIRS at a fixture folder), read once at start-up, with the image
+// files their Icon keys name.
 //
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
@@ -64,6 +67,7 @@
 #include "platform/embedded_asset_table.h"
 #include "platform/fake/memory_credential_store.h"
 #include "platform/ipc_router.h"
+#include "platform/linux/gio_installed_apps.h"
 #include "platform/linux/secret_credential_store.h"
 #include "state/app_state.h"
 #include "support/fake_language_model_server.h"
@@ -83,6 +87,27 @@ std::vector<input::HotkeyKey> configured_hotkey() {
   const config::HotkeyConfig hotkeys = state::current_app_config(*state).hotkeys;
   const auto& combo = hotkeys.unified_hotkey_mode ? hotkeys.unified_hotkey : hotkeys.recording_hotkey;
   return combo ? combo->keys : std::vector<input::HotkeyKey>{};
+}
+
+// Icon look-ups by theme name need the toolkit's main thread, which this host
+// does not run: they are refused, and only icon files are read.
+struct NoMainThread final : core::runtime::MainThread {
+  bool post(std::move_only_function<void()>) override { return false; }
+  bool is_current() const override { return false; }
+};
+
+void list_desktop_entries(platform::fake::FakeInstalledApps& fake) {
+  NoMainThread no_main_thread;
+  platform::linux_desktop::GioInstalledApps desktop(no_main_thread);
+  auto listing = desktop.list_installed_apps();
+  if (listing) {
+    for (const auto& item : *listing) {
+      if (item.icon_source && item.icon_source->starts_with('/')) {
+        fake.set_icon_file(*item.icon_source, desktop.icon_file_png(*item.icon_source));
+      }
+    }
+  }
+  fake.set_listing(std::move(listing));
 }
 
 e2e::LoopbackResponse answer(const Result<void>& outcome) {
@@ -105,11 +130,13 @@ int main(int argc, char** argv) {
   std::string config_base;
   std::string account_service;
   bool secret_service = false;
+  bool desktop_apps = false;
   std::string stored_login_token;
   std::vector<std::string> launch_args{"/usr/bin/orvane"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--secret-service") secret_service = true;
+    if (flag == "--desktop-apps") desktop_apps = true;
     if (i + 1 == argc) break;
     if (flag == "--config-base") config_base = argv[i + 1];
     if (flag == "--account-service") account_service = argv[i + 1];
@@ -119,7 +146,7 @@ int main(int argc, char** argv) {
   if (config_base.empty()) {
     std::fprintf(stderr,
                  "usage: orvane_e2e_host --config-base <folder> [--account-service <base URL>] [--secret-service] "
-                 "[--stored-login-token <token>] [--link <URL>]\n");
+                 "[--stored-login-token <token>] [--link <URL>] [--desktop-apps]\n");
     return 2;
   }
   core::ScopedConfigBaseOverride config_override(config_base);
@@ -138,6 +165,7 @@ int main(int argc, char** argv) {
                             launch_args, secret_service                ? static_cast<platform::CredentialStore*>(&secret_store)
                                          : !stored_login_token.empty() ? &earlier_sign_in
                                                                        : nullptr);
+  if (desktop_apps) list_desktop_entries(app.installed_apps);
   // The router belongs to one thread, as it does on the desktop: this one,
   // which serves `bridge` until standard input closes. Calls arrive on the
   // loopback server's connection threads and are handed over to it.

@@ -36,6 +36,7 @@ export class Host {
   // `loginToken`: the account's token is in the credential store, as after an earlier sign-in.
   // `env`: more environment variables of the host process (PATH to a fake program).
   // `accountService`: the base address of a stand-in of the account service.
+  // `desktopApps`: the installed applications are the desktop entries of XDG_DATA_DIRS (set it in `env`).
   static async start(
     configJson?: string,
     {
@@ -45,9 +46,10 @@ export class Host {
       loginToken,
       env = {},
       accountService,
+      desktopApps = false,
     }: {
       localModel?: boolean; history?: unknown[]; files?: Record<string, Buffer>; loginToken?: string; env?: Record<string, string>;
-      accountService?: string;
+      accountService?: string; desktopApps?: boolean;
     } = {},
   ): Promise<Host> {
     const configBase = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
@@ -63,7 +65,8 @@ export class Host {
       writeFileSync(join(configBase, 'Orvane', path), bytes);
     }
     if (localModel) cpSync(LOCAL_MODEL, join(configBase, 'Orvane', 'models', 'sensevoice-small'), { recursive: true });
-    const flags = [...(loginToken === undefined ? [] : ['--stored-login-token', loginToken]), ...(accountService ? ['--account-service', accountService] : [])];
+    const flags = [...(loginToken === undefined ? [] : ['--stored-login-token', loginToken]), ...(accountService ? ['--account-service', accountService] : []),
+      ...(desktopApps ? ['--desktop-apps'] : [])];
     return Host.launch(configBase, flags, env);
   }
 

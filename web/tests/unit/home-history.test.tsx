@@ -4,7 +4,7 @@ import type { TranscriptionRecord } from '../../src/bridge/native.generated';
 import { HotkeyProvider } from '../../src/hotkey/HotkeyContext';
 import { HomePage } from '../../src/pages/home/HomePage';
 import type { AppConfig } from '../../src/shell/config';
-import { durationText, groupByDay, listedRecords, sortTimeline, timelineRows, usageStatistics } from '../../src/pages/home/timeline';
+import { durationText, groupByDay, listedRecords, sortTimeline, timelineItems, timelineRows, usageStatistics } from '../../src/pages/home/timeline';
 import { FakeNative, settle } from './fake-transport';
 
 const NOW = new Date(2026, 11, 17, 15, 0);
@@ -39,7 +39,7 @@ describe('timeline', () => {
       record('d', at(2025, 3, 5)),
       record('e', at(2026, 3, 5, 8)),
     ]);
-    expect(groupByDay(records, NOW).map((group) => [group.label, group.records.map((r) => r.id)])).toEqual([
+    expect(groupByDay(timelineItems(records, []), NOW).map((group) => [group.label, group.items.map((item) => item.id)])).toEqual([
       ['今天', ['a']],
       ['昨天', ['b']],
       ['3月5日', ['c', 'e']],
@@ -50,8 +50,8 @@ describe('timeline', () => {
   it('flattens the day groups into rows: each header before its records, the tools only on the first', () => {
     // A record whose id reads like a day's key still gets a key of its own.
     const records = sortTimeline([record('a', at(2026, 12, 17, 11)), record('2026-12-17', at(2026, 12, 17)), record('b', at(2026, 12, 16))]);
-    const rows = timelineRows(groupByDay(records, NOW));
-    expect(rows.map((row) => (row.kind === 'day' ? [row.label, row.first] : [row.record.id, row.position]))).toEqual([
+    const rows = timelineRows(groupByDay(timelineItems(records, []), NOW));
+    expect(rows.map((row) => (row.kind === 'day' ? [row.label, row.first] : [row.kind === 'record' ? row.record.id : row.episode.id, row.position]))).toEqual([
       ['今天', true],
       ['a', 1],
       ['2026-12-17', 2],

@@ -1,16 +1,27 @@
 import { useState } from 'react';
 import { invoke } from '../../bridge/bridge';
-import { t } from '../../i18n/translate';
+import { t, type TranslationKey } from '../../i18n/translate';
 import { Modal } from '../../shell/Modal';
 
 const PREVIEW_CHARS = 80;
 
-export function DeleteDialog({ text, onCancel, onConfirm }: { text: string; onCancel: () => void; onConfirm: () => void }) {
-  const chars = Array.from(text);
+// Deletes a record (its text previewed) or a Total Recall episode (no text).
+export function DeleteDialog({
+  title,
+  text,
+  onCancel,
+  onConfirm,
+}: {
+  title: TranslationKey;
+  text: string | null;
+  onCancel: () => void;
+  onConfirm: () => void;
+}) {
+  const chars = Array.from(text ?? '');
   const preview = chars.length > PREVIEW_CHARS ? `${chars.slice(0, PREVIEW_CHARS).join('')}...` : text;
   return (
-    <Modal title={t('transcription.history.deleteConfirm')} onClose={onCancel} closeButton={false} className="history-delete-dialog">
-      <p className="history-delete-preview">{preview}</p>
+    <Modal title={t(title)} onClose={onCancel} closeButton={false} className="history-delete-dialog">
+      {preview !== null && <p className="history-delete-preview">{preview}</p>}
       <p className="history-hint">{t('transcription.history.irreversible')}</p>
       <footer className="modal-footer">
         <button type="button" className="button-secondary" onClick={onCancel}>

@@ -2,6 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, useImperativeHandle, useLayoutEffect, useRef, useState, type ReactNode, type Ref, type RefObject } from 'react';
 import { t } from '../../i18n/translate';
 import { RecordCard, type RecordCardActions } from './RecordCard';
+import { EpisodeCard, type EpisodeCardActions } from './total-recall/EpisodeCard';
 import type { TimelineRow } from './timeline';
 
 // First guesses only: every row is measured once rendered.
@@ -38,6 +39,7 @@ interface HistoryListProps {
   rows: TimelineRow[];
   scroller: RefObject<HTMLDivElement | null>;
   actions: RecordCardActions;
+  episodeActions: EpisodeCardActions;
   // The tools of the first day's header.
   headerTools: ReactNode;
   // How many records are paged in, and whether more wait.
@@ -48,7 +50,7 @@ interface HistoryListProps {
 // Only the rows near the visible part of the page are in the document, so a history
 // scrolled through to its thousandth record stays as light as its first page. As a
 // feed, each card tells assistive technology where it stands among the paged records.
-export function HistoryList({ ref, rows, scroller, actions, headerTools, paged, more }: HistoryListProps) {
+export function HistoryList({ ref, rows, scroller, actions, episodeActions, headerTools, paged, more }: HistoryListProps) {
   const list = useRef<HTMLDivElement>(null);
   const scrollMargin = useOffsetInScroller(list, scroller);
   const virtualizer = useVirtualizer({
@@ -77,8 +79,10 @@ export function HistoryList({ ref, rows, scroller, actions, headerTools, paged, 
                   <h2 className="history-day-label">{row.label}</h2>
                   {row.first && headerTools}
                 </header>
-              ) : (
+              ) : row.kind === 'record' ? (
                 <RecordCard record={row.record} actions={actions} position={row.position} setSize={paged} />
+              ) : (
+                <EpisodeCard episode={row.episode} actions={episodeActions} position={row.position} setSize={paged} />
               )}
             </div>
           );

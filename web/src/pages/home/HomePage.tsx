@@ -1,16 +1,18 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
-import type { TranscriptionRecord } from '../../bridge/native.generated';
+import type { TotalRecallEpisode, TranscriptionRecord } from '../../bridge/native.generated';
 import { HotkeyHint } from '../../hotkey/HotkeyHint';
 import { HotkeyUpgradeModal } from '../../hotkey/upgrade/HotkeyUpgradeModal';
 import { t } from '../../i18n/translate';
 import type { HomePageProps } from '../page-props';
 import { RecordDetailDialog } from './detail/RecordDetailDialog';
+import { TotalRecallCard } from './total-recall/TotalRecallCard';
 import { ZoomPreview } from './detail/Screenshots';
 import { ClearDialog, DeleteDialog } from './HistoryDialogs';
 import { HistoryList, type HistoryListHandle } from './HistoryList';
 import type { RecordCardActions } from './RecordCard';
-import { durationText, groupByDay, PAGE_SIZE, timelineRows, usageStatistics } from './timeline';
+import { durationText, groupByDay, PAGE_SIZE, timelineItems, timelineRows, usageStatistics } from './timeline';
+import { TotalRecallViews, useTotalRecallViews } from './total-recall/TotalRecallViews';
 import { UsageGuideDialog } from './UsageGuideDialog';
 import { useHistory } from './use-history';
 import { usePlayback } from './use-playback';
@@ -43,7 +45,9 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
   const [retryingId, setRetryingId] = useState<string | null>(null);
   const [detail, setDetail] = useState<TranscriptionRecord | null>(null);
   const [preview, setPreview] = useState<string | null>(null);
-  const [deleteTarget, setDeleteTarget] = useState<TranscriptionRecord | null>(null);
+  const [deleteTarget, setDeleteTarget] = useState<
+    { kind: 'transcription'; record: TranscriptionRecord } | { kind: 'recall'; episode: TotalRecallEpisode } | null
+  >(null);
   const [clearOpen, setClearOpen] = useState(false);
   const [headerMenuOpen, setHeaderMenuOpen] = useState(false);
   const [guideOpen, setGuideOpen] = useState(false);
@@ -60,8 +64,14 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
       setDetail(null);
     },
   });
+  const recall = useTotalRecallViews(() => setVisible((count) => Math.max(count, PAGE_SIZE)));
   const stats = useMemo(() => usageStatistics(listed), [listed]);
-  const rows = useMemo(() => timelineRows(groupByDay(listed.slice(0, visible), new Date())), [listed, visible]);
+  const items = useMemo(() => timelineItems(listed, recall.episodes.episodes), [listed, recall.episodes.episodes]);
+  const rows = useMemo(() => timelineRows(groupByDay(items.slice(0, visible), new Date())), [items, visible]);
+  const { fetchPreviews } = recall.episodes;
+  useEffect(() => {
+    fetchPreviews(rows.flatMap((row) => (row.kind === 'episode' ? [row.episode.id] : [])));
+  }, [rows, fetchPreviews]);
 
   useEffect(() => {
     // The shell shows this page only once onboarding is complete.
@@ -76,12 +86,12 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     const onScroll = () => {
       setScrolled(element.scrollTop > SCROLL_TOP_SHOWN_PX);
       if (element.scrollHeight - element.scrollTop - element.clientHeight < LOAD_MORE_DISTANCE_PX) {
-        setVisible((count) => (count < listed.length ? Math.min(count + PAGE_SIZE, listed.length) : count));
+        setVisible((count) => (count < items.length ? Math.min(count + PAGE_SIZE, items.length) : count));
       }
     };
     element.addEventListener('scroll', onScroll, { passive: true });
     return () => element.removeEventListener('scroll', onScroll);
-  }, [listed.length, setVisible]);
+  }, [items.length, setVisible]);
 
   const toTop = useCallback(() => {
     if (history.current) history.current.scrollToTop();
@@ -101,11 +111,16 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     });
   };
 
-  const deleteRecord = async () => {
+  const deleteChosen = async () => {
     if (!deleteTarget) return;
     try {
-      await invoke('delete_transcription', { id: deleteTarget.id });
-      await reload();
+      if (deleteTarget.kind === 'transcription') {
+        await invoke('delete_transcription', { id: deleteTarget.record.id });
+        await reload();
+      } else {
+        await invoke('delete_total_recall_episode', { episodeId: deleteTarget.episode.id });
+        recall.episodes.removeEpisode(deleteTarget.episode.id);
+      }
       setDeleteTarget(null);
     } catch (error) {
       console.error('[History] delete failed:', error);
@@ -123,7 +138,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     retryingId,
     onPlay: (record) => void playback.toggle(record),
     onRetry: retry,
-    onDelete: setDeleteTarget,
+    onDelete: (record) => setDeleteTarget({ kind: 'transcription', record }),
     onOpen: setDetail,
     onPreview: setPreview,
   };
@@ -175,6 +190,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
           <span className="home-stats-divider" />
           <span title={`${t('home.stats.averageSpeed')}: ${speed}`}>{speed}</span>
         </div>
+        <TotalRecallCard config={config} setConfig={setConfig} onSave={onSave} />
         {loading ? (
           <div className="history-skeleton" aria-busy="true">
             {[0, 1, 2, 3, 4].map((index) => (
@@ -185,11 +201,12 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
           <p className="history-load-failed" role="alert">
             {t('home.historyLoadFailed', { message: loadError })}
           </p>
-        ) : listed.length === 0 ? (
+        ) : items.length === 0 ? (
           <HotkeyHint variant="compact" />
         ) : (
           <HistoryList ref={history} rows={rows} scroller={scroller} actions={actions} headerTools={headerTools}
-            paged={Math.min(visible, listed.length)} more={visible < listed.length} />
+            episodeActions={recall.cardActions((episode) => setDeleteTarget({ kind: 'recall', episode }))}
+            paged={Math.min(visible, items.length)} more={visible < items.length} />
         )}
       </div>
       {scrolled && (
@@ -199,7 +216,15 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
       )}
       {detail && <RecordDetailDialog record={detail} onClose={() => setDetail(null)} onPreview={setPreview} />}
       {preview && <ZoomPreview path={preview} onClose={() => setPreview(null)} />}
-      {deleteTarget && <DeleteDialog text={deleteTarget.text} onCancel={() => setDeleteTarget(null)} onConfirm={() => void deleteRecord()} />}
+      <TotalRecallViews views={recall} />
+      {deleteTarget && (
+        <DeleteDialog
+          title={deleteTarget.kind === 'transcription' ? 'transcription.history.deleteConfirm' : 'transcription.history.deleteRecallConfirm'}
+          text={deleteTarget.kind === 'transcription' ? deleteTarget.record.text : null}
+          onCancel={() => setDeleteTarget(null)}
+          onConfirm={() => void deleteChosen()}
+        />
+      )}
       {clearOpen && <ClearDialog onClose={() => setClearOpen(false)} />}
       {guideOpen && <UsageGuideDialog onClose={() => setGuideOpen(false)} />}
       <HotkeyUpgradeModal

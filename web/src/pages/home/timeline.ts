@@ -1,4 +1,4 @@
-import type { TranscriptionRecord } from '../../bridge/native.generated';
+import type { TotalRecallEpisode, TranscriptionRecord } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 
 export const PAGE_SIZE = 50;
@@ -30,41 +30,77 @@ export function dayLabel(timestampSeconds: number, now: Date): string {
     : t('transcription.history.dateFormatWithYear', parts);
 }
 
+// A record or a Total Recall episode, placed by its time in milliseconds.
+export type TimelineItem =
+  | { kind: 'record'; id: string; timeMs: number; record: TranscriptionRecord }
+  | { kind: 'episode'; id: string; timeMs: number; episode: TotalRecallEpisode };
+
+const byTimeThenId = (a: TimelineItem, b: TimelineItem) => b.timeMs - a.timeMs || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
+// Sorted records and the episodes that have events, merged newest first.
+export function timelineItems(records: TranscriptionRecord[], episodes: TotalRecallEpisode[]): TimelineItem[] {
+  const recordItems = records.map((record): TimelineItem => ({ kind: 'record', id: record.id, timeMs: record.timestamp * 1000, record }));
+  const episodeItems = episodes
+    .filter((episode) => episode.events.length > 0)
+    .map((episode): TimelineItem => ({ kind: 'episode', id: episode.id, timeMs: episode.end_ms, episode }))
+    .sort(byTimeThenId);
+  const merged: TimelineItem[] = [];
+  let r = 0;
+  let e = 0;
+  while (r < recordItems.length || e < episodeItems.length) {
+    const record = recordItems[r];
+    const episode = episodeItems[e];
+    if (episode && (!record || byTimeThenId(episode, record) < 0)) {
+      merged.push(episode);
+      e++;
+    } else if (record) {
+      merged.push(record);
+      r++;
+    }
+  }
+  return merged;
+}
+
 export interface DayGroup {
   key: string;
   label: string;
-  records: TranscriptionRecord[];
+  items: TimelineItem[];
 }
 
-// Groups sorted records by their full local date, in the order the dates first occur.
-export function groupByDay(records: TranscriptionRecord[], now: Date): DayGroup[] {
+// Groups sorted items by their full local date, in the order the dates first occur.
+export function groupByDay(items: TimelineItem[], now: Date): DayGroup[] {
   const groups = new Map<string, DayGroup>();
-  for (const record of records) {
-    const date = new Date(record.timestamp * 1000);
+  for (const item of items) {
+    const date = new Date(item.timeMs);
     const key = `${date.getFullYear()}-${date.getMonth() + 1}-${date.getDate()}`;
     let group = groups.get(key);
     if (!group) {
-      group = { key, label: dayLabel(record.timestamp, now), records: [] };
+      group = { key, label: dayLabel(item.timeMs / 1000, now), items: [] };
       groups.set(key, group);
     }
-    group.records.push(record);
+    group.items.push(item);
   }
   return [...groups.values()];
 }
 
-// One row of the windowed list: a day's header, or a record under it with its
-// position among the records (from 1).
+// One row of the windowed list: a day's header, or an item under it with its
+// position among the items (from 1).
 export type TimelineRow =
   | { kind: 'day'; key: string; label: string; first: boolean }
-  | { kind: 'record'; key: string; record: TranscriptionRecord; position: number };
+  | { kind: 'record'; key: string; record: TranscriptionRecord; position: number }
+  | { kind: 'episode'; key: string; episode: TotalRecallEpisode; position: number };
 
-// The day groups flattened into rows, each group's header before its records.
+// The day groups flattened into rows, each group's header before its items.
 // Keys are stable across loads, so a row keeps its card while others arrive or go.
 export function timelineRows(groups: DayGroup[]): TimelineRow[] {
   let position = 0;
   return groups.flatMap((group, index): TimelineRow[] => [
     { kind: 'day', key: `day:${group.key}`, label: group.label, first: index === 0 },
-    ...group.records.map((record): TimelineRow => ({ kind: 'record', key: `record:${record.id}`, record, position: ++position })),
+    ...group.items.map((item): TimelineRow =>
+      item.kind === 'record'
+        ? { kind: 'record', key: `record:${item.id}`, record: item.record, position: ++position }
+        : { kind: 'episode', key: `episode:${item.id}`, episode: item.episode, position: ++position },
+    ),
   ]);
 }
 

@@ -74,7 +74,7 @@ function MessageText({ message }: { message: NormalizedMessage }) {
   );
 }
 
-function MessageView({ message, onScreenshot }: { message: NormalizedMessage; onScreenshot: (path: string) => void }) {
+function MessageView({ message, onScreenshot }: { message: NormalizedMessage; onScreenshot?: (path: string) => void }) {
   if (message.role === 'system') return null;
   const roleKey = ROLE_KEYS[message.role];
   const role = roleKey ? t(roleKey) : message.role;
@@ -100,7 +100,7 @@ function MessageView({ message, onScreenshot }: { message: NormalizedMessage; on
   );
 }
 
-function TimelineBody({ detail, finalReply, onScreenshot }: { detail: AgentRunDetail; finalReply?: string | null; onScreenshot: (path: string) => void }) {
+function TimelineBody({ detail, finalReply, onScreenshot }: { detail: AgentRunDetail; finalReply?: string | null; onScreenshot?: (path: string) => void }) {
   const messages = messagesWithFinalReply(detail, finalReply);
   const layout = timelineLayout(detail, messages);
   const snapshot = detail.config_snapshot;
@@ -135,7 +135,8 @@ export function AgentRunTimeline({
 }: {
   runId: string;
   finalReply?: string | null;
-  onScreenshot: (path: string) => void;
+  // Without it the run's screenshots are not clickable.
+  onScreenshot?: (path: string) => void;
 }) {
   const [expanded, setExpanded] = useState(false);
   const [requested, setRequested] = useState(false);

@@ -4,10 +4,17 @@ import { useObjectUrl } from '../use-object-url';
 
 const loadScreenshot = (path: string) => () => invoke('get_screenshot_image', { screenshotPath: path });
 
-// A screenshot of a record as a small picture; nothing when it cannot be loaded.
-export function ScreenshotThumb({ path, onOpen }: { path: string; onOpen: (path: string) => void }) {
+// A screenshot of a record as a small picture, a button when it opens; nothing when it cannot be loaded.
+export function ScreenshotThumb({ path, onOpen }: { path: string; onOpen?: (path: string) => void }) {
   const url = useObjectUrl(path, loadScreenshot(path), 'image/jpeg');
   if (!url) return null;
+  if (!onOpen) {
+    return (
+      <span className="screenshot-thumb">
+        <img src={url} alt="" />
+      </span>
+    );
+  }
   return (
     <button
       type="button"

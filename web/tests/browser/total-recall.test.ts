@@ -1,0 +1,239 @@
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { browserSession, openFrame, screenshot, type Host } from './harness';
+
+const session = browserSession();
+
+const UNIFIED = { unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } };
+const config = (theme: string, extra: Record<string, unknown> = {}) => JSON.stringify({ config_version: 3, theme, ...UNIFIED, ...extra });
+
+// An 8x8 PNG of one colour.
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGMwaHiAFTEMLQkA5wJkAQ+XTigAAAAASUVORK5CYII=',
+  'base64',
+);
+
+// A desktop-entry folder as XDG_DATA_DIRS names it: three applications, two with icon files.
+function desktopEntries(): string {
+  const base = mkdtempSync(join(tmpdir(), 'orvane-desktop-'));
+  const applications = join(base, 'applications');
+  mkdirSync(applications);
+  // The catalog tells applications apart by their programs.
+  const entry = (name: string, program: string, icon: boolean) => {
+    if (icon) writeFileSync(join(base, `${name}.png`), PNG);
+    writeFileSync(
+      join(applications, `org.example.${name}.desktop`),
+      ['[Desktop Entry]', 'Type=Application', `Name=${name}`, `Exec=${program}`, ...(icon ? [`Icon=${join(base, `${name}.png`)}`] : []), ''].join('\n'),
+    );
+  };
+  entry('Kate', '/bin/cat', true);
+  entry('Lark', '/bin/ls', true);
+  entry('Notes', '/bin/echo', false);
+  return base;
+}
+
+const section = (host: Host) => (JSON.parse(host.configFile()) as { ai?: { memory_learning?: Record<string, unknown> } }).ai?.memory_learning ?? {};
+
+async function openHome(theme: string, extra: Record<string, unknown> = {}): Promise<{ host: Host; page: Page }> {
+  const data = desktopEntries();
+  const { host, context } = await session.start(config(theme, extra), {
+    desktopApps: true,
+    // The data folders hold only the fixture; the system's settings schemas stay found.
+    env: { XDG_DATA_DIRS: data, XDG_DATA_HOME: join(data, 'home'), GSETTINGS_SCHEMA_DIR: '/usr/share/glib-2.0/schemas' },
+  });
+  const page = await openFrame(context, host);
+  await page.locator('.recall-card').waitFor();
+  return { host, page };
+}
+
+describe('Total Recall on the home page', () => {
+  it.each(['light', 'dark'])('the switch asks once, then saves directly; a refused save is shown (%s)', async (theme) => {
+    const { host, page } = await openHome(theme);
+    const toggle = page.locator('.recall-card').getByRole('switch');
+    await screenshot(page, `recall-card-off-${theme}`);
+    await toggle.click();
+    await page.getByRole('button', { name: '确认开启' }).waitFor();
+    await screenshot(page, `recall-enable-dialog-${theme}`);
+    await page.getByRole('button', { name: '确认开启' }).click();
+    await expect.poll(() => section(host)).toMatchObject({ total_recall_enabled: true, total_recall_confirmed: true, capture_scope: 'wechat' });
+    await page.getByText('正在记录沟通截图').waitFor();
+    await toggle.click();
+    await expect.poll(() => section(host).total_recall_enabled).toBe(false);
+    await toggle.click();
+    await expect.poll(() => section(host).total_recall_enabled).toBe(true);
+    expect(await page.getByRole('button', { name: '确认开启' }).count()).toBe(0);
+
+    await host.refuseWrites(true);
+    await toggle.click();
+    await page.locator('.recall-card').getByText('保存失败').waitFor();
+    // The stored value is back in the switch.
+    await expect.poll(() => toggle.getAttribute('aria-checked')).toBe('true');
+    await screenshot(page, `recall-card-save-failed-${theme}`);
+    await host.refuseWrites(false);
+    expect(section(host).total_recall_enabled).toBe(true);
+  });
+
+  it.each(['light', 'dark'])('the settings dialog toggles pills, adds from the picker and removes with the key (%s)', async (theme) => {
+    const { host, page } = await openHome(theme);
+    await page.locator('.recall-card').getByRole('button', { name: '设置' }).click();
+    const dialog = page.locator('.recall-settings-dialog');
+    await dialog.getByRole('button', { name: '飞书' }).click();
+    await screenshot(page, `recall-settings-${theme}`);
+    await dialog.getByRole('button', { name: '+ 添加应用' }).click();
+    const picker = page.locator('.recall-picker');
+    const row = (label: string) => picker.locator('.recall-picker-row', { hasText: label });
+    await row('Notes').waitFor();
+    // Both icon files arrive, one fetch after the other; the entry without one keeps its letter.
+    await expect.poll(() => picker.locator('img.recall-app-icon').count()).toBe(2);
+    expect(await row('Notes').locator('.letter').textContent()).toBe('N');
+    await screenshot(page, `recall-picker-${theme}`);
+    const search = picker.getByRole('searchbox', { name: '搜索已安装应用' });
+    await search.fill('kat');
+    await expect.poll(() => picker.locator('.recall-picker-row').count()).toBe(1);
+    await row('Kate').click();
+    await search.fill('');
+    await row('Lark').click();
+    await picker.getByRole('button', { name: '添加 2 个应用' }).click();
+    await dialog.getByRole('button', { name: '移除Lark' }).click();
+    await screenshot(page, `recall-settings-added-${theme}`);
+    await dialog.getByRole('button', { name: '保存设置' }).click();
+    await expect.poll(() => section(host).custom_apps).toEqual([expect.objectContaining({ label: 'Kate', executable_path: '/usr/bin/cat' })]);
+    const [kate] = section(host).custom_apps as { id: string }[];
+    expect(section(host).enabled_apps).toEqual(['wechat', 'feishu', `custom:${kate?.id}`]);
+  });
+
+  it('the lab switch hides the home page entry', async () => {
+    const { host, page } = await openHome('light');
+    await page.getByRole('button', { name: '用户中心' }).click();
+    await page.locator('.user-menu').getByRole('button', { name: '设置' }).click();
+    await page.getByRole('button', { name: '实验室' }).click();
+    await page.getByRole('switch', { name: '全面回忆' }).click();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.recall-card').count()).toBe(0);
+    await expect.poll(() => section(host).recall_homepage_visible).toBe(false);
+  });
+});
+
+const dayKey = (ms: number) => {
+  const date = new Date(ms);
+  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+};
+
+// Episodes in the Total Recall store, their events and the pictures the events name (a missing one where `missing`).
+function recallStore(episodes: { id: string; start: number; events: number; missing?: number }[]): Record<string, Buffer> {
+  const files: Record<string, string[]> = {};
+  const pictures: Record<string, Buffer> = {};
+  const line = (path: string, value: unknown) => (files[path] ??= []).push(JSON.stringify(value));
+  for (const episode of episodes) {
+    const ids = Array.from({ length: episode.events }, (_, index) => `${episode.id}-ev${index + 1}`);
+    ids.forEach((id, index) => {
+      const at = episode.start + index * 30_000;
+      const screenshot = `memory/.total-recall/assets/${id}.jpg`;
+      const thumb = `memory/.total-recall/thumbs/${id}.jpg`;
+      if (index !== episode.missing) pictures[screenshot] = PNG;
+      pictures[thumb] = PNG;
+      line(`memory/.total-recall/events/${dayKey(at)}.jsonl`, {
+        id, timestamp_ms: at, trigger: 'click', app: 'wechat', screenshot_path: screenshot, thumb_path: thumb,
+        width: 8, height: 8, file_size: PNG.length, draft_related: false,
+      });
+    });
+    line(`memory/.total-recall/episodes/${dayKey(episode.start)}.jsonl`, {
+      id: episode.id, activity_key: 'wechat:chat', app: 'wechat', start_ms: episode.start,
+      end_ms: episode.start + (episode.events - 1) * 30_000, event_ids: ids, status: 'closed', closed_reason: 'app_switch',
+    });
+  }
+  return {
+    ...pictures,
+    ...Object.fromEntries(Object.entries(files).map(([path, lines]) => [path, Buffer.from(`${lines.join('\n')}\n`)])),
+    'memory/.total-recall/episodes/.legacy-migrated.json': Buffer.from('{"version":1}'),
+  };
+}
+
+describe('Total Recall episodes in the history', () => {
+  it.each(['light', 'dark'])('cards among the records, the detail, the slideshow, lazy pictures, updates and deletion (%s)', async (theme) => {
+    const now = Date.now();
+    const seconds = Math.floor(now / 1000);
+    const record = (id: string, ago: number) => ({ id, text: `听写 ${id}`, timestamp: seconds - ago, audio_file: '', duration_ms: 1_000, status: 'success', record_type: 'voice_input' });
+    const history = [record('newest', 10), record('older', 300), ...Array.from({ length: 30 }, (_, index) => record(`filler${index}`, 400 + index * 10))];
+    const files = recallStore([
+      { id: 'recent', start: now - 120_000, events: 3, missing: 2 },
+      { id: 'early', start: now - 4_000_000, events: 1 },
+    ]);
+    const { host, context } = await session.start(config(theme), { history, files });
+    const page = await openFrame(context, host);
+    const episodeCard = (id: string) => page.locator(`.recall-episode-card[data-episode-id="${id}"]`);
+    await episodeCard('recent').waitFor();
+    const order = await page.locator('.history-card').evaluateAll((cards) =>
+      cards.slice(0, 3).map((card) => card.getAttribute('data-record-id') ?? card.getAttribute('data-episode-id')),
+    );
+    expect(order).toEqual(['newest', 'recent', 'older']);
+    await expect.poll(() => episodeCard('recent').textContent()).toContain('待学习');
+    await episodeCard('recent').locator('img').waitFor();
+    await screenshot(page, `recall-episode-card-${theme}`);
+
+    // The far picture loads only once the page is scrolled near it.
+    const imageCalls = async () => (await host.state()).calls.filter((call) => call.command === 'get_total_recall_image').length;
+    const loadedBefore = await imageCalls();
+    expect(await page.locator('.recall-episode-card[data-episode-id="early"] img').count()).toBe(0);
+    await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    await episodeCard('early').locator('img').waitFor();
+    expect(await imageCalls()).toBeGreaterThan(loadedBefore);
+    await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: 0 }));
+
+    await episodeCard('recent').click();
+    const detail = page.locator('.recall-detail-dialog');
+    await detail.getByText('这段回忆还没有生成总结，当前只展示截图证据。').waitFor();
+    await detail.getByText('本轮没有写入长期记忆。').waitFor();
+    await screenshot(page, `recall-episode-detail-${theme}`);
+
+    // The slideshow over the detail: 1, 2, 3 and stop; the missing third says so.
+    await detail.getByRole('button', { name: '查看截图' }).click();
+    const label = page.locator('.recall-slideshow-label');
+    await expect.poll(() => label.textContent()).toBe('照片 1');
+    await expect.poll(() => label.textContent(), { timeout: 4_000 }).toBe('照片 2');
+    await expect.poll(() => label.textContent(), { timeout: 4_000 }).toBe('照片 3');
+    await page.locator('.recall-slide.current').getByText('图片加载失败').waitFor();
+    await page.getByRole('button', { name: '播放' }).waitFor();
+    await screenshot(page, `recall-slideshow-${theme}`);
+    await page.keyboard.press('Space');
+    await expect.poll(() => label.textContent()).toBe('照片 1');
+    await page.evaluate(() => {
+      (window as unknown as { escapes: number }).escapes = 0;
+      window.addEventListener('keydown', (event) => {
+        if (event.key === 'Escape') (window as unknown as { escapes: number }).escapes++;
+      });
+    });
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.recall-slideshow-overlay').count()).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { escapes: number }).escapes)).toBe(0);
+    // Escape reached only the slideshow: the detail is still open.
+    expect(await detail.count()).toBe(1);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => detail.count()).toBe(0);
+
+    // A captured event for an episode not listed yet brings its card.
+    await host.emit('total-recall-episode-updated', {
+      kind: 'event', episode_id: 'live', activity_key: 'wechat:chat', app: 'wechat', start_ms: now, end_ms: now, event_ids: ['live-ev1'], status: 'open',
+      event: { id: 'live-ev1', timestamp_ms: now, trigger: 'click', app: 'wechat', screenshot_path: 'memory/.total-recall/assets/recent-ev1.jpg', thumb_path: 'memory/.total-recall/thumbs/recent-ev1.jpg', width: 8, height: 8, file_size: 1, draft_related: false },
+    });
+    await episodeCard('live').waitFor();
+    expect(await page.locator('.history-card').first().getAttribute('data-episode-id')).toBe('live');
+
+    // Without a configured model the run fails: the card goes back to its preview.
+    await episodeCard('recent').getByRole('button', { name: '更多' }).click();
+    await episodeCard('recent').getByRole('menuitem', { name: '重新学习' }).click();
+    await expect.poll(async () => (await host.state()).calls.some((call) => call.command === 'run_total_recall_episode_learning')).toBe(true);
+    await expect.poll(() => episodeCard('recent').textContent()).toContain('待学习');
+
+    await episodeCard('recent').getByRole('button', { name: '删除' }).click();
+    await page.getByText('删除这张回忆截图？').waitFor();
+    await screenshot(page, `recall-episode-delete-${theme}`);
+    await page.getByRole('button', { name: '删除', exact: true }).last().click();
+    await expect.poll(() => episodeCard('recent').count()).toBe(0);
+    const stored = (await host.invoke('list_total_recall_episodes', { limit: 500 })) as { id: string }[];
+    expect(stored.map((episode) => episode.id)).toEqual(['early']);
+  });
+});
