@@ -124,7 +124,7 @@ void BM_StopToPaste(benchmark::State& state) {
   auto recording_state = std::make_shared<recording::RecordingState>();
   DictationServices services{app_state, recording_state, std::make_shared<DictationState>(),
                              std::make_shared<audio::AudioThreadSlot>(), events, windows, output, corrector,
-                             recognizers, core::system_clock(), {}, {}, {}, {}};
+                             recognizers, core::system_clock(), {}, {}, {}, {}, {}};
   const std::vector<std::int16_t> samples = speech_like(static_cast<std::size_t>(state.range(0)));
 
   for (auto _ : state) {
