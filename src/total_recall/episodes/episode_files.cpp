@@ -108,10 +108,9 @@ DayFileEntries& cache_entries_of(const fs::path& day_file) {
   return day_file_cache()[day_file.parent_path().string()];
 }
 
+// Owner-only like every folder of the store: it may be the first made.
 Result<void> ensure_episodes_dir(const fs::path& config_dir) {
-  std::error_code error;
-  fs::create_directories(episodes_dir(config_dir), error);
-  if (error) return fail(core::system_error_text(error));
+  if (const std::error_code error = create_store_dirs(episodes_dir(config_dir))) return fail(core::system_error_text(error));
   return {};
 }
 

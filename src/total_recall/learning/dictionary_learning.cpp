@@ -17,6 +17,7 @@
 #include "total_recall/learning/learning_backups.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/memory_write_outcomes.h"
+#include "total_recall/store_write.h"
 
 namespace orvane::total_recall::learning {
 
@@ -164,8 +165,7 @@ void prune_backups(const fs::path& dir) {
 
 Result<fs::path> write_backup(const fs::path& config_dir, std::string_view text) {
   const fs::path dir = config_dir / "memory" / ".total-recall" / "agent" / "backups" / "core";
-  std::error_code error;
-  if (fs::create_directories(dir, error); error)
+  if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to ensure core backup dir: " + core::system_error_text(error));
   auto written = write_learning_backup(
       dir, text, [](std::uint64_t ms) { return "dictionary." + std::to_string(ms) + ".backup.md"; });

@@ -10,6 +10,7 @@
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_operations.h"
 #include "total_recall/learning/learning_backups.h"
+#include "total_recall/store_write.h"
 
 namespace orvane::total_recall::learning {
 
@@ -157,8 +158,7 @@ std::string normalize_section_text(std::string_view text) {
 
 Result<std::string> backup_knowledge_note(const fs::path& config_dir, const LoadedKnowledgeNote& note) {
   const fs::path dir = config_dir / "memory" / ".total-recall" / "agent" / "backups" / "knowledge";
-  std::error_code error;
-  if (fs::create_directories(dir, error); error)
+  if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to create knowledge backup dir: " + core::system_error_text(error));
   auto written = write_learning_backup(dir, note.raw_text, [&](std::uint64_t ms) {
     return note.target.stem + "." + std::to_string(ms) + ".md";
