@@ -114,7 +114,7 @@ describe('settings layer', () => {
   it('opened from the user menu', async () => {
     const main = await openPage(context, host, 'index.html');
     await main.getByRole('button', { name: '用户中心' }).click();
-    await main.getByRole('button', { name: '设置' }).click();
+    await main.getByRole('menu').getByRole('button', { name: '设置' }).click();
     await expectUsableAndEscapable(main, 'hotkey');
   });
 
