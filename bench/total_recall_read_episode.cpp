@@ -12,6 +12,7 @@
 #include "agent/tools/total_recall_learning/learning_tools.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
+#include "total_recall_sample.h"
 #include "total_recall/event_json.h"
 #include "total_recall/store_paths.h"
 
@@ -23,24 +24,14 @@ using namespace orvane::total_recall;
 
 constexpr int kDays = 50;
 constexpr int kEventsPerDay = 2000;
-constexpr std::int64_t kFirstDayMs = 1704110400000;  // 2024-01-01 12:00 UTC
-constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::int64_t kFirstDayMs = bench::kTotalRecallFirstDayMs;
+using bench::kDayMs;
 constexpr std::int64_t kStepMs = 10'000;
 
 TotalRecallEvent sample_event(std::int64_t timestamp_ms, int n) {
-  TotalRecallEvent event;
-  event.id = "tr_" + std::to_string(timestamp_ms) + "_" + std::to_string(10000000 + n);
-  event.timestamp_ms = timestamp_ms;
+  TotalRecallEvent event = bench::sample_total_recall_event(timestamp_ms, n);
   event.trigger = n % 7 == 0 ? CaptureTrigger::app_switch : CaptureTrigger::typing_pause;
-  event.app = "WeChat";
-  event.window = "项目讨论群";
-  event.conversation_key = "WeChat:项目讨论群";
-  event.screenshot_path = "memory/.total-recall/assets/2024-01-01/" + event.id + ".jpg";
-  event.thumb_path = "memory/.total-recall/thumbs/2024-01-01/" + event.id + ".jpg";
   event.frame_hash = static_cast<std::uint64_t>(n);
-  event.width = 1920;
-  event.height = 1080;
-  event.file_size = 183'412;
   return event;
 }
 

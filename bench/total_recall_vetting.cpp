@@ -8,6 +8,7 @@
 #include <string>
 
 #include "json/read_write.h"
+#include "total_recall_sample.h"
 #include "total_recall/event_json.h"
 #include "total_recall/learning/dictionary_learning.h"
 #include "total_recall/learning/learning_paths.h"
@@ -21,22 +22,13 @@ using namespace orvane::total_recall;
 
 constexpr int kDays = 50;
 constexpr int kEventsPerDay = 2000;
-constexpr std::int64_t kFirstDayMs = 1704110400000;  // 2024-01-01 12:00 UTC
-constexpr std::int64_t kDayMs = 86'400'000;
+using bench::kDayMs;
+using bench::kTotalRecallFirstDayMs;
 
+// Pastes and sends in turn, so every proposal has its evidence.
 TotalRecallEvent sample_event(std::int64_t timestamp_ms, int n) {
-  TotalRecallEvent event;
-  event.id = "tr_" + std::to_string(timestamp_ms) + "_" + std::to_string(10000000 + n);
-  event.timestamp_ms = timestamp_ms;
+  TotalRecallEvent event = bench::sample_total_recall_event(timestamp_ms, n);
   event.trigger = n % 2 == 0 ? CaptureTrigger::voice_input_paste : CaptureTrigger::enter_send;
-  event.app = "WeChat";
-  event.window = "项目讨论群";
-  event.conversation_key = "WeChat:项目讨论群";
-  event.screenshot_path = "memory/.total-recall/assets/2024-01-01/" + event.id + ".jpg";
-  event.thumb_path = "memory/.total-recall/thumbs/2024-01-01/" + event.id + ".jpg";
-  event.width = 1920;
-  event.height = 1080;
-  event.file_size = 183'412;
   return event;
 }
 
@@ -44,7 +36,7 @@ struct Store {
   Store() : config(fs::temp_directory_path() / ("orvane-bench-vetting-" + std::to_string(::getpid()))) {
     fs::create_directories(total_recall_events_dir(config));
     for (int day = 0; day < kDays; ++day) {
-      const std::int64_t start = kFirstDayMs + day * kDayMs;
+      const std::int64_t start = kTotalRecallFirstDayMs + day * kDayMs;
       std::string text;
       for (int i = 0; i < kEventsPerDay; ++i) {
         const TotalRecallEvent event = sample_event(start + i * 10'000, i);
