@@ -25,6 +25,7 @@
 #include "total_recall/learning/log_target.h"
 #include "total_recall/learning/memory_write_outcomes.h"
 #include "total_recall/learning_run/learning_run.h"
+#include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 
 namespace orvane::total_recall::learning_run {
@@ -81,9 +82,7 @@ TotalRecallLearningUsage learning_usage(const agent::SessionUsage& usage) {
   TotalRecallLearningUsage learned;
   learned.input_tokens = usage.input_tokens;
   learned.output_tokens = usage.output_tokens;
-  learned.total_tokens = usage.input_tokens + usage.output_tokens < usage.input_tokens
-                             ? UINT64_MAX
-                             : usage.input_tokens + usage.output_tokens;
+  learned.total_tokens = saturating_add(usage.input_tokens, usage.output_tokens);
   learned.credits = usage.credits;
   learned.llm_calls = usage.llm_calls;
   learned.tool_calls = usage.tool_calls;
