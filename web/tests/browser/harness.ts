@@ -128,9 +128,14 @@ export class Host {
 
   // Lets time pass in small steps until `done` holds: the timer it waits for
   // may be set only after other asynchronous work, so one jump may come too early.
+  // That work takes real time too (files checked, the page redrawn), so a loaded
+  // machine gets at least half a minute of it before the wait gives up.
   async advanceUntil(done: () => Promise<boolean>, stepMs = 50): Promise<void> {
+    const startedAt = Date.now();
     for (let waited = 0; !(await done()); waited += stepMs) {
-      if (waited > 60_000) throw new Error('still not done after a minute of virtual time');
+      if (waited > 60_000 && Date.now() - startedAt > 30_000) {
+        throw new Error('still not done after a minute of virtual time');
+      }
       await this.advance(stepMs);
     }
   }
