@@ -126,6 +126,10 @@ TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRun
   for (const auto& [name, run] : runs())
     completed_runs += run["status"] == "completed" && run["run_id"] == (*learned)["run_id"];
   EXPECT_EQ(completed_runs, 1u) << stored_text();
+  // The captured frames went to the model as images, each named in the message by its event.
+  const std::string first_request = model.requests().at(0).body;
+  EXPECT_NE(first_request.find("data:image/jpeg;base64,"), std::string::npos);
+  EXPECT_NE(first_request.find("image_evidence"), std::string::npos);
   other.stop(SIGTERM, 5s);
 
   // The next run's model holds its answer; the user writes again and turns
