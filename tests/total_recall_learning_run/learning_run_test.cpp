@@ -64,13 +64,17 @@ TEST_F(LearningRun, FailuresAtEachStage) {
   EXPECT_EQ(refused.steps[2].detail, R"(API error 401 Unauthorized: {"error":{"message":"bad key"}})");
   EXPECT_FALSE(stored_run().usage);
 
-  // Usage kept, step 4 says what is missing.
+  // Usage and the agent's run (stored with the trace viewer on) kept, step 4 says what is missing.
+  services.host.switches = [] { return agent::AgentRunSwitches{.agent_trace_viewer = true}; };
+  services.host.config_dir = services.config_dir;
   auto silent = run(true).value();
   EXPECT_EQ(silent.status, "failed");
   EXPECT_EQ(silent.steps[1].title, "重试学习");
   EXPECT_EQ(silent.steps[2].status, "completed");
   EXPECT_EQ(silent.steps[3].detail, "记忆学习 Agent 没有通过 write_episode_summary 写入 episode summary");
   EXPECT_TRUE(stored_run().usage);
+  EXPECT_TRUE(stored_run().agent_run_id);
+  EXPECT_EQ(silent.agent_run_id, stored_run().agent_run_id);
 
   // No readable screenshot: no model call at all.
   const std::size_t calls = model.requests().size();
@@ -193,6 +197,8 @@ TEST_F(LearningRun, ASecondStartOfOneSegmentReturnsTheCurrentDetail) {
   EXPECT_EQ(current.status, "not_started");
   EXPECT_TRUE(model.requests().empty());
   EXPECT_TRUE(emitted_names().empty());
+  EXPECT_FALSE(learning::read_learning_run(config.path(), learning::total_recall_file_stem(segment().segment_id))
+                   .value());
   const auto messages = capture.messages();
   EXPECT_NE(std::find(messages.begin(), messages.end(),
                       "[TotalRecall] segment " + segment().segment_id + " is already learning; skipping duplicate trigger"),
