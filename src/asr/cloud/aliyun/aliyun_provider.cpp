@@ -50,7 +50,6 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return opened;
 }
 
-
 constexpr cloud::BatchTexts kSpeedTestWords{"阿里云 ASR 失败: {}", true};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {

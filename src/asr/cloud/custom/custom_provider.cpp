@@ -38,7 +38,6 @@ std::optional<std::string> model_name(const config::AsrConfig& asr, std::string_
   return std::nullopt;
 }
 
-
 constexpr cloud::BatchTexts kSpeedTestWords{"自定义语音识别服务商 ASR 失败: {}", false};
 
 // The endpoint is tested whether or not it is switched on.

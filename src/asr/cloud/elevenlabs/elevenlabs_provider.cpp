@@ -36,7 +36,6 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
-
 constexpr cloud::StreamingService kSpeedTestWords{
     "Please configure ElevenLabs API Key", "连接 ElevenLabs ASR 失败: {}", "结束 ElevenLabs 音频流失败: {}",
     "[Performance Test] Sent ElevenLabs benchmark audio in realtime pace: {} samples at 16kHz",

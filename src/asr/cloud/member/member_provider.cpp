@@ -52,7 +52,6 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription re
                             .session_id = std::move(result->session_id)};
 }
 
-
 constexpr cloud::StreamingService kSpeedTestWords{
     "", "连接Orvane云端 ASR 失败: {}", "",
     "[Performance Test] Sent member ASR benchmark audio in realtime pace: {} samples at 16kHz",

@@ -15,7 +15,6 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return "小米 MiMo API Key 未配置";
 }
 
-
 constexpr cloud::BatchTexts kSpeedTestWords{"小米 MiMo ASR 失败: {}", false};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {

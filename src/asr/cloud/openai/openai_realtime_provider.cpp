@@ -28,7 +28,6 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
-
 constexpr cloud::StreamingService kSpeedTestWords{
     "Please configure OpenAI API Key", "连接 OpenAI Realtime ASR 失败: {}", "结束 OpenAI Realtime 音频流失败: {}",
     "[Performance Test] Sent OpenAI realtime benchmark audio in realtime pace: {} samples at 16kHz",

@@ -29,7 +29,6 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
-
 constexpr cloud::StreamingService kSpeedTestWords{
     "Please configure Soniox API Key", "连接 Soniox ASR 失败: {}", "结束 Soniox 音频流失败: {}",
     "[Performance Test] Sent Soniox benchmark audio in realtime pace: {} samples at 16kHz",

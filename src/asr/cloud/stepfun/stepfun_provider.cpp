@@ -13,7 +13,6 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
   return missing_key(asr.stepfun.api_key, "阶跃星辰 API Key 未配置");
 }
 
-
 constexpr cloud::BatchTexts kSpeedTestWords{"阶跃星辰 ASR 失败: {}", false};
 
 // No check of its own: the transcription names what is missing.

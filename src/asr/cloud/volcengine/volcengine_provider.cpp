@@ -34,7 +34,6 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
-
 constexpr cloud::BatchTexts kSpeedTestWords{"火山引擎 ASR 失败: {}", true};
 
 // The credential check's own words when the settings cannot work.
