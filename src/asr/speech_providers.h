@@ -42,7 +42,6 @@ struct SpeedTestRun;       // asr/cloud/session/speed_test.h
 struct SpeedTestOutcome;
 }  // namespace cloud
 
-
 // What a cloud transcription of a finished recording hands back.
 struct CloudTranscript {
   std::string text{};

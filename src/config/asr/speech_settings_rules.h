@@ -1,9 +1,10 @@
 #pragma once
 // Where each speech provider id keeps its settings, one rule per id: the
-// switch of its section and where the settings summary finds its
-// credentials. What the service does with its settings is the speech
-// table's business (asr/speech_providers.h); the configuration, below it,
-// reads these rules.
+// switch of its section, where the settings summary finds its credentials,
+// its route through the shared HTTP clients and whether it is the account's
+// member service. What the service does with its settings is the speech
+// table's business (asr/speech_providers.h); the configuration, the HTTP
+// client set and the AI resolution, below it, read these rules.
 #include <optional>
 #include <string_view>
 
