@@ -260,13 +260,14 @@ asio::awaitable<Result<std::unique_ptr<AliyunQwenAsrClient>>> aliyun_qwen_asr_co
   log::info(kLogTarget, "[AliyunASR] Connecting to {}", url);
 
   auto request = [&url, &connect] { return dashscope_handshake(url, connect.api_key, true); };
-  auto failure_message = [](const net::WsConnectError& error) {
-    return aliyun_http_status_message(net::redact_error_urls(error.message));
+  auto describe_failure = [](const net::WsConnectError& error) {
+    std::string message = aliyun_http_status_message(net::redact_error_urls(error.message));
+    return WsAttemptFailure{.message = message, .log_detail = "error=" + message};
   };
   RetryingWsConnect attempts{.tag = "[AliyunASR]",
                              .refresh_reason = "aliyun_asr_reqwest_ws_retry",
-                             .request = request,
-                             .failure_message = failure_message,
+                             .prepare = prepare_handshake(request),
+                             .describe_failure = describe_failure,
                              .network = connect.network};
   auto connection = co_await retrying_ws_connect(std::move(attempts));
   if (!connection) co_return fail(connection.error());

@@ -90,63 +90,33 @@ asio::awaitable<Result<Token>> acquire_token(const MemberConnect& connect, const
 // The WebSocket after at most two attempts, each with a fresh token.
 asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& connect, const ConnectContext& context) {
   const std::string account_base = account::account_service().base_url;
-  const Instant deadline = context.started + kWsConnectBudget;
-  std::string last_message = "连接失败，请检查网络";
-  for (int attempt = 1; attempt <= kWsConnectAttempts; ++attempt) {
-    if (context.clock.now_monotonic() >= deadline) {
-      last_message = "连接超时，请检查网络";
-      break;
-    }
+  std::optional<std::string> session_id;
+  auto prepare = [&](int attempt) -> asio::awaitable<Result<WsAttempt>> {
     const Instant attempt_started = context.clock.now_monotonic();
     auto token = co_await acquire_token(connect, context, account_base);
     if (!token) co_return fail(token.error());
     log::info(kLogTarget, "[ASR] OrvaneMember: token_acquired attempt={}/{} elapsed_ms={} total_ms={}", attempt,
               kWsConnectAttempts, ms(context.clock.now_monotonic() - attempt_started), context.since_start());
-
-    const auto remaining = deadline - context.clock.now_monotonic();
-    if (remaining <= 0ns) {
-      last_message = "连接超时，请检查网络";
-      break;
-    }
-    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kWsAttemptLimit);
-    const config::ProxyMode mode = context.clients.current_proxy_mode();
-    const std::string_view mode_name = net::proxy_mode_name(mode);
-    log::debug(kLogTarget, "[ASR] OrvaneMember: websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={}",
-               attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining));
-    const Instant socket_started = context.clock.now_monotonic();
-    auto attempted = co_await core::runtime::timeout(
-        limit, net::connect_websocket_via_proxy_member(token->address, connect.network));
-    bool retryable = true;
-    if (attempted && *attempted) {
-      if (attempt == 2) {
-        log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_recovered attempt={} mode={}", attempt, mode_name);
-      }
-      net::WsConnection& connection = **attempted;
-      log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_success total_ms={} status={}",
-                context.since_start(), status_text(connection.reply.status));
-      co_return MemberConnection{.socket = std::move(connection.stream), .session_id = token->reply.trace_id};
-    }
-    const long long elapsed = ms(context.clock.now_monotonic() - socket_started);
-    if (!attempted) {
-      last_message = "连接超时，请检查网络";
-      log::warn(kLogTarget,
-                "[ASR] OrvaneMember: websocket_connect_failed attempt={}/{} mode={} elapsed_ms={} retryable=true "
-                "error=timeout",
-                attempt, kWsConnectAttempts, mode_name, elapsed);
-    } else {
-      const net::WsConnectError& error = attempted->error();
-      last_message = net::redact_error_urls(error.message);
-      retryable = is_retryable_ws_connect_error(error);
-      log::warn(kLogTarget,
-                "[ASR] OrvaneMember: websocket_connect_failed attempt={}/{} mode={} elapsed_ms={} retryable={} error={}",
-                attempt, kWsConnectAttempts, mode_name, elapsed, retryable, last_message);
-    }
-    if (!co_await pause_before_ws_retry(attempt, retryable, deadline, mode, "[ASR] OrvaneMember:",
-                                        "orvane_member_asr_reqwest_ws_retry")) {
-      break;
-    }
-  }
-  co_return fail("WebSocket 连接失败: " + last_message);
+    session_id = token->reply.trace_id;
+    co_return WsAttempt{.target = std::move(token->address)};
+  };
+  auto describe_failure = [](const net::WsConnectError& error) {
+    std::string message = net::redact_error_urls(error.message);
+    return WsAttemptFailure{.message = message, .log_detail = "error=" + message};
+  };
+  RetryingWsConnect attempts{.tag = "[ASR] OrvaneMember:",
+                             .refresh_reason = "orvane_member_asr_reqwest_ws_retry",
+                             .prepare = prepare,
+                             .describe_failure = describe_failure,
+                             .log_attempt_elapsed = true,
+                             .log_exhausted = false,
+                             .exhausted_prefix = "WebSocket 连接失败: ",
+                             .network = connect.network};
+  auto connection = co_await retrying_ws_connect(std::move(attempts));
+  if (!connection) co_return fail(connection.error());
+  log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_success total_ms={} status={}", context.since_start(),
+            status_text(connection->reply.status));
+  co_return MemberConnection{.socket = std::move(connection->stream), .session_id = std::move(session_id)};
 }
 
 // The service's first message: "connected", or a refusal.
