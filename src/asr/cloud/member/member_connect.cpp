@@ -116,13 +116,14 @@ asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& conne
   if (!connection) co_return fail(connection.error());
   log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_success total_ms={} status={}", context.since_start(),
             status_text(connection->reply.status));
-  co_return MemberConnection{.socket = std::move(connection->stream), .session_id = std::move(session_id)};
+  co_return MemberConnection{.socket = std::make_unique<RealtimeSocket>(std::move(connection->stream)),
+                          .session_id = std::move(session_id)};
 }
 
 // The service's first message: "connected", or a refusal.
-asio::awaitable<Result<void>> await_first_message(net::WsMessageStream& socket, const ConnectContext& context) {
+asio::awaitable<Result<void>> await_first_message(RealtimeSocket& socket, const ConnectContext& context) {
   const Instant connected_at = context.clock.now_monotonic();
-  auto received = co_await core::runtime::timeout(kFirstMessageLimit, socket.receive_message());
+  auto received = co_await socket.next(kFirstMessageLimit);
   if (!received) co_return fail("等待连接确认超时");
   if (!*received) co_return fail("读取连接消息失败: " + received->error().message);
   if (!**received) co_return fail("WebSocket 意外关闭");
@@ -139,7 +140,7 @@ asio::awaitable<Result<void>> await_first_message(net::WsMessageStream& socket, 
   co_return Result<void>{};
 }
 
-asio::awaitable<Result<void>> send_config(net::WsMessageStream& socket, const MemberConnect& connect,
+asio::awaitable<Result<void>> send_config(RealtimeSocket& socket, const MemberConnect& connect,
                                           const ConnectContext& context) {
   const std::optional<std::string> language = [&]() -> std::optional<std::string> {
     if (!connect.language) return std::nullopt;
@@ -158,8 +159,7 @@ asio::awaitable<Result<void>> send_config(net::WsMessageStream& socket, const Me
   const Instant sending = context.clock.now_monotonic();
   const std::size_t bytes = text.size();
   net::WebSocketMessage frame = net::WebSocketMessage::text_message(std::move(text));
-  auto sent = co_await socket.send_message(std::move(frame));
-  if (sent) sent = co_await socket.flush();
+  auto sent = co_await socket.send(std::move(frame));
   if (!sent) co_return fail("发送 config 消息失败: " + sent.error().message);
   log::info(kLogTarget,
             "[ASR] OrvaneMember: config_sent elapsed_ms={} total_ms={} bytes={} has_hotwords={} has_language={} "
@@ -169,13 +169,13 @@ asio::awaitable<Result<void>> send_config(net::WsMessageStream& socket, const Me
   co_return Result<void>{};
 }
 
-asio::awaitable<Result<MemberReadiness>> await_readiness(net::WsMessageStream& socket, const ConnectContext& context) {
+asio::awaitable<Result<MemberReadiness>> await_readiness(RealtimeSocket& socket, const ConnectContext& context) {
   const Instant configured = context.clock.now_monotonic();
   const Instant deadline = configured + kReadinessLimit;
   for (;;) {
     const auto left = deadline - context.clock.now_monotonic();
     if (left <= 0ns) co_return fail("等待语音识别服务就绪超时");
-    auto received = co_await core::runtime::timeout(left, socket.receive_message());
+    auto received = co_await socket.next(left);
     if (!received) co_return fail("等待语音识别服务就绪超时");
     if (!*received) co_return fail("读取语音识别服务就绪消息失败: " + received->error().message);
     if (!**received) co_return fail("WebSocket 意外关闭（等待语音识别服务就绪）");
