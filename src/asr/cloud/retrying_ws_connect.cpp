@@ -116,13 +116,4 @@ asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect
   co_return fail(std::string(connect.exhausted_prefix) + last_message);
 }
 
-std::function<asio::awaitable<Result<WsAttempt>>(int)> prepare_handshake(
-    std::function<Result<net::WsHandshakeRequest>()> make) {
-  return [make = std::move(make)](int) -> asio::awaitable<Result<WsAttempt>> {
-    auto request = make();
-    if (!request) co_return fail(request.error());
-    co_return WsAttempt{.target = std::move(*request)};
-  };
-}
-
 }  // namespace orvane::asr::cloud

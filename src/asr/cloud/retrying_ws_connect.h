@@ -53,8 +53,4 @@ struct RetryingWsConnect {
 // exhausted budget.
 boost::asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect connect);
 
-// A synchronous preparation for `prepare`: `make` (returning the handshake) run per attempt.
-std::function<boost::asio::awaitable<Result<WsAttempt>>(int)> prepare_handshake(
-    std::function<Result<net::WsHandshakeRequest>()> make);
-
 }  // namespace orvane::asr::cloud

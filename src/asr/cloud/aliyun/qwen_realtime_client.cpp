@@ -259,14 +259,18 @@ asio::awaitable<Result<std::unique_ptr<AliyunQwenAsrClient>>> aliyun_qwen_asr_co
   const std::string url = connect.url + (connect.url.find('?') != std::string::npos ? "&model=" : "?model=") + model;
   log::info(kLogTarget, "[AliyunASR] Connecting to {}", url);
 
-  auto request = [&url, &connect] { return dashscope_handshake(url, connect.api_key, true); };
+  auto prepare = [&url, &connect](int) -> asio::awaitable<Result<WsAttempt>> {
+    auto request = dashscope_handshake(url, connect.api_key, true);
+    if (!request) co_return fail(request.error());
+    co_return WsAttempt{.target = std::move(*request)};
+  };
   auto describe_failure = [](const net::WsConnectError& error) {
     std::string message = aliyun_http_status_message(net::redact_error_urls(error.message));
     return WsAttemptFailure{.message = message, .log_detail = "error=" + message};
   };
   RetryingWsConnect attempts{.tag = "[AliyunASR]",
                              .refresh_reason = "aliyun_asr_reqwest_ws_retry",
-                             .prepare = prepare_handshake(request),
+                             .prepare = prepare,
                              .describe_failure = describe_failure,
                              .network = connect.network};
   auto connection = co_await retrying_ws_connect(std::move(attempts));
