@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/stream_rules.h"
@@ -60,7 +59,7 @@ asio::awaitable<bool> pause_before_retry(const RetryingWsConnect& connect, int a
 
 }  // namespace retrying_ws_connect_steps
 
-asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect connect) {
+boost::asio::awaitable<Result<net::WsConnection>> retrying_ws_connect(RetryingWsConnect connect) {
   using namespace retrying_ws_connect_steps;
   const core::Clock& clock = core::runtime::Runtime::require_current("retrying_ws_connect").clock();
   const net::HttpClientSets& clients = connect.network.clients ? *connect.network.clients : net::http_clients();

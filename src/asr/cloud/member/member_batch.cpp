@@ -7,7 +7,6 @@
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/member/member_messages.h"
 #include "core/runtime/runtime.h"
-#include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
 

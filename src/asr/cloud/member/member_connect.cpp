@@ -3,16 +3,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <chrono>
 
 #include "account/account_service.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/member/member_messages.h"
 #include "asr/cloud/retrying_ws_connect.h"
-#include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
-#include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
 #include "net/http_client_set.h"

@@ -18,7 +18,6 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "log/log.h"
-#include "net/http_client_set.h"
 #include "net/transport_errors.h"
 
 namespace orvane::asr::cloud {
