@@ -301,8 +301,16 @@ describe('learning an episode by hand', () => {
     const card = page.locator('.recall-episode-card[data-episode-id="talk"]');
     await expect.poll(() => card.textContent()).toContain('待学习');
 
+    // While the run is under way the card says so, and its menu offers no second run.
+    await host.hold('run_total_recall_episode_learning');
     await card.getByRole('button', { name: '更多' }).click();
     await card.getByRole('menuitem', { name: '重新学习' }).click();
+    await card.locator('.recall-status.tone-learning', { hasText: '学习中...' }).waitFor();
+    await card.getByRole('button', { name: '更多' }).click();
+    expect(await card.getByRole('menuitem', { name: '学习中...' }).isDisabled()).toBe(true);
+    await screenshot(page, `recall-episode-learning-${theme}`);
+    await page.mouse.click(5, 5);
+    await host.release('run_total_recall_episode_learning');
     await card.getByText('项目群约定周五发布 Orvane 0.8。').waitFor({ timeout: 20_000 });
     await screenshot(page, `recall-episode-learned-${theme}`);
 
