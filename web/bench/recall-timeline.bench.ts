@@ -4,6 +4,7 @@
 // arrival of a "total-recall-episode-updated" event to the updated card drawn.
 import { it } from 'vitest';
 import { browserSession, openFrame } from '../tests/browser/harness';
+import { EVENT_SPACING_MS, recallEvent, recallStore } from '../tests/browser/recall-store';
 
 declare global {
   interface Window {
@@ -19,54 +20,28 @@ const EPISODES = 500;
 const EVENTS = 20;
 const UPDATES = 30;
 const MINUTE = 60_000;
+const NOW = Date.now();
 
-// An 8x8 PNG of one colour, as every thumbnail.
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGMwaHiAFTEMLQkA5wJkAQ+XTigAAAAASUVORK5CYII=',
-  'base64',
-);
+// The newest episode ends half an hour ago; one ends every hour before it.
+const episodeEnd = (index: number) => NOW - 30 * MINUTE - index * 60 * MINUTE;
+const episodeStart = (index: number) => episodeEnd(index) - (EVENTS - 1) * EVENT_SPACING_MS;
 
-const dayKey = (ms: number) => {
-  const date = new Date(ms);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
-};
-
-const event = (id: string, at: number) => ({
-  id, timestamp_ms: at, trigger: 'click', app: 'wechat', window: '项目群', screenshot_path: `memory/.total-recall/assets/${id}.jpg`,
-  thumb_path: `memory/.total-recall/thumbs/${id}.jpg`, width: 8, height: 8, file_size: PNG.length, draft_related: false,
-});
-
-// A record every 15 minutes and an episode every hour, going back from `now`:
+// A record every 15 minutes and an episode every hour, going back from now:
 // the two kinds interleave over three weeks.
-function store(now: number): { history: unknown[]; files: Record<string, Buffer> } {
-  const seconds = Math.floor(now / 1000);
+function store(): { history: unknown[]; files: Record<string, Buffer> } {
+  const seconds = Math.floor(NOW / 1000);
   const history = Array.from({ length: RECORDS }, (_, index) => ({
     id: `record${index}`, text: `第 ${index} 条听写，说了一句话。`, timestamp: seconds - 60 - index * 900, audio_file: '',
     duration_ms: 3_000, status: 'success', record_type: 'voice_input',
   }));
-  const lines: Record<string, string[]> = {};
-  const files: Record<string, Buffer> = {};
-  for (let episode = 0; episode < EPISODES; episode += 1) {
-    const id = `episode${episode}`;
-    const end = now - 30 * MINUTE - episode * 60 * MINUTE;
-    const events = Array.from({ length: EVENTS }, (_, index) => event(`${id}-ev${index + 1}`, end - (EVENTS - 1 - index) * 10_000));
-    for (const item of events) (lines[`memory/.total-recall/events/${dayKey(item.timestamp_ms)}.jsonl`] ??= []).push(JSON.stringify(item));
-    files[(events[0] as { thumb_path: string }).thumb_path] = PNG;
-    (lines[`memory/.total-recall/episodes/${dayKey(end)}.jsonl`] ??= []).push(JSON.stringify({
-      id, activity_key: 'wechat:chat', app: 'wechat', start_ms: events[0]?.timestamp_ms, end_ms: end,
-      event_ids: events.map((item) => item.id), status: 'closed', closed_reason: 'app_switch',
-    }));
-  }
-  for (const [path, text] of Object.entries(lines)) files[path] = Buffer.from(`${text.join('\n')}\n`);
-  files['memory/.total-recall/episodes/.legacy-migrated.json'] = Buffer.from('{"version":1}');
-  return { history, files };
+  const episodes = Array.from({ length: EPISODES }, (_, index) => ({ id: `episode${index}`, start: episodeStart(index), events: EVENTS }));
+  return { history, files: recallStore(episodes) };
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
 
 it('renders a timeline of 2,000 records and 500 episodes and follows episode updates', async () => {
-  const now = Date.now();
-  const { history, files } = store(now);
+  const { history, files } = store();
   const config = { config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord' };
   const { host, context } = await session.start(JSON.stringify(config), { history, files });
   // Before the page's scripts: the first screen is the first frame after both
@@ -108,7 +83,7 @@ it('renders a timeline of 2,000 records and 500 episodes and follows episode upd
   const updateTimes: number[] = [];
   const drawTimes: number[] = [];
   for (let step = 1; step <= UPDATES; step += 1) {
-    const end = now - 30 * MINUTE + step * MINUTE;
+    const end = episodeEnd(0) + step * MINUTE;
     const clock = (ms: number) => {
       const date = new Date(ms);
       return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
@@ -127,8 +102,8 @@ it('renders a timeline of 2,000 records and 500 episodes and follows episode upd
     }, clock(end));
     const ids = Array.from({ length: EVENTS + step }, (_, index) => `episode0-ev${index + 1}`);
     await host.emit('total-recall-episode-updated', {
-      kind: 'event', episode_id: 'episode0', activity_key: 'wechat:chat', app: 'wechat', start_ms: now - 30 * MINUTE - (EVENTS - 1) * 10_000,
-      end_ms: end, event_ids: ids, status: 'open', event: event(`episode0-ev${EVENTS + step}`, end),
+      kind: 'event', episode_id: 'episode0', activity_key: 'wechat:chat', app: 'wechat', start_ms: episodeStart(0),
+      end_ms: end, event_ids: ids, status: 'open', event: recallEvent(`episode0-ev${EVENTS + step}`, end),
     });
     const { committed, drawn } = await page.evaluate(() => window.updateDrawn);
     updateTimes.push(committed);

@@ -5,6 +5,7 @@ import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import { Aimock } from './aimock';
 import { browserSession, openFrame, screenshot, type Host } from './harness';
+import { PNG, recallStore } from './recall-store';
 
 const session = browserSession();
 let peer: Aimock | undefined;
@@ -15,12 +16,6 @@ afterEach(async () => {
 
 const UNIFIED = { unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } };
 const config = (theme: string, extra: Record<string, unknown> = {}) => JSON.stringify({ config_version: 3, theme, ...UNIFIED, ...extra });
-
-// An 8x8 PNG of one colour.
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGMwaHiAFTEMLQkA5wJkAQ+XTigAAAAASUVORK5CYII=',
-  'base64',
-);
 
 // A desktop-entry folder as XDG_DATA_DIRS names it: three applications, two with icon files.
 function desktopEntries(): string {
@@ -122,42 +117,6 @@ describe('Total Recall on the home page', () => {
     await expect.poll(() => section(host).recall_homepage_visible).toBe(false);
   });
 });
-
-const dayKey = (ms: number) => {
-  const date = new Date(ms);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
-};
-
-// Episodes in the Total Recall store, their events and the pictures the events name (a missing one where `missing`);
-// `triggers` gives the first events' triggers, the others are clicks.
-function recallStore(episodes: { id: string; start: number; events: number; missing?: number; triggers?: string[] }[]): Record<string, Buffer> {
-  const files: Record<string, string[]> = {};
-  const pictures: Record<string, Buffer> = {};
-  const line = (path: string, value: unknown) => (files[path] ??= []).push(JSON.stringify(value));
-  for (const episode of episodes) {
-    const ids = Array.from({ length: episode.events }, (_, index) => `${episode.id}-ev${index + 1}`);
-    ids.forEach((id, index) => {
-      const at = episode.start + index * 30_000;
-      const screenshot = `memory/.total-recall/assets/${id}.jpg`;
-      const thumb = `memory/.total-recall/thumbs/${id}.jpg`;
-      if (index !== episode.missing) pictures[screenshot] = PNG;
-      pictures[thumb] = PNG;
-      line(`memory/.total-recall/events/${dayKey(at)}.jsonl`, {
-        id, timestamp_ms: at, trigger: episode.triggers?.[index] ?? 'click', app: 'wechat', window: '项目群', screenshot_path: screenshot, thumb_path: thumb,
-        width: 8, height: 8, file_size: PNG.length, draft_related: false,
-      });
-    });
-    line(`memory/.total-recall/episodes/${dayKey(episode.start)}.jsonl`, {
-      id: episode.id, activity_key: 'wechat:chat', app: 'wechat', start_ms: episode.start,
-      end_ms: episode.start + (episode.events - 1) * 30_000, event_ids: ids, status: 'closed', closed_reason: 'app_switch',
-    });
-  }
-  return {
-    ...pictures,
-    ...Object.fromEntries(Object.entries(files).map(([path, lines]) => [path, Buffer.from(`${lines.join('\n')}\n`)])),
-    'memory/.total-recall/episodes/.legacy-migrated.json': Buffer.from('{"version":1}'),
-  };
-}
 
 describe('Total Recall episodes in the history', () => {
   it.each(['light', 'dark'])('cards among the records, the detail, the slideshow, lazy pictures, updates and deletion (%s)', async (theme) => {
