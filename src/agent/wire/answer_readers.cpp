@@ -1,6 +1,7 @@
 #include "agent/wire/answer_readers.h"
 
 #include "ai/providers/provider_registry.h"
+#include "ai/wire/chat_completions_wire.h"
 #include "core/text.h"
 #include "json/read_write.h"
 
@@ -46,6 +47,12 @@ std::uint64_t count_at(const json::Value& value, const char* pointer) {
   return 0;
 }
 
+// A count the answer does not report is 0.
+std::pair<std::uint64_t, std::uint64_t> counts_or_zero(const std::optional<ai::wire::WireUsage>& usage) {
+  if (!usage) return {0, 0};
+  return {usage->input.value_or(0), usage->output.value_or(0)};
+}
+
 bool has_content(std::string_view text) { return !core::trim_white_space(text).empty(); }
 
 std::optional<std::string> responses_text(const json::Value& body) {
@@ -88,30 +95,6 @@ std::optional<json::Value> gemini_metadata(const json::Value& part, const json::
   if (const std::string* signature = json::find_string(part, "thoughtSignature")) gemini["thoughtSignature"] = *signature;
   if (gemini.empty()) return std::nullopt;
   return json::Value{{"gemini", std::move(gemini)}};
-}
-
-std::vector<ToolCall> chat_completions_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  for (const auto& element : array_at(body, "/choices/0/message/tool_calls")) {
-    const std::string* id = json::find_string(element, "id");
-    const json::Value* name = at(element, "/function/name");
-    const json::Value* arguments = at(element, "/function/arguments");
-    if (!id || !name || !name->is_string() || !arguments || !arguments->is_string()) continue;
-    auto parsed = json::parse(arguments->get_ref<const std::string&>());
-    if (!parsed) continue;
-    ToolCall call{*id, name->get<std::string>(), std::move(*parsed), std::nullopt};
-    if (const json::Value* own = json::find_member(element, "provider_metadata")) {
-      call.provider_metadata = *own;
-    } else {
-      const json::Value* signature = at(element, "/extra_content/thought_signature");
-      if (!signature) signature = at(element, "/extra_content/thoughtSignature");
-      if (signature && signature->is_string()) {
-        call.provider_metadata = json::Value{{"gemini", {{"id", *id}, {"thoughtSignature", *signature}}}};
-      }
-    }
-    calls.push_back(std::move(call));
-  }
-  return calls;
 }
 
 // Each function call carries the output items since the previous call, itself
@@ -217,9 +200,9 @@ std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer
     case WireFormat::chat_completions:
       break;
   }
-  const json::Value* content = at(body, "/choices/0/message/content");
-  if (!content || !content->is_string()) return std::nullopt;
-  return non_empty(content->get<std::string>());
+  const std::string* content = ai::wire::chat_completions_content(body);
+  if (!content) return std::nullopt;
+  return non_empty(*content);
 }
 
 std::optional<std::string> extract_reasoning_text(const ModelAnswer& answer) {
@@ -239,13 +222,7 @@ std::optional<std::string> extract_reasoning_text(const ModelAnswer& answer) {
       text = joined_values(array_at(body, "/candidates/0/content/parts"), "text", is_thought);
       break;
     case WireFormat::chat_completions:
-      for (const char* pointer : {"/choices/0/message/reasoning_content", "/choices/0/message/reasoning",
-                                  "/choices/0/message/reasoning_details"}) {
-        const json::Value* found = at(body, pointer);
-        if (!found) continue;
-        text = value_text(*found);
-        if (!text.empty()) break;
-      }
+      text = ai::wire::chat_completions_reasoning(body);
       break;
   }
   if (!has_content(text)) return std::nullopt;
@@ -264,7 +241,7 @@ std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer) {
     case WireFormat::chat_completions:
       break;
   }
-  return chat_completions_calls(answer.body);
+  return ai::wire::chat_completions_tool_calls(answer.body);
 }
 
 std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAnswer& answer) {
@@ -281,7 +258,7 @@ std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAn
     case WireFormat::chat_completions:
       break;
   }
-  return {count_at(body, "/usage/prompt_tokens"), count_at(body, "/usage/completion_tokens")};
+  return counts_or_zero(ai::wire::read_usage(body, ai::wire::kChatCompletionsUsage));
 }
 
 std::optional<double> usage_credits(const ModelAnswer& answer) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/request_shaping.h"
+#include "ai/wire/chat_completions_wire.h"
 
 namespace orvane::ai {
 
@@ -11,8 +12,12 @@ namespace correction_body_parts {
 using nlohmann::json;
 
 json message(std::string_view role, std::string_view text, MessageForm form) {
-  if (form == MessageForm::plain) return {{"role", role}, {"content", text}};
-  return {{"role", role}, {"content", json::array({{{"type", "text"}, {"text", text}}})}};
+  if (form == MessageForm::plain) return wire::chat_completions_message(role, text);
+  return wire::chat_completions_message(role, json::array({wire::chat_completions_text_part(text)}));
+}
+
+wire::BodyFrame frame(const ProviderCall& call) {
+  return {call.request.model, static_cast<double>(call.temperature), call.max_output_tokens};
 }
 
 json text_parts(std::string_view text) { return json::array({{{"text", text}}}); }
@@ -85,14 +90,11 @@ nlohmann::json chat_completions_body(const ProviderCall& call, MessageForm form,
   using correction_body_parts::message;
   using nlohmann::json;
   if (!call.use_function_call) form = MessageForm::plain;
-  json body = {
-      {"model", call.request.model},
-      {"messages", json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)})},
-      {"temperature", static_cast<double>(call.temperature)},
-      {"max_tokens", call.max_output_tokens},
-  };
+  json body = wire::chat_completions_body(
+      correction_body_parts::frame(call),
+      json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)}));
   if (call.use_function_call) {
-    body["tools"] = json::array({{{"type", "function"}, {"function", correction_tool_function()}}});
+    body["tools"] = json::array({wire::chat_completions_tool(correction_tool_function())});
     if (choice == ToolChoice::forced) {
       body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
     } else {

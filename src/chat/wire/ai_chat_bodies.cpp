@@ -4,7 +4,7 @@
 
 #include "ai/providers/provider_registry.h"
 #include "ai/request_shaping.h"
-#include "chat/wire/model_request_params.h"
+#include "ai/wire/chat_completions_wire.h"
 
 namespace orvane::chat {
 
@@ -35,22 +35,17 @@ json chat_completions_body(std::string_view system_prompt, std::string_view user
                            double temperature, std::uint32_t token_limit, std::string_view model,
                            std::string_view provider, const std::optional<std::string>& service_tier,
                            const std::optional<config::OpenRouterRoutePreference>& route) {
+  using namespace ai::wire;
+  const ai::LanguageModelProvider& entry = ai::wire_provider(provider);
   // A provider that takes no image parts gets no screenshot.
   json content = user_text;
-  if (image && ai::wire_provider(provider).takes_images)
-    content = json::array({{{"type", "text"}, {"text", user_text}},
-                           {{"type", "image_url"}, {"image_url", {{"url", jpeg_data_url(*image)}}}}});
-  json body = {
-      {"model", model},
-      {"messages", json::array({{{"role", "system"}, {"content", system_prompt}},
-                                {{"role", "user"}, {"content", std::move(content)}}})},
-      {"temperature", temperature},
-      {"max_tokens", token_limit},
-  };
-  apply_model_request_params(body, provider, model);
-  apply_service_tier(body, provider, service_tier);
+  if (image && entry.takes_images)
+    content = json::array({chat_completions_text_part(user_text), chat_completions_image_part(jpeg_data_url(*image))});
+  json body = ai::wire::chat_completions_body(
+      {model, temperature, token_limit},
+      json::array({chat_completions_message("system", system_prompt), chat_completions_message("user", std::move(content))}));
   // Only OpenRouter's settings carry a route.
-  ai::openrouter_provider_routing(body, route);
+  shape_chat_completions_body(body, entry, model, service_tier, route);
   return body;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/providers/provider_registry.h"
+#include "ai/wire/chat_completions_wire.h"
 #include "core/text.h"
 
 namespace orvane::chat {
@@ -32,6 +33,17 @@ std::optional<std::uint32_t> count32_at(const json& value, const char* pointer) 
   const auto count = count_at(value, pointer);
   if (!count || *count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   return static_cast<std::uint32_t>(*count);
+}
+
+// A count beyond 32 bits is no count a service reports: it reads as absent.
+std::optional<std::uint32_t> narrowed(const std::optional<std::uint64_t>& count) {
+  if (!count || *count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*count);
+}
+
+AiChatUsage counts32(const std::optional<ai::wire::WireUsage>& usage) {
+  if (!usage) return {};
+  return {narrowed(usage->input), narrowed(usage->output), narrowed(usage->total)};
 }
 
 std::optional<std::string> string_at(const json& value, const char* pointer) {
@@ -82,7 +94,8 @@ std::optional<std::string> extract_response_text(const json& response, std::stri
     case ai::WireFormat::chat_completions:
       break;
   }
-  return string_at(response, "/choices/0/message/content");
+  const std::string* content = ai::wire::chat_completions_content(response);
+  return content ? std::optional<std::string>(*content) : std::nullopt;
 }
 
 AiChatUsage extract_usage_tokens(const json& response, std::string_view provider) {
@@ -105,8 +118,7 @@ AiChatUsage extract_usage_tokens(const json& response, std::string_view provider
     case ai::WireFormat::chat_completions:
       break;
   }
-  return {count32_at(response, "/usage/prompt_tokens"), count32_at(response, "/usage/completion_tokens"),
-          count32_at(response, "/usage/total_tokens")};
+  return counts32(ai::wire::read_usage(response, ai::wire::kChatCompletionsUsage));
 }
 
 ChatCacheUsage chat_cache_usage_tokens(const json& response) {
