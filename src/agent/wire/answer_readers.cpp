@@ -2,6 +2,7 @@
 
 #include "ai/providers/provider_registry.h"
 #include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/responses_wire.h"
 #include "core/text.h"
 #include "json/read_write.h"
 
@@ -55,24 +56,6 @@ std::pair<std::uint64_t, std::uint64_t> counts_or_zero(const std::optional<ai::w
 
 bool has_content(std::string_view text) { return !core::trim_white_space(text).empty(); }
 
-std::optional<std::string> responses_text(const json::Value& body) {
-  if (const std::string* top = json::find_string(body, "output_text"); top && has_content(*top)) {
-    return std::string(core::trim_white_space(*top));
-  }
-  std::string joined;
-  for (const auto& item : array_at(body, "/output")) {
-    if (!has_type(item, "message")) continue;
-    const json::Value* content = json::find_member(item, "content");
-    if (!content || !content->is_array()) continue;
-    for (const auto& part : *content) {
-      const std::string* text = json::find_string(part, "text");
-      if (has_type(part, "output_text") && text) joined += *text;
-    }
-  }
-  if (!has_content(joined)) return std::nullopt;
-  return joined;
-}
-
 std::optional<std::string> non_empty(std::string text) {
   if (text.empty()) return std::nullopt;
   return text;
@@ -95,37 +78,6 @@ std::optional<json::Value> gemini_metadata(const json::Value& part, const json::
   if (const std::string* signature = json::find_string(part, "thoughtSignature")) gemini["thoughtSignature"] = *signature;
   if (gemini.empty()) return std::nullopt;
   return json::Value{{"gemini", std::move(gemini)}};
-}
-
-// Each function call carries the output items since the previous call, itself
-// included, so that the Responses body can replay them verbatim.
-std::vector<ToolCall> responses_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  json::Value pending = json::Value::array();
-  for (const auto& item : array_at(body, "/output")) {
-    if (has_type(item, "reasoning") || has_type(item, "message")) {
-      pending.push_back(item);
-      continue;
-    }
-    if (!has_type(item, "function_call")) continue;
-    const json::Value* call_id = json::find_member(item, "call_id");
-    if (!call_id) call_id = json::find_member(item, "id");
-    const std::string* name = json::find_string(item, "name");
-    if (!call_id || !call_id->is_string() || !name) continue;
-    json::Value arguments = json::Value::object();
-    if (const json::Value* given = json::find_member(item, "arguments")) {
-      if (given->is_string()) {
-        if (auto parsed = json::parse(given->get_ref<const std::string&>())) arguments = std::move(*parsed);
-      } else if (given->is_object()) {
-        arguments = *given;
-      }
-    }
-    pending.push_back(item);
-    calls.push_back({call_id->get<std::string>(), *name, std::move(arguments),
-                     json::Value{{"openai", {{"response_items", std::move(pending)}}}}});
-    pending = json::Value::array();
-  }
-  return calls;
 }
 
 std::vector<ToolCall> anthropic_calls(const json::Value& body) {
@@ -176,7 +128,7 @@ std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer
   const json::Value& body = answer.body;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      return responses_text(body);
+      return ai::wire::responses_answer_text(body);
     case WireFormat::anthropic: {
       const json::Value* content = json::find_member(body, "content");
       if (!content || !content->is_array()) return std::nullopt;
@@ -211,8 +163,7 @@ std::optional<std::string> extract_reasoning_text(const ModelAnswer& answer) {
   std::string text;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      text = joined_values(array_at(body, "/output"), "summary",
-                           [](const json::Value& item) { return has_type(item, "reasoning"); });
+      text = ai::wire::responses_reasoning(body);
       break;
     case WireFormat::anthropic:
       text = joined_values(array_at(body, "/content"), "thinking",
@@ -233,7 +184,7 @@ std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer) {
   using namespace answer_readers_detail;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      return responses_calls(answer.body);
+      return ai::wire::responses_tool_calls(answer.body);
     case WireFormat::anthropic:
       return anthropic_calls(answer.body);
     case WireFormat::gemini:
@@ -249,8 +200,7 @@ std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAn
   const json::Value& body = answer.body;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      return {count_at(body, at(body, "/usage/input_tokens") ? "/usage/input_tokens" : "/usage/prompt_tokens"),
-              count_at(body, at(body, "/usage/output_tokens") ? "/usage/output_tokens" : "/usage/completion_tokens")};
+      return counts_or_zero(ai::wire::read_usage(body, ai::wire::kResponsesUsage));
     case WireFormat::anthropic:
       return {count_at(body, "/usage/input_tokens"), count_at(body, "/usage/output_tokens")};
     case WireFormat::gemini:

@@ -1,5 +1,6 @@
 #include "agent/wire/tool_schema.h"
 
+#include "ai/wire/responses_wire.h"
 #include "json/read_write.h"
 
 namespace orvane::agent {
@@ -64,9 +65,9 @@ std::optional<json::Value> tools_to_gemini(const json::Value& declaration) {
 }
 
 std::optional<json::Value> tools_to_responses(const json::Value& declaration) {
-  auto tool = tool_schema_detail::declared_function(declaration, "parameters");
-  if (tool) (*tool)["type"] = "function";
-  return tool;
+  auto function = tool_schema_detail::declared_function(declaration, "parameters");
+  if (!function) return std::nullopt;
+  return ai::wire::responses_tool(std::move(*function));
 }
 
 }  // namespace orvane::agent

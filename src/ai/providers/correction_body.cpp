@@ -4,6 +4,7 @@
 
 #include "ai/request_shaping.h"
 #include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/responses_wire.h"
 
 namespace orvane::ai {
 
@@ -25,22 +26,11 @@ json text_parts(std::string_view text) { return json::array({{{"text", text}}});
 // The system prompt as instructions, the user message as the one input
 // message, the tool in the flat form.
 json responses_body(const ProviderCall& call) {
-  const std::string& model = call.request.model;
-  json body = {
-      {"model", model},
-      {"instructions", call.system_prompt},
-      {"input", json::array({{{"type", "message"},
-                              {"role", "user"},
-                              {"content", json::array({{{"type", "input_text"}, {"text", call.user_message}}})}}})},
-      {"max_output_tokens", call.max_output_tokens},
-      {"store", false},
-  };
-  build_responses_options(body, model, static_cast<double>(call.temperature),
-                          responses_reasoning_effort_for_model(model));
+  json body = wire::responses_body(
+      frame(call), call.system_prompt,
+      json::array({wire::responses_message("user", json::array({wire::responses_input_text(call.user_message)}))}));
   if (call.use_function_call) {
-    json tool = correction_tool_function();
-    tool["type"] = "function";
-    body["tools"] = json::array({std::move(tool)});
+    body["tools"] = json::array({wire::responses_tool(correction_tool_function())});
     body["tool_choice"] = {{"type", "function"}, {"name", kCorrectionToolName}};
   }
   return body;

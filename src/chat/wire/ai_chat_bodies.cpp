@@ -5,6 +5,7 @@
 #include "ai/providers/provider_registry.h"
 #include "ai/request_shaping.h"
 #include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/responses_wire.h"
 
 namespace orvane::chat {
 
@@ -18,17 +19,11 @@ const std::string* present_image(const std::optional<std::string>& image) {
 
 json responses_body(std::string_view system_prompt, std::string_view user_text, const std::string* image,
                     double temperature, std::uint32_t token_limit, std::string_view model) {
-  json parts = json::array({{{"type", "input_text"}, {"text", user_text}}});
-  if (image) parts.push_back({{"type", "input_image"}, {"image_url", jpeg_data_url(*image)}, {"detail", "auto"}});
-  json body = {
-      {"model", model},
-      {"instructions", system_prompt},
-      {"input", json::array({{{"type", "message"}, {"role", "user"}, {"content", std::move(parts)}}})},
-      {"max_output_tokens", token_limit},
-      {"store", false},
-  };
-  ai::build_responses_options(body, model, temperature, ai::responses_reasoning_effort_for_model(model));
-  return body;
+  using namespace ai::wire;
+  json parts = json::array({responses_input_text(user_text)});
+  if (image) parts.push_back(responses_input_image(jpeg_data_url(*image)));
+  return ai::wire::responses_body({model, temperature, token_limit}, system_prompt,
+                                  json::array({responses_message("user", std::move(parts))}));
 }
 
 json chat_completions_body(std::string_view system_prompt, std::string_view user_text, const std::string* image,

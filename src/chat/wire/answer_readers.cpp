@@ -6,7 +6,7 @@
 
 #include "ai/providers/provider_registry.h"
 #include "ai/wire/chat_completions_wire.h"
-#include "core/text.h"
+#include "ai/wire/responses_wire.h"
 
 namespace orvane::chat {
 
@@ -52,41 +52,12 @@ std::optional<std::string> string_at(const json& value, const char* pointer) {
   return found->get<std::string>();
 }
 
-bool is_blank(std::string_view text) { return core::trim_white_space(text).empty(); }
-
-std::optional<std::string> responses_answer_text(const json& response) {
-  if (auto top = string_at(response, "/output_text"); top && !is_blank(*top))
-    return std::string(core::trim_white_space(*top));
-  const json* output = at_pointer(response, "/output");
-  if (!output || !output->is_array()) return std::nullopt;
-  std::string joined;
-  for (const std::string& part : responses_output_text(*output)) joined += part;
-  if (is_blank(joined)) return std::nullopt;
-  return joined;
-}
-
 }  // namespace
-
-std::vector<std::string> responses_output_text(const json& output) {
-  std::vector<std::string> texts;
-  if (!output.is_array()) return texts;
-  for (const json& item : output) {
-    if (!item.is_object() || item.value("type", json()) != "message") continue;
-    const auto content = item.find("content");
-    if (content == item.end() || !content->is_array()) continue;
-    for (const json& part : *content) {
-      if (!part.is_object() || part.value("type", json()) != "output_text") continue;
-      if (const auto text = part.find("text"); text != part.end() && text->is_string())
-        texts.push_back(text->get<std::string>());
-    }
-  }
-  return texts;
-}
 
 std::optional<std::string> extract_response_text(const json& response, std::string_view provider) {
   switch (ai::wire_provider(provider).wire) {
     case ai::WireFormat::responses:
-      return responses_answer_text(response);
+      return ai::wire::responses_answer_text(response);
     case ai::WireFormat::anthropic:
       return string_at(response, "/content/0/text");
     case ai::WireFormat::gemini:
@@ -101,8 +72,7 @@ std::optional<std::string> extract_response_text(const json& response, std::stri
 AiChatUsage extract_usage_tokens(const json& response, std::string_view provider) {
   switch (ai::wire_provider(provider).wire) {
     case ai::WireFormat::responses:
-      return {count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"),
-              count32_at(response, "/usage/total_tokens")};
+      return counts32(ai::wire::read_usage(response, ai::wire::kResponsesUsage));
     case ai::WireFormat::anthropic: {
       AiChatUsage usage{count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"), {}};
       if (usage.prompt_tokens && usage.completion_tokens) {

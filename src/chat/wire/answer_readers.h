@@ -26,10 +26,6 @@ struct ChatCacheUsage {
   bool operator==(const ChatCacheUsage&) const = default;
 };
 
-// The texts of the "output_text" parts of the "message" items of a Responses
-// answer's "output" list, in order.
-std::vector<std::string> responses_output_text(const nlohmann::json& output);
-
 // Responses: a non-blank top-level "output_text" (trimmed), else the output
 // parts joined (untrimmed, when not blank). Anthropic, Gemini and Chat
 // Completions: the text at the format's place as it stands, even empty.
