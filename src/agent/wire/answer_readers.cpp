@@ -1,6 +1,7 @@
 #include "agent/wire/answer_readers.h"
 
 #include "ai/providers/provider_registry.h"
+#include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
 #include "ai/wire/responses_wire.h"
 #include "core/text.h"
@@ -80,18 +81,6 @@ std::optional<json::Value> gemini_metadata(const json::Value& part, const json::
   return json::Value{{"gemini", std::move(gemini)}};
 }
 
-std::vector<ToolCall> anthropic_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  for (const auto& block : array_at(body, "/content")) {
-    const std::string* id = json::find_string(block, "id");
-    const std::string* name = json::find_string(block, "name");
-    if (!has_type(block, "tool_use") || !id || !name) continue;
-    const json::Value* input = json::find_member(block, "input");
-    calls.push_back({*id, *name, input ? *input : json::Value::object(), std::nullopt});
-  }
-  return calls;
-}
-
 std::vector<ToolCall> gemini_calls(const json::Value& body) {
   std::vector<ToolCall> calls;
   const json::Value& parts = array_at(body, "/candidates/0/content/parts");
@@ -129,16 +118,8 @@ std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer
   switch (wire_of(answer)) {
     case WireFormat::responses:
       return ai::wire::responses_answer_text(body);
-    case WireFormat::anthropic: {
-      const json::Value* content = json::find_member(body, "content");
-      if (!content || !content->is_array()) return std::nullopt;
-      std::string joined;
-      for (const auto& block : *content) {
-        const std::string* text = json::find_string(block, "text");
-        if (has_type(block, "text") && text) joined += *text;
-      }
-      return non_empty(std::move(joined));
-    }
+    case WireFormat::anthropic:
+      return non_empty(ai::wire::anthropic_answer_text(body));
     case WireFormat::gemini: {
       const json::Value* parts = at(body, "/candidates/0/content/parts");
       if (!parts || !parts->is_array()) return std::nullopt;
@@ -166,8 +147,7 @@ std::optional<std::string> extract_reasoning_text(const ModelAnswer& answer) {
       text = ai::wire::responses_reasoning(body);
       break;
     case WireFormat::anthropic:
-      text = joined_values(array_at(body, "/content"), "thinking",
-                           [](const json::Value& block) { return has_type(block, "thinking"); });
+      text = ai::wire::anthropic_reasoning(body);
       break;
     case WireFormat::gemini:
       text = joined_values(array_at(body, "/candidates/0/content/parts"), "text", is_thought);
@@ -186,7 +166,7 @@ std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer) {
     case WireFormat::responses:
       return ai::wire::responses_tool_calls(answer.body);
     case WireFormat::anthropic:
-      return anthropic_calls(answer.body);
+      return ai::wire::anthropic_tool_calls(answer.body);
     case WireFormat::gemini:
       return gemini_calls(answer.body);
     case WireFormat::chat_completions:
@@ -202,7 +182,7 @@ std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAn
     case WireFormat::responses:
       return counts_or_zero(ai::wire::read_usage(body, ai::wire::kResponsesUsage));
     case WireFormat::anthropic:
-      return {count_at(body, "/usage/input_tokens"), count_at(body, "/usage/output_tokens")};
+      return counts_or_zero(ai::wire::read_usage(body, ai::wire::kAnthropicUsage));
     case WireFormat::gemini:
       return {count_at(body, "/usageMetadata/promptTokenCount"), count_at(body, "/usageMetadata/candidatesTokenCount")};
     case WireFormat::chat_completions:

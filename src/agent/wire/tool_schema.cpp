@@ -1,5 +1,6 @@
 #include "agent/wire/tool_schema.h"
 
+#include "ai/wire/anthropic_wire.h"
 #include "ai/wire/responses_wire.h"
 #include "json/read_write.h"
 
@@ -55,8 +56,10 @@ std::vector<json::Value> attach_thought_signatures(std::span<const ToolCall> cal
 }
 
 std::optional<json::Value> tools_to_anthropic(const json::Value& declaration, std::size_t position, std::size_t count) {
-  auto tool = tool_schema_detail::declared_function(declaration, "input_schema");
-  if (tool && position + 1 == count) (*tool)["cache_control"] = {{"type", "ephemeral"}};
+  const auto function = tool_schema_detail::declared_function(declaration, "parameters");
+  if (!function) return std::nullopt;
+  json::Value tool = ai::wire::anthropic_tool(*function);
+  if (position + 1 == count) tool["cache_control"] = {{"type", "ephemeral"}};
   return tool;
 }
 

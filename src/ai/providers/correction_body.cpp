@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/request_shaping.h"
+#include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
 #include "ai/wire/responses_wire.h"
 
@@ -38,18 +39,10 @@ json responses_body(const ProviderCall& call) {
 
 // The system prompt in its own member, the tool with an input schema.
 json anthropic_body(const ProviderCall& call) {
-  json body = {
-      {"model", call.request.model},
-      {"system", call.system_prompt},
-      {"messages", json::array({{{"role", "user"}, {"content", call.user_message}}})},
-      {"temperature", static_cast<double>(call.temperature)},
-      {"max_tokens", call.max_output_tokens},
-  };
+  json body = wire::anthropic_body(frame(call), call.system_prompt,
+                                   json::array({wire::anthropic_message("user", call.user_message)}));
   if (call.use_function_call) {
-    const json function = correction_tool_function();
-    body["tools"] = json::array({{{"name", function["name"]},
-                                  {"description", function["description"]},
-                                  {"input_schema", function["parameters"]}}});
+    body["tools"] = json::array({wire::anthropic_tool(correction_tool_function())});
     body["tool_choice"] = {{"type", "tool"}, {"name", kCorrectionToolName}};
   }
   return body;

@@ -4,6 +4,7 @@
 
 #include "ai/providers/provider_registry.h"
 #include "ai/request_shaping.h"
+#include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
 #include "ai/wire/responses_wire.h"
 
@@ -51,18 +52,12 @@ std::string jpeg_data_url(std::string_view base64) { return "data:image/jpeg;bas
 json build_ai_chat_anthropic_body(std::string_view system_prompt, std::string_view user_text,
                                   const std::optional<std::string>& image, double temperature,
                                   std::uint32_t token_limit, std::string_view model) {
+  using namespace ai::wire;
   json content = user_text;
   if (const std::string* data = present_image(image))
-    content = json::array({{{"type", "text"}, {"text", user_text}},
-                           {{"type", "image"},
-                            {"source", {{"type", "base64"}, {"media_type", "image/jpeg"}, {"data", *data}}}}});
-  return {
-      {"model", model},
-      {"max_tokens", token_limit},
-      {"system", system_prompt},
-      {"messages", json::array({{{"role", "user"}, {"content", std::move(content)}}})},
-      {"temperature", temperature},
-  };
+    content = json::array({anthropic_text_block(user_text), anthropic_image_block("image/jpeg", *data)});
+  return anthropic_body({model, temperature, token_limit}, system_prompt,
+                        json::array({anthropic_message("user", std::move(content))}));
 }
 
 json build_ai_chat_gemini_body(std::string_view system_prompt, std::string_view user_text,

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/providers/provider_registry.h"
+#include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
 #include "ai/wire/responses_wire.h"
 
@@ -73,14 +74,8 @@ AiChatUsage extract_usage_tokens(const json& response, std::string_view provider
   switch (ai::wire_provider(provider).wire) {
     case ai::WireFormat::responses:
       return counts32(ai::wire::read_usage(response, ai::wire::kResponsesUsage));
-    case ai::WireFormat::anthropic: {
-      AiChatUsage usage{count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"), {}};
-      if (usage.prompt_tokens && usage.completion_tokens) {
-        const std::uint64_t sum = std::uint64_t{*usage.prompt_tokens} + *usage.completion_tokens;
-        if (sum <= std::numeric_limits<std::uint32_t>::max()) usage.total_tokens = static_cast<std::uint32_t>(sum);
-      }
-      return usage;
-    }
+    case ai::WireFormat::anthropic:
+      return counts32(ai::wire::read_usage(response, ai::wire::kAnthropicUsage));
     case ai::WireFormat::gemini:
       return {count32_at(response, "/usageMetadata/promptTokenCount"),
               count32_at(response, "/usageMetadata/candidatesTokenCount"),
