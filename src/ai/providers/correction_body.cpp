@@ -5,6 +5,7 @@
 #include "ai/request_shaping.h"
 #include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/gemini_wire.h"
 #include "ai/wire/responses_wire.h"
 
 namespace orvane::ai {
@@ -21,8 +22,6 @@ json message(std::string_view role, std::string_view text, MessageForm form) {
 wire::BodyFrame frame(const ProviderCall& call) {
   return {call.request.model, static_cast<double>(call.temperature), call.max_output_tokens};
 }
-
-json text_parts(std::string_view text) { return json::array({{{"text", text}}}); }
 
 // The system prompt as instructions, the user message as the one input
 // message, the tool in the flat form.
@@ -50,17 +49,11 @@ json anthropic_body(const ProviderCall& call) {
 
 // The generation settings by model, the tool as a forced function declaration.
 json gemini_body(const ProviderCall& call) {
-  const std::string& model = call.request.model;
-  json body = {
-      {"contents", json::array({{{"role", "user"}, {"parts", text_parts(call.user_message)}}})},
-      {"systemInstruction", {{"parts", text_parts(call.system_prompt)}}},
-      {"generationConfig",
-       {{"temperature", gemini_temperature_for_model(model, static_cast<double>(call.temperature))},
-        {"maxOutputTokens", gemini_min_output_tokens(model, call.max_output_tokens)},
-        {"thinkingConfig", gemini_thinking_config(model)}}},
-  };
+  json body = wire::gemini_body(
+      frame(call), call.system_prompt,
+      json::array({wire::gemini_content("user", json::array({wire::gemini_text_part(call.user_message)}))}));
   if (call.use_function_call) {
-    body["tools"] = json::array({{{"functionDeclarations", json::array({correction_tool_function()})}}});
+    body["tools"] = wire::gemini_tools(json::array({correction_tool_function()}));
     body["toolConfig"] = {
         {"functionCallingConfig", {{"mode", "ANY"}, {"allowedFunctionNames", json::array({kCorrectionToolName})}}}};
   }

@@ -6,6 +6,7 @@
 #include "ai/request_shaping.h"
 #include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/gemini_wire.h"
 #include "ai/wire/responses_wire.h"
 
 namespace orvane::chat {
@@ -63,17 +64,11 @@ json build_ai_chat_anthropic_body(std::string_view system_prompt, std::string_vi
 json build_ai_chat_gemini_body(std::string_view system_prompt, std::string_view user_text,
                                const std::optional<std::string>& image, double temperature,
                                std::uint32_t token_limit, std::string_view model) {
-  json parts = json::array({{{"text", user_text}}});
-  if (const std::string* data = present_image(image))
-    parts.push_back({{"inlineData", {{"mimeType", "image/jpeg"}, {"data", *data}}}});
-  return {
-      {"systemInstruction", {{"parts", json::array({{{"text", system_prompt}}})}}},
-      {"contents", json::array({{{"role", "user"}, {"parts", std::move(parts)}}})},
-      {"generationConfig",
-       {{"temperature", ai::gemini_temperature_for_model(model, temperature)},
-        {"maxOutputTokens", ai::gemini_min_output_tokens(model, token_limit)},
-        {"thinkingConfig", ai::gemini_thinking_config(model)}}},
-  };
+  using namespace ai::wire;
+  json parts = json::array({gemini_text_part(user_text)});
+  if (const std::string* data = present_image(image)) parts.push_back(gemini_inline_data_part("image/jpeg", *data));
+  return gemini_body({model, temperature, token_limit}, system_prompt,
+                     json::array({gemini_content("user", std::move(parts))}));
 }
 
 json build_ai_chat_openai_body(std::string_view system_prompt, std::string_view user_text,
