@@ -6,6 +6,7 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_arguments.h"
 #include "agent/wire/tool_schema.h"
+#include "ai/wire/answer_json.h"
 #include "ai/wire/anthropic_wire.h"
 
 namespace orvane::agent {
@@ -17,10 +18,7 @@ const json::Value::json_pointer kFunctionName("/function/name");
 
 json::Value cache_mark() { return {{"type", "ephemeral"}}; }
 
-bool has_type(const json::Value& block, std::string_view type) {
-  const std::string* found = json::find_string(block, "type");
-  return found && *found == type;
-}
+using ai::wire::has_type;
 
 std::string text_or_empty(const std::string* text) { return text ? *text : std::string(); }
 

@@ -8,6 +8,7 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_arguments.h"
 #include "agent/wire/tool_schema.h"
+#include "ai/wire/answer_json.h"
 #include "ai/wire/gemini_wire.h"
 #include "json/read_write.h"
 
@@ -25,10 +26,7 @@ const json::Value::json_pointer kGeminiSignature("/provider_metadata/gemini/thou
 
 using ai::wire::gemini_text_part;
 
-bool has_type(const json::Value& part, std::string_view type) {
-  const std::string* found = json::find_string(part, "type");
-  return found && *found == type;
-}
+using ai::wire::has_type;
 
 std::optional<InlineImage> part_image(const json::Value& part) {
   const std::string* url = json::find_string_at(part, kImageUrl);

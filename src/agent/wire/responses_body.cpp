@@ -10,6 +10,7 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_schema.h"
 #include "ai/request_shaping.h"
+#include "ai/wire/answer_json.h"
 #include "ai/wire/responses_wire.h"
 #include "core/text.h"
 #include "json/read_write.h"
@@ -29,10 +30,7 @@ using ai::wire::responses_input_image;
 using ai::wire::responses_input_text;
 using ai::wire::responses_message;
 
-bool has_type(const json::Value& part, std::string_view type) {
-  const std::string* found = json::find_string(part, "type");
-  return found && *found == type;
-}
+using ai::wire::has_type;
 
 json::Value user_parts(const json::Value* content) {
   json::Value parts = json::Value::array();

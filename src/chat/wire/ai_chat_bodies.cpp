@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/providers/provider_registry.h"
-#include "ai/request_shaping.h"
 #include "ai/wire/anthropic_wire.h"
 #include "ai/wire/chat_completions_wire.h"
 #include "ai/wire/gemini_wire.h"
@@ -19,16 +18,16 @@ const std::string* present_image(const std::optional<std::string>& image) {
   return image && !image->empty() ? &*image : nullptr;
 }
 
-json responses_body(std::string_view system_prompt, std::string_view user_text, const std::string* image,
+json responses_form(std::string_view system_prompt, std::string_view user_text, const std::string* image,
                     double temperature, std::uint32_t token_limit, std::string_view model) {
   using namespace ai::wire;
   json parts = json::array({responses_input_text(user_text)});
   if (image) parts.push_back(responses_input_image(jpeg_data_url(*image)));
-  return ai::wire::responses_body({model, temperature, token_limit}, system_prompt,
+  return responses_body({model, temperature, token_limit}, system_prompt,
                                   json::array({responses_message("user", std::move(parts))}));
 }
 
-json chat_completions_body(std::string_view system_prompt, std::string_view user_text, const std::string* image,
+json chat_completions_form(std::string_view system_prompt, std::string_view user_text, const std::string* image,
                            double temperature, std::uint32_t token_limit, std::string_view model,
                            std::string_view provider, const std::optional<std::string>& service_tier,
                            const std::optional<config::OpenRouterRoutePreference>& route) {
@@ -38,7 +37,7 @@ json chat_completions_body(std::string_view system_prompt, std::string_view user
   json content = user_text;
   if (image && entry.takes_images)
     content = json::array({chat_completions_text_part(user_text), chat_completions_image_part(jpeg_data_url(*image))});
-  json body = ai::wire::chat_completions_body(
+  json body = chat_completions_body(
       {model, temperature, token_limit},
       json::array({chat_completions_message("system", system_prompt), chat_completions_message("user", std::move(content))}));
   // Only OpenRouter's settings carry a route.
@@ -77,8 +76,9 @@ json build_ai_chat_openai_body(std::string_view system_prompt, std::string_view 
                                const std::optional<std::string>& service_tier,
                                const std::optional<config::OpenRouterRoutePreference>& route) {
   const std::string* data = present_image(image);
-  if (ai::wire_provider(provider).wire == ai::WireFormat::responses) return responses_body(system_prompt, user_text, data, temperature, token_limit, model);
-  return chat_completions_body(system_prompt, user_text, data, temperature, token_limit, model, provider, service_tier,
+  if (ai::wire_provider(provider).wire == ai::WireFormat::responses)
+    return responses_form(system_prompt, user_text, data, temperature, token_limit, model);
+  return chat_completions_form(system_prompt, user_text, data, temperature, token_limit, model, provider, service_tier,
                                route);
 }
 
