@@ -32,4 +32,15 @@ std::string joined_texts(const json::Value& elements, Chosen&& chosen) {
   return joined;
 }
 
+// The text (value_text) of `member` of the elements `chosen` keeps, joined.
+template <class Chosen>
+std::string joined_values(const json::Value& elements, std::string_view member, Chosen&& chosen) {
+  std::string joined;
+  for (const auto& element : elements) {
+    const json::Value* value = json::find_member(element, member);
+    if (value && chosen(element)) joined += value_text(*value);
+  }
+  return joined;
+}
+
 }  // namespace orvane::ai::wire

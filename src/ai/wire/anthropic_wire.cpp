@@ -42,12 +42,8 @@ std::string anthropic_answer_text(const json::Value& answer) {
 }
 
 std::string anthropic_reasoning(const json::Value& answer) {
-  std::string joined;
-  for (const auto& block : array_at(answer, anthropic_wire_detail::kContent)) {
-    const json::Value* thinking = json::find_member(block, "thinking");
-    if (thinking && has_type(block, "thinking")) joined += value_text(*thinking);
-  }
-  return joined;
+  return joined_values(array_at(answer, anthropic_wire_detail::kContent), "thinking",
+                       [](const json::Value& block) { return has_type(block, "thinking"); });
 }
 
 std::vector<ToolCall> anthropic_tool_calls(const json::Value& answer) {

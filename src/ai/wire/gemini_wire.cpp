@@ -54,12 +54,7 @@ std::string gemini_answer_text(const json::Value& answer) {
 
 std::string gemini_reasoning(const json::Value& answer) {
   using namespace gemini_wire_detail;
-  std::string joined;
-  for (const auto& part : array_at(answer, kParts)) {
-    const json::Value* text = json::find_member(part, "text");
-    if (text && is_thought(part)) joined += value_text(*text);
-  }
-  return joined;
+  return joined_values(array_at(answer, kParts), "text", is_thought);
 }
 
 std::vector<ToolCall> gemini_tool_calls(const json::Value& answer) {

@@ -74,12 +74,8 @@ std::optional<std::string> responses_answer_text(const json::Value& answer) {
 }
 
 std::string responses_reasoning(const json::Value& answer) {
-  std::string joined;
-  for (const auto& item : array_at(answer, responses_wire_detail::kOutput)) {
-    const json::Value* summary = json::find_member(item, "summary");
-    if (summary && has_type(item, "reasoning")) joined += value_text(*summary);
-  }
-  return joined;
+  return joined_values(array_at(answer, responses_wire_detail::kOutput), "summary",
+                       [](const json::Value& item) { return has_type(item, "reasoning"); });
 }
 
 std::vector<ToolCall> responses_tool_calls(const json::Value& answer) {
