@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,7 +29,9 @@ struct ChatCacheUsage {
 // parts joined (untrimmed, when not blank). Anthropic, Gemini and Chat
 // Completions: the text at the format's place as it stands, even empty.
 std::optional<std::string> extract_response_text(const nlohmann::json& response, std::string_view provider);
+// The counts at the wire format's places; beyond 32 bits a count reads as absent.
 AiChatUsage extract_usage_tokens(const nlohmann::json& response, std::string_view provider);
+// The wire's cached-token counts, the same the agent adds up.
 ChatCacheUsage chat_cache_usage_tokens(const nlohmann::json& response);
 
 }  // namespace orvane::chat
