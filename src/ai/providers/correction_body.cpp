@@ -14,21 +14,28 @@ namespace correction_body_parts {
 
 using nlohmann::json;
 
-json message(std::string_view role, std::string_view text, MessageForm form) {
-  if (form == MessageForm::plain) return wire::chat_completions_message(role, text);
-  return wire::chat_completions_message(role, json::array({wire::chat_completions_text_part(text)}));
-}
-
+// The system prompt and the user message as one turn of the wire, without an image.
 wire::BodyFrame frame(const ProviderCall& call) {
   return {call.request.model, static_cast<double>(call.temperature), call.max_output_tokens};
 }
 
-// The system prompt as instructions, the user message as the one input
-// message, the tool in the flat form.
+template <class SingleTurn>
+json single_turn(SingleTurn&& body, const ProviderCall& call) {
+  return body(frame(call), call.system_prompt, call.user_message, std::nullopt);
+}
+
+// Both messages as a list of one text part.
+json parts_form_body(const ProviderCall& call) {
+  auto message = [](std::string_view role, std::string_view text) {
+    return wire::chat_completions_message(role, json::array({wire::chat_completions_text_part(text)}));
+  };
+  return wire::chat_completions_body(
+      frame(call), json::array({message("system", call.system_prompt), message("user", call.user_message)}));
+}
+
+// The tool in the flat form, forced by name.
 json responses_body(const ProviderCall& call) {
-  json body = wire::responses_body(
-      frame(call), call.system_prompt,
-      json::array({wire::responses_message("user", json::array({wire::responses_input_text(call.user_message)}))}));
+  json body = single_turn(wire::responses_single_turn_body, call);
   if (call.use_function_call) {
     body["tools"] = json::array({wire::responses_tool(correction_tool_function())});
     body["tool_choice"] = {{"type", "function"}, {"name", kCorrectionToolName}};
@@ -36,10 +43,9 @@ json responses_body(const ProviderCall& call) {
   return body;
 }
 
-// The system prompt in its own member, the tool with an input schema.
+// The tool with an input schema, forced by name.
 json anthropic_body(const ProviderCall& call) {
-  json body = wire::anthropic_body(frame(call), call.system_prompt,
-                                   json::array({wire::anthropic_message("user", call.user_message)}));
+  json body = single_turn(wire::anthropic_single_turn_body, call);
   if (call.use_function_call) {
     body["tools"] = json::array({wire::anthropic_tool(correction_tool_function())});
     body["tool_choice"] = {{"type", "tool"}, {"name", kCorrectionToolName}};
@@ -47,11 +53,9 @@ json anthropic_body(const ProviderCall& call) {
   return body;
 }
 
-// The generation settings by model, the tool as a forced function declaration.
+// The tool as a function declaration that must be called.
 json gemini_body(const ProviderCall& call) {
-  json body = wire::gemini_body(
-      frame(call), call.system_prompt,
-      json::array({wire::gemini_content("user", json::array({wire::gemini_text_part(call.user_message)}))}));
+  json body = single_turn(wire::gemini_single_turn_body, call);
   if (call.use_function_call) {
     body["tools"] = wire::gemini_tools(json::array({correction_tool_function()}));
     body["toolConfig"] = {
@@ -63,19 +67,15 @@ json gemini_body(const ProviderCall& call) {
 }  // namespace correction_body_parts
 
 nlohmann::json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice) {
-  using correction_body_parts::message;
-  using nlohmann::json;
-  if (!call.use_function_call) form = MessageForm::plain;
-  json body = wire::chat_completions_body(
-      correction_body_parts::frame(call),
-      json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)}));
-  if (call.use_function_call) {
-    body["tools"] = json::array({wire::chat_completions_tool(correction_tool_function())});
-    if (choice == ToolChoice::forced) {
-      body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
-    } else {
-      body["tool_choice"] = "auto";
-    }
+  using namespace correction_body_parts;
+  if (!call.use_function_call) return single_turn(wire::chat_completions_single_turn_body, call);
+  json body = form == MessageForm::parts ? parts_form_body(call)
+                                         : single_turn(wire::chat_completions_single_turn_body, call);
+  body["tools"] = json::array({wire::chat_completions_tool(correction_tool_function())});
+  if (choice == ToolChoice::forced) {
+    body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
+  } else {
+    body["tool_choice"] = "auto";
   }
   return body;
 }

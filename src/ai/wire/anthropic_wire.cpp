@@ -18,6 +18,13 @@ json::Value anthropic_body(const BodyFrame& frame, json::Value system, json::Val
           {"max_tokens", frame.output_tokens}};
 }
 
+json::Value anthropic_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                       const std::optional<InlineImage>& image) {
+  json::Value content = user_text;
+  if (image) content = json::Value::array({anthropic_text_block(user_text), anthropic_image_block(image->media_type, image->data)});
+  return anthropic_body(frame, system, json::Value::array({anthropic_message("user", std::move(content))}));
+}
+
 json::Value anthropic_message(std::string_view role, json::Value content) {
   return {{"role", role}, {"content", std::move(content)}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Anthropic Messages: the body every caller sends, its content blocks and
 // tool form, and what an answer's content holds. Pure; any thread may call.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ json::Value anthropic_message(std::string_view role, json::Value content);
 json::Value anthropic_text_block(std::string_view text);
 // An image as base64 data of its media type.
 json::Value anthropic_image_block(std::string_view media_type, std::string_view data);
+// One turn: the system prompt as a string, the user's text as the one
+// message's content; with an image the text block and the image block.
+json::Value anthropic_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                       const std::optional<InlineImage>& image);
 // A {name, description, parameters} function, its parameters as "input_schema".
 json::Value anthropic_tool(const json::Value& function);
 

@@ -33,6 +33,14 @@ json::Value chat_completions_body(const BodyFrame& frame, json::Value messages) 
           {"max_tokens", frame.output_tokens}};
 }
 
+json::Value chat_completions_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                              const std::optional<InlineImage>& image) {
+  json::Value content = user_text;
+  if (image) content = json::Value::array({chat_completions_text_part(user_text), chat_completions_image_part(data_url(*image))});
+  return chat_completions_body(frame, json::Value::array({chat_completions_message("system", system),
+                                                          chat_completions_message("user", std::move(content))}));
+}
+
 json::Value chat_completions_message(std::string_view role, json::Value content) {
   return {{"role", role}, {"content", std::move(content)}};
 }

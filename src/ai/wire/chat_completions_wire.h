@@ -24,6 +24,10 @@ json::Value chat_completions_body(const BodyFrame& frame, json::Value messages);
 json::Value chat_completions_message(std::string_view role, json::Value content);
 json::Value chat_completions_text_part(std::string_view text);
 json::Value chat_completions_image_part(std::string_view url);
+// One turn: the system prompt and the user's text as strings; with an image
+// the user's content is the text part and the image part.
+json::Value chat_completions_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                              const std::optional<InlineImage>& image);
 // A {name, description, parameters} function as a declared tool.
 json::Value chat_completions_tool(json::Value function);
 // What the provider's entry adds once the body is built, in this order: its

@@ -33,6 +33,13 @@ json::Value gemini_body(const BodyFrame& frame, std::string_view system, json::V
             {"thinkingConfig", gemini_thinking_config(frame.model)}}}};
 }
 
+json::Value gemini_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                    const std::optional<InlineImage>& image) {
+  json::Value parts = json::Value::array({gemini_text_part(user_text)});
+  if (image) parts.push_back(gemini_inline_data_part(image->media_type, image->data));
+  return gemini_body(frame, system, json::Value::array({gemini_content("user", std::move(parts))}));
+}
+
 json::Value gemini_content(std::string_view role, json::Value parts) {
   return {{"role", role}, {"parts", std::move(parts)}};
 }

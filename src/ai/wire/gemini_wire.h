@@ -2,6 +2,7 @@
 // Google generateContent: the body every caller sends, with the generation
 // settings of the model family, its parts and tool form, and what the first
 // candidate of an answer holds. Pure; any thread may call.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ json::Value gemini_content(std::string_view role, json::Value parts);
 json::Value gemini_text_part(std::string_view text);
 // An image as inline base64 data of its media type.
 json::Value gemini_inline_data_part(std::string_view media_type, std::string_view data);
+// One turn: the user's text part (and the image's inline data) as the one content.
+json::Value gemini_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                    const std::optional<InlineImage>& image);
 // {name, description, parameters} functions as the one "tools" entry.
 json::Value gemini_tools(json::Value function_declarations);
 

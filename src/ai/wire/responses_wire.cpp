@@ -33,6 +33,13 @@ json::Value responses_body(const BodyFrame& frame, std::optional<std::string_vie
   return body;
 }
 
+json::Value responses_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                       const std::optional<InlineImage>& image) {
+  json::Value parts = json::Value::array({responses_input_text(user_text)});
+  if (image) parts.push_back(responses_input_image(data_url(*image)));
+  return responses_body(frame, system, json::Value::array({responses_message("user", std::move(parts))}));
+}
+
 json::Value responses_message(std::string_view role, json::Value parts) {
   return {{"type", "message"}, {"role", role}, {"content", std::move(parts)}};
 }

@@ -19,6 +19,10 @@ json::Value responses_body(const BodyFrame& frame, std::optional<std::string_vie
 json::Value responses_message(std::string_view role, json::Value parts);
 json::Value responses_input_text(std::string_view text);
 json::Value responses_input_image(std::string_view url);
+// One turn: the system prompt as instructions, the user's text (and image)
+// as the one input message.
+json::Value responses_single_turn_body(const BodyFrame& frame, std::string_view system, std::string_view user_text,
+                                       const std::optional<InlineImage>& image);
 // A {name, description, parameters} function in the flat form of this API.
 json::Value responses_tool(json::Value function);
 
