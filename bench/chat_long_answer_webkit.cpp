@@ -3,9 +3,9 @@
 // browser benchmark web/bench/long-answer.bench.ts streams it into Chromium.
 // Reported: the longest frame while it streams and overall, the frames over
 // 50 ms, and the time from the run's end to the final answer drawn from the
-// stored conversation; and before, as after a restart, the time from opening
-// the chat page on a conversation that ends in such an answer to that answer
-// shown whole. Goal: every frame under 50 ms, the final render under 1 s.
+// stored conversation; and before, as after a restart, the times from opening
+// the chat page on a conversation that ends in such an answer to its end
+// shown formatted and to all of it formatted. Goal: every frame under 50 ms, the final render under 1 s.
 // Run inside dbus-run-session, as a desktop session would provide a bus.
 #include <benchmark/benchmark.h>
 
@@ -99,9 +99,15 @@ void BM_LongAnswerInWebKitGtk(benchmark::State& state) {
   for (auto _ : state) {
     const auto opened = Clock::now();
     if (!desktop.click(orvane::test::WebKitDesktop::button(".sidebar-nav", "助理")) ||
-        !desktop.wait_for("!document.querySelector('.chat-loading-cover') && " +
-                              shows("[data-message-id=\"a0\"]", opening("Stored", kParagraphs)),
+        !desktop.wait_for("!document.querySelector('.chat-loading-cover') && [...document.querySelectorAll("
+                          "'[data-message-id=\"a0\"] strong')].some((bold) => bold.parentElement.textContent.startsWith(" +
+                              json(opening("Stored", kParagraphs)).dump() + "))",
                           300s)) {
+      state.SkipWithError("the stored conversation did not show the end of its answer");
+      return;
+    }
+    const double end_shown_ms = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+    if (!desktop.wait_for(shows("[data-message-id=\"a0\"]", opening("Stored", kParagraphs)), 300s)) {
       state.SkipWithError("the stored conversation did not show its answer whole");
       return;
     }
@@ -141,6 +147,7 @@ void BM_LongAnswerInWebKitGtk(benchmark::State& state) {
     state.counters["final_render_ms"] = final_render_ms;
     state.counters["longest_frame_overall_ms"] = overall[0].get<double>();
     state.counters["slow_frames_overall"] = overall[1].get<double>();
+    state.counters["opened_to_end_shown_ms"] = end_shown_ms;
     state.counters["opened_to_stored_answer_ms"] = opened_ms;
   }
 }
