@@ -1,4 +1,4 @@
-import { Fragment, memo, useEffect, useReducer, useState, type ReactElement, type ReactNode } from 'react';
+import { Fragment, memo, useEffect, useMemo, useReducer, useState, type ReactElement, type ReactNode } from 'react';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
@@ -109,7 +109,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
   const components = links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS;
-  const pieces = markdownPieces(text, { final: !streaming });
+  const pieces = useMemo(() => markdownPieces(text, { final: !streaming }), [text, streaming]);
   // The first piece in the page: a long text comes in from its end (where the
   // list opens) up, so that no frame builds and lays out all of it.
   const [from, setFrom] = useState(() => Math.max(0, pieces.length - PIECES_PER_FRAME));
