@@ -17,7 +17,16 @@ export function lastStoredConfig(): AppConfig | null {
   return lastRead;
 }
 
-export async function saveConfig(config: AppConfig, source: string): Promise<void> {
-  await invoke('save_config', { config, source, ...(lastRead ? { base: lastRead } : {}) });
-  lastRead = config;
+// One save at a time: a save sent while another is under way would carry the
+// same base, so a change that undoes the earlier one (a switch off, then on)
+// would look like no change and be lost.
+let saving: Promise<unknown> = Promise.resolve();
+
+export function saveConfig(config: AppConfig, source: string): Promise<void> {
+  const sent = saving.then(async () => {
+    await invoke('save_config', { config, source, ...(lastRead ? { base: lastRead } : {}) });
+    lastRead = config;
+  });
+  saving = sent.catch(() => undefined);
+  return sent;
 }

@@ -28,4 +28,19 @@ describe('saving the configuration', () => {
     await saveConfig({ language: 'ja' }, 's');
     expect(native.callsOf('save_config')[1]?.base).toEqual(read);
   });
+
+  it('a save sent while another is under way has that one as its base, so undoing its change is not lost', async () => {
+    const answers: (() => void)[] = [];
+    const native = new FakeNative().on('save_config', () => new Promise<null>((resolve) => answers.push(() => resolve(null))));
+    const read = rememberReadConfig({ language: 'zh' });
+    const changed = saveConfig({ language: 'en' }, 'changed');
+    const undone = saveConfig({ language: 'zh' }, 'undone');
+    await expect.poll(() => answers.length).toBe(1);
+    answers.shift()?.();
+    await changed;
+    await expect.poll(() => answers.length).toBe(1);
+    answers.shift()?.();
+    await undone;
+    expect(native.callsOf('save_config').map((call) => call.base)).toEqual([read, { language: 'en' }]);
+  });
 });
