@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "agent/delivery.h"
-#include "agent/events.h"
 #include "agent/messages.h"
+#include "agent/records/events.h"
 #include "agent/reply_checks/reply_text.h"
 #include "agent/run_support.h"
 #include "audio/pcm/wav.h"
