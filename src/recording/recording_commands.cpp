@@ -11,8 +11,8 @@
 namespace orvane::recording {
 
 std::string_view recording_status(const RecordingState& state) {
-  if (state.is_recording->load()) return "recording";
-  if (state.is_processing->load()) return "processing";
+  if (state.recording()) return "recording";
+  if (state.processing()) return "processing";
   return "idle";
 }
 
@@ -25,7 +25,7 @@ boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, 
   // refused assistant start must not make this an assistant recording.
   // A start never stops: the gateway's toggle rule would end a recording
   // that a first start (a double click) has just begun.
-  if (app.recording_state->is_recording->load()) {
+  if (app.recording_state->recording()) {
     log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: UI)");
     co_return Result<void>{};
   }
@@ -37,7 +37,7 @@ boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, 
 }
 
 boost::asio::awaitable<Result<void>> toggle_recording_from_ui(RecordingApp& app, bool test_mode) {
-  if (app.recording_state->is_recording->load()) {
+  if (app.recording_state->recording()) {
     stop_recording_from_ui(app);
     co_return Result<void>{};
   }

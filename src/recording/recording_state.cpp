@@ -1,18 +1,95 @@
 #include "recording/recording_state.h"
 
+#include "log/log.h"
+#include "recording/log_target.h"
+
 namespace orvane::recording {
 
-history::MaintenanceAdmission begin_recording_maintenance(const RecordingState& state) {
-  std::lock_guard lock(*state.recording_transition_lock);
+namespace recording_state {
+
+std::optional<std::uint64_t> debounce(config::Slot<MonotonicInstant>& last_request, MonotonicInstant now) {
+  std::optional<std::uint64_t> since_last;
+  last_request.with([&](std::optional<MonotonicInstant>& last) {
+    if (last && elapsed_ms(*last, now) < kDebounceMs) {
+      since_last = elapsed_ms(*last, now);
+      return;
+    }
+    last = now;
+  });
+  return since_last;
+}
+
+}  // namespace recording_state
+
+std::optional<StartRefusal> RecordingState::try_begin_recording() {
+  std::lock_guard transition(*transition_lock_);
+  if (recording_maintenance_->load()) return StartRefusal::maintenance;
   bool expected = false;
-  if (!state.recording_maintenance->compare_exchange_strong(expected, true))
+  if (!is_recording_->compare_exchange_strong(expected, true)) return StartRefusal::already_recording;
+  return std::nullopt;
+}
+
+bool RecordingState::try_end_recording() {
+  std::lock_guard transition(*transition_lock_);
+  bool expected = true;
+  if (!is_recording_->compare_exchange_strong(expected, false)) return false;
+  is_processing_->store(true);
+  return true;
+}
+
+bool RecordingState::try_open_undo_window(UndoSnapshot snapshot) {
+  std::lock_guard transition(*transition_lock_);
+  if (recording_maintenance_->load()) return false;
+  undo_snapshot->put(std::move(snapshot));
+  return true;
+}
+
+bool RecordingState::idle_guard_cleanup(std::string_view reason) {
+  std::lock_guard transition(*transition_lock_);
+  if (is_recording_->load() || undo_snapshot->has_value()) {
+    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
+    return false;
+  }
+  is_processing_->store(false);
+  is_streaming_asr_->store(false);
+  recording_mode->set(RecordingMode::none);
+  streaming_stop_signal->clear();
+  if (auto task = processing_timeout_task->take()) task->abort();
+  reset_capture_buffers();
+  return true;
+}
+
+void RecordingState::abandon_session() {
+  is_recording_->store(false);
+  is_processing_->store(false);
+  is_streaming_asr_->store(false);
+  recording_mode->set(RecordingMode::none);
+}
+
+void RecordingState::reset_capture_buffers() {
+  captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
+  processing_trigger_source->clear();
+}
+
+std::optional<std::uint64_t> RecordingState::debounce_start_request(MonotonicInstant now) {
+  return recording_state::debounce(*last_start_request_, now);
+}
+
+std::optional<std::uint64_t> RecordingState::debounce_stop_request(MonotonicInstant now) {
+  return recording_state::debounce(*last_stop_request_, now);
+}
+
+history::MaintenanceAdmission RecordingState::begin_recording_maintenance() const {
+  std::lock_guard transition(*transition_lock_);
+  bool expected = false;
+  if (!recording_maintenance_->compare_exchange_strong(expected, true))
     return std::unexpected(history::MaintenanceRefusal::already_active);
-  if (state.is_recording->load() || state.is_processing->load() || state.history_jobs_in_flight->load() != 0 ||
-      state.undo_snapshot->has_value()) {
-    state.recording_maintenance->store(false);
+  if (is_recording_->load() || is_processing_->load() || history_jobs_in_flight->load() != 0 ||
+      undo_snapshot->has_value()) {
+    recording_maintenance_->store(false);
     return std::unexpected(history::MaintenanceRefusal::busy);
   }
-  return history::RecordingMaintenanceGuard(state.recording_maintenance);
+  return history::RecordingMaintenanceGuard(recording_maintenance_);
 }
 
 }  // namespace orvane::recording

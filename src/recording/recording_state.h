@@ -4,18 +4,20 @@
 // start-up, before the dictation and the recording session that share it;
 // the gateway, the session tasks, the dictation that takes a stopped
 // recording, and the application's triggers and commands reach it through
-// the handle they were given. Every field is a shared pointer to a cell of
-// its own, so a task can keep one field alive after letting go of the rest;
+// the handle they were given. Every cell is a shared pointer to a cell of
+// its own, so a task can keep one cell alive after letting go of the rest;
 // the pointers never change after construction, only the cells' contents do.
 //
-// Lock order: only `recording_transition_lock` is held while other cells are
-// tested and set; it is taken after the configuration operation lock.
+// Lock order: only the transition lock is held while other cells are tested
+// and set; it is taken after the configuration operation lock.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/app_config.h"
@@ -54,12 +56,73 @@ struct UndoSnapshot {
 // the record always tells what reached the field.
 enum class AssistantAnswerClaim { open, delivering, cancelled };
 
-struct RecordingState {
-  std::shared_ptr<config::Flag> is_recording = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Flag> is_processing = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Flag> recording_maintenance = std::make_shared<config::Flag>(false);
+// A start or stop request this soon (ms) after the last one is ignored.
+inline constexpr std::uint64_t kDebounceMs = 300;
+
+// Why a recording could not start (RecordingState::try_begin_recording).
+enum class StartRefusal { maintenance, already_recording };
+
+// The cells of the recording under way and of the one being processed. The
+// life cycle's decisions that must see several cells at once (start, stop,
+// the undo window, the idle guard, history maintenance) are its methods,
+// each taking the transition lock; the lock and the maintenance flag are
+// reachable only through them.
+class RecordingState {
+ public:
+  // Idle -> recording, unless history maintenance holds the session or a
+  // recording is already under way.
+  std::optional<StartRefusal> try_begin_recording();
+  // Recording -> processing; false when nothing was recording.
+  bool try_end_recording();
+  // Keeps a cancelled voice input for its undo window; false (and the
+  // snapshot dropped) once history maintenance has been admitted.
+  bool try_open_undo_window(UndoSnapshot snapshot);
+  // Returns a stale streaming session to idle unless a recording or an undo
+  // window owns the overlay; true when it reset.
+  bool idle_guard_cleanup(std::string_view reason);
+  // The other edges of the recording and processing flags. A cancel claims
+  // the recording (or the processing) by turning its flag off; the one that
+  // turned it off owns the clean-up.
+  bool try_cancel_recording() { return exchange_if(*is_recording_, true, false); }
+  bool try_cancel_processing() { return exchange_if(*is_processing_, true, false); }
+  // An undo resumes the cancelled input: false when something else processes.
+  bool try_resume_processing() { return exchange_if(*is_processing_, false, true); }
+  // Capture has stopped (the stop is under way, or the start failed).
+  void release_recording() { is_recording_->store(false); }
+  // A stop whose audio goes on to recognition.
+  void mark_processing() { is_processing_->store(true); }
+  void finish_processing() { is_processing_->store(false); }
+  void set_streaming_asr(bool streaming) { is_streaming_asr_->store(streaming); }
+  // Turns streaming off, telling whether it was on.
+  bool take_streaming_asr() { return is_streaming_asr_->exchange(false); }
+  // A failed start or a stop that cannot reach its recogniser: nothing
+  // records, processes or streams, and no mode is held.
+  void abandon_session();
+
+  bool recording() const { return is_recording_->load(); }
+  bool processing() const { return is_processing_->load(); }
+  bool streaming_asr() const { return is_streaming_asr_->load(); }
+  // The recording flag for the layers below that are handed it at start-up.
+  std::shared_ptr<const config::Flag> recording_flag() const { return is_recording_; }
+
+  // Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
+  void reset_capture_buffers();
+
+  // Grants history maintenance only while nothing records, processes,
+  // commits history or waits in an undo window; new recordings are refused
+  // while the guard lives.
+  history::MaintenanceAdmission begin_recording_maintenance() const;
+  bool recording_maintenance_active() const { return recording_maintenance_->load(); }
+
+  // The debounce of start and stop requests: the milliseconds since the
+  // previous attempt when `now` falls inside its window; otherwise `now`
+  // becomes the previous attempt.
+  std::optional<std::uint64_t> debounce_start_request(MonotonicInstant now);
+  std::optional<std::uint64_t> debounce_stop_request(MonotonicInstant now);
+  // An accepted stop lets the next start through at once.
+  void forget_start_request() { last_start_request_->clear(); }
+
   std::shared_ptr<config::Counter> history_jobs_in_flight = std::make_shared<config::Counter>(0);
-  std::shared_ptr<std::mutex> recording_transition_lock = std::make_shared<std::mutex>();
   std::shared_ptr<config::Slot<BackgroundTask>> asr_task = std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<config::Locked<RecordingMode>> recording_mode =
       std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
@@ -72,15 +135,10 @@ struct RecordingState {
   std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus = std::make_shared<config::Slot<FocusInfoHandle>>();
   std::shared_ptr<config::Slot<std::shared_ptr<VoiceInputSession>>> voice_input_session =  // the running recording
       std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
-  std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request =  // 300 ms debounce
-      std::make_shared<config::Slot<MonotonicInstant>>();
-  std::shared_ptr<config::Slot<MonotonicInstant>> last_stop_request =  // 300 ms debounce
-      std::make_shared<config::Slot<MonotonicInstant>>();
   std::shared_ptr<config::Locked<std::string>> last_trigger_source =  // "unknown" before any recording
       std::make_shared<config::Locked<std::string>>(std::string("unknown"));
   std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal =
       std::make_shared<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
-  std::shared_ptr<config::Flag> is_streaming_asr = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id = std::make_shared<config::Slot<std::string>>();
   std::shared_ptr<std::atomic<AssistantAnswerClaim>> assistant_answer_claim =
       std::make_shared<std::atomic<AssistantAnswerClaim>>(AssistantAnswerClaim::open);
@@ -91,10 +149,17 @@ struct RecordingState {
   std::shared_ptr<config::Slot<std::string>> processing_trigger_source = std::make_shared<config::Slot<std::string>>();
   std::shared_ptr<config::Slot<UndoSnapshot>> undo_snapshot = std::make_shared<config::Slot<UndoSnapshot>>();
   std::shared_ptr<config::Slot<BackgroundTask>> undo_window_task = std::make_shared<config::Slot<BackgroundTask>>();
-};
 
-// Grants history maintenance only while nothing records, processes, commits
-// history or waits in an undo window.
-history::MaintenanceAdmission begin_recording_maintenance(const RecordingState& state);
+ private:
+  static bool exchange_if(config::Flag& flag, bool from, bool to) { return flag.compare_exchange_strong(from, to); }
+
+  std::shared_ptr<config::Flag> is_recording_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Flag> is_processing_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Flag> is_streaming_asr_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<std::mutex> transition_lock_ = std::make_shared<std::mutex>();
+  std::shared_ptr<config::Flag> recording_maintenance_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request_ = std::make_shared<config::Slot<MonotonicInstant>>();
+  std::shared_ptr<config::Slot<MonotonicInstant>> last_stop_request_ = std::make_shared<config::Slot<MonotonicInstant>>();
+};
 
 }  // namespace orvane::recording

@@ -48,7 +48,7 @@ class GatewayFake {
  private:
   bool start(input::RecordingMode mode) {
     std::lock_guard lock(mutex_);
-    if (state_->is_recording->exchange(true)) return false;
+    if (state_->try_begin_recording()) return false;
     state_->recording_mode->set(mode);
     accepted_.push_back(fmt::format("start {}", input::recording_mode_name(mode)));
     changed_.notify_all();
@@ -56,7 +56,8 @@ class GatewayFake {
   }
   bool stop() {
     std::lock_guard lock(mutex_);
-    if (!state_->is_recording->exchange(false)) return false;
+    if (!state_->try_end_recording()) return false;
+    state_->finish_processing();
     state_->recording_mode->set(input::RecordingMode::none);
     accepted_.push_back("stop");
     changed_.notify_all();
@@ -245,7 +246,7 @@ TEST_F(InputCommands, HotkeyPressesStartAndStopARecordingThroughTheGateway) {
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(2));
   EXPECT_EQ(gateway.accepted()[1], "stop");
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
 }
 
 TEST(InputCommandsBeforeSetUp, AnswerThatTheStateIsNotManaged) {

@@ -50,8 +50,8 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   };
   // The triggers hand their requests to the blocking pool.
   auto recording_becomes = [&](bool wanted) {
-    for (int i = 0; i < 500 && recording.recording_state->is_recording->load() != wanted; ++i) std::this_thread::sleep_for(10ms);
-    return recording.recording_state->is_recording->load() == wanted;
+    for (int i = 0; i < 500 && recording.recording_state->recording() != wanted; ++i) std::this_thread::sleep_for(10ms);
+    return recording.recording_state->recording() == wanted;
   };
 
   press_hotkey();

@@ -43,7 +43,7 @@ TEST_F(RecordingDispatch, QueriesStartsAndTheRuleTester) {
   // front end's start as it refuses a hotkey's, and the command still answers null.
   start_recording_system(app.handle, states);
   EXPECT_EQ(call("start_recording").value(), json(nullptr));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(call("toggle_recording").value(), json(nullptr));
   EXPECT_EQ(call("stop_recording").value(), json(nullptr));
   EXPECT_EQ(call("cancel_recording").value(), json(nullptr));
@@ -92,13 +92,13 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
       config.ai->input_assistant.emplace().provider = c.assistant_provider;
     });
     recording_state->last_trigger_source->set("keyboard_presshold_assistant");
-    recording_state->last_start_request->clear();
-    recording_state->is_recording->store(false);
+    recording_state->forget_start_request();
+    recording_state->release_recording();
     log::Capture logs;
     const auto decision =
         recording::admit_recording_start(gateway, input::RecordingMode::press_hold, recording::RecordingRequestSource::Hook);
     EXPECT_EQ(decision == recording::StartDecision::started, c.starts) << c.name;
-    EXPECT_EQ(recording_state->is_recording->load(), c.starts) << c.name;
+    EXPECT_EQ(recording_state->recording(), c.starts) << c.name;
     app.runtime.run_until_idle();
     bool refused_as_unconfigured = false;
     for (const auto& line : logs.messages())

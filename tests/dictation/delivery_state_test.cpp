@@ -34,12 +34,12 @@ TEST(DeliveryState, ANewRunGetsTheSharedCancelFlagCleared) {
 TEST(DeliveryState, ARecordingStartedMeanwhileKeepsItsStatus) {
   EXPECT_TRUE(can_reset_status_to_idle(nullptr));
   auto recording_state = std::make_shared<recording::RecordingState>();
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   EXPECT_TRUE(can_reset_status_to_idle(recording_state.get()));
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   EXPECT_FALSE(can_reset_status_to_idle(recording_state.get()));
-  recording_state->is_recording->store(false);
-  recording_state->is_processing->store(false);
+  recording_state->release_recording();
+  recording_state->finish_processing();
   EXPECT_FALSE(can_reset_status_to_idle(recording_state.get()));
 }
 

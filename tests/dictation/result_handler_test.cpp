@@ -20,7 +20,7 @@ class ResultHandlerTest : public DictationTest {
   ResultHandlerTest() {
     clipboard.hold_text("user clipboard");
     clipboard.on_write([this] { journal.add("clipboard " + clipboard.writes().back()); });
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
   }
 
   // `with`: other services than the fixture's (another corrector).
@@ -75,7 +75,7 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
   EXPECT_LT(idle, paste);
   EXPECT_LT(paste, updated);
   EXPECT_TRUE(journal.has("window main transcription-saved \"嗯我们开会\""));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_FALSE(recording_state->processing_trigger_source->has_value()) << "the capture buffers are reset with their trigger";
   EXPECT_FALSE(recording_state->pending_voice_input_record_id->has_value());
 
@@ -245,7 +245,7 @@ TEST_F(ResultHandlerTest, TextEmptiedByRulesFinalisesThePendingRecordAsEmpty) {
 
 TEST_F(ResultHandlerTest, FailureKeepsTheAudioInAnErrorRecord) {
   handle(asr::AsrServiceFailure{"转写失败: 模型出错"}, speech(2));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
@@ -268,7 +268,7 @@ TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFo
   handle(asr::AsrFinal{"没贴上"}, speech(2));
   EXPECT_TRUE(noted.empty()) << "a failed paste raises no trigger";
 
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   handle(asr::AsrFinal{"你好"}, speech(2));
   ASSERT_EQ(noted.size(), 1u);
   EXPECT_EQ(noted[0].first, chat);
@@ -276,11 +276,11 @@ TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFo
 }
 
 TEST_F(ResultHandlerTest, ANewerRecordingKeepsItsInterfaceButTheTextIsStillPasted) {
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   handle(asr::AsrFinal{"late text"}, speech(2));
   EXPECT_EQ(clipboard.writes().front(), "text late text");
   EXPECT_FALSE(journal.has("event recording-status-changed"));
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
   EXPECT_EQ(records().size(), 1u);
 }
 
@@ -375,7 +375,7 @@ TEST_F(ResultHandlerTest, InterimTextOnlyReachesTheOverlay) {
   handle(asr::AsrInterim{"部分"}, speech(1));
   EXPECT_EQ(journal.entries(), (std::vector<std::string>{"window overlay status-change \"processing\"",
                                                          "window overlay partial-text \"部分\""}));
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
 }
 
 }  // namespace

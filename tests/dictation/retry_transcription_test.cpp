@@ -65,10 +65,12 @@ TEST_F(RetryTest, RecognisesTheStoredAudioWithTodaysSettings) {
 }
 
 TEST_F(RetryTest, RefusalsAndLoadFailuresLeaveTheHistoryAlone) {
-  recording_state->recording_maintenance->store(true);
-  EXPECT_EQ(retry("x").error(), "历史清理进行中，请稍后重试");
-  EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
-  recording_state->recording_maintenance->store(false);
+  {
+    auto maintenance = recording_state->begin_recording_maintenance();
+    ASSERT_TRUE(maintenance.has_value());
+    EXPECT_EQ(retry("x").error(), "历史清理进行中，请稍后重试");
+    EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
+  }
 
   EXPECT_EQ(retry("x").error(), "Transcriptions file not found");
   (void)store(speech(1, 48000), 48000);

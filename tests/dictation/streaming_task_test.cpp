@@ -18,8 +18,8 @@ namespace {
 class StreamingTaskTest : public DictationTest {
  protected:
   StreamingTaskTest() {
-    recording_state->is_processing->store(true);
-    recording_state->is_streaming_asr->store(true);
+    recording_state->mark_processing();
+    recording_state->set_streaming_asr(true);
   }
 
   void stream(StreamingSessionOutcome outcome) {
@@ -47,8 +47,8 @@ TEST_F(StreamingTaskTest, FinalTextGoesThroughTheResultHandler) {
   result.final_wait_ms = 300;
   stream(std::move(result));
   EXPECT_EQ(clipboard.writes().front(), "text 你好");
-  EXPECT_FALSE(recording_state->is_streaming_asr->load());
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->streaming_asr());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(records().size(), 1u);
 }
 
@@ -85,7 +85,7 @@ TEST_F(StreamingTaskTest, FailureBranchesByMessageAndAudio) {
     EXPECT_EQ(seen("notification asr-error"), c.asr_error);
     EXPECT_TRUE(seen("event recording-status-changed \"idle\""));
     EXPECT_EQ(records().size(), before + (c.record ? 1 : 0));
-    EXPECT_FALSE(recording_state->is_recording->load());
+    EXPECT_FALSE(recording_state->recording());
   }
 }
 
@@ -122,13 +122,13 @@ TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   recording_state->processing_timeout_task->put(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
   stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
-  EXPECT_TRUE(recording_state->is_streaming_asr->load());
+  EXPECT_TRUE(recording_state->streaming_asr());
   EXPECT_FALSE(recording_state->processing_timeout_task->has_value()) << "the watchdog is aborted in every case";
 
   // An expired login returns to idle even while an undo waits, as long as nothing records.
   stream(failure("AUTH_EXPIRED: x", {}));
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
-  EXPECT_TRUE(recording_state->is_streaming_asr->load()) << "the final clean-up still respects the undo";
+  EXPECT_TRUE(recording_state->streaming_asr()) << "the final clean-up still respects the undo";
 }
 
 // A service without a streaming client (StepFun answers whole recordings

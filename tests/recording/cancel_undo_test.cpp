@@ -38,7 +38,7 @@ struct CancelFixture : RecordingFixture {
 TEST_F(CancelFixture, CancelWhileRecordingOpensTheUndoWindowThenStoresACancelledRecord) {
   start_dictation(48000);
   finish(cancel_recording_internal(app));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(last_status(), "\"cancelled\"");
   ASSERT_TRUE(recording_state->undo_snapshot->has_value());
   EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 48000u);
@@ -86,7 +86,7 @@ TEST_F(CancelFixture, UndoAfterTheWindowOrTwiceIsRefused) {
 TEST_F(CancelFixture, UndoWhileANewRecordingRunsStoresTheSnapshotInstead) {
   start_dictation(48000);
   finish(cancel_recording_internal(app));
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   EXPECT_EQ(finish(undo_cancel_task(app)), fail("撤回已失效"));
   EXPECT_EQ(stored_records().size(), 1u);
   EXPECT_FALSE(recording_state->undo_snapshot->has_value());
@@ -114,20 +114,20 @@ TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce)
 // delivery's: an Escape, or a cancel that was already on its way, changes
 // nothing; before that, the cancel claims the answer so it is never pasted.
 TEST_F(CancelFixture, AnEscapeDuringTheAssistantsDeliveryChangesNothing) {
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   recording_state->processing_trigger_source->put("keyboard_presshold_assistant");
   recording_state->pending_assistant_record_id->put("record-1");
   recording_state->assistant_answer_claim->store(AssistantAnswerClaim::delivering);
   EXPECT_FALSE(handle_esc_cancel(app)) << "the Escape stays the focused field's";
   finish(cancel_recording_internal(app));
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
   EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "record-1");
   EXPECT_TRUE(neighbours.agent_cancels.empty());
 
   recording_state->assistant_answer_claim->store(AssistantAnswerClaim::open);
   EXPECT_TRUE(handle_esc_cancel(app));
   runtime.run_until_idle();
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(recording_state->assistant_answer_claim->load(), AssistantAnswerClaim::cancelled)
       << "a delivery after this finds the answer cancelled";
 }
@@ -135,9 +135,9 @@ TEST_F(CancelFixture, AnEscapeDuringTheAssistantsDeliveryChangesNothing) {
 TEST_F(CancelFixture, CancelWhileProcessingKeepsTheAudioForUndo) {
   pipeline.hang = true;
   record(48000, 1000ms);
-  ASSERT_TRUE(recording_state->is_processing->load());
+  ASSERT_TRUE(recording_state->processing());
   finish(cancel_recording_internal(app));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(last_status(), "\"cancelled\"");
   EXPECT_FALSE(recording_state->processing_timeout_task->has_value());
   runtime.advance(3s);
@@ -209,7 +209,7 @@ struct StreamedCancelFixture : CancelFixture {
     recording_state->last_trigger_source->set("keyboard_toggle");
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
-    ASSERT_TRUE(recording_state->is_streaming_asr->load());
+    ASSERT_TRUE(recording_state->streaming_asr());
     for (int second = 0; second < seconds; ++second) {
       feed(48000);
       runtime.advance(1s);
@@ -300,17 +300,16 @@ TEST_F(CancelFixture, AUiStartedRecordingIsStoppedByStopAndByToggle) {
       {"toggle_recording", [](CancelFixture& f) { ASSERT_TRUE(f.finish(toggle_recording_from_ui(f.app, false))); }},
   };
   for (const auto& c : cases) {
-    recording_state->last_stop_request->clear();
-    recording_state->is_processing->store(false);
+    recording_state->finish_processing();
     runtime.advance(1s);
     ASSERT_TRUE(finish(start_recording_from_ui(app, false))) << c.name;
-    ASSERT_TRUE(recording_state->is_recording->load()) << c.name;
+    ASSERT_TRUE(recording_state->recording()) << c.name;
     EXPECT_EQ(host->playing_streams("mic"), 1) << c.name;
     feed(48000);
     runtime.advance(1s);
     c.stop(*this);
     runtime.run_until_idle();
-    EXPECT_FALSE(recording_state->is_recording->load()) << c.name;
+    EXPECT_FALSE(recording_state->recording()) << c.name;
     EXPECT_TRUE(logged("[stop_recording] Stop request accepted via gateway")) << c.name;
   }
   EXPECT_EQ(pipeline.batch_runs.size(), 2u);
@@ -321,15 +320,16 @@ TEST_F(CancelFixture, ASecondUiStartSoonAfterTheFirstLeavesTheRecordingRunning) 
   runtime.advance(100ms);
   ASSERT_TRUE(finish(start_recording_from_ui(app, false)));
   runtime.run_until_idle();
-  EXPECT_TRUE(recording_state->is_recording->load());
+  EXPECT_TRUE(recording_state->recording());
   EXPECT_EQ(host->playing_streams("mic"), 1);
   EXPECT_TRUE(logged("Recording start rejected - already recording (source: UI)"));
 }
 
 TEST_F(CancelFixture, AUiStartIsRefusedDuringMaintenance) {
-  recording_state->recording_maintenance->store(true);
+  maintenance.emplace(recording_state->begin_recording_maintenance());
+  ASSERT_TRUE(maintenance->has_value());
   EXPECT_TRUE(finish(start_recording_from_ui(app, false)));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_TRUE(logged("Recording start rejected - recording maintenance is active (source: UI)"));
 }
 

@@ -182,6 +182,7 @@ struct RecordingHarness {
   FakePipeline pipeline;
   std::shared_ptr<state::AppState> state = state::new_app_state();
   std::shared_ptr<RecordingState> recording_state = std::make_shared<RecordingState>();
+  std::optional<history::MaintenanceAdmission> maintenance;  // a history clean-up a test holds
   std::shared_ptr<audio::AudioThreadSlot> audio_thread = std::make_shared<audio::AudioThreadSlot>();
   core::runtime::Runtime runtime{core::runtime::RuntimeOptions{.worker_threads = 0, .virtual_time = true}};
   RecordingApp app{state, recording_state, events, runtime, capture, audio_thread, nullptr, ui, neighbours, pipeline};

@@ -45,7 +45,7 @@ void prewarm_devices(const audio::CaptureContext& capture) {
 void start_audio(AppHandle& app, const SharedStates& states, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready) {
   const std::shared_ptr<state::AppState>& state = states.app;
-  auto audio_app = std::make_shared<StateAudioApp>(app.events, state, states.recording->is_recording,
+  auto audio_app = std::make_shared<StateAudioApp>(app.events, state, states.recording->recording_flag(),
                                                    app.runtime.blocking_pool(),
                                                    [&app] { request_stop_from_capture(app); });
   auto system = std::make_shared<AudioSystem>();

@@ -46,7 +46,7 @@ bool StateRecordingTriggers::request_stop_recording(input::RecordingRequestSourc
 
 bool StateRecordingTriggers::handle_esc_cancel() { return gateway_.handle_esc_cancel && gateway_.handle_esc_cancel(); }
 
-bool StateRecordingTriggers::is_recording() const { return states_.recording->is_recording->load(); }
+bool StateRecordingTriggers::is_recording() const { return states_.recording->recording(); }
 
 input::RecordingMode StateRecordingTriggers::recording_mode() const { return states_.recording->recording_mode->get(); }
 

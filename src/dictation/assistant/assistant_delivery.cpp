@@ -299,7 +299,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   }
 
   std::string record_text = settle_assistant_outcome(delivery, answer);
-  if (recording) recording->is_processing->store(false);
+  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (services.ui.has_overlay()) services.ui.move_overlay_offscreen();
   core::runtime::Runtime::current()->spawn(recording::hide_agent_log_after_delay(services.ui));
@@ -319,7 +319,7 @@ boost::asio::awaitable<void> finish_failed_assistant_run(DictationServices& serv
   }
   if (!is_dictation_session_idle(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (recording) recording->is_processing->store(false);
+  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::move(notice.kind), std::move(notice.message)));

@@ -72,7 +72,7 @@ boost::asio::awaitable<void> end_not_configured(DictationServices& services, con
   }
   if (!is_dictation_session_idle(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (recording) recording->is_processing->store(false);
+  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::string(kNotConfigured), std::nullopt));
@@ -141,7 +141,7 @@ boost::asio::awaitable<void> show_assistant_notification_task(DictationServices&
     }
   }
   recording::RecordingState* recording = services.recording.get();
-  if (!recording || !recording->is_recording->load()) services.ui.move_overlay_offscreen();
+  if (!recording || !recording->recording()) services.ui.move_overlay_offscreen();
   if (!error_variant) co_return;
   co_await core::runtime::sleep(std::chrono::seconds(1) + std::chrono::nanoseconds(200'000'000));
   if (auto hidden = services.ui.hide_agent_log(); !hidden)

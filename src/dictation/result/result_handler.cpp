@@ -41,7 +41,7 @@ std::shared_ptr<history::ActivityClaim> claim_history_job(recording::RecordingSt
 
 void clear_processing_after_error(DictationServices& services) {
   if (services.recording) {
-    services.recording->is_processing->store(false);
+    services.recording->finish_processing();
     log::info(kLogTarget, "[Recording] Cleared is_processing flag after error via try_state");
     return;
   }
@@ -80,7 +80,7 @@ boost::asio::awaitable<void> show_no_speech_notification_task(DictationServices&
   if (auto shown = co_await services.ui.present_notification("microphone-error", device_id); !shown)
     log::error(kLogTarget, "[ASR] Failed to show no-speech notification: {}", shown.error());
   recording::RecordingState* recording = services.recording.get();
-  if (!recording || !recording->is_recording->load()) services.ui.move_overlay_offscreen();
+  if (!recording || !recording->recording()) services.ui.move_overlay_offscreen();
   if (rebind_device) force_rebind_if_idle(services.audio_thread.get(), "all_zero_session");
 }
 
@@ -110,8 +110,8 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
     co_return;
   }
   if (recording) {
-    recording->is_processing->store(false);
-    recording::reset_capture_buffers(*recording);
+    recording->finish_processing();
+    recording->reset_capture_buffers();
   }
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (facts.all_zero) {

@@ -13,7 +13,7 @@
 namespace orvane::dictation {
 
 bool is_dictation_session_idle(const recording::RecordingState* state) {
-  return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
+  return state == nullptr || (!state->recording() && !state->undo_snapshot->has_value());
 }
 
 core::EventBus* main_window_events(DictationServices& services) {
@@ -82,8 +82,8 @@ std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(DictationSt
 
 bool can_reset_status_to_idle(const recording::RecordingState* state) {
   if (!state) return true;
-  if (state->is_recording->load()) return false;
-  return state->is_processing->load();
+  if (state->recording()) return false;
+  return state->processing();
 }
 
 void clear_active_slot_if_matches(recording::RecordingState* state, DeliverySlot slot, std::string_view id) {

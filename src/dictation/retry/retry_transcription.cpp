@@ -273,10 +273,10 @@ boost::asio::awaitable<Result<void>> retry_transcription_task(DictationServices&
   std::optional<history::ActivityClaim> claim;
   if (recording) {
     constexpr const char* kRefused = "历史清理进行中，请稍后重试";
-    if (recording->recording_maintenance->load()) co_return fail(kRefused);
+    if (recording->recording_maintenance_active()) co_return fail(kRefused);
     claim.emplace(recording->history_jobs_in_flight);
     // A clean-up that began between the two reads keeps the retry out.
-    if (recording->recording_maintenance->load()) co_return fail(kRefused);
+    if (recording->recording_maintenance_active()) co_return fail(kRefused);
   }
   co_return co_await run_retry(services, record_id);
 }

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -60,15 +59,8 @@ void place_overlay_for_card(RecordingApp& app) { (void)app.ui.position_overlay_a
 // Step 3: true when the request falls inside the window; otherwise the
 // request becomes the last attempt.
 bool debounced(RecordingApp& app, RecordingRequestSource source) {
-  const MonotonicInstant now = app.clock().now_monotonic();
-  std::optional<std::uint64_t> since_last;
-  app.recording_state->last_start_request->with([&](std::optional<MonotonicInstant>& last) {
-    if (last && elapsed_ms(*last, now) < kDebounceMs) {
-      since_last = elapsed_ms(*last, now);
-      return;
-    }
-    last = now;
-  });
+  const std::optional<std::uint64_t> since_last =
+      app.recording_state->debounce_start_request(app.clock().now_monotonic());
   if (!since_last) return false;
   log::warn(kLogTarget, "[RecordingGateway] Start request debounced - only {}ms since last attempt (source: {})",
             *since_last, request_source_name(source));
@@ -85,14 +77,14 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   const std::string_view source_name = request_source_name(source);
   auto total_ms = [&] { return elapsed_ms(t0, clock.now_monotonic()); };
 
-  if (mode == RecordingMode::toggle && state.is_recording->load() &&
+  if (mode == RecordingMode::toggle && state.recording() &&
       state.recording_mode->get() == RecordingMode::toggle) {
     log::info(kLogTarget, "[RecordingGateway] Toggle mode switch detected - stopping recording (source: {})",
               source_name);
     return request_stop_recording(app, source) ? StartDecision::toggle_stopped : StartDecision::refused;
   }
 
-  if (state.recording_maintenance->load()) {
+  if (state.recording_maintenance_active()) {
     log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - recording maintenance is active (source: {})",
               source_name);
     emit_recording_status(app, "idle");
@@ -101,7 +93,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 
   if (debounced(app, source)) return StartDecision::refused;
 
-  if (state.is_processing->load()) {
+  if (state.processing()) {
     log::warn(kLogTarget,
               "[RecordingGateway] Recording start rejected - previous transcription still processing (source: {})",
               source_name);
@@ -153,21 +145,16 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     return StartDecision::refused;
   }
 
-  {
-    std::unique_lock transition(*state.recording_transition_lock);
-    if (state.recording_maintenance->load()) {
+  if (const std::optional<StartRefusal> refusal = state.try_begin_recording()) {
+    if (*refusal == StartRefusal::maintenance) {
       log::warn(kLogTarget, "[RecordingGateway] Recording start yielded to recording maintenance (source: {})",
                 source_name);
       emit_recording_status(app, "idle");
-      return StartDecision::refused;
-    }
-    bool expected = false;
-    if (!state.is_recording->compare_exchange_strong(expected, true)) {
-      transition.unlock();
+    } else {
       log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: {})",
                 source_name);
-      return StartDecision::refused;
     }
+    return StartDecision::refused;
   }
   log::info(kLogTarget, "[Timing] prechecks (device+creds+CAS) done: {}ms", total_ms());
 
@@ -178,7 +165,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     log::warn(kLogTarget, "[RecordingGateway] Assistant mode but no LLM configured, rejecting");
     place_overlay_for_card(app);
     show_llm_not_configured_notification(app);
-    state.is_recording->store(false);
+    state.release_recording();
     emit_recording_status(app, "idle");
     return StartDecision::refused;
   }
@@ -214,7 +201,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 
   log::info(kLogTarget, "[Timing] session created, pre-overlay: {}ms", total_ms());
   // A start that already failed has put the interface back to idle.
-  if (!state.is_recording->load()) return StartDecision::started;
+  if (!state.recording()) return StartDecision::started;
   if (auto hidden = app.ui.hide_notification(); !hidden) {
     log::debug(kLogTarget, "[Notification] Failed to hide before start: {}", hidden.error());
   }

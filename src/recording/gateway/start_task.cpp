@@ -24,11 +24,8 @@ using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
 boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::string& error) {
   RecordingState& state = *app.recording_state;
   log::error(kLogTarget, "[RecordingGateway] Failed to start recording: {}", error);
-  const bool was_streaming = state.is_streaming_asr->load();
-  state.is_recording->exchange(false);
-  state.is_processing->exchange(false);
-  state.is_streaming_asr->exchange(false);
-  state.recording_mode->set(RecordingMode::none);
+  const bool was_streaming = state.streaming_asr();
+  state.abandon_session();
 
   audio::AudioThreadSlot* capture = app.audio_thread.get();
   auto stop_capture = [capture, was_streaming] {

@@ -1,5 +1,4 @@
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,15 +14,8 @@ namespace orvane::recording {
 namespace {
 
 bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
-  const MonotonicInstant now = app.clock().now_monotonic();
-  std::optional<std::uint64_t> since_last;
-  app.recording_state->last_stop_request->with([&](std::optional<MonotonicInstant>& last) {
-    if (last && elapsed_ms(*last, now) < kDebounceMs) {
-      since_last = elapsed_ms(*last, now);
-      return;
-    }
-    last = now;
-  });
+  const std::optional<std::uint64_t> since_last =
+      app.recording_state->debounce_stop_request(app.clock().now_monotonic());
   if (!since_last) return false;
   log::warn(kLogTarget, "[RecordingGateway] Stop request debounced - only {}ms since last attempt (source: {})",
             *since_last, request_source_name(source));
@@ -37,19 +29,12 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
   const std::string_view source_name = request_source_name(source);
   if (stop_debounced(app, source)) return false;
 
-  MonotonicInstant t_stop;
-  {
-    std::unique_lock transition(*state.recording_transition_lock);
-    bool expected = true;
-    if (!state.is_recording->compare_exchange_strong(expected, false)) {
-      transition.unlock();
-      log::warn(kLogTarget, "[RecordingGateway] Recording stop rejected - not recording (source: {})", source_name);
-      return false;
-    }
-    t_stop = app.clock().now_monotonic();
-    state.is_processing->store(true);
+  if (!state.try_end_recording()) {
+    log::warn(kLogTarget, "[RecordingGateway] Recording stop rejected - not recording (source: {})", source_name);
+    return false;
   }
-  state.last_start_request->clear();
+  const MonotonicInstant t_stop = app.clock().now_monotonic();
+  state.forget_start_request();
 
   std::shared_ptr<VoiceInputSession> session = state.voice_input_session->take().value_or(nullptr);
   if (session) {
@@ -84,8 +69,8 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
 
   StopRequest request;
   if (session) request.session_duration_ms = elapsed_ms(session->started_at, app.clock().now_monotonic());
-  request.was_streaming = state.is_streaming_asr->load();
-  state.is_processing->store(true);
+  request.was_streaming = state.streaming_asr();
+  state.mark_processing();
   state.processing_trigger_source->put(trigger_source);
   request.trigger_source = std::move(trigger_source);
   request.latency = std::move(latency);
@@ -100,9 +85,9 @@ bool handle_esc_cancel(RecordingApp& app) {
   const bool enabled = app.state->config->with(
       [](const config::AppConfig& config) { return config.hotkeys.esc_cancel_enabled.value_or(true); });
   if (!enabled) return false;
-  const bool recording = state.is_recording->load();
-  const bool processing = state.is_processing->load();
-  const bool streaming = state.is_streaming_asr->load();
+  const bool recording = state.recording();
+  const bool processing = state.processing();
+  const bool streaming = state.streaming_asr();
   if (!recording && !processing) return false;
   // The answer being pasted is the run's outcome now; the Escape stays the field's.
   if (!recording && state.assistant_answer_claim->load() == AssistantAnswerClaim::delivering) {

@@ -21,16 +21,16 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     AsrFacts no_facts;
     co_await finalize_pending_protected_record(app, std::move(no_facts));
     // A newer recording or an open undo window owns the status.
-    if (!state.is_recording->load() && !state.undo_snapshot->has_value()) {
-      state.is_processing->store(false);
+    if (!state.recording() && !state.undo_snapshot->has_value()) {
+      state.finish_processing();
       if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
       emit_recording_status(app, "idle");
       if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
     }
   }
-  if (state.is_recording->load()) co_return;
+  if (state.recording()) co_return;
   if (kind == BatchTaskKind::stopped_recording) state.recording_mode->set(RecordingMode::none);
-  if (!state.undo_snapshot->has_value()) reset_capture_buffers(state);
+  if (!state.undo_snapshot->has_value()) state.reset_capture_buffers();
 }
 
 }  // namespace orvane::recording

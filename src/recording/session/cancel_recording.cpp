@@ -86,7 +86,7 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   log::info(kLogTarget, "[cancel_recording] Recording session cleared");
   std::string trigger_source = state.last_trigger_source->exchange(std::string());
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";
-  const bool streaming = state.is_streaming_asr->exchange(false);
+  const bool streaming = state.take_streaming_asr();
 
   RecordingState* state_ptr = &state;
   audio::AudioThreadSlot* capture = app.audio_thread.get();
@@ -100,13 +100,13 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   app.neighbours.reset_trigger_state();
 
   if (cancel_with_undo_window(app, std::move(snapshot), std::move(trigger_source))) {
-    reset_capture_buffers(state);
+    state.reset_capture_buffers();
     app.neighbours.emit_agent_cancelled_event();
     co_return;
   }
   AsrFacts no_facts;
   co_await finalize_pending_protected_record(app, std::move(no_facts));
-  reset_capture_buffers(state);
+  state.reset_capture_buffers();
   emit_recording_status(app, "idle");
   log::info(kLogTarget, "[cancel_recording] Emitted idle status");
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
@@ -116,12 +116,12 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
 
 boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
-  const bool streaming = state.is_streaming_asr->load();
+  const bool streaming = state.streaming_asr();
   log::info(kLogTarget,
             "[cancel_recording] Not recording but in processing/streaming state, cleaning up. "
             "won_processing_cancel={}, is_streaming_asr={}",
             true, streaming);
-  state.is_streaming_asr->store(false);
+  state.set_streaming_asr(false);
   state.recording_mode->set(RecordingMode::none);
   if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
   std::string trigger_source = state.processing_trigger_source->take().value_or("");
@@ -155,8 +155,7 @@ boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] User cancelled recording");
   app.neighbours.abort_screenshot_prefetch();
-  bool recording = true;
-  if (state.is_recording->compare_exchange_strong(recording, false)) {
+  if (state.try_cancel_recording()) {
     co_await cancel_while_recording(app);
     co_return;
   }
@@ -166,15 +165,14 @@ boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
     log::info(kLogTarget, "[cancel_recording] The assistant's answer is being delivered, nothing to cancel");
     co_return;
   }
-  bool processing = true;
-  if (state.is_processing->compare_exchange_strong(processing, false)) {
+  if (state.try_cancel_processing()) {
     co_await cancel_while_processing(app);
     co_return;
   }
   log::info(kLogTarget,
             "[cancel_recording] Already idle or processing cancel already claimed, nothing to cancel. "
             "is_streaming_asr={}",
-            state.is_streaming_asr->load());
+            state.streaming_asr());
 }
 
 }  // namespace orvane::recording

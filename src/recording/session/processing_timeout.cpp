@@ -37,7 +37,7 @@ boost::asio::awaitable<void> save_timeout_error_record(RecordingApp& app, std::v
 boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uint64_t seconds) {
   co_await core::runtime::sleep(std::chrono::seconds(seconds));
   RecordingState& state = *app.recording_state;
-  if (!state.is_processing->load()) co_return;
+  if (!state.processing()) co_return;
   log::error(kLogTarget, "[ProcessingTimeout] Timed out after {}s, force-resetting to idle", seconds);
 
   bool assistant_record_pending = false;
@@ -61,10 +61,10 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   }
 
   if (auto task = state.asr_task->take()) task->abort();
-  state.is_processing->store(false);
-  reset_capture_buffers(state);
-  if (!state.is_recording->load()) {
-    state.is_streaming_asr->store(false);
+  state.finish_processing();
+  state.reset_capture_buffers();
+  if (!state.recording()) {
+    state.set_streaming_asr(false);
     state.recording_mode->set(RecordingMode::none);
   }
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();

@@ -1,12 +1,9 @@
 #include "recording/session/session_helpers.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "asr/speech_providers.h"
 #include "core/text.h"
-#include "log/log.h"
-#include "recording/log_target.h"
 #include "recording/session/processing_timeout.h"
 
 namespace orvane::recording {
@@ -61,26 +58,6 @@ void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds) {
   auto task = app.runtime.spawn(processing_timeout_task(app, seconds));
   // A handle stored meanwhile is released without stopping its task.
   state.processing_timeout_task->put(std::move(task));
-}
-
-void reset_capture_buffers(RecordingState& state) {
-  state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
-  state.processing_trigger_source->clear();
-}
-
-bool idle_guard_cleanup(RecordingState& state, std::string_view reason) {
-  std::lock_guard transition(*state.recording_transition_lock);
-  if (state.is_recording->load() || state.undo_snapshot->has_value()) {
-    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
-    return false;
-  }
-  state.is_processing->store(false);
-  state.is_streaming_asr->store(false);
-  state.recording_mode->set(RecordingMode::none);
-  state.streaming_stop_signal->clear();
-  if (auto task = state.processing_timeout_task->take()) task->abort();
-  reset_capture_buffers(state);
-  return true;
 }
 
 }  // namespace orvane::recording

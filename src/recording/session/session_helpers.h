@@ -1,11 +1,10 @@
 #pragma once
 // Small operations shared by the gateway, the session start and stop, the
 // processing timeout, the cancel and the recognition pipeline: configuration
-// facts, the login token, and the resets that end or clean up a session.
+// facts, the login token, and the timers of a session.
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "config/app_config.h"
 #include "recording/recording_app.h"
@@ -45,10 +44,5 @@ std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds);
 void abort_recording_timer_tasks(RecordingState& state);
 // Replaces the processing timeout with one of `seconds`.
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
-// Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
-void reset_capture_buffers(RecordingState& state);
-// Returns a stale streaming session to idle unless a recording or an undo
-// window owns the overlay; true when it reset.
-bool idle_guard_cleanup(RecordingState& state, std::string_view reason);
 
 }  // namespace orvane::recording

@@ -93,12 +93,12 @@ boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
     co_await finalize_pending_protected_record(app, std::move(no_facts));
     previous->abort();
     log::info(kLogTarget, "Aborted previous ASR task before starting new recording");
-    state.is_processing->store(false);
-    state.is_streaming_asr->store(false);
+    state.finish_processing();
+    state.set_streaming_asr(false);
   }
   if (auto expiry = state.undo_window_task->take()) expiry->abort();
   if (auto snapshot = state.undo_snapshot->take()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
-  reset_capture_buffers(state);
+  state.reset_capture_buffers();
 }
 
 // What the streaming service is opened with: the dictionary's terms and, for
@@ -150,7 +150,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   // newer start has replaced it: either way this start must not capture.
   const std::shared_ptr<VoiceInputSession> admitted = state.voice_input_session->get().value_or(nullptr);
   auto superseded = [&state, admitted] {
-    return admitted && (!state.is_recording->load() || state.voice_input_session->get().value_or(nullptr) != admitted);
+    return admitted && (!state.recording() || state.voice_input_session->get().value_or(nullptr) != admitted);
   };
   if (superseded()) {
     log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
@@ -190,7 +190,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
     log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
     co_return Result<void>{};
   }
-  state.is_streaming_asr->store(use_streaming);
+  state.set_streaming_asr(use_streaming);
 
   if (config.mute_while_recording.value_or(false) && app.system_mute) {
     const MonotonicInstant step = clock.now_monotonic();
@@ -211,7 +211,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
 
 boost::asio::awaitable<void> recording_limit_task(RecordingApp& app) {
   co_await core::runtime::sleep(std::chrono::seconds(300));
-  if (!app.recording_state->is_recording->load()) co_return;
+  if (!app.recording_state->recording()) co_return;
   log::info(kLogTarget, "[Timeout] 5 minutes reached, auto-stopping recording");
   (void)core::emit_event_unit(app.events, "recording-limit-reached");
   if (request_stop_recording(app, RecordingRequestSource::Timeout)) {

@@ -83,18 +83,15 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   if (!signalled) {
     record_voice_input_latency_mark(request.latency, "stream_stop_signal_failed", clock.now_monotonic());
     log::warn(kLogTarget, "[stop_recording] Streaming stop signal failed or no stop_tx, forcing idle recovery");
-    state.is_processing->store(false);
-    reset_capture_buffers(state);
-    state.is_streaming_asr->store(false);
-    state.is_recording->store(false);
-    state.recording_mode->set(RecordingMode::none);
+    state.abandon_session();
+    state.reset_capture_buffers();
     return_to_idle(app);
     restore_system_mute(app);
     co_return Result<void>{};
   }
 
   record_voice_input_latency_mark(request.latency, "stream_stop_signal_sent", clock.now_monotonic());
-  state.is_processing->store(true);
+  state.mark_processing();
   state.processing_trigger_source->put(request.trigger_source);
   emit_recording_status(app, "processing");
   const std::size_t n = state.captured_samples->with([](const std::vector<std::int16_t>& s) { return s.size(); });
@@ -145,14 +142,14 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (effective_ms < kShortestKeptMs) {
     log::info(kLogTarget, "[Recording] Discarding short recording: session={}ms, samples={}ms",
               request.session_duration_ms ? fmt::to_string(*request.session_duration_ms) : "N/A", sample_ms);
-    state.is_processing->store(false);
-    reset_capture_buffers(state);
+    state.finish_processing();
+    state.reset_capture_buffers();
     return_to_idle(app);
     co_return Result<void>{};
   }
 
   const bool dictation = !is_assistant_trigger_source(request.trigger_source);
-  state.is_processing->store(true);
+  state.mark_processing();
   if (dictation) state.captured_samples->set(samples);
   state.processing_trigger_source->put(request.trigger_source);
   emit_recording_status(app, "processing");
@@ -213,7 +210,7 @@ boost::asio::awaitable<Result<void>> stop_recording_internal(RecordingApp& app, 
   if (!request.trigger_source.empty()) {
     log::debug(kLogTarget, "[stop_recording] Trigger source: {}", request.trigger_source);
   }
-  state.is_recording->store(false);
+  state.release_recording();
   abort_recording_timer_tasks(state);
   if (request.was_streaming) co_return co_await stop_streaming(app, request);
   co_return co_await stop_batch(app, std::move(request));
@@ -224,10 +221,10 @@ boost::asio::awaitable<void> gateway_stop_task(RecordingApp& app, StopRequest re
   if (stopped) co_return;
   log::error(kLogTarget, "[RecordingGateway] stop_recording_internal failed: {}", stopped.error());
   RecordingState& state = *app.recording_state;
-  if (state.is_recording->load() || state.undo_snapshot->has_value()) co_return;
-  state.is_processing->store(false);
-  reset_capture_buffers(state);
-  state.is_streaming_asr->store(false);
+  if (state.recording() || state.undo_snapshot->has_value()) co_return;
+  state.finish_processing();
+  state.reset_capture_buffers();
+  state.set_streaming_asr(false);
   state.recording_mode->set(RecordingMode::none);
   return_to_idle(app);
 }

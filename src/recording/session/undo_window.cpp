@@ -70,13 +70,9 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
   UndoSnapshot snapshot{state::current_app_config(*app.state), std::move(samples), std::move(trigger_source),
                                 state.recording_focus->get().value_or(nullptr)};
   const std::size_t retained = snapshot.samples.size();
-  {
-    std::lock_guard transition(*state.recording_transition_lock);
-    if (state.recording_maintenance->load()) {
-      log::warn(kLogTarget, "[cancel_recording] History cleanup won admission; skipping undo window");
-      return false;
-    }
-    state.undo_snapshot->put(std::move(snapshot));
+  if (!state.try_open_undo_window(std::move(snapshot))) {
+    log::warn(kLogTarget, "[cancel_recording] History cleanup won admission; skipping undo window");
+    return false;
   }
   emit_recording_status(app, "cancelled");
   if (app.ui.has_overlay()) {
@@ -95,12 +91,12 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
 
 boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, UndoSnapshot snapshot) {
   RecordingState& state = *app.recording_state;
-  if (state.recording_maintenance->load()) {
+  if (state.recording_maintenance_active()) {
     log::info(kLogTarget, "[VoiceInput] Dropping pending undo snapshot during history cleanup");
     co_return;
   }
   HistoryWriteInFlight in_flight(*state.history_jobs_in_flight);
-  if (state.recording_maintenance->load()) {
+  if (state.recording_maintenance_active()) {
     log::info(kLogTarget, "[VoiceInput] History cleanup won admission before undo persistence");
     co_return;
   }
@@ -118,7 +114,7 @@ boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
   auto snapshot = state.undo_snapshot->take();
   if (!snapshot) co_return;
   co_await create_cancelled_undo_record(app, std::move(*snapshot));
-  if (state.is_recording->load() || state.is_processing->load()) co_return;
+  if (state.recording() || state.processing()) co_return;
   emit_recording_status(app, "idle");
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
 }
@@ -131,17 +127,16 @@ boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
     log::warn(kLogTarget, "[undo_cancel_task] Undo window expired or invalidated");
     co_return fail(std::string(kUndoExpiredText));
   }
-  if (state.is_recording->load() || state.is_processing->load() || state.recording_maintenance->load()) {
+  if (state.recording() || state.processing() || state.recording_maintenance_active()) {
     log::warn(kLogTarget, "[undo_cancel_task] New recording/processing active, dropping undo snapshot");
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoExpiredText);
   }
   log::info(kLogTarget, "[undo_cancel_task] Resuming cancelled task ({} samples)", snapshot->samples.size());
-  bool expected = false;
-  if (!state.is_processing->compare_exchange_strong(expected, true)) {
+  if (!state.try_resume_processing()) {
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoExpiredText);
   }
-  if (state.recording_maintenance->load()) {
-    state.is_processing->store(false);
+  if (state.recording_maintenance_active()) {
+    state.finish_processing();
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoAfterCleanupText);
   }
   state.recording_focus->put(snapshot->focus);
