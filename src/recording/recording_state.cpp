@@ -19,6 +19,16 @@ std::optional<std::uint64_t> debounce(config::Slot<MonotonicInstant>& last_reque
   return since_last;
 }
 
+void abort_task(config::Slot<BackgroundTask>& slot) {
+  if (auto task = slot.take()) task->abort();
+}
+
+// A task stored meanwhile is released without being stopped.
+void replace(config::Slot<BackgroundTask>& slot, BackgroundTask task) {
+  abort_task(slot);
+  slot.put(std::move(task));
+}
+
 }  // namespace recording_state
 
 std::optional<StartRefusal> RecordingState::try_begin_recording() {
@@ -54,7 +64,7 @@ bool RecordingState::idle_guard_cleanup(std::string_view reason) {
   is_streaming_asr_->store(false);
   recording_mode->set(RecordingMode::none);
   streaming_stop_signal->clear();
-  if (auto task = processing_timeout_task->take()) task->abort();
+  abort_processing_timeout();
   reset_capture_buffers();
   return true;
 }
@@ -65,6 +75,29 @@ void RecordingState::abandon_session() {
   is_streaming_asr_->store(false);
   recording_mode->set(RecordingMode::none);
 }
+
+void RecordingState::arm_recording_limit(MonotonicInstant started_at, BackgroundTask limit) {
+  recording_started_at_->put(started_at);
+  recording_state::replace(*recording_limit_task_, std::move(limit));
+}
+
+void RecordingState::arm_processing_timeout(BackgroundTask timeout) {
+  recording_state::replace(*processing_timeout_task_, std::move(timeout));
+}
+
+void RecordingState::abort_processing_timeout() { recording_state::abort_task(*processing_timeout_task_); }
+
+void RecordingState::abort_session_timers() {
+  recording_state::abort_task(*recording_limit_task_);
+  abort_processing_timeout();
+  recording_started_at_->clear();
+}
+
+void RecordingState::arm_undo_window_expiry(BackgroundTask expiry) {
+  recording_state::replace(*undo_window_task_, std::move(expiry));
+}
+
+void RecordingState::abort_undo_window_expiry() { recording_state::abort_task(*undo_window_task_); }
 
 void RecordingState::reset_capture_buffers() {
   captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });

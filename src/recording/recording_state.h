@@ -105,6 +105,23 @@ class RecordingState {
   // The recording flag for the layers below that are handed it at start-up.
   std::shared_ptr<const config::Flag> recording_flag() const { return is_recording_; }
 
+  // The session's tasks. The last recording's recognition task is taken to
+  // stop it, or taken and dropped to let it finish on its own; a task stored
+  // in place of another releases that one without stopping it. Arming a
+  // timer aborts the one it replaces.
+  void put_asr_task(BackgroundTask task) { asr_task_->put(std::move(task)); }
+  std::optional<BackgroundTask> take_asr_task() { return asr_task_->take(); }
+  // The 300 s auto-stop of the recording that started at `started_at`.
+  void arm_recording_limit(MonotonicInstant started_at, BackgroundTask limit);
+  bool recording_limit_armed() const { return recording_limit_task_->has_value(); }
+  void arm_processing_timeout(BackgroundTask timeout);
+  void abort_processing_timeout();
+  bool processing_timeout_armed() const { return processing_timeout_task_->has_value(); }
+  // Aborts the auto-stop and the processing timeout, then forgets the start instant.
+  void abort_session_timers();
+  void arm_undo_window_expiry(BackgroundTask expiry);
+  void abort_undo_window_expiry();
+
   // Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
   void reset_capture_buffers();
 
@@ -123,15 +140,8 @@ class RecordingState {
   void forget_start_request() { last_start_request_->clear(); }
 
   std::shared_ptr<config::Counter> history_jobs_in_flight = std::make_shared<config::Counter>(0);
-  std::shared_ptr<config::Slot<BackgroundTask>> asr_task = std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<config::Locked<RecordingMode>> recording_mode =
       std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
-  std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at =
-      std::make_shared<config::Slot<MonotonicInstant>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task =  // the 300 s auto-stop
-      std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> processing_timeout_task =
-      std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus = std::make_shared<config::Slot<FocusInfoHandle>>();
   std::shared_ptr<config::Slot<std::shared_ptr<VoiceInputSession>>> voice_input_session =  // the running recording
       std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
@@ -148,7 +158,6 @@ class RecordingState {
       std::make_shared<config::Locked<std::vector<std::int16_t>>>();
   std::shared_ptr<config::Slot<std::string>> processing_trigger_source = std::make_shared<config::Slot<std::string>>();
   std::shared_ptr<config::Slot<UndoSnapshot>> undo_snapshot = std::make_shared<config::Slot<UndoSnapshot>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> undo_window_task = std::make_shared<config::Slot<BackgroundTask>>();
 
  private:
   static bool exchange_if(config::Flag& flag, bool from, bool to) { return flag.compare_exchange_strong(from, to); }
@@ -156,6 +165,11 @@ class RecordingState {
   std::shared_ptr<config::Flag> is_recording_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_processing_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_streaming_asr_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Slot<BackgroundTask>> asr_task_ = std::make_shared<config::Slot<BackgroundTask>>();
+  std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at_ = std::make_shared<config::Slot<MonotonicInstant>>();
+  std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task_ = std::make_shared<config::Slot<BackgroundTask>>();
+  std::shared_ptr<config::Slot<BackgroundTask>> processing_timeout_task_ = std::make_shared<config::Slot<BackgroundTask>>();
+  std::shared_ptr<config::Slot<BackgroundTask>> undo_window_task_ = std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<std::mutex> transition_lock_ = std::make_shared<std::mutex>();
   std::shared_ptr<config::Flag> recording_maintenance_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request_ = std::make_shared<config::Slot<MonotonicInstant>>();

@@ -290,7 +290,7 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
   bool aborted_a_task = false;
   clipboard.on_write([&] {
     if (!clipboard.writes().back().starts_with("text ")) return;
-    if (auto task = recording_state->asr_task->take()) {  // what the next recording's start does
+    if (auto task = recording_state->take_asr_task()) {  // what the next recording's start does
       task->abort();
       aborted_a_task = true;
     }
@@ -301,7 +301,7 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
   result.reference_instant = runtime.clock().now_monotonic();
   result.samples = samples;
   result.trigger_source = "keyboard_toggle";
-  recording_state->asr_task->put(runtime.spawn(handle_asr_result(services, std::move(result))));
+  recording_state->put_asr_task(runtime.spawn(handle_asr_result(services, std::move(result))));
   for (int step = 0; step < 200 && records().empty(); ++step) {
     runtime.run_until_idle();
     runtime.advance(std::chrono::milliseconds(50));

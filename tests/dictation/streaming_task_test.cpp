@@ -119,11 +119,11 @@ TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {
 TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   // The failure road clears is_recording itself, so a pending undo stands for both here.
   recording_state->undo_snapshot->put(recording::UndoSnapshot{});
-  recording_state->processing_timeout_task->put(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
+  recording_state->arm_processing_timeout(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
   stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
   EXPECT_TRUE(recording_state->streaming_asr());
-  EXPECT_FALSE(recording_state->processing_timeout_task->has_value()) << "the watchdog is aborted in every case";
+  EXPECT_FALSE(recording_state->processing_timeout_armed()) << "the watchdog is aborted in every case";
 
   // An expired login returns to idle even while an undo waits, as long as nothing records.
   stream(failure("AUTH_EXPIRED: x", {}));

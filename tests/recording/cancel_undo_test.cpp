@@ -139,7 +139,7 @@ TEST_F(CancelFixture, CancelWhileProcessingKeepsTheAudioForUndo) {
   finish(cancel_recording_internal(app));
   EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  EXPECT_FALSE(recording_state->processing_timeout_task->has_value());
+  EXPECT_FALSE(recording_state->processing_timeout_armed());
   runtime.advance(3s);
   runtime.run_until_idle();
   auto records = stored_records();

@@ -188,7 +188,7 @@ TEST_F(RecordingFixture, AnAcceptedStartEmitsModeFunctionAndStatusThenCaptures) 
   EXPECT_EQ(ui.passthrough_settings, std::vector<bool>{true}) << "press-hold lets clicks through";
   runtime.run_until_idle();
   EXPECT_EQ(host->playing_streams("mic"), 1);
-  EXPECT_TRUE(recording_state->recording_limit_task->has_value());
+  EXPECT_TRUE(recording_state->recording_limit_armed());
 }
 
 // The window work of a start (overlay, notification) waits for the main

@@ -273,7 +273,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   }
   // A slow paste or notification must not trip the watchdog.
   if (recording) {
-    if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();
+    recording->abort_processing_timeout();
   }
   Delivery delivery = initial_assistant_delivery(answer);
   switch (answer.output_mode) {

@@ -34,7 +34,7 @@ void final_cleanup(DictationServices& services) {
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");
   }
-  if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();
+  recording->abort_processing_timeout();
 }
 
 boost::asio::awaitable<void> on_success(DictationServices& services, StreamingSessionResult session) {

@@ -229,7 +229,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   // the paste waits to restore the clipboard. That start aborts the
   // previous dictation's task; this one lets go of its handle first, so it
   // still delivers and records the text.
-  if (recording) (void)recording->asr_task->take();
+  if (recording) (void)recording->take_asr_task();
   finish_processing_ui(services, latency);
   auto deliver = [&services, text = final_text, use_clipboard = !use_direct_input, restore = !keep_on_clipboard,
                   latency = result.latency] {

@@ -43,7 +43,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
   if (auto stop_signal = state.streaming_stop_signal->take()) {
     (void)std::move(*stop_signal).send(StreamStopSignal{"error_cleanup", nullptr});
   }
-  if (auto task = state.asr_task->take()) {
+  if (auto task = state.take_asr_task()) {
     std::string interrupted(kAssistantInterruptedText);
     co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
     AsrFacts no_facts;
@@ -51,7 +51,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
     task->abort();
   }
   if (app.system_mute) app.system_mute->restore_system_mute();
-  abort_recording_timer_tasks(state);
+  state.abort_session_timers();
   state.voice_input_session->clear();
   (void)app.ui.position_overlay_at_cursor_monitor();
   show_device_error_notification(app, /*park_overlay=*/false);

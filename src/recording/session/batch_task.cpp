@@ -23,7 +23,7 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     // A newer recording or an open undo window owns the status.
     if (!state.recording() && !state.undo_snapshot->has_value()) {
       state.finish_processing();
-      if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
+      state.abort_processing_timeout();
       emit_recording_status(app, "idle");
       if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
     }

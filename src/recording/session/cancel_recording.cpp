@@ -66,7 +66,7 @@ void send_cancel_signal(RecordingState& state, bool log_sent) {
 
 // Takes the recognition task, closes a pending assistant record, then stops the task.
 boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_view aborted_line) {
-  auto task = app.recording_state->asr_task->take();
+  auto task = app.recording_state->take_asr_task();
   co_await cancel_pending_voice_assistant_record(app);
   if (task) {
     task->abort();
@@ -77,7 +77,7 @@ boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_vie
 boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
-  abort_recording_timer_tasks(state);
+  state.abort_session_timers();
   state.recording_mode->set(RecordingMode::none);
   if (auto session = state.voice_input_session->take()) {
     const auto& focus = (*session)->focus;
@@ -123,7 +123,7 @@ boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
             true, streaming);
   state.set_streaming_asr(false);
   state.recording_mode->set(RecordingMode::none);
-  if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
+  state.abort_processing_timeout();
   std::string trigger_source = state.processing_trigger_source->take().value_or("");
   Samples snapshot = state.captured_samples->exchange(Samples{});
   const bool voice = !is_assistant_trigger_source(trigger_source);

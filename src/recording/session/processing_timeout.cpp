@@ -60,7 +60,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
     }
   }
 
-  if (auto task = state.asr_task->take()) task->abort();
+  if (auto task = state.take_asr_task()) task->abort();
   state.finish_processing();
   state.reset_capture_buffers();
   if (!state.recording()) {

@@ -46,18 +46,8 @@ std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds) {
   return std::max<std::uint64_t>(doubled, 30) + 30;
 }
 
-void abort_recording_timer_tasks(RecordingState& state) {
-  if (auto task = state.recording_limit_task->take()) task->abort();
-  if (auto task = state.processing_timeout_task->take()) task->abort();
-  state.recording_started_at->clear();
-}
-
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds) {
-  RecordingState& state = *app.recording_state;
-  if (auto previous = state.processing_timeout_task->take()) previous->abort();
-  auto task = app.runtime.spawn(processing_timeout_task(app, seconds));
-  // A handle stored meanwhile is released without stopping its task.
-  state.processing_timeout_task->put(std::move(task));
+  app.recording_state->arm_processing_timeout(app.runtime.spawn(processing_timeout_task(app, seconds)));
 }
 
 }  // namespace orvane::recording

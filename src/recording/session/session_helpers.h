@@ -40,8 +40,6 @@ std::string asr_provider_or_default(const std::optional<std::string>& provider);
 // max(2 × seconds, 30) + 30: how long processing may take for that much audio.
 std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds);
 
-// Aborts the auto-stop and the processing timeout, then forgets the start instant.
-void abort_recording_timer_tasks(RecordingState& state);
 // Replaces the processing timeout with one of `seconds`.
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
 

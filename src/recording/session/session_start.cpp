@@ -86,7 +86,7 @@ Result<void> bind_and_start_capture(RecordingApp& app, ThreadSlot& slot, const s
 // undo window and its snapshot, the capture buffers.
 boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
-  if (auto previous = state.asr_task->take()) {
+  if (auto previous = state.take_asr_task()) {
     std::string interrupted(kAssistantInterruptedText);
     co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
     AsrFacts no_facts;
@@ -96,7 +96,7 @@ boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
     state.finish_processing();
     state.set_streaming_asr(false);
   }
-  if (auto expiry = state.undo_window_task->take()) expiry->abort();
+  state.abort_undo_window_expiry();
   if (auto snapshot = state.undo_snapshot->take()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
   state.reset_capture_buffers();
 }
@@ -125,7 +125,7 @@ Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig stream
   auto [stop_sender, stop_receiver] = core::runtime::oneshot<StreamStopSignal>();
   state.streaming_stop_signal->put(std::move(stop_sender));
   StreamingAsrInput input{std::move(streaming), std::move(*chunks), std::move(stop_receiver)};
-  state.asr_task->put(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
+  state.put_asr_task(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
   log::debug(kLogTarget, "[Recording] Cloud ASR streaming task started");
   return {};
 }
@@ -203,9 +203,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
     if (auto handed = hand_over_to_streaming(app, std::move(*streaming)); !handed) co_return handed;
   }
 
-  state.recording_started_at->put(clock.now_monotonic());
-  if (auto previous = state.recording_limit_task->take()) previous->abort();
-  state.recording_limit_task->put(app.runtime.spawn(recording_limit_task(app)));
+  state.arm_recording_limit(clock.now_monotonic(), app.runtime.spawn(recording_limit_task(app)));
   co_return Result<void>{};
 }
 

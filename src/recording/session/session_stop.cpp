@@ -166,10 +166,10 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   arm_processing_timeout(app, timeout);
   log::info(kLogTarget, "[Recording] Processing timeout set to {}s for {}s audio", timeout, seconds);
 
-  if (auto previous = state.asr_task->take()) previous->abort();
+  if (auto previous = state.take_asr_task()) previous->abort();
   BatchAsrInput input{std::move(config), std::move(samples), app.state->dictionary->get(), request.trigger_source,
                       request.latency};
-  state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::stopped_recording)));
+  state.put_asr_task(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::stopped_recording)));
   co_return Result<void>{};
 }
 
@@ -211,7 +211,7 @@ boost::asio::awaitable<Result<void>> stop_recording_internal(RecordingApp& app, 
     log::debug(kLogTarget, "[stop_recording] Trigger source: {}", request.trigger_source);
   }
   state.release_recording();
-  abort_recording_timer_tasks(state);
+  state.abort_session_timers();
   if (request.was_streaming) co_return co_await stop_streaming(app, request);
   co_return co_await stop_batch(app, std::move(request));
 }

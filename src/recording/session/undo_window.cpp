@@ -83,8 +83,7 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
       }
     }
   }
-  if (auto previous = state.undo_window_task->take()) previous->abort();
-  state.undo_window_task->put(app.runtime.spawn(undo_window_expiry_task(app)));
+  state.arm_undo_window_expiry(app.runtime.spawn(undo_window_expiry_task(app)));
   log::info(kLogTarget, "[cancel_recording] Voice input cancelled with undo window ({} samples retained)", retained);
   return true;
 }
@@ -121,7 +120,7 @@ boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
 
 boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
-  if (auto expiry = state.undo_window_task->take()) expiry->abort();
+  state.abort_undo_window_expiry();
   auto snapshot = state.undo_snapshot->take();
   if (!snapshot) {
     log::warn(kLogTarget, "[undo_cancel_task] Undo window expired or invalidated");
@@ -151,7 +150,7 @@ boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
   BatchAsrInput input{std::move(snapshot->config), std::move(snapshot->samples), app.state->dictionary->get(),
                       std::move(snapshot->trigger_source), nullptr};
   // A handle stored meanwhile is released without stopping its task.
-  state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::undone_cancel)));
+  state.put_asr_task(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::undone_cancel)));
   co_return Result<void>{};
 }
 
