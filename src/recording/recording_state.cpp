@@ -63,7 +63,7 @@ bool RecordingState::idle_guard_cleanup(std::string_view reason) {
   is_processing_->store(false);
   is_streaming_asr_->store(false);
   recording_mode->set(RecordingMode::none);
-  streaming_stop_signal->clear();
+  streaming_stop_signal_->clear();
   abort_processing_timeout();
   reset_capture_buffers();
   return true;
@@ -99,6 +99,17 @@ void RecordingState::arm_undo_window_expiry(BackgroundTask expiry) {
 
 void RecordingState::abort_undo_window_expiry() { recording_state::abort_task(*undo_window_task_); }
 
+bool RecordingState::try_claim_answer_delivery() {
+  auto open = AssistantAnswerClaim::open;
+  return assistant_answer_claim_->compare_exchange_strong(open, AssistantAnswerClaim::delivering);
+}
+
+AssistantAnswerClaim RecordingState::cancel_open_answer() {
+  auto found = AssistantAnswerClaim::open;
+  assistant_answer_claim_->compare_exchange_strong(found, AssistantAnswerClaim::cancelled);
+  return found;
+}
+
 void RecordingState::reset_capture_buffers() {
   captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
   processing_trigger_source->clear();
@@ -117,7 +128,7 @@ history::MaintenanceAdmission RecordingState::begin_recording_maintenance() cons
   bool expected = false;
   if (!recording_maintenance_->compare_exchange_strong(expected, true))
     return std::unexpected(history::MaintenanceRefusal::already_active);
-  if (is_recording_->load() || is_processing_->load() || history_jobs_in_flight->load() != 0 ||
+  if (is_recording_->load() || is_processing_->load() || history_jobs_in_flight_->load() != 0 ||
       undo_snapshot->has_value()) {
     recording_maintenance_->store(false);
     return std::unexpected(history::MaintenanceRefusal::busy);

@@ -24,6 +24,7 @@
 #include "config/state/shared_cells.h"
 #include "core/runtime/oneshot.h"
 #include "core/runtime/task_handle.h"
+#include "history/activity_claim.h"
 #include "history/maintenance_admission.h"
 #include "input/focus_info.h"
 #include "recording/session_types.h"
@@ -122,6 +123,30 @@ class RecordingState {
   void arm_undo_window_expiry(BackgroundTask expiry);
   void abort_undo_window_expiry();
 
+  // The streaming recognition task's stop: stored when it starts, taken by
+  // whoever stops it first.
+  void put_stream_stop_signal(core::runtime::OneshotSender<StreamStopSignal> stop) {
+    streaming_stop_signal_->put(std::move(stop));
+  }
+  std::optional<core::runtime::OneshotSender<StreamStopSignal>> take_stream_stop_signal() {
+    return streaming_stop_signal_->take();
+  }
+
+  // The voice assistant's answer: a run opens it; its delivery holds it
+  // unless a cancel came first, and opens it again when it ends.
+  void open_assistant_answer() { assistant_answer_claim_->store(AssistantAnswerClaim::open); }
+  bool try_claim_answer_delivery();
+  // Cancels an open answer; the claim found (open when this cancelled it).
+  AssistantAnswerClaim cancel_open_answer();
+  AssistantAnswerClaim assistant_answer_claim() const { return assistant_answer_claim_->load(); }
+
+  // A history write under way: history maintenance waits while any is out.
+  // The claim shares the counter, so it may outlive the state.
+  std::unique_ptr<history::ActivityClaim> claim_history_job() const {
+    return std::make_unique<history::ActivityClaim>(history_jobs_in_flight_);
+  }
+  std::uint64_t history_jobs_in_flight() const { return history_jobs_in_flight_->load(); }
+
   // Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
   void reset_capture_buffers();
 
@@ -139,7 +164,6 @@ class RecordingState {
   // An accepted stop lets the next start through at once.
   void forget_start_request() { last_start_request_->clear(); }
 
-  std::shared_ptr<config::Counter> history_jobs_in_flight = std::make_shared<config::Counter>(0);
   std::shared_ptr<config::Locked<RecordingMode>> recording_mode =
       std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
   std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus = std::make_shared<config::Slot<FocusInfoHandle>>();
@@ -147,11 +171,7 @@ class RecordingState {
       std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
   std::shared_ptr<config::Locked<std::string>> last_trigger_source =  // "unknown" before any recording
       std::make_shared<config::Locked<std::string>>(std::string("unknown"));
-  std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal =
-      std::make_shared<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
   std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id = std::make_shared<config::Slot<std::string>>();
-  std::shared_ptr<std::atomic<AssistantAnswerClaim>> assistant_answer_claim =
-      std::make_shared<std::atomic<AssistantAnswerClaim>>(AssistantAnswerClaim::open);
   std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id =
       std::make_shared<config::Slot<std::string>>();
   std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples =
@@ -165,6 +185,11 @@ class RecordingState {
   std::shared_ptr<config::Flag> is_recording_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_processing_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_streaming_asr_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Counter> history_jobs_in_flight_ = std::make_shared<config::Counter>(0);
+  std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal_ =
+      std::make_shared<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
+  std::shared_ptr<std::atomic<AssistantAnswerClaim>> assistant_answer_claim_ =
+      std::make_shared<std::atomic<AssistantAnswerClaim>>(AssistantAnswerClaim::open);
   std::shared_ptr<config::Slot<BackgroundTask>> asr_task_ = std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at_ = std::make_shared<config::Slot<MonotonicInstant>>();
   std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task_ = std::make_shared<config::Slot<BackgroundTask>>();

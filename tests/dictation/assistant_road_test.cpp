@@ -386,7 +386,7 @@ TEST_F(AssistantRunTest, TheRunIsMarkedUnderWaySoAnEscapeCancelsIt) {
 // just as the run ended) leaves the field alone; the cancel's record stands.
 TEST_F(AssistantRunTest, AnAnswerACancelClaimedIsNotPasted) {
   model.http().set_gate([this](const orvane::test::RecordedRequest&) {
-    recording_state->assistant_answer_claim->store(recording::AssistantAnswerClaim::cancelled);
+    (void)recording_state->cancel_open_answer();
     return std::optional<HttpReply>();
   });
   model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Pasted?")));

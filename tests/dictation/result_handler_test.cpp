@@ -252,7 +252,7 @@ TEST_F(ResultHandlerTest, FailureKeepsTheAudioInAnErrorRecord) {
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_EQ(stored[0].text, "模型出错");
   EXPECT_EQ(stored[0].error_message, "转写失败: 模型出错");
-  EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
+  EXPECT_EQ(recording_state->history_jobs_in_flight(), 0u);
 }
 
 TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFocus) {

@@ -117,18 +117,18 @@ TEST_F(CancelFixture, AnEscapeDuringTheAssistantsDeliveryChangesNothing) {
   recording_state->mark_processing();
   recording_state->processing_trigger_source->put("keyboard_presshold_assistant");
   recording_state->pending_assistant_record_id->put("record-1");
-  recording_state->assistant_answer_claim->store(AssistantAnswerClaim::delivering);
+  ASSERT_TRUE(recording_state->try_claim_answer_delivery());
   EXPECT_FALSE(handle_esc_cancel(app)) << "the Escape stays the focused field's";
   finish(cancel_recording_internal(app));
   EXPECT_TRUE(recording_state->processing());
   EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "record-1");
   EXPECT_TRUE(neighbours.agent_cancels.empty());
 
-  recording_state->assistant_answer_claim->store(AssistantAnswerClaim::open);
+  recording_state->open_assistant_answer();
   EXPECT_TRUE(handle_esc_cancel(app));
   runtime.run_until_idle();
   EXPECT_FALSE(recording_state->processing());
-  EXPECT_EQ(recording_state->assistant_answer_claim->load(), AssistantAnswerClaim::cancelled)
+  EXPECT_EQ(recording_state->assistant_answer_claim(), AssistantAnswerClaim::cancelled)
       << "a delivery after this finds the answer cancelled";
 }
 

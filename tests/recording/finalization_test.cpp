@@ -95,7 +95,7 @@ TEST_F(FinalizationFixture, AStreamingStopWhoseTaskHasEndedRecoversToIdle) {
   });
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
   runtime.run_until_idle();
-  recording_state->streaming_stop_signal->clear();  // the streaming task is gone
+  (void)recording_state->take_stream_stop_signal();  // the streaming task is gone
   runtime.advance(1s);
   ASSERT_TRUE(request_stop_recording(app, RecordingRequestSource::Hook));
   runtime.run_until_idle();

@@ -118,11 +118,27 @@ TEST(RecordingState, StartRefusalsSayWhy) {
 
 TEST(RecordingState, MaintenanceIsRefusedWhileAHistoryJobRuns) {
   const RecordingState state;
-  state.history_jobs_in_flight->store(1);
-  EXPECT_EQ(state.begin_recording_maintenance().error(), history::MaintenanceRefusal::busy);
-  EXPECT_FALSE(state.recording_maintenance_active());
-  state.history_jobs_in_flight->store(0);
+  {
+    const auto job = state.claim_history_job();
+    EXPECT_EQ(state.history_jobs_in_flight(), 1u);
+    EXPECT_EQ(state.begin_recording_maintenance().error(), history::MaintenanceRefusal::busy);
+    EXPECT_FALSE(state.recording_maintenance_active());
+  }
+  EXPECT_EQ(state.history_jobs_in_flight(), 0u);
   EXPECT_TRUE(state.begin_recording_maintenance().has_value());
+}
+
+// An Escape claims an open answer so that it is never pasted; once the
+// delivery holds it, the Escape finds it taken and changes nothing.
+TEST(RecordingState, TheAssistantsAnswerGoesToTheDeliveryOrTheCancelNeverBoth) {
+  RecordingState state;
+  ASSERT_TRUE(state.try_claim_answer_delivery());
+  EXPECT_EQ(state.cancel_open_answer(), AssistantAnswerClaim::delivering);
+  EXPECT_EQ(state.assistant_answer_claim(), AssistantAnswerClaim::delivering);
+  state.open_assistant_answer();
+  EXPECT_EQ(state.cancel_open_answer(), AssistantAnswerClaim::open);
+  EXPECT_EQ(state.assistant_answer_claim(), AssistantAnswerClaim::cancelled);
+  EXPECT_FALSE(state.try_claim_answer_delivery());
 }
 
 TEST(RecordingState, RequestsInsideTheDebounceWindowAreDropped) {

@@ -184,22 +184,21 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
 // it back however the delivery ends, also when it is aborted.
 class DeliveryClaim {
  public:
-  explicit DeliveryClaim(recording::RecordingState* state) {
+  explicit DeliveryClaim(std::shared_ptr<recording::RecordingState> state) {
     if (!state) return;
-    auto open = recording::AssistantAnswerClaim::open;
-    held_ = state->assistant_answer_claim->compare_exchange_strong(open, recording::AssistantAnswerClaim::delivering);
-    if (held_) claim_ = state->assistant_answer_claim;
+    held_ = state->try_claim_answer_delivery();
+    if (held_) state_ = std::move(state);
   }
   DeliveryClaim(const DeliveryClaim&) = delete;
   DeliveryClaim& operator=(const DeliveryClaim&) = delete;
   ~DeliveryClaim() {
-    if (claim_) claim_->store(recording::AssistantAnswerClaim::open);
+    if (state_) state_->open_assistant_answer();
   }
   bool held() const { return held_; }
 
  private:
   bool held_ = true;
-  std::shared_ptr<std::atomic<recording::AssistantAnswerClaim>> claim_;
+  std::shared_ptr<recording::RecordingState> state_;
 };
 
 }  // namespace assistant_delivery
@@ -266,7 +265,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   log::info(kLogTarget, "[AI Chat] Got response: {} chars, mode={}", core::count_chars(answer.answer_text),
             agent::respond_output_mode_log_name(answer.output_mode));
   recording::RecordingState* recording = services.recording.get();
-  const DeliveryClaim claim(recording);
+  const DeliveryClaim claim(services.recording);
   if (!claim.held()) {
     log::info(kLogTarget, "[AI Chat] The run was cancelled before its answer was delivered");
     co_return;

@@ -107,7 +107,7 @@ boost::asio::awaitable<Result<AssistantRunOutput>> run_under_way(DictationServic
 boost::asio::awaitable<void> run_assistant_road(DictationServices& services, AssistantTurn turn) {
   using namespace assistant_dispatch;
   log::info(kLogTarget, "[AI Chat] Input assistant triggered (source: {}), invoking AI chat", turn.trigger_source);
-  if (services.recording) services.recording->assistant_answer_claim->store(recording::AssistantAnswerClaim::open);
+  if (services.recording) services.recording->open_assistant_answer();
   std::optional<std::string> record_id;
   if (!turn.samples.empty()) record_id = co_await create_processing_record(services, turn);
 

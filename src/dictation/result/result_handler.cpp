@@ -36,7 +36,7 @@ std::uint64_t elapsed_ms(Instant from, Instant to) {
 
 std::shared_ptr<history::ActivityClaim> claim_history_job(recording::RecordingState* recording) {
   if (!recording) return nullptr;
-  return std::make_shared<history::ActivityClaim>(recording->history_jobs_in_flight);
+  return recording->claim_history_job();
 }
 
 void clear_processing_after_error(DictationServices& services) {

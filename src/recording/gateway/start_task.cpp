@@ -40,7 +40,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
   co_await release_audio_thread_for_bluetooth(*app.audio_thread);
-  if (auto stop_signal = state.streaming_stop_signal->take()) {
+  if (auto stop_signal = state.take_stream_stop_signal()) {
     (void)std::move(*stop_signal).send(StreamStopSignal{"error_cleanup", nullptr});
   }
   if (auto task = state.take_asr_task()) {

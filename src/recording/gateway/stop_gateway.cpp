@@ -90,7 +90,7 @@ bool handle_esc_cancel(RecordingApp& app) {
   const bool streaming = state.streaming_asr();
   if (!recording && !processing) return false;
   // The answer being pasted is the run's outcome now; the Escape stays the field's.
-  if (!recording && state.assistant_answer_claim->load() == AssistantAnswerClaim::delivering) {
+  if (!recording && state.assistant_answer_claim() == AssistantAnswerClaim::delivering) {
     log::info(kLogTarget, "[RecordingGateway] ESC during the assistant's delivery: the answer stays");
     return false;
   }

@@ -58,7 +58,7 @@ Samples stop_capture_for_cancel(RecordingState& state, audio::AudioThreadSlot& c
 }
 
 void send_cancel_signal(RecordingState& state, bool log_sent) {
-  auto stop_signal = state.streaming_stop_signal->take();
+  auto stop_signal = state.take_stream_stop_signal();
   if (!stop_signal) return;
   (void)std::move(*stop_signal).send(StreamStopSignal{"cancel", nullptr});
   if (log_sent) log::info(kLogTarget, "[cancel_recording] Sent streaming ASR stop signal");
@@ -159,9 +159,7 @@ boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
     co_await cancel_while_recording(app);
     co_return;
   }
-  auto open = AssistantAnswerClaim::open;
-  if (!state.assistant_answer_claim->compare_exchange_strong(open, AssistantAnswerClaim::cancelled) &&
-      open == AssistantAnswerClaim::delivering) {
+  if (state.cancel_open_answer() == AssistantAnswerClaim::delivering) {
     log::info(kLogTarget, "[cancel_recording] The assistant's answer is being delivered, nothing to cancel");
     co_return;
   }

@@ -123,7 +123,7 @@ Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig stream
   if (!chunks) return fail("No active recording session");
 
   auto [stop_sender, stop_receiver] = core::runtime::oneshot<StreamStopSignal>();
-  state.streaming_stop_signal->put(std::move(stop_sender));
+  state.put_stream_stop_signal(std::move(stop_sender));
   StreamingAsrInput input{std::move(streaming), std::move(*chunks), std::move(stop_receiver)};
   state.put_asr_task(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
   log::debug(kLogTarget, "[Recording] Cloud ASR streaming task started");

@@ -57,7 +57,7 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   record_voice_input_latency_phase(request.latency, "audio_stream_stopped", step);
   co_await release_audio_thread_for_bluetooth(*app.audio_thread);
 
-  auto stop_signal = state.streaming_stop_signal->take();
+  auto stop_signal = state.take_stream_stop_signal();
   bool signalled = false;
   if (stop_signal) {
     if (!is_assistant_trigger_source(request.trigger_source)) {

@@ -24,18 +24,6 @@ namespace {
 
 constexpr auto kUndoWindow = std::chrono::seconds(3);
 
-// Counts a history write in flight while it lives, so maintenance waits for it.
-class HistoryWriteInFlight {
- public:
-  explicit HistoryWriteInFlight(config::Counter& counter) : counter_(counter) { ++counter_; }
-  ~HistoryWriteInFlight() { --counter_; }
-  HistoryWriteInFlight(const HistoryWriteInFlight&) = delete;
-  HistoryWriteInFlight& operator=(const HistoryWriteInFlight&) = delete;
-
- private:
-  config::Counter& counter_;
-};
-
 // A new protected record holding the snapshot's audio; its id becomes pending.
 boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const UndoSnapshot& snapshot,
                                                    const AsrModelName& asr) {
@@ -94,7 +82,7 @@ boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, Und
     log::info(kLogTarget, "[VoiceInput] Dropping pending undo snapshot during history cleanup");
     co_return;
   }
-  HistoryWriteInFlight in_flight(*state.history_jobs_in_flight);
+  const auto in_flight = state.claim_history_job();
   if (state.recording_maintenance_active()) {
     log::info(kLogTarget, "[VoiceInput] History cleanup won admission before undo persistence");
     co_return;
