@@ -99,6 +99,18 @@ void RecordingState::arm_undo_window_expiry(BackgroundTask expiry) {
 
 void RecordingState::abort_undo_window_expiry() { recording_state::abort_task(*undo_window_task_); }
 
+std::shared_ptr<VoiceInputSession> RecordingState::end_session() {
+  std::shared_ptr<VoiceInputSession> session = voice_input_session_->take().value_or(nullptr);
+  if (session) recording_focus_->put(session->focus ? std::make_shared<const input::FocusInfo>(*session->focus) : nullptr);
+  return session;
+}
+
+std::optional<input::FocusInfo> RecordingState::recording_focus() const {
+  FocusInfoHandle focus = recording_focus_handle();
+  if (!focus) return std::nullopt;
+  return *focus;
+}
+
 bool RecordingState::try_claim_answer_delivery() {
   auto open = AssistantAnswerClaim::open;
   return assistant_answer_claim_->compare_exchange_strong(open, AssistantAnswerClaim::delivering);

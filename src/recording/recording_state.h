@@ -123,6 +123,20 @@ class RecordingState {
   void arm_undo_window_expiry(BackgroundTask expiry);
   void abort_undo_window_expiry();
 
+  // The running recording's session, from its admission to its stop or
+  // cancel; ending it keeps the window that had focus as the recording's.
+  void begin_session(std::shared_ptr<VoiceInputSession> session) { voice_input_session_->put(std::move(session)); }
+  std::shared_ptr<VoiceInputSession> end_session();
+  void drop_session() { voice_input_session_->clear(); }
+  std::shared_ptr<VoiceInputSession> session() const { return voice_input_session_->get().value_or(nullptr); }
+
+  // The window that had focus when the last recording ran, for its history
+  // record and the assistant's answer; none before any.
+  std::optional<input::FocusInfo> recording_focus() const;
+  FocusInfoHandle recording_focus_handle() const { return recording_focus_->get().value_or(nullptr); }
+  void set_recording_focus(FocusInfoHandle focus) { recording_focus_->put(std::move(focus)); }
+  void clear_recording_focus() { recording_focus_->clear(); }
+
   // The streaming recognition task's stop: stored when it starts, taken by
   // whoever stops it first.
   void put_stream_stop_signal(core::runtime::OneshotSender<StreamStopSignal> stop) {
@@ -166,9 +180,6 @@ class RecordingState {
 
   std::shared_ptr<config::Locked<RecordingMode>> recording_mode =
       std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
-  std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus = std::make_shared<config::Slot<FocusInfoHandle>>();
-  std::shared_ptr<config::Slot<std::shared_ptr<VoiceInputSession>>> voice_input_session =  // the running recording
-      std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
   std::shared_ptr<config::Locked<std::string>> last_trigger_source =  // "unknown" before any recording
       std::make_shared<config::Locked<std::string>>(std::string("unknown"));
   std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id = std::make_shared<config::Slot<std::string>>();
@@ -185,6 +196,9 @@ class RecordingState {
   std::shared_ptr<config::Flag> is_recording_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_processing_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_streaming_asr_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus_ = std::make_shared<config::Slot<FocusInfoHandle>>();
+  std::shared_ptr<config::Slot<std::shared_ptr<VoiceInputSession>>> voice_input_session_ =
+      std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
   std::shared_ptr<config::Counter> history_jobs_in_flight_ = std::make_shared<config::Counter>(0);
   std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal_ =
       std::make_shared<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();

@@ -104,7 +104,7 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
     for (const auto& line : logs.messages())
       refused_as_unconfigured |= line.find("Assistant mode but no LLM configured") != std::string::npos;
     EXPECT_EQ(refused_as_unconfigured, !c.starts) << c.name;
-    recording_state->voice_input_session->clear();
+    recording_state->drop_session();
   }
 }
 

@@ -209,7 +209,7 @@ class AssistantRunTest : public AssistantRoadTest {
       slot.endpoint = model.base_url();
     });
     point_at(model);
-    recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(editor));
+    recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(editor));
     auto run = std::make_shared<AssistantRunServices>();
     run->host.events = &events;
     run->tool_context = [this] {

@@ -16,9 +16,9 @@ TEST(DeliveryState, TheSavedTargetIsTheRecordingStartsFocusThenTheSessionsOwn) {
   EXPECT_EQ(saved_recording_focus_target(recording_state.get()), std::nullopt);
   auto session = std::make_shared<recording::VoiceInputSession>();
   session->focus = focus(2);
-  recording_state->voice_input_session->put(session);
+  recording_state->begin_session(session);
   EXPECT_EQ(saved_recording_focus_target(recording_state.get()), focus(2));
-  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(focus(1)));
+  recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(focus(1)));
   EXPECT_EQ(saved_recording_focus_target(recording_state.get()), focus(1));
 }
 

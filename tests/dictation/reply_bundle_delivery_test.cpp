@@ -96,7 +96,7 @@ TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
     const char* notice;
   };
   auto focused = [](ReplyBundleArm& t, ReplyBundleDelivery&) {
-    t.recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(window(1)));
+    t.recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(window(1)));
     t.keys.set_foreground(window(1));
   };
   const Case cases[] = {

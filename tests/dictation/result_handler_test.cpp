@@ -259,7 +259,7 @@ TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFo
   input::FocusInfo chat;
   chat.app_name = "WeChat";
   chat.window_title = "Alice";
-  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(chat));
+  recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(chat));
   std::vector<std::pair<std::optional<input::FocusInfo>, std::string>> noted;
   services.note_capture_trigger = [&](std::optional<input::FocusInfo> target, std::string_view source) {
     noted.emplace_back(std::move(target), source);

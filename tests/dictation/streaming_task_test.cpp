@@ -90,7 +90,7 @@ TEST_F(StreamingTaskTest, FailureBranchesByMessageAndAudio) {
 }
 
 TEST_F(StreamingTaskTest, ErrorRecordKeepsTheFocusAndTheNotificationNamesIt) {
-  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(input::FocusInfo{"editor", {}, {}, 42, 7, {}, {}}));
+  recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(input::FocusInfo{"editor", {}, {}, 42, 7, {}, {}}));
   stream(failure("服务出错 for url (wss://asr.example.com/?token=secret)", std::vector<std::int16_t>(24000, 300)));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);

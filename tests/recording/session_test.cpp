@@ -114,7 +114,7 @@ TEST_F(RecordingFixture, AFailedCaptureStartUndoesTheSessionAndTellsTheUser) {
   EXPECT_EQ(payloads_of("recording-error"), std::vector<std::string>{"\"录音启动失败: No input device available\""});
   EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(recording_state->recording_mode->get(), RecordingMode::none);
-  EXPECT_FALSE(recording_state->voice_input_session->has_value());
+  EXPECT_FALSE(recording_state->session());
   EXPECT_EQ(last_status(), "\"idle\"");
   EXPECT_EQ(ui.shown_cards(), std::vector<std::string>{"device-error"});
 }

@@ -61,17 +61,15 @@ std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_se
 
 std::optional<input::FocusInfo> recording_focus_info(const recording::RecordingState* state) {
   if (!state) return std::nullopt;
-  auto focus = state->recording_focus->get();
-  if (!focus || !*focus) return std::nullopt;
-  return **focus;
+  return state->recording_focus();
 }
 
 std::optional<input::FocusInfo> saved_recording_focus_target(const recording::RecordingState* state) {
   if (!state) return std::nullopt;
   if (auto focus = recording_focus_info(state)) return focus;
-  auto session = state->voice_input_session->get();
-  if (!session || !*session) return std::nullopt;
-  return (*session)->focus;
+  auto session = state->session();
+  if (!session) return std::nullopt;
+  return session->focus;
 }
 
 std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(DictationState* state) {

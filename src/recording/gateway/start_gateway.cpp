@@ -184,7 +184,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   session->focus = std::move(focus);
   session->events.push_back(SessionEvent{session->started_at, 0, SessionEventKind::Start, source});
   const std::string session_id = session->session_id;
-  state.voice_input_session->put(std::move(session));
+  state.begin_session(std::move(session));
   state.recording_mode->set(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
             session_id, source_name, recording_mode_name(mode), config.asr.provider);

@@ -52,7 +52,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
   }
   if (app.system_mute) app.system_mute->restore_system_mute();
   state.abort_session_timers();
-  state.voice_input_session->clear();
+  state.drop_session();
   (void)app.ui.position_overlay_at_cursor_monitor();
   show_device_error_notification(app, /*park_overlay=*/false);
   (void)core::emit_event_str(app.events, "recording-error", fmt::format("录音启动失败: {}", error));

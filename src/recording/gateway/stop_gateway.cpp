@@ -36,10 +36,9 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
   const MonotonicInstant t_stop = app.clock().now_monotonic();
   state.forget_start_request();
 
-  std::shared_ptr<VoiceInputSession> session = state.voice_input_session->take().value_or(nullptr);
+  std::shared_ptr<VoiceInputSession> session = state.end_session();
   if (session) {
     const MonotonicInstant now = app.clock().now_monotonic();
-    state.recording_focus->put(session->focus ? std::make_shared<const input::FocusInfo>(*session->focus) : nullptr);
     const std::uint64_t since_start = elapsed_ms(session->started_at, now);
     session->events.push_back(SessionEvent{now, since_start, SessionEventKind::Stop, source});
     log::info(kLogTarget, "[RecordingGateway] [{}] Recording stopped - source: {}, duration: {}ms, started_by: {}",

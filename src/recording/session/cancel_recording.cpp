@@ -79,10 +79,7 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
   state.abort_session_timers();
   state.recording_mode->set(RecordingMode::none);
-  if (auto session = state.voice_input_session->take()) {
-    const auto& focus = (*session)->focus;
-    state.recording_focus->put(focus ? std::make_shared<const input::FocusInfo>(*focus) : nullptr);
-  }
+  (void)state.end_session();
   log::info(kLogTarget, "[cancel_recording] Recording session cleared");
   std::string trigger_source = state.last_trigger_source->exchange(std::string());
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";

@@ -11,7 +11,6 @@
 #include "input/focus_info.h"
 #include "log/log.h"
 #include "recording/log_target.h"
-#include "recording/session/focus_records.h"
 #include "recording/session/record_finalization.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session_types.h"
@@ -22,7 +21,7 @@ namespace {
 
 // A new error record with the audio of a dictation that had no protected record.
 boost::asio::awaitable<void> save_timeout_error_record(RecordingApp& app, std::vector<std::int16_t> samples) {
-  std::optional<input::FocusInfo> focus = history_focus(app.recording_state->recording_focus->get());
+  std::optional<input::FocusInfo> focus = app.recording_state->recording_focus();
   std::string message(kVoiceInputTimeoutText);
   auto saved = co_await history::save_error_transcription_task(std::move(samples), std::move(message), std::move(focus));
   if (!saved) {

@@ -148,15 +148,15 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   // The session the gateway admitted this start for. A stop accepted before
   // this task ran has taken it (and its processing owns what is left), a
   // newer start has replaced it: either way this start must not capture.
-  const std::shared_ptr<VoiceInputSession> admitted = state.voice_input_session->get().value_or(nullptr);
+  const std::shared_ptr<VoiceInputSession> admitted = state.session();
   auto superseded = [&state, admitted] {
-    return admitted && (!state.recording() || state.voice_input_session->get().value_or(nullptr) != admitted);
+    return admitted && (!state.recording() || state.session() != admitted);
   };
   if (superseded()) {
     log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
     co_return Result<void>{};
   }
-  state.recording_focus->clear();
+  state.clear_recording_focus();
   co_await close_leftovers(app);
 
   const config::AppConfig config = state::current_app_config(*app.state);

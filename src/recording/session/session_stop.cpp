@@ -13,7 +13,6 @@
 #include "recording/log_target.h"
 #include "recording/session/capture_release.h"
 #include "recording/session/batch_task.h"
-#include "recording/session/focus_records.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session_types.h"
 #include "recording/voice_input_latency.h"
@@ -180,11 +179,9 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
                                                      std::shared_ptr<VoiceInputLatency> latency, bool streaming) {
   RecordingState& state = *app.recording_state;
   AsrModelName asr = current_asr_model_name(config);
-  std::optional<input::FocusInfo> focus = history_focus(state.recording_focus->get());
+  std::optional<input::FocusInfo> focus = state.recording_focus();
   if (!focus && streaming) {
-    if (auto session = state.voice_input_session->get(); session && *session && (*session)->focus) {
-      focus = *(*session)->focus;
-    }
+    if (auto session = state.session(); session && session->focus) focus = session->focus;
   }
   const MonotonicInstant step = app.clock().now_monotonic();
   history::VoiceInputStaging staging{audio::write_wav_i16(samples, kSampleRate), std::move(asr.provider),

@@ -56,7 +56,7 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
     return false;
   }
   UndoSnapshot snapshot{state::current_app_config(*app.state), std::move(samples), std::move(trigger_source),
-                                state.recording_focus->get().value_or(nullptr)};
+                                state.recording_focus_handle()};
   const std::size_t retained = snapshot.samples.size();
   if (!state.try_open_undo_window(std::move(snapshot))) {
     log::warn(kLogTarget, "[cancel_recording] History cleanup won admission; skipping undo window");
@@ -126,7 +126,7 @@ boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
     state.finish_processing();
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoAfterCleanupText);
   }
-  state.recording_focus->put(snapshot->focus);
+  state.set_recording_focus(snapshot->focus);
   state.processing_trigger_source->put(snapshot->trigger_source);
   emit_recording_status(app, "processing");
   if (app.ui.has_overlay()) {
