@@ -17,7 +17,7 @@ std::string_view recording_status(const RecordingState& state) {
 }
 
 std::string_view current_recording_mode(const RecordingState& state) {
-  return recording_mode_name(state.recording_mode->get());
+  return recording_mode_name(state.recording_mode());
 }
 
 boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, bool test_mode) {
@@ -29,7 +29,7 @@ boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, 
     log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: UI)");
     co_return Result<void>{};
   }
-  app.recording_state->last_trigger_source->set(std::string());
+  app.recording_state->set_last_trigger_source(std::string());
   if (admit_recording_start(app, RecordingMode::toggle, RecordingRequestSource::UI) != StartDecision::started) {
     co_return Result<void>{};
   }

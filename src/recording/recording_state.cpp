@@ -29,6 +29,12 @@ void replace(config::Slot<BackgroundTask>& slot, BackgroundTask task) {
   slot.put(std::move(task));
 }
 
+void forget_if(config::Slot<std::string>& pending, std::string_view id) {
+  pending.with([id](std::optional<std::string>& held) {
+    if (held && *held == id) held.reset();
+  });
+}
+
 }  // namespace recording_state
 
 std::optional<StartRefusal> RecordingState::try_begin_recording() {
@@ -50,19 +56,19 @@ bool RecordingState::try_end_recording() {
 bool RecordingState::try_open_undo_window(UndoSnapshot snapshot) {
   std::lock_guard transition(*transition_lock_);
   if (recording_maintenance_->load()) return false;
-  undo_snapshot->put(std::move(snapshot));
+  undo_snapshot_->put(std::move(snapshot));
   return true;
 }
 
 bool RecordingState::idle_guard_cleanup(std::string_view reason) {
   std::lock_guard transition(*transition_lock_);
-  if (is_recording_->load() || undo_snapshot->has_value()) {
+  if (is_recording_->load() || undo_snapshot_->has_value()) {
     log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
     return false;
   }
   is_processing_->store(false);
   is_streaming_asr_->store(false);
-  recording_mode->set(RecordingMode::none);
+  recording_mode_->set(RecordingMode::none);
   streaming_stop_signal_->clear();
   abort_processing_timeout();
   reset_capture_buffers();
@@ -73,7 +79,7 @@ void RecordingState::abandon_session() {
   is_recording_->store(false);
   is_processing_->store(false);
   is_streaming_asr_->store(false);
-  recording_mode->set(RecordingMode::none);
+  recording_mode_->set(RecordingMode::none);
 }
 
 void RecordingState::arm_recording_limit(MonotonicInstant started_at, BackgroundTask limit) {
@@ -101,7 +107,9 @@ void RecordingState::abort_undo_window_expiry() { recording_state::abort_task(*u
 
 std::shared_ptr<VoiceInputSession> RecordingState::end_session() {
   std::shared_ptr<VoiceInputSession> session = voice_input_session_->take().value_or(nullptr);
-  if (session) recording_focus_->put(session->focus ? std::make_shared<const input::FocusInfo>(*session->focus) : nullptr);
+  if (session) {
+    recording_focus_->put(session->focus ? std::make_shared<const input::FocusInfo>(*session->focus) : nullptr);
+  }
   return session;
 }
 
@@ -109,6 +117,14 @@ std::optional<input::FocusInfo> RecordingState::recording_focus() const {
   FocusInfoHandle focus = recording_focus_handle();
   if (!focus) return std::nullopt;
   return *focus;
+}
+
+void RecordingState::forget_pending_voice_input_record(std::string_view id) {
+  recording_state::forget_if(*pending_voice_input_record_id_, id);
+}
+
+void RecordingState::forget_pending_assistant_record(std::string_view id) {
+  recording_state::forget_if(*pending_assistant_record_id_, id);
 }
 
 bool RecordingState::try_claim_answer_delivery() {
@@ -123,8 +139,8 @@ AssistantAnswerClaim RecordingState::cancel_open_answer() {
 }
 
 void RecordingState::reset_capture_buffers() {
-  captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
-  processing_trigger_source->clear();
+  captured_samples_->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
+  processing_trigger_source_->clear();
 }
 
 std::optional<std::uint64_t> RecordingState::debounce_start_request(MonotonicInstant now) {
@@ -141,7 +157,7 @@ history::MaintenanceAdmission RecordingState::begin_recording_maintenance() cons
   if (!recording_maintenance_->compare_exchange_strong(expected, true))
     return std::unexpected(history::MaintenanceRefusal::already_active);
   if (is_recording_->load() || is_processing_->load() || history_jobs_in_flight_->load() != 0 ||
-      undo_snapshot->has_value()) {
+      undo_snapshot_->has_value()) {
     recording_maintenance_->store(false);
     return std::unexpected(history::MaintenanceRefusal::busy);
   }

@@ -4,9 +4,10 @@
 // start-up, before the dictation and the recording session that share it;
 // the gateway, the session tasks, the dictation that takes a stopped
 // recording, and the application's triggers and commands reach it through
-// the handle they were given. Every cell is a shared pointer to a cell of
-// its own, so a task can keep one cell alive after letting go of the rest;
-// the pointers never change after construction, only the cells' contents do.
+// the handle they were given. Every cell is a shared pointer, so that what
+// the state hands out (the maintenance guard, a history-job claim, the
+// recording flag) stays valid after the state is gone; the pointers never
+// change after construction, only the cells' contents do.
 //
 // Lock order: only the transition lock is held while other cells are tested
 // and set; it is taken after the configuration operation lock.
@@ -63,11 +64,11 @@ inline constexpr std::uint64_t kDebounceMs = 300;
 // Why a recording could not start (RecordingState::try_begin_recording).
 enum class StartRefusal { maintenance, already_recording };
 
-// The cells of the recording under way and of the one being processed. The
-// life cycle's decisions that must see several cells at once (start, stop,
-// the undo window, the idle guard, history maintenance) are its methods,
-// each taking the transition lock; the lock and the maintenance flag are
-// reachable only through them.
+// The recording under way and the one being processed. Its cells are
+// private: every change goes through a method named for the step of the
+// life cycle it takes. The decisions that must see several cells at once
+// (start, stop, the undo window, the idle guard, history maintenance) take
+// the transition lock; the other methods touch one cell under its own mutex.
 class RecordingState {
  public:
   // Idle -> recording, unless history maintenance holds the session or a
@@ -122,6 +123,50 @@ class RecordingState {
   void abort_session_timers();
   void arm_undo_window_expiry(BackgroundTask expiry);
   void abort_undo_window_expiry();
+
+  // The mode of the recording under way (none while idle).
+  RecordingMode recording_mode() const { return recording_mode_->get(); }
+  void set_recording_mode(RecordingMode mode) { recording_mode_->set(mode); }
+
+  // The trigger of the recording being started: "unknown" before any, empty
+  // once a stop or a cancel has taken it.
+  std::string last_trigger_source() const { return last_trigger_source_->get(); }
+  void set_last_trigger_source(std::string source) { last_trigger_source_->set(std::move(source)); }
+  std::string take_last_trigger_source() { return last_trigger_source_->exchange(std::string()); }
+
+  // The trigger of the recording being processed.
+  std::optional<std::string> processing_trigger_source() const { return processing_trigger_source_->get(); }
+  bool has_processing_trigger_source() const { return processing_trigger_source_->has_value(); }
+  void set_processing_trigger_source(std::string source) { processing_trigger_source_->put(std::move(source)); }
+  std::optional<std::string> take_processing_trigger_source() { return processing_trigger_source_->take(); }
+
+  // The audio of the recording being processed (16-bit mono at 48 kHz).
+  std::vector<std::int16_t> captured_samples() const { return captured_samples_->get(); }
+  std::size_t captured_sample_count() const {
+    return captured_samples_->with([](const std::vector<std::int16_t>& samples) { return samples.size(); });
+  }
+  void set_captured_samples(std::vector<std::int16_t> samples) { captured_samples_->set(std::move(samples)); }
+  std::vector<std::int16_t> take_captured_samples() { return captured_samples_->exchange({}); }
+  // The buffer itself, for the streaming session that appends every chunk to it.
+  std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples_sink() const { return captured_samples_; }
+
+  // The history records a running voice input or assistant run will finish.
+  std::optional<std::string> pending_voice_input_record_id() const { return pending_voice_input_record_id_->get(); }
+  bool has_pending_voice_input_record() const { return pending_voice_input_record_id_->has_value(); }
+  void set_pending_voice_input_record_id(std::string id) { pending_voice_input_record_id_->put(std::move(id)); }
+  std::optional<std::string> take_pending_voice_input_record_id() { return pending_voice_input_record_id_->take(); }
+  std::optional<std::string> pending_assistant_record_id() const { return pending_assistant_record_id_->get(); }
+  bool has_pending_assistant_record() const { return pending_assistant_record_id_->has_value(); }
+  void set_pending_assistant_record_id(std::string id) { pending_assistant_record_id_->put(std::move(id)); }
+  std::optional<std::string> take_pending_assistant_record_id() { return pending_assistant_record_id_->take(); }
+  // Forget the pending record only while it is still `id`: a newer one stays.
+  void forget_pending_voice_input_record(std::string_view id);
+  void forget_pending_assistant_record(std::string_view id);
+
+  // The cancelled voice input of an open undo window (try_open_undo_window).
+  bool undo_window_open() const { return undo_snapshot_->has_value(); }
+  std::optional<UndoSnapshot> undo_snapshot() const { return undo_snapshot_->get(); }
+  std::optional<UndoSnapshot> take_undo_snapshot() { return undo_snapshot_->take(); }
 
   // The running recording's session, from its admission to its stop or
   // cancel; ending it keeps the window that had focus as the recording's.
@@ -178,17 +223,6 @@ class RecordingState {
   // An accepted stop lets the next start through at once.
   void forget_start_request() { last_start_request_->clear(); }
 
-  std::shared_ptr<config::Locked<RecordingMode>> recording_mode =
-      std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
-  std::shared_ptr<config::Locked<std::string>> last_trigger_source =  // "unknown" before any recording
-      std::make_shared<config::Locked<std::string>>(std::string("unknown"));
-  std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id = std::make_shared<config::Slot<std::string>>();
-  std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id =
-      std::make_shared<config::Slot<std::string>>();
-  std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples =
-      std::make_shared<config::Locked<std::vector<std::int16_t>>>();
-  std::shared_ptr<config::Slot<std::string>> processing_trigger_source = std::make_shared<config::Slot<std::string>>();
-  std::shared_ptr<config::Slot<UndoSnapshot>> undo_snapshot = std::make_shared<config::Slot<UndoSnapshot>>();
 
  private:
   static bool exchange_if(config::Flag& flag, bool from, bool to) { return flag.compare_exchange_strong(from, to); }
@@ -196,6 +230,18 @@ class RecordingState {
   std::shared_ptr<config::Flag> is_recording_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_processing_ = std::make_shared<config::Flag>(false);
   std::shared_ptr<config::Flag> is_streaming_asr_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Locked<RecordingMode>> recording_mode_ =
+      std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
+  std::shared_ptr<config::Locked<std::string>> last_trigger_source_ =
+      std::make_shared<config::Locked<std::string>>(std::string("unknown"));
+  std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id_ =
+      std::make_shared<config::Slot<std::string>>();
+  std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id_ =
+      std::make_shared<config::Slot<std::string>>();
+  std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples_ =
+      std::make_shared<config::Locked<std::vector<std::int16_t>>>();
+  std::shared_ptr<config::Slot<std::string>> processing_trigger_source_ = std::make_shared<config::Slot<std::string>>();
+  std::shared_ptr<config::Slot<UndoSnapshot>> undo_snapshot_ = std::make_shared<config::Slot<UndoSnapshot>>();
   std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus_ = std::make_shared<config::Slot<FocusInfoHandle>>();
   std::shared_ptr<config::Slot<std::shared_ptr<VoiceInputSession>>> voice_input_session_ =
       std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
@@ -205,14 +251,19 @@ class RecordingState {
   std::shared_ptr<std::atomic<AssistantAnswerClaim>> assistant_answer_claim_ =
       std::make_shared<std::atomic<AssistantAnswerClaim>>(AssistantAnswerClaim::open);
   std::shared_ptr<config::Slot<BackgroundTask>> asr_task_ = std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at_ = std::make_shared<config::Slot<MonotonicInstant>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task_ = std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> processing_timeout_task_ = std::make_shared<config::Slot<BackgroundTask>>();
+  std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at_ =
+      std::make_shared<config::Slot<MonotonicInstant>>();
+  std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task_ =
+      std::make_shared<config::Slot<BackgroundTask>>();
+  std::shared_ptr<config::Slot<BackgroundTask>> processing_timeout_task_ =
+      std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<config::Slot<BackgroundTask>> undo_window_task_ = std::make_shared<config::Slot<BackgroundTask>>();
   std::shared_ptr<std::mutex> transition_lock_ = std::make_shared<std::mutex>();
   std::shared_ptr<config::Flag> recording_maintenance_ = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request_ = std::make_shared<config::Slot<MonotonicInstant>>();
-  std::shared_ptr<config::Slot<MonotonicInstant>> last_stop_request_ = std::make_shared<config::Slot<MonotonicInstant>>();
+  std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request_ =
+      std::make_shared<config::Slot<MonotonicInstant>>();
+  std::shared_ptr<config::Slot<MonotonicInstant>> last_stop_request_ =
+      std::make_shared<config::Slot<MonotonicInstant>>();
 };
 
 }  // namespace orvane::recording

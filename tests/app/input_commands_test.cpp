@@ -49,7 +49,7 @@ class GatewayFake {
   bool start(input::RecordingMode mode) {
     std::lock_guard lock(mutex_);
     if (state_->try_begin_recording()) return false;
-    state_->recording_mode->set(mode);
+    state_->set_recording_mode(mode);
     accepted_.push_back(fmt::format("start {}", input::recording_mode_name(mode)));
     changed_.notify_all();
     return true;
@@ -58,7 +58,7 @@ class GatewayFake {
     std::lock_guard lock(mutex_);
     if (!state_->try_end_recording()) return false;
     state_->finish_processing();
-    state_->recording_mode->set(input::RecordingMode::none);
+    state_->set_recording_mode(input::RecordingMode::none);
     accepted_.push_back("stop");
     changed_.notify_all();
     return true;
@@ -240,7 +240,7 @@ TEST_F(InputCommands, HotkeyPressesStartAndStopARecordingThroughTheGateway) {
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(1));
   EXPECT_EQ(gateway.accepted()[0], "start Toggle");
-  EXPECT_EQ(recording_state->last_trigger_source->get(), "keyboard_toggle");
+  EXPECT_EQ(recording_state->last_trigger_source(), "keyboard_toggle");
 
   scripted->advance_to(600ms);  // past the too-soon window of a toggle stop
   press_hotkey();

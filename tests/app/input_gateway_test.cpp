@@ -58,7 +58,7 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   ASSERT_TRUE(recording_becomes(true));
   recording.runtime.run_until_idle();
   EXPECT_EQ(recording.last_status(), "\"recording\"");
-  EXPECT_EQ(recording.recording_state->last_trigger_source->get(), "keyboard_toggle");
+  EXPECT_EQ(recording.recording_state->last_trigger_source(), "keyboard_toggle");
 
   recording.feed(48000);
   recording.runtime.advance(1000ms);

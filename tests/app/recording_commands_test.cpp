@@ -91,7 +91,7 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
       slot.api_key = "sk-deepseek";
       config.ai->input_assistant.emplace().provider = c.assistant_provider;
     });
-    recording_state->last_trigger_source->set("keyboard_presshold_assistant");
+    recording_state->set_last_trigger_source("keyboard_presshold_assistant");
     recording_state->forget_start_request();
     recording_state->release_recording();
     log::Capture logs;

@@ -89,7 +89,7 @@ TEST_F(AssistantRoadTest, WithoutAProviderTheProcessingRecordEndsNotConfigured) 
     EXPECT_LT(idle, notice);
     EXPECT_EQ(at("clipboard"), -1);
     EXPECT_FALSE(recording_state->processing());
-    EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
+    EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
 
     const auto stored = records();
     ASSERT_FALSE(stored.empty());
@@ -358,7 +358,7 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   EXPECT_EQ(record->status, "error");
   EXPECT_EQ(record->text, "API Key 权限不足");
   EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
-  EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
+  EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
 }
 
 // A global Escape cancels only a run that is marked under way (the input

@@ -45,13 +45,13 @@ TEST(DeliveryState, ARecordingStartedMeanwhileKeepsItsStatus) {
 
 TEST(DeliveryState, AnOlderDeliveryNeverClearsANewerSlot) {
   auto recording_state = std::make_shared<recording::RecordingState>();
-  recording_state->pending_assistant_record_id->put("rec_new");
+  recording_state->set_pending_assistant_record_id("rec_new");
   clear_active_slot_if_matches(recording_state.get(), DeliverySlot::pending_assistant_record, "rec_old");
-  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "rec_new");
+  EXPECT_EQ(recording_state->pending_assistant_record_id(), "rec_new");
   clear_active_slot_if_matches(recording_state.get(), DeliverySlot::pending_voice_input_record, "rec_new");
-  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "rec_new");
+  EXPECT_EQ(recording_state->pending_assistant_record_id(), "rec_new");
   clear_active_slot_if_matches(recording_state.get(), DeliverySlot::pending_assistant_record, "rec_new");
-  EXPECT_FALSE(recording_state->pending_assistant_record_id->has_value());
+  EXPECT_FALSE(recording_state->has_pending_assistant_record());
   clear_active_slot_if_matches(nullptr, DeliverySlot::pending_assistant_record, "x");
 }
 

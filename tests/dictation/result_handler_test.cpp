@@ -51,7 +51,7 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
     c.text_normalization_rules = "开会 => 开个会";
   });
   const std::string id = stage_protected_record();
-  recording_state->processing_trigger_source->put("keyboard_presshold");
+  recording_state->set_processing_trigger_source("keyboard_presshold");
   const std::size_t log_start = CapturedLog::instance().mark();
   // Without a correction pass too, the paste's keys are marked as the app's own.
   std::vector<bool> injecting_at_writes;
@@ -76,8 +76,8 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
   EXPECT_LT(paste, updated);
   EXPECT_TRUE(journal.has("window main transcription-saved \"嗯我们开会\""));
   EXPECT_FALSE(recording_state->processing());
-  EXPECT_FALSE(recording_state->processing_trigger_source->has_value()) << "the capture buffers are reset with their trigger";
-  EXPECT_FALSE(recording_state->pending_voice_input_record_id->has_value());
+  EXPECT_FALSE(recording_state->has_processing_trigger_source()) << "the capture buffers are reset with their trigger";
+  EXPECT_FALSE(recording_state->has_pending_voice_input_record());
 
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);

@@ -112,13 +112,13 @@ TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_EQ(stored[0].text, "连接中断");
   EXPECT_EQ(notification_detail()["recordId"], id);
-  EXPECT_FALSE(recording_state->pending_voice_input_record_id->has_value());
+  EXPECT_FALSE(recording_state->has_pending_voice_input_record());
   EXPECT_TRUE(journal.has("event transcription-updated"));
 }
 
 TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   // The failure road clears is_recording itself, so a pending undo stands for both here.
-  recording_state->undo_snapshot->put(recording::UndoSnapshot{});
+  recording_state->try_open_undo_window(recording::UndoSnapshot{});
   recording_state->arm_processing_timeout(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
   stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
   EXPECT_FALSE(journal.has("event recording-status-changed"));

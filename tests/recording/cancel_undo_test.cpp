@@ -27,7 +27,7 @@ struct CancelFixture : RecordingFixture {
   }
 
   void start_dictation(std::size_t samples, std::string_view trigger_source = "keyboard_toggle") {
-    recording_state->last_trigger_source->set(std::string(trigger_source));
+    recording_state->set_last_trigger_source(std::string(trigger_source));
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
     feed(samples);
@@ -40,8 +40,8 @@ TEST_F(CancelFixture, CancelWhileRecordingOpensTheUndoWindowThenStoresACancelled
   finish(cancel_recording_internal(app));
   EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  ASSERT_TRUE(recording_state->undo_snapshot->has_value());
-  EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 48000u);
+  ASSERT_TRUE(recording_state->undo_window_open());
+  EXPECT_EQ(recording_state->undo_snapshot()->samples.size(), 48000u);
   EXPECT_EQ(ui.passthrough_settings.back(), false) << "the undo button takes clicks";
 
   runtime.advance(2999ms);
@@ -89,7 +89,7 @@ TEST_F(CancelFixture, UndoWhileANewRecordingRunsStoresTheSnapshotInstead) {
   EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   EXPECT_EQ(finish(undo_cancel_task(app)), fail("撤回已失效"));
   EXPECT_EQ(stored_records().size(), 1u);
-  EXPECT_FALSE(recording_state->undo_snapshot->has_value());
+  EXPECT_FALSE(recording_state->undo_window_open());
 }
 
 TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce) {
@@ -115,13 +115,13 @@ TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce)
 // nothing; before that, the cancel claims the answer so it is never pasted.
 TEST_F(CancelFixture, AnEscapeDuringTheAssistantsDeliveryChangesNothing) {
   recording_state->mark_processing();
-  recording_state->processing_trigger_source->put("keyboard_presshold_assistant");
-  recording_state->pending_assistant_record_id->put("record-1");
+  recording_state->set_processing_trigger_source("keyboard_presshold_assistant");
+  recording_state->set_pending_assistant_record_id("record-1");
   ASSERT_TRUE(recording_state->try_claim_answer_delivery());
   EXPECT_FALSE(handle_esc_cancel(app)) << "the Escape stays the focused field's";
   finish(cancel_recording_internal(app));
   EXPECT_TRUE(recording_state->processing());
-  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "record-1");
+  EXPECT_EQ(recording_state->pending_assistant_record_id(), "record-1");
   EXPECT_TRUE(neighbours.agent_cancels.empty());
 
   recording_state->open_assistant_answer();
@@ -198,7 +198,7 @@ struct StreamedCancelFixture : CancelFixture {
       c.asr.volcengine.api_key = "key";
     });
     pipeline.streaming_session = [this](StreamingAsrInput input) {
-      StreamingSessionContext context{.snapshot = recording_state->captured_samples,
+      StreamingSessionContext context{.snapshot = recording_state->captured_samples_sink(),
                                       .connect = [this](const StreamingAsrConfig&) { return open_unanswering(sent); }};
       return run_session(std::move(input), std::move(context));
     };
@@ -206,7 +206,7 @@ struct StreamedCancelFixture : CancelFixture {
 
   // Records `seconds` of speech, fed a second at a time, then stops.
   void record_streamed(int seconds) {
-    recording_state->last_trigger_source->set("keyboard_toggle");
+    recording_state->set_last_trigger_source("keyboard_toggle");
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
     ASSERT_TRUE(recording_state->streaming_asr());
@@ -216,11 +216,11 @@ struct StreamedCancelFixture : CancelFixture {
     }
     // The capture thread hands its chunks over on its own thread.
     const std::size_t recorded = static_cast<std::size_t>(seconds) * 48000;
-    for (int i = 0; i < 5000 && recording_state->captured_samples->get().size() < recorded; ++i) {
+    for (int i = 0; i < 5000 && recording_state->captured_samples().size() < recorded; ++i) {
       runtime.advance(10ms);
       std::this_thread::sleep_for(1ms);
     }
-    ASSERT_EQ(recording_state->captured_samples->get().size(), recorded);
+    ASSERT_EQ(recording_state->captured_samples().size(), recorded);
     ASSERT_TRUE(request_stop_recording(app, Source::Hook));
     runtime.run_until_idle();
     runtime.advance(20ms);  // the session's flush
@@ -228,7 +228,7 @@ struct StreamedCancelFixture : CancelFixture {
 
   // The "processing" record staged beside its audio at the stop, if any.
   std::optional<history::TranscriptionRecord> protected_record() const {
-    auto id = recording_state->pending_voice_input_record_id->get();
+    auto id = recording_state->pending_voice_input_record_id();
     if (!id) return std::nullopt;
     auto staged = history::read_voice_input_recovery(*history::voice_input_recovery_path(*core::app_config_dir(), *id));
     if (!staged) return std::nullopt;
@@ -251,8 +251,8 @@ TEST_F(StreamedCancelFixture, ATwoMinuteRecordingKeepsItsAudioInTheProtectedReco
 
   finish(cancel_recording_internal(app));
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  ASSERT_TRUE(recording_state->undo_snapshot->has_value());
-  EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 120u * 48000);
+  ASSERT_TRUE(recording_state->undo_window_open());
+  EXPECT_EQ(recording_state->undo_snapshot()->samples.size(), 120u * 48000);
   Result<void> undone = finish(undo_cancel_task(app));
   ASSERT_TRUE(undone) << undone.error();
   EXPECT_EQ(pipeline.batch_runs, std::vector<std::size_t>{120u * 48000}) << "recognition resumes with all of it";
@@ -277,7 +277,7 @@ TEST_F(CancelFixture, AssistantCancelsArePlainAndASecondCancelFindsNothing) {
   start_dictation(48000, "keyboard_toggle_assistant");
   finish(cancel_recording_internal(app));
   EXPECT_EQ(last_status(), "\"idle\"");
-  EXPECT_FALSE(recording_state->undo_snapshot->has_value());
+  EXPECT_FALSE(recording_state->undo_window_open());
   finish(cancel_recording_internal(app));
   EXPECT_TRUE(logged("Already idle or processing cancel already claimed, nothing to cancel. is_streaming_asr=false"));
 }

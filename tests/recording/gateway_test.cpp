@@ -98,13 +98,13 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
       {"dictation still processing",
        [](RecordingHarness& f) {
          f.recording_state->mark_processing();
-         f.recording_state->processing_trigger_source->put("keyboard_toggle");
+         f.recording_state->set_processing_trigger_source("keyboard_toggle");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
       {"assistant still processing",
        [](RecordingHarness& f) {
          f.recording_state->mark_processing();
-         f.recording_state->processing_trigger_source->put("keyboard_toggle_assistant");
+         f.recording_state->set_processing_trigger_source("keyboard_toggle_assistant");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {}},
       {"no default input even with a fixed device",
@@ -127,7 +127,7 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
        [](RecordingHarness& f) { f.pipeline.recognised = false; },
        "Speech provider local is not part of this build, rejecting recording start", "\"idle\"", {"asr-error"}},
       {"assistant without a language model",
-       [](RecordingHarness& f) { f.recording_state->last_trigger_source->set("keyboard_presshold_assistant"); },
+       [](RecordingHarness& f) { f.recording_state->set_last_trigger_source("keyboard_presshold_assistant"); },
        "Assistant mode but no LLM configured, rejecting", "\"idle\"", {"llm-not-configured"}},
   };
   for (const auto& c : cases) {
@@ -239,7 +239,7 @@ TEST_F(RecordingFixture, StopsFromElsewhereResetTheTriggersAndNoteTheMismatch) {
   ASSERT_TRUE(request_stop_recording(app, Source::UI));
   EXPECT_EQ(neighbours.trigger_resets, 1);
   EXPECT_TRUE(logged("Stop source (UI) differs from start source (Hook)"));
-  EXPECT_EQ(recording_state->last_trigger_source->get(), "");
+  EXPECT_EQ(recording_state->last_trigger_source(), "");
   EXPECT_TRUE(recording_state->processing());
 }
 

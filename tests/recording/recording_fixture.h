@@ -141,7 +141,7 @@ struct RecordingHarness {
   // A dictation from the keyboard: starts, records `samples` over `duration`, stops.
   void record(std::size_t samples, std::chrono::milliseconds duration,
               std::string_view trigger_source = "keyboard_toggle") {
-    recording_state->last_trigger_source->set(std::string(trigger_source));
+    recording_state->set_last_trigger_source(std::string(trigger_source));
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
     runtime.run_until_idle();
     feed(samples);

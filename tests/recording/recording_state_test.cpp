@@ -19,11 +19,11 @@ UndoSnapshot undo_snapshot() { return UndoSnapshot{config::default_app_config(),
 
 TEST(RecordingState, StartsIdle) {
   const RecordingState state;
-  EXPECT_EQ(state.last_trigger_source->get(), "unknown");
-  EXPECT_EQ(input::recording_mode_name(state.recording_mode->get()), "None");
+  EXPECT_EQ(state.last_trigger_source(), "unknown");
+  EXPECT_EQ(input::recording_mode_name(state.recording_mode()), "None");
   EXPECT_FALSE(state.recording());
   EXPECT_FALSE(state.processing());
-  EXPECT_FALSE(state.undo_snapshot->has_value());
+  EXPECT_FALSE(state.undo_window_open());
   EXPECT_FALSE(state.recording_maintenance_active());
 }
 
@@ -99,7 +99,7 @@ TEST(RecordingState, TheLifeCycleTakesOnlyItsOwnTransitions) {
     EXPECT_EQ(transition.run(state), transition.expected.went_through);
     EXPECT_EQ(state.recording(), transition.expected.is_recording);
     EXPECT_EQ(state.processing(), transition.expected.is_processing);
-    EXPECT_EQ(state.undo_snapshot->has_value(), transition.expected.undo_window_open);
+    EXPECT_EQ(state.undo_window_open(), transition.expected.undo_window_open);
     EXPECT_EQ(state.recording_maintenance_active(), transition.from == From::maintenance);
   }
 }
@@ -158,14 +158,14 @@ TEST(RecordingState, TheIdleGuardClearsTheStreamingSessionAndItsBuffers) {
   RecordingState state;
   state.mark_processing();
   state.set_streaming_asr(true);
-  state.recording_mode->set(RecordingMode::toggle);
-  state.captured_samples->set({1, 2, 3});
-  state.processing_trigger_source->put("keyboard_toggle");
+  state.set_recording_mode(RecordingMode::toggle);
+  state.set_captured_samples({1, 2, 3});
+  state.set_processing_trigger_source("keyboard_toggle");
   ASSERT_TRUE(state.idle_guard_cleanup("test"));
   EXPECT_FALSE(state.streaming_asr());
-  EXPECT_EQ(state.recording_mode->get(), RecordingMode::none);
-  EXPECT_TRUE(state.captured_samples->get().empty());
-  EXPECT_FALSE(state.processing_trigger_source->has_value());
+  EXPECT_EQ(state.recording_mode(), RecordingMode::none);
+  EXPECT_TRUE(state.captured_samples().empty());
+  EXPECT_FALSE(state.has_processing_trigger_source());
 }
 
 }  // namespace

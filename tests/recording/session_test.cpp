@@ -58,8 +58,8 @@ TEST(ProtectedRecord, WrittenFromFiveSecondsOfDictation) {
     f.pipeline.hang = true;
     f.record(c.samples, 6000ms, c.trigger_source);
     EXPECT_EQ(f.payloads_of("transcription-added").size(), c.protected_record ? 1u : 0u) << c.samples;
-    EXPECT_EQ(f.recording_state->pending_voice_input_record_id->has_value(), c.protected_record) << c.samples;
-    EXPECT_EQ(f.recording_state->captured_samples->get().size(), is_assistant_trigger_source(c.trigger_source) ? 0u : c.samples)
+    EXPECT_EQ(f.recording_state->has_pending_voice_input_record(), c.protected_record) << c.samples;
+    EXPECT_EQ(f.recording_state->captured_samples().size(), is_assistant_trigger_source(c.trigger_source) ? 0u : c.samples)
         << "dictations keep their audio for a timeout or a cancel";
   }
 }
@@ -113,7 +113,7 @@ TEST_F(RecordingFixture, AFailedCaptureStartUndoesTheSessionAndTellsTheUser) {
   runtime.run_until_idle();
   EXPECT_EQ(payloads_of("recording-error"), std::vector<std::string>{"\"录音启动失败: No input device available\""});
   EXPECT_FALSE(recording_state->recording());
-  EXPECT_EQ(recording_state->recording_mode->get(), RecordingMode::none);
+  EXPECT_EQ(recording_state->recording_mode(), RecordingMode::none);
   EXPECT_FALSE(recording_state->session());
   EXPECT_EQ(last_status(), "\"idle\"");
   EXPECT_EQ(ui.shown_cards(), std::vector<std::string>{"device-error"});
@@ -124,7 +124,7 @@ TEST_F(RecordingFixture, AStreamingStopSignalsTheRecognitionTaskWithItsTriggerSo
     c.asr.provider = "soniox";
     c.asr.soniox.api_key = "key";
   });
-  recording_state->last_trigger_source->set("mouse_toggle");
+  recording_state->set_last_trigger_source("mouse_toggle");
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
   runtime.run_until_idle();
   EXPECT_TRUE(recording_state->streaming_asr());
@@ -148,7 +148,7 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
                                        audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
     f.host->remove_input("mic");  // the automatic choice passes a Bluetooth microphone over
     f.host->set_default_input("bt");
-    f.recording_state->last_trigger_source->set("keyboard_toggle");
+    f.recording_state->set_last_trigger_source("keyboard_toggle");
     if (end == End::streaming_stop) {
       f.state->config->with([](config::AppConfig& c) {
         c.asr.provider = "soniox";

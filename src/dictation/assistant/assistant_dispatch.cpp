@@ -46,7 +46,7 @@ boost::asio::awaitable<std::optional<std::string>> create_processing_record(Dict
     log::error(kLogTarget, "[AI Chat] Failed to create voice assistant pending record: {}", created.error());
     co_return std::nullopt;
   }
-  if (services.recording) services.recording->pending_assistant_record_id->put(created->id);
+  if (services.recording) services.recording->set_pending_assistant_record_id(created->id);
   history::emit_record_event(&services.events, history::kTranscriptionAdded, *created);
   co_return created->id;
 }

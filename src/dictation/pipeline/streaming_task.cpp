@@ -29,7 +29,7 @@ void final_cleanup(DictationServices& services) {
   if (is_dictation_session_idle(recording)) {
     recording->finish_processing();
     recording->set_streaming_asr(false);
-    recording->recording_mode->set(input::RecordingMode::none);
+    recording->set_recording_mode(input::RecordingMode::none);
     recording->reset_capture_buffers();
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");

@@ -168,7 +168,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   const bool use_direct_input = config && config->use_direct_input.value_or(false);
   const bool keep_on_clipboard = config && config->save_transcription_to_clipboard.value_or(false);
   const std::optional<std::string> protected_id =
-      recording ? recording->pending_voice_input_record_id->get() : std::optional<std::string>();
+      recording ? recording->pending_voice_input_record_id() : std::optional<std::string>();
 
   HistoryValues values;
   values.original_text = original_text;

@@ -13,7 +13,7 @@
 namespace orvane::dictation {
 
 bool is_dictation_session_idle(const recording::RecordingState* state) {
-  return state == nullptr || (!state->recording() && !state->undo_snapshot->has_value());
+  return state == nullptr || (!state->recording() && !state->undo_window_open());
 }
 
 core::EventBus* main_window_events(DictationServices& services) {
@@ -50,7 +50,7 @@ void force_rebind_if_idle(audio::AudioThreadSlot* capture, std::string reason) {
 
 std::optional<std::string> take_pending_protected_record_id(recording::RecordingState* state) {
   if (!state) return std::nullopt;
-  return state->pending_voice_input_record_id->take();
+  return state->take_pending_voice_input_record_id();
 }
 
 std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const state::AppState* state) {
@@ -86,11 +86,11 @@ bool can_reset_status_to_idle(const recording::RecordingState* state) {
 
 void clear_active_slot_if_matches(recording::RecordingState* state, DeliverySlot slot, std::string_view id) {
   if (!state) return;
-  auto& cell = slot == DeliverySlot::pending_assistant_record ? *state->pending_assistant_record_id
-                                                              : *state->pending_voice_input_record_id;
-  cell.with([id](std::optional<std::string>& held) {
-    if (held && *held == id) held.reset();
-  });
+  if (slot == DeliverySlot::pending_assistant_record) {
+    state->forget_pending_assistant_record(id);
+  } else {
+    state->forget_pending_voice_input_record(id);
+  }
 }
 
 }  // namespace orvane::dictation

@@ -78,7 +78,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   auto total_ms = [&] { return elapsed_ms(t0, clock.now_monotonic()); };
 
   if (mode == RecordingMode::toggle && state.recording() &&
-      state.recording_mode->get() == RecordingMode::toggle) {
+      state.recording_mode() == RecordingMode::toggle) {
     log::info(kLogTarget, "[RecordingGateway] Toggle mode switch detected - stopping recording (source: {})",
               source_name);
     return request_stop_recording(app, source) ? StartDecision::toggle_stopped : StartDecision::refused;
@@ -98,7 +98,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
               "[RecordingGateway] Recording start rejected - previous transcription still processing (source: {})",
               source_name);
     emit_recording_status(app, "processing");
-    auto processed_source = state.processing_trigger_source->get();
+    auto processed_source = state.processing_trigger_source();
     if (processed_source && !is_assistant_trigger_source(*processed_source)) show_task_busy_card(app);
     return StartDecision::refused;
   }
@@ -160,7 +160,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 
   // Configuration, then trigger source: the lock order of the state.
   std::string trigger_source =
-      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source(); });
   if (is_assistant_trigger_source(trigger_source) && !app.neighbours.input_assistant_available(config)) {
     log::warn(kLogTarget, "[RecordingGateway] Assistant mode but no LLM configured, rejecting");
     place_overlay_for_card(app);
@@ -171,7 +171,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   }
 
   std::optional<input::FocusInfo> focus = app.neighbours.capture_focus();
-  trigger_source = state.last_trigger_source->get();
+  trigger_source = state.last_trigger_source();
   const bool use_screenshot = !(config.ai && config.ai->input_assistant && config.ai->input_assistant->use_screenshot &&
                                 !*config.ai->input_assistant->use_screenshot);
   app.neighbours.start_screenshot_prefetch(trigger_source, use_screenshot, focus);
@@ -185,7 +185,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   session->events.push_back(SessionEvent{session->started_at, 0, SessionEventKind::Start, source});
   const std::string session_id = session->session_id;
   state.begin_session(std::move(session));
-  state.recording_mode->set(mode);
+  state.set_recording_mode(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
             session_id, source_name, recording_mode_name(mode), config.asr.provider);
   if (session_ready) session_ready();

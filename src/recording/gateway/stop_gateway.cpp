@@ -58,19 +58,19 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
     log::debug(kLogTarget, "[RecordingGateway] Skipping state reset for Hook source - hook thread already cleaned up");
   }
 
-  std::string trigger_source = state.last_trigger_source->get();
+  std::string trigger_source = state.last_trigger_source();
   std::shared_ptr<VoiceInputLatency> latency;
   if (session && !is_assistant_trigger_source(trigger_source)) {
     latency = std::make_shared<VoiceInputLatency>(session->session_id, t_stop, app.clock());
     record_voice_input_latency_mark(*latency, "stop_accepted", t_stop);
   }
-  state.last_trigger_source->set(std::string());
+  state.set_last_trigger_source(std::string());
 
   StopRequest request;
   if (session) request.session_duration_ms = elapsed_ms(session->started_at, app.clock().now_monotonic());
   request.was_streaming = state.streaming_asr();
   state.mark_processing();
-  state.processing_trigger_source->put(trigger_source);
+  state.set_processing_trigger_source(trigger_source);
   request.trigger_source = std::move(trigger_source);
   request.latency = std::move(latency);
 

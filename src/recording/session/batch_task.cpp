@@ -21,7 +21,7 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     AsrFacts no_facts;
     co_await finalize_pending_protected_record(app, std::move(no_facts));
     // A newer recording or an open undo window owns the status.
-    if (!state.recording() && !state.undo_snapshot->has_value()) {
+    if (!state.recording() && !state.undo_window_open()) {
       state.finish_processing();
       state.abort_processing_timeout();
       emit_recording_status(app, "idle");
@@ -29,8 +29,8 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     }
   }
   if (state.recording()) co_return;
-  if (kind == BatchTaskKind::stopped_recording) state.recording_mode->set(RecordingMode::none);
-  if (!state.undo_snapshot->has_value()) state.reset_capture_buffers();
+  if (kind == BatchTaskKind::stopped_recording) state.set_recording_mode(RecordingMode::none);
+  if (!state.undo_window_open()) state.reset_capture_buffers();
 }
 
 }  // namespace orvane::recording

@@ -41,7 +41,7 @@ Samples stop_capture_for_cancel(RecordingState& state, audio::AudioThreadSlot& c
   });
   Samples snapshot;
   if (streaming) {
-    snapshot = state.captured_samples->get();
+    snapshot = state.captured_samples();
     if (receiver) {
       while (auto chunk = receiver->try_recv()) snapshot.insert(snapshot.end(), chunk->begin(), chunk->end());
     }
@@ -78,10 +78,10 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
   state.abort_session_timers();
-  state.recording_mode->set(RecordingMode::none);
+  state.set_recording_mode(RecordingMode::none);
   (void)state.end_session();
   log::info(kLogTarget, "[cancel_recording] Recording session cleared");
-  std::string trigger_source = state.last_trigger_source->exchange(std::string());
+  std::string trigger_source = state.take_last_trigger_source();
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";
   const bool streaming = state.take_streaming_asr();
 
@@ -119,10 +119,10 @@ boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
             "won_processing_cancel={}, is_streaming_asr={}",
             true, streaming);
   state.set_streaming_asr(false);
-  state.recording_mode->set(RecordingMode::none);
+  state.set_recording_mode(RecordingMode::none);
   state.abort_processing_timeout();
-  std::string trigger_source = state.processing_trigger_source->take().value_or("");
-  Samples snapshot = state.captured_samples->exchange(Samples{});
+  std::string trigger_source = state.take_processing_trigger_source().value_or("");
+  Samples snapshot = state.take_captured_samples();
   const bool voice = !is_assistant_trigger_source(trigger_source);
 
   co_await stop_recognition(app, "[cancel_recording] ASR task aborted in processing cleanup");

@@ -40,21 +40,21 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   log::error(kLogTarget, "[ProcessingTimeout] Timed out after {}s, force-resetting to idle", seconds);
 
   bool assistant_record_pending = false;
-  if (auto id = state.pending_assistant_record_id->take()) {
+  if (auto id = state.take_pending_assistant_record_id()) {
     assistant_record_pending = true;
     std::string message(kAssistantTimeoutText);
     co_await finalize_voice_assistant_record(app.events, std::move(message), std::move(*id));
   }
 
   AsrModelName asr = current_asr_model_name(state::current_app_config(*app.state));
-  if (auto id = state.pending_voice_input_record_id->take()) {
+  if (auto id = state.take_pending_voice_input_record_id()) {
     AsrFacts facts{std::nullopt, std::move(asr.provider), std::move(asr.model)};
     std::string message(kVoiceInputTimeoutText);
     co_await finalize_protected_record_as_error(app.events, std::move(*id), std::move(message), std::move(facts));
   } else {
-    const std::string trigger_source = state.processing_trigger_source->get().value_or("");
+    const std::string trigger_source = state.processing_trigger_source().value_or("");
     if (!is_assistant_trigger_source(trigger_source)) {
-      std::vector<std::int16_t> samples = state.captured_samples->get();
+      std::vector<std::int16_t> samples = state.captured_samples();
       if (!samples.empty()) co_await save_timeout_error_record(app, std::move(samples));
     }
   }
@@ -64,7 +64,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   state.reset_capture_buffers();
   if (!state.recording()) {
     state.set_streaming_asr(false);
-    state.recording_mode->set(RecordingMode::none);
+    state.set_recording_mode(RecordingMode::none);
   }
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
   emit_recording_status(app, "idle");

@@ -97,7 +97,7 @@ boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
     state.set_streaming_asr(false);
   }
   state.abort_undo_window_expiry();
-  if (auto snapshot = state.undo_snapshot->take()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
+  if (auto snapshot = state.take_undo_snapshot()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
   state.reset_capture_buffers();
 }
 
@@ -109,7 +109,7 @@ StreamingAsrConfig read_streaming_asr_config(RecordingApp& app, const config::Ap
   std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
   log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
   std::string trigger_source =
-      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source(); });
   return build_streaming_asr_config(app.neighbours, config, std::move(terms), current_auth_token_opt(*app.state),
                                     std::move(trigger_source));
 }

@@ -60,11 +60,11 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   bool signalled = false;
   if (stop_signal) {
     if (!is_assistant_trigger_source(request.trigger_source)) {
-      if (state.pending_voice_input_record_id->has_value()) {
+      if (state.has_pending_voice_input_record()) {
         record_voice_input_latency_mark(request.latency, "protected_record_reused", clock.now_monotonic());
       } else {
         step = clock.now_monotonic();
-        std::vector<std::int16_t> samples = state.captured_samples->get();
+        std::vector<std::int16_t> samples = state.captured_samples();
         record_voice_input_latency_phase(request.latency, "protected_audio_snapshot_ready", step);
         if (static_cast<std::uint64_t>(samples.size()) * 1000 < kProtectedFromMs * kSampleRate) {
           record_voice_input_latency_mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
@@ -91,9 +91,9 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
 
   record_voice_input_latency_mark(request.latency, "stream_stop_signal_sent", clock.now_monotonic());
   state.mark_processing();
-  state.processing_trigger_source->put(request.trigger_source);
+  state.set_processing_trigger_source(request.trigger_source);
   emit_recording_status(app, "processing");
-  const std::size_t n = state.captured_samples->with([](const std::vector<std::int16_t>& s) { return s.size(); });
+  const std::size_t n = state.captured_sample_count();
   const std::uint64_t session_secs =
       request.session_duration_ms ? (std::min(*request.session_duration_ms, UINT64_MAX - 999) + 999) / 1000 : 0;
   const std::uint64_t seconds = std::max<std::uint64_t>(session_secs, n / kSampleRate);
@@ -149,8 +149,8 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
 
   const bool dictation = !is_assistant_trigger_source(request.trigger_source);
   state.mark_processing();
-  if (dictation) state.captured_samples->set(samples);
-  state.processing_trigger_source->put(request.trigger_source);
+  if (dictation) state.set_captured_samples(samples);
+  state.set_processing_trigger_source(request.trigger_source);
   emit_recording_status(app, "processing");
   config::AppConfig config = state::current_app_config(*app.state);
 
@@ -197,7 +197,7 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
     }
     co_return;
   }
-  state.pending_voice_input_record_id->put(created->id);
+  state.set_pending_voice_input_record_id(created->id);
   history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
 }
 
@@ -218,11 +218,11 @@ boost::asio::awaitable<void> gateway_stop_task(RecordingApp& app, StopRequest re
   if (stopped) co_return;
   log::error(kLogTarget, "[RecordingGateway] stop_recording_internal failed: {}", stopped.error());
   RecordingState& state = *app.recording_state;
-  if (state.recording() || state.undo_snapshot->has_value()) co_return;
+  if (state.recording() || state.undo_window_open()) co_return;
   state.finish_processing();
   state.reset_capture_buffers();
   state.set_streaming_asr(false);
-  state.recording_mode->set(RecordingMode::none);
+  state.set_recording_mode(RecordingMode::none);
   return_to_idle(app);
 }
 

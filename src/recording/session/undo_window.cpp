@@ -36,7 +36,7 @@ boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const Undo
     log::error(kLogTarget, "[VoiceInput] Failed to create cancelled undo record: {}", created.error());
     co_return;
   }
-  app.recording_state->pending_voice_input_record_id->put(created->id);
+  app.recording_state->set_pending_voice_input_record_id(created->id);
   history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
 }
 
@@ -88,8 +88,8 @@ boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, Und
     co_return;
   }
   AsrModelName asr = current_asr_model_name(snapshot.config);
-  if (!state.pending_voice_input_record_id->has_value()) co_await store_cancelled_audio(app, snapshot, asr);
-  auto id = state.pending_voice_input_record_id->take();
+  if (!state.has_pending_voice_input_record()) co_await store_cancelled_audio(app, snapshot, asr);
+  auto id = state.take_pending_voice_input_record_id();
   if (!id) co_return;
   AsrFacts facts{std::nullopt, std::move(asr.provider), std::move(asr.model)};
   co_await finalize_protected_record_as_cancelled(app, std::move(*id), std::move(facts));
@@ -98,7 +98,7 @@ boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, Und
 boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
   co_await core::runtime::sleep(kUndoWindow);
   RecordingState& state = *app.recording_state;
-  auto snapshot = state.undo_snapshot->take();
+  auto snapshot = state.take_undo_snapshot();
   if (!snapshot) co_return;
   co_await create_cancelled_undo_record(app, std::move(*snapshot));
   if (state.recording() || state.processing()) co_return;
@@ -109,7 +109,7 @@ boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
 boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   state.abort_undo_window_expiry();
-  auto snapshot = state.undo_snapshot->take();
+  auto snapshot = state.take_undo_snapshot();
   if (!snapshot) {
     log::warn(kLogTarget, "[undo_cancel_task] Undo window expired or invalidated");
     co_return fail(std::string(kUndoExpiredText));
@@ -127,7 +127,7 @@ boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoAfterCleanupText);
   }
   state.set_recording_focus(snapshot->focus);
-  state.processing_trigger_source->put(snapshot->trigger_source);
+  state.set_processing_trigger_source(snapshot->trigger_source);
   emit_recording_status(app, "processing");
   if (app.ui.has_overlay()) {
     if (auto passthrough = app.ui.set_overlay_mouse_passthrough(true); !passthrough) {
