@@ -71,6 +71,13 @@ bool ends(RecordingState& state) { return state.try_end_recording(); }
 bool opens_undo(RecordingState& state) { return state.try_open_undo_window(undo_snapshot()); }
 bool idles(RecordingState& state) { return state.idle_guard_cleanup("test"); }
 bool admits_maintenance(RecordingState& state) { return state.begin_recording_maintenance().has_value(); }
+bool cancels_recording(RecordingState& state) { return state.try_cancel_recording(); }
+bool cancels_processing(RecordingState& state) { return state.try_cancel_processing(); }
+bool resumes_processing(RecordingState& state) { return state.try_resume_processing(); }
+bool abandons(RecordingState& state) {
+  state.abandon_session();
+  return true;
+}
 
 TEST(RecordingState, TheLifeCycleTakesOnlyItsOwnTransitions) {
   const Transition transitions[] = {
@@ -90,6 +97,14 @@ TEST(RecordingState, TheLifeCycleTakesOnlyItsOwnTransitions) {
       {"processing refuses maintenance", From::processing, admits_maintenance, {false, false, true, false}},
       {"an undo window refuses maintenance", From::undo_window, admits_maintenance, {false, false, false, true}},
       {"maintenance is admitted once", From::maintenance, admits_maintenance, {false, false, false, false}},
+      {"a cancel claims the recording", From::recording, cancels_recording, {true, false, false, false}},
+      {"a cancel finds no recording to claim", From::processing, cancels_recording, {false, false, true, false}},
+      {"a cancel claims the processing", From::processing, cancels_processing, {true, false, false, false}},
+      {"a cancel finds no processing to claim", From::recording, cancels_processing, {false, true, false, false}},
+      {"an undo resumes processing", From::undo_window, resumes_processing, {true, false, true, true}},
+      {"an undo yields to a processing under way", From::processing, resumes_processing, {false, false, true, false}},
+      {"a failed start abandons the recording", From::recording, abandons, {true, false, false, false}},
+      {"a lost stream abandons the processing", From::processing, abandons, {true, false, false, false}},
   };
   for (const Transition& transition : transitions) {
     SCOPED_TRACE(transition.name);
