@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/wire/anthropic_wire.h"
+#include "ai/wire/gemini_wire.h"
+#include "ai/wire/token_counts.h"
 #include "core/text.h"
 #include "json/integers.h"
 #include "json/value.h"
@@ -143,16 +146,29 @@ void read_choice(const json& choice, CorrectionReply& reply) {
   if (const std::string* text = string_member(choice, "output_text")) set_text_if_unset(reply, *text);
 }
 
-// A token count: a non-negative integer, else 0; beyond 32 bits it saturates.
-std::uint32_t token_count(const json* value) {
-  if (!value || !value->is_number_unsigned()) return 0;
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(value->get<std::uint64_t>(), std::numeric_limits<std::uint32_t>::max()));
+// One reader for the usage of Chat Completions, the Responses API and
+// Ollama's chat: each count at the Chat Completions key, or at the Responses
+// one when that key is missing.
+constexpr wire::UsagePlaces kOpenAiStyleUsage{
+    "usage", {"prompt_tokens", "input_tokens"}, {"completion_tokens", "output_tokens"}, {"total_tokens"}};
+
+// A token count as this subsystem keeps it: absent is 0; beyond 32 bits it saturates.
+std::uint32_t saturated(const std::optional<std::uint64_t>& count) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count.value_or(0), std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::uint32_t saturating_sum(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::uint64_t{a} + b, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The total as reported, else the sum of both counts.
+std::optional<TokenUsage> correction_usage(const json& reply, const wire::UsagePlaces& places) {
+  const auto counts = wire::read_usage(reply, places);
+  if (!counts) return std::nullopt;
+  TokenUsage usage{saturated(counts->input), saturated(counts->output), 0};
+  usage.total_tokens = counts->total ? saturated(counts->total) : saturating_sum(usage.prompt_tokens, usage.completion_tokens);
+  return usage;
 }
 
 // A reply of `return_correction` in the Anthropic or Gemini form: a status of
@@ -326,50 +342,19 @@ CorrectionReply parse_gemini_correction_response(const json& reply_json, bool us
 }
 
 std::optional<TokenUsage> parse_token_usage(const json& reply) {
-  const json* usage = find_member(reply, "usage");
-  if (!usage) return std::nullopt;
-  auto count = [usage](std::string_view name, std::string_view fallback) {
-    const json* value = find_member(*usage, name);
-    return token_count(value ? value : find_member(*usage, fallback));
-  };
-  TokenUsage result;
-  result.prompt_tokens = count("prompt_tokens", "input_tokens");
-  result.completion_tokens = count("completion_tokens", "output_tokens");
-  const json* total = find_member(*usage, "total_tokens");
-  result.total_tokens = total && total->is_number_unsigned()
-                            ? token_count(total)
-                            : saturating_sum(result.prompt_tokens, result.completion_tokens);
-  if (result == TokenUsage{}) return std::nullopt;
-  return result;
+  auto usage = correction_usage(reply, kOpenAiStyleUsage);
+  if (usage == TokenUsage{}) return std::nullopt;
+  return usage;
 }
 
-std::optional<TokenUsage> parse_anthropic_usage(const json& reply) {
-  const json* usage = find_member(reply, "usage");
-  if (!usage) return std::nullopt;
-  TokenUsage result;
-  result.prompt_tokens = token_count(find_member(*usage, "input_tokens"));
-  result.completion_tokens = token_count(find_member(*usage, "output_tokens"));
-  result.total_tokens = saturating_sum(result.prompt_tokens, result.completion_tokens);
-  return result;
-}
+std::optional<TokenUsage> parse_anthropic_usage(const json& reply) { return correction_usage(reply, wire::kAnthropicUsage); }
 
-std::optional<TokenUsage> parse_gemini_usage(const json& reply) {
-  const json* usage = find_member(reply, "usageMetadata");
-  if (!usage) return std::nullopt;
-  TokenUsage result;
-  result.prompt_tokens = token_count(find_member(*usage, "promptTokenCount"));
-  result.completion_tokens = token_count(find_member(*usage, "candidatesTokenCount"));
-  const json* total = find_member(*usage, "totalTokenCount");
-  result.total_tokens = total && total->is_number_unsigned()
-                            ? token_count(total)
-                            : saturating_sum(result.prompt_tokens, result.completion_tokens);
-  return result;
-}
+std::optional<TokenUsage> parse_gemini_usage(const json& reply) { return correction_usage(reply, wire::kGeminiUsage); }
 
 std::optional<TokenUsage> parse_ollama_usage(const json& reply) {
   TokenUsage result;
-  result.prompt_tokens = token_count(find_member(reply, "prompt_eval_count"));
-  result.completion_tokens = token_count(find_member(reply, "eval_count"));
+  result.prompt_tokens = saturated(wire::token_count(find_member(reply, "prompt_eval_count")));
+  result.completion_tokens = saturated(wire::token_count(find_member(reply, "eval_count")));
   if (result.prompt_tokens == 0 && result.completion_tokens == 0) return std::nullopt;
   result.total_tokens = saturating_sum(result.prompt_tokens, result.completion_tokens);
   return result;

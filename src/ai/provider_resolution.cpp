@@ -6,6 +6,7 @@
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_settings.h"
+#include "config/asr/speech_settings_rules.h"
 #include "config/name_tables.h"
 #include "core/text.h"
 
@@ -58,6 +59,12 @@ bool corrects_through_member_service(const AppConfig& config) {
   return entry && entry->member_service;
 }
 
+// Speech through the account's member service.
+bool recognises_through_member_service(const AppConfig& config) {
+  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config.asr.provider);
+  return rule && rule->member_service;
+}
+
 }  // namespace
 
 bool ai_correction_switched_on(const AppConfig& config) {
@@ -81,12 +88,12 @@ std::optional<std::string> enabled_correction_provider(const AppConfig& config) 
 }
 
 bool uses_member_service(const AppConfig& config) {
-  return corrects_through_member_service(config) || config.asr.provider == "orvane_member";
+  return corrects_through_member_service(config) || recognises_through_member_service(config);
 }
 
 bool uses_member_speech_and_correction(const AppConfig& config, std::string_view trigger_source) {
   if (config::is_assistant_trigger_source(trigger_source)) return false;
-  return ai_correction_switched_on(config) && config.asr.provider == "orvane_member" &&
+  return ai_correction_switched_on(config) && recognises_through_member_service(config) &&
          corrects_through_member_service(config);
 }
 

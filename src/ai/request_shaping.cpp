@@ -22,6 +22,18 @@ constexpr std::string_view kChatCompletionsPath = "/chat/completions";
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// The base without trailing "/" and one trailing "/chat/completions" (not the whole text).
+std::string_view compatible_service_base(std::string_view base) {
+  std::string_view stripped = without_trailing_slashes(base);
+  if (stripped.size() > kChatCompletionsPath.size() && stripped.ends_with(kChatCompletionsPath))
+    stripped.remove_suffix(kChatCompletionsPath.size());
+  return stripped;
+}
+
+bool is_ark_plan_base(std::string_view stripped) {
+  return stripped == config::kArkCodingPlanBaseUrl || stripped == config::kArkAgentPlanBaseUrl;
+}
+
 }  // namespace
 
 bool is_openai_reasoning_model(std::string_view model) {
@@ -164,16 +176,14 @@ std::string normalize_api_base_url(std::string_view base) {
 }
 
 std::string infer_compatible_provider_kind(std::string_view base) {
-  std::string_view stripped = without_trailing_slashes(base);
-  if (stripped.size() > kChatCompletionsPath.size() && stripped.ends_with(kChatCompletionsPath))
-    stripped.remove_suffix(kChatCompletionsPath.size());
-  if (stripped == config::kArkCodingPlanBaseUrl || stripped == config::kArkAgentPlanBaseUrl) return "ark_coding";
+  const std::string_view stripped = compatible_service_base(base);
+  if (is_ark_plan_base(stripped)) return "ark_coding";
   if (stripped == config::kStepFunBaseUrl) return "stepfun";
   return "openai_compatible";
 }
 
 void compatible_reasoning_effort(json& body, std::string_view base, const std::optional<std::string>& effort) {
-  if (infer_compatible_provider_kind(base) == "ark_coding") {
+  if (is_ark_plan_base(compatible_service_base(base))) {
     body["reasoning_effort"] = "minimal";
   } else if (effort && !effort->empty()) {
     body["reasoning_effort"] = *effort;

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed provider tables the settings pages offer, and the recognition
+// The provider tables the settings pages offer, and the recognition
 // languages (none are listed).
 #include <nlohmann/json.hpp>
 

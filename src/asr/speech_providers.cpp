@@ -15,7 +15,7 @@ namespace orvane::asr {
 namespace {
 
 // Every entry of src/asr, as the build listed them, in the order of `listed_at`.
-const auto kProviders = [] {
+const auto kBuiltIn = [] {
   std::array providers{
 #define ORVANE_SPEECH_PROVIDER_ENTRY(name) &name,
 #include "asr/speech_provider_entries.inc"
@@ -25,6 +25,9 @@ const auto kProviders = [] {
   return providers;
 }();
 
+// The entries registered for a while.
+core::RegisteredEntries<SpeechProvider> registered;
+
 bool selects(const SpeechProvider& provider, std::string_view id) {
   if (provider.id_is_prefix) return id.starts_with(provider.id);
   return id == provider.id || (!provider.alias.empty() && id == provider.alias);
@@ -32,13 +35,18 @@ bool selects(const SpeechProvider& provider, std::string_view id) {
 
 }  // namespace
 
-std::span<const SpeechProvider* const> speech_providers() { return kProviders; }
+std::vector<const SpeechProvider*> speech_providers() {
+  std::vector<const SpeechProvider*> providers(kBuiltIn.begin(), kBuiltIn.end());
+  registered.for_each([&providers](const SpeechProvider& entry) { providers.push_back(&entry); });
+  std::ranges::stable_sort(providers, {}, &SpeechProvider::listed_at);
+  return providers;
+}
 
 const SpeechProvider* find_speech_provider(std::string_view provider_id) {
-  for (const SpeechProvider* provider : kProviders) {
+  for (const SpeechProvider* provider : kBuiltIn) {
     if (selects(*provider, provider_id)) return provider;
   }
-  return nullptr;
+  return registered.find([provider_id](const SpeechProvider& entry) { return selects(entry, provider_id); });
 }
 
 std::optional<std::string> missing_speech_settings(const SpeechProvider& provider, const config::AsrConfig& asr) {
@@ -102,5 +110,9 @@ std::optional<std::string> missing_key(const std::optional<std::string>& key, st
 }
 
 bool streams_always(const config::AsrConfig&) { return true; }
+
+SpeechProviderRegistration::SpeechProviderRegistration(const SpeechProvider& entry) : entry_(registered, entry) {
+  if (entry.settings) settings_.emplace(*entry.settings);
+}
 
 }  // namespace orvane::asr

@@ -7,7 +7,8 @@
 //
 // Adding a service is defining its entry in its family file: the build lists
 // every `extern constinit const SpeechProvider <name>{` line of src/asr in
-// the table (cmake/table_entries.cmake), which `listed_at` orders.
+// the table (cmake/table_entries.cmake), which `listed_at` orders; a test
+// may add an entry for its own duration (SpeechProviderRegistration).
 // Adding a client: set `open_stream` and/or `transcribe` in the entry. The
 // batch pipeline and the retry call `transcribe` (dictation's
 // SpeechRecognizers::transcribe_cloud); a live dictation streams when
@@ -28,14 +29,18 @@
 #include "asr/asr_stream.h"
 #include "asr/cloud/member/member_messages.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/speech_settings_rules.h"
 #include "config/dictionary/dictionary_entry.h"
+#include "core/registered_entries.h"
 #include "core/result.h"
 
 namespace orvane::asr {
 
 namespace cloud {
 enum class KeepaliveKind;  // asr/cloud/stream_rules.h
-}
+struct SpeedTestRun;       // asr/cloud/session/speed_test.h
+struct SpeedTestOutcome;
+}  // namespace cloud
 
 // What a cloud transcription of a finished recording hands back.
 struct CloudTranscript {
@@ -73,6 +78,8 @@ struct StreamOpening {
 // failure is the message the user sees, in the service's own wording.
 using StreamOpener = boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> (*)(StreamOpening opening);
 using BatchTranscriber = boost::asio::awaitable<Result<CloudTranscript>> (*)(BatchTranscription request);
+// The model page's speed test of a cloud service; `run` outlives the call.
+using SpeedTest = boost::asio::awaitable<cloud::SpeedTestOutcome> (*)(const cloud::SpeedTestRun& run);
 
 enum class SpeechLocation { device, cloud };
 
@@ -126,10 +133,17 @@ struct SpeechProvider {
   std::string_view diagnosis_host = {};
   std::string_view diagnosis_alias = {};
   bool diagnosis_default = false;
+
+  // The model page's speed test; null: the clip goes to the device recogniser.
+  SpeedTest speed_test = nullptr;
+  // Where the settings of a service added at run time live (registered with
+  // it); a built-in id's rule is in config/asr/speech_settings_rules.cpp.
+  const config::SpeechSettingsRule* settings = nullptr;
 };
 
-// Every entry, in the order the settings pages list them.
-std::span<const SpeechProvider* const> speech_providers();
+// Every entry, the built-in ones and those registered, in the order the
+// settings pages list them.
+std::vector<const SpeechProvider*> speech_providers();
 
 // The entry that `provider_id` selects; null for an id no service answers to.
 const SpeechProvider* find_speech_provider(std::string_view provider_id);
@@ -164,6 +178,19 @@ StreamOpening stream_opening(const config::AsrConfig& asr, std::optional<std::st
                              const std::vector<std::string>& dictionary_terms, std::optional<std::string> auth_token,
                              const std::function<std::optional<cloud::MemberCorrectionSettings>()>& member_correction,
                              std::string trigger_source);
+
+// Adds an entry, and its settings rule, to the tables while it lives (a
+// test's own service); the entry must outlive it. Built-in ids keep their
+// entries. At most eight at once; registering and lookups may run on any
+// thread.
+class SpeechProviderRegistration {
+ public:
+  explicit SpeechProviderRegistration(const SpeechProvider& entry);
+
+ private:
+  core::RegisteredEntries<SpeechProvider>::Registration entry_;
+  std::optional<config::SpeechSettingsRuleRegistration> settings_;
+};
 
 // Shared by the entries: set and not blank (White_Space trimmed at both ends).
 bool non_blank(const std::optional<std::string>& value);

@@ -75,8 +75,7 @@ std::vector<EventSignature> declared_events() {
       {"local-codex-login-started", shape<agent::codex::CodexLoginStart>()},
       {"total-recall-updated", shape<total_recall::TotalRecallStats>()},
       {"total-recall-event-added", shape<total_recall::TotalRecallEvent>()},
-      {"total-recall-episode-updated",
-       either(shape<total_recall::EpisodeEventPayload>(), shape<total_recall::EpisodeSnapshotUpdate>())},
+      {"total-recall-episode-updated", shape<total_recall::EpisodeUpdatePayload>()},
       // The notification cards, sent to the notification window alone.
       {"show-warning-notification", null_shape()},
       {"show-ended-notification", null_shape()},

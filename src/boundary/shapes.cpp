@@ -18,12 +18,6 @@ Shape list_of(Shape item) {
   };
 }
 
-Shape either(Shape first, Shape second) {
-  return [first = std::move(first), second = std::move(second)](json::TypeScriptDeclarations& declarations) {
-    return first(declarations) + " | " + second(declarations);
-  };
-}
-
 Shape or_null(Shape shape) {
   return [shape = std::move(shape)](json::TypeScriptDeclarations& declarations) {
     return shape(declarations) + " | null";

@@ -28,8 +28,6 @@ Shape null_shape();
 Shape one_of(std::initializer_list<std::string_view> texts);
 Shape list_of(Shape item);
 Shape or_null(Shape shape);
-// Either of two shapes.
-Shape either(Shape first, Shape second);
 
 struct Member {
   std::string_view key;

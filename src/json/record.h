@@ -46,7 +46,8 @@
 //
 // Plain enums: EnumTraits<E>::variants as above (read by name or {"name": null});
 // an optional debug_names array gives the names log lines use (debug_text.h).
-// Internally tagged enums: a std::variant of records, tag member "type":
+// Internally tagged enums: a std::variant of records, tag member "type"
+// unless the traits name another `tag_key`:
 //   using Block = std::variant<TextBlock, ImageBlock>;
 //   template <> struct json::TaggedTraits<Block> {
 //     static constexpr std::string_view name = "Block";
@@ -454,6 +455,15 @@ struct Codec<E> {
 };
 
 namespace detail {
+template <class V>
+constexpr std::string_view tag_key() {
+  if constexpr (requires { TaggedTraits<V>::tag_key; }) {
+    return TaggedTraits<V>::tag_key;
+  } else {
+    return "type";
+  }
+}
+
 template <class V, std::size_t... I>
 V read_tagged_variant(std::size_t index, Source& fields, std::index_sequence<I...>) {
   std::optional<V> out;
@@ -466,12 +476,13 @@ V read_tagged_variant(std::size_t index, Source& fields, std::index_sequence<I..
 }
 }  // namespace detail
 
-// A union of the alternatives, each with its "type" tag.
+// A union of the alternatives, each with its tag.
 template <class V>
 std::string TaggedCodec<V>::typescript(TypeScriptDeclarations& declarations) {
   std::string out;
+  const std::string key(detail::tag_key<V>());
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((out += std::string(I == 0 ? "" : " | ") + "({ type: " + typescript_string(TaggedTraits<V>::tags[I]) + " } & " +
+    ((out += std::string(I == 0 ? "" : " | ") + "({ " + key + ": " + typescript_string(TaggedTraits<V>::tags[I]) + " } & " +
              typescript_type<std::variant_alternative_t<I, V>>(declarations) + ")"),
      ...);
   }(std::make_index_sequence<std::variant_size_v<V>>{});
@@ -481,7 +492,8 @@ std::string TaggedCodec<V>::typescript(TypeScriptDeclarations& declarations) {
 template <class V>
 V TaggedCodec<V>::read(Source& source) {
   static const std::string expecting = "internally tagged enum " + std::string(TaggedTraits<V>::name);
-  TaggedBody body = source.read_tagged(std::span<const std::string_view>(TaggedTraits<V>::tags), expecting);
+  TaggedBody body =
+      source.read_tagged(detail::tag_key<V>(), std::span<const std::string_view>(TaggedTraits<V>::tags), expecting);
   return detail::read_tagged_variant<V>(body.variant, *body.fields, std::make_index_sequence<std::variant_size_v<V>>{});
 }
 
@@ -490,7 +502,7 @@ void TaggedCodec<V>::write(Sink& sink, const V& value) {
   std::visit(
       [&](const auto& alternative) {
         sink.begin_object();
-        sink.plain_key("type");
+        sink.plain_key(detail::tag_key<V>());
         sink.string(TaggedTraits<V>::tags[value.index()]);
         detail::write_fields(sink, alternative);
         sink.end_object();

@@ -84,9 +84,11 @@ class Source {
 
   // A plain enum given by name (or as {"name": null}); returns the index in `names`.
   virtual std::size_t read_variant(std::span<const std::string_view> names) = 0;
-  // An internally tagged enum: the tag member "type" selects one of `tags`.
-  // `expecting` is "internally tagged enum <Name>".
-  virtual TaggedBody read_tagged(std::span<const std::string_view> tags, std::string_view expecting) = 0;
+  // An internally tagged enum: the tag member `tag_key` ("type" unless the
+  // enum names another) selects one of `tags`. `expecting` is "internally
+  // tagged enum <Name>". `tag_key` outlives the body it hands over.
+  virtual TaggedBody read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                                 std::string_view expecting) = 0;
   // Sets the pending value aside under `key`.
   virtual void stash(std::string key, UnclaimedEntries& into) = 0;
 

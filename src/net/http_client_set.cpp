@@ -1,9 +1,9 @@
 #include "net/http_client_set.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
 
+#include "config/ai/provider_settings_rules.h"
+#include "config/asr/speech_settings_rules.h"
 #include "core/platform_info.h"
 #include "core/version.h"
 #include "log/log.h"
@@ -16,10 +16,6 @@ namespace {
 constexpr auto kDebounce = std::chrono::milliseconds(2000);
 
 std::atomic<HttpClientSets*> sets_in_place{nullptr};  // a test's own set
-
-constexpr std::array<std::string_view, 14> kDirectRouteProviders = {
-    "qwen",     "kimi",       "mimo",       "zhipu",           "stepfun",            "minimax", "deepseek",
-    "volcengine", "ark_coding", "siliconflow", "orvane", "mimo_token_plan", "minimax_token_plan", "orvane_member"};
 
 Result<std::shared_ptr<HttpClient>> build_role(ClientRole role, const ProxyMode& mode) {
   auto options = apply_proxy_to_client_builder(base_http_client_builder(), role, mode);
@@ -80,7 +76,9 @@ Result<HttpClientSet> build_http_clients(const ProxyMode& mode) {
 }
 
 bool is_direct_route_provider(std::string_view provider_id) {
-  return std::ranges::find(kDirectRouteProviders, provider_id) != kDirectRouteProviders.end();
+  const config::ProviderSettingsRule* model_rule = config::find_provider_settings_rule(provider_id);
+  const config::SpeechSettingsRule* speech_rule = config::find_speech_settings_rule(provider_id);
+  return (model_rule && model_rule->direct_route) || (speech_rule && speech_rule->direct_route);
 }
 
 HttpClientSets::HttpClientSets(const core::Clock& clock) : clock_(clock) {

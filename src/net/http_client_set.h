@@ -1,8 +1,9 @@
 #pragma once
 // The process-wide pair of shared HTTP clients: the system client, which
-// follows the proxy setting, and the no-proxy client. In mode "auto" a fixed
-// list of providers goes direct and everything else follows the desktop's
-// proxy; in the other modes both clients are built alike.
+// follows the proxy setting, and the no-proxy client. In mode "auto" the
+// providers whose settings rule says `direct_route` go direct and everything
+// else follows the desktop's proxy; in the other modes both clients are built
+// alike.
 //
 // Readers take no lock: the set is published through one atomically swapped
 // shared pointer, and a handle taken from it stays valid after a swap. One
@@ -44,6 +45,8 @@ HttpClientOptions base_http_client_builder();
 Result<HttpClientOptions> apply_proxy_to_client_builder(HttpClientOptions options, ClientRole role, const ProxyMode& mode);
 Result<HttpClientSet> build_http_clients(const ProxyMode& mode);
 
+// Whether the language-model or speech settings rule of the id (exact) says
+// its requests go direct in mode "auto".
 bool is_direct_route_provider(std::string_view provider_id);
 
 // The state behind the free functions below; tests make their own.

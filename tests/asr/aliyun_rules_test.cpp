@@ -12,7 +12,7 @@
 #include "asr/cloud/aliyun/fun_asr_vocabulary.h"
 #include "asr/cloud/aliyun/qwen_realtime_client.h"
 #include "asr/cloud/pcm_bytes.h"
-#include "asr/cloud/ws_link.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "audio/pcm/wav.h"
 #include "core/base64.h"
 

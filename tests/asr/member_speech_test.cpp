@@ -4,6 +4,7 @@
 // transcription's framing and priming.
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <nlohmann/json.hpp>
 
 #include <thread>
@@ -186,6 +187,28 @@ TEST_F(MemberService, TheEntrysConnectFailuresNameTheServiceButAnExpiredLogin) {
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), failure);
   }
+}
+
+// A port on this machine that nobody listens on, whose number holds none of
+// the status codes the retry rule reads as a refusal.
+unsigned short unused_local_port() {
+  for (;;) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+    const unsigned short port = probe.local_endpoint().port();
+    const std::string digits = std::to_string(port);
+    if (digits.find("40") == std::string::npos) return port;
+  }
+}
+
+TEST_F(MemberService, AnUnreachableSocketIsTriedTwiceEachTimeWithAFreshToken) {
+  test::FakeMemberSpeechServer unreachable(
+      {.ws_url = "wss://localhost:" + std::to_string(unused_local_port()) + "/v1/speech/ws"});
+  account::ScopedAccountServiceOverride pointed({unreachable.account_base_url(), ""});
+  auto connected = block_on(runtime, [&]() { return member_asr_connect(connect()); });
+  ASSERT_FALSE(connected);
+  EXPECT_TRUE(connected.error().starts_with("WebSocket 连接失败: ")) << connected.error();
+  EXPECT_EQ(unreachable.token_requests().size(), 2u);
 }
 
 TEST_F(MemberService, AForeignSocketAddressIsRefusedBeforeAnythingIsSent) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,7 +33,8 @@ struct TotalRecallDesktop : DictationDesktop {
   // The GTK window belongs to this program.
   const std::string own_name = std::filesystem::read_symlink("/proc/self/exe").filename().string();
 
-  void SetUp() override {
+  // Total Recall switched on for the two applications.
+  nlohmann::json total_recall_config() const {
     nlohmann::json config = nlohmann::json::parse(kHeldRightAltConfig);
     config["ai"] = {{"memory_learning",
                      {{"total_recall_enabled", true},
@@ -40,8 +42,10 @@ struct TotalRecallDesktop : DictationDesktop {
                       {"custom_apps",
                        {{{"id", "kit"}, {"label", "Test window"}, {"app_name", own_name}},
                         {{"id", "term"}, {"label", "Terminal"}, {"app_name", "xterm"}}}}}}};
-    prepare(config.dump());
+    return config;
   }
+
+  void SetUp() override { prepare(total_recall_config().dump()); }
 
   std::filesystem::path root() const { return config_dir() / "memory" / ".total-recall"; }
 
@@ -100,6 +104,27 @@ struct TotalRecallDesktop : DictationDesktop {
              episode_files_text().find(event["id"].get<std::string>()) != std::string::npos;
     })) << trigger << " is in an episode";
   }
+};
+
+// The same on a nested display (Xephyr with openbox inside the test's Xvfb),
+// where keys typed into the Xephyr window arrive from an ordinary keyboard,
+// as the user's own: the application runs on `nested`.
+struct TotalRecallNestedDesktop : TotalRecallDesktop {
+  // Types on the outer display, into the Xephyr window that has its focus.
+  void type_outside(const std::string& arguments) {
+    xdotool("search --sync --onlyvisible --class Xephyr windowactivate --sync");
+    ASSERT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool " + arguments).c_str()), 0) << arguments;
+  }
+  // Runs xdotool on the nested display (window changes, not keys).
+  void xdotool_inside(const std::string& arguments) {
+    ASSERT_EQ(std::system(("DISPLAY=" + nested->name() + " xdotool " + arguments).c_str()), 0) << arguments;
+  }
+  std::vector<std::string> nested_environment() const {
+    std::vector<std::string> env = app_environment(nested->name(), home.path());
+    env.push_back("PULSE_SERVER=" + pulse.address());
+    return env;
+  }
+  std::unique_ptr<XDisplay> nested;
 };
 
 }  // namespace orvane::test

@@ -13,19 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct TotalRecallTyping : test::TotalRecallDesktop {
-  // Types on the outer display, into the Xephyr window that has its focus.
-  void type_outside(const std::string& arguments) {
-    test::xdotool("search --sync --onlyvisible --class Xephyr windowactivate --sync");
-    ASSERT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool " + arguments).c_str()), 0) << arguments;
-  }
-  std::vector<std::string> nested_environment() const {
-    std::vector<std::string> env = test::app_environment(nested->name(), home.path());
-    env.push_back("PULSE_SERVER=" + pulse.address());
-    return env;
-  }
-  std::unique_ptr<test::XDisplay> nested;
-};
+using TotalRecallTyping = test::TotalRecallNestedDesktop;
 
 TEST_F(TotalRecallTyping, APauseAnEnterAndASecondWindowAreRecorded) {
   const std::string outer = display.name();

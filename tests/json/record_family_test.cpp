@@ -76,6 +76,13 @@ struct Widths {
 // A tagged body that keeps whatever its fields leave.
 using Bag = std::variant<Loose>;
 
+// Tagged by "kind", so "type" is an ordinary key; a Boxed buffers the notes it holds.
+using Note = std::variant<TextBlock, ImageBlock>;
+struct Shelf {
+  std::vector<Note> notes;
+};
+using Boxed = std::variant<Shelf>;
+
 }  // namespace
 
 template <>
@@ -175,6 +182,22 @@ template <>
 struct TaggedTraits<Block> {
   static constexpr std::string_view name = "Block";
   static constexpr std::string_view tags[] = {"text", "image", "stop", "group"};
+};
+template <>
+struct RecordTraits<Shelf> {
+  static constexpr std::string_view name = "Shelf";
+  static constexpr auto fields = std::tuple{field("notes", &Shelf::notes)};
+};
+template <>
+struct TaggedTraits<Note> {
+  static constexpr std::string_view name = "Note";
+  static constexpr std::string_view tag_key = "kind";
+  static constexpr std::string_view tags[] = {"text", "image"};
+};
+template <>
+struct TaggedTraits<Boxed> {
+  static constexpr std::string_view name = "Boxed";
+  static constexpr std::string_view tags[] = {"shelf"};
 };
 template <>
 struct TaggedTraits<Bag> {
@@ -337,6 +360,22 @@ TEST(RecordFamily, TaggedEnumsReadTheTagAnywhere) {
   EXPECT_EQ(write_compact(*blocks),
             R"([{"type":"text","text":"hi"},{"type":"image","url":"u","width":3},{"type":"image","url":"v"},)"
             R"({"type":"stop"},{"type":"group","blocks":[{"type":"text","text":"in"},{"type":"image","url":"w"}]}])");
+}
+
+TEST(RecordFamily, ATaggedEnumMayNameItsTagKey) {
+  const std::string text = R"([{"text":"hi","kind":"text"},{"type":"x","kind":"image","url":"u"}])";
+  expect_value_reads_like_text<std::vector<Note>>(text);
+  const auto notes = read_text<std::vector<Note>>(text);
+  ASSERT_TRUE(notes) << notes.error();
+  EXPECT_EQ(write_compact(*notes), R"([{"kind":"text","text":"hi"},{"kind":"image","url":"u"}])");
+  const auto shelf = read_text<Boxed>(R"({"notes":[{"url":"w","kind":"image"}],"type":"shelf"})");
+  ASSERT_TRUE(shelf) << shelf.error();
+  EXPECT_EQ(write_compact(*shelf), R"({"type":"shelf","notes":[{"kind":"image","url":"w"}]})");
+
+  EXPECT_EQ(error_of<Note>(R"({"type":"text","text":"a"})"), "missing field `kind` at line 1 column 26");
+  EXPECT_EQ(value_error_of<Note>(R"({"type":"text","text":"a"})"), "missing field `kind`");
+  EXPECT_EQ(error_of<Note>(R"({"kind":"text","kind":"text"})"), "duplicate field `kind` at line 1 column 21");
+  EXPECT_EQ(value_error_of<Boxed>(R"({"type":"shelf","notes":[{"text":"a"}]})"), "missing field `kind`");
 }
 
 TEST(RecordFamily, ParsedValuesReadLikeText) {

@@ -32,6 +32,7 @@ struct OtherSample {
   double amount = 0;
 };
 using Tagged = std::variant<Sample, Shared>;
+using KindTagged = std::variant<Shared, Sample>;
 
 }  // namespace
 }  // namespace orvane::json::test
@@ -63,6 +64,12 @@ template <>
 struct orvane::json::TaggedTraits<orvane::json::test::Tagged> {
   static constexpr std::string_view name = "Tagged";
   static constexpr std::string_view tags[] = {"sample", "shared"};
+};
+template <>
+struct orvane::json::TaggedTraits<orvane::json::test::KindTagged> {
+  static constexpr std::string_view name = "KindTagged";
+  static constexpr std::string_view tag_key = "kind";
+  static constexpr std::string_view tags[] = {"shared", "sample"};
 };
 template <>
 struct orvane::json::RecordTraits<orvane::json::test::Holder> {
@@ -125,6 +132,8 @@ TEST(TypeScript, TaggedEnumsAreUnionsOfTaggedAlternatives) {
   TypeScriptDeclarations declarations;
   EXPECT_EQ(typescript_type<Tagged>(declarations),
             "({ type: \"sample\" } & Sample) | ({ type: \"shared\" } & Shared)");
+  EXPECT_EQ(typescript_type<KindTagged>(declarations),
+            "({ kind: \"shared\" } & Shared) | ({ kind: \"sample\" } & Sample)");
 }
 
 TEST(TypeScript, StringLiteralsEscapeQuotesAndControls) {

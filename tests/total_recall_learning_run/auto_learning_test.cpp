@@ -35,24 +35,35 @@ class AutoLearning : public test_fixture::LearningRunFixture {
 
   // Both clocks move together, ten seconds at a time as the timer checks.
   void wait(std::chrono::seconds total) {
-    for (auto left = total; left > 0s; left -= 10s) {
-      wall.advance(10s);
-      runtime.advance(10s);
-    }
+    for (auto left = total; left > 0s; left -= 10s) pass(10s);
+  }
+  void pass(std::chrono::seconds step) {
+    wall.advance(step);
+    runtime.advance(step);
+  }
+  std::int64_t now_ms() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(wall.now_utc().time_since_epoch()).count();
   }
 
   std::optional<TotalRecallEpisode> episode() {
     return load_episode_with_events(config.path(), segments_id).value();
   }
-  // The statuses and closing reasons the page was shown, in order.
-  std::vector<std::string> snapshots() {
-    std::vector<std::string> seen;
+  // The segment's episode as each snapshot showed it, in order.
+  std::vector<json::Value> shown() {
+    std::vector<json::Value> seen;
     std::lock_guard lock(mutex);
     for (const auto& [name, payload] : emitted) {
       if (name != "total-recall-episode-updated") continue;
       const auto value = json::parse(payload).value();
-      seen.push_back(value["episode"]["status"].get<std::string>() + "/" +
-                     value["episode"].value("closed_reason", std::string()));
+      if (value["kind"] == "snapshot" && value["episode"]["id"] == segments_id) seen.push_back(value["episode"]);
+    }
+    return seen;
+  }
+  // The statuses and closing reasons the page was shown, in order.
+  std::vector<std::string> snapshots() {
+    std::vector<std::string> seen;
+    for (const json::Value& episode : shown()) {
+      seen.push_back(episode["status"].get<std::string>() + "/" + episode.value("closed_reason", std::string()));
     }
     return seen;
   }
@@ -76,6 +87,50 @@ TEST_F(AutoLearning, QuietClosesTheSegmentBetween90And100SecondsAndItIsLearned) 
   EXPECT_EQ(learned.status, "completed");
   EXPECT_TRUE(learned.run_id);
   EXPECT_EQ(learned.summary_uri, learning::learning_summary_uri(learning::total_recall_file_stem(segments_id)));
+}
+
+// Another application's frame closes the segment at once; the page sees its episode
+// closed for that reason and learning, then with the run's status, run id and
+// summary.
+TEST_F(AutoLearning, AClosureIsLearnedAtOnceAndEachStepIsShown) {
+  script_a_learning_agent();
+  add_event("tr_1714564802000_00000003", test_fixture::kPasteMs + 2000, CaptureTrigger::window_focus, "other",
+            "DingTalk");
+  const TotalRecallEvent other = load_total_recall_events(config.path(), 0).value().front();
+  ASSERT_EQ(other.id, ids.back());
+  ASSERT_TRUE(record_event_in_episode(config.path(), other));
+  segments->observe_event(other);
+  runtime.drive_until([&] { return shown().size() >= 2; });
+  EXPECT_EQ(snapshots(), (std::vector<std::string>{"learning/closure", "completed/closure"}));
+  const json::Value last = shown().back();
+  const learning::StoredLearningRun run =
+      learning::read_learning_run(config.path(), learning::total_recall_file_stem(segments_id)).value().value();
+  EXPECT_EQ(run.status, "completed");
+  EXPECT_EQ(last["run_id"], run.run_id);
+  EXPECT_EQ(last["summary_uri"], run.summary_uri.value());
+  EXPECT_FALSE(shown().front().contains("run_id"));
+  EXPECT_EQ(segments->pending()->event_ids, std::vector<std::string>{other.id});
+}
+
+// Away for a moment the segment stays open; away for good it closes at the
+// first check more than 10 s after leaving, so 10 to 20 s away.
+TEST_F(AutoLearning, LeavingTheTargetClosesTheSegmentBetween10And20SecondsAway) {
+  script_a_learning_agent();
+  pass(3s);
+  segments->mark_target_app_left(now_ms());
+  pass(5s);
+  segments->clear_target_app_left();
+  wait(20s);  // the checks at 10 s and 20 s
+  EXPECT_TRUE(segments->pending());
+
+  pass(3s);
+  segments->mark_target_app_left(now_ms());
+  pass(7s);  // the check 7 s away
+  EXPECT_TRUE(segments->pending());
+  pass(10s);  // and 17 s away
+  EXPECT_FALSE(segments->pending());
+  runtime.drive_until([&] { return shown().size() >= 2; });
+  EXPECT_EQ(snapshots(), (std::vector<std::string>{"learning/app_leave_timeout", "completed/app_leave_timeout"}));
 }
 
 TEST_F(AutoLearning, AStoredFailedRunMarksTheEpisodeAndRunsNothing) {

@@ -63,12 +63,13 @@ class LearningRunFixture : public ::testing::Test {
     services.read_history = [](const std::filesystem::path&) { return learning::DictationHistory{}; };
   }
 
-  void add_event(std::string id, std::int64_t ms, CaptureTrigger trigger, std::string_view picture) {
+  void add_event(std::string id, std::int64_t ms, CaptureTrigger trigger, std::string_view picture,
+                 std::string app = "WeChat") {
     TotalRecallEvent event;
     event.id = std::move(id);
     event.timestamp_ms = ms;
     event.trigger = trigger;
-    event.app = "WeChat";
+    event.app = std::move(app);
     event.window = "项目群";
     event.screenshot_path = "memory/.total-recall/assets/2024-05-01/" + event.id + ".jpg";
     event.thumb_path = "memory/.total-recall/thumbs/2024-05-01/" + event.id + ".jpg";

@@ -54,23 +54,27 @@ TEST_F(LearningRun, TheAgentLearnsACorrectionAndTheRunRecordsIt) {
 }
 
 TEST_F(LearningRun, FailuresAtEachStage) {
-  // The model refuses the key: step 3 holds its words, no usage. The next
+  // The model refuses the key: step 3 holds its words, trimmed, no usage. The next
   // run's agent answers without writing a summary.
-  model.on("POST", "/v1/chat/completions", test::HttpReply::text(R"({"error":{"message":"bad key"}})", 401));
+  model.on("POST", "/v1/chat/completions", test::HttpReply::text("{\"error\":{\"message\":\"bad key\"}}\n\n", 401));
   reply(chat_reply("什么都没写"));
   auto refused = run().value();
   EXPECT_EQ(refused.status, "failed");
   EXPECT_EQ(refused.steps[2].status, "failed");
-  EXPECT_FALSE(refused.steps[2].detail->empty());
+  EXPECT_EQ(refused.steps[2].detail, R"(API error 401 Unauthorized: {"error":{"message":"bad key"}})");
   EXPECT_FALSE(stored_run().usage);
 
-  // Usage kept, step 4 says what is missing.
+  // Usage and the agent's run (stored with the trace viewer on) kept, step 4 says what is missing.
+  services.host.switches = [] { return agent::AgentRunSwitches{.agent_trace_viewer = true}; };
+  services.host.config_dir = services.config_dir;
   auto silent = run(true).value();
   EXPECT_EQ(silent.status, "failed");
   EXPECT_EQ(silent.steps[1].title, "重试学习");
   EXPECT_EQ(silent.steps[2].status, "completed");
   EXPECT_EQ(silent.steps[3].detail, "记忆学习 Agent 没有通过 write_episode_summary 写入 episode summary");
   EXPECT_TRUE(stored_run().usage);
+  EXPECT_TRUE(stored_run().agent_run_id);
+  EXPECT_EQ(silent.agent_run_id, stored_run().agent_run_id);
 
   // No readable screenshot: no model call at all.
   const std::size_t calls = model.requests().size();
@@ -83,6 +87,109 @@ TEST_F(LearningRun, FailuresAtEachStage) {
   EXPECT_EQ(learning_run_id(std::chrono::system_clock::time_point(std::chrono::milliseconds(-5))), "learn_0");
 }
 
+// The candidates file spoiled while the agent works: the run gives up with
+// the reader's error, stored as it was when the images were selected, and
+// announces nothing.
+TEST_F(LearningRun, UnreadableCandidatesLeaveTheRunAtImagesSelected) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"not JSON", [](const std::filesystem::path& file) { test::write_file(file, "not json"); },
+       "Failed to parse Total Recall candidates: "},
+      {"a folder in its place", [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
+       "Failed to read Total Recall candidates: "},
+  };
+  const std::string id = segment().segment_id;
+  const auto candidates = learning::total_recall_candidates_path(config.path(), learning::total_recall_file_stem(id));
+  const Case* current = nullptr;
+  std::atomic<int> model_calls = 0;
+  // The second model call comes after the summary was written.
+  model.set_gate([&](const test::RecordedRequest&) -> std::optional<test::HttpReply> {
+    if (++model_calls % 2 == 0) current->spoil(candidates);
+    return std::nullopt;
+  });
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    reply(chat_reply(std::nullopt, {{"c1", "write_episode_summary",
+                                     {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户在项目群里发了消息。"}}}}));
+    reply(chat_reply("学习完成"));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    std::filesystem::remove_all(candidates);
+    {
+      std::lock_guard lock(mutex);
+      emitted.clear();
+    }
+    const auto refused = run();
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with(c.error)) << refused.error();
+    const learning::StoredLearningRun stored = stored_run();
+    EXPECT_EQ(stored.status, "learning");
+    EXPECT_EQ(stored.steps[2].status, "in_progress");
+    EXPECT_EQ(stored.steps[3].status, "pending");
+    EXPECT_FALSE(stored.duration_ms);
+    EXPECT_TRUE(emitted_names().empty());
+    // The segment is free for the next run.
+    EXPECT_TRUE(services.in_flight->insert(id));
+    services.in_flight->erase(id);
+  }
+}
+
+// A retry of the same stretch differs from a first run only in the second
+// step's title and the trigger the agent is told of.
+TEST_F(LearningRun, RetryChangesOnlyTheSecondStepAndTheMessage) {
+  const std::string id = segment().segment_id;
+  for (int i = 0; i < 2; ++i) {
+    reply(chat_reply(std::nullopt, {{"c1", "write_episode_summary",
+                                     {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户在项目群里发了消息。"}}}}));
+    reply(chat_reply("学习完成"));
+  }
+  const auto summary = learning::total_recall_summary_path(config.path(), learning::total_recall_file_stem(id));
+  // Each first message, with its run's id named alike.
+  auto first_message = [&](std::size_t request) {
+    std::string body = model.requests().at(request).body;
+    const std::string run_id = stored_run().run_id;
+    for (auto at = body.find(run_id); at != std::string::npos; at = body.find(run_id, at))
+      body.replace(at, run_id.size(), "learn_RUN");
+    return body;
+  };
+  const TotalRecallLearningDetail first = run(false).value();
+  const std::string first_body = first_message(0);
+  std::filesystem::remove(summary);
+  const TotalRecallLearningDetail retried = run(true).value();
+  std::string retried_body = first_message(2);
+
+  ASSERT_EQ(first.steps.size(), 5u);
+  ASSERT_EQ(retried.steps.size(), 5u);
+  EXPECT_EQ(first.steps[1].title, "直接学习");
+  EXPECT_EQ(retried.steps[1].title, "重试学习");
+  for (std::size_t step : {0u, 2u, 3u, 4u}) EXPECT_EQ(first.steps[step], retried.steps[step]) << step;
+  EXPECT_EQ(first.status, retried.status);
+  ASSERT_NE(retried_body.find("重试学习"), std::string::npos);
+  for (auto at = retried_body.find("重试学习"); at != std::string::npos; at = retried_body.find("重试学习", at))
+    retried_body.replace(at, std::string_view("重试学习").size(), "直接学习");
+  EXPECT_EQ(retried_body, first_body);
+}
+
+// Each budget the model's window gives the run's tools, as logged for the
+// registry and for the run's context.
+TEST_F(LearningRun, TheRunsToolsGetTheModelsBudgets) {
+  services.resolve_model = [this]() -> Result<ai::TotalRecallModelSettings> {
+    return ai::TotalRecallModelSettings{model.url("/v1"), "glm-4.6", "deepseek", "sk-test", {}, {}, {}};
+  };
+  reply(chat_reply("什么都没写"));
+  log::Capture capture;
+  ASSERT_TRUE(run());
+  const auto lines = capture.messages();
+  EXPECT_EQ(std::ranges::count(lines, std::string("[ToolRegistry] Model 'glm-4.6' context=200K \u2192 "
+                                                  "max_output_chars=16000, read_file_max_output_chars=120000")),
+            2);
+}
+
 TEST_F(LearningRun, ASecondStartOfOneSegmentReturnsTheCurrentDetail) {
   ASSERT_TRUE(services.in_flight->insert(segment().segment_id));
   log::Capture capture;
@@ -90,6 +197,8 @@ TEST_F(LearningRun, ASecondStartOfOneSegmentReturnsTheCurrentDetail) {
   EXPECT_EQ(current.status, "not_started");
   EXPECT_TRUE(model.requests().empty());
   EXPECT_TRUE(emitted_names().empty());
+  EXPECT_FALSE(learning::read_learning_run(config.path(), learning::total_recall_file_stem(segment().segment_id))
+                   .value());
   const auto messages = capture.messages();
   EXPECT_NE(std::find(messages.begin(), messages.end(),
                       "[TotalRecall] segment " + segment().segment_id + " is already learning; skipping duplicate trigger"),

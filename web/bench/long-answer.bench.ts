@@ -10,6 +10,7 @@ import { browserSession, openFrame } from '../tests/browser/harness';
 declare global {
   interface Window {
     longestFrame: number;
+    slowFrames: number;
     longTasks: number;
   }
 }
@@ -22,11 +23,17 @@ const opening = (index: number) => `Paragraph ${index} of the long answer,`;
 const paragraph = (index: number) => `${opening(index)} with **bold** words.`;
 const answer = Array.from({ length: PARAGRAPHS }, (_, index) => paragraph(index + 1)).join('\n\n');
 
-// Waits until the last block under `scope` reads `text`: a cheap look, so
-// that the waiting does not weigh on the page it measures.
+// Waits until the answer under `scope` is parsed whole (no piece shows its
+// source any more) and its last paragraph, inside the last piece, reads
+// `text`: a cheap look, so that the waiting does not weigh on the page it measures.
 function shows(page: Page, scope: string, text: string): Promise<unknown> {
   return page.waitForFunction(
-    ([selector, expected]) => document.querySelector(`${selector} .chat-markdown`)?.lastElementChild?.textContent.startsWith(expected),
+    ([selector, expected]) => {
+      const answer = document.querySelector(`${selector} .chat-markdown`);
+      let last = answer?.lastElementChild;
+      while (last?.classList.contains('chat-markdown-piece')) last = last.lastElementChild;
+      return last?.textContent.startsWith(expected) && !answer?.querySelector('.chat-markdown-source');
+    },
     [scope, text] as const, { timeout: 300_000, polling: 250 },
   );
 }
@@ -42,6 +49,7 @@ it('streams an answer of 3,000 paragraphs', async () => {
   await page.locator('.chat-page').waitFor();
   await page.evaluate(() => {
     window.longestFrame = 0;
+    window.slowFrames = 0;
     window.longTasks = 0;
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) window.longTasks += entry.duration;
@@ -49,6 +57,7 @@ it('streams an answer of 3,000 paragraphs', async () => {
     let last = performance.now();
     const frame = (now: number) => {
       window.longestFrame = Math.max(window.longestFrame, now - last);
+      if (now - last > 50) window.slowFrames += 1;
       last = now;
       requestAnimationFrame(frame);
     };
@@ -62,7 +71,7 @@ it('streams an answer of 3,000 paragraphs', async () => {
   }
   await shows(page, '.chat-message.streaming', opening(PARAGRAPHS));
   const streamed = Date.now() - started;
-  const whileStreaming = await page.evaluate(() => ({ longestFrame: window.longestFrame, longTasks: window.longTasks }));
+  const whileStreaming = await page.evaluate(() => ({ longestFrame: window.longestFrame, slowFrames: window.slowFrames, longTasks: window.longTasks }));
 
   host.writeFile('chat_sessions/current.json', JSON.stringify({
     session_id: 's1', created_at: 1, updated_at: 3, messages: [
@@ -74,8 +83,8 @@ it('streams an answer of 3,000 paragraphs', async () => {
   await host.emit('chat-event', { type: 'done' }, 'main');
   await shows(page, '[data-message-id="a1"]', opening(PARAGRAPHS));
   const finalRender = Date.now() - ended;
-  const { longestFrame, longTasks } = await page.evaluate(() => ({ longestFrame: window.longestFrame, longTasks: window.longTasks }));
+  const { longestFrame, slowFrames, longTasks } = await page.evaluate(() => ({ longestFrame: window.longestFrame, slowFrames: window.slowFrames, longTasks: window.longTasks }));
   console.log(`${Math.round(answer.length / 1000)} KB answer in ${STEPS} deltas: streamed in ${streamed} ms, longest frame ` +
-    `${Math.round(whileStreaming.longestFrame)} ms, long tasks ${Math.round(whileStreaming.longTasks)} ms; final render ${finalRender} ms, ` +
-    `longest frame overall ${Math.round(longestFrame)} ms, long tasks overall ${Math.round(longTasks)} ms`);
+    `${Math.round(whileStreaming.longestFrame)} ms, ${whileStreaming.slowFrames} frames over 50 ms, long tasks ${Math.round(whileStreaming.longTasks)} ms; final render ${finalRender} ms, ` +
+    `longest frame overall ${Math.round(longestFrame)} ms, ${slowFrames} frames over 50 ms overall, long tasks overall ${Math.round(longTasks)} ms`);
 });

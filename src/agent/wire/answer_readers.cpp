@@ -1,8 +1,12 @@
 #include "agent/wire/answer_readers.h"
 
 #include "ai/providers/provider_registry.h"
+#include "ai/wire/anthropic_wire.h"
+#include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/gemini_wire.h"
+#include "ai/wire/responses_wire.h"
+#include "ai/wire/wire_usage.h"
 #include "core/text.h"
-#include "json/read_write.h"
 
 namespace orvane::agent {
 
@@ -10,245 +14,52 @@ namespace answer_readers_detail {
 
 using ai::WireFormat;
 
-const json::Value* at(const json::Value& value, const char* pointer) {
-  const json::Value::json_pointer path(pointer);
-  return value.contains(path) ? &value.at(path) : nullptr;
-}
-
-bool has_type(const json::Value& value, std::string_view type) {
-  const std::string* found = json::find_string(value, "type");
-  return found && *found == type;
-}
-
-bool is_thought(const json::Value& part) {
-  const json::Value* thought = json::find_member(part, "thought");
-  return thought && thought->is_boolean() && thought->get<bool>();
-}
-
-const json::Value& empty_array() {
-  static const json::Value empty = json::Value::array();
-  return empty;
-}
-
-// The array at `pointer`; an empty one when there is none.
-const json::Value& array_at(const json::Value& value, const char* pointer) {
-  const json::Value* found = at(value, pointer);
-  return found && found->is_array() ? *found : empty_array();
-}
+const json::Value::json_pointer kCredits("/usage/credits");
 
 WireFormat wire_of(const ModelAnswer& answer) { return ai::wire_provider(answer.provider_id).wire; }
-
-std::uint64_t count_at(const json::Value& value, const char* pointer) {
-  const json::Value* found = at(value, pointer);
-  if (!found) return 0;
-  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-  if (found->is_number_integer() && found->get<std::int64_t>() >= 0) return found->get<std::uint64_t>();
-  return 0;
-}
-
-bool has_content(std::string_view text) { return !core::trim_white_space(text).empty(); }
-
-std::optional<std::string> responses_text(const json::Value& body) {
-  if (const std::string* top = json::find_string(body, "output_text"); top && has_content(*top)) {
-    return std::string(core::trim_white_space(*top));
-  }
-  std::string joined;
-  for (const auto& item : array_at(body, "/output")) {
-    if (!has_type(item, "message")) continue;
-    const json::Value* content = json::find_member(item, "content");
-    if (!content || !content->is_array()) continue;
-    for (const auto& part : *content) {
-      const std::string* text = json::find_string(part, "text");
-      if (has_type(part, "output_text") && text) joined += *text;
-    }
-  }
-  if (!has_content(joined)) return std::nullopt;
-  return joined;
-}
 
 std::optional<std::string> non_empty(std::string text) {
   if (text.empty()) return std::nullopt;
   return text;
 }
 
-// The reasoning texts of the elements of `items` that `chosen` picks, read at `member`.
-template <class Chosen>
-std::string joined_values(const json::Value& items, std::string_view member, Chosen&& chosen) {
-  std::string joined;
-  for (const auto& item : items) {
-    const json::Value* value = json::find_member(item, member);
-    if (value && chosen(item)) joined += value_text(*value);
-  }
-  return joined;
-}
-
-std::optional<json::Value> gemini_metadata(const json::Value& part, const json::Value& call) {
-  json::Value gemini = json::Value::object();
-  if (const std::string* id = json::find_string(call, "id")) gemini["id"] = *id;
-  if (const std::string* signature = json::find_string(part, "thoughtSignature")) gemini["thoughtSignature"] = *signature;
-  if (gemini.empty()) return std::nullopt;
-  return json::Value{{"gemini", std::move(gemini)}};
-}
-
-std::vector<ToolCall> chat_completions_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  for (const auto& element : array_at(body, "/choices/0/message/tool_calls")) {
-    const std::string* id = json::find_string(element, "id");
-    const json::Value* name = at(element, "/function/name");
-    const json::Value* arguments = at(element, "/function/arguments");
-    if (!id || !name || !name->is_string() || !arguments || !arguments->is_string()) continue;
-    auto parsed = json::parse(arguments->get_ref<const std::string&>());
-    if (!parsed) continue;
-    ToolCall call{*id, name->get<std::string>(), std::move(*parsed), std::nullopt};
-    if (const json::Value* own = json::find_member(element, "provider_metadata")) {
-      call.provider_metadata = *own;
-    } else {
-      const json::Value* signature = at(element, "/extra_content/thought_signature");
-      if (!signature) signature = at(element, "/extra_content/thoughtSignature");
-      if (signature && signature->is_string()) {
-        call.provider_metadata = json::Value{{"gemini", {{"id", *id}, {"thoughtSignature", *signature}}}};
-      }
-    }
-    calls.push_back(std::move(call));
-  }
-  return calls;
-}
-
-// Each function call carries the output items since the previous call, itself
-// included, so that the Responses body can replay them verbatim.
-std::vector<ToolCall> responses_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  json::Value pending = json::Value::array();
-  for (const auto& item : array_at(body, "/output")) {
-    if (has_type(item, "reasoning") || has_type(item, "message")) {
-      pending.push_back(item);
-      continue;
-    }
-    if (!has_type(item, "function_call")) continue;
-    const json::Value* call_id = json::find_member(item, "call_id");
-    if (!call_id) call_id = json::find_member(item, "id");
-    const std::string* name = json::find_string(item, "name");
-    if (!call_id || !call_id->is_string() || !name) continue;
-    json::Value arguments = json::Value::object();
-    if (const json::Value* given = json::find_member(item, "arguments")) {
-      if (given->is_string()) {
-        if (auto parsed = json::parse(given->get_ref<const std::string&>())) arguments = std::move(*parsed);
-      } else if (given->is_object()) {
-        arguments = *given;
-      }
-    }
-    pending.push_back(item);
-    calls.push_back({call_id->get<std::string>(), *name, std::move(arguments),
-                     json::Value{{"openai", {{"response_items", std::move(pending)}}}}});
-    pending = json::Value::array();
-  }
-  return calls;
-}
-
-std::vector<ToolCall> anthropic_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  for (const auto& block : array_at(body, "/content")) {
-    const std::string* id = json::find_string(block, "id");
-    const std::string* name = json::find_string(block, "name");
-    if (!has_type(block, "tool_use") || !id || !name) continue;
-    const json::Value* input = json::find_member(block, "input");
-    calls.push_back({*id, *name, input ? *input : json::Value::object(), std::nullopt});
-  }
-  return calls;
-}
-
-std::vector<ToolCall> gemini_calls(const json::Value& body) {
-  std::vector<ToolCall> calls;
-  const json::Value& parts = array_at(body, "/candidates/0/content/parts");
-  for (std::size_t index = 0; index < parts.size(); ++index) {
-    const json::Value& part = parts[index];
-    const json::Value* call = json::find_member(part, "functionCall");
-    const std::string* name = call ? json::find_string(*call, "name") : nullptr;
-    if (!name) continue;
-    const json::Value* args = json::find_member(*call, "args");
-    const std::string* id = json::find_string(*call, "id");
-    calls.push_back({id ? *id : "gemini:" + *name + ":" + std::to_string(index), *name,
-                     args ? *args : json::Value::object(), gemini_metadata(part, *call)});
-  }
-  return calls;
-}
-
 }  // namespace answer_readers_detail
-
-std::string value_text(const json::Value& value) {
-  if (value.is_string()) return value.get<std::string>();
-  std::string joined;
-  if (value.is_array()) {
-    for (const auto& item : value) joined += value_text(item);
-  } else if (value.is_object()) {
-    for (const char* key : {"text", "content", "reasoning", "summary"}) {
-      if (const json::Value* member = json::find_member(value, key)) joined += value_text(*member);
-    }
-  }
-  return joined;
-}
 
 std::optional<std::string> extract_agent_response_text(const ModelAnswer& answer) {
   using namespace answer_readers_detail;
   const json::Value& body = answer.body;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      return responses_text(body);
-    case WireFormat::anthropic: {
-      const json::Value* content = json::find_member(body, "content");
-      if (!content || !content->is_array()) return std::nullopt;
-      std::string joined;
-      for (const auto& block : *content) {
-        const std::string* text = json::find_string(block, "text");
-        if (has_type(block, "text") && text) joined += *text;
-      }
-      return non_empty(std::move(joined));
-    }
-    case WireFormat::gemini: {
-      const json::Value* parts = at(body, "/candidates/0/content/parts");
-      if (!parts || !parts->is_array()) return std::nullopt;
-      std::string joined;
-      for (const auto& part : *parts) {
-        const std::string* text = json::find_string(part, "text");
-        if (!is_thought(part) && text) joined += *text;
-      }
-      return non_empty(std::move(joined));
-    }
+      return ai::wire::responses_answer_text(body);
+    case WireFormat::anthropic:
+      return non_empty(ai::wire::anthropic_answer_text(body));
+    case WireFormat::gemini:
+      return non_empty(ai::wire::gemini_answer_text(body));
     case WireFormat::chat_completions:
       break;
   }
-  const json::Value* content = at(body, "/choices/0/message/content");
-  if (!content || !content->is_string()) return std::nullopt;
-  return non_empty(content->get<std::string>());
+  const std::string* content = ai::wire::chat_completions_content(body);
+  return content ? non_empty(*content) : std::nullopt;
 }
 
 std::optional<std::string> extract_reasoning_text(const ModelAnswer& answer) {
   using namespace answer_readers_detail;
-  const json::Value& body = answer.body;
   std::string text;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      text = joined_values(array_at(body, "/output"), "summary",
-                           [](const json::Value& item) { return has_type(item, "reasoning"); });
+      text = ai::wire::responses_reasoning(answer.body);
       break;
     case WireFormat::anthropic:
-      text = joined_values(array_at(body, "/content"), "thinking",
-                           [](const json::Value& block) { return has_type(block, "thinking"); });
+      text = ai::wire::anthropic_reasoning(answer.body);
       break;
     case WireFormat::gemini:
-      text = joined_values(array_at(body, "/candidates/0/content/parts"), "text", is_thought);
+      text = ai::wire::gemini_reasoning(answer.body);
       break;
     case WireFormat::chat_completions:
-      for (const char* pointer : {"/choices/0/message/reasoning_content", "/choices/0/message/reasoning",
-                                  "/choices/0/message/reasoning_details"}) {
-        const json::Value* found = at(body, pointer);
-        if (!found) continue;
-        text = value_text(*found);
-        if (!text.empty()) break;
-      }
+      text = ai::wire::chat_completions_reasoning(answer.body);
       break;
   }
-  if (!has_content(text)) return std::nullopt;
+  if (core::is_blank(text)) return std::nullopt;
   return text;
 }
 
@@ -256,48 +67,31 @@ std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer) {
   using namespace answer_readers_detail;
   switch (wire_of(answer)) {
     case WireFormat::responses:
-      return responses_calls(answer.body);
+      return ai::wire::responses_tool_calls(answer.body);
     case WireFormat::anthropic:
-      return anthropic_calls(answer.body);
+      return ai::wire::anthropic_tool_calls(answer.body);
     case WireFormat::gemini:
-      return gemini_calls(answer.body);
+      return ai::wire::gemini_tool_calls(answer.body);
     case WireFormat::chat_completions:
       break;
   }
-  return chat_completions_calls(answer.body);
+  return ai::wire::chat_completions_tool_calls(answer.body);
 }
 
 std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAnswer& answer) {
-  using namespace answer_readers_detail;
-  const json::Value& body = answer.body;
-  switch (wire_of(answer)) {
-    case WireFormat::responses:
-      return {count_at(body, at(body, "/usage/input_tokens") ? "/usage/input_tokens" : "/usage/prompt_tokens"),
-              count_at(body, at(body, "/usage/output_tokens") ? "/usage/output_tokens" : "/usage/completion_tokens")};
-    case WireFormat::anthropic:
-      return {count_at(body, "/usage/input_tokens"), count_at(body, "/usage/output_tokens")};
-    case WireFormat::gemini:
-      return {count_at(body, "/usageMetadata/promptTokenCount"), count_at(body, "/usageMetadata/candidatesTokenCount")};
-    case WireFormat::chat_completions:
-      break;
-  }
-  return {count_at(body, "/usage/prompt_tokens"), count_at(body, "/usage/completion_tokens")};
+  const auto usage = ai::wire::read_wire_usage(answer.body, answer_readers_detail::wire_of(answer));
+  if (!usage) return {0, 0};
+  return {usage->input.value_or(0), usage->output.value_or(0)};
 }
 
 std::optional<double> usage_credits(const ModelAnswer& answer) {
-  const json::Value* credits = answer_readers_detail::at(answer.body, "/usage/credits");
+  const json::Value* credits = json::find_pointer(answer.body, answer_readers_detail::kCredits);
   if (!credits || !credits->is_number()) return std::nullopt;
   return credits->get<double>();
 }
 
 std::uint64_t usage_cache_read_tokens(const ModelAnswer& answer) {
-  for (const char* pointer : {"/usage/cache_read_input_tokens", "/usage/prompt_tokens_details/cached_tokens",
-                              "/usage/input_tokens_details/cached_tokens", "/usageMetadata/cachedContentTokenCount"}) {
-    const json::Value* count = answer_readers_detail::at(answer.body, pointer);
-    if (count == nullptr) continue;
-    return count->is_number_unsigned() ? count->get<std::uint64_t>() : 0;
-  }
-  return 0;
+  return ai::wire::read_cache_usage(answer.body).read.value_or(0);
 }
 
 }  // namespace orvane::agent

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agent/wire/tool_types.h"
+#include "ai/wire/answer_json.h"
 #include "json/value.h"
 
 namespace orvane::agent {
@@ -26,12 +27,10 @@ std::vector<ToolCall> parse_tool_calls(const ModelAnswer& answer);
 // (input tokens, output tokens); a count that is no non-negative JSON integer is 0.
 std::pair<std::uint64_t, std::uint64_t> extract_agent_usage_tokens(const ModelAnswer& answer);
 std::optional<double> usage_credits(const ModelAnswer& answer);
-// The first of the cache-read counters the body holds (Anthropic, Chat
-// Completions, Responses, Gemini); 0 when that one is no non-negative integer.
+// The first cache-read count the body holds (Anthropic's, Chat Completions',
+// the Responses API's or Gemini's place); 0 when none does.
 std::uint64_t usage_cache_read_tokens(const ModelAnswer& answer);
 
-// A string as it is; an array or an object ("text", "content", "reasoning",
-// "summary") as the concatenation of its parts; anything else empty.
-std::string value_text(const json::Value& value);
+using ai::wire::value_text;
 
 }  // namespace orvane::agent

@@ -6,6 +6,8 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_arguments.h"
 #include "agent/wire/tool_schema.h"
+#include "ai/wire/answer_json.h"
+#include "ai/wire/anthropic_wire.h"
 
 namespace orvane::agent {
 
@@ -16,10 +18,7 @@ const json::Value::json_pointer kFunctionName("/function/name");
 
 json::Value cache_mark() { return {{"type", "ephemeral"}}; }
 
-bool has_type(const json::Value& block, std::string_view type) {
-  const std::string* found = json::find_string(block, "type");
-  return found && *found == type;
-}
+using ai::wire::has_type;
 
 std::string text_or_empty(const std::string* text) { return text ? *text : std::string(); }
 
@@ -90,7 +89,7 @@ json::Value build_anthropic_messages_body(std::span<const json::Value> conversat
     if (*role == "system") {
       if (const std::string* text = json::find_string(message, "content")) system = *text;
     } else if (*role == "user") {
-      messages.push_back({{"role", "user"}, {"content", converted_content(message)}});
+      messages.push_back(ai::wire::anthropic_message("user", converted_content(message)));
     } else if (*role == "tool") {
       add_tool_result(message, messages);
     } else if (*role == "assistant") {
@@ -100,12 +99,12 @@ json::Value build_anthropic_messages_body(std::span<const json::Value> conversat
   mark_opening_image(messages);
 
   json::Value system_blocks = json::Value::array();
-  if (!system.empty()) system_blocks.push_back({{"type", "text"}, {"text", system}, {"cache_control", cache_mark()}});
-  json::Value body = {{"model", model},
-                      {"max_tokens", anthropic_output_token_limit(model)},
-                      {"system", std::move(system_blocks)},
-                      {"messages", std::move(messages)},
-                      {"temperature", kTemperature}};
+  if (!system.empty()) {
+    system_blocks.push_back(ai::wire::anthropic_text_block(system));
+    system_blocks.back()["cache_control"] = cache_mark();
+  }
+  json::Value body = ai::wire::anthropic_body({model, kTemperature, anthropic_output_token_limit(model)},
+                                              std::move(system_blocks), std::move(messages));
   json::Value declared = json::Value::array();
   for (std::size_t i = 0; i < tools.size(); ++i) {
     if (auto converted = tools_to_anthropic(tools[i], i, tools.size())) declared.push_back(std::move(*converted));

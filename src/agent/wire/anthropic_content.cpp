@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agent/wire/data_url.h"
+#include "ai/wire/anthropic_wire.h"
 
 namespace orvane::agent {
 
@@ -19,9 +20,7 @@ json::Value content_to_anthropic_blocks(const json::Value& content) {
     const std::string* url = json::find_string_at(part, url_at);
     const auto image = url ? inline_image_of_url(*url) : std::nullopt;
     if (!image) continue;
-    blocks.push_back(
-        {{"type", "image"},
-         {"source", {{"type", "base64"}, {"media_type", image->media_type}, {"data", std::string(image->data)}}}});
+    blocks.push_back(ai::wire::anthropic_image_block(image->media_type, image->data));
   }
   return blocks;
 }

@@ -5,13 +5,14 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/responses_body.h"
 #include "ai/providers/provider_registry.h"
-#include "ai/request_shaping.h"
+#include "ai/wire/chat_completions_wire.h"
 #include "core/text.h"
 
 namespace orvane::agent {
 
 namespace chat_completions_body_detail {
 
+constexpr double kTemperature = 0.5;
 constexpr std::uint32_t kLongOutputTokens = 32768;
 
 // What a Chat Completions server is told of a message and of a tool call;
@@ -63,14 +64,10 @@ json::Value build_chat_completions_body(std::span<const json::Value> conversatio
   json::Value messages = json::Value::array();
   messages.get_ref<json::Value::array_t&>().reserve(conversation.size());
   for (const auto& message : conversation) messages.push_back(wire_message(message));
-  json::Value body = {{"model", model},
-                      {"messages", std::move(messages)},
-                      {"temperature", 0.5},
-                      {"max_tokens", output_limit(entry, provider_id, model, long_output)}};
+  json::Value body = ai::wire::chat_completions_body(
+      {model, kTemperature, output_limit(entry, provider_id, model, long_output)}, std::move(messages));
   if (!tools.empty()) body["tools"] = json::Value::array_t(tools.begin(), tools.end());
-  if (entry.request_params) entry.request_params(body, model);
-  if (entry.sends_service_tier) ai::apply_fast_service_tier(body, service_tier);
-  ai::openrouter_provider_routing(body, openrouter_route);
+  ai::wire::shape_chat_completions_body(body, entry, model, service_tier, openrouter_route);
   return body;
 }
 

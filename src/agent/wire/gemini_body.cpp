@@ -8,7 +8,8 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_arguments.h"
 #include "agent/wire/tool_schema.h"
-#include "ai/request_shaping.h"
+#include "ai/wire/answer_json.h"
+#include "ai/wire/gemini_wire.h"
 #include "json/read_write.h"
 
 namespace orvane::agent {
@@ -16,47 +17,46 @@ namespace orvane::agent {
 namespace gemini_body_detail {
 
 constexpr double kTemperature = 0.5;
+// Raised to the model family's floor by the wire.
+constexpr std::uint32_t kOutputTokens = 8192;
 const json::Value::json_pointer kImageUrl("/image_url/url");
 const json::Value::json_pointer kFunctionName("/function/name");
 const json::Value::json_pointer kGeminiId("/provider_metadata/gemini/id");
 const json::Value::json_pointer kGeminiSignature("/provider_metadata/gemini/thoughtSignature");
 
-json::Value text_part(std::string text) { return {{"text", std::move(text)}}; }
+using ai::wire::gemini_text_part;
 
-bool has_type(const json::Value& part, std::string_view type) {
-  const std::string* found = json::find_string(part, "type");
-  return found && *found == type;
-}
+using ai::wire::has_type;
 
 std::optional<InlineImage> part_image(const json::Value& part) {
   const std::string* url = json::find_string_at(part, kImageUrl);
   return url ? inline_image_of_url(*url) : std::nullopt;
 }
 
-json::Value inline_data(const InlineImage& image) {
-  return {{"data", std::string(image.data)}, {"mimeType", image.media_type}};
+json::Value inline_data_part(const InlineImage& image) {
+  return ai::wire::gemini_inline_data_part(image.media_type, image.data);
 }
 
 json::Value user_parts(const json::Value* content) {
   json::Value parts = json::Value::array();
   if (!content) {
-    parts.push_back(text_part(""));
+    parts.push_back(gemini_text_part(""));
   } else if (content->is_string()) {
-    parts.push_back(text_part(content->get<std::string>()));
+    parts.push_back(gemini_text_part(content->get<std::string>()));
   } else if (content->is_array()) {
     for (const auto& part : *content) {
       const std::string* text = json::find_string(part, "text");
       if (has_type(part, "image_url")) {
-        if (const auto image = part_image(part)) parts.push_back({{"inlineData", inline_data(*image)}});
+        if (const auto image = part_image(part)) parts.push_back(inline_data_part(*image));
       } else if (has_type(part, "text")) {
-        parts.push_back(text_part(text ? *text : std::string()));
+        parts.push_back(gemini_text_part(text ? *text : std::string()));
       } else if (text && !text->empty()) {
-        parts.push_back(text_part(*text));
+        parts.push_back(gemini_text_part(*text));
       }
     }
-    if (parts.empty()) parts.push_back(text_part(""));
+    if (parts.empty()) parts.push_back(gemini_text_part(""));
   } else {
-    parts.push_back(text_part(json::write_compact(*content)));
+    parts.push_back(gemini_text_part(json::write_compact(*content)));
   }
   return parts;
 }
@@ -117,9 +117,9 @@ json::Value function_response(const json::Value& message) {
         if (!image) continue;
         const std::string name =
             fmt::format("tool-image-{}.{}", images.size() + 1, extension_for(image->media_type));
-        json::Value data = inline_data(*image);
-        data["displayName"] = name;
-        images.push_back({{"inlineData", std::move(data)}});
+        json::Value data_part = inline_data_part(*image);
+        data_part["inlineData"]["displayName"] = name;
+        images.push_back(std::move(data_part));
         attachments.push_back({{"$ref", name}});
       }
     }
@@ -147,7 +147,7 @@ json::Value function_call_part(const json::Value& call) {
 json::Value model_parts(const json::Value& message) {
   json::Value parts = json::Value::array();
   if (const std::string* text = json::find_string(message, "content"); text && !text->empty()) {
-    parts.push_back(text_part(*text));
+    parts.push_back(gemini_text_part(*text));
   }
   if (const json::Value* calls = json::find_member(message, "tool_calls"); calls && calls->is_array()) {
     for (const auto& call : *calls) parts.push_back(function_call_part(call));
@@ -168,28 +168,22 @@ json::Value build_gemini_body(std::span<const json::Value> conversation, std::sp
     if (*role == "system") {
       if (const std::string* text = json::find_string(message, "content")) system = *text;
     } else if (*role == "user") {
-      contents.push_back({{"role", "user"}, {"parts", user_parts(json::find_member(message, "content"))}});
+      contents.push_back(ai::wire::gemini_content("user", user_parts(json::find_member(message, "content"))));
     } else if (*role == "tool") {
-      contents.push_back({{"role", "user"}, {"parts", function_response(message)}});
+      contents.push_back(ai::wire::gemini_content("user", function_response(message)));
     } else if (*role == "assistant") {
       json::Value parts = model_parts(message);
-      if (!parts.empty()) contents.push_back({{"role", "model"}, {"parts", std::move(parts)}});
+      if (!parts.empty()) contents.push_back(ai::wire::gemini_content("model", std::move(parts)));
     }
   }
 
-  json::Value body = {
-      {"contents", std::move(contents)},
-      {"generationConfig",
-       {{"maxOutputTokens", gemini_output_token_limit(model)},
-        {"temperature", ai::gemini_temperature_for_model(model, kTemperature)},
-        {"thinkingConfig", ai::gemini_thinking_config(model)}}},
-      {"systemInstruction", {{"parts", json::Value::array({text_part(system)})}}}};
+  json::Value body = ai::wire::gemini_body({model, kTemperature, kOutputTokens}, system, std::move(contents));
   json::Value declared = json::Value::array();
   for (const auto& tool : tools) {
     if (auto converted = tools_to_gemini(tool)) declared.push_back(std::move(*converted));
   }
   if (!declared.empty()) {
-    body["tools"] = json::Value::array({{{"functionDeclarations", std::move(declared)}}});
+    body["tools"] = ai::wire::gemini_tools(std::move(declared));
   }
   return body;
 }

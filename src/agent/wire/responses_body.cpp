@@ -10,6 +10,8 @@
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_schema.h"
 #include "ai/request_shaping.h"
+#include "ai/wire/answer_json.h"
+#include "ai/wire/responses_wire.h"
 #include "core/text.h"
 #include "json/read_write.h"
 
@@ -24,37 +26,32 @@ const json::Value::json_pointer kFunctionName("/function/name");
 const json::Value::json_pointer kFunctionArguments("/function/arguments");
 const json::Value::json_pointer kReplayItems("/provider_metadata/openai/response_items");
 
-json::Value input_text(std::string text) { return {{"type", "input_text"}, {"text", std::move(text)}}; }
-json::Value input_image(const std::string& url) { return {{"type", "input_image"}, {"image_url", url}, {"detail", "auto"}}; }
-json::Value message_item(std::string_view role, json::Value parts) {
-  return {{"type", "message"}, {"role", role}, {"content", std::move(parts)}};
-}
+using ai::wire::responses_input_image;
+using ai::wire::responses_input_text;
+using ai::wire::responses_message;
 
-bool has_type(const json::Value& part, std::string_view type) {
-  const std::string* found = json::find_string(part, "type");
-  return found && *found == type;
-}
+using ai::wire::has_type;
 
 json::Value user_parts(const json::Value* content) {
   json::Value parts = json::Value::array();
   if (!content) {
-    parts.push_back(input_text(""));
+    parts.push_back(responses_input_text(""));
   } else if (content->is_string()) {
-    parts.push_back(input_text(content->get<std::string>()));
+    parts.push_back(responses_input_text(content->get<std::string>()));
   } else if (content->is_array()) {
     for (const auto& part : *content) {
       const std::string* text = json::find_string(part, "text");
       if (has_type(part, "image_url")) {
-        if (const std::string* url = json::find_string_at(part, kImageUrl)) parts.push_back(input_image(*url));
+        if (const std::string* url = json::find_string_at(part, kImageUrl)) parts.push_back(responses_input_image(*url));
       } else if (has_type(part, "text")) {
-        parts.push_back(input_text(text ? *text : std::string()));
+        parts.push_back(responses_input_text(text ? *text : std::string()));
       } else if (text) {
-        parts.push_back(input_text(*text));
+        parts.push_back(responses_input_text(*text));
       }
     }
-    if (parts.empty()) parts.push_back(input_text(""));
+    if (parts.empty()) parts.push_back(responses_input_text(""));
   } else {
-    parts.push_back(input_text(json::write_compact(*content)));
+    parts.push_back(responses_input_text(json::write_compact(*content)));
   }
   return parts;
 }
@@ -83,14 +80,14 @@ std::optional<json::Value> visual_follow_up(const json::Value& message, const st
   if (!content || !content->is_array()) return std::nullopt;
   const std::string* tool_name = json::find_string(message, "tool_name");
   json::Value parts = json::Value::array();
-  parts.push_back(input_text(fmt::format("Tool {} returned visual attachment(s) for call {}.",
+  parts.push_back(responses_input_text(fmt::format("Tool {} returned visual attachment(s) for call {}.",
                                          tool_name ? *tool_name : std::string("tool"), call_id)));
   for (const auto& part : *content) {
     const std::string* url = json::find_string_at(part, kImageUrl);
-    if (has_type(part, "image_url") && url) parts.push_back(input_image(*url));
+    if (has_type(part, "image_url") && url) parts.push_back(responses_input_image(*url));
   }
   if (parts.size() < 2) return std::nullopt;
-  return message_item("user", std::move(parts));
+  return responses_message("user", std::move(parts));
 }
 
 const json::Value* replay_items(const json::Value& call) {
@@ -109,7 +106,7 @@ void add_assistant(const json::Value& message, json::Value& input) {
   if (!replays) {
     const auto text = content_text(json::find_member(message, "content"));
     if (text && !core::is_blank(*text)) {
-      input.push_back(message_item("assistant", json::Value::array({{{"type", "output_text"}, {"text", *text}}})));
+      input.push_back(responses_message("assistant", json::Value::array({{{"type", "output_text"}, {"text", *text}}})));
     }
   }
   if (!calls) return;
@@ -143,7 +140,7 @@ json::Value build_responses_body(std::span<const json::Value> conversation, std:
       auto text = content_text(json::find_member(message, "content"));
       if (text && !core::is_blank(*text)) instructions.push_back(std::move(*text));
     } else if (*role == "user") {
-      input.push_back(message_item("user", user_parts(json::find_member(message, "content"))));
+      input.push_back(responses_message("user", user_parts(json::find_member(message, "content"))));
     } else if (*role == "tool") {
       const std::string* call_id = json::find_string(message, "tool_call_id");
       if (!call_id) continue;
@@ -156,13 +153,11 @@ json::Value build_responses_body(std::span<const json::Value> conversation, std:
     }
   }
 
-  json::Value body = {{"model", model},
-                      {"input", std::move(input)},
-                      {"max_output_tokens", openai_output_token_limit(model)},
-                      {"store", false}};
+  const std::string joined_instructions = fmt::format("{}", fmt::join(instructions, "\n\n"));
+  json::Value body = ai::wire::responses_body(
+      {model, kTemperature, openai_output_token_limit(model)},
+      instructions.empty() ? std::nullopt : std::optional<std::string_view>(joined_instructions), std::move(input));
   const bool reasoning = ai::is_openai_reasoning_model(model);
-  ai::build_responses_options(body, model, kTemperature, ai::responses_reasoning_effort_for_model(model));
-  if (!instructions.empty()) body["instructions"] = fmt::format("{}", fmt::join(instructions, "\n\n"));
   json::Value declared = json::Value::array();
   for (const auto& tool : tools) {
     if (auto converted = tools_to_responses(tool)) declared.push_back(std::move(*converted));

@@ -1,13 +1,16 @@
 #include "agent/wire/tool_schema.h"
 
+#include "ai/wire/anthropic_wire.h"
+#include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/responses_wire.h"
 #include "json/read_write.h"
 
 namespace orvane::agent {
 
 namespace tool_schema_detail {
 
-// {"name", "description", <parameters_key>} of the declaration's function.
-std::optional<json::Value> declared_function(const json::Value& declaration, const char* parameters_key) {
+// {"name", "description", "parameters"} of the declaration's function.
+std::optional<json::Value> declared_function(const json::Value& declaration) {
   const json::Value* function = json::find_member(declaration, "function");
   const json::Value* name = function ? json::find_member(*function, "name") : nullptr;
   if (!name) return std::nullopt;
@@ -15,7 +18,7 @@ std::optional<json::Value> declared_function(const json::Value& declaration, con
   const json::Value* parameters = json::find_member(*function, "parameters");
   return json::Value{{"name", *name},
                      {"description", description ? *description : json::Value("")},
-                     {parameters_key, parameters ? *parameters : json::Value{{"type", "object"}}}};
+                     {"parameters", parameters ? *parameters : json::Value{{"type", "object"}}}};
 }
 
 }  // namespace tool_schema_detail
@@ -24,11 +27,9 @@ std::vector<json::Value> tool_definitions_to_openai_tools(std::span<const ToolDe
   std::vector<json::Value> tools;
   tools.reserve(definitions.size());
   for (const auto& definition : definitions) {
-    tools.push_back({{"type", "function"},
-                     {"function",
-                      {{"name", definition.name},
-                       {"description", definition.description},
-                       {"parameters", serialize_json_schema(definition.parameters)}}}});
+    tools.push_back(ai::wire::chat_completions_tool({{"name", definition.name},
+                                                     {"description", definition.description},
+                                                     {"parameters", serialize_json_schema(definition.parameters)}}));
   }
   return tools;
 }
@@ -54,19 +55,21 @@ std::vector<json::Value> attach_thought_signatures(std::span<const ToolCall> cal
 }
 
 std::optional<json::Value> tools_to_anthropic(const json::Value& declaration, std::size_t position, std::size_t count) {
-  auto tool = tool_schema_detail::declared_function(declaration, "input_schema");
-  if (tool && position + 1 == count) (*tool)["cache_control"] = {{"type", "ephemeral"}};
+  const auto function = tool_schema_detail::declared_function(declaration);
+  if (!function) return std::nullopt;
+  json::Value tool = ai::wire::anthropic_tool(*function);
+  if (position + 1 == count) tool["cache_control"] = {{"type", "ephemeral"}};
   return tool;
 }
 
 std::optional<json::Value> tools_to_gemini(const json::Value& declaration) {
-  return tool_schema_detail::declared_function(declaration, "parameters");
+  return tool_schema_detail::declared_function(declaration);
 }
 
 std::optional<json::Value> tools_to_responses(const json::Value& declaration) {
-  auto tool = tool_schema_detail::declared_function(declaration, "parameters");
-  if (tool) (*tool)["type"] = "function";
-  return tool;
+  auto function = tool_schema_detail::declared_function(declaration);
+  if (!function) return std::nullopt;
+  return ai::wire::responses_tool(std::move(*function));
 }
 
 }  // namespace orvane::agent

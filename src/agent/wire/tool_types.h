@@ -1,11 +1,10 @@
 #pragma once
 // A tool as the model is told of it, and one call of a tool as a model turn
-// gives it.
-#include <optional>
+// gives it (the wire's own type, named here for the agent).
 #include <string>
 
 #include "agent/parameter_schema.h"
-#include "json/value.h"
+#include "ai/wire/tool_call.h"
 
 namespace orvane::agent {
 
@@ -15,15 +14,6 @@ struct ToolDefinition {
   ParameterSchema parameters{};
 };
 
-struct ToolCall {
-  std::string id{};
-  std::string name{};
-  json::Value arguments{};
-  // Provider details replayed with the call on later requests, e.g.
-  // {"gemini": {"id": ..., "thoughtSignature": ...}} or
-  // {"openai": {"response_items": [...]}}; may be any value, null included.
-  std::optional<json::Value> provider_metadata{};
-  bool operator==(const ToolCall&) const = default;
-};
+using ai::wire::ToolCall;
 
 }  // namespace orvane::agent

@@ -12,6 +12,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider azure_openai{
     .id = "azure_openai",
+    .listed_at = 20,
     .display_name = "Azure OpenAI",
     .default_model = "gpt-4o-mini",
     .correction =

@@ -8,6 +8,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider claude{
     .id = "claude",
+    .listed_at = 17,
     .display_name = "Claude",
     .default_endpoint = config::kClaudeBaseUrl,
     .default_model = "claude-sonnet-4-6",

@@ -6,6 +6,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider codex{
     .id = "local_codex",
+    .listed_at = 2,
     .display_name = "本机 Codex",
     .default_model = "gpt-5.5:low",
     .correction_refusal = "本地 Codex 只支持语音助手高级大模型，不支持优化表达",
@@ -15,6 +16,7 @@ extern const LanguageModelProvider codex{
 
 extern const LanguageModelProvider codex_oauth{
     .id = "codex_oauth",
+    .listed_at = 3,
     .display_name = "Codex OAuth",
     .corrects_as = &codex,
     .assistant_timeout_secs = 900,

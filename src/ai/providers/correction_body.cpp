@@ -3,6 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/request_shaping.h"
+#include "ai/wire/anthropic_wire.h"
+#include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/gemini_wire.h"
+#include "ai/wire/responses_wire.h"
 
 namespace orvane::ai {
 
@@ -10,69 +14,50 @@ namespace correction_body_parts {
 
 using nlohmann::json;
 
-json message(std::string_view role, std::string_view text, MessageForm form) {
-  if (form == MessageForm::plain) return {{"role", role}, {"content", text}};
-  return {{"role", role}, {"content", json::array({{{"type", "text"}, {"text", text}}})}};
+// The system prompt and the user message as one turn of the wire, without an image.
+wire::BodyFrame frame(const ProviderCall& call) {
+  return {call.request.model, static_cast<double>(call.temperature), call.max_output_tokens};
 }
 
-json text_parts(std::string_view text) { return json::array({{{"text", text}}}); }
+template <class SingleTurn>
+json single_turn(SingleTurn&& body, const ProviderCall& call) {
+  return body(frame(call), call.system_prompt, call.user_message, std::nullopt);
+}
 
-// The system prompt as instructions, the user message as the one input
-// message, the tool in the flat form.
-json responses_body(const ProviderCall& call) {
-  const std::string& model = call.request.model;
-  json body = {
-      {"model", model},
-      {"instructions", call.system_prompt},
-      {"input", json::array({{{"type", "message"},
-                              {"role", "user"},
-                              {"content", json::array({{{"type", "input_text"}, {"text", call.user_message}}})}}})},
-      {"max_output_tokens", call.max_output_tokens},
-      {"store", false},
+// Both messages as a list of one text part.
+json parts_form_body(const ProviderCall& call) {
+  auto message = [](std::string_view role, std::string_view text) {
+    return wire::chat_completions_message(role, json::array({wire::chat_completions_text_part(text)}));
   };
-  build_responses_options(body, model, static_cast<double>(call.temperature),
-                          responses_reasoning_effort_for_model(model));
+  return wire::chat_completions_body(
+      frame(call), json::array({message("system", call.system_prompt), message("user", call.user_message)}));
+}
+
+// The tool in the flat form, forced by name.
+json responses_body(const ProviderCall& call) {
+  json body = single_turn(wire::responses_single_turn_body, call);
   if (call.use_function_call) {
-    json tool = correction_tool_function();
-    tool["type"] = "function";
-    body["tools"] = json::array({std::move(tool)});
+    body["tools"] = json::array({wire::responses_tool(correction_tool_function())});
     body["tool_choice"] = {{"type", "function"}, {"name", kCorrectionToolName}};
   }
   return body;
 }
 
-// The system prompt in its own member, the tool with an input schema.
+// The tool with an input schema, forced by name.
 json anthropic_body(const ProviderCall& call) {
-  json body = {
-      {"model", call.request.model},
-      {"system", call.system_prompt},
-      {"messages", json::array({{{"role", "user"}, {"content", call.user_message}}})},
-      {"temperature", static_cast<double>(call.temperature)},
-      {"max_tokens", call.max_output_tokens},
-  };
+  json body = single_turn(wire::anthropic_single_turn_body, call);
   if (call.use_function_call) {
-    const json function = correction_tool_function();
-    body["tools"] = json::array({{{"name", function["name"]},
-                                  {"description", function["description"]},
-                                  {"input_schema", function["parameters"]}}});
+    body["tools"] = json::array({wire::anthropic_tool(correction_tool_function())});
     body["tool_choice"] = {{"type", "tool"}, {"name", kCorrectionToolName}};
   }
   return body;
 }
 
-// The generation settings by model, the tool as a forced function declaration.
+// The tool as a function declaration that must be called.
 json gemini_body(const ProviderCall& call) {
-  const std::string& model = call.request.model;
-  json body = {
-      {"contents", json::array({{{"role", "user"}, {"parts", text_parts(call.user_message)}}})},
-      {"systemInstruction", {{"parts", text_parts(call.system_prompt)}}},
-      {"generationConfig",
-       {{"temperature", gemini_temperature_for_model(model, static_cast<double>(call.temperature))},
-        {"maxOutputTokens", gemini_min_output_tokens(model, call.max_output_tokens)},
-        {"thinkingConfig", gemini_thinking_config(model)}}},
-  };
+  json body = single_turn(wire::gemini_single_turn_body, call);
   if (call.use_function_call) {
-    body["tools"] = json::array({{{"functionDeclarations", json::array({correction_tool_function()})}}});
+    body["tools"] = wire::gemini_tools(json::array({correction_tool_function()}));
     body["toolConfig"] = {
         {"functionCallingConfig", {{"mode", "ANY"}, {"allowedFunctionNames", json::array({kCorrectionToolName})}}}};
   }
@@ -82,22 +67,15 @@ json gemini_body(const ProviderCall& call) {
 }  // namespace correction_body_parts
 
 nlohmann::json chat_completions_body(const ProviderCall& call, MessageForm form, ToolChoice choice) {
-  using correction_body_parts::message;
-  using nlohmann::json;
-  if (!call.use_function_call) form = MessageForm::plain;
-  json body = {
-      {"model", call.request.model},
-      {"messages", json::array({message("system", call.system_prompt, form), message("user", call.user_message, form)})},
-      {"temperature", static_cast<double>(call.temperature)},
-      {"max_tokens", call.max_output_tokens},
-  };
-  if (call.use_function_call) {
-    body["tools"] = json::array({{{"type", "function"}, {"function", correction_tool_function()}}});
-    if (choice == ToolChoice::forced) {
-      body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
-    } else {
-      body["tool_choice"] = "auto";
-    }
+  using namespace correction_body_parts;
+  if (!call.use_function_call) return single_turn(wire::chat_completions_single_turn_body, call);
+  json body = form == MessageForm::parts ? parts_form_body(call)
+                                         : single_turn(wire::chat_completions_single_turn_body, call);
+  body["tools"] = json::array({wire::chat_completions_tool(correction_tool_function())});
+  if (choice == ToolChoice::forced) {
+    body["tool_choice"] = {{"type", "function"}, {"function", {{"name", kCorrectionToolName}}}};
+  } else {
+    body["tool_choice"] = "auto";
   }
   return body;
 }

@@ -9,6 +9,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider custom_api{
     .id = "custom_api",
+    .listed_at = 25,
     .display_name = "自定义 API",
     .strips_thinking = true,
     .correction =

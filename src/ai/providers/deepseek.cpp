@@ -12,6 +12,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider deepseek{
     .id = "deepseek",
+    .listed_at = 6,
     .display_name = "DeepSeek",
     .default_endpoint = config::kDeepSeekBaseUrl,
     .default_model = "deepseek-v4-flash",

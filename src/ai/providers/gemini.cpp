@@ -11,6 +11,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider gemini{
     .id = "gemini",
+    .listed_at = 16,
     .display_name = "Gemini",
     .default_endpoint = config::kGeminiBaseUrl,
     .default_model = "gemini-3.5-flash",

@@ -10,6 +10,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider kimi{
     .id = "kimi",
+    .listed_at = 8,
     .display_name = "Kimi",
     .default_endpoint = config::kKimiBaseUrl,
     .default_model = "kimi-k2.6",

@@ -9,6 +9,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider lm_studio{
     .id = "lm_studio",
+    .listed_at = 23,
     .display_name = "LM Studio",
     .default_endpoint = config::kLmStudioBaseUrl,
     .default_model = "",

@@ -10,6 +10,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider mimo{
     .id = "mimo",
+    .listed_at = 12,
     .display_name = "小米 MiMo",
     .default_endpoint = config::kMimoBaseUrl,
     .default_model = "mimo-v2.5",
@@ -27,6 +28,7 @@ extern const LanguageModelProvider mimo{
 // The same service on the token plan's host.
 extern const LanguageModelProvider mimo_token_plan{
     .id = "mimo_token_plan",
+    .listed_at = 13,
     .display_name = "小米 MiMo Token Plan",
     .default_endpoint = config::kMimoTokenPlanBaseUrl,
     .default_model = "mimo-v2.5",

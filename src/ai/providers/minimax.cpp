@@ -20,6 +20,7 @@ bool long_output_model(std::string_view model) { return model == "minimax-m2" ||
 
 extern const LanguageModelProvider minimax{
     .id = "minimax",
+    .listed_at = 9,
     .display_name = "MiniMax",
     .default_endpoint = config::kMiniMaxBaseUrl,
     .default_model = "MiniMax-M3",
@@ -47,6 +48,7 @@ extern const LanguageModelProvider minimax{
 // The token plan's key on the same host; both travel on the "minimax" client.
 extern const LanguageModelProvider minimax_token_plan{
     .id = "minimax_token_plan",
+    .listed_at = 10,
     .display_name = "MiniMax Token Plan",
     .default_endpoint = config::kMiniMaxBaseUrl,
     .default_model = "MiniMax-M3",

@@ -13,6 +13,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider ollama{
     .id = "ollama",
+    .listed_at = 22,
     .display_name = "Ollama",
     .default_endpoint = config::kOllamaBaseUrl,
     .default_model = "llama3.2",

@@ -6,6 +6,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider openai{
     .id = "openai",
+    .listed_at = 18,
     .display_name = "OpenAI",
     .default_endpoint = config::kOpenAiBaseUrl,
     .default_model = "gpt-5.4-mini",

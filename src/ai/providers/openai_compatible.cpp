@@ -16,6 +16,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider openai_compatible{
     .id = "openai_compatible",
+    .listed_at = 24,
     .display_name = "OpenAI 兼容",
     .default_endpoint = config::kOpenAiCompatiblePlaceholderUrl,
     .default_model = "llama-3.3-70b-versatile",
@@ -40,6 +41,7 @@ extern const LanguageModelProvider openai_compatible{
 
 extern const LanguageModelProvider xai{
     .id = "xai",
+    .listed_at = 19,
     .display_name = "xAI (Grok)",
     .corrects_as = &openai_compatible,
     .request_params =
@@ -51,12 +53,14 @@ extern const LanguageModelProvider xai{
 
 extern const LanguageModelProvider stepfun{
     .id = "stepfun",
+    .listed_at = 15,
     .display_name = "阶跃星辰",
     .corrects_as = &openai_compatible,
 };
 
 extern const LanguageModelProvider ark_coding{
     .id = "ark_coding",
+    .listed_at = 14,
     .corrects_as = &openai_compatible,
     .request_params = [](nlohmann::json& body, std::string_view) { body["reasoning_effort"] = "minimal"; },
     .long_output_model =

@@ -10,6 +10,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider openrouter{
     .id = "openrouter",
+    .listed_at = 21,
     .display_name = "OpenRouter",
     .default_endpoint = config::kOpenRouterBaseUrl,
     .default_model = "openai/gpt-4o-mini",

@@ -121,6 +121,7 @@ CorrectionReply parse_orvane_reply(const json& body, bool use_function_call) {
 
 extern const LanguageModelProvider orvane{
     .id = "orvane",
+    .listed_at = 26,
     .display_name = "Orvane（联名活动）",
     .default_endpoint = config::kAccountApiBaseUrl,
     .correction =

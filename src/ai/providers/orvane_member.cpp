@@ -119,6 +119,7 @@ namespace providers {
 
 extern const LanguageModelProvider orvane_member{
     .id = "orvane_member",
+    .listed_at = 1,
     .display_name = "Orvane",
     .default_endpoint = config::kAccountApiBaseUrl,
     .default_model = "orvane-pro",

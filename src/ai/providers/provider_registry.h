@@ -126,6 +126,9 @@ enum class CodexHome : std::uint8_t { none, system, managed };
 
 struct LanguageModelProvider {
   std::string_view id;  // as settings name it (lower case); logs, client choice, refresh
+  // Its place, from 1, in the list the settings pages offer
+  // (get_available_ai_providers); 0: not offered.
+  std::uint8_t listed_at = 0;
   // The name messages show; empty: "未知".
   std::string_view display_name = {};
   // Every id that begins with `id` names this provider (the user's own).

@@ -9,6 +9,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider qwen{
     .id = "qwen",
+    .listed_at = 7,
     .display_name = "通义千问",
     .default_endpoint = config::kQwenBaseUrl,
     .default_model = "qwen3.6-flash",

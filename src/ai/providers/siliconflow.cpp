@@ -8,6 +8,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider siliconflow{
     .id = "siliconflow",
+    .listed_at = 11,
     .display_name = "硅基流动",
     .default_endpoint = config::kSiliconFlowBaseUrl,
     .default_model = "deepseek-ai/DeepSeek-V3.2",

@@ -9,6 +9,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider volcengine{
     .id = "volcengine",
+    .listed_at = 4,
     .display_name = "火山引擎",
     .default_endpoint = config::kVolcengineArkBaseUrl,
     .default_model = "doubao-seed-2-0-lite-260428",

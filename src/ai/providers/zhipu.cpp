@@ -15,6 +15,7 @@ namespace orvane::ai::providers {
 
 extern const LanguageModelProvider zhipu{
     .id = "zhipu",
+    .listed_at = 5,
     .display_name = "智谱",
     .default_endpoint = config::kZhipuBaseUrl,
     .default_model = "glm-5.2",

@@ -1,6 +1,7 @@
 #include "app/startup/startup_repairs.h"
 
 #include "app/log_target.h"
+#include "config/ai/provider_settings_rules.h"
 #include "core/text.h"
 #include "log/log.h"
 #include "platform/app_identity.h"
@@ -36,6 +37,13 @@ bool clear_preset_model(const config::AppConfig& config, std::optional<config::A
   if (slot->custom_models && !slot->custom_models->empty()) return false;
   slot->model.reset();
   return true;
+}
+
+// The provider keeps its settings in the `xai` slot, whose models the Grok
+// migration rewrites on load.
+bool settings_in_xai_slot(const std::optional<std::string>& provider) {
+  const config::ProviderSettingsRule* rule = provider ? config::find_provider_settings_rule(*provider) : nullptr;
+  return rule && rule->slot == &config::AiProviders::xai;
 }
 
 }  // namespace
@@ -88,10 +96,10 @@ StartupModelSnapshot startup_model_snapshot(const config::AppConfig& config) {
   if (!config.ai) return snapshot;
   const auto& ai = *config.ai;
   if (ai.providers && ai.providers->xai) snapshot.xai_slot_model = ai.providers->xai->model;
-  if (ai.input_assistant && ai.input_assistant->provider == std::optional<std::string>("xai")) {
+  if (ai.input_assistant && settings_in_xai_slot(ai.input_assistant->provider)) {
     snapshot.input_assistant_xai_model = ai.input_assistant->model;
   }
-  if (ai.chat && ai.chat->provider == std::optional<std::string>("xai")) snapshot.chat_xai_model = ai.chat->model;
+  if (ai.chat && settings_in_xai_slot(ai.chat->provider)) snapshot.chat_xai_model = ai.chat->model;
   return snapshot;
 }
 

@@ -1,21 +1,15 @@
 #pragma once
-// Server-sent events framed out of a growing byte buffer: only complete
-// event blocks are cut out and decoded, so a chunk that ends inside an event
-// or inside a UTF-8 character costs nothing until the rest arrives. Pure.
-#include <optional>
-#include <string>
+// The chat stream's events framed out of its growing byte buffer: a block
+// that is not UTF-8 fails the read. Pure.
 #include <string_view>
 #include <vector>
 
 #include "core/result.h"
+#include "net/sse/sse_framing.h"
 
 namespace orvane::chat {
 
-struct SseEvent {
-  std::string data;                  // the event's "data:" values joined with "\n"
-  std::optional<std::string> event;  // its last "event:" value (unused by the readers)
-  bool operator==(const SseEvent&) const = default;
-};
+using SseEvent = net::SseEvent;  // its event name is unused by the readers
 
 // Bytes received and not yet framed, owned by one stream read.
 class SseBuffer {
@@ -25,11 +19,11 @@ class SseBuffer {
   // and the events framed before it in this call are not returned).
   Result<std::vector<SseEvent>> split_sse_events(std::string_view chunk);
 
-  std::size_t pending_bytes() const { return bytes_.size() - start_; }
+  std::size_t pending_bytes() const { return blocks_.pending_bytes(); }
 
  private:
-  std::string bytes_;
-  std::size_t start_ = 0;  // bytes before it are framed already
+  static constexpr net::SseRules kChatSseRules{};
+  net::SseBlockBuffer blocks_{kChatSseRules};
 };
 
 }  // namespace orvane::chat

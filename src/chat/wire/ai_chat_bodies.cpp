@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/providers/provider_registry.h"
-#include "ai/request_shaping.h"
-#include "chat/wire/model_request_params.h"
+#include "ai/wire/anthropic_wire.h"
+#include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/gemini_wire.h"
+#include "ai/wire/responses_wire.h"
 
 namespace orvane::chat {
 
@@ -12,83 +14,26 @@ namespace {
 
 using nlohmann::json;
 
-const std::string* present_image(const std::optional<std::string>& image) {
-  return image && !image->empty() ? &*image : nullptr;
-}
-
-json responses_body(std::string_view system_prompt, std::string_view user_text, const std::string* image,
-                    double temperature, std::uint32_t token_limit, std::string_view model) {
-  json parts = json::array({{{"type", "input_text"}, {"text", user_text}}});
-  if (image) parts.push_back({{"type", "input_image"}, {"image_url", jpeg_data_url(*image)}, {"detail", "auto"}});
-  json body = {
-      {"model", model},
-      {"instructions", system_prompt},
-      {"input", json::array({{{"type", "message"}, {"role", "user"}, {"content", std::move(parts)}}})},
-      {"max_output_tokens", token_limit},
-      {"store", false},
-  };
-  ai::build_responses_options(body, model, temperature, ai::responses_reasoning_effort_for_model(model));
-  return body;
-}
-
-json chat_completions_body(std::string_view system_prompt, std::string_view user_text, const std::string* image,
-                           double temperature, std::uint32_t token_limit, std::string_view model,
-                           std::string_view provider, const std::optional<std::string>& service_tier,
-                           const std::optional<config::OpenRouterRoutePreference>& route) {
-  // A provider that takes no image parts gets no screenshot.
-  json content = user_text;
-  if (image && ai::wire_provider(provider).takes_images)
-    content = json::array({{{"type", "text"}, {"text", user_text}},
-                           {{"type", "image_url"}, {"image_url", {{"url", jpeg_data_url(*image)}}}}});
-  json body = {
-      {"model", model},
-      {"messages", json::array({{{"role", "system"}, {"content", system_prompt}},
-                                {{"role", "user"}, {"content", std::move(content)}}})},
-      {"temperature", temperature},
-      {"max_tokens", token_limit},
-  };
-  apply_model_request_params(body, provider, model);
-  apply_service_tier(body, provider, service_tier);
-  // Only OpenRouter's settings carry a route.
-  ai::openrouter_provider_routing(body, route);
-  return body;
+// The screenshot, when one is given and not empty.
+std::optional<ai::wire::InlineImage> present_image(const std::optional<std::string>& image) {
+  if (!image || image->empty()) return std::nullopt;
+  return ai::wire::InlineImage{"image/jpeg", *image};
 }
 
 }  // namespace
 
-std::string jpeg_data_url(std::string_view base64) { return "data:image/jpeg;base64," + std::string(base64); }
-
 json build_ai_chat_anthropic_body(std::string_view system_prompt, std::string_view user_text,
                                   const std::optional<std::string>& image, double temperature,
                                   std::uint32_t token_limit, std::string_view model) {
-  json content = user_text;
-  if (const std::string* data = present_image(image))
-    content = json::array({{{"type", "text"}, {"text", user_text}},
-                           {{"type", "image"},
-                            {"source", {{"type", "base64"}, {"media_type", "image/jpeg"}, {"data", *data}}}}});
-  return {
-      {"model", model},
-      {"max_tokens", token_limit},
-      {"system", system_prompt},
-      {"messages", json::array({{{"role", "user"}, {"content", std::move(content)}}})},
-      {"temperature", temperature},
-  };
+  return ai::wire::anthropic_single_turn_body({model, temperature, token_limit}, system_prompt, user_text,
+                                              present_image(image));
 }
 
 json build_ai_chat_gemini_body(std::string_view system_prompt, std::string_view user_text,
                                const std::optional<std::string>& image, double temperature,
                                std::uint32_t token_limit, std::string_view model) {
-  json parts = json::array({{{"text", user_text}}});
-  if (const std::string* data = present_image(image))
-    parts.push_back({{"inlineData", {{"mimeType", "image/jpeg"}, {"data", *data}}}});
-  return {
-      {"systemInstruction", {{"parts", json::array({{{"text", system_prompt}}})}}},
-      {"contents", json::array({{{"role", "user"}, {"parts", std::move(parts)}}})},
-      {"generationConfig",
-       {{"temperature", ai::gemini_temperature_for_model(model, temperature)},
-        {"maxOutputTokens", ai::gemini_min_output_tokens(model, token_limit)},
-        {"thinkingConfig", ai::gemini_thinking_config(model)}}},
-  };
+  return ai::wire::gemini_single_turn_body({model, temperature, token_limit}, system_prompt, user_text,
+                                           present_image(image));
 }
 
 json build_ai_chat_openai_body(std::string_view system_prompt, std::string_view user_text,
@@ -96,10 +41,15 @@ json build_ai_chat_openai_body(std::string_view system_prompt, std::string_view 
                                std::string_view model, std::string_view provider,
                                const std::optional<std::string>& service_tier,
                                const std::optional<config::OpenRouterRoutePreference>& route) {
-  const std::string* data = present_image(image);
-  if (ai::wire_provider(provider).wire == ai::WireFormat::responses) return responses_body(system_prompt, user_text, data, temperature, token_limit, model);
-  return chat_completions_body(system_prompt, user_text, data, temperature, token_limit, model, provider, service_tier,
-                               route);
+  const ai::LanguageModelProvider& entry = ai::wire_provider(provider);
+  const ai::wire::BodyFrame frame{model, temperature, token_limit};
+  if (entry.wire == ai::WireFormat::responses)
+    return ai::wire::responses_single_turn_body(frame, system_prompt, user_text, present_image(image));
+  // A provider that takes no image parts gets no screenshot.
+  json body = ai::wire::chat_completions_single_turn_body(frame, system_prompt, user_text,
+                                                          entry.takes_images ? present_image(image) : std::nullopt);
+  ai::wire::shape_chat_completions_body(body, entry, model, service_tier, route);
+  return body;
 }
 
 }  // namespace orvane::chat

@@ -14,9 +14,6 @@
 
 namespace orvane::chat {
 
-// "data:image/jpeg;base64," and the Base64 text.
-std::string jpeg_data_url(std::string_view base64);
-
 // Anthropic Messages.
 nlohmann::json build_ai_chat_anthropic_body(std::string_view system_prompt, std::string_view user_text,
                                             const std::optional<std::string>& image, double temperature,

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/providers/provider_registry.h"
-#include "core/text.h"
+#include "ai/wire/chat_completions_wire.h"
+#include "ai/wire/responses_wire.h"
+#include "ai/wire/wire_usage.h"
 
 namespace orvane::chat {
 
@@ -13,106 +15,45 @@ namespace {
 
 using nlohmann::json;
 
-const json* at_pointer(const json& value, const char* pointer) {
-  const json::json_pointer path(pointer);
-  return value.contains(path) ? &value.at(path) : nullptr;
-}
+// The first block's or part's text, as this reader takes it from Anthropic and Gemini.
+const json::json_pointer kAnthropicFirstText("/content/0/text");
+const json::json_pointer kGeminiFirstText("/candidates/0/content/parts/0/text");
 
-std::optional<std::uint64_t> count_at(const json& value, const char* pointer) {
-  const json* found = at_pointer(value, pointer);
-  if (!found || !found->is_number_integer()) return std::nullopt;
-  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-  const auto number = found->get<std::int64_t>();
-  if (number < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(number);
+std::optional<std::string> copied(const std::string* text) {
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // A count beyond 32 bits is no count a service reports: it reads as absent.
-std::optional<std::uint32_t> count32_at(const json& value, const char* pointer) {
-  const auto count = count_at(value, pointer);
+std::optional<std::uint32_t> narrowed(const std::optional<std::uint64_t>& count) {
   if (!count || *count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   return static_cast<std::uint32_t>(*count);
 }
 
-std::optional<std::string> string_at(const json& value, const char* pointer) {
-  const json* found = at_pointer(value, pointer);
-  if (!found || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-bool is_blank(std::string_view text) { return core::trim_white_space(text).empty(); }
-
-std::optional<std::string> responses_answer_text(const json& response) {
-  if (auto top = string_at(response, "/output_text"); top && !is_blank(*top))
-    return std::string(core::trim_white_space(*top));
-  const json* output = at_pointer(response, "/output");
-  if (!output || !output->is_array()) return std::nullopt;
-  std::string joined;
-  for (const std::string& part : responses_output_text(*output)) joined += part;
-  if (is_blank(joined)) return std::nullopt;
-  return joined;
-}
-
 }  // namespace
-
-std::vector<std::string> responses_output_text(const json& output) {
-  std::vector<std::string> texts;
-  if (!output.is_array()) return texts;
-  for (const json& item : output) {
-    if (!item.is_object() || item.value("type", json()) != "message") continue;
-    const auto content = item.find("content");
-    if (content == item.end() || !content->is_array()) continue;
-    for (const json& part : *content) {
-      if (!part.is_object() || part.value("type", json()) != "output_text") continue;
-      if (const auto text = part.find("text"); text != part.end() && text->is_string())
-        texts.push_back(text->get<std::string>());
-    }
-  }
-  return texts;
-}
 
 std::optional<std::string> extract_response_text(const json& response, std::string_view provider) {
   switch (ai::wire_provider(provider).wire) {
     case ai::WireFormat::responses:
-      return responses_answer_text(response);
+      return ai::wire::responses_answer_text(response);
     case ai::WireFormat::anthropic:
-      return string_at(response, "/content/0/text");
+      return copied(orvane::json::find_string_at(response, kAnthropicFirstText));
     case ai::WireFormat::gemini:
-      return string_at(response, "/candidates/0/content/parts/0/text");
+      return copied(orvane::json::find_string_at(response, kGeminiFirstText));
     case ai::WireFormat::chat_completions:
       break;
   }
-  return string_at(response, "/choices/0/message/content");
+  return copied(ai::wire::chat_completions_content(response));
 }
 
 AiChatUsage extract_usage_tokens(const json& response, std::string_view provider) {
-  switch (ai::wire_provider(provider).wire) {
-    case ai::WireFormat::responses:
-      return {count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"),
-              count32_at(response, "/usage/total_tokens")};
-    case ai::WireFormat::anthropic: {
-      AiChatUsage usage{count32_at(response, "/usage/input_tokens"), count32_at(response, "/usage/output_tokens"), {}};
-      if (usage.prompt_tokens && usage.completion_tokens) {
-        const std::uint64_t sum = std::uint64_t{*usage.prompt_tokens} + *usage.completion_tokens;
-        if (sum <= std::numeric_limits<std::uint32_t>::max()) usage.total_tokens = static_cast<std::uint32_t>(sum);
-      }
-      return usage;
-    }
-    case ai::WireFormat::gemini:
-      return {count32_at(response, "/usageMetadata/promptTokenCount"),
-              count32_at(response, "/usageMetadata/candidatesTokenCount"),
-              count32_at(response, "/usageMetadata/totalTokenCount")};
-    case ai::WireFormat::chat_completions:
-      break;
-  }
-  return {count32_at(response, "/usage/prompt_tokens"), count32_at(response, "/usage/completion_tokens"),
-          count32_at(response, "/usage/total_tokens")};
+  const auto usage = ai::wire::read_wire_usage(response, ai::wire_provider(provider).wire);
+  if (!usage) return {};
+  return {narrowed(usage->input), narrowed(usage->output), narrowed(usage->total)};
 }
 
 ChatCacheUsage chat_cache_usage_tokens(const json& response) {
-  auto read = count_at(response, "/usage/cache_read_input_tokens");
-  if (!read) read = count_at(response, "/usage/prompt_tokens_details/cached_tokens");
-  return {read, count_at(response, "/usage/cache_creation_input_tokens")};
+  const ai::wire::CacheUsage cache = ai::wire::read_cache_usage(response);
+  return {cache.read, cache.write};
 }
 
 }  // namespace orvane::chat

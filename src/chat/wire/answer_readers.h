@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,15 +25,13 @@ struct ChatCacheUsage {
   bool operator==(const ChatCacheUsage&) const = default;
 };
 
-// The texts of the "output_text" parts of the "message" items of a Responses
-// answer's "output" list, in order.
-std::vector<std::string> responses_output_text(const nlohmann::json& output);
-
 // Responses: a non-blank top-level "output_text" (trimmed), else the output
 // parts joined (untrimmed, when not blank). Anthropic, Gemini and Chat
 // Completions: the text at the format's place as it stands, even empty.
 std::optional<std::string> extract_response_text(const nlohmann::json& response, std::string_view provider);
+// The counts at the wire format's places; beyond 32 bits a count reads as absent.
 AiChatUsage extract_usage_tokens(const nlohmann::json& response, std::string_view provider);
+// The wire's cached-token counts, the same the agent adds up.
 ChatCacheUsage chat_cache_usage_tokens(const nlohmann::json& response);
 
 }  // namespace orvane::chat

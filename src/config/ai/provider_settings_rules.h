@@ -82,6 +82,9 @@ struct ProviderSettingsRule {
   // A slot of a type of its own: its switch and its model.
   std::optional<bool> (*own_switch)(const AiProviders& table) = nullptr;
   std::optional<std::string> (*own_slot_model)(const AiProviders& table) = nullptr;
+  // Reached without a proxy in proxy mode "auto" (the HTTP client set, below
+  // the provider tables, reads it here).
+  bool direct_route = false;
 };
 
 // The rule of an id (exact); none for an id without one (user-defined ids

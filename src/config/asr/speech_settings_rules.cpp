@@ -17,27 +17,40 @@ const std::array kRules{
     SpeechSettingsRule{.id = "aliyun_qwen",
                        .enabled = [](const AsrConfig& asr) { return asr.aliyun.enabled; },
                        .section = "asr.aliyun"},
-    SpeechSettingsRule{.id = "volcengine", .enabled = [](const AsrConfig& asr) { return asr.volcengine.enabled; }},
-    SpeechSettingsRule{.id = "stepfun", .enabled = [](const AsrConfig& asr) { return asr.stepfun.enabled; }},
-    SpeechSettingsRule{.id = "mimo", .enabled = [](const AsrConfig& asr) { return asr.mimo.enabled; }},
+    SpeechSettingsRule{.id = "volcengine",
+                       .enabled = [](const AsrConfig& asr) { return asr.volcengine.enabled; },
+                       .direct_route = true},
+    SpeechSettingsRule{.id = "stepfun",
+                       .enabled = [](const AsrConfig& asr) { return asr.stepfun.enabled; },
+                       .direct_route = true},
+    SpeechSettingsRule{
+        .id = "mimo", .enabled = [](const AsrConfig& asr) { return asr.mimo.enabled; }, .direct_route = true},
     SpeechSettingsRule{.id = "soniox", .enabled = [](const AsrConfig& asr) { return asr.soniox.enabled; }},
     SpeechSettingsRule{.id = "elevenlabs", .enabled = [](const AsrConfig& asr) { return asr.elevenlabs.enabled; }},
     SpeechSettingsRule{.id = "openai_realtime",
                        .enabled = [](const AsrConfig& asr) { return asr.openai_realtime.enabled; }},
     SpeechSettingsRule{.id = "orvane_member",
                        .enabled = [](const AsrConfig& asr) { return asr.orvane_member.enabled; },
-                       .credential = SpeechCredential::login_token},
+                       .credential = SpeechCredential::login_token,
+                       .direct_route = true,
+                       .member_service = true},
     SpeechSettingsRule{.id = "kestova_member",
                        .enabled = [](const AsrConfig& asr) { return asr.kestova_member.enabled; },
                        .credential = SpeechCredential::login_token},
 };
+
+// The rules registered for a while.
+core::RegisteredEntries<SpeechSettingsRule> registered;
 
 }  // namespace speech_settings_table
 
 const SpeechSettingsRule* find_speech_settings_rule(std::string_view id) {
   for (const SpeechSettingsRule& rule : speech_settings_table::kRules)
     if (rule.id == id) return &rule;
-  return nullptr;
+  return speech_settings_table::registered.find([id](const SpeechSettingsRule& rule) { return rule.id == id; });
 }
+
+SpeechSettingsRuleRegistration::SpeechSettingsRuleRegistration(const SpeechSettingsRule& rule)
+    : rule_(speech_settings_table::registered, rule) {}
 
 }  // namespace orvane::config

@@ -1,13 +1,15 @@
 #pragma once
 // Where each speech provider id keeps its settings, one rule per id: the
-// switch of its section and where the settings summary finds its
-// credentials. What the service does with its settings is the speech
-// table's business (asr/speech_providers.h); the configuration, below it,
-// reads these rules.
+// switch of its section, where the settings summary finds its credentials,
+// its route through the shared HTTP clients and whether it is the account's
+// member service. What the service does with its settings is the speech
+// table's business (asr/speech_providers.h); the configuration, the HTTP
+// client set and the AI resolution, below it, read these rules.
 #include <optional>
 #include <string_view>
 
 #include "config/asr/asr_config.h"
+#include "core/registered_entries.h"
 
 namespace orvane::config {
 
@@ -25,6 +27,10 @@ struct SpeechSettingsRule {
   SpeechCredential credential = SpeechCredential::settings;
   // The section's key when it is not "asr.<id>".
   std::string_view section = {};
+  // Its HTTP requests go without a proxy in proxy mode "auto".
+  bool direct_route = false;
+  // The account's member service, which may also organise the text it recognises.
+  bool member_service = false;
 };
 
 // Every id beginning with this prefix names one of the user's own endpoints
@@ -33,5 +39,16 @@ inline constexpr std::string_view kCustomSpeechProviderIdPrefix = "custom_asr_pr
 
 // The rule of an id (exact); none for the user's own endpoints and unknown ids.
 const SpeechSettingsRule* find_speech_settings_rule(std::string_view id);
+
+// Adds a rule while it lives (a speech service a test adds); the rule must
+// outlive it. Built-in ids keep their rules. At most eight at once;
+// registering and lookups may run on any thread.
+class SpeechSettingsRuleRegistration {
+ public:
+  explicit SpeechSettingsRuleRegistration(const SpeechSettingsRule& rule);
+
+ private:
+  core::RegisteredEntries<SpeechSettingsRule>::Registration rule_;
+};
 
 }  // namespace orvane::config

@@ -179,9 +179,13 @@ std::string hotkey_mode_label(const HotkeyConfig& hotkeys) {
 
 const char* yes_no(bool value) { return value ? "true" : "false"; }
 
+bool recognises_on_device(std::string_view speech_provider) {
+  const SpeechSettingsRule* rule = find_speech_settings_rule(speech_provider);
+  return rule && rule->credential == SpeechCredential::none;
+}
+
 bool slots_unconfigured(const ConfigSummary& summary) {
-  return (summary.asr == "local" || summary.asr == "local_parakeet") && summary.correction == "none" &&
-         summary.assistant == "none";
+  return recognises_on_device(summary.asr) && summary.correction == "none" && summary.assistant == "none";
 }
 
 }  // namespace

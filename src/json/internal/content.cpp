@@ -113,6 +113,8 @@ Value value_from_content(Content&& content) {
   return nullptr;
 }
 
+std::string missing_tag(std::string_view tag_key) { return fmt::format("missing field `{}`", tag_key); }
+
 std::string unknown_variant_message(std::string_view name, std::span<const std::string_view> names) {
   std::string out = fmt::format("unknown variant `{}`, expected ", name);
   if (names.empty()) return out + "there are no variants";

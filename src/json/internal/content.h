@@ -37,6 +37,9 @@ struct ReadError {
   bool positioned = false;
 };
 
+// "missing field `type`": a tagged enum without its tag.
+std::string missing_tag(std::string_view tag_key);
+
 // "expected `a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string unknown_variant_message(std::string_view name, std::span<const std::string_view> names);
 

@@ -477,7 +477,8 @@ std::size_t TextSource::read_variant(std::span<const std::string_view> names) {
   return variant;
 }
 
-TaggedBody TextSource::read_tagged(std::span<const std::string_view> tags, std::string_view expecting) {
+TaggedBody TextSource::read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                                   std::string_view expecting) {
   const Kind kind = peek();
   if (kind != Kind::object && kind != Kind::array) invalid_type(expecting);
   auto read_tag = [&] {
@@ -492,18 +493,18 @@ TaggedBody TextSource::read_tagged(std::span<const std::string_view> tags, std::
     bool tagged = false;
     std::string_view key;
     while (next_key(key)) {
-      if (key != "type") {
+      if (key != tag_key) {
         add_member(body, key);
         continue;
       }
-      if (tagged) duplicate_field("type");
+      if (tagged) duplicate_field(tag_key);
       variant = read_tag();
       tagged = true;
     }
-    if (!tagged) fail_here("missing field `type`");
+    if (!tagged) fail_here(missing_tag(tag_key));
   } else {
     begin_array();
-    if (!next_element()) fail_here("missing field `type`");
+    if (!next_element()) fail_here(missing_tag(tag_key));
     variant = read_tag();
     while (next_element()) body.items.push_back(parse_content());
   }

@@ -33,7 +33,8 @@ class TextSource final : public Source {
   bool next_element() override;
   void end_record_array(std::size_t fields) override;
   std::size_t read_variant(std::span<const std::string_view> names) override;
-  TaggedBody read_tagged(std::span<const std::string_view> tags, std::string_view expecting) override;
+  TaggedBody read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                         std::string_view expecting) override;
   void stash(std::string key, UnclaimedEntries& into) override;
   [[noreturn]] void invalid_type(std::string_view expecting) override;
   [[noreturn]] void fail(std::string message) override;

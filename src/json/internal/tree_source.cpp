@@ -115,7 +115,8 @@ std::size_t TreeSource::read_variant(std::span<const std::string_view> names) {
   return static_cast<std::size_t>(found - names.begin());
 }
 
-TaggedBody TreeSource::read_tagged(std::span<const std::string_view> tags, std::string_view expecting) {
+TaggedBody TreeSource::read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                                   std::string_view expecting) {
   Content& value = pending();
   Content body;
   std::size_t variant = 0;
@@ -123,17 +124,17 @@ TaggedBody TreeSource::read_tagged(std::span<const std::string_view> tags, std::
     bool tagged = false;
     body.kind = Kind::object;
     for (auto& [key, member] : value.members) {
-      if (key != "type") {
+      if (key != tag_key) {
         body.members.emplace_back(key, std::move(member));
         continue;
       }
-      if (tagged) duplicate_field("type");
+      if (tagged) duplicate_field(tag_key);
       variant = find_tag(view(member), tags, rules_);
       tagged = true;
     }
-    if (!tagged) fail("missing field `type`");
+    if (!tagged) fail(missing_tag(tag_key));
   } else if (value.kind == Kind::array) {
-    if (value.items.empty()) fail("missing field `type`");
+    if (value.items.empty()) fail(missing_tag(tag_key));
     variant = find_tag(view(value.items[0]), tags, rules_);
     body.kind = Kind::array;
     std::move(value.items.begin() + 1, value.items.end(), std::back_inserter(body.items));

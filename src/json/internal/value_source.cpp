@@ -11,7 +11,6 @@ namespace orvane::json {
 
 namespace {
 
-constexpr std::string_view tag_key = "type";
 
 HeldView view(const Value& value) {
   HeldView out;
@@ -26,9 +25,10 @@ HeldView view(const Value& value) {
 
 ValueSource::ValueSource(const Value& root, TreeRules rules) : rules_(rules), pending_(&root) {}
 
-ValueSource ValueSource::tagged_body(const Value& root) {
+ValueSource ValueSource::tagged_body(const Value& root, std::string_view tag_key) {
   ValueSource body(root, tagged_body_rules);
   body.tagged_body_ = true;
+  body.tag_key_ = tag_key;
   return body;
 }
 
@@ -87,7 +87,7 @@ void ValueSource::begin_object() { begin(Value::value_t::object, "a map"); }
 
 bool ValueSource::next_key(std::string_view& key) {
   Frame& frame = frames_.back();
-  if (frame.skip_tag && frame.next != frame.end && frame.next.key() == tag_key) ++frame.next;
+  if (frame.skip_tag && frame.next != frame.end && frame.next.key() == tag_key_) ++frame.next;
   if (frame.next == frame.end) {
     frames_.pop_back();
     return false;
@@ -136,21 +136,22 @@ std::size_t ValueSource::read_variant(std::span<const std::string_view> names) {
   return static_cast<std::size_t>(found - names.begin());
 }
 
-TaggedBody ValueSource::read_tagged(std::span<const std::string_view> tags, std::string_view expecting) {
+TaggedBody ValueSource::read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                                    std::string_view expecting) {
   const Value& value = pending();
   std::size_t variant = 0;
   if (value.is_object()) {
     const auto tag = value.find(tag_key);
-    if (tag == value.end()) fail("missing field `type`");
+    if (tag == value.end()) fail(missing_tag(tag_key));
     variant = find_tag(view(*tag), tags, rules_);
   } else if (value.is_array()) {
-    if (value.empty()) fail("missing field `type`");
+    if (value.empty()) fail(missing_tag(tag_key));
     variant = find_tag(view(value.front()), tags, rules_);
   } else {
     invalid_type(expecting);
   }
   pending_ = nullptr;
-  return {variant, std::make_unique<ValueSource>(tagged_body(value))};
+  return {variant, std::make_unique<ValueSource>(tagged_body(value, tag_key))};
 }
 
 void ValueSource::stash(std::string key, UnclaimedEntries& into) {

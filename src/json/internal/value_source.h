@@ -17,7 +17,7 @@ class ValueSource final : public Source {
 
   // The body of an internally tagged enum held in `root`: the object without
   // its "type" member, or the array without its first element, read as a record.
-  static ValueSource tagged_body(const Value& root);
+  static ValueSource tagged_body(const Value& root, std::string_view tag_key);
 
   Kind peek() override;
   bool take_null() override;
@@ -32,7 +32,8 @@ class ValueSource final : public Source {
   bool next_element() override;
   void end_record_array(std::size_t fields) override;
   std::size_t read_variant(std::span<const std::string_view> names) override;
-  TaggedBody read_tagged(std::span<const std::string_view> tags, std::string_view expecting) override;
+  TaggedBody read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                         std::string_view expecting) override;
   void stash(std::string key, UnclaimedEntries& into) override;
   [[noreturn]] void invalid_type(std::string_view expecting) override;
   [[noreturn]] void fail(std::string message) override;
@@ -44,7 +45,7 @@ class ValueSource final : public Source {
     Value::const_iterator next;
     Value::const_iterator end;
     std::size_t length;  // entries the container offers (the tag excluded)
-    bool skip_tag;       // the object is a tagged body: its "type" member is not a field
+    bool skip_tag;       // the object is a tagged body: its tag member is not a field
   };
   const Value& pending();
   void begin(Value::value_t type, std::string_view expecting);
@@ -53,6 +54,7 @@ class ValueSource final : public Source {
   TreeRules rules_;
   const Value* pending_;
   bool tagged_body_ = false;  // the root container leaves out its tag
+  std::string_view tag_key_;  // of a tagged body
   std::vector<Frame> frames_;
 };
 

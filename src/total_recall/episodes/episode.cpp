@@ -6,12 +6,13 @@ ClosedEpisode closed_episode_of(const StoredEpisode& episode) {
   return {episode.id, episode.status, episode.closed_reason, episode.end_ms};
 }
 
-EpisodeSnapshotUpdate episode_snapshot_update(TotalRecallEpisode episode) { return {"snapshot", std::move(episode)}; }
+EpisodeUpdatePayload episode_snapshot_update(TotalRecallEpisode episode) {
+  return EpisodeSnapshotUpdate{std::move(episode)};
+}
 
-EpisodeEventPayload episode_event_payload(EpisodeEventUpdate update) {
+EpisodeUpdatePayload episode_event_payload(EpisodeEventUpdate update) {
   StoredEpisode& episode = update.episode;
-  return {"event",
-          std::move(episode.id),
+  return EpisodeEventPayload{std::move(episode.id),
           std::move(episode.activity_key),
           std::move(episode.app),
           episode.start_ms,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "total_recall/event.h"
@@ -70,14 +71,12 @@ struct EpisodeEventUpdate {
 
 // "total-recall-episode-updated" after learning changed an episode.
 struct EpisodeSnapshotUpdate {
-  std::string kind = "snapshot";
   TotalRecallEpisode episode{};
 };
 
 // "total-recall-episode-updated" after the capture recorded an event: the
 // stored episode's fields, the event and the episode it closed.
 struct EpisodeEventPayload {
-  std::string kind = "event";
   std::string episode_id{};
   std::string activity_key{};
   std::string app{};
@@ -92,7 +91,10 @@ struct EpisodeEventPayload {
   std::optional<ClosedEpisode> closed_episode{};
 };
 
-EpisodeSnapshotUpdate episode_snapshot_update(TotalRecallEpisode episode);
-EpisodeEventPayload episode_event_payload(EpisodeEventUpdate update);
+// The payload of "total-recall-episode-updated", told apart by its "kind".
+using EpisodeUpdatePayload = std::variant<EpisodeEventPayload, EpisodeSnapshotUpdate>;
+
+EpisodeUpdatePayload episode_snapshot_update(TotalRecallEpisode episode);
+EpisodeUpdatePayload episode_event_payload(EpisodeEventUpdate update);
 
 }  // namespace orvane::total_recall

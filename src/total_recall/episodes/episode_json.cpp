@@ -59,7 +59,6 @@ struct RecordTraits<total_recall::EpisodeSnapshotUpdate> {
   using R = total_recall::EpisodeSnapshotUpdate;
   static constexpr std::string_view name = "EpisodeSnapshotUpdate";
   static constexpr auto fields = std::tuple{
-      field("kind", &R::kind),
       field("episode", &R::episode),
   };
 };
@@ -69,7 +68,6 @@ struct RecordTraits<total_recall::EpisodeEventPayload> {
   using R = total_recall::EpisodeEventPayload;
   static constexpr std::string_view name = "EpisodeEventPayload";
   static constexpr auto fields = std::tuple{
-      field("kind", &R::kind),
       field("episode_id", &R::episode_id),
       field("activity_key", &R::activity_key),
       field("app", &R::app),
@@ -90,5 +88,6 @@ template struct RecordCodec<total_recall::TotalRecallEpisode>;
 template struct RecordCodec<total_recall::ClosedEpisode>;
 template struct RecordCodec<total_recall::EpisodeSnapshotUpdate>;
 template struct RecordCodec<total_recall::EpisodeEventPayload>;
+template struct TaggedCodec<total_recall::EpisodeUpdatePayload>;
 
 }  // namespace orvane::json

@@ -24,4 +24,14 @@ ORVANE_EPISODE_CODEC(EpisodeSnapshotUpdate)
 ORVANE_EPISODE_CODEC(EpisodeEventPayload)
 #undef ORVANE_EPISODE_CODEC
 
+template <>
+struct TaggedTraits<total_recall::EpisodeUpdatePayload> {
+  static constexpr std::string_view name = "EpisodeUpdatePayload";
+  static constexpr std::string_view tag_key = "kind";
+  static constexpr std::string_view tags[] = {"event", "snapshot"};
+};
+template <>
+struct Codec<total_recall::EpisodeUpdatePayload> : TaggedCodec<total_recall::EpisodeUpdatePayload> {};
+extern template struct TaggedCodec<total_recall::EpisodeUpdatePayload>;
+
 }  // namespace orvane::json

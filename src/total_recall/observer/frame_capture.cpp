@@ -104,7 +104,7 @@ std::optional<CaptureSkipReason> store_frame(const fs::path& config_dir, const T
 // The episode, then the front end's events; an episode failure still leaves the frame stored.
 void announce_stored(core::EventBus& events, const fs::path& config_dir, const TotalRecallEvent& event) {
   if (auto update = record_event_in_episode(config_dir, event); update) {
-    const EpisodeEventPayload payload = episode_event_payload(std::move(*update));
+    const EpisodeUpdatePayload payload = episode_event_payload(std::move(*update));
     (void)events.emit(std::nullopt, "total-recall-episode-updated",
                       [&]() -> Result<std::string> { return json::write_compact(payload); });
   } else {

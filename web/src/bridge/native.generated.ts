@@ -1047,13 +1047,7 @@ export interface CodexLoginStart {
   user_code?: string | null;
 }
 
-export interface EpisodeSnapshotUpdate {
-  kind: string;
-  episode: TotalRecallEpisode;
-}
-
 export interface EpisodeEventPayload {
-  kind: string;
   episode_id: string;
   activity_key: string;
   app: string;
@@ -1073,6 +1067,10 @@ export interface ClosedEpisode {
   status: string;
   closed_reason?: string | null;
   end_ms: number;
+}
+
+export interface EpisodeSnapshotUpdate {
+  episode: TotalRecallEpisode;
 }
 
 export interface Commands {
@@ -1279,7 +1277,7 @@ export interface Events {
   "local-codex-login-started": CodexLoginStart;
   "total-recall-updated": TotalRecallStats;
   "total-recall-event-added": TotalRecallEvent;
-  "total-recall-episode-updated": EpisodeEventPayload | EpisodeSnapshotUpdate;
+  "total-recall-episode-updated": ({ kind: "event" } & EpisodeEventPayload) | ({ kind: "snapshot" } & EpisodeSnapshotUpdate);
   "show-warning-notification": null;
   "show-ended-notification": null;
   "show-device-error-notification": null;

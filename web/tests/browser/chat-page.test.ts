@@ -129,6 +129,37 @@ describe('chat page against the end-to-end host', () => {
 
   }, 60_000);
 
+  it('covers a long conversation with its loading state until it shows its newest answer, drawn in pieces', async () => {
+    const opening = (index: number) => `Paragraph ${index} of the long answer,`;
+    const long = Array.from({ length: 3_000 }, (_, index) => `${opening(index + 1)} with **bold** words.`).join('\n\n');
+    const messages = Array.from({ length: 200 }, (_, index) => ({
+      id: `m${index}`, role: index % 2 === 0 ? 'user' : 'assistant', timestamp: 1_700_000_000_000 + index,
+      content: [text(index === 199 ? long : `message ${index}`)], ...(index % 2 === 1 ? { usage: { input: 1, output: 1 } } : {}),
+    }));
+    const { host, context } = await session.start(config('light'), { files: { 'chat_sessions/current.json': sessionFile(messages) } });
+    const page = await openFrame(context, host);
+    await host.hold('load_chat_session');
+    await openChat(page);
+    const cover = page.locator('.chat-loading-cover');
+    await cover.getByText('正在加载对话…').waitFor();
+    expect(await page.locator('.chat-region').getAttribute('aria-busy')).toBe('true');
+    await screenshot(page, 'chat-long-conversation-loading');
+
+    await host.release('load_chat_session');
+    await cover.waitFor({ state: 'detached' });
+    const answer = page.locator('[data-message-id="m199"]');
+    // The end first, then the rest from there up, every paragraph formatted.
+    await answer.locator('.chat-markdown-piece').last().locator('strong').first().waitFor();
+    expect(await answer.locator('.chat-markdown-piece').last().textContent()).toContain(opening(3_000));
+    await expect.poll(() => answer.locator('strong').count()).toBe(3_000);
+    expect(await answer.locator('.chat-markdown-piece').count()).toBeGreaterThan(100);
+    expect(await answer.locator('.chat-markdown-source').count()).toBe(0);
+    expect(await answer.locator('.chat-markdown-piece').first().textContent()).toMatch(/^Paragraph 1 of the long answer, with bold words\./);
+    const toEnd = () => page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
+    await expect.poll(toEnd).toBeLessThanOrEqual(2);
+    await screenshot(page, 'chat-long-conversation-loaded');
+  }, 60_000);
+
   it('writes three deltas that arrive within one frame to the streaming bubble once', async () => {
     const { host, context } = await session.start(config('light'));
     // Counts the events the page's stream delivers; it runs before the page's own handler.

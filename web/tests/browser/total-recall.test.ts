@@ -2,19 +2,20 @@ import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { Aimock } from './aimock';
 import { browserSession, openFrame, screenshot, type Host } from './harness';
+import { PNG, recallStore } from './recall-store';
 
 const session = browserSession();
+let peer: Aimock | undefined;
+afterEach(async () => {
+  await peer?.stop();
+  peer = undefined;
+});
 
 const UNIFIED = { unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } };
 const config = (theme: string, extra: Record<string, unknown> = {}) => JSON.stringify({ config_version: 3, theme, ...UNIFIED, ...extra });
-
-// An 8x8 PNG of one colour.
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGMwaHiAFTEMLQkA5wJkAQ+XTigAAAAASUVORK5CYII=',
-  'base64',
-);
 
 // A desktop-entry folder as XDG_DATA_DIRS names it: three applications, two with icon files.
 function desktopEntries(): string {
@@ -117,41 +118,6 @@ describe('Total Recall on the home page', () => {
   });
 });
 
-const dayKey = (ms: number) => {
-  const date = new Date(ms);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
-};
-
-// Episodes in the Total Recall store, their events and the pictures the events name (a missing one where `missing`).
-function recallStore(episodes: { id: string; start: number; events: number; missing?: number }[]): Record<string, Buffer> {
-  const files: Record<string, string[]> = {};
-  const pictures: Record<string, Buffer> = {};
-  const line = (path: string, value: unknown) => (files[path] ??= []).push(JSON.stringify(value));
-  for (const episode of episodes) {
-    const ids = Array.from({ length: episode.events }, (_, index) => `${episode.id}-ev${index + 1}`);
-    ids.forEach((id, index) => {
-      const at = episode.start + index * 30_000;
-      const screenshot = `memory/.total-recall/assets/${id}.jpg`;
-      const thumb = `memory/.total-recall/thumbs/${id}.jpg`;
-      if (index !== episode.missing) pictures[screenshot] = PNG;
-      pictures[thumb] = PNG;
-      line(`memory/.total-recall/events/${dayKey(at)}.jsonl`, {
-        id, timestamp_ms: at, trigger: 'click', app: 'wechat', screenshot_path: screenshot, thumb_path: thumb,
-        width: 8, height: 8, file_size: PNG.length, draft_related: false,
-      });
-    });
-    line(`memory/.total-recall/episodes/${dayKey(episode.start)}.jsonl`, {
-      id: episode.id, activity_key: 'wechat:chat', app: 'wechat', start_ms: episode.start,
-      end_ms: episode.start + (episode.events - 1) * 30_000, event_ids: ids, status: 'closed', closed_reason: 'app_switch',
-    });
-  }
-  return {
-    ...pictures,
-    ...Object.fromEntries(Object.entries(files).map(([path, lines]) => [path, Buffer.from(`${lines.join('\n')}\n`)])),
-    'memory/.total-recall/episodes/.legacy-migrated.json': Buffer.from('{"version":1}'),
-  };
-}
-
 describe('Total Recall episodes in the history', () => {
   it.each(['light', 'dark'])('cards among the records, the detail, the slideshow, lazy pictures, updates and deletion (%s)', async (theme) => {
     const now = Date.now();
@@ -235,5 +201,103 @@ describe('Total Recall episodes in the history', () => {
     await expect.poll(() => episodeCard('recent').count()).toBe(0);
     const stored = (await host.invoke('list_total_recall_episodes', { limit: 500 })) as { id: string }[];
     expect(stored.map((episode) => episode.id)).toEqual(['early']);
+  });
+});
+
+// The learning agent as a model would play it: it reads the dictionary, writes the
+// summary, learns one correction rule and adds a section to a knowledge note, then ends
+// its turn. Each answer follows the result of the call before it; a second run writes
+// a second summary.
+const LEARNING_TURNS = [
+  { match: { toolCallId: 'call_note' }, response: { content: '本轮学习结束。' } },
+  {
+    match: { toolCallId: 'call_dictionary' },
+    response: {
+      toolCalls: [{
+        id: 'call_note', name: 'update_knowledge_note',
+        arguments: {
+          segment_id: 'talk', target_document: 'memory/knowledge/项目计划.md', mode: 'append',
+          append_content: '## 发布\n\n- 周五发布 Orvane 0.8', evidence_ids: ['talk-ev2'], confidence: 0.9, risk: 'low',
+          reason: '群聊确定了项目计划的发布时间',
+        },
+      }],
+    },
+  },
+  {
+    match: { toolCallId: 'call_summary' },
+    response: {
+      toolCalls: [{
+        id: 'call_dictionary', name: 'learn_dictionary',
+        arguments: {
+          segment_id: 'talk',
+          ops: [{ type: 'add_replacement', from: '奥维恩', to: 'Orvane', evidence_ids: ['talk-ev1', 'talk-ev2'], reason: '语音写成奥维恩，随后改成正确写法 Orvane' }],
+        },
+      }],
+    },
+  },
+  ...['项目群约定周五发布 Orvane 0.8。', '重学之后：项目群把发布改到下周一。'].map((summary, sequenceIndex) => ({
+    match: { toolCallId: 'call_read', sequenceIndex },
+    response: { toolCalls: [{ id: 'call_summary', name: 'write_episode_summary', arguments: { segment_id: 'talk', run_id: 'model-run', summary } }] },
+  })),
+  { match: { userMessage: 'segment_id：talk' }, response: { toolCalls: [{ id: 'call_read', name: 'read_memory_document', arguments: { document: 'dictionary' } }] } },
+];
+
+describe('learning an episode by hand', () => {
+  it.each(['light', 'dark'])('"重新学习" runs the learning agent; the card and the detail follow (%s)', async (theme) => {
+    const model = await Aimock.start(LEARNING_TURNS);
+    peer = model;
+    const now = Date.now();
+    const files = {
+      ...recallStore([{ id: 'talk', start: now - 120_000, events: 3, triggers: ['voice_input_paste', 'typing_pause'] }]),
+      'memory/knowledge/项目计划.md': Buffer.from('# 项目计划\n\n## 范围\n\n- 先做听写\n'),
+    };
+    const ai = {
+      input_assistant: { provider: 'openai_compatible', model: 'gpt-test' },
+      providers: { openai_compatible: { endpoint: `${model.baseUrl}/v1`, api_key: 'sk-test', model: 'gpt-test', enabled: true } },
+    };
+    const { host, context } = await session.start(config(theme, { ai }), { files });
+    const page = await openFrame(context, host);
+    const card = page.locator('.recall-episode-card[data-episode-id="talk"]');
+    await expect.poll(() => card.textContent()).toContain('待学习');
+
+    // While the run is under way the card says so, and its menu offers no second run.
+    await host.hold('run_total_recall_episode_learning');
+    await card.getByRole('button', { name: '更多' }).click();
+    await card.getByRole('menuitem', { name: '重新学习' }).click();
+    await card.locator('.recall-status.tone-learning', { hasText: '学习中...' }).waitFor();
+    await card.getByRole('button', { name: '更多' }).click();
+    expect(await card.getByRole('menuitem', { name: '学习中...' }).isDisabled()).toBe(true);
+    await screenshot(page, `recall-episode-learning-${theme}`);
+    await page.mouse.click(5, 5);
+    await host.release('run_total_recall_episode_learning');
+    await card.getByText('项目群约定周五发布 Orvane 0.8。').waitFor({ timeout: 20_000 });
+    await screenshot(page, `recall-episode-learned-${theme}`);
+
+    await card.click();
+    const detail = page.locator('.recall-detail-dialog');
+    await detail.locator('.recall-detail-summary', { hasText: '项目群约定周五发布 Orvane 0.8。' }).waitFor();
+    const remembered = detail.locator('.recall-remembered');
+    expect(await remembered.locator('h4').allTextContents()).toEqual(['用户词典', '知识库']);
+    const dictionary = remembered.locator('.recall-candidate-group').first();
+    await dictionary.getByText('以后会把 奥维恩 纠正为 Orvane。').waitFor();
+    const note = remembered.locator('.recall-candidate-group').last();
+    expect(await note.locator('.recall-candidate-title').textContent()).toBe('项目计划');
+    await note.getByText('已更新「发布」小节。').waitFor();
+    expect(await remembered.locator('.recall-candidate-badge').allTextContents()).toEqual(['已写入', '已写入']);
+    const meta = detail.locator('.recall-detail-meta');
+    await meta.getByText('模型 gpt-test').waitFor();
+    expect(await meta.textContent()).toMatch(/耗时 \d+\.\ds/);
+    await screenshot(page, `recall-episode-detail-learned-${theme}`);
+    expect(host.file('memory/dictionary.md')).toContain('奥维恩 → Orvane');
+    expect(host.file('memory/knowledge/项目计划.md')).toContain('周五发布 Orvane 0.8');
+
+    // Learning again from the open detail: the episode's snapshots bring the new summary to both.
+    await meta.getByRole('button', { name: '重新学习' }).click();
+    await detail.locator('.recall-detail-summary', { hasText: '重学之后：项目群把发布改到下周一。' }).waitFor({ timeout: 20_000 });
+    await meta.getByRole('button', { name: '重新学习' }).waitFor();
+    await page.keyboard.press('Escape');
+    await card.getByText('重学之后：项目群把发布改到下周一。').waitFor();
+    const requests = await model.journal();
+    expect(requests.filter((request) => request.body.messages?.at(-1)?.role === 'user')).toHaveLength(2);
   });
 });

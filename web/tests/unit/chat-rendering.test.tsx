@@ -1,11 +1,13 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { defaultUrlTransform } from 'react-markdown';
+import Markdown, { defaultUrlTransform } from 'react-markdown';
+import rehypeHighlight from 'rehype-highlight';
+import remarkGfm from 'remark-gfm';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatMessage } from '../../src/bridge/native.generated';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
 import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
-import { markdownBlocks } from '../../src/pages/chat/markdown-blocks';
+import { markdownBlocks, markdownPieces } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
@@ -188,6 +190,62 @@ describe('streaming answer', () => {
   ])('cuts %s', (_name, text, blocks) => {
     expect(markdownBlocks(text)).toEqual(blocks);
     expect(markdownBlocks(text).join('')).toBe(text);
+  });
+
+  it.each([
+    ['a list item after an empty line joins the list above', '- a\n\n- b\n\n1. c\n\nafter', ['- a\n\n- b\n\n1. c\n\n', 'after']],
+    ['a reference definition keeps the text whole', 'see [x]\n\nmore\n\n[x]: https://example.com', ['see [x]\n\nmore\n\n[x]: https://example.com']],
+    ['a footnote keeps the text whole', 'a[^1]\n\nb\n\n[^1]: note', ['a[^1]\n\nb\n\n[^1]: note']],
+    ['an HTML comment keeps the text whole', 'a\n\n<!--\n\nb\n-->', ['a\n\n<!--\n\nb\n-->']],
+    ['a definition inside a fence is code', 'a\n\n```\n[x]: y\n```\n\nb', ['a\n\n', '```\n[x]: y\n```\n\n', 'b']],
+  ])('cuts a finished answer: %s', (_name, text, blocks) => {
+    expect(markdownBlocks(text, { final: true })).toEqual(blocks);
+  });
+
+  it('groups blocks into pieces that a growing text keeps', () => {
+    const paragraphs = Array.from({ length: 60 }, (_, index) => `Paragraph ${index} with some words in it.`);
+    const text = paragraphs.join('\n\n');
+    const pieces = markdownPieces(text);
+    expect(pieces.join('')).toBe(text);
+    expect(pieces.length).toBeGreaterThan(1);
+    expect(pieces.slice(0, -1).every((piece) => piece.length >= 1000 && piece.length < 1100)).toBe(true);
+    const grown = markdownPieces(`${text} And more.\n\nAnother paragraph.`);
+    expect(grown.slice(0, pieces.length - 1)).toEqual(pieces.slice(0, -1));
+    expect(markdownPieces('')).toEqual(['']);
+  });
+
+  // A finished answer long enough to be parsed in many pieces reads as one parse of the whole text.
+  const filler = Array.from({ length: 40 }, (_, index) => `Paragraph ${index} of the answer, with **bold** and \`code\`.`).join('\n\n');
+  it.each([
+    ['a loose list across pieces', `${filler}\n\n${Array.from({ length: 40 }, (_, index) => `${index + 1}. item ${index} of a long list`).join('\n\n')}\n\n${filler}`],
+    ['a footnote', `Claim[^1].\n\n${filler}\n\n[^1]: The source.`],
+    ['a reference link', `See [the site][site].\n\n${filler}\n\n[site]: https://example.com`],
+    ['fenced code with empty lines', `${filler}\n\n\`\`\`rust\nfn main() {}\n\n${'// line\n'.repeat(200)}\`\`\`\n\n${filler}`],
+  ])('renders %s in a long finished answer as the whole text renders', async (_name, text) => {
+    const shown = (html: string) => html.replace(/>\n+</g, '><');
+    const whole = render(<div className="chat-markdown"><Markdown remarkPlugins={[remarkGfm]} rehypePlugins={[[rehypeHighlight, { detect: false }]]}>{text}</Markdown></div>)
+      .container.innerHTML;
+    cleanup();
+    const { container } = render(<ChatMarkdown text={text} links={false} />);
+    await vi.waitFor(() => expect(shown(container.innerHTML)).toBe(shown(whole)), { timeout: 5000 });
+  });
+
+  it('parses the end of a long answer first, shows the rest as its source until the frames after parse it, each piece once', async () => {
+    const text = Array.from({ length: 400 }, (_, index) => `Paragraph ${index} with **bold**.`).join('\n\n');
+    // Every look at the clock finds a frame's budget spent: one piece per frame.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 20));
+    const { container } = render(<ChatMarkdown text={text} />);
+    const pieces = () => [...container.querySelectorAll('.chat-markdown-piece')];
+    expect(pieces().length).toBeGreaterThan(1);
+    expect(pieces().at(-1)?.querySelector('p:last-child')?.innerHTML).toBe('Paragraph 399 with <strong>bold</strong>.');
+    expect(pieces()[0]?.querySelector('.chat-markdown-source')?.textContent).toMatch(/^Paragraph 0 with \*\*bold\*\*\./);
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    expect(container.querySelectorAll('strong')).toHaveLength(400);
+    // The same text elsewhere shows at once, whole.
+    const again = render(<ChatMarkdown text={text} />).container;
+    expect(again.querySelector('.chat-markdown-source')).toBeNull();
+    expect(again.querySelectorAll('strong')).toHaveLength(400);
   });
 
   it('renders a streaming answer as the whole text renders', () => {

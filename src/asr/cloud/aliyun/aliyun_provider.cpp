@@ -5,6 +5,7 @@
 #include "asr/cloud/aliyun/aliyun_segments.h"
 #include "asr/cloud/aliyun/fun_asr_client.h"
 #include "asr/cloud/aliyun/qwen_realtime_client.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
@@ -49,6 +50,13 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return opened;
 }
 
+constexpr cloud::BatchTexts kSpeedTestWords{"阿里云 ASR 失败: {}", true};
+
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  if (!non_blank(run.config.asr.aliyun.api_key)) co_return cloud::fails_as_is("阿里云 API Key 未配置");
+  co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_aliyun_request, kSpeedTestWords);
+}
+
 }  // namespace
 }  // namespace aliyun_provider
 
@@ -72,6 +80,7 @@ extern constinit const SpeechProvider aliyun_speech_provider{
     },
     .diagnosis_host = "https://dashscope.aliyuncs.com/",
     .diagnosis_default = true,
+    .speed_test = &aliyun_provider::speed_test,
 };
 
 }  // namespace orvane::asr

@@ -73,9 +73,9 @@ std::string fun_asr_event_summary(std::string_view text) {
   return fmt::format("event={} bytes={}", event, text.size());
 }
 
-AliyunFunAsrClient::AliyunFunAsrClient(std::unique_ptr<WsLink> link, std::string task_id, std::string model,
-                                       FunAsrVocabulary vocabulary)
-    : link_(std::move(link)),
+AliyunFunAsrClient::AliyunFunAsrClient(std::unique_ptr<RealtimeSocket> socket, std::string task_id,
+                                       std::string model, FunAsrVocabulary vocabulary)
+    : socket_(std::move(socket)),
       task_id_(std::move(task_id)),
       model_(std::move(model)),
       vocabulary_(std::move(vocabulary)) {}
@@ -84,20 +84,20 @@ asio::awaitable<Result<void>> AliyunFunAsrClient::send_audio(std::span<const std
   if (closed_) co_return fail("Stream is closed");
   if (samples.empty()) co_return Result<void>{};
   auto frame = WebSocketMessage::binary_message(pcm_le_bytes(samples));
-  co_return co_await link_->send(std::move(frame), kSendLimit);
+  co_return co_await socket_->send_explained(std::move(frame), kSendLimit);
 }
 
 asio::awaitable<Result<void>> AliyunFunAsrClient::finish_audio() {
   if (closed_) co_return Result<void>{};
   auto frame = WebSocketMessage::text_message(build_fun_asr_finish_task(task_id_).dump());
   log::debug(kLogTarget, "[AliyunFunASR] Sending finish-task");
-  co_return co_await link_->send(std::move(frame), kSendLimit);
+  co_return co_await socket_->send_explained(std::move(frame), kSendLimit);
 }
 
 asio::awaitable<AsrOutcome> AliyunFunAsrClient::receive_final_text() {
   for (;;) {
     if (closed_) co_return AsrServiceFailure{std::string(kInterrupted)};
-    auto waited = co_await core::runtime::timeout(kReadLimit, link_->receive());
+    auto waited = co_await core::runtime::timeout(kReadLimit, socket_->receive());
     if (!waited) {
       closed_ = true;
       co_return AsrError{read_timeout_text()};
@@ -150,7 +150,7 @@ asio::awaitable<AsrOutcome> AliyunFunAsrClient::receive_final_text() {
 
 asio::awaitable<Result<void>> AliyunFunAsrClient::close() {
   if (!closed_) {
-    co_await link_->send_close(kCloseLimit);
+    co_await socket_->send_close(kCloseLimit);
     closed_ = true;
   }
   co_await vocabulary_.release(kVocabularyDeleteFailed);
@@ -167,12 +167,12 @@ asio::awaitable<Result<void>> AliyunFunAsrClient::send_run_task(const std::optio
   log::debug(kLogTarget, "[AliyunFunASR] Sending run-task: task_id={} model={} vocabulary={}", task_id_, model_,
              with_vocabulary);
   auto frame = WebSocketMessage::text_message(run_task.dump());
-  co_return co_await link_->send(std::move(frame), kSendLimit);
+  co_return co_await socket_->send_explained(std::move(frame), kSendLimit);
 }
 
 asio::awaitable<Result<void>> AliyunFunAsrClient::wait_for_fun_asr_task_started() {
   for (;;) {
-    auto waited = co_await core::runtime::timeout(kReadLimit, link_->receive());
+    auto waited = co_await core::runtime::timeout(kReadLimit, socket_->receive());
     if (!waited) {
       closed_ = true;
       co_return fail(read_timeout_text());
@@ -250,7 +250,7 @@ asio::awaitable<Result<std::unique_ptr<AliyunFunAsrClient>>> aliyun_fun_asr_conn
   log::info(kLogTarget, "[AliyunFunASR] Connected, response status: {} {}", connection.reply.status,
             net::reason_phrase(connection.reply.status));
 
-  auto client = std::make_unique<AliyunFunAsrClient>(std::make_unique<WsLink>(std::move(connection.stream)),
+  auto client = std::make_unique<AliyunFunAsrClient>(std::make_unique<RealtimeSocket>(std::move(connection.stream)),
                                                      "task_" + core::uuid_v4(), std::move(model), std::move(vocabulary));
   if (auto sent = co_await client->send_run_task(vocabulary_id); !sent) {
     co_await client->release_vocabulary();

@@ -20,7 +20,7 @@
 #include "asr/asr_stream.h"
 #include "asr/cloud/aliyun/fun_asr_messages.h"
 #include "asr/cloud/aliyun/fun_asr_vocabulary.h"
-#include "asr/cloud/ws_link.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "core/result.h"
 #include "net/ws/ws_connector.h"
 
@@ -37,7 +37,8 @@ std::string fun_asr_event_summary(std::string_view text);
 
 class AliyunFunAsrClient final : public AsrStream {
  public:
-  AliyunFunAsrClient(std::unique_ptr<WsLink> link, std::string task_id, std::string model, FunAsrVocabulary vocabulary);
+  AliyunFunAsrClient(std::unique_ptr<RealtimeSocket> socket, std::string task_id, std::string model,
+                     FunAsrVocabulary vocabulary);
 
   boost::asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override;
   boost::asio::awaitable<Result<void>> finish_audio() override;
@@ -54,7 +55,7 @@ class AliyunFunAsrClient final : public AsrStream {
   boost::asio::awaitable<void> release_vocabulary();
 
  private:
-  std::unique_ptr<WsLink> link_;
+  std::unique_ptr<RealtimeSocket> socket_;
   std::string task_id_;
   std::string model_;
   FunAsrVocabulary vocabulary_;

@@ -85,12 +85,12 @@ std::string aliyun_http_status_message(std::string_view error_text) {
   return "阿里云语音识别连接失败，请检查网络后重试";
 }
 
-AliyunQwenAsrClient::AliyunQwenAsrClient(std::unique_ptr<WsLink> link, std::string model, bool server_vad)
-    : link_(std::move(link)), model_(std::move(model)), server_vad_(server_vad) {}
+AliyunQwenAsrClient::AliyunQwenAsrClient(std::unique_ptr<RealtimeSocket> socket, std::string model, bool server_vad)
+    : socket_(std::move(socket)), model_(std::move(model)), server_vad_(server_vad) {}
 
 asio::awaitable<Result<void>> AliyunQwenAsrClient::send_event(const QwenClientEvent& event) {
   auto frame = WebSocketMessage::text_message(serialize_client_event(event));
-  co_return co_await link_->send(std::move(frame), kSendLimit);
+  co_return co_await socket_->send_explained(std::move(frame), kSendLimit);
 }
 
 asio::awaitable<Result<void>> AliyunQwenAsrClient::send_audio(std::span<const std::int16_t> samples) {
@@ -131,7 +131,7 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
       const std::string why = reason && !core::is_blank(*reason) ? *reason : "connection closed";
       co_return AsrError{"Aliyun realtime stream closed before session.finished: " + why};
     }
-    auto waited = co_await core::runtime::timeout(kReadLimit, link_->receive());
+    auto waited = co_await core::runtime::timeout(kReadLimit, socket_->receive());
     if (!waited) {
       log::warn(kLogTarget, "[AliyunASR] WebSocket read timeout ({}s), closing connection", kReadLimit.count());
       closed_ = true;
@@ -196,14 +196,14 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
 asio::awaitable<Result<void>> AliyunQwenAsrClient::close() {
   if (closed_) co_return Result<void>{};
   log::info(kLogTarget, "[AliyunASR] Closing stream");
-  co_await link_->send_close(kCloseLimit);
+  co_await socket_->send_close(kCloseLimit);
   closed_ = true;
   co_return Result<void>{};
 }
 
 asio::awaitable<Result<void>> AliyunQwenAsrClient::wait_for(const SetupWait& wait) {
   for (;;) {
-    auto received = co_await link_->receive();
+    auto received = co_await socket_->receive();
     if (!received) co_return fail("WebSocket error: " + received.error().message);
     std::optional<WebSocketMessage>& message = *received;
     if (!message) co_return fail(std::string(wait.ended));
@@ -259,21 +259,26 @@ asio::awaitable<Result<std::unique_ptr<AliyunQwenAsrClient>>> aliyun_qwen_asr_co
   const std::string url = connect.url + (connect.url.find('?') != std::string::npos ? "&model=" : "?model=") + model;
   log::info(kLogTarget, "[AliyunASR] Connecting to {}", url);
 
-  auto request = [&url, &connect] { return dashscope_handshake(url, connect.api_key, true); };
-  auto failure_message = [](const net::WsConnectError& error) {
-    return aliyun_http_status_message(net::redact_error_urls(error.message));
+  auto prepare = [&url, &connect](int) -> asio::awaitable<Result<WsAttempt>> {
+    auto request = dashscope_handshake(url, connect.api_key, true);
+    if (!request) co_return fail(request.error());
+    co_return WsAttempt{.target = std::move(*request)};
+  };
+  auto describe_failure = [](const net::WsConnectError& error) {
+    std::string message = aliyun_http_status_message(net::redact_error_urls(error.message));
+    return WsAttemptFailure{.message = message, .log_detail = "error=" + message};
   };
   RetryingWsConnect attempts{.tag = "[AliyunASR]",
                              .refresh_reason = "aliyun_asr_reqwest_ws_retry",
-                             .request = request,
-                             .failure_message = failure_message,
+                             .prepare = prepare,
+                             .describe_failure = describe_failure,
                              .network = connect.network};
   auto connection = co_await retrying_ws_connect(std::move(attempts));
   if (!connection) co_return fail(connection.error());
   log::info(kLogTarget, "[AliyunASR] Connected, response status: {} {}", connection->reply.status,
             net::reason_phrase(connection->reply.status));
 
-  auto client = std::make_unique<AliyunQwenAsrClient>(std::make_unique<WsLink>(std::move(connection->stream)),
+  auto client = std::make_unique<AliyunQwenAsrClient>(std::make_unique<RealtimeSocket>(std::move(connection->stream)),
                                                       std::move(model), connect.server_vad);
   auto created = co_await core::runtime::timeout(kSessionCreatedLimit, client->wait_for_session_created());
   if (!created) co_return fail("会话初始化超时");

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "asr/asr_stream.h"
-#include "asr/cloud/ws_link.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "core/result.h"
 #include "net/ws/ws_connector.h"
 
@@ -48,7 +48,7 @@ std::string aliyun_http_status_message(std::string_view error_text);
 
 class AliyunQwenAsrClient final : public AsrStream {
  public:
-  AliyunQwenAsrClient(std::unique_ptr<WsLink> link, std::string model, bool server_vad);
+  AliyunQwenAsrClient(std::unique_ptr<RealtimeSocket> socket, std::string model, bool server_vad);
 
   boost::asio::awaitable<Result<void>> send_audio(std::span<const std::int16_t> samples) override;
   // A commit first when the session has no turn detection and audio was sent, then "session.finish".
@@ -71,7 +71,7 @@ class AliyunQwenAsrClient final : public AsrStream {
   // Ends the session for this client after the socket ended or was closed.
   void note_closed(std::optional<std::string> reason);
 
-  std::unique_ptr<WsLink> link_;
+  std::unique_ptr<RealtimeSocket> socket_;
   std::string accumulated_text_;
   std::string model_;
   std::optional<std::string> close_reason_;

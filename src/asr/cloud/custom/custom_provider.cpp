@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "asr/cloud/custom/custom_batch.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/speech_providers.h"
 #include "core/text.h"
 
@@ -37,6 +38,18 @@ std::optional<std::string> model_name(const config::AsrConfig& asr, std::string_
   return std::nullopt;
 }
 
+constexpr cloud::BatchTexts kSpeedTestWords{"自定义语音识别服务商 ASR 失败: {}", false};
+
+// The endpoint is tested whether or not it is switched on.
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  const config::AsrConfig& asr = run.config.asr;
+  auto entry = std::ranges::find(asr.custom_providers, asr.provider, &config::CustomAsrProviderConfig::id);
+  if (entry == asr.custom_providers.end()) co_return cloud::fails_as_is("自定义语音识别服务商不存在，请重新选择");
+  auto text = co_await cloud::transcribe_batch_custom_openai(run.config.language, run.clip.samples, *entry,
+                                                             run.clip.rate);
+  co_return cloud::batch_outcome(std::move(text), kSpeedTestWords, run);
+}
+
 }  // namespace
 }  // namespace custom_provider
 
@@ -48,6 +61,7 @@ extern constinit const SpeechProvider custom_speech_provider{
     .missing_settings = &custom_provider::missing_settings,
     .transcribe = &cloud::transcribe_batch_custom_provider,
     .model_name = &custom_provider::model_name,
+    .speed_test = &custom_provider::speed_test,
 };
 
 }  // namespace orvane::asr

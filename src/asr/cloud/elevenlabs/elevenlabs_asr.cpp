@@ -76,7 +76,7 @@ ElevenLabsAsrClient::ElevenLabsAsrClient(std::unique_ptr<RealtimeSocket> socket)
 asio::awaitable<Result<void>> ElevenLabsAsrClient::send_audio(std::span<const std::int16_t> samples) {
   if (closed_) co_return fail("ElevenLabs ASR stream is closed");
   if (samples.empty()) co_return Result<void>{};
-  auto sent = co_await elevenlabs_send_message(*socket_->stream, pending_chunk_, false);
+  auto sent = co_await elevenlabs_send_message(socket_->stream(), pending_chunk_, false);
   if (!sent) {
     // The unsent chunk stays held and this one joins it: a retry sends both.
     pending_chunk_->insert(pending_chunk_->end(), samples.begin(), samples.end());
@@ -88,7 +88,7 @@ asio::awaitable<Result<void>> ElevenLabsAsrClient::send_audio(std::span<const st
 
 asio::awaitable<Result<void>> ElevenLabsAsrClient::finish_audio() {
   if (closed_) co_return Result<void>{};
-  if (auto sent = co_await elevenlabs_send_message(*socket_->stream, pending_chunk_, true); !sent) co_return sent;
+  if (auto sent = co_await elevenlabs_send_message(socket_->stream(), pending_chunk_, true); !sent) co_return sent;
   commit_sent_ = true;
   co_return Result<void>{};
 }
@@ -132,7 +132,7 @@ asio::awaitable<AsrOutcome> ElevenLabsAsrClient::receive_final_text() {
 }
 
 asio::awaitable<Result<void>> ElevenLabsAsrClient::close() {
-  if (!closed_) co_await socket_->send_close(kCloseLimit);
+  if (!closed_) co_await socket_->send_close_and_drain(kCloseLimit);
   closed_ = true;
   co_return Result<void>{};
 }

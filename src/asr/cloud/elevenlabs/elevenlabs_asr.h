@@ -61,14 +61,7 @@ class ElevenLabsAsrClient final : public AsrStream {
   bool closed_ = false;
 };
 
-struct ElevenLabsConnect {
-  std::optional<std::string> language{};
-  std::string api_key{};
-  std::string endpoint{};
-  std::string model{};
-  std::vector<std::string> hotwords{};
-  net::WsConnectSettings network{};
-};
+using ElevenLabsConnect = RealtimeConnect;
 
 boost::asio::awaitable<Result<std::unique_ptr<ElevenLabsAsrClient>>> elevenlabs_asr_connect(ElevenLabsConnect connect);
 

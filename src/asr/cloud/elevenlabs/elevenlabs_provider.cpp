@@ -3,6 +3,7 @@
 #include "asr/cloud/elevenlabs/elevenlabs_asr.h"
 #include "asr/cloud/elevenlabs/elevenlabs_batch.h"
 #include "asr/cloud/realtime/realtime_socket.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "core/text.h"
@@ -35,6 +36,30 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
+constexpr cloud::StreamingService kSpeedTestWords{
+    "Please configure ElevenLabs API Key", "连接 ElevenLabs ASR 失败: {}", "结束 ElevenLabs 音频流失败: {}",
+    "[Performance Test] Sent ElevenLabs benchmark audio in realtime pace: {} samples at 16kHz",
+    {"ElevenLabs ASR 错误: {}", "ElevenLabs 转写失败: {}", "ElevenLabs 转写超时 ({}s)"}};
+constexpr cloud::BatchTexts kSpeedTestUploadWords{"ElevenLabs 转写失败: {}", true};
+
+// Only the realtime model streams; any other uploads the clip, and the
+// upload checks the key itself.
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  const config::ElevenLabsAsrConfig& section = run.config.asr.elevenlabs;
+  const std::string_view model = core::trim_white_space(section.model);
+  if (!model.empty() && model != cloud::kElevenLabsRealtimeModel) {
+    co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_elevenlabs_http, kSpeedTestUploadWords);
+  }
+  std::vector<std::string> terms;
+  for (const config::DictionaryEntry& entry : run.env.dictionary) terms.push_back(entry.term);
+  cloud::ElevenLabsConnect connect{.language = run.config.language,
+                                   .endpoint = section.endpoint.value_or(""),
+                                   .model = std::string(cloud::kElevenLabsRealtimeModel),
+                                   .hotwords = std::move(terms)};
+  co_return co_await cloud::stream_with_key(section.api_key, std::move(connect), &cloud::elevenlabs_asr_connect,
+                                            &cloud::send_audio_realtime_pace_elevenlabs, kSpeedTestWords, run.clip);
+}
+
 }  // namespace
 }  // namespace elevenlabs_provider
 
@@ -54,6 +79,7 @@ extern constinit const SpeechProvider elevenlabs_speech_provider{
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::ElevenLabs;
     },
+    .speed_test = &elevenlabs_provider::speed_test,
 };
 
 }  // namespace orvane::asr

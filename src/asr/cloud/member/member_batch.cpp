@@ -7,7 +7,6 @@
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/member/member_messages.h"
 #include "core/runtime/runtime.h"
-#include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
 
@@ -30,14 +29,14 @@ void keep_first_extras(const MemberWsMessage& message, MemberBatchResult& result
 }
 
 // The text of the final result; its extras go into `result`.
-asio::awaitable<Result<std::string>> collect_results(net::WsMessageStream& socket, MemberBatchResult& result) {
+asio::awaitable<Result<std::string>> collect_results(RealtimeSocket& socket, MemberBatchResult& result) {
   const core::Clock& clock = runtime_clock();
   const auto deadline = clock.now_monotonic() + kResultLimit;
   std::string text;
   for (;;) {
     const auto left = deadline - clock.now_monotonic();
     if (left <= 0ns) co_return fail("等待识别结果超时");
-    auto received = co_await core::runtime::timeout(left, socket.receive_message());
+    auto received = co_await socket.next(left);
     if (!received) co_return fail("等待识别结果超时");
     if (!*received) co_return fail("WebSocket 错误: " + received->error().message);
     if (!**received || (**received)->kind == net::WebSocketMessage::Kind::close) {
@@ -73,13 +72,13 @@ asio::awaitable<Result<std::string>> collect_results(net::WsMessageStream& socke
 
 }  // namespace
 
-asio::awaitable<Result<void>> wait_member_ready(net::WsMessageStream& socket) {
+asio::awaitable<Result<void>> wait_member_ready(RealtimeSocket& socket) {
   const core::Clock& clock = runtime_clock();
   const auto deadline = clock.now_monotonic() + kReadyLimit;
   for (;;) {
     const auto left = deadline - clock.now_monotonic();
     if (left <= 0ns) co_return fail("等待语音识别服务就绪超时");
-    auto received = co_await core::runtime::timeout(left, socket.receive_message());
+    auto received = co_await socket.next(left);
     if (!received) co_return fail("等待语音识别服务就绪超时");
     if (!*received) co_return fail("读取语音识别服务就绪消息失败: " + received->error().message);
     if (!**received) co_return fail("WebSocket 意外关闭（等待语音识别服务就绪）");
@@ -94,7 +93,7 @@ asio::awaitable<Result<MemberBatchResult>> transcribe_batch_member(MemberConnect
             static_cast<double>(pcm.size()) / 32000.0);
   auto connection = co_await member_asr_connect(std::move(connect));
   if (!connection) co_return fail(connection.error());
-  net::WsMessageStream& socket = *connection->socket;
+  RealtimeSocket& socket = *connection->socket;
 
   const std::string_view audio = pcm;
   std::size_t offset = 0;

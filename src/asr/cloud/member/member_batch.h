@@ -27,7 +27,7 @@ struct MemberBatchResult {
 };
 
 // Waits up to 20 s for "ready"; a further "buffering_ready" is skipped.
-boost::asio::awaitable<Result<void>> wait_member_ready(net::WsMessageStream& socket);
+boost::asio::awaitable<Result<void>> wait_member_ready(RealtimeSocket& socket);
 
 // `pcm` is 16 kHz mono 16-bit little-endian.
 boost::asio::awaitable<Result<MemberBatchResult>> transcribe_batch_member(MemberConnect connect, std::string pcm);

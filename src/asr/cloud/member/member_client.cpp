@@ -10,13 +10,6 @@ namespace asio = boost::asio;
 
 const std::string kMemberInterrupted = "Member ASR 连接在转写完成前中断，请重试";
 
-asio::awaitable<std::expected<void, net::WsIoError>> send_and_flush(net::WsMessageStream& socket,
-                                                                     net::WebSocketMessage message) {
-  auto sent = co_await socket.send_message(std::move(message));
-  if (!sent) co_return sent;
-  co_return co_await socket.flush();
-}
-
 bool is_result_type(const std::string& type) { return type == "final" || type == "result"; }
 
 }  // namespace
@@ -26,23 +19,23 @@ std::optional<AsrCorrection> member_correction_pair(const MemberWsMessage& messa
   return AsrCorrection{*message.original_text, *message.corrected_text};
 }
 
-asio::awaitable<Result<void>> send_member_audio_bytes(net::WsMessageStream& socket, std::string bytes) {
+asio::awaitable<Result<void>> send_member_audio_bytes(RealtimeSocket& socket, std::string bytes) {
   net::WebSocketMessage frame = net::WebSocketMessage::binary_message(std::move(bytes));
-  auto sent = co_await send_and_flush(socket, std::move(frame));
+  auto sent = co_await socket.send(std::move(frame));
   if (!sent) co_return fail("发送音频失败: " + sent.error().message);
   co_return Result<void>{};
 }
 
-asio::awaitable<Result<void>> send_member_end_signal(net::WsMessageStream& socket) {
+asio::awaitable<Result<void>> send_member_end_signal(RealtimeSocket& socket) {
   net::WebSocketMessage frame = net::WebSocketMessage::text_message(std::string(kMemberEndSignal));
-  auto sent = co_await send_and_flush(socket, std::move(frame));
+  auto sent = co_await socket.send(std::move(frame));
   if (!sent) co_return fail("发送结束信号失败: " + sent.error().message);
   co_return Result<void>{};
 }
 
-asio::awaitable<void> send_member_close(net::WsMessageStream& socket, std::optional<net::CloseFrame> frame) {
+asio::awaitable<void> send_member_close(RealtimeSocket& socket, std::optional<net::CloseFrame> frame) {
   net::WebSocketMessage closing = net::WebSocketMessage::close_message(std::move(frame));
-  (void)co_await send_and_flush(socket, std::move(closing));
+  (void)co_await socket.send(std::move(closing));
 }
 
 OrvaneMemberAsrClient::OrvaneMemberAsrClient(MemberConnection connection)
@@ -58,7 +51,7 @@ asio::awaitable<Result<void>> OrvaneMemberAsrClient::finish_audio() {
 
 asio::awaitable<AsrOutcome> OrvaneMemberAsrClient::receive_final_text() {
   for (;;) {
-    auto received = co_await socket_->receive_message();
+    auto received = co_await socket_->receive();
     if (!received) co_return AsrServiceFailure{"WebSocket 错误: " + received.error().message};
     if (!*received || (*received)->kind == net::WebSocketMessage::Kind::close) co_return AsrServiceFailure{kMemberInterrupted};
     const net::WebSocketMessage& frame = **received;

@@ -12,7 +12,6 @@
 #include "asr/cloud/member/member_connect.h"
 #include "asr/cloud/member/member_messages.h"
 #include "core/result.h"
-#include "net/ws/ws_types.h"
 
 namespace orvane::asr::cloud {
 
@@ -23,10 +22,10 @@ std::optional<AsrCorrection> member_correction_pair(const MemberWsMessage& messa
 
 // The three sends the stream and the batch transcription share; each sends
 // one frame and flushes it.
-boost::asio::awaitable<Result<void>> send_member_audio_bytes(net::WsMessageStream& socket, std::string bytes);
-boost::asio::awaitable<Result<void>> send_member_end_signal(net::WsMessageStream& socket);
+boost::asio::awaitable<Result<void>> send_member_audio_bytes(RealtimeSocket& socket, std::string bytes);
+boost::asio::awaitable<Result<void>> send_member_end_signal(RealtimeSocket& socket);
 // Failures are ignored: the session ends either way.
-boost::asio::awaitable<void> send_member_close(net::WsMessageStream& socket, std::optional<net::CloseFrame> frame);
+boost::asio::awaitable<void> send_member_close(RealtimeSocket& socket, std::optional<net::CloseFrame> frame);
 
 class OrvaneMemberAsrClient final : public AsrStream {
  public:
@@ -41,13 +40,13 @@ class OrvaneMemberAsrClient final : public AsrStream {
   // A close frame with status 1000; never fails.
   boost::asio::awaitable<Result<void>> close() override;
 
-  net::WsMessageStream& socket() { return *socket_; }
+  RealtimeSocket& socket() { return *socket_; }
 
  private:
   std::optional<std::uint64_t> model_ms_{};
   std::optional<AsrCorrection> correction_{};
   std::optional<std::string> session_id_{};
-  std::unique_ptr<net::WsMessageStream> socket_{};
+  std::unique_ptr<RealtimeSocket> socket_{};
 };
 
 // Connects (member_asr_connect) and hands out the stream; the readiness is

@@ -3,16 +3,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <chrono>
 
 #include "account/account_service.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/member/member_messages.h"
 #include "asr/cloud/retrying_ws_connect.h"
-#include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
-#include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
 #include "net/http_client_set.h"
@@ -90,69 +87,40 @@ asio::awaitable<Result<Token>> acquire_token(const MemberConnect& connect, const
 // The WebSocket after at most two attempts, each with a fresh token.
 asio::awaitable<Result<MemberConnection>> open_socket(const MemberConnect& connect, const ConnectContext& context) {
   const std::string account_base = account::account_service().base_url;
-  const Instant deadline = context.started + kWsConnectBudget;
-  std::string last_message = "连接失败，请检查网络";
-  for (int attempt = 1; attempt <= kWsConnectAttempts; ++attempt) {
-    if (context.clock.now_monotonic() >= deadline) {
-      last_message = "连接超时，请检查网络";
-      break;
-    }
+  std::optional<std::string> session_id;
+  auto prepare = [&](int attempt) -> asio::awaitable<Result<WsAttempt>> {
     const Instant attempt_started = context.clock.now_monotonic();
     auto token = co_await acquire_token(connect, context, account_base);
     if (!token) co_return fail(token.error());
     log::info(kLogTarget, "[ASR] OrvaneMember: token_acquired attempt={}/{} elapsed_ms={} total_ms={}", attempt,
               kWsConnectAttempts, ms(context.clock.now_monotonic() - attempt_started), context.since_start());
-
-    const auto remaining = deadline - context.clock.now_monotonic();
-    if (remaining <= 0ns) {
-      last_message = "连接超时，请检查网络";
-      break;
-    }
-    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kWsAttemptLimit);
-    const config::ProxyMode mode = context.clients.current_proxy_mode();
-    const std::string_view mode_name = net::proxy_mode_name(mode);
-    log::debug(kLogTarget, "[ASR] OrvaneMember: websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={}",
-               attempt, kWsConnectAttempts, mode_name, ms(limit), ms(remaining));
-    const Instant socket_started = context.clock.now_monotonic();
-    auto attempted = co_await core::runtime::timeout(
-        limit, net::connect_websocket_via_proxy_member(token->address, connect.network));
-    bool retryable = true;
-    if (attempted && *attempted) {
-      if (attempt == 2) {
-        log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_recovered attempt={} mode={}", attempt, mode_name);
-      }
-      net::WsConnection& connection = **attempted;
-      log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_success total_ms={} status={}",
-                context.since_start(), status_text(connection.reply.status));
-      co_return MemberConnection{.socket = std::move(connection.stream), .session_id = token->reply.trace_id};
-    }
-    const long long elapsed = ms(context.clock.now_monotonic() - socket_started);
-    if (!attempted) {
-      last_message = "连接超时，请检查网络";
-      log::warn(kLogTarget,
-                "[ASR] OrvaneMember: websocket_connect_failed attempt={}/{} mode={} elapsed_ms={} retryable=true "
-                "error=timeout",
-                attempt, kWsConnectAttempts, mode_name, elapsed);
-    } else {
-      const net::WsConnectError& error = attempted->error();
-      last_message = net::redact_error_urls(error.message);
-      retryable = is_retryable_ws_connect_error(error);
-      log::warn(kLogTarget,
-                "[ASR] OrvaneMember: websocket_connect_failed attempt={}/{} mode={} elapsed_ms={} retryable={} error={}",
-                attempt, kWsConnectAttempts, mode_name, elapsed, retryable, last_message);
-    }
-    if (!co_await pause_before_ws_retry(attempt, retryable, deadline, mode, "[ASR] OrvaneMember:",
-                                        "orvane_member_asr_reqwest_ws_retry")) {
-      break;
-    }
-  }
-  co_return fail("WebSocket 连接失败: " + last_message);
+    session_id = token->reply.trace_id;
+    co_return WsAttempt{.target = std::move(token->address)};
+  };
+  auto describe_failure = [](const net::WsConnectError& error) {
+    std::string message = net::redact_error_urls(error.message);
+    return WsAttemptFailure{.message = message, .log_detail = "error=" + message};
+  };
+  RetryingWsConnect attempts{.tag = "[ASR] OrvaneMember:",
+                             .refresh_reason = "orvane_member_asr_reqwest_ws_retry",
+                             .prepare = prepare,
+                             .describe_failure = describe_failure,
+                             .log_attempt_elapsed = true,
+                             .log_exhausted = false,
+                             .exhausted_prefix = "WebSocket 连接失败: ",
+                             .network = connect.network};
+  auto connection = co_await retrying_ws_connect(std::move(attempts));
+  if (!connection) co_return fail(connection.error());
+  log::info(kLogTarget, "[ASR] OrvaneMember: websocket_connect_success total_ms={} status={}", context.since_start(),
+            status_text(connection->reply.status));
+  co_return MemberConnection{.socket = std::make_unique<RealtimeSocket>(std::move(connection->stream)),
+                          .session_id = std::move(session_id)};
 }
 
 // The service's first message: "connected", or a refusal.
-asio::awaitable<Result<void>> await_first_message(net::WsMessageStream& socket, const ConnectContext& context) {
+asio::awaitable<Result<void>> await_first_message(RealtimeSocket& socket, const ConnectContext& context) {
   const Instant connected_at = context.clock.now_monotonic();
-  auto received = co_await core::runtime::timeout(kFirstMessageLimit, socket.receive_message());
+  auto received = co_await socket.next(kFirstMessageLimit);
   if (!received) co_return fail("等待连接确认超时");
   if (!*received) co_return fail("读取连接消息失败: " + received->error().message);
   if (!**received) co_return fail("WebSocket 意外关闭");
@@ -169,7 +137,7 @@ asio::awaitable<Result<void>> await_first_message(net::WsMessageStream& socket, 
   co_return Result<void>{};
 }
 
-asio::awaitable<Result<void>> send_config(net::WsMessageStream& socket, const MemberConnect& connect,
+asio::awaitable<Result<void>> send_config(RealtimeSocket& socket, const MemberConnect& connect,
                                           const ConnectContext& context) {
   const std::optional<std::string> language = [&]() -> std::optional<std::string> {
     if (!connect.language) return std::nullopt;
@@ -188,8 +156,7 @@ asio::awaitable<Result<void>> send_config(net::WsMessageStream& socket, const Me
   const Instant sending = context.clock.now_monotonic();
   const std::size_t bytes = text.size();
   net::WebSocketMessage frame = net::WebSocketMessage::text_message(std::move(text));
-  auto sent = co_await socket.send_message(std::move(frame));
-  if (sent) sent = co_await socket.flush();
+  auto sent = co_await socket.send(std::move(frame));
   if (!sent) co_return fail("发送 config 消息失败: " + sent.error().message);
   log::info(kLogTarget,
             "[ASR] OrvaneMember: config_sent elapsed_ms={} total_ms={} bytes={} has_hotwords={} has_language={} "
@@ -199,13 +166,13 @@ asio::awaitable<Result<void>> send_config(net::WsMessageStream& socket, const Me
   co_return Result<void>{};
 }
 
-asio::awaitable<Result<MemberReadiness>> await_readiness(net::WsMessageStream& socket, const ConnectContext& context) {
+asio::awaitable<Result<MemberReadiness>> await_readiness(RealtimeSocket& socket, const ConnectContext& context) {
   const Instant configured = context.clock.now_monotonic();
   const Instant deadline = configured + kReadinessLimit;
   for (;;) {
     const auto left = deadline - context.clock.now_monotonic();
     if (left <= 0ns) co_return fail("等待语音识别服务就绪超时");
-    auto received = co_await core::runtime::timeout(left, socket.receive_message());
+    auto received = co_await socket.next(left);
     if (!received) co_return fail("等待语音识别服务就绪超时");
     if (!*received) co_return fail("读取语音识别服务就绪消息失败: " + received->error().message);
     if (!**received) co_return fail("WebSocket 意外关闭（等待语音识别服务就绪）");

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "asr/cloud/member/member_messages.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "config/asr/services/member_asr_config.h"
 #include "core/result.h"
 #include "net/http_types.h"
@@ -38,7 +39,7 @@ struct MemberConnect {
 enum class MemberReadiness { Buffering, Ready };
 
 struct MemberConnection {
-  std::unique_ptr<net::WsMessageStream> socket{};
+  std::unique_ptr<RealtimeSocket> socket{};
   std::optional<std::string> session_id{};  // the token answer's traceId
   MemberReadiness readiness = MemberReadiness::Ready;
 };

@@ -3,6 +3,8 @@
 #include "asr/cloud/member/member_batch.h"
 #include "asr/cloud/member/member_client.h"
 #include "asr/cloud/pcm_bytes.h"
+#include "asr/cloud/session/chunked_replay.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
@@ -50,6 +52,28 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription re
                             .session_id = std::move(result->session_id)};
 }
 
+constexpr cloud::StreamingService kSpeedTestWords{
+    "", "连接Orvane云端 ASR 失败: {}", "",
+    "[Performance Test] Sent member ASR benchmark audio in realtime pace: {} samples at 16kHz",
+    {"Orvane云端 ASR 错误: {}", "Orvane云端转写失败: {}", "Orvane云端转写超时 ({}s)"}};
+
+// The login token and the model only: no hotwords, language or correction
+// context. The replay ends the audio, and the close frame carries no status.
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  if (!run.env.login_token) {
+    if (run.env.emit_auth_expired) run.env.emit_auth_expired();
+    co_return cloud::fails_as_is(std::string(kNeedsLogin));
+  }
+  cloud::MemberConnect connect{.model = cloud::member_asr_model_or_default(run.config.asr.orvane_member),
+                               .login_token = *run.env.login_token};
+  auto connection = co_await cloud::member_asr_connect(std::move(connect));
+  Result<std::unique_ptr<cloud::OrvaneMemberAsrClient>> client = fail("");
+  if (connection) client = std::make_unique<cloud::OrvaneMemberAsrClient>(std::move(*connection));
+  else client = fail(connection.error());
+  co_return co_await cloud::stream_clip(std::move(client), &cloud::send_audio_chunked, kSpeedTestWords, run.clip,
+                                        &cloud::close_member_asr_client);
+}
+
 }  // namespace
 }  // namespace member_provider
 
@@ -71,6 +95,7 @@ extern constinit const SpeechProvider member_speech_provider{
       return cloud::KeepaliveKind::OrvaneMember;
     },
     .diagnosis_alias = "member",
+    .speed_test = &member_provider::speed_test,
 };
 
 }  // namespace orvane::asr

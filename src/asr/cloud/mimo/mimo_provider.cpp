@@ -2,6 +2,7 @@
 // key; recordings go to it when they are finished.
 #include "asr/cloud/mimo/mimo_batch.h"
 #include "asr/cloud/mimo/mimo_key.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/speech_providers.h"
 
 namespace orvane::asr {
@@ -12,6 +13,14 @@ namespace {
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   if (cloud::mimo_asr_effective_api_key(asr.mimo)) return std::nullopt;
   return "小米 MiMo API Key 未配置";
+}
+
+constexpr cloud::BatchTexts kSpeedTestWords{"小米 MiMo ASR 失败: {}", false};
+
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  auto text = co_await cloud::transcribe_batch_mimo(run.config.language, run.clip.samples, run.config.asr.mimo,
+                                                    run.clip.rate);
+  co_return cloud::batch_outcome(std::move(text), kSpeedTestWords, run);
 }
 
 }  // namespace
@@ -27,6 +36,7 @@ extern constinit const SpeechProvider mimo_speech_provider{
       return asr.mimo.model;
     },
     .diagnosis_host = "https://api.xiaomimimo.com/",
+    .speed_test = &mimo_provider::speed_test,
 };
 
 }  // namespace orvane::asr

@@ -50,7 +50,7 @@ OpenAiRealtimeAsrClient::OpenAiRealtimeAsrClient(std::unique_ptr<RealtimeSocket>
 
 asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::wait_for_setup_event(std::string_view type) {
   for (;;) {
-    net::WsReceived received = co_await socket_->inbox.receive();
+    net::WsReceived received = co_await socket_->receive();
     if (!received) co_return fail("OpenAI Realtime ASR WebSocket 错误: " + received.error().message);
     if (!*received) {
       closed_ = true;
@@ -79,7 +79,7 @@ asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::send_audio(std::span<cons
   if (samples.empty()) co_return Result<void>{};
   const std::vector<std::int16_t> upsampled = audio::resample_linear_i16(samples, 16000, 24000);
   OpenAiRealtimeClientEvent event{.type = "input_audio_buffer.append", .audio = pcm_base64(upsampled)};
-  if (auto sent = co_await openai_realtime_send_message(*socket_->stream, std::move(event)); !sent) co_return sent;
+  if (auto sent = co_await openai_realtime_send_message(socket_->stream(), std::move(event)); !sent) co_return sent;
   audio_sent_ = true;
   co_return Result<void>{};
 }
@@ -87,7 +87,7 @@ asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::send_audio(std::span<cons
 asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::finish_audio() {
   if (closed_ || !audio_sent_) co_return Result<void>{};
   OpenAiRealtimeClientEvent commit{.type = "input_audio_buffer.commit"};
-  co_return co_await openai_realtime_send_message(*socket_->stream, std::move(commit));
+  co_return co_await openai_realtime_send_message(socket_->stream(), std::move(commit));
 }
 
 std::optional<AsrOutcome> OpenAiRealtimeAsrClient::handle(const OpenAiServerEvent& event) {
@@ -125,7 +125,7 @@ asio::awaitable<AsrOutcome> OpenAiRealtimeAsrClient::receive_final_text() {
 }
 
 asio::awaitable<Result<void>> OpenAiRealtimeAsrClient::close() {
-  if (!closed_) co_await socket_->send_close(kCloseLimit);
+  if (!closed_) co_await socket_->send_close_and_drain(kCloseLimit);
   closed_ = true;
   co_return Result<void>{};
 }
@@ -148,9 +148,12 @@ asio::awaitable<Result<std::unique_ptr<OpenAiRealtimeAsrClient>>> openai_realtim
   if (!created) co_return fail("OpenAI Realtime ASR 会话初始化超时");
   if (!*created) co_return fail(created->error());
   auto configuration = net::WebSocketMessage::text_message(openai_realtime_event_json(update));
-  auto sent = co_await core::runtime::timeout(kSendLimit, client->socket().stream->send_message(std::move(configuration)));
-  if (!sent) co_return fail("OpenAI Realtime ASR 发送会话配置超时");
-  if (!*sent) co_return fail("OpenAI Realtime ASR 发送会话配置失败: " + sent->error().message);
+  if (auto sent = co_await client->socket().send_worded(std::move(configuration), kSendLimit,
+                                                        "OpenAI Realtime ASR 发送会话配置超时",
+                                                        "OpenAI Realtime ASR 发送会话配置失败: ");
+      !sent) {
+    co_return fail(sent.error());
+  }
   auto updated = co_await core::runtime::timeout(kSetupLimit, client->wait_for_setup_event("session.updated"));
   if (!updated) co_return fail("OpenAI Realtime ASR 等待会话配置确认超时");
   if (!*updated) co_return fail(updated->error());

@@ -2,6 +2,7 @@
 #include "asr/cloud/openai/openai_realtime_asr.h"
 #include "asr/cloud/openai/openai_realtime_batch.h"
 #include "asr/cloud/realtime/realtime_socket.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "core/text.h"
@@ -27,6 +28,20 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
+constexpr cloud::StreamingService kSpeedTestWords{
+    "Please configure OpenAI API Key", "连接 OpenAI Realtime ASR 失败: {}", "结束 OpenAI Realtime 音频流失败: {}",
+    "[Performance Test] Sent OpenAI realtime benchmark audio in realtime pace: {} samples at 16kHz",
+    {"OpenAI Realtime ASR 错误: {}", "OpenAI Realtime 转写失败: {}", "OpenAI Realtime 转写超时 ({}s)"}};
+
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  const config::OpenAiRealtimeAsrConfig& section = run.config.asr.openai_realtime;
+  cloud::OpenAiRealtimeConnect connect{.language = run.config.language,
+                                       .endpoint = section.endpoint.value_or(""),
+                                       .model = std::string(core::trim_white_space(section.model))};
+  co_return co_await cloud::stream_with_key(section.api_key, std::move(connect), &cloud::openai_realtime_asr_connect,
+                                            &cloud::send_audio_realtime_pace_openai, kSpeedTestWords, run.clip);
+}
+
 }  // namespace
 }  // namespace openai_realtime_provider
 
@@ -48,6 +63,7 @@ extern constinit const SpeechProvider openai_realtime_speech_provider{
     },
     .diagnosis_host = "https://api.openai.com/",
     .diagnosis_alias = "openai",
+    .speed_test = &openai_realtime_provider::speed_test,
 };
 
 }  // namespace orvane::asr

@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "asr/cloud/pcm_bytes.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
 #include "core/base64.h"
-#include "core/runtime/time.h"
 #include "core/text.h"
 
 namespace orvane::asr::cloud {
@@ -17,13 +17,10 @@ namespace {
 namespace asio = boost::asio;
 using nlohmann::ordered_json;
 
-// One text frame within the limit: the timeout message, or the failure template with the socket's words.
 asio::awaitable<Result<void>> send_text(net::WsMessageStream& socket, std::string text, std::string_view timed_out,
                                         std::string_view failed_prefix) {
-  auto sent = co_await core::runtime::timeout(kSendLimit, socket.send_message(net::WebSocketMessage::text_message(std::move(text))));
-  if (!sent) co_return fail(std::string(timed_out));
-  if (!*sent) co_return fail(std::string(failed_prefix) + sent->error().message);
-  co_return Result<void>{};
+  co_return co_await send_worded(socket, net::WebSocketMessage::text_message(std::move(text)), kSendLimit, timed_out,
+                                 failed_prefix);
 }
 
 }  // namespace

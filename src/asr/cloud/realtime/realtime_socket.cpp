@@ -14,12 +14,20 @@
 
 namespace orvane::asr::cloud {
 
-namespace {
+namespace realtime_socket {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 constexpr auto kRealtimeConnectLimit = 20s;
+// How long a failed write waits to learn how the connection ended.
+constexpr auto kEndingWait = 1000ms;
+
+asio::awaitable<WsSent> send_and_flush(net::WsMessageStream& stream, net::WebSocketMessage message) {
+  auto sent = co_await stream.send_message(std::move(message));
+  if (!sent) co_return sent;
+  co_return co_await stream.flush();
+}
 
 bool has_line_break(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -42,7 +50,8 @@ std::string without_trailing_slashes(std::string_view endpoint) {
   return text;
 }
 
-}  // namespace
+}  // namespace realtime_socket
+
 
 Result<net::WsHandshakeRequest> realtime_ws_handshake(std::string_view url, const net::HttpHeaders& extra,
                                                       const RealtimeServiceNames& names) {
@@ -58,41 +67,99 @@ Result<net::WsHandshakeRequest> realtime_ws_handshake(std::string_view url, cons
   request.headers.push_back({"Sec-WebSocket-Version", "13"});
   for (const net::HttpHeader& header : request.headers) {
     // A key pasted with a line break must not add lines to the request.
-    if (has_line_break(header.value)) {
+    if (realtime_socket::has_line_break(header.value)) {
       return fail(fmt::format("构建 {} WebSocket 请求失败: invalid HTTP header value", names.endpoint));
     }
   }
   return request;
 }
 
-RealtimeSocket::RealtimeSocket(std::unique_ptr<net::WsMessageStream> connection)
-    : stream(std::move(connection)), inbox(stream) {}
+boost::asio::awaitable<Result<void>> send_worded(net::WsMessageStream& stream, net::WebSocketMessage message,
+                                                 std::chrono::nanoseconds limit, std::string_view timed_out,
+                                                 std::string_view failed_prefix) {
+  auto sent = co_await core::runtime::timeout(limit, realtime_socket::send_and_flush(stream, std::move(message)));
+  if (!sent) co_return fail(std::string(timed_out));
+  if (!*sent) co_return fail(std::string(failed_prefix) + sent->error().message);
+  co_return Result<void>{};
+}
 
-asio::awaitable<std::optional<net::WsReceived>> RealtimeSocket::next(std::chrono::nanoseconds limit) {
-  auto received = co_await core::runtime::timeout(limit, inbox.receive());
+RealtimeSocket::RealtimeSocket(std::unique_ptr<net::WsMessageStream> connection)
+    : stream_(std::move(connection)), inbox_(stream_) {}
+
+RealtimeSocket::~RealtimeSocket() = default;
+
+boost::asio::awaitable<net::WsReceived> RealtimeSocket::receive() { return inbox_.receive(); }
+
+boost::asio::awaitable<std::optional<net::WsReceived>> RealtimeSocket::next(std::chrono::nanoseconds limit) {
+  auto received = co_await core::runtime::timeout(limit, inbox_.receive());
   if (!received) co_return std::nullopt;
   co_return std::move(*received);
 }
 
-asio::awaitable<void> RealtimeSocket::answer_ping(std::string payload) {
-  net::WebSocketMessage pong{net::WebSocketMessage::Kind::pong, std::move(payload), {}};
-  (void)co_await stream->send_message(std::move(pong));
+boost::asio::awaitable<WsSent> RealtimeSocket::send(net::WebSocketMessage message) {
+  auto guard = co_await write_lock_.lock();
+  co_return co_await realtime_socket::send_and_flush(*stream_, std::move(message));
 }
 
-asio::awaitable<void> RealtimeSocket::close_and_drain() {
-  (void)co_await stream->send_message(net::WebSocketMessage::close_message());
+boost::asio::awaitable<std::optional<WsSent>> RealtimeSocket::send_within(net::WebSocketMessage message,
+                                                                          std::chrono::nanoseconds limit) {
+  auto sent = co_await core::runtime::timeout(limit, send(std::move(message)));
+  if (!sent) co_return std::nullopt;
+  co_return std::move(*sent);
+}
+
+boost::asio::awaitable<Result<void>> RealtimeSocket::send_worded(net::WebSocketMessage message,
+                                                                 std::chrono::nanoseconds limit,
+                                                                 std::string_view timed_out,
+                                                                 std::string_view failed_prefix) {
+  auto guard = co_await write_lock_.lock();
+  co_return co_await cloud::send_worded(*stream_, std::move(message), limit, timed_out, failed_prefix);
+}
+
+boost::asio::awaitable<Result<void>> RealtimeSocket::send_explained(net::WebSocketMessage message,
+                                                                    std::chrono::seconds limit) {
+  auto guard = co_await write_lock_.lock();
+  auto sent = co_await core::runtime::timeout(limit, realtime_socket::send_and_flush(*stream_, std::move(message)));
+  if (!sent) co_return fail(fmt::format("WebSocket send timeout ({}s)", limit.count()));
+  if (*sent) co_return Result<void>{};
+  // A write fails as "Operation canceled" when the service has just closed
+  // or reset the connection; its own close code and reason say why.
+  const std::optional<net::WsEnding> ending = co_await inbox_.ending(realtime_socket::kEndingWait);
+  if (ending && ending->close) {
+    const net::CloseFrame& close = *ending->close;
+    if (close.reason.empty()) co_return fail("WebSocket closed by server: code=" + ws_close_code_name(close.code));
+    co_return fail(fmt::format("WebSocket closed by server: code={}, reason={}", ws_close_code_name(close.code),
+                               close.reason));
+  }
+  if (ending && ending->error) co_return fail("WebSocket error: " + *ending->error);
+  co_return fail("WebSocket send error: " + sent->error().message);
+}
+
+boost::asio::awaitable<void> RealtimeSocket::answer_ping(std::string payload) {
+  net::WebSocketMessage pong{net::WebSocketMessage::Kind::pong, std::move(payload), {}};
+  (void)co_await send(std::move(pong));
+}
+
+boost::asio::awaitable<void> RealtimeSocket::send_close(std::chrono::nanoseconds limit,
+                                                        std::optional<net::CloseFrame> frame) {
+  (void)co_await send_within(net::WebSocketMessage::close_message(std::move(frame)), limit);
+}
+
+boost::asio::awaitable<void> RealtimeSocket::close_and_drain() {
+  (void)co_await send(net::WebSocketMessage::close_message());
   for (;;) {
-    net::WsReceived received = co_await inbox.receive();
+    net::WsReceived received = co_await inbox_.receive();
     if (!received || !*received) co_return;
   }
 }
 
-asio::awaitable<void> RealtimeSocket::send_close(std::chrono::nanoseconds limit) {
+boost::asio::awaitable<void> RealtimeSocket::send_close_and_drain(std::chrono::nanoseconds limit) {
   (void)co_await core::runtime::timeout(limit, close_and_drain());
 }
 
-asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket, const RealtimeServiceNames& names,
-                                                  std::string_view tag, bool& closed, const RealtimeTextHandler& on_text) {
+boost::asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket, const RealtimeServiceNames& names,
+                                                         std::string_view tag, bool& closed,
+                                                         const RealtimeTextHandler& on_text) {
   for (;;) {
     if (closed) co_return AsrServiceFailure{interrupted_stream_text(names.asr)};
     auto received = co_await socket.next(kReadLimit);
@@ -128,16 +195,16 @@ asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket, const 
   }
 }
 
-asio::awaitable<Result<std::unique_ptr<RealtimeSocket>>> connect_realtime_socket(net::WsHandshakeRequest request,
-                                                                                  const RealtimeServiceNames& names,
-                                                                                  net::WsConnectSettings settings) {
-  auto connected = co_await core::runtime::timeout(kRealtimeConnectLimit,
-                                                   net::connect_websocket_via_proxy(std::move(request), std::move(settings)));
+boost::asio::awaitable<Result<std::unique_ptr<RealtimeSocket>>> connect_realtime_socket(
+    net::WsHandshakeRequest request, const RealtimeServiceNames& names, net::WsConnectSettings settings) {
+  auto connected = co_await core::runtime::timeout(
+      realtime_socket::kRealtimeConnectLimit, net::connect_websocket_via_proxy(std::move(request), std::move(settings)));
   if (!connected) co_return fail(fmt::format("{} 连接超时，请检查网络", names.asr));
   if (!*connected) {
     const net::WsConnectError& error = connected->error();
     if (error.refusal) {
-      co_return fail(fmt::format("{} 连接失败: HTTP {}", names.asr, refused_status(*error.refusal, names.status_with_reason)));
+      const std::string status = realtime_socket::refused_status(*error.refusal, names.status_with_reason);
+      co_return fail(fmt::format("{} 连接失败: HTTP {}", names.asr, status));
     }
     co_return fail(fmt::format("{} 连接失败: {}", names.asr, net::redact_error_urls(error.message)));
   }
@@ -147,10 +214,12 @@ asio::awaitable<Result<std::unique_ptr<RealtimeSocket>>> connect_realtime_socket
 }
 
 std::string ws_scheme_endpoint(std::string_view endpoint) {
+  using namespace realtime_socket;
   return replace_all(replace_all(without_trailing_slashes(endpoint), "https://", "wss://"), "http://", "ws://");
 }
 
 std::string http_scheme_endpoint(std::string_view endpoint) {
+  using namespace realtime_socket;
   return replace_all(replace_all(without_trailing_slashes(endpoint), "wss://", "https://"), "ws://", "http://");
 }
 
@@ -166,6 +235,31 @@ std::string interrupted_stream_text(std::string_view asr) {
 std::string close_frame_debug(const std::optional<net::CloseFrame>& frame) {
   if (!frame) return "None";
   return fmt::format("Some(CloseFrame {{ code: {}, reason: \"{}\" }})", frame->code, frame->reason);
+}
+
+std::string ws_close_code_name(std::uint16_t code) {
+  switch (code) {
+    case 1000: return "Normal";
+    case 1001: return "Away";
+    case 1002: return "Protocol";
+    case 1003: return "Unsupported";
+    case 1005: return "Status";
+    case 1006: return "Abnormal";
+    case 1007: return "Invalid";
+    case 1008: return "Policy";
+    case 1009: return "Size";
+    case 1010: return "Extension";
+    case 1011: return "Error";
+    case 1012: return "Restart";
+    case 1013: return "Again";
+    case 1015: return "Tls";
+    default: break;
+  }
+  const char* range = code >= 1016 && code <= 2999   ? "Reserved"
+                      : code >= 3000 && code <= 3999 ? "Iana"
+                      : code >= 4000 && code <= 4999 ? "Library"
+                                                     : "Bad";
+  return fmt::format("{}({})", range, code);
 }
 
 }  // namespace orvane::asr::cloud

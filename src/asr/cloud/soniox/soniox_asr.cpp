@@ -129,45 +129,43 @@ std::optional<AsrOutcome> accumulate_soniox_tokens(SonioxTranscript& transcript,
 SonioxAsrClient::SonioxAsrClient(std::unique_ptr<RealtimeSocket> socket, const core::Clock& clock)
     : socket_(std::move(socket)), clock_(clock), last_send_at_(clock.now_monotonic()) {}
 
+asio::awaitable<Result<void>> SonioxAsrClient::send_frame(WebSocketMessage frame, std::string_view timed_out,
+                                                          std::string_view failed_prefix) {
+  auto sent = co_await socket_->send_worded(std::move(frame), kSendLimit, timed_out, failed_prefix);
+  if (sent) last_send_at_ = clock_.now_monotonic();
+  co_return sent;
+}
+
 asio::awaitable<Result<void>> SonioxAsrClient::send_text(std::string text, std::string_view timed_out,
-                                                         std::string_view failed) {
-  auto sent = co_await core::runtime::timeout(kSendLimit,
-                                              socket_->stream->send_message(WebSocketMessage::text_message(std::move(text))));
-  if (!sent) co_return fail(std::string(timed_out));
-  if (!*sent) co_return fail(fmt::format(fmt::runtime(failed), sent->error().message));
-  last_send_at_ = clock_.now_monotonic();
-  co_return Result<void>{};
+                                                         std::string_view failed_prefix) {
+  co_return co_await send_frame(WebSocketMessage::text_message(std::move(text)), timed_out, failed_prefix);
 }
 
 asio::awaitable<Result<void>> SonioxAsrClient::send_config(std::string config) {
-  co_return co_await send_text(std::move(config), "Soniox ASR 发送配置超时", "Soniox ASR 发送配置失败: {}");
+  co_return co_await send_text(std::move(config), "Soniox ASR 发送配置超时", "Soniox ASR 发送配置失败: ");
 }
 
 asio::awaitable<Result<void>> SonioxAsrClient::send_audio(std::span<const std::int16_t> samples) {
   if (closed_) co_return fail("Soniox ASR stream is closed");
   if (samples.empty()) co_return Result<void>{};
-  auto frame = WebSocketMessage::binary_message(pcm_le_bytes(samples));
-  auto sent = co_await core::runtime::timeout(kSendLimit, socket_->stream->send_message(std::move(frame)));
-  if (!sent) co_return fail("Soniox ASR 发送音频超时");
-  if (!*sent) co_return fail("Soniox ASR 发送音频失败: " + sent->error().message);
-  last_send_at_ = clock_.now_monotonic();
-  co_return Result<void>{};
+  co_return co_await send_frame(WebSocketMessage::binary_message(pcm_le_bytes(samples)), "Soniox ASR 发送音频超时",
+                                "Soniox ASR 发送音频失败: ");
 }
 
 asio::awaitable<Result<void>> SonioxAsrClient::send_keepalive(std::chrono::milliseconds idle) {
   if (closed_ || clock_.now_monotonic() - last_send_at_ < idle) co_return Result<void>{};
-  co_return co_await send_text(R"({"type":"keepalive"})", "Soniox ASR 发送保活消息超时", "Soniox ASR 发送保活消息失败: {}");
+  co_return co_await send_text(R"({"type":"keepalive"})", "Soniox ASR 发送保活消息超时", "Soniox ASR 发送保活消息失败: ");
 }
 
 asio::awaitable<Result<void>> SonioxAsrClient::finish_audio() {
   if (closed_) co_return Result<void>{};
   const std::vector<std::int16_t> silence(kFinishSilenceSamples, 0);
   if (auto sent = co_await send_audio(silence); !sent) co_return sent;
-  if (auto sent = co_await send_text(R"({"type":"finalize"})", "Soniox ASR 发送完成信号超时", "Soniox ASR 发送完成信号失败: {}");
+  if (auto sent = co_await send_text(R"({"type":"finalize"})", "Soniox ASR 发送完成信号超时", "Soniox ASR 发送完成信号失败: ");
       !sent) {
     co_return sent;
   }
-  co_return co_await send_text("", "Soniox ASR 发送结束信号超时", "Soniox ASR 发送结束信号失败: {}");
+  co_return co_await send_text("", "Soniox ASR 发送结束信号超时", "Soniox ASR 发送结束信号失败: ");
 }
 
 asio::awaitable<std::optional<SonioxStep>> SonioxAsrClient::read_step(std::chrono::nanoseconds limit) {
@@ -215,7 +213,7 @@ asio::awaitable<AsrOutcome> SonioxAsrClient::receive_final_text() {
 
 asio::awaitable<Result<void>> SonioxAsrClient::close() {
   closed_ = true;
-  co_await socket_->send_close(kCloseLimit);
+  co_await socket_->send_close_and_drain(kCloseLimit);
   co_return Result<void>{};
 }
 

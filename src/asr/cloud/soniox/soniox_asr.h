@@ -77,8 +77,11 @@ class SonioxAsrClient final : public AsrStream {
   boost::asio::awaitable<Result<void>> send_config(std::string config);
 
  private:
+  // One frame within the send limit, noting when it went.
+  boost::asio::awaitable<Result<void>> send_frame(net::WebSocketMessage frame, std::string_view timed_out,
+                                                  std::string_view failed_prefix);
   boost::asio::awaitable<Result<void>> send_text(std::string text, std::string_view timed_out,
-                                                 std::string_view failed);
+                                                 std::string_view failed_prefix);
 
   std::unique_ptr<RealtimeSocket> socket_;
   const core::Clock& clock_;
@@ -87,14 +90,7 @@ class SonioxAsrClient final : public AsrStream {
   bool closed_ = false;
 };
 
-struct SonioxConnect {
-  std::optional<std::string> language{};
-  std::string api_key{};
-  std::string endpoint{};
-  std::string model{};
-  std::vector<std::string> hotwords{};
-  net::WsConnectSettings network{};
-};
+using SonioxConnect = RealtimeConnect;
 
 // A configured client, or the failure's text.
 boost::asio::awaitable<Result<std::unique_ptr<SonioxAsrClient>>> soniox_asr_connect(SonioxConnect connect);

@@ -1,7 +1,8 @@
 // Soniox's realtime speech service, reached with an API key.
+#include "asr/cloud/realtime/realtime_socket.h"
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/soniox/soniox_asr.h"
 #include "asr/cloud/soniox/soniox_batch.h"
-#include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "core/text.h"
@@ -28,6 +29,21 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
+constexpr cloud::StreamingService kSpeedTestWords{
+    "Please configure Soniox API Key", "连接 Soniox ASR 失败: {}", "结束 Soniox 音频流失败: {}",
+    "[Performance Test] Sent Soniox benchmark audio in realtime pace: {} samples at 16kHz",
+    {"Soniox ASR 错误: {}", "Soniox 转写失败: {}", "Soniox 转写超时 ({}s)"}};
+
+// The clip at real-time pace, without the dictionary's terms.
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  const config::SonioxAsrConfig& section = run.config.asr.soniox;
+  cloud::SonioxConnect connect{.language = run.config.language,
+                               .endpoint = cloud::soniox_endpoint(section.endpoint),
+                               .model = std::string(core::trim_white_space(section.model))};
+  co_return co_await cloud::stream_with_key(section.api_key, std::move(connect), &cloud::soniox_asr_connect,
+                                            &cloud::send_audio_realtime_pace_soniox, kSpeedTestWords, run.clip);
+}
+
 }  // namespace
 }  // namespace soniox_provider
 
@@ -48,6 +64,7 @@ extern constinit const SpeechProvider soniox_speech_provider{
       return cloud::KeepaliveKind::Soniox;
     },
     .diagnosis_host = "https://stt-rt.soniox.com/",
+    .speed_test = &soniox_provider::speed_test,
 };
 
 }  // namespace orvane::asr

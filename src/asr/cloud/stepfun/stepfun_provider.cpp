@@ -1,5 +1,6 @@
 // StepFun's transcription service, reached with an API key; recordings go
 // to it when they are finished.
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stepfun/stepfun_batch.h"
 #include "asr/speech_providers.h"
 
@@ -10,6 +11,13 @@ namespace {
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   return missing_key(asr.stepfun.api_key, "阶跃星辰 API Key 未配置");
+}
+
+constexpr cloud::BatchTexts kSpeedTestWords{"阶跃星辰 ASR 失败: {}", false};
+
+// No check of its own: the transcription names what is missing.
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_stepfun, kSpeedTestWords);
 }
 
 }  // namespace
@@ -25,6 +33,7 @@ extern constinit const SpeechProvider stepfun_speech_provider{
       return asr.stepfun.model;
     },
     .diagnosis_host = "https://api.stepfun.com/",
+    .speed_test = &stepfun_provider::speed_test,
 };
 
 }  // namespace orvane::asr

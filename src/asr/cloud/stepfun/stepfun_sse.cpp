@@ -23,15 +23,9 @@ std::string sse_base_without_trailing_slashes(std::string_view base_url) {
   return std::string(base);
 }
 
-std::string normalised_line_ends(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
+// CRLF read as LF before an event is cut; a "data:" line with no value still counts.
+constexpr net::SseRules kStepFunSseRules{.block_end = net::SseRules::BlockEnd::blank_line_after_crlf_fold,
+                                         .empty_data_counts = true};
 
 bool is_blank(std::string_view text) { return core::trim_white_space(text).empty(); }
 
@@ -57,32 +51,17 @@ nlohmann::json build_stepfun_request(std::string_view pcm, std::string_view lang
 }
 
 std::optional<std::pair<std::string, std::string>> split_sse_lines(std::string_view buffer) {
-  std::string normalised = normalised_line_ends(buffer);
-  const std::size_t end = normalised.find("\n\n");
-  if (end == std::string::npos) return std::nullopt;
-  std::string rest = normalised.substr(end + 2);
-  normalised.resize(end);
-  return std::pair{std::move(normalised), std::move(rest)};
+  net::SseBlockBuffer blocks(kStepFunSseRules);
+  blocks.append(buffer);
+  auto event = blocks.next_block();
+  if (!event) return std::nullopt;
+  return std::pair{std::string(*event), blocks.rest()};
 }
 
 StepFunEventStep parse_stepfun_sse_event(std::string_view event, std::string& transcript) {
-  std::string joined;
-  bool any_data = false;
-  std::size_t start = 0;
-  while (start <= event.size()) {
-    std::size_t end = event.find('\n', start);
-    if (end == std::string_view::npos) end = event.size();
-    std::string_view line = event.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.size() >= 5 && line.starts_with("data:")) {
-      const std::string_view value = core::trim_white_space_start(line.substr(5));
-      if (any_data) joined += '\n';
-      joined += value;
-      any_data = true;
-    }
-    start = end + 1;
-  }
-  if (!any_data) return StepFunContinue{};
+  const std::optional<net::SseEvent> parsed = net::parse_sse_block(event, kStepFunSseRules);
+  if (!parsed) return StepFunContinue{};
+  const std::string& joined = parsed->data;
   if (core::trim_white_space(joined) == "[DONE]") return StepFunDone{transcript};
 
   auto payload = read_stepfun_payload(joined);
@@ -98,7 +77,8 @@ StepFunEventStep parse_stepfun_sse_event(std::string_view event, std::string& tr
   return StepFunContinue{};
 }
 
-StepFunSseReader::StepFunSseReader(const core::Clock& clock) : clock_(clock), started_(clock.now_monotonic()) {}
+StepFunSseReader::StepFunSseReader(const core::Clock& clock)
+    : clock_(clock), started_(clock.now_monotonic()), buffer_(kStepFunSseRules) {}
 
 long long StepFunSseReader::elapsed_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now_monotonic() - started_).count();
@@ -109,10 +89,9 @@ std::string StepFunSseReader::result_of(StepFunDone done) const {
 }
 
 std::optional<Result<std::string>> StepFunSseReader::feed(std::string_view bytes) {
-  buffer_ += decoder_.decode(bytes);
-  while (auto split = split_sse_lines(buffer_)) {
-    buffer_ = std::move(split->second);
-    StepFunEventStep step = parse_stepfun_sse_event(split->first, transcript_);
+  buffer_.append(decoder_.decode(bytes));
+  while (auto event = buffer_.next_block()) {
+    StepFunEventStep step = parse_stepfun_sse_event(*event, transcript_);
     if (auto* failure = std::get_if<StepFunFailure>(&step)) return fail(std::move(failure->message));
     if (auto* done = std::get_if<StepFunDone>(&step)) {
       std::string result = result_of(std::move(*done));
@@ -128,9 +107,9 @@ std::optional<Result<std::string>> StepFunSseReader::feed(std::string_view bytes
 }
 
 Result<std::string> StepFunSseReader::finish() {
-  buffer_ += decoder_.finish();
-  if (!is_blank(buffer_)) {
-    StepFunEventStep step = parse_stepfun_sse_event(buffer_, transcript_);
+  buffer_.append(decoder_.finish());
+  if (const std::string tail = buffer_.rest(); !is_blank(tail)) {
+    StepFunEventStep step = parse_stepfun_sse_event(tail, transcript_);
     if (auto* failure = std::get_if<StepFunFailure>(&step)) return fail(std::move(failure->message));
     if (auto* done = std::get_if<StepFunDone>(&step)) return result_of(std::move(*done));
   }

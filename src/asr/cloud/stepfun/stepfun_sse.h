@@ -18,6 +18,7 @@
 #include "core/result.h"
 #include "core/utf8_stream.h"
 #include "net/http_client.h"
+#include "net/sse/sse_framing.h"
 
 namespace orvane::asr::cloud {
 
@@ -62,7 +63,7 @@ class StepFunSseReader {
   const core::Clock& clock_;
   std::chrono::steady_clock::time_point started_;
   core::Utf8StreamDecoder decoder_;
-  std::string buffer_;
+  net::SseBlockBuffer buffer_;  // decoded text not yet split into events
   std::string transcript_;
   bool first_delta_logged_ = false;
 };

@@ -18,7 +18,6 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "log/log.h"
-#include "net/http_client_set.h"
 #include "net/transport_errors.h"
 
 namespace orvane::asr::cloud {
@@ -33,10 +32,6 @@ constexpr auto kConfigAckLimit = 5s;
 constexpr auto kCloseGrace = 100ms;
 
 const std::string kVolcengineInterrupted = "Volcengine ASR 连接在转写完成前中断，请重试";
-
-long long volcengine_ms(std::chrono::nanoseconds duration) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-}
 
 bool is_agent_plan(const VolcengineCredentials& auth) { return std::holds_alternative<VolcengineAgentPlanKey>(auth); }
 
@@ -239,29 +234,12 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
   core::runtime::Runtime& runtime = core::runtime::Runtime::require_current("volcengine_asr_connect");
   const core::Clock& clock = runtime.clock();
   const auto started = clock.now_monotonic();
-  const auto deadline = started + kWsConnectBudget;
-  const net::HttpClientSets& clients = connect.network.clients ? *connect.network.clients : net::http_clients();
   log::info(kLogTarget, "[VolcengineASR] Connecting to {}", connect.endpoint);
 
-  std::string last_error = "连接失败，请检查网络";
-  std::optional<net::WsConnection> connection;
-  std::string reqid, connect_id;
-  int attempt = 1;
-  for (; attempt <= kWsConnectAttempts; ++attempt) {
-    const auto remaining = deadline - clock.now_monotonic();
-    if (remaining <= 0ns) {
-      last_error = "连接超时，请检查网络";
-      break;
-    }
-    const auto limit = std::min<std::chrono::nanoseconds>(remaining, kWsAttemptLimit);
+  std::string reqid, connect_id;  // of the latest attempt
+  auto prepare = [&](int) -> asio::awaitable<Result<WsAttempt>> {
     reqid = core::uuid_v4();
     connect_id = core::uuid_v4();
-    const config::ProxyMode mode = clients.current_proxy_mode();
-    const std::string_view mode_name = net::proxy_mode_name(mode);
-    log::info(kLogTarget,
-              "[VolcengineASR] websocket_connect_start attempt={}/{} mode={} timeout_ms={} remaining_ms={} reqid={} "
-              "connect_id={}",
-              attempt, kWsConnectAttempts, mode_name, volcengine_ms(limit), volcengine_ms(remaining), reqid, connect_id);
     net::WsHandshakeRequest request{.uri = connect.endpoint, .headers = volcengine_auth_headers(connect.auth)};
     request.headers.push_back({"X-Api-Resource-Id", "volc.seedasr.sauc.duration"});
     request.headers.push_back({"X-Api-Request-Id", reqid});
@@ -274,40 +252,22 @@ asio::awaitable<Result<std::unique_ptr<VolcengineAsrClient>>> volcengine_asr_con
     for (const net::HttpHeader& header : request.headers) {
       if (header.value.find_first_of("\r\n") != std::string::npos) co_return fail("invalid HTTP header value");
     }
-
-    auto attempted = co_await core::runtime::timeout(
-        limit, net::connect_websocket_via_proxy(std::move(request), connect.network));
-    bool retryable = true;
-    if (!attempted) {
-      last_error = "连接超时，请检查网络";
-      log::warn(kLogTarget, "[VolcengineASR] websocket_connect_failed attempt={}/{} mode={} retryable=true error=timeout",
-                attempt, kWsConnectAttempts, mode_name);
-    } else if (!*attempted) {
-      const net::WsConnectError& error = attempted->error();
-      retryable = is_retryable_ws_connect_error(error);
-      last_error = error.refusal ? volcengine_handshake_rejection_message(error)
-                                 : humanize_volcengine_connect_error(error.message);
-      log::warn(kLogTarget,
-                "[VolcengineASR] websocket_connect_failed attempt={}/{} mode={} retryable={} raw={} user_message={}",
-                attempt, kWsConnectAttempts, mode_name, retryable, net::redact_error_urls(error.message), last_error);
-    } else {
-      connection = std::move(**attempted);
-      break;
-    }
-    if (!co_await pause_before_ws_retry(attempt, retryable, deadline, mode, "[VolcengineASR]",
-                                        "volcengine_asr_reqwest_ws_retry")) {
-      break;
-    }
-  }
-  if (!connection) {
-    log::error(kLogTarget, "[VolcengineASR] WebSocket connection failed after {} attempts: {}",
-               std::min(attempt, kWsConnectAttempts), last_error);
-    co_return fail(last_error);
-  }
-  if (attempt == 2) {
-    log::info(kLogTarget, "[VolcengineASR] websocket_connect_recovered attempt={} mode={}", attempt,
-              net::proxy_mode_name(clients.current_proxy_mode()));
-  }
+    co_return WsAttempt{.target = std::move(request),
+                        .start_log_extra = fmt::format(" reqid={} connect_id={}", reqid, connect_id)};
+  };
+  auto describe_failure = [](const net::WsConnectError& error) {
+    std::string message = error.refusal ? volcengine_handshake_rejection_message(error)
+                                        : humanize_volcengine_connect_error(error.message);
+    std::string detail = fmt::format("raw={} user_message={}", net::redact_error_urls(error.message), message);
+    return WsAttemptFailure{.message = std::move(message), .log_detail = std::move(detail)};
+  };
+  RetryingWsConnect attempts{.tag = "[VolcengineASR]",
+                             .refresh_reason = "volcengine_asr_reqwest_ws_retry",
+                             .prepare = prepare,
+                             .describe_failure = describe_failure,
+                             .network = connect.network};
+  auto connection = co_await retrying_ws_connect(std::move(attempts));
+  if (!connection) co_return fail(connection.error());
   log::info(kLogTarget, "[VolcengineASR] Connected, status: {}, X-Tt-Logid: {}, reqid: {}, connect_id: {}",
             connection->reply.status, logid_of(connection->reply.headers), reqid, connect_id);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "asr/cloud/log_target.h"
+#include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/cloud/stream_rules.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
@@ -34,9 +35,9 @@ struct EndOfTask {
 // false when the client stopped listening.
 bool deliver(const Events& events, VolcengineReaderEvent event) { return events.try_send(std::move(event)).has_value(); }
 
-asio::awaitable<void> read_socket(net::WsMessageStream& socket, Events events) {
+asio::awaitable<void> read_socket(RealtimeSocket& socket, Events events) {
   for (;;) {
-    auto received = co_await socket.receive_message();
+    auto received = co_await socket.receive();
     if (!received) {
       deliver(events, VolcengineSocketError{received.error().message});
       co_return;
@@ -53,7 +54,7 @@ asio::awaitable<void> read_socket(net::WsMessageStream& socket, Events events) {
   }
 }
 
-asio::awaitable<void> write_queue(net::WsMessageStream& socket, core::runtime::Receiver<VolcengineQueueItem> queue,
+asio::awaitable<void> write_queue(RealtimeSocket& socket, core::runtime::Receiver<VolcengineQueueItem> queue,
                                   Events events) {
   const core::Clock& clock = core::runtime::Runtime::require_current("volcengine_io_task").clock();
   auto next_tick = clock.now_monotonic() + kHeartbeat;
@@ -63,7 +64,7 @@ asio::awaitable<void> write_queue(net::WsMessageStream& socket, core::runtime::R
     if (!item) {
       next_tick += kHeartbeat;
       auto ping = WebSocketMessage{WebSocketMessage::Kind::ping, {}, {}};
-      auto pinged = co_await core::runtime::timeout(kWriteLimit, socket.send_message(std::move(ping)));
+      auto pinged = co_await socket.send_within(std::move(ping), kWriteLimit);
       if (!pinged || !*pinged) {
         deliver(events, VolcengineSocketError{"Heartbeat ping failed"});
         co_return;
@@ -73,17 +74,15 @@ asio::awaitable<void> write_queue(net::WsMessageStream& socket, core::runtime::R
     }
     if (!*item) co_return;  // every sender gone
     if (!(*item)->frame) {
-      (void)co_await core::runtime::timeout(kCloseLimit, socket.close());
+      const net::CloseFrame normal{1000, ""};
+      co_await socket.send_close(kCloseLimit, normal);
       co_return;
     }
     auto frame = WebSocketMessage::binary_message(std::move(*(*item)->frame));
-    auto written = co_await core::runtime::timeout(kWriteLimit, socket.send_message(std::move(frame)));
+    auto written = co_await socket.send_worded(std::move(frame), kWriteLimit, "WebSocket write timeout (5s)",
+                                               "WebSocket write error: ");
     if (!written) {
-      deliver(events, VolcengineSocketError{"WebSocket write timeout (5s)"});
-      co_return;
-    }
-    if (!*written) {
-      deliver(events, VolcengineSocketError{"WebSocket write error: " + written->error().message});
+      deliver(events, VolcengineSocketError{std::move(written.error())});
       co_return;
     }
   }
@@ -96,9 +95,10 @@ asio::awaitable<void> volcengine_io_task(std::unique_ptr<net::WsMessageStream> s
                                          core::runtime::Sender<VolcengineReaderEvent> responses,
                                          std::shared_ptr<std::atomic<bool>> connection_alive) {
   EndOfTask end{std::move(connection_alive)};
+  RealtimeSocket connection(std::move(socket));
   // Reading and writing run side by side; whichever ends first ends the other.
-  (void)co_await core::runtime::detail::race(write_queue(*socket, std::move(frame_queue), responses),
-                                             read_socket(*socket, responses));
+  (void)co_await core::runtime::detail::race(write_queue(connection, std::move(frame_queue), responses),
+                                             read_socket(connection, responses));
 }
 
 }  // namespace orvane::asr::cloud

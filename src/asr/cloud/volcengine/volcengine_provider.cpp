@@ -1,5 +1,6 @@
 // Volcengine's speech service, reached with an API key, an Agent Plan key or
 // an App ID with an Access Token.
+#include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/volcengine/volcengine_batch.h"
 #include "asr/cloud/volcengine/volcengine_client.h"
 #include "asr/cloud/volcengine/volcengine_credentials.h"
@@ -33,6 +34,16 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return std::unique_ptr<AsrStream>(std::move(*client));
 }
 
+constexpr cloud::BatchTexts kSpeedTestWords{"火山引擎 ASR 失败: {}", true};
+
+// The credential check's own words when the settings cannot work.
+boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
+  if (auto checked = cloud::volcengine_asr_credentials_for(run.config.asr.volcengine); !checked) {
+    co_return cloud::fails_as_is(checked.error());
+  }
+  co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_volcengine, kSpeedTestWords);
+}
+
 }  // namespace
 }  // namespace volcengine_provider
 
@@ -54,6 +65,7 @@ extern constinit const SpeechProvider volcengine_speech_provider{
         },
     .stream_hints = StreamHints::hotword_list,
     .diagnosis_host = "https://openspeech.bytedance.com/",
+    .speed_test = &volcengine_provider::speed_test,
 };
 
 }  // namespace orvane::asr

@@ -1,22 +1,22 @@
-import { memo, useMemo, type ReactNode } from 'react';
-import Markdown, { type Components, type Options } from 'react-markdown';
-import rehypeHighlight from 'rehype-highlight';
-import remarkGfm from 'remark-gfm';
+import { Fragment, memo, useEffect, useMemo, useReducer, useState, type ReactElement, type ReactNode } from 'react';
+import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
-import { markdownBlocks } from './markdown-blocks';
+import { markdownPieces } from './markdown-blocks';
+import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
-// GitHub-flavoured Markdown with highlighted code blocks (the common grammar
-// set, no guessing). Raw HTML shows as text and URL attributes pass the
-// renderer's default filter: nothing else sanitises, nothing else is needed.
-const REMARK: Options['remarkPlugins'] = [remarkGfm];
-// The highlighter builds its whole grammar set each time a processor takes it
-// up, and the renderer makes a processor per render: it is built once here.
-const highlight = rehypeHighlight({ detect: false });
-const REHYPE: Options['rehypePlugins'] = [() => highlight];
+// Parsing in one frame stops after this long, and a text new to the page
+// brings in at most this many pieces a frame; the rest follows in the frames
+// after, so that a long answer arriving at once never holds the page.
+const PARSE_BUDGET_MS = 8;
+const PIECES_PER_FRAME = 16;
+// A text of this many pieces or more keeps each piece in a box of its own
+// that the page lays out and paints only while it is in view (chat.css): a
+// whole long answer laid out at once takes as long as parsing it.
+const LONG_PIECES = 8;
 
 export function openWebLink(url: string): void {
   invoke('plugin:opener|open_url', { url }).catch((error: unknown) => console.error('[ChatMarkdown] Failed to open link:', error));
@@ -51,7 +51,7 @@ const image: Components['img'] = ({ src, alt }) => {
   return <img src={address || undefined} alt={alt ?? ''} loading="lazy" />;
 };
 
-function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Components {
+function linkComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Components {
   return {
     img: image,
     a({ href, title, children }) {
@@ -70,25 +70,64 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
   };
 }
 
+// The link components are built once per callback: parsed pieces are kept per component set.
 const PREVIEW_COMPONENTS: Components = { img: image };
+const NO_CALLBACK_COMPONENTS = linkComponents(undefined);
+const componentsByCallback = new WeakMap<KnowledgeLinkHandler, Components>();
+function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Components {
+  if (!onKnowledgeLink) return NO_CALLBACK_COMPONENTS;
+  let components = componentsByCallback.get(onKnowledgeLink);
+  if (!components) {
+    components = linkComponents(onKnowledgeLink);
+    componentsByCallback.set(onKnowledgeLink, components);
+  }
+  return components;
+}
 
-// One parsed piece; unchanged text is not parsed again.
-const MarkdownPart = memo(function MarkdownPart({ text, components }: { text: string; components: Components }) {
-  return <Markdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={components}>{text}</Markdown>;
-});
+// Each piece parsed, or null where the budget ran out first. The last pieces
+// go first: the list opens at the end of a conversation, and a growing answer
+// grows there. At least one new piece is parsed, so that every frame gets on.
+function parseWithinBudget(pieces: string[], components: Components): (ReactElement | null)[] {
+  const parsed = pieces.map((piece) => cachedMarkdown(piece, components) ?? null);
+  const started = performance.now();
+  let parsedNow = 0;
+  for (let at = pieces.length - 1; at >= 0; at -= 1) {
+    if (parsed[at] !== null) continue;
+    if (parsedNow > 0 && performance.now() - started >= PARSE_BUDGET_MS) break;
+    parsed[at] = parseMarkdown(pieces[at] as string, components);
+    parsedNow += 1;
+  }
+  return parsed;
+}
 
 // An answer's Markdown; `links` replaces links with the chat's own (the
-// knowledge preview renders without them). While `streaming`, the text is
-// parsed block by block and only the growing last block again on each frame:
-// a long answer would otherwise be parsed whole many times a second.
+// knowledge preview renders without them). The text is parsed in pieces
+// (see markdown-blocks), each once; a piece not parsed yet shows its source
+// text. `streaming` marks a text that is still growing, whose pieces need not
+// read as the whole text will.
 export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, streaming = false, onKnowledgeLink }: {
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
-  const components = useMemo(() => (links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS), [links, onKnowledgeLink]);
-  const parts = streaming ? markdownBlocks(text) : [text];
+  const components = links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS;
+  const pieces = useMemo(() => markdownPieces(text, { final: !streaming }), [text, streaming]);
+  // The first piece in the page: a long text comes in from its end (where the
+  // list opens) up, so that no frame builds and lays out all of it.
+  const [from, setFrom] = useState(() => Math.max(0, pieces.length - PIECES_PER_FRAME));
+  const mounted = pieces.slice(from);
+  const parsed = parseWithinBudget(mounted, components);
+  const [, parseMore] = useReducer((frames: number) => frames + 1, 0);
+  const pending = parsed.includes(null);
+  useEffect(() => {
+    if (from === 0 && !pending) return undefined;
+    const frame = requestAnimationFrame(() => (from > 0 ? setFrom(Math.max(0, from - PIECES_PER_FRAME)) : parseMore()));
+    return () => cancelAnimationFrame(frame);
+  });
+  const shown = parsed.map((element, index) => element ?? <p className="chat-markdown-source">{mounted[index]}</p>);
   return (
     <div className="chat-markdown">
-      {parts.map((part, index) => <MarkdownPart key={index} text={part} components={components} />)}
+      {pieces.length >= LONG_PIECES
+        ? shown.map((element, index) => <div key={from + index} className="chat-markdown-piece">{element}</div>)
+        : shown.map((element, index) => <Fragment key={from + index}>{element}</Fragment>)}
     </div>
   );
 });

@@ -1,5 +1,5 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ChatMessage, PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { KnowledgeLinkHandler } from './ChatMarkdown';
@@ -56,7 +56,8 @@ const distanceToEnd = (element: HTMLElement) => element.scrollHeight - element.c
 
 // The conversation: one row per displayed message and a live row for the running
 // turn, virtualised, keeping to the newest message until the user scrolls away.
-export function TranscriptList(props: TranscriptListProps) {
+// Memoised: the page renders on every streamed delta, the list once per frame.
+export const TranscriptList = memo(function TranscriptList(props: TranscriptListProps) {
   const { messages, visible, initialising, transientMessages, streamingText, pendingCalls, planSteps, planExplanation, phase, onKnowledgeLink } = props;
   const displayed = useMemo(() => displayedMessages(messages, props.hideTrailingUsage), [messages, props.hideTrailingUsage]);
   const activity = shownActivity(phase, props.activity, pendingCalls);
@@ -285,4 +286,4 @@ export function TranscriptList(props: TranscriptListProps) {
       )}
     </div>
   );
-}
+});

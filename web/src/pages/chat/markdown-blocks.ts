@@ -1,13 +1,23 @@
-// A growing answer cut into the blocks that later text can no longer change,
-// so that a streaming render parses only its tail: a cut falls on an empty
-// line outside a fenced code block, before a line that starts in the first
-// column (an indented line may still belong to a list item or code above).
-// Text that spans such a cut (a footnote and its reference, a loose list) is
-// read once the answer has ended and renders whole.
+// An answer cut into the blocks that later text can no longer change, so that
+// a render parses only what is new: a cut falls on an empty line outside a
+// fenced code block, before a line that starts in the first column (an
+// indented line may still belong to a list item or code above).
+//
+// A finished answer must read as the whole text reads, so its cuts are
+// stricter: none before a list item (it may make the list above loose), and
+// none at all when the text holds a definition, a footnote or an HTML block
+// that may reach across empty lines. A streaming answer is cut there anyway:
+// it is read whole once it has ended.
 
 const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
+const WHOLE_DOCUMENT = /^ {0,3}(?:\[[^\]\n]+\]:|<(?:script|pre|style|textarea|[!?]))/i;
 
-export function markdownBlocks(text: string): string[] {
+// Blocks are grouped into pieces of about this many characters: every parse
+// has a fixed cost that thousands of one-line blocks would pay again and again.
+const PIECE_CHARS = 1000;
+
+export function markdownBlocks(text: string, { final = false } = {}): string[] {
   const blocks: string[] = [];
   let fence: string | null = null;
   let start = 0;
@@ -16,7 +26,9 @@ export function markdownBlocks(text: string): string[] {
     const end = text.indexOf('\n', at);
     const lineEnd = end < 0 ? text.length : end;
     const line = text.slice(at, lineEnd);
-    if (fence === null && afterEmpty && line !== '' && !/^\s/.test(line) && at > start) {
+    if (fence === null && final && WHOLE_DOCUMENT.test(line)) return [text];
+    const cuttable = fence === null && afterEmpty && line !== '' && !/^\s/.test(line) && !(final && LIST_ITEM.test(line));
+    if (cuttable && at > start) {
       blocks.push(text.slice(start, at));
       start = at;
     }
@@ -30,4 +42,20 @@ export function markdownBlocks(text: string): string[] {
   }
   blocks.push(text.slice(start));
   return blocks;
+}
+
+// The blocks joined into pieces of at least PIECE_CHARS (the last may be
+// shorter). A growing text keeps its earlier pieces as they were.
+export function markdownPieces(text: string, options: { final?: boolean } = {}): string[] {
+  const pieces: string[] = [];
+  let piece = '';
+  for (const block of markdownBlocks(text, options)) {
+    piece += block;
+    if (piece.length >= PIECE_CHARS) {
+      pieces.push(piece);
+      piece = '';
+    }
+  }
+  if (piece !== '' || pieces.length === 0) pieces.push(piece);
+  return pieces;
 }

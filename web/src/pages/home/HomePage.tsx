@@ -64,7 +64,8 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
       setDetail(null);
     },
   });
-  const recall = useTotalRecallViews(() => setVisible((count) => Math.max(count, PAGE_SIZE)));
+  const deleteEpisode = useCallback((episode: TotalRecallEpisode) => setDeleteTarget({ kind: 'recall', episode }), []);
+  const recall = useTotalRecallViews(() => setVisible((count) => Math.max(count, PAGE_SIZE)), deleteEpisode);
   const stats = useMemo(() => usageStatistics(listed), [listed]);
   const items = useMemo(() => timelineItems(listed, recall.episodes.episodes), [listed, recall.episodes.episodes]);
   const rows = useMemo(() => timelineRows(groupByDay(items.slice(0, visible), new Date())), [items, visible]);
@@ -102,14 +103,6 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     return () => window.removeEventListener('orvane:scroll-main-top', toTop);
   }, [toTop]);
 
-  const retry = (record: TranscriptionRecord) => {
-    if (retryingId !== null) return;
-    setRetryingId(record.id);
-    invoke('retry_transcription', { recordId: record.id }).catch((error: unknown) => {
-      console.error('[History] retry failed:', error);
-      setRetryingId(null);
-    });
-  };
 
   const deleteChosen = async () => {
     if (!deleteTarget) return;
@@ -133,15 +126,27 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
     onSave(next).catch((error: unknown) => console.error('[Home] demo hint flag not saved:', error));
   };
 
-  const actions: RecordCardActions = {
-    playingId: playback.playingId,
-    retryingId,
-    onPlay: (record) => void playback.toggle(record),
-    onRetry: retry,
-    onDelete: (record) => setDeleteTarget({ kind: 'transcription', record }),
-    onOpen: setDetail,
-    onPreview: setPreview,
-  };
+  // The same object while no card's state changed, so an update redraws only the cards it changed.
+  const { playingId, toggle } = playback;
+  const actions = useMemo(
+    (): RecordCardActions => ({
+      playingId,
+      retryingId,
+      onPlay: (record) => void toggle(record),
+      onRetry: (record) => {
+        if (retryingId !== null) return;
+        setRetryingId(record.id);
+        invoke('retry_transcription', { recordId: record.id }).catch((error: unknown) => {
+          console.error('[History] retry failed:', error);
+          setRetryingId(null);
+        });
+      },
+      onDelete: (record) => setDeleteTarget({ kind: 'transcription', record }),
+      onOpen: setDetail,
+      onPreview: setPreview,
+    }),
+    [playingId, toggle, retryingId],
+  );
 
   const headerTools = (
     <span className="history-day-tools">
@@ -205,7 +210,7 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
           <HotkeyHint variant="compact" />
         ) : (
           <HistoryList ref={history} rows={rows} scroller={scroller} actions={actions} headerTools={headerTools}
-            episodeActions={recall.cardActions((episode) => setDeleteTarget({ kind: 'recall', episode }))}
+            episodeActions={recall.cardActions}
             paged={Math.min(visible, items.length)} more={visible < items.length} />
         )}
       </div>

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import type { TranscriptionRecord } from '../../bridge/native.generated';
 import { t, type TranslationKey } from '../../i18n/translate';
 import { ScreenshotThumb } from './detail/Screenshots';
@@ -42,7 +42,7 @@ interface RecordCardProps {
   setSize: number;
 }
 
-export function RecordCard({ record, actions, position, setSize }: RecordCardProps) {
+export const RecordCard = memo(function RecordCard({ record, actions, position, setSize }: RecordCardProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
@@ -203,4 +203,4 @@ export function RecordCard({ record, actions, position, setSize }: RecordCardPro
       </footer>
     </article>
   );
-}
+});

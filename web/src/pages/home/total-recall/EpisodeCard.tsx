@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import type { TotalRecallEpisode } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
 import { Icon } from '../RecordCard';
@@ -15,7 +15,7 @@ export interface EpisodeCardActions {
 }
 
 // An episode among the dictation records: its learning preview, its evidence and its time.
-export function EpisodeCard({ episode, actions, position, setSize }: { episode: TotalRecallEpisode; actions: EpisodeCardActions; position: number; setSize: number }) {
+export const EpisodeCard = memo(function EpisodeCard({ episode, actions, position, setSize }: { episode: TotalRecallEpisode; actions: EpisodeCardActions; position: number; setSize: number }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
   const preview = actions.previews.get(episode.id);
@@ -84,4 +84,4 @@ export function EpisodeCard({ episode, actions, position, setSize }: { episode: 
       </footer>
     </article>
   );
-}
+});

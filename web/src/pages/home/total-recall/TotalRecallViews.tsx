@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { TotalRecallEpisode } from '../../../bridge/native.generated';
 import type { EpisodeCardActions } from './EpisodeCard';
 import { EpisodeDetailDialog } from './EpisodeDetailDialog';
@@ -12,7 +12,8 @@ interface Slides {
 
 export interface TotalRecallViewState {
   episodes: EpisodeList;
-  cardActions: (onDelete: (episode: TotalRecallEpisode) => void) => EpisodeCardActions;
+  // The same object while nothing a card shows changed, so unchanged cards are not drawn again.
+  cardActions: EpisodeCardActions;
   detailId: string | null;
   setDetailId: (id: string | null) => void;
   slides: Slides | null;
@@ -22,18 +23,23 @@ export interface TotalRecallViewState {
 const slidesOf = (episode: TotalRecallEpisode, start: number): Slides => ({ paths: episode.events.map((event) => event.screenshot_path), start });
 
 // The episodes of the home page's timeline, with the detail dialog and the slideshow they open.
-export function useTotalRecallViews(onNew: () => void): TotalRecallViewState {
+// `onDelete` opens the page's delete dialog; it keeps its identity.
+export function useTotalRecallViews(onNew: () => void, onDelete: (episode: TotalRecallEpisode) => void): TotalRecallViewState {
   const episodes = useEpisodes(onNew);
   const [detailId, setDetailId] = useState<string | null>(null);
   const [slides, setSlides] = useState<Slides | null>(null);
-  const cardActions = (onDelete: (episode: TotalRecallEpisode) => void): EpisodeCardActions => ({
-    previews: episodes.previews,
-    running: episodes.running,
-    onOpen: (episode) => setDetailId(episode.id),
-    onDelete,
-    onRetry: (episode) => episodes.runLearning(episode.id),
-    onSlideshow: (episode, start) => setSlides(slidesOf(episode, start)),
-  });
+  const { previews, running, runLearning } = episodes;
+  const cardActions = useMemo(
+    (): EpisodeCardActions => ({
+      previews,
+      running,
+      onOpen: (episode) => setDetailId(episode.id),
+      onDelete,
+      onRetry: (episode) => runLearning(episode.id),
+      onSlideshow: (episode, start) => setSlides(slidesOf(episode, start)),
+    }),
+    [previews, running, runLearning, onDelete],
+  );
   return { episodes, cardActions, detailId, setDetailId, slides, setSlides };
 }
 

@@ -1,27 +1,12 @@
-import type { TotalRecallEpisode, TotalRecallEvent, TotalRecallLearningDetail } from '../../../bridge/native.generated';
+import type { EventPayload } from '../../../bridge/bridge';
+import type { TotalRecallEpisode, TotalRecallLearningDetail } from '../../../bridge/native.generated';
 import { t, type TranslationKey } from '../../../i18n/translate';
 
 export const EPISODE_LIST_LIMIT = 500;
 
 // The two forms of "total-recall-episode-updated": a whole episode after
 // learning changed it, or the capture's new event with the episode's fields.
-export type EpisodeUpdate =
-  | { kind: 'snapshot'; episode: TotalRecallEpisode }
-  | {
-      kind: 'event';
-      episode_id: string;
-      activity_key: string;
-      app: string;
-      start_ms: number;
-      end_ms: number;
-      event_ids: string[];
-      status: string;
-      closed_reason?: string | null;
-      run_id?: string | null;
-      summary_uri?: string | null;
-      event: TotalRecallEvent;
-      closed_episode?: { id: string; status: string; closed_reason?: string | null; end_ms: number } | null;
-    };
+export type EpisodeUpdate = EventPayload<'total-recall-episode-updated'>;
 
 export const updatedEpisodeId = (update: EpisodeUpdate) => (update.kind === 'snapshot' ? update.episode.id : update.episode_id);
 

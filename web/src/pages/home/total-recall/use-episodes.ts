@@ -1,8 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../../bridge/bridge';
+import { invoke, subscribeWhileOpen } from '../../../bridge/bridge';
 import type { TotalRecallEpisode, TotalRecallLearningDetail } from '../../../bridge/native.generated';
 import { EPISODE_LIST_LIMIT, learningPreview, mergeEpisodeUpdate, newestFirst, type EpisodeUpdate, type LearningPreview } from './episodes';
-import { subscribeEpisodeUpdates } from './recall-native';
 
 // A failed fetch is cached as null: the card shows "待学习" until a snapshot drops it.
 export type PreviewCache = ReadonlyMap<string, LearningPreview | null>;
@@ -52,7 +51,8 @@ export function useEpisodes(onNew: () => void): EpisodeList {
     const reload = () => void load();
     window.addEventListener('total-recall-cleared', reload);
     let closed = false;
-    const unsubscribe = subscribeEpisodeUpdates(
+    const unsubscribe = subscribeWhileOpen(
+      'total-recall-episode-updated',
       (update) => {
         setEpisodes((list) => mergeEpisodeUpdate(list, update));
         if (update.kind === 'snapshot') setPreviews((cache) => without(cache, update.episode.id));

@@ -1,0 +1,176 @@
+// Total Recall learns unasked in the real executable: the user types in the
+// chosen window (keys of an ordinary keyboard on a nested display), sends
+// with Enter and goes to another program; the segment closes, a model
+// service on this machine, scripted as the learning agent, writes its
+// summary, and the episode ends "completed". A run cut short by a killed
+// process is found at the next start and ends "failed" with its episode.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+
+#include "e2e/total_recall_desktop.h"
+#include "support/desktop/gtk_text_field.h"
+#include "support/http_test_server.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// One Chat Completions answer: a text, or one call of `tool`.
+std::string agent_reply(const std::string& text, const std::string& tool = {}, const json& arguments = {}) {
+  json message{{"role", "assistant"}, {"content", tool.empty() ? json(text) : json()}};
+  if (!tool.empty()) {
+    message["tool_calls"] = json::array(
+        {{{"id", "c1"}, {"type", "function"}, {"function", {{"name", tool}, {"arguments", arguments.dump()}}}}});
+  }
+  return json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}},
+              {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}}
+      .dump();
+}
+
+struct TotalRecallLearning : test::TotalRecallNestedDesktop {
+  void SetUp() override {
+    json config = total_recall_config();
+    config["ai"]["input_assistant"] = {{"provider", "openai_compatible"}, {"model", "local-vision-model"}};
+    config["ai"]["providers"] = {
+        {"openai_compatible", {{"enabled", true}, {"endpoint", model.url("/v1")}, {"api_key", "sk-local"}}}};
+    prepare(config.dump());
+  }
+
+  // Every episode by id, as its files hold it now (one a line; the open one
+  // also in current.json).
+  std::map<std::string, json> episodes() const {
+    std::map<std::string, json> found;
+    const auto folder = root() / "episodes";
+    if (!std::filesystem::exists(folder)) return found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::istringstream lines(test::read_file(entry.path()));
+      for (std::string line; std::getline(lines, line);) {
+        const json episode = json::parse(line, nullptr, false);
+        if (episode.is_object() && episode.contains("id") && episode["id"].is_string()) found[episode["id"]] = episode;
+      }
+    }
+    return found;
+  }
+  // The stored learning runs, by file name.
+  std::map<std::string, json> runs() const {
+    std::map<std::string, json> found;
+    const auto folder = root() / "agent" / "runs";
+    if (!std::filesystem::exists(folder)) return found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const json run = json::parse(test::read_file(entry.path()), nullptr, false);
+      if (run.is_object()) found[entry.path().filename().string()] = run;
+    }
+    return found;
+  }
+  // The first episode of `status`, looked for until `limit` has passed.
+  std::optional<json> episode_with_status(const std::string& status, std::chrono::seconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      for (const auto& [id, episode] : episodes()) {
+        if (episode.value("status", "") == status) return episode;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+  std::string stored_text() const {
+    std::string text;
+    for (const auto& [id, episode] : episodes()) text += episode.dump() + "\n";
+    for (const auto& [name, run] : runs()) text += name + " " + run.dump() + "\n";
+    return text;
+  }
+
+  // Typed as a person types, then sent with an Enter held as long as a finger holds it.
+  void type_and_send(const std::string& text) {
+    ASSERT_NO_FATAL_FAILURE(type_outside("type --delay 120 '" + text + "'"));
+    ASSERT_NO_FATAL_FAILURE(type_outside("keydown Return sleep 0.12 keyup Return"));
+  }
+
+  test::HttpTestServer model;
+};
+
+TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRunFailsAtTheNextStart) {
+  model.on("POST", "/v1/chat/completions",
+           test::HttpReply::json(agent_reply("", "write_episode_summary",
+                                             {{"segment_id", "this segment"},
+                                              {"run_id", "this run"},
+                                              {"summary", "用户在测试窗口里发了一条消息。"}})));
+  model.on("POST", "/v1/chat/completions", test::HttpReply::json(agent_reply("学习完成")));
+  const std::string outer = display.name();
+  nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
+  ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";
+  auto app = std::make_unique<test::RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, nested_environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
+  test::GtkTextField field;
+  ASSERT_TRUE(field.focused());
+  ASSERT_TRUE(stored("window_focus")) << app->output();
+
+  setenv("DISPLAY", outer.c_str(), 1);  // xdotool now types into the Xephyr window
+  ASSERT_NO_FATAL_FAILURE(type_and_send("see you at nine"));
+  ASSERT_TRUE(stored("enter_send")) << events_text() << app->output();
+
+  // Another program in front: the segment closes 10 to 20 s later and is learned.
+  test::RunningChild other({"/usr/bin/xmessage", "-geometry", "480x320", "-title", "other-program", "another program"},
+                           nested_environment());
+  ASSERT_NO_FATAL_FAILURE(xdotool_inside("search --sync --onlyvisible --name '^other-program$' windowactivate --sync"));
+  const auto learned = episode_with_status("completed", 60s);
+  ASSERT_TRUE(learned) << stored_text() << app->output();
+  EXPECT_EQ((*learned)["closed_reason"], "app_leave_timeout");
+  ASSERT_TRUE(learned->contains("run_id")) << learned->dump();
+  EXPECT_EQ((*learned)["summary_uri"].get<std::string>().rfind("recall://summary/", 0), 0u) << learned->dump();
+  std::size_t completed_runs = 0;
+  for (const auto& [name, run] : runs())
+    completed_runs += run["status"] == "completed" && run["run_id"] == (*learned)["run_id"];
+  EXPECT_EQ(completed_runs, 1u) << stored_text();
+  // The captured frames went to the model as images, each named in the message by its event.
+  const std::string first_request = model.requests().at(0).body;
+  EXPECT_NE(first_request.find("data:image/jpeg;base64,"), std::string::npos);
+  EXPECT_NE(first_request.find("image_evidence"), std::string::npos);
+  other.stop(SIGTERM, 5s);
+
+  // The next run's model holds its answer; the user writes again and turns
+  // to the terminal, whose first frame closes the segment at once.
+  const std::size_t answered = model.requests().size();
+  model.set_gate([](const test::RecordedRequest&) -> std::optional<test::HttpReply> {
+    test::HttpReply held = test::HttpReply::json(agent_reply("学习完成"));
+    held.hold_at = 0;
+    return held;
+  });
+  ASSERT_NO_FATAL_FAILURE(
+      xdotool_inside("search --sync --onlyvisible --name '^Orvane paste target$' windowactivate --sync"));
+  ASSERT_NO_FATAL_FAILURE(type_and_send("and bring the map"));
+  ASSERT_TRUE(test::eventually([&] {
+    std::size_t sends = 0;
+    for (const auto& event : events()) sends += event["trigger"] == "enter_send";
+    return sends == 2;
+  })) << events_text();
+  test::RunningChild terminal({"/usr/bin/xterm", "-T", "Second chat"}, nested_environment());
+  ASSERT_TRUE(model.wait_for_requests(answered + 1, 60s)) << stored_text() << app->output();
+  const auto learning = episode_with_status("learning", 10s);
+  ASSERT_TRUE(learning) << stored_text();
+  EXPECT_EQ((*learning)["closed_reason"], "closure");
+  app->stop(SIGKILL, 10s);
+  app.reset();
+  terminal.stop(SIGTERM, 5s);
+
+  test::RunningChild again({ORVANE_EXECUTABLE}, nested_environment());
+  const auto failed = episode_with_status("failed", 30s);
+  ASSERT_TRUE(failed) << stored_text() << again.output();
+  EXPECT_EQ(failed->value("id", ""), learning->value("id", ""));
+  std::size_t learning_runs = 0, failed_runs = 0;
+  for (const auto& [name, run] : runs()) {
+    learning_runs += run["status"] == "learning";
+    failed_runs += run["status"] == "failed";
+  }
+  EXPECT_EQ(learning_runs, 0u) << stored_text();
+  EXPECT_EQ(failed_runs, 1u) << stored_text();
+  EXPECT_EQ(episode_with_status("completed", 0s).value_or(json()).value("id", ""), learned->value("id", ""));
+  EXPECT_EQ(again.stop(SIGTERM, 30s), 0) << again.output();
+}
+
+}  // namespace
+}  // namespace orvane
