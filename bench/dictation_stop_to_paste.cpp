@@ -135,7 +135,7 @@ void BM_StopToPaste(benchmark::State& state) {
     input.trigger_source = "keyboard_presshold";
     input.latency = mark;
     recognizers.inference = {};
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
     const auto stop = Clock::now();
     auto done = std::move(runtime.spawn(run_asr_pipeline(services, std::move(input)))).join();
     if (!done || !*done || !mark->posted) {

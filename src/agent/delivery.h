@@ -2,8 +2,7 @@
 // Where a voice-assistant answer may still go: the comparison of the window
 // that had focus when the user spoke with the one in front now, before a
 // reply bundle is pasted, and the paste of its files with the paste
-// shortcut; plus the small fixed rules of a delivery (the settle delay by
-// trigger, the placeholder of a running assistant record).
+// shortcut; plus the settle delay of a delivery by trigger.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +31,5 @@ std::optional<std::string> paste_attachment_via_shortcut(const std::optional<inp
 
 // 0 ms for the mouse triggers and "keyboard_presshold", 150 ms otherwise.
 int paste_settle_delay_ms(std::string_view trigger_source);
-
-// The text of a voice-assistant history record while its run is under way.
-inline constexpr std::string_view kAssistantProcessingLabel = "正在zov...";
 
 }  // namespace orvane::agent

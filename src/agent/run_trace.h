@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/events.h"
-#include "agent/run_records.h"
+#include "agent/records/events.h"
+#include "agent/records/run_records.h"
 #include "config/ai/provider_records.h"
 #include "json/value.h"
 

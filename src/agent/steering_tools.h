@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "agent/records/run_records.h"
 #include "agent/reply_checks/reply_bundle.h"
 #include "agent/reply_checks/visible_actions.h"
-#include "agent/run_records.h"
 #include "agent/tool_context.h"
 #include "agent/wire/tool_types.h"
 #include "json/value.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "agent/events.h"
+#include "agent/records/events.h"
 #include "json/value.h"
 
 namespace orvane::core {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/run_records.h"
-#include "agent/wire/tool_types.h"
+#include "agent/records/run_records.h"
 #include "agent/tool_result.h"
+#include "agent/wire/tool_types.h"
 #include "json/value.h"
 
 namespace orvane::agent {

@@ -12,7 +12,7 @@ namespace orvane::state {
 struct AppState;
 }
 namespace orvane::recording {
-struct RecordingState;
+class RecordingState;
 }
 namespace orvane::dictation {
 struct DictationState;

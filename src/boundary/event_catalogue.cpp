@@ -1,11 +1,11 @@
 #include "boundary/event_catalogue.h"
 
 #include "agent/codex/codex_records.h"
-#include "agent/events_json.h"
+#include "agent/records/events_json.h"
 #include "boundary/common_shapes.h"
 #include "chat/events_json.h"
-#include "json/record.h"
 #include "history/records_json.h"
+#include "json/record.h"
 #include "total_recall/episodes/episode_json.h"
 #include "total_recall/event_json.h"
 

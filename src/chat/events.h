@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "agent/events.h"
+#include "agent/records/events.h"
 #include "chat/records.h"
 #include "core/result.h"
 #include "json/value.h"

@@ -3,7 +3,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "agent/delivery.h"
 #include "history/live_store.h"
 #include "history/store.h"
 #include "log/log.h"
@@ -18,7 +17,7 @@ Result<TranscriptionRecord> create_assistant_processing_record(const std::filesy
 
   TranscriptionRecord record;
   record.id = audio->id;
-  record.text = std::string(agent::kAssistantProcessingLabel);
+  record.text = std::string(kAssistantProcessingLabel);
   record.timestamp = audio->timestamp;
   record.audio_file = audio->audio_file;
   record.duration_ms = wav_duration_ms(values.wav.size());

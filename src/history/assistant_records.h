@@ -13,6 +13,9 @@
 
 namespace orvane::history {
 
+// The text of a voice-assistant history record while its run is under way.
+inline constexpr std::string_view kAssistantProcessingLabel = "正在zov...";
+
 struct AssistantProcessingRecord {
   std::string wav;  // 44-byte header, 16-bit mono samples at 48 kHz; not empty
   std::string voice_instruction;

@@ -1,9 +1,9 @@
 #include "history/commands.h"
 
+#include "agent/records/run_records_json.h"
+#include "agent/records/run_store.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
-#include "agent/run_records_json.h"
-#include "agent/run_store.h"
 #include "history/deletion.h"
 #include "history/file_io.h"
 #include "history/owned_files.h"

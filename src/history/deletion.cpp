@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "agent/run_store.h"
-#include "core/system_error.h"
+#include "agent/records/run_store.h"
 #include "core/atomic_file.h"
+#include "core/system_error.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
 #include "history/live_store.h"

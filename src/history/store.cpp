@@ -5,17 +5,17 @@
 #include <cerrno>
 #include <chrono>
 
-#include "agent/run_store.h"
+#include "agent/records/run_store.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"
 #include "core/text.h"
 #include "core/uuid.h"
-#include "json/read_write.h"
 #include "history/fault_points.h"
 #include "history/file_io.h"
 #include "history/live_store.h"
 #include "history/path_ids.h"
+#include "json/read_write.h"
 #include "log/log.h"
 
 namespace orvane::history {

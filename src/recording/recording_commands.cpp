@@ -11,13 +11,13 @@
 namespace orvane::recording {
 
 std::string_view recording_status(const RecordingState& state) {
-  if (state.is_recording->load()) return "recording";
-  if (state.is_processing->load()) return "processing";
+  if (state.recording()) return "recording";
+  if (state.processing()) return "processing";
   return "idle";
 }
 
 std::string_view current_recording_mode(const RecordingState& state) {
-  return recording_mode_name(state.recording_mode->get());
+  return recording_mode_name(state.recording_mode());
 }
 
 boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, bool test_mode) {
@@ -25,11 +25,11 @@ boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, 
   // refused assistant start must not make this an assistant recording.
   // A start never stops: the gateway's toggle rule would end a recording
   // that a first start (a double click) has just begun.
-  if (app.recording_state->is_recording->load()) {
+  if (app.recording_state->recording()) {
     log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: UI)");
     co_return Result<void>{};
   }
-  app.recording_state->last_trigger_source->set(std::string());
+  app.recording_state->set_last_trigger_source(std::string());
   if (admit_recording_start(app, RecordingMode::toggle, RecordingRequestSource::UI) != StartDecision::started) {
     co_return Result<void>{};
   }
@@ -37,7 +37,7 @@ boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, 
 }
 
 boost::asio::awaitable<Result<void>> toggle_recording_from_ui(RecordingApp& app, bool test_mode) {
-  if (app.recording_state->is_recording->load()) {
+  if (app.recording_state->recording()) {
     stop_recording_from_ui(app);
     co_return Result<void>{};
   }

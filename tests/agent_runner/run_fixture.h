@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/run_store.h"
+#include "agent/records/run_store.h"
 #include "agent/runner/run_agent.h"
 #include "agent/tools/agent_tool.h"
 #include "core/events.h"

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
+#include "agent/records/run_store.h"
 #include "app/shared_states.h"
 #include "app_fixture.h"
-#include "agent/run_store.h"
 #include "core/config_dir.h"
 #include "history/records.h"
 #include "state/app_state.h"

@@ -48,16 +48,17 @@ class GatewayFake {
  private:
   bool start(input::RecordingMode mode) {
     std::lock_guard lock(mutex_);
-    if (state_->is_recording->exchange(true)) return false;
-    state_->recording_mode->set(mode);
+    if (state_->try_begin_recording()) return false;
+    state_->set_recording_mode(mode);
     accepted_.push_back(fmt::format("start {}", input::recording_mode_name(mode)));
     changed_.notify_all();
     return true;
   }
   bool stop() {
     std::lock_guard lock(mutex_);
-    if (!state_->is_recording->exchange(false)) return false;
-    state_->recording_mode->set(input::RecordingMode::none);
+    if (!state_->try_end_recording()) return false;
+    state_->finish_processing();
+    state_->set_recording_mode(input::RecordingMode::none);
     accepted_.push_back("stop");
     changed_.notify_all();
     return true;
@@ -239,13 +240,13 @@ TEST_F(InputCommands, HotkeyPressesStartAndStopARecordingThroughTheGateway) {
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(1));
   EXPECT_EQ(gateway.accepted()[0], "start Toggle");
-  EXPECT_EQ(recording_state->last_trigger_source->get(), "keyboard_toggle");
+  EXPECT_EQ(recording_state->last_trigger_source(), "keyboard_toggle");
 
   scripted->advance_to(600ms);  // past the too-soon window of a toggle stop
   press_hotkey();
   ASSERT_TRUE(gateway.wait_accepted(2));
   EXPECT_EQ(gateway.accepted()[1], "stop");
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
 }
 
 TEST(InputCommandsBeforeSetUp, AnswerThatTheStateIsNotManaged) {

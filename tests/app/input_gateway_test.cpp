@@ -50,15 +50,15 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   };
   // The triggers hand their requests to the blocking pool.
   auto recording_becomes = [&](bool wanted) {
-    for (int i = 0; i < 500 && recording.recording_state->is_recording->load() != wanted; ++i) std::this_thread::sleep_for(10ms);
-    return recording.recording_state->is_recording->load() == wanted;
+    for (int i = 0; i < 500 && recording.recording_state->recording() != wanted; ++i) std::this_thread::sleep_for(10ms);
+    return recording.recording_state->recording() == wanted;
   };
 
   press_hotkey();
   ASSERT_TRUE(recording_becomes(true));
   recording.runtime.run_until_idle();
   EXPECT_EQ(recording.last_status(), "\"recording\"");
-  EXPECT_EQ(recording.recording_state->last_trigger_source->get(), "keyboard_toggle");
+  EXPECT_EQ(recording.recording_state->last_trigger_source(), "keyboard_toggle");
 
   recording.feed(48000);
   recording.runtime.advance(1000ms);

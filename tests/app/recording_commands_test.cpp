@@ -43,7 +43,7 @@ TEST_F(RecordingDispatch, QueriesStartsAndTheRuleTester) {
   // front end's start as it refuses a hotkey's, and the command still answers null.
   start_recording_system(app.handle, states);
   EXPECT_EQ(call("start_recording").value(), json(nullptr));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(call("toggle_recording").value(), json(nullptr));
   EXPECT_EQ(call("stop_recording").value(), json(nullptr));
   EXPECT_EQ(call("cancel_recording").value(), json(nullptr));
@@ -91,20 +91,20 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
       slot.api_key = "sk-deepseek";
       config.ai->input_assistant.emplace().provider = c.assistant_provider;
     });
-    recording_state->last_trigger_source->set("keyboard_presshold_assistant");
-    recording_state->last_start_request->clear();
-    recording_state->is_recording->store(false);
+    recording_state->set_last_trigger_source("keyboard_presshold_assistant");
+    recording_state->forget_start_request();
+    recording_state->release_recording();
     log::Capture logs;
     const auto decision =
         recording::admit_recording_start(gateway, input::RecordingMode::press_hold, recording::RecordingRequestSource::Hook);
     EXPECT_EQ(decision == recording::StartDecision::started, c.starts) << c.name;
-    EXPECT_EQ(recording_state->is_recording->load(), c.starts) << c.name;
+    EXPECT_EQ(recording_state->recording(), c.starts) << c.name;
     app.runtime.run_until_idle();
     bool refused_as_unconfigured = false;
     for (const auto& line : logs.messages())
       refused_as_unconfigured |= line.find("Assistant mode but no LLM configured") != std::string::npos;
     EXPECT_EQ(refused_as_unconfigured, !c.starts) << c.name;
-    recording_state->voice_input_session->clear();
+    recording_state->drop_session();
   }
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 class AssistantRoadTest : public DictationTest {
  protected:
-  AssistantRoadTest() { recording_state->is_processing->store(true); }
+  AssistantRoadTest() { recording_state->mark_processing(); }
 
   void handle(std::string transcript, std::vector<std::int16_t> samples) {
     samples_ = std::move(samples);
@@ -72,7 +72,7 @@ TEST_F(AssistantRoadTest, WithoutAProviderTheProcessingRecordEndsNotConfigured) 
       config = config::AppConfig{};
       c.configure(config);
     });
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
 
@@ -88,8 +88,8 @@ TEST_F(AssistantRoadTest, WithoutAProviderTheProcessingRecordEndsNotConfigured) 
     EXPECT_LT(updated, idle);
     EXPECT_LT(idle, notice);
     EXPECT_EQ(at("clipboard"), -1);
-    EXPECT_FALSE(recording_state->is_processing->load());
-    EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
+    EXPECT_FALSE(recording_state->processing());
+    EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
 
     const auto stored = records();
     ASSERT_FALSE(stored.empty());
@@ -114,7 +114,7 @@ TEST_F(AssistantRoadTest, AKeyPressWithoutSpeechBecomesTheDefaultCommand) {
 }
 
 TEST_F(AssistantRoadTest, ANewRecordingKeepsItsInterfaceButTheRecordIsStillFinalised) {
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   handle("帮我总结", speech(1.5));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
   EXPECT_FALSE(journal.has("notification"));
@@ -209,7 +209,7 @@ class AssistantRunTest : public AssistantRoadTest {
       slot.endpoint = model.base_url();
     });
     point_at(model);
-    recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(editor));
+    recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(editor));
     auto run = std::make_shared<AssistantRunServices>();
     run->host.events = &events;
     run->tool_context = [this] {
@@ -269,7 +269,7 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     FakeLanguageModelServer server;  // one per case: a queued reply would repeat
     point_at(server);
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(c.respond, "Here is the English text.")));
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
     capture_triggers.clear();
     const int start = static_cast<int>(journal.entries().size());
     handle("把这段翻译成英文", speech(2));
@@ -295,7 +295,7 @@ TEST_F(AssistantRunTest, AnAnswerIsDeliveredAsItsModeSaysAndTheRecordKeepsTheOut
     if (std::string(c.name) == "notify") {
       EXPECT_GE(at("event agent-event {\"message\":\"Here is the English text.\""), 0);
     }
-    EXPECT_FALSE(recording_state->is_processing->load());
+    EXPECT_FALSE(recording_state->processing());
     EXPECT_EQ(armed.back(), 600u);
 
     const auto record = newest();
@@ -343,7 +343,7 @@ TEST_F(AssistantRunTest, ALogWindowShownEarlyIsNotShownAgainByTheRun) {
     FakeLanguageModelServer server;
     point_at(server);
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done.")));
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
     handle("", speech(0.4));
     EXPECT_EQ(tasks, std::vector<std::string>{"zov"});
     EXPECT_EQ(positioned, shown_early ? 0 : 1);
@@ -358,7 +358,7 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   EXPECT_EQ(record->status, "error");
   EXPECT_EQ(record->text, "API Key 权限不足");
   EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
-  EXPECT_FALSE(recording_state->pending_assistant_record_id->get().has_value());
+  EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
 }
 
 // A global Escape cancels only a run that is marked under way (the input
@@ -386,11 +386,11 @@ TEST_F(AssistantRunTest, TheRunIsMarkedUnderWaySoAnEscapeCancelsIt) {
 // just as the run ended) leaves the field alone; the cancel's record stands.
 TEST_F(AssistantRunTest, AnAnswerACancelClaimedIsNotPasted) {
   model.http().set_gate([this](const orvane::test::RecordedRequest&) {
-    recording_state->assistant_answer_claim->store(recording::AssistantAnswerClaim::cancelled);
+    (void)recording_state->cancel_open_answer();
     return std::optional<HttpReply>();
   });
   model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Pasted?")));
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   handle("把这段翻译成英文", speech(1));
   EXPECT_FALSE(journal.has("clipboard text Pasted?"));
   EXPECT_TRUE(capture_triggers.empty());
@@ -638,7 +638,7 @@ TEST_F(AssistantScreenshotTest, TotalRecallOffersItsSegmentOnlyWhenItFindsOne) {
     point_at(server);
     if (found) server.reply(LmWire::chat_completions, HttpReply::json(segment_tool_call()));
     server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
     const std::int64_t key_press =
         std::chrono::duration_cast<std::chrono::milliseconds>(runtime.clock().now_utc().time_since_epoch()).count();
     const std::size_t log_start = CapturedLog::instance().mark();
@@ -694,7 +694,7 @@ TEST_F(AssistantScreenshotTest, TheSegmentFoundAtTheKeyPressIsNamedOfferedAndLoa
   point_at(server);
   server.reply(LmWire::chat_completions, HttpReply::json(segment_tool_call()));
   server.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "Done text.")));
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   handle("刚才那张图是什么", speech(1));
 
   const auto requests = server.requests();

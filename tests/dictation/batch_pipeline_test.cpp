@@ -174,13 +174,13 @@ TEST_F(BatchPipelineTest, LocalErrorsAndTimeOutsKeepTheAudio) {
 // leaves an error record with its audio, and the user sees why.
 TEST_F(BatchPipelineTest, ALocalModelThatDoesNotLoadLeavesARecordAndACard) {
   recognizers.open_failure = "Failed to create session: bad model";
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   ASSERT_TRUE(recognize(speech(2)));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].error_message, "Failed to create session: bad model");
   EXPECT_TRUE(journal.has("notification asr-error Failed to create session: bad model"));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class CaptureReleaseTest : public DictationTest {
     ASSERT_TRUE(thread) << thread.error();
     ASSERT_TRUE((*thread)->start_streaming());  // a round trip: the device is open and capturing
     audio_thread->put(std::shared_ptr<audio::AudioThread>(std::move(*thread)));
-    recording_state->is_recording->store(true);
+    EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   }
   bool thread_bound() const { return audio_thread->with([](const auto& slot) { return slot && *slot; }); }
   bool logged(std::string_view text) const {
@@ -70,7 +70,7 @@ TEST_F(CaptureReleaseTest, AFailedStreamingRecognitionStopsCaptureAndReleasesABl
       bind_microphone(kind);
       stream_failure(c.message, c.audio);
       EXPECT_TRUE(logged(c.label));
-      EXPECT_FALSE(recording_state->is_recording->load());
+      EXPECT_FALSE(recording_state->recording());
       const bool bluetooth = kind == audio::InterfaceKind::Bluetooth;
       EXPECT_EQ(thread_bound(), !bluetooth) << "a Bluetooth microphone is let go, any other kept";
       audio_thread->clear();
@@ -80,7 +80,7 @@ TEST_F(CaptureReleaseTest, AFailedStreamingRecognitionStopsCaptureAndReleasesABl
 
 TEST_F(CaptureReleaseTest, ASilentRecordingAsksTheCaptureThreadToRebindWithoutWaiting) {
   bind_microphone(audio::InterfaceKind::BuiltIn);
-  recording_state->is_recording->store(false);
+  recording_state->release_recording();
   const std::vector<std::int16_t> silence(2 * 48000, 0);
   AsrResult result;
   result.outcome = asr::AsrFinal{""};

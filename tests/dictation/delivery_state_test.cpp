@@ -16,9 +16,9 @@ TEST(DeliveryState, TheSavedTargetIsTheRecordingStartsFocusThenTheSessionsOwn) {
   EXPECT_EQ(saved_recording_focus_target(recording_state.get()), std::nullopt);
   auto session = std::make_shared<recording::VoiceInputSession>();
   session->focus = focus(2);
-  recording_state->voice_input_session->put(session);
+  recording_state->begin_session(session);
   EXPECT_EQ(saved_recording_focus_target(recording_state.get()), focus(2));
-  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(focus(1)));
+  recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(focus(1)));
   EXPECT_EQ(saved_recording_focus_target(recording_state.get()), focus(1));
 }
 
@@ -34,24 +34,24 @@ TEST(DeliveryState, ANewRunGetsTheSharedCancelFlagCleared) {
 TEST(DeliveryState, ARecordingStartedMeanwhileKeepsItsStatus) {
   EXPECT_TRUE(can_reset_status_to_idle(nullptr));
   auto recording_state = std::make_shared<recording::RecordingState>();
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   EXPECT_TRUE(can_reset_status_to_idle(recording_state.get()));
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   EXPECT_FALSE(can_reset_status_to_idle(recording_state.get()));
-  recording_state->is_recording->store(false);
-  recording_state->is_processing->store(false);
+  recording_state->release_recording();
+  recording_state->finish_processing();
   EXPECT_FALSE(can_reset_status_to_idle(recording_state.get()));
 }
 
 TEST(DeliveryState, AnOlderDeliveryNeverClearsANewerSlot) {
   auto recording_state = std::make_shared<recording::RecordingState>();
-  recording_state->pending_assistant_record_id->put("rec_new");
+  recording_state->set_pending_assistant_record_id("rec_new");
   clear_active_slot_if_matches(recording_state.get(), DeliverySlot::pending_assistant_record, "rec_old");
-  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "rec_new");
+  EXPECT_EQ(recording_state->pending_assistant_record_id(), "rec_new");
   clear_active_slot_if_matches(recording_state.get(), DeliverySlot::pending_voice_input_record, "rec_new");
-  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "rec_new");
+  EXPECT_EQ(recording_state->pending_assistant_record_id(), "rec_new");
   clear_active_slot_if_matches(recording_state.get(), DeliverySlot::pending_assistant_record, "rec_new");
-  EXPECT_FALSE(recording_state->pending_assistant_record_id->has_value());
+  EXPECT_FALSE(recording_state->has_pending_assistant_record());
   clear_active_slot_if_matches(nullptr, DeliverySlot::pending_assistant_record, "x");
 }
 

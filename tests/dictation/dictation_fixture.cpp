@@ -65,7 +65,7 @@ std::string DictationTest::stage_protected_record() {
   staging.wav = audio::write_wav_i16(std::vector<std::int16_t>(48000, 100), 48000);
   auto record = history::stage_voice_input_audio(std::move(staging));
   EXPECT_TRUE(record.has_value()) << record.error();
-  recording_state->pending_voice_input_record_id->put(record->id);
+  recording_state->set_pending_voice_input_record_id(record->id);
   return record->id;
 }
 

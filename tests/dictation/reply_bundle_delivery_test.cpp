@@ -6,12 +6,12 @@
 
 #include <fstream>
 
-#include "agent/run_store.h"
+#include "agent/records/run_store.h"
 #include "core/config_dir.h"
 #include "dictation/reply_bundle/reply_bundle_delivery.h"
 #include "dictation_fixture.h"
-#include "platform/fake/fake_clipboard.h"
 #include "input/keys.h"
+#include "platform/fake/fake_clipboard.h"
 #include "recording/session_types.h"
 #include "state/app_state.h"
 
@@ -96,7 +96,7 @@ TEST_F(ReplyBundleArm, EachExitLeavesItsValuesAndNotice) {
     const char* notice;
   };
   auto focused = [](ReplyBundleArm& t, ReplyBundleDelivery&) {
-    t.recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(window(1)));
+    t.recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(window(1)));
     t.keys.set_foreground(window(1));
   };
   const Case cases[] = {

@@ -20,7 +20,7 @@ class ResultHandlerTest : public DictationTest {
   ResultHandlerTest() {
     clipboard.hold_text("user clipboard");
     clipboard.on_write([this] { journal.add("clipboard " + clipboard.writes().back()); });
-    recording_state->is_processing->store(true);
+    recording_state->mark_processing();
   }
 
   // `with`: other services than the fixture's (another corrector).
@@ -51,7 +51,7 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
     c.text_normalization_rules = "开会 => 开个会";
   });
   const std::string id = stage_protected_record();
-  recording_state->processing_trigger_source->put("keyboard_presshold");
+  recording_state->set_processing_trigger_source("keyboard_presshold");
   const std::size_t log_start = CapturedLog::instance().mark();
   // Without a correction pass too, the paste's keys are marked as the app's own.
   std::vector<bool> injecting_at_writes;
@@ -75,9 +75,9 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
   EXPECT_LT(idle, paste);
   EXPECT_LT(paste, updated);
   EXPECT_TRUE(journal.has("window main transcription-saved \"嗯我们开会\""));
-  EXPECT_FALSE(recording_state->is_processing->load());
-  EXPECT_FALSE(recording_state->processing_trigger_source->has_value()) << "the capture buffers are reset with their trigger";
-  EXPECT_FALSE(recording_state->pending_voice_input_record_id->has_value());
+  EXPECT_FALSE(recording_state->processing());
+  EXPECT_FALSE(recording_state->has_processing_trigger_source()) << "the capture buffers are reset with their trigger";
+  EXPECT_FALSE(recording_state->has_pending_voice_input_record());
 
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
@@ -245,21 +245,21 @@ TEST_F(ResultHandlerTest, TextEmptiedByRulesFinalisesThePendingRecordAsEmpty) {
 
 TEST_F(ResultHandlerTest, FailureKeepsTheAudioInAnErrorRecord) {
   handle(asr::AsrServiceFailure{"转写失败: 模型出错"}, speech(2));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_EQ(stored[0].text, "模型出错");
   EXPECT_EQ(stored[0].error_message, "转写失败: 模型出错");
-  EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
+  EXPECT_EQ(recording_state->history_jobs_in_flight(), 0u);
 }
 
 TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFocus) {
   input::FocusInfo chat;
   chat.app_name = "WeChat";
   chat.window_title = "Alice";
-  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(chat));
+  recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(chat));
   std::vector<std::pair<std::optional<input::FocusInfo>, std::string>> noted;
   services.note_capture_trigger = [&](std::optional<input::FocusInfo> target, std::string_view source) {
     noted.emplace_back(std::move(target), source);
@@ -268,7 +268,7 @@ TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFo
   handle(asr::AsrFinal{"没贴上"}, speech(2));
   EXPECT_TRUE(noted.empty()) << "a failed paste raises no trigger";
 
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   handle(asr::AsrFinal{"你好"}, speech(2));
   ASSERT_EQ(noted.size(), 1u);
   EXPECT_EQ(noted[0].first, chat);
@@ -276,11 +276,11 @@ TEST_F(ResultHandlerTest, OnlyADeliveredPasteTellsTotalRecallWithTheRecordingsFo
 }
 
 TEST_F(ResultHandlerTest, ANewerRecordingKeepsItsInterfaceButTheTextIsStillPasted) {
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   handle(asr::AsrFinal{"late text"}, speech(2));
   EXPECT_EQ(clipboard.writes().front(), "text late text");
   EXPECT_FALSE(journal.has("event recording-status-changed"));
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
   EXPECT_EQ(records().size(), 1u);
 }
 
@@ -290,7 +290,7 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
   bool aborted_a_task = false;
   clipboard.on_write([&] {
     if (!clipboard.writes().back().starts_with("text ")) return;
-    if (auto task = recording_state->asr_task->take()) {  // what the next recording's start does
+    if (auto task = recording_state->take_asr_task()) {  // what the next recording's start does
       task->abort();
       aborted_a_task = true;
     }
@@ -301,7 +301,7 @@ TEST_F(ResultHandlerTest, ARecordingStartedDuringTheRestoreWaitLeavesTheRecord) 
   result.reference_instant = runtime.clock().now_monotonic();
   result.samples = samples;
   result.trigger_source = "keyboard_toggle";
-  recording_state->asr_task->put(runtime.spawn(handle_asr_result(services, std::move(result))));
+  recording_state->put_asr_task(runtime.spawn(handle_asr_result(services, std::move(result))));
   for (int step = 0; step < 200 && records().empty(); ++step) {
     runtime.run_until_idle();
     runtime.advance(std::chrono::milliseconds(50));
@@ -375,7 +375,7 @@ TEST_F(ResultHandlerTest, InterimTextOnlyReachesTheOverlay) {
   handle(asr::AsrInterim{"部分"}, speech(1));
   EXPECT_EQ(journal.entries(), (std::vector<std::string>{"window overlay status-change \"processing\"",
                                                          "window overlay partial-text \"部分\""}));
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
 }
 
 }  // namespace

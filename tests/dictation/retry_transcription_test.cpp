@@ -56,7 +56,7 @@ TEST_F(RetryTest, RecognisesTheStoredAudioWithTodaysSettings) {
   EXPECT_EQ(record.error_message, std::nullopt);
   EXPECT_TRUE(journal.has("event transcription-updated"));
   EXPECT_TRUE(clipboard.writes().empty()) << "a retry never pastes";
-  EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
+  EXPECT_EQ(recording_state->history_jobs_in_flight(), 0u);
 
   recognizers.script.answer = [](std::size_t) { return asr::AsrFinal{" "}; };
   ASSERT_TRUE(retry(id));
@@ -65,10 +65,12 @@ TEST_F(RetryTest, RecognisesTheStoredAudioWithTodaysSettings) {
 }
 
 TEST_F(RetryTest, RefusalsAndLoadFailuresLeaveTheHistoryAlone) {
-  recording_state->recording_maintenance->store(true);
-  EXPECT_EQ(retry("x").error(), "历史清理进行中，请稍后重试");
-  EXPECT_EQ(recording_state->history_jobs_in_flight->load(), 0u);
-  recording_state->recording_maintenance->store(false);
+  {
+    auto maintenance = recording_state->begin_recording_maintenance();
+    ASSERT_TRUE(maintenance.has_value());
+    EXPECT_EQ(retry("x").error(), "历史清理进行中，请稍后重试");
+    EXPECT_EQ(recording_state->history_jobs_in_flight(), 0u);
+  }
 
   EXPECT_EQ(retry("x").error(), "Transcriptions file not found");
   (void)store(speech(1, 48000), 48000);

@@ -18,8 +18,8 @@ namespace {
 class StreamingTaskTest : public DictationTest {
  protected:
   StreamingTaskTest() {
-    recording_state->is_processing->store(true);
-    recording_state->is_streaming_asr->store(true);
+    recording_state->mark_processing();
+    recording_state->set_streaming_asr(true);
   }
 
   void stream(StreamingSessionOutcome outcome) {
@@ -47,8 +47,8 @@ TEST_F(StreamingTaskTest, FinalTextGoesThroughTheResultHandler) {
   result.final_wait_ms = 300;
   stream(std::move(result));
   EXPECT_EQ(clipboard.writes().front(), "text 你好");
-  EXPECT_FALSE(recording_state->is_streaming_asr->load());
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->streaming_asr());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(records().size(), 1u);
 }
 
@@ -85,12 +85,12 @@ TEST_F(StreamingTaskTest, FailureBranchesByMessageAndAudio) {
     EXPECT_EQ(seen("notification asr-error"), c.asr_error);
     EXPECT_TRUE(seen("event recording-status-changed \"idle\""));
     EXPECT_EQ(records().size(), before + (c.record ? 1 : 0));
-    EXPECT_FALSE(recording_state->is_recording->load());
+    EXPECT_FALSE(recording_state->recording());
   }
 }
 
 TEST_F(StreamingTaskTest, ErrorRecordKeepsTheFocusAndTheNotificationNamesIt) {
-  recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(input::FocusInfo{"editor", {}, {}, 42, 7, {}, {}}));
+  recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(input::FocusInfo{"editor", {}, {}, 42, 7, {}, {}}));
   stream(failure("服务出错 for url (wss://asr.example.com/?token=secret)", std::vector<std::int16_t>(24000, 300)));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
@@ -112,23 +112,23 @@ TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_EQ(stored[0].text, "连接中断");
   EXPECT_EQ(notification_detail()["recordId"], id);
-  EXPECT_FALSE(recording_state->pending_voice_input_record_id->has_value());
+  EXPECT_FALSE(recording_state->has_pending_voice_input_record());
   EXPECT_TRUE(journal.has("event transcription-updated"));
 }
 
 TEST_F(StreamingTaskTest, ANewerRecordingOrPendingUndoKeepsTheInterface) {
   // The failure road clears is_recording itself, so a pending undo stands for both here.
-  recording_state->undo_snapshot->put(recording::UndoSnapshot{});
-  recording_state->processing_timeout_task->put(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
+  recording_state->try_open_undo_window(recording::UndoSnapshot{});
+  recording_state->arm_processing_timeout(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
   stream(failure("connection closed", std::vector<std::int16_t>(1000, 300)));
   EXPECT_FALSE(journal.has("event recording-status-changed"));
-  EXPECT_TRUE(recording_state->is_streaming_asr->load());
-  EXPECT_FALSE(recording_state->processing_timeout_task->has_value()) << "the watchdog is aborted in every case";
+  EXPECT_TRUE(recording_state->streaming_asr());
+  EXPECT_FALSE(recording_state->processing_timeout_armed()) << "the watchdog is aborted in every case";
 
   // An expired login returns to idle even while an undo waits, as long as nothing records.
   stream(failure("AUTH_EXPIRED: x", {}));
   EXPECT_TRUE(journal.has("event recording-status-changed \"idle\""));
-  EXPECT_TRUE(recording_state->is_streaming_asr->load()) << "the final clean-up still respects the undo";
+  EXPECT_TRUE(recording_state->streaming_asr()) << "the final clean-up still respects the undo";
 }
 
 // A service without a streaming client (StepFun answers whole recordings

@@ -93,8 +93,8 @@ TEST(Shutdown, QuitAppWhileHotkeyPressesAndCaptureKeepArriving) {
     // Until a long press has started a recording, whose capture then runs.
     auto recording_state = app.states.recording_state.get();
     ASSERT_TRUE(recording_state);
-    for (int i = 0; i < 10000 && !recording_state->is_recording->load(); ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(recording_state->is_recording->load()) << presses.load() << " presses";
+    for (int i = 0; i < 10000 && !recording_state->recording(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(recording_state->recording()) << presses.load() << " presses";
 
     EXPECT_EQ(app.invoke("quit_app").value_or("failed"), nlohmann::json(nullptr));
     EXPECT_EQ(app.exit_code.load(), 0);

@@ -27,7 +27,7 @@ struct CancelFixture : RecordingFixture {
   }
 
   void start_dictation(std::size_t samples, std::string_view trigger_source = "keyboard_toggle") {
-    recording_state->last_trigger_source->set(std::string(trigger_source));
+    recording_state->set_last_trigger_source(std::string(trigger_source));
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
     feed(samples);
@@ -38,10 +38,10 @@ struct CancelFixture : RecordingFixture {
 TEST_F(CancelFixture, CancelWhileRecordingOpensTheUndoWindowThenStoresACancelledRecord) {
   start_dictation(48000);
   finish(cancel_recording_internal(app));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  ASSERT_TRUE(recording_state->undo_snapshot->has_value());
-  EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 48000u);
+  ASSERT_TRUE(recording_state->undo_window_open());
+  EXPECT_EQ(recording_state->undo_snapshot()->samples.size(), 48000u);
   EXPECT_EQ(ui.passthrough_settings.back(), false) << "the undo button takes clicks";
 
   runtime.advance(2999ms);
@@ -86,10 +86,10 @@ TEST_F(CancelFixture, UndoAfterTheWindowOrTwiceIsRefused) {
 TEST_F(CancelFixture, UndoWhileANewRecordingRunsStoresTheSnapshotInstead) {
   start_dictation(48000);
   finish(cancel_recording_internal(app));
-  recording_state->is_recording->store(true);
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
   EXPECT_EQ(finish(undo_cancel_task(app)), fail("撤回已失效"));
   EXPECT_EQ(stored_records().size(), 1u);
-  EXPECT_FALSE(recording_state->undo_snapshot->has_value());
+  EXPECT_FALSE(recording_state->undo_window_open());
 }
 
 TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce) {
@@ -114,32 +114,32 @@ TEST_F(CancelFixture, ANewRecordingDuringTheWindowStoresTheCancelledInputAtOnce)
 // delivery's: an Escape, or a cancel that was already on its way, changes
 // nothing; before that, the cancel claims the answer so it is never pasted.
 TEST_F(CancelFixture, AnEscapeDuringTheAssistantsDeliveryChangesNothing) {
-  recording_state->is_processing->store(true);
-  recording_state->processing_trigger_source->put("keyboard_presshold_assistant");
-  recording_state->pending_assistant_record_id->put("record-1");
-  recording_state->assistant_answer_claim->store(AssistantAnswerClaim::delivering);
+  recording_state->mark_processing();
+  recording_state->set_processing_trigger_source("keyboard_presshold_assistant");
+  recording_state->set_pending_assistant_record_id("record-1");
+  ASSERT_TRUE(recording_state->try_claim_answer_delivery());
   EXPECT_FALSE(handle_esc_cancel(app)) << "the Escape stays the focused field's";
   finish(cancel_recording_internal(app));
-  EXPECT_TRUE(recording_state->is_processing->load());
-  EXPECT_EQ(recording_state->pending_assistant_record_id->get(), "record-1");
+  EXPECT_TRUE(recording_state->processing());
+  EXPECT_EQ(recording_state->pending_assistant_record_id(), "record-1");
   EXPECT_TRUE(neighbours.agent_cancels.empty());
 
-  recording_state->assistant_answer_claim->store(AssistantAnswerClaim::open);
+  recording_state->open_assistant_answer();
   EXPECT_TRUE(handle_esc_cancel(app));
   runtime.run_until_idle();
-  EXPECT_FALSE(recording_state->is_processing->load());
-  EXPECT_EQ(recording_state->assistant_answer_claim->load(), AssistantAnswerClaim::cancelled)
+  EXPECT_FALSE(recording_state->processing());
+  EXPECT_EQ(recording_state->assistant_answer_claim(), AssistantAnswerClaim::cancelled)
       << "a delivery after this finds the answer cancelled";
 }
 
 TEST_F(CancelFixture, CancelWhileProcessingKeepsTheAudioForUndo) {
   pipeline.hang = true;
   record(48000, 1000ms);
-  ASSERT_TRUE(recording_state->is_processing->load());
+  ASSERT_TRUE(recording_state->processing());
   finish(cancel_recording_internal(app));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  EXPECT_FALSE(recording_state->processing_timeout_task->has_value());
+  EXPECT_FALSE(recording_state->processing_timeout_armed());
   runtime.advance(3s);
   runtime.run_until_idle();
   auto records = stored_records();
@@ -198,7 +198,7 @@ struct StreamedCancelFixture : CancelFixture {
       c.asr.volcengine.api_key = "key";
     });
     pipeline.streaming_session = [this](StreamingAsrInput input) {
-      StreamingSessionContext context{.snapshot = recording_state->captured_samples,
+      StreamingSessionContext context{.snapshot = recording_state->captured_samples_sink(),
                                       .connect = [this](const StreamingAsrConfig&) { return open_unanswering(sent); }};
       return run_session(std::move(input), std::move(context));
     };
@@ -206,21 +206,21 @@ struct StreamedCancelFixture : CancelFixture {
 
   // Records `seconds` of speech, fed a second at a time, then stops.
   void record_streamed(int seconds) {
-    recording_state->last_trigger_source->set("keyboard_toggle");
+    recording_state->set_last_trigger_source("keyboard_toggle");
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
     runtime.run_until_idle();
-    ASSERT_TRUE(recording_state->is_streaming_asr->load());
+    ASSERT_TRUE(recording_state->streaming_asr());
     for (int second = 0; second < seconds; ++second) {
       feed(48000);
       runtime.advance(1s);
     }
     // The capture thread hands its chunks over on its own thread.
     const std::size_t recorded = static_cast<std::size_t>(seconds) * 48000;
-    for (int i = 0; i < 5000 && recording_state->captured_samples->get().size() < recorded; ++i) {
+    for (int i = 0; i < 5000 && recording_state->captured_samples().size() < recorded; ++i) {
       runtime.advance(10ms);
       std::this_thread::sleep_for(1ms);
     }
-    ASSERT_EQ(recording_state->captured_samples->get().size(), recorded);
+    ASSERT_EQ(recording_state->captured_samples().size(), recorded);
     ASSERT_TRUE(request_stop_recording(app, Source::Hook));
     runtime.run_until_idle();
     runtime.advance(20ms);  // the session's flush
@@ -228,7 +228,7 @@ struct StreamedCancelFixture : CancelFixture {
 
   // The "processing" record staged beside its audio at the stop, if any.
   std::optional<history::TranscriptionRecord> protected_record() const {
-    auto id = recording_state->pending_voice_input_record_id->get();
+    auto id = recording_state->pending_voice_input_record_id();
     if (!id) return std::nullopt;
     auto staged = history::read_voice_input_recovery(*history::voice_input_recovery_path(*core::app_config_dir(), *id));
     if (!staged) return std::nullopt;
@@ -251,8 +251,8 @@ TEST_F(StreamedCancelFixture, ATwoMinuteRecordingKeepsItsAudioInTheProtectedReco
 
   finish(cancel_recording_internal(app));
   EXPECT_EQ(last_status(), "\"cancelled\"");
-  ASSERT_TRUE(recording_state->undo_snapshot->has_value());
-  EXPECT_EQ(recording_state->undo_snapshot->get()->samples.size(), 120u * 48000);
+  ASSERT_TRUE(recording_state->undo_window_open());
+  EXPECT_EQ(recording_state->undo_snapshot()->samples.size(), 120u * 48000);
   Result<void> undone = finish(undo_cancel_task(app));
   ASSERT_TRUE(undone) << undone.error();
   EXPECT_EQ(pipeline.batch_runs, std::vector<std::size_t>{120u * 48000}) << "recognition resumes with all of it";
@@ -277,7 +277,7 @@ TEST_F(CancelFixture, AssistantCancelsArePlainAndASecondCancelFindsNothing) {
   start_dictation(48000, "keyboard_toggle_assistant");
   finish(cancel_recording_internal(app));
   EXPECT_EQ(last_status(), "\"idle\"");
-  EXPECT_FALSE(recording_state->undo_snapshot->has_value());
+  EXPECT_FALSE(recording_state->undo_window_open());
   finish(cancel_recording_internal(app));
   EXPECT_TRUE(logged("Already idle or processing cancel already claimed, nothing to cancel. is_streaming_asr=false"));
 }
@@ -300,17 +300,16 @@ TEST_F(CancelFixture, AUiStartedRecordingIsStoppedByStopAndByToggle) {
       {"toggle_recording", [](CancelFixture& f) { ASSERT_TRUE(f.finish(toggle_recording_from_ui(f.app, false))); }},
   };
   for (const auto& c : cases) {
-    recording_state->last_stop_request->clear();
-    recording_state->is_processing->store(false);
+    recording_state->finish_processing();
     runtime.advance(1s);
     ASSERT_TRUE(finish(start_recording_from_ui(app, false))) << c.name;
-    ASSERT_TRUE(recording_state->is_recording->load()) << c.name;
+    ASSERT_TRUE(recording_state->recording()) << c.name;
     EXPECT_EQ(host->playing_streams("mic"), 1) << c.name;
     feed(48000);
     runtime.advance(1s);
     c.stop(*this);
     runtime.run_until_idle();
-    EXPECT_FALSE(recording_state->is_recording->load()) << c.name;
+    EXPECT_FALSE(recording_state->recording()) << c.name;
     EXPECT_TRUE(logged("[stop_recording] Stop request accepted via gateway")) << c.name;
   }
   EXPECT_EQ(pipeline.batch_runs.size(), 2u);
@@ -321,15 +320,16 @@ TEST_F(CancelFixture, ASecondUiStartSoonAfterTheFirstLeavesTheRecordingRunning) 
   runtime.advance(100ms);
   ASSERT_TRUE(finish(start_recording_from_ui(app, false)));
   runtime.run_until_idle();
-  EXPECT_TRUE(recording_state->is_recording->load());
+  EXPECT_TRUE(recording_state->recording());
   EXPECT_EQ(host->playing_streams("mic"), 1);
   EXPECT_TRUE(logged("Recording start rejected - already recording (source: UI)"));
 }
 
 TEST_F(CancelFixture, AUiStartIsRefusedDuringMaintenance) {
-  recording_state->recording_maintenance->store(true);
+  maintenance.emplace(recording_state->begin_recording_maintenance());
+  ASSERT_TRUE(maintenance->has_value());
   EXPECT_TRUE(finish(start_recording_from_ui(app, false)));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_TRUE(logged("Recording start rejected - recording maintenance is active (source: UI)"));
 }
 

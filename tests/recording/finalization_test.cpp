@@ -16,18 +16,18 @@ struct FinalizationFixture : RecordingFixture {
 };
 
 TEST_F(FinalizationFixture, FinishingProcessingLeavesAnOpenUndoWindowAlone) {
-  recording_state->is_processing->store(true);
-  recording_state->undo_snapshot->put(UndoSnapshot{{}, {1, 2, 3}, "keyboard_toggle", nullptr});
+  recording_state->mark_processing();
+  recording_state->try_open_undo_window(UndoSnapshot{{}, {1, 2, 3}, "keyboard_toggle", nullptr});
   auto latency = std::make_shared<VoiceInputLatency>("s-1", runtime.clock().now_monotonic(), runtime.clock());
   const ProcessingScreen screen{recording_state.get(), app.events, ui, runtime.clock()};
   finish_processing_ui(screen, latency.get());
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
   EXPECT_TRUE(statuses().empty());
   EXPECT_TRUE(logged("[VoiceInputLatency] session_id=s-1 phase=processing_ui_finished"));
 
-  recording_state->undo_snapshot->clear();
+  (void)recording_state->take_undo_snapshot();
   finish_processing_ui(screen, nullptr);
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(statuses(), std::vector<std::string>{"\"idle\""});
   EXPECT_EQ(ui.overlay_parked, 1);
 
@@ -47,18 +47,18 @@ TEST_F(FinalizationFixture, TheTimeoutDoesNothingOnceProcessingHasEnded) {
 }
 
 TEST_F(FinalizationFixture, ATimeoutDuringANewRecordingKeepsItsStreamingFlagAndMode) {
-  recording_state->is_processing->store(true);
-  recording_state->is_recording->store(true);
-  recording_state->is_streaming_asr->store(true);
-  recording_state->recording_mode->set(RecordingMode::toggle);
-  recording_state->processing_trigger_source->put("keyboard_toggle_assistant");
-  recording_state->pending_assistant_record_id->put("no-such-record");
+  recording_state->mark_processing();
+  EXPECT_EQ(recording_state->try_begin_recording(), std::nullopt);
+  recording_state->set_streaming_asr(true);
+  recording_state->set_recording_mode(RecordingMode::toggle);
+  recording_state->set_processing_trigger_source("keyboard_toggle_assistant");
+  recording_state->set_pending_assistant_record_id("no-such-record");
   arm_processing_timeout(app, 60);
   runtime.advance(60s);
   runtime.run_until_idle();
-  EXPECT_FALSE(recording_state->is_processing->load());
-  EXPECT_TRUE(recording_state->is_streaming_asr->load());
-  EXPECT_EQ(recording_state->recording_mode->get(), RecordingMode::toggle);
+  EXPECT_FALSE(recording_state->processing());
+  EXPECT_TRUE(recording_state->streaming_asr());
+  EXPECT_EQ(recording_state->recording_mode(), RecordingMode::toggle);
   EXPECT_EQ(last_status(), "\"idle\"");
   EXPECT_EQ(payloads_of("asr-error"), std::vector<std::string>{"\"zov处理超时，请重试\""});
   EXPECT_TRUE(logged("[AI Chat] Failed to finalize voice assistant record no-such-record as error"));
@@ -78,14 +78,14 @@ TEST_F(FinalizationFixture, WithNothingPendingTheFinalisationsReportFalse) {
 }
 
 TEST_F(FinalizationFixture, TheIdleGuardSkipsWhileAnUndoWindowIsOpen) {
-  recording_state->is_processing->store(true);
-  recording_state->undo_snapshot->put(UndoSnapshot{{}, {1}, "keyboard_toggle", nullptr});
-  EXPECT_FALSE(idle_guard_cleanup(*recording_state, "silent capture error"));
-  EXPECT_TRUE(recording_state->is_processing->load());
+  recording_state->mark_processing();
+  recording_state->try_open_undo_window(UndoSnapshot{{}, {1}, "keyboard_toggle", nullptr});
+  EXPECT_FALSE(recording_state->idle_guard_cleanup("silent capture error"));
+  EXPECT_TRUE(recording_state->processing());
   EXPECT_TRUE(logged("[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup (silent capture error)"));
-  recording_state->undo_snapshot->clear();
-  EXPECT_TRUE(idle_guard_cleanup(*recording_state, "silent capture error"));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  (void)recording_state->take_undo_snapshot();
+  EXPECT_TRUE(recording_state->idle_guard_cleanup("silent capture error"));
+  EXPECT_FALSE(recording_state->processing());
 }
 
 TEST_F(FinalizationFixture, AStreamingStopWhoseTaskHasEndedRecoversToIdle) {
@@ -95,12 +95,12 @@ TEST_F(FinalizationFixture, AStreamingStopWhoseTaskHasEndedRecoversToIdle) {
   });
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
   runtime.run_until_idle();
-  recording_state->streaming_stop_signal->clear();  // the streaming task is gone
+  (void)recording_state->take_stream_stop_signal();  // the streaming task is gone
   runtime.advance(1s);
   ASSERT_TRUE(request_stop_recording(app, RecordingRequestSource::Hook));
   runtime.run_until_idle();
   EXPECT_TRUE(logged("Streaming stop signal failed or no stop_tx, forcing idle recovery"));
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(last_status(), "\"idle\"");
 }
 

@@ -45,7 +45,7 @@ TEST_F(RecordingFixture, StopDebounceThenNotRecording) {
 TEST_F(RecordingFixture, AnAcceptedStopClearsTheStartDebounce) {
   pipeline.result = Result<void>{};
   record(48000, 1000ms);
-  recording_state->is_processing->store(false);  // the pipeline has ended its run
+  recording_state->finish_processing();  // the pipeline has ended its run
   runtime.advance(10ms);
   EXPECT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
 }
@@ -64,7 +64,7 @@ TEST_F(RecordingFixture, ConcurrentStartsHaveExactlyOneWinner) {
   for (auto& thread : threads) thread.join();
   runtime.run_until_idle();
   EXPECT_EQ(winners.load(), 1);
-  EXPECT_TRUE(recording_state->is_recording->load());
+  EXPECT_TRUE(recording_state->recording());
 }
 
 TEST_F(RecordingFixture, ConcurrentStartsPastTheDebounceStillHaveOneWinner) {
@@ -76,7 +76,7 @@ TEST_F(RecordingFixture, ConcurrentStartsPastTheDebounceStillHaveOneWinner) {
     threads.emplace_back([&] {
       ready.arrive_and_wait();
       // Each thread clears the debounce first, so the claim itself decides.
-      recording_state->last_start_request->clear();
+      recording_state->forget_start_request();
       if (admit_recording_start(app, RecordingMode::press_hold, Source::Poll) == StartDecision::started) ++winners;
     });
   }
@@ -93,18 +93,18 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
     std::vector<std::string> cards;
   };
   const Case cases[] = {
-      {"maintenance", [](RecordingHarness& f) { f.recording_state->recording_maintenance->store(true); },
+      {"maintenance", [](RecordingHarness& f) { f.maintenance.emplace(f.recording_state->begin_recording_maintenance()); },
        "Recording start rejected - recording maintenance is active (source: Hook)", "\"idle\"", {}},
       {"dictation still processing",
        [](RecordingHarness& f) {
-         f.recording_state->is_processing->store(true);
-         f.recording_state->processing_trigger_source->put("keyboard_toggle");
+         f.recording_state->mark_processing();
+         f.recording_state->set_processing_trigger_source("keyboard_toggle");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
       {"assistant still processing",
        [](RecordingHarness& f) {
-         f.recording_state->is_processing->store(true);
-         f.recording_state->processing_trigger_source->put("keyboard_toggle_assistant");
+         f.recording_state->mark_processing();
+         f.recording_state->set_processing_trigger_source("keyboard_toggle_assistant");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {}},
       {"no default input even with a fixed device",
@@ -127,7 +127,7 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
        [](RecordingHarness& f) { f.pipeline.recognised = false; },
        "Speech provider local is not part of this build, rejecting recording start", "\"idle\"", {"asr-error"}},
       {"assistant without a language model",
-       [](RecordingHarness& f) { f.recording_state->last_trigger_source->set("keyboard_presshold_assistant"); },
+       [](RecordingHarness& f) { f.recording_state->set_last_trigger_source("keyboard_presshold_assistant"); },
        "Assistant mode but no LLM configured, rejecting", "\"idle\"", {"llm-not-configured"}},
   };
   for (const auto& c : cases) {
@@ -138,7 +138,7 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
     EXPECT_TRUE(f.logged(c.line)) << c.name;
     EXPECT_EQ(f.last_status(), c.status) << c.name;
     EXPECT_EQ(f.ui.shown_cards(), c.cards) << c.name;
-    EXPECT_FALSE(f.recording_state->is_recording->load()) << c.name;
+    EXPECT_FALSE(f.recording_state->recording()) << c.name;
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(RecordingFixture, AnAcceptedStartEmitsModeFunctionAndStatusThenCaptures) 
   EXPECT_EQ(ui.passthrough_settings, std::vector<bool>{true}) << "press-hold lets clicks through";
   runtime.run_until_idle();
   EXPECT_EQ(host->playing_streams("mic"), 1);
-  EXPECT_TRUE(recording_state->recording_limit_task->has_value());
+  EXPECT_TRUE(recording_state->recording_limit_armed());
 }
 
 // The window work of a start (overlay, notification) waits for the main
@@ -208,7 +208,7 @@ TEST_F(RecordingFixture, TheMicrophoneOpensBeforeTheOverlayIsPlaced) {
 TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
   ASSERT_TRUE(request_stop_recording(app, Source::Hook));
-  for (int step = 0; step < 100 && recording_state->is_processing->load(); ++step) {
+  for (int step = 0; step < 100 && recording_state->processing(); ++step) {
     runtime.run_until_idle();
     runtime.advance(100ms);
   }
@@ -219,8 +219,8 @@ TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(host->playing_streams("mic"), 0);
-  EXPECT_FALSE(recording_state->is_processing->load());
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->processing());
+  EXPECT_FALSE(recording_state->recording());
 }
 
 TEST_F(RecordingFixture, AToggleRequestDuringAToggleRecordingStopsIt) {
@@ -229,7 +229,7 @@ TEST_F(RecordingFixture, AToggleRequestDuringAToggleRecordingStopsIt) {
   runtime.advance(100ms);  // inside the start debounce: the switch comes first
   EXPECT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
   EXPECT_TRUE(logged("Toggle mode switch detected - stopping recording (source: Hook)"));
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(last_status(), "\"processing\"");
 }
 
@@ -239,20 +239,20 @@ TEST_F(RecordingFixture, StopsFromElsewhereResetTheTriggersAndNoteTheMismatch) {
   ASSERT_TRUE(request_stop_recording(app, Source::UI));
   EXPECT_EQ(neighbours.trigger_resets, 1);
   EXPECT_TRUE(logged("Stop source (UI) differs from start source (Hook)"));
-  EXPECT_EQ(recording_state->last_trigger_source->get(), "");
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_EQ(recording_state->last_trigger_source(), "");
+  EXPECT_TRUE(recording_state->processing());
 }
 
 TEST_F(RecordingFixture, EscCancelActsOnlyWhenEnabledAndBusy) {
   EXPECT_FALSE(handle_esc_cancel(app)) << "idle";
-  recording_state->is_processing->store(true);
+  recording_state->mark_processing();
   state->config->with([](config::AppConfig& c) { c.hotkeys.esc_cancel_enabled = false; });
   EXPECT_FALSE(handle_esc_cancel(app)) << "switched off";
   state->config->with([](config::AppConfig& c) { c.hotkeys.esc_cancel_enabled.reset(); });
   EXPECT_TRUE(handle_esc_cancel(app));
   EXPECT_EQ(neighbours.agent_cancels, std::vector<std::string>{"esc_recording_cancel"});
   runtime.run_until_idle();
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(last_status(), "\"idle\"");
 }
 

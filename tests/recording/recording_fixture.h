@@ -141,7 +141,7 @@ struct RecordingHarness {
   // A dictation from the keyboard: starts, records `samples` over `duration`, stops.
   void record(std::size_t samples, std::chrono::milliseconds duration,
               std::string_view trigger_source = "keyboard_toggle") {
-    recording_state->last_trigger_source->set(std::string(trigger_source));
+    recording_state->set_last_trigger_source(std::string(trigger_source));
     ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
     runtime.run_until_idle();
     feed(samples);
@@ -182,6 +182,7 @@ struct RecordingHarness {
   FakePipeline pipeline;
   std::shared_ptr<state::AppState> state = state::new_app_state();
   std::shared_ptr<RecordingState> recording_state = std::make_shared<RecordingState>();
+  std::optional<history::MaintenanceAdmission> maintenance;  // a history clean-up a test holds
   std::shared_ptr<audio::AudioThreadSlot> audio_thread = std::make_shared<audio::AudioThreadSlot>();
   core::runtime::Runtime runtime{core::runtime::RuntimeOptions{.worker_threads = 0, .virtual_time = true}};
   RecordingApp app{state, recording_state, events, runtime, capture, audio_thread, nullptr, ui, neighbours, pipeline};

@@ -31,7 +31,7 @@ TEST(ShortRecordings, UnderHalfASecondAreDroppedWithoutRecognition) {
     f.record(c.samples, c.held);
     EXPECT_EQ(f.pipeline.batch_runs.size(), c.kept ? 1u : 0u) << c.samples;
     EXPECT_EQ(f.last_status(), c.kept ? "\"processing\"" : "\"idle\"") << c.samples;
-    EXPECT_EQ(f.recording_state->is_processing->load(), c.kept) << c.samples;
+    EXPECT_EQ(f.recording_state->processing(), c.kept) << c.samples;
     if (!c.line.empty()) {
       EXPECT_TRUE(f.logged(c.line)) << c.samples;
     }
@@ -58,8 +58,8 @@ TEST(ProtectedRecord, WrittenFromFiveSecondsOfDictation) {
     f.pipeline.hang = true;
     f.record(c.samples, 6000ms, c.trigger_source);
     EXPECT_EQ(f.payloads_of("transcription-added").size(), c.protected_record ? 1u : 0u) << c.samples;
-    EXPECT_EQ(f.recording_state->pending_voice_input_record_id->has_value(), c.protected_record) << c.samples;
-    EXPECT_EQ(f.recording_state->captured_samples->get().size(), is_assistant_trigger_source(c.trigger_source) ? 0u : c.samples)
+    EXPECT_EQ(f.recording_state->has_pending_voice_input_record(), c.protected_record) << c.samples;
+    EXPECT_EQ(f.recording_state->captured_samples().size(), is_assistant_trigger_source(c.trigger_source) ? 0u : c.samples)
         << "dictations keep their audio for a timeout or a cancel";
   }
 }
@@ -68,9 +68,9 @@ TEST_F(RecordingFixture, AHungShortDictationTimesOutIntoANewErrorRecord) {
   pipeline.hang = true;
   record(3 * 48000, 3000ms);
   runtime.advance(59s);
-  EXPECT_TRUE(recording_state->is_processing->load());
+  EXPECT_TRUE(recording_state->processing());
   runtime.advance(1s);
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   EXPECT_EQ(payloads_of("asr-error"), std::vector<std::string>{"\"转写处理超时，录音已保存，可重试\""});
   EXPECT_EQ(last_status(), "\"idle\"");
   auto records = stored_records();
@@ -83,7 +83,7 @@ TEST_F(RecordingFixture, AHungLongDictationTurnsItsProtectedRecordIntoAnError) {
   pipeline.hang = true;
   record(10 * 48000, 10000ms);
   runtime.advance(60s);
-  EXPECT_FALSE(recording_state->is_processing->load());
+  EXPECT_FALSE(recording_state->processing());
   auto records = stored_records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].status, "error");
@@ -97,11 +97,11 @@ TEST_F(RecordingFixture, ARecordingStillRunningAfterFiveMinutesIsStopped) {
   runtime.run_until_idle();
   feed(48000);
   runtime.advance(299s);
-  EXPECT_TRUE(recording_state->is_recording->load());
+  EXPECT_TRUE(recording_state->recording());
   EXPECT_TRUE(payloads_of("recording-limit-reached").empty());
   runtime.advance(1s);
   runtime.run_until_idle();
-  EXPECT_FALSE(recording_state->is_recording->load());
+  EXPECT_FALSE(recording_state->recording());
   EXPECT_EQ(payloads_of("recording-limit-reached").size(), 1u);
   EXPECT_TRUE(logged("[Timeout] Stop request accepted"));
   EXPECT_EQ(pipeline.batch_runs.size(), 1u);
@@ -112,9 +112,9 @@ TEST_F(RecordingFixture, AFailedCaptureStartUndoesTheSessionAndTellsTheUser) {
   host->set_default_input(std::nullopt);  // gone between the gateway's check and the capture start
   runtime.run_until_idle();
   EXPECT_EQ(payloads_of("recording-error"), std::vector<std::string>{"\"录音启动失败: No input device available\""});
-  EXPECT_FALSE(recording_state->is_recording->load());
-  EXPECT_EQ(recording_state->recording_mode->get(), RecordingMode::none);
-  EXPECT_FALSE(recording_state->voice_input_session->has_value());
+  EXPECT_FALSE(recording_state->recording());
+  EXPECT_EQ(recording_state->recording_mode(), RecordingMode::none);
+  EXPECT_FALSE(recording_state->session());
   EXPECT_EQ(last_status(), "\"idle\"");
   EXPECT_EQ(ui.shown_cards(), std::vector<std::string>{"device-error"});
 }
@@ -124,10 +124,10 @@ TEST_F(RecordingFixture, AStreamingStopSignalsTheRecognitionTaskWithItsTriggerSo
     c.asr.provider = "soniox";
     c.asr.soniox.api_key = "key";
   });
-  recording_state->last_trigger_source->set("mouse_toggle");
+  recording_state->set_last_trigger_source("mouse_toggle");
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
   runtime.run_until_idle();
-  EXPECT_TRUE(recording_state->is_streaming_asr->load());
+  EXPECT_TRUE(recording_state->streaming_asr());
   EXPECT_EQ(pipeline.streaming_provider, "soniox");
   runtime.advance(16001ms);
   ASSERT_TRUE(request_stop_recording(app, Source::Hook));
@@ -148,7 +148,7 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
                                        audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
     f.host->remove_input("mic");  // the automatic choice passes a Bluetooth microphone over
     f.host->set_default_input("bt");
-    f.recording_state->last_trigger_source->set("keyboard_toggle");
+    f.recording_state->set_last_trigger_source("keyboard_toggle");
     if (end == End::streaming_stop) {
       f.state->config->with([](config::AppConfig& c) {
         c.asr.provider = "soniox";

@@ -10,7 +10,7 @@
 
 #include "agent/codex/codex_discovery.h"
 #include "agent/codex/codex_user_config.h"
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "agent/trace_redaction.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "agent/log_target.h"
 #include "agent/node_executable.h"
+#include "agent/records/log_target.h"
 #include "core/process/child_process.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "log/log.h"
 
 namespace orvane::agent::codex {

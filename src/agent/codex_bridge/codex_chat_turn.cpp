@@ -6,7 +6,7 @@
 #include "agent/codex/codex_wait.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "core/runtime/blocking.h"
 #include "core/uuid.h"
 #include "log/log.h"

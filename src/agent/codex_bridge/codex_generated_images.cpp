@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "agent/codex_bridge/codex_tool_calls.h"
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "agent/tools/tool_registry.h"
 #include "agent/trace_builders.h"
 #include "core/runtime/blocking.h"

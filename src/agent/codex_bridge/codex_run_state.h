@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "agent/destructive_approval.h"
-#include "agent/events.h"
+#include "agent/records/events.h"
+#include "agent/records/run_records.h"
 #include "agent/reply_checks/reply_bundle.h"
 #include "agent/reply_checks/visible_actions.h"
-#include "agent/run_records.h"
 #include "agent/steering_tools.h"
 #include "agent/tool_context.h"
 #include "core/result.h"

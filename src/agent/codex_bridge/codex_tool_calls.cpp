@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "agent/codex/codex_app_server.h"
-#include "agent/events_json.h"
-#include "agent/log_target.h"
+#include "agent/records/events_json.h"
+#include "agent/records/log_target.h"
 #include "agent/tool_titles.h"
 #include "agent/tools/tool_registry.h"
 #include "agent/trace_builders.h"

@@ -5,7 +5,7 @@
 #include "agent/codex/codex_wait.h"
 #include "agent/codex_bridge/codex_generated_images.h"
 #include "agent/codex_bridge/codex_tool_calls.h"
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
 #include "log/log.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "agent/events.h"
 #include "agent/llm_client/llm_request.h"
+#include "agent/records/events.h"
 
 namespace orvane::core {
 class EventBus;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "agent/screenshot_slot.h"
 #include "core/runtime/task_waits.h"
 #include "log/log.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "core/runtime/blocking.h"
 #include "history/live_store.h"
 #include "log/log.h"

@@ -16,9 +16,9 @@
 
 #include "agent/codex_bridge/codex_run_state.h"
 #include "agent/context_image.h"
-#include "agent/events.h"
+#include "agent/records/events.h"
+#include "agent/records/run_records.h"
 #include "agent/reply_checks/reply_bundle.h"
-#include "agent/run_records.h"
 #include "agent/tool_context.h"
 #include "agent/tools/tool_registry.h"
 #include "config/ai/ai_settings.h"

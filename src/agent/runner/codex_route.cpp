@@ -8,7 +8,7 @@
 #include "agent/codex_bridge/codex_chat_turn.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
 #include "agent/codex_bridge/codex_turn_start.h"
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "agent/trace_builders.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"

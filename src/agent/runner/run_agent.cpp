@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "agent/log_target.h"
 #include "agent/messages.h"
-#include "agent/run_store.h"
+#include "agent/records/log_target.h"
+#include "agent/records/run_store.h"
 #include "agent/run_trace.h"
 #include "agent/runner/agent_loop.h"
 #include "agent/runner/codex_route.h"

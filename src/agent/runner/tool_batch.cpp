@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "agent/tool_titles.h"
 #include "agent/trace_builders.h"
 #include "core/runtime/join_set.h"

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "agent/log_target.h"
 #include "agent/paths/agent_paths.h"
+#include "agent/records/log_target.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/events.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "agent/events.h"
+#include "agent/records/events.h"
 #include "agent/tools/agent_tool.h"
 
 namespace orvane::agent {

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "agent/log_target.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/paths/path_helpers.h"
+#include "agent/records/log_target.h"
 #include "agent/secret_filters.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"

@@ -4,8 +4,8 @@
 
 #include "agent/attachments/attachment_limits.h"
 #include "agent/attachments/note_attachments.h"
-#include "agent/log_target.h"
 #include "agent/parameter_schema.h"
+#include "agent/records/log_target.h"
 #include "agent/reply_checks/reply_attachment_json.h"
 #include "agent/tools/blocking_step.h"
 #include "core/text.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "agent/context_window.h"
-#include "agent/log_target.h"
+#include "agent/records/log_target.h"
 #include "agent/tools/tool_output_budget.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"

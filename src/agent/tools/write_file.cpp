@@ -8,10 +8,10 @@
 
 #include "agent/destructive_approval.h"
 #include "agent/files/safe_file_jobs.h"
-#include "agent/log_target.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/parameter_schema.h"
 #include "agent/paths/agent_paths.h"
+#include "agent/records/log_target.h"
 #include "agent/tools/blocking_step.h"
 #include "agent/tools/file_change_support.h"
 #include "core/config_dir.h"

@@ -30,9 +30,7 @@ agent::ToolFactory app_read_file_tool(AppHandle& app, std::shared_ptr<const reco
   agent::VirtualResourceServices services;
   services.screenshot.capture = app.states.capture.get();
   services.screenshot.last_focus_info = [recording]() -> std::optional<input::FocusInfo> {
-    auto focus = recording ? recording->recording_focus->get() : std::nullopt;
-    if (!focus || !*focus) return std::nullopt;
-    return **focus;
+    return recording ? recording->recording_focus() : std::nullopt;
   };
   services.recording_status = [recording] {
     return std::string(recording ? recording::recording_status(*recording) : "idle");

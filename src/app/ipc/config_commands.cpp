@@ -90,7 +90,7 @@ Task<bool> check_ai_correction_status(CommandCall call) {
 Result<std::string> get_last_trigger_source(CommandCall& call) {
   auto state = call.recording_state();
   if (!state) return fail(state.error());
-  return (*state)->last_trigger_source->get();
+  return (*state)->last_trigger_source();
 }
 
 Task<std::string> repair_config(CommandCall call) {

@@ -77,7 +77,7 @@ Task<Answer<std::nullptr_t>> delete_transcription(CommandCall call, IdArgs args)
 Task<Answer<history::HistoryClearResult>> clear_transcriptions(CommandCall call) {
   auto state = call.recording_state();
   if (!state) co_return fail(state.error());
-  auto cleared = co_await history::clear_transcriptions(recording::begin_recording_maintenance(**state));
+  auto cleared = co_await history::clear_transcriptions((*state)->begin_recording_maintenance());
   co_return after_removal<history::HistoryClearResult>(call, std::move(cleared));
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/log_target.h"
 #include "app/startup/recording_startup.h"
-#include "audio/app_link/state_audio_app.h"
+#include "app/state_audio_app.h"
 #include "audio/devices/resolution.h"
 #include "audio/watch/topology_watcher.h"
 #include "core/runtime/thread_name.h"
@@ -45,9 +45,9 @@ void prewarm_devices(const audio::CaptureContext& capture) {
 void start_audio(AppHandle& app, const SharedStates& states, std::shared_ptr<audio::AudioHost> host,
                  bool config_ready) {
   const std::shared_ptr<state::AppState>& state = states.app;
-  auto audio_app = std::make_shared<audio::StateAudioApp>(app.events, state, states.recording->is_recording,
-                                                          app.runtime.blocking_pool(),
-                                                          [&app] { request_stop_from_capture(app); });
+  auto audio_app = std::make_shared<StateAudioApp>(app.events, state, states.recording->recording_flag(),
+                                                   app.runtime.blocking_pool(),
+                                                   [&app] { request_stop_from_capture(app); });
   auto system = std::make_shared<AudioSystem>();
   system->services = std::make_shared<audio::AudioServices>(audio::AudioServices{
       audio::CaptureContext{host, std::make_shared<audio::DeviceCache>(), audio_app, &core::system_clock(), {}}});

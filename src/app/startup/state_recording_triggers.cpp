@@ -46,14 +46,14 @@ bool StateRecordingTriggers::request_stop_recording(input::RecordingRequestSourc
 
 bool StateRecordingTriggers::handle_esc_cancel() { return gateway_.handle_esc_cancel && gateway_.handle_esc_cancel(); }
 
-bool StateRecordingTriggers::is_recording() const { return states_.recording->is_recording->load(); }
+bool StateRecordingTriggers::is_recording() const { return states_.recording->recording(); }
 
-input::RecordingMode StateRecordingTriggers::recording_mode() const { return states_.recording->recording_mode->get(); }
+input::RecordingMode StateRecordingTriggers::recording_mode() const { return states_.recording->recording_mode(); }
 
-std::string StateRecordingTriggers::last_trigger_source() const { return states_.recording->last_trigger_source->get(); }
+std::string StateRecordingTriggers::last_trigger_source() const { return states_.recording->last_trigger_source(); }
 
 void StateRecordingTriggers::set_last_trigger_source(std::string_view source) {
-  states_.recording->last_trigger_source->set(std::string(source));
+  states_.recording->set_last_trigger_source(std::string(source));
 }
 
 bool StateRecordingTriggers::is_injecting_keys() const { return states_.dictation->injecting_text->load(); }

@@ -43,7 +43,7 @@ std::optional<input::FocusInfo> AppObserverHost::saved_recording_focus() {
 bool AppObserverHost::recording_busy() {
   const auto recording = states_.recording_state.get();
   const auto dictation = states_.dictation_state.get();
-  return (recording && (recording->is_recording->load() || recording->is_processing->load())) ||
+  return (recording && (recording->recording() || recording->processing())) ||
          (dictation && dictation->injecting_text->load());
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "agent/delivery.h"
-#include "agent/events.h"
 #include "agent/messages.h"
+#include "agent/records/events.h"
 #include "agent/reply_checks/reply_text.h"
 #include "agent/run_support.h"
 #include "audio/pcm/wav.h"
@@ -184,22 +184,21 @@ boost::asio::awaitable<void> finalize_record(DictationServices& services, const 
 // it back however the delivery ends, also when it is aborted.
 class DeliveryClaim {
  public:
-  explicit DeliveryClaim(recording::RecordingState* state) {
+  explicit DeliveryClaim(std::shared_ptr<recording::RecordingState> state) {
     if (!state) return;
-    auto open = recording::AssistantAnswerClaim::open;
-    held_ = state->assistant_answer_claim->compare_exchange_strong(open, recording::AssistantAnswerClaim::delivering);
-    if (held_) claim_ = state->assistant_answer_claim;
+    held_ = state->try_claim_answer_delivery();
+    if (held_) state_ = std::move(state);
   }
   DeliveryClaim(const DeliveryClaim&) = delete;
   DeliveryClaim& operator=(const DeliveryClaim&) = delete;
   ~DeliveryClaim() {
-    if (claim_) claim_->store(recording::AssistantAnswerClaim::open);
+    if (state_) state_->open_assistant_answer();
   }
   bool held() const { return held_; }
 
  private:
   bool held_ = true;
-  std::shared_ptr<std::atomic<recording::AssistantAnswerClaim>> claim_;
+  std::shared_ptr<recording::RecordingState> state_;
 };
 
 }  // namespace assistant_delivery
@@ -266,14 +265,14 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   log::info(kLogTarget, "[AI Chat] Got response: {} chars, mode={}", core::count_chars(answer.answer_text),
             agent::respond_output_mode_log_name(answer.output_mode));
   recording::RecordingState* recording = services.recording.get();
-  const DeliveryClaim claim(recording);
+  const DeliveryClaim claim(services.recording);
   if (!claim.held()) {
     log::info(kLogTarget, "[AI Chat] The run was cancelled before its answer was delivered");
     co_return;
   }
   // A slow paste or notification must not trip the watchdog.
   if (recording) {
-    if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();
+    recording->abort_processing_timeout();
   }
   Delivery delivery = initial_assistant_delivery(answer);
   switch (answer.output_mode) {
@@ -299,7 +298,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
   }
 
   std::string record_text = settle_assistant_outcome(delivery, answer);
-  if (recording) recording->is_processing->store(false);
+  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (services.ui.has_overlay()) services.ui.move_overlay_offscreen();
   core::runtime::Runtime::current()->spawn(recording::hide_agent_log_after_delay(services.ui));
@@ -319,7 +318,7 @@ boost::asio::awaitable<void> finish_failed_assistant_run(DictationServices& serv
   }
   if (!is_dictation_session_idle(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (recording) recording->is_processing->store(false);
+  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::move(notice.kind), std::move(notice.message)));

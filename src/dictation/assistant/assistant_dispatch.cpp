@@ -46,7 +46,7 @@ boost::asio::awaitable<std::optional<std::string>> create_processing_record(Dict
     log::error(kLogTarget, "[AI Chat] Failed to create voice assistant pending record: {}", created.error());
     co_return std::nullopt;
   }
-  if (services.recording) services.recording->pending_assistant_record_id->put(created->id);
+  if (services.recording) services.recording->set_pending_assistant_record_id(created->id);
   history::emit_record_event(&services.events, history::kTranscriptionAdded, *created);
   co_return created->id;
 }
@@ -72,7 +72,7 @@ boost::asio::awaitable<void> end_not_configured(DictationServices& services, con
   }
   if (!is_dictation_session_idle(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (recording) recording->is_processing->store(false);
+  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::string(kNotConfigured), std::nullopt));
@@ -107,7 +107,7 @@ boost::asio::awaitable<Result<AssistantRunOutput>> run_under_way(DictationServic
 boost::asio::awaitable<void> run_assistant_road(DictationServices& services, AssistantTurn turn) {
   using namespace assistant_dispatch;
   log::info(kLogTarget, "[AI Chat] Input assistant triggered (source: {}), invoking AI chat", turn.trigger_source);
-  if (services.recording) services.recording->assistant_answer_claim->store(recording::AssistantAnswerClaim::open);
+  if (services.recording) services.recording->open_assistant_answer();
   std::optional<std::string> record_id;
   if (!turn.samples.empty()) record_id = co_await create_processing_record(services, turn);
 
@@ -141,7 +141,7 @@ boost::asio::awaitable<void> show_assistant_notification_task(DictationServices&
     }
   }
   recording::RecordingState* recording = services.recording.get();
-  if (!recording || !recording->is_recording->load()) services.ui.move_overlay_offscreen();
+  if (!recording || !recording->recording()) services.ui.move_overlay_offscreen();
   if (!error_variant) co_return;
   co_await core::runtime::sleep(std::chrono::seconds(1) + std::chrono::nanoseconds(200'000'000));
   if (auto hidden = services.ui.hide_agent_log(); !hidden)

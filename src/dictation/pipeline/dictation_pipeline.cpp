@@ -16,7 +16,7 @@ boost::asio::awaitable<void> DictationPipeline::run_streaming_asr_task(recording
   auto shared = std::make_shared<recording::StreamingAsrInput>(std::move(input));
   std::string provider = shared->config.provider_id;
   recording::StreamingSessionContext context{.snapshot =
-                                                 services_.recording ? services_.recording->captured_samples : nullptr,
+                                                 services_.recording ? services_.recording->captured_samples_sink() : nullptr,
                                              .events = &services_.events};
   StreamingSession session = [shared, context] {
     return recording::run_streaming_asr_session(std::move(*shared), context);

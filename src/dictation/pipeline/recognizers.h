@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "account/token/session_token.h"
 #include "asr/asr_stream.h"
 #include "asr/local/local_asr_request.h"
-#include "account/session_token.h"
 #include "asr/speech_providers.h"
 #include "config/dictionary/dictionary_entry.h"
 #include "core/result.h"

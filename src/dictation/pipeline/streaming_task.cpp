@@ -27,14 +27,14 @@ void final_cleanup(DictationServices& services) {
   recording::RecordingState* recording = services.recording.get();
   if (!recording) return;
   if (is_dictation_session_idle(recording)) {
-    recording->is_processing->store(false);
-    recording->is_streaming_asr->store(false);
-    recording->recording_mode->set(input::RecordingMode::none);
-    recording::reset_capture_buffers(*recording);
+    recording->finish_processing();
+    recording->set_streaming_asr(false);
+    recording->set_recording_mode(input::RecordingMode::none);
+    recording->reset_capture_buffers();
   } else {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");
   }
-  if (auto watchdog = recording->processing_timeout_task->take()) watchdog->abort();
+  recording->abort_processing_timeout();
 }
 
 boost::asio::awaitable<void> on_success(DictationServices& services, StreamingSessionResult session) {
@@ -77,7 +77,7 @@ boost::asio::awaitable<void> on_silent_capture(DictationServices& services, cons
   }
   if (!recording) co_return;
   force_rebind_if_idle(services.audio_thread.get(), "cloud_asr_silent_capture_error");
-  (void)recording::idle_guard_cleanup(*recording, "silent capture error");
+  (void)recording->idle_guard_cleanup("silent capture error");
 }
 
 // Branch C: any other failure, kept with its audio for a retry.
@@ -152,7 +152,7 @@ boost::asio::awaitable<void> run_streaming_asr_task(DictationServices& services,
     (void)core::emit_event_unit(services.events, "auth-expired");
     co_await restore_audio_after_recording(services, "Streaming ASR Auth Expired");
     // Only a running recording owns the interface here; a pending undo does not.
-    if (!services.recording || !services.recording->is_recording->load()) return_interface_to_idle(services);
+    if (!services.recording || !services.recording->recording()) return_interface_to_idle(services);
     final_cleanup(services);
     co_return;
   }

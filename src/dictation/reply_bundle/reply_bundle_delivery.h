@@ -26,7 +26,7 @@ struct AppState;
 }
 namespace orvane::recording {
 class RecordingUi;
-struct RecordingState;
+class RecordingState;
 }
 
 namespace orvane::dictation {

@@ -41,9 +41,7 @@ boost::asio::awaitable<void> commit_dictation_history(DictationServices& service
     finish("history_wav_encode_skipped_protected");
     // Nobody else may finalise this record now; a newer recording's id stays.
     if (services.state) {
-      services.recording->pending_voice_input_record_id->with([&](std::optional<std::string>& pending) {
-        if (pending == values.protected_record_id) pending.reset();
-      });
+      services.recording->forget_pending_voice_input_record(*values.protected_record_id);
     }
   } else {
     commit.wav_audio = audio::write_wav_i16(samples, 48000);  // in memory: cannot fail

@@ -36,12 +36,12 @@ std::uint64_t elapsed_ms(Instant from, Instant to) {
 
 std::shared_ptr<history::ActivityClaim> claim_history_job(recording::RecordingState* recording) {
   if (!recording) return nullptr;
-  return std::make_shared<history::ActivityClaim>(recording->history_jobs_in_flight);
+  return recording->claim_history_job();
 }
 
 void clear_processing_after_error(DictationServices& services) {
   if (services.recording) {
-    services.recording->is_processing->store(false);
+    services.recording->finish_processing();
     log::info(kLogTarget, "[Recording] Cleared is_processing flag after error via try_state");
     return;
   }
@@ -80,7 +80,7 @@ boost::asio::awaitable<void> show_no_speech_notification_task(DictationServices&
   if (auto shown = co_await services.ui.present_notification("microphone-error", device_id); !shown)
     log::error(kLogTarget, "[ASR] Failed to show no-speech notification: {}", shown.error());
   recording::RecordingState* recording = services.recording.get();
-  if (!recording || !recording->is_recording->load()) services.ui.move_overlay_offscreen();
+  if (!recording || !recording->recording()) services.ui.move_overlay_offscreen();
   if (rebind_device) force_rebind_if_idle(services.audio_thread.get(), "all_zero_session");
 }
 
@@ -110,8 +110,8 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
     co_return;
   }
   if (recording) {
-    recording->is_processing->store(false);
-    recording::reset_capture_buffers(*recording);
+    recording->finish_processing();
+    recording->reset_capture_buffers();
   }
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (facts.all_zero) {
@@ -168,7 +168,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   const bool use_direct_input = config && config->use_direct_input.value_or(false);
   const bool keep_on_clipboard = config && config->save_transcription_to_clipboard.value_or(false);
   const std::optional<std::string> protected_id =
-      recording ? recording->pending_voice_input_record_id->get() : std::optional<std::string>();
+      recording ? recording->pending_voice_input_record_id() : std::optional<std::string>();
 
   HistoryValues values;
   values.original_text = original_text;
@@ -229,7 +229,7 @@ boost::asio::awaitable<void> run_dictation_road(DictationServices& services, con
   // the paste waits to restore the clipboard. That start aborts the
   // previous dictation's task; this one lets go of its handle first, so it
   // still delivers and records the text.
-  if (recording) (void)recording->asr_task->take();
+  if (recording) (void)recording->take_asr_task();
   finish_processing_ui(services, latency);
   auto deliver = [&services, text = final_text, use_clipboard = !use_direct_input, restore = !keep_on_clipboard,
                   latency = result.latency] {

@@ -13,7 +13,7 @@
 namespace orvane::dictation {
 
 bool is_dictation_session_idle(const recording::RecordingState* state) {
-  return state == nullptr || (!state->is_recording->load() && !state->undo_snapshot->has_value());
+  return state == nullptr || (!state->recording() && !state->undo_window_open());
 }
 
 core::EventBus* main_window_events(DictationServices& services) {
@@ -50,7 +50,7 @@ void force_rebind_if_idle(audio::AudioThreadSlot* capture, std::string reason) {
 
 std::optional<std::string> take_pending_protected_record_id(recording::RecordingState* state) {
   if (!state) return std::nullopt;
-  return state->pending_voice_input_record_id->take();
+  return state->take_pending_voice_input_record_id();
 }
 
 std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_selection(const state::AppState* state) {
@@ -61,17 +61,15 @@ std::pair<std::optional<std::string>, std::optional<std::string>> current_asr_se
 
 std::optional<input::FocusInfo> recording_focus_info(const recording::RecordingState* state) {
   if (!state) return std::nullopt;
-  auto focus = state->recording_focus->get();
-  if (!focus || !*focus) return std::nullopt;
-  return **focus;
+  return state->recording_focus();
 }
 
 std::optional<input::FocusInfo> saved_recording_focus_target(const recording::RecordingState* state) {
   if (!state) return std::nullopt;
   if (auto focus = recording_focus_info(state)) return focus;
-  auto session = state->voice_input_session->get();
-  if (!session || !*session) return std::nullopt;
-  return (*session)->focus;
+  auto session = state->session();
+  if (!session) return std::nullopt;
+  return session->focus;
 }
 
 std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(DictationState* state) {
@@ -82,17 +80,17 @@ std::shared_ptr<core::runtime::AwaitableFlag> take_agent_cancel_flag(DictationSt
 
 bool can_reset_status_to_idle(const recording::RecordingState* state) {
   if (!state) return true;
-  if (state->is_recording->load()) return false;
-  return state->is_processing->load();
+  if (state->recording()) return false;
+  return state->processing();
 }
 
 void clear_active_slot_if_matches(recording::RecordingState* state, DeliverySlot slot, std::string_view id) {
   if (!state) return;
-  auto& cell = slot == DeliverySlot::pending_assistant_record ? *state->pending_assistant_record_id
-                                                              : *state->pending_voice_input_record_id;
-  cell.with([id](std::optional<std::string>& held) {
-    if (held && *held == id) held.reset();
-  });
+  if (slot == DeliverySlot::pending_assistant_record) {
+    state->forget_pending_assistant_record(id);
+  } else {
+    state->forget_pending_voice_input_record(id);
+  }
 }
 
 }  // namespace orvane::dictation

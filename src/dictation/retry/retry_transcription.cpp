@@ -270,13 +270,13 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
 
 boost::asio::awaitable<Result<void>> retry_transcription_task(DictationServices& services, std::string record_id) {
   recording::RecordingState* recording = services.recording.get();
-  std::optional<history::ActivityClaim> claim;
+  std::unique_ptr<history::ActivityClaim> claim;
   if (recording) {
     constexpr const char* kRefused = "历史清理进行中，请稍后重试";
-    if (recording->recording_maintenance->load()) co_return fail(kRefused);
-    claim.emplace(recording->history_jobs_in_flight);
+    if (recording->recording_maintenance_active()) co_return fail(kRefused);
+    claim = recording->claim_history_job();
     // A clean-up that began between the two reads keeps the retry out.
-    if (recording->recording_maintenance->load()) co_return fail(kRefused);
+    if (recording->recording_maintenance_active()) co_return fail(kRefused);
   }
   co_return co_await run_retry(services, record_id);
 }

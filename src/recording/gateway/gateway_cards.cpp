@@ -21,7 +21,7 @@ boost::asio::awaitable<void> present_card(RecordingApp& app, Card card) {
   std::string kind = card.kind;
   auto shown = co_await app.ui.present_notification(std::move(kind), std::move(card.detail));
   if (!shown) log::emit(card.failure_level, kLogTarget, fmt::runtime(card.failure_line), shown.error());
-  if (card.parks_overlay && !app.recording_state->is_recording->load() && app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+  if (card.parks_overlay && !app.recording_state->recording() && app.ui.has_overlay()) app.ui.move_overlay_offscreen();
 }
 
 void launch(RecordingApp& app, Card card) { app.runtime.spawn(present_card(app, std::move(card))); }

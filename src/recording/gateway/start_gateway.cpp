@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -60,15 +59,8 @@ void place_overlay_for_card(RecordingApp& app) { (void)app.ui.position_overlay_a
 // Step 3: true when the request falls inside the window; otherwise the
 // request becomes the last attempt.
 bool debounced(RecordingApp& app, RecordingRequestSource source) {
-  const MonotonicInstant now = app.clock().now_monotonic();
-  std::optional<std::uint64_t> since_last;
-  app.recording_state->last_start_request->with([&](std::optional<MonotonicInstant>& last) {
-    if (last && elapsed_ms(*last, now) < kDebounceMs) {
-      since_last = elapsed_ms(*last, now);
-      return;
-    }
-    last = now;
-  });
+  const std::optional<std::uint64_t> since_last =
+      app.recording_state->debounce_start_request(app.clock().now_monotonic());
   if (!since_last) return false;
   log::warn(kLogTarget, "[RecordingGateway] Start request debounced - only {}ms since last attempt (source: {})",
             *since_last, request_source_name(source));
@@ -85,14 +77,14 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   const std::string_view source_name = request_source_name(source);
   auto total_ms = [&] { return elapsed_ms(t0, clock.now_monotonic()); };
 
-  if (mode == RecordingMode::toggle && state.is_recording->load() &&
-      state.recording_mode->get() == RecordingMode::toggle) {
+  if (mode == RecordingMode::toggle && state.recording() &&
+      state.recording_mode() == RecordingMode::toggle) {
     log::info(kLogTarget, "[RecordingGateway] Toggle mode switch detected - stopping recording (source: {})",
               source_name);
     return request_stop_recording(app, source) ? StartDecision::toggle_stopped : StartDecision::refused;
   }
 
-  if (state.recording_maintenance->load()) {
+  if (state.recording_maintenance_active()) {
     log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - recording maintenance is active (source: {})",
               source_name);
     emit_recording_status(app, "idle");
@@ -101,12 +93,12 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 
   if (debounced(app, source)) return StartDecision::refused;
 
-  if (state.is_processing->load()) {
+  if (state.processing()) {
     log::warn(kLogTarget,
               "[RecordingGateway] Recording start rejected - previous transcription still processing (source: {})",
               source_name);
     emit_recording_status(app, "processing");
-    auto processed_source = state.processing_trigger_source->get();
+    auto processed_source = state.processing_trigger_source();
     if (processed_source && !is_assistant_trigger_source(*processed_source)) show_task_busy_card(app);
     return StartDecision::refused;
   }
@@ -153,38 +145,33 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
     return StartDecision::refused;
   }
 
-  {
-    std::unique_lock transition(*state.recording_transition_lock);
-    if (state.recording_maintenance->load()) {
+  if (const std::optional<StartRefusal> refusal = state.try_begin_recording()) {
+    if (*refusal == StartRefusal::maintenance) {
       log::warn(kLogTarget, "[RecordingGateway] Recording start yielded to recording maintenance (source: {})",
                 source_name);
       emit_recording_status(app, "idle");
-      return StartDecision::refused;
-    }
-    bool expected = false;
-    if (!state.is_recording->compare_exchange_strong(expected, true)) {
-      transition.unlock();
+    } else {
       log::warn(kLogTarget, "[RecordingGateway] Recording start rejected - already recording (source: {})",
                 source_name);
-      return StartDecision::refused;
     }
+    return StartDecision::refused;
   }
   log::info(kLogTarget, "[Timing] prechecks (device+creds+CAS) done: {}ms", total_ms());
 
   // Configuration, then trigger source: the lock order of the state.
   std::string trigger_source =
-      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source(); });
   if (is_assistant_trigger_source(trigger_source) && !app.neighbours.input_assistant_available(config)) {
     log::warn(kLogTarget, "[RecordingGateway] Assistant mode but no LLM configured, rejecting");
     place_overlay_for_card(app);
     show_llm_not_configured_notification(app);
-    state.is_recording->store(false);
+    state.release_recording();
     emit_recording_status(app, "idle");
     return StartDecision::refused;
   }
 
   std::optional<input::FocusInfo> focus = app.neighbours.capture_focus();
-  trigger_source = state.last_trigger_source->get();
+  trigger_source = state.last_trigger_source();
   const bool use_screenshot = !(config.ai && config.ai->input_assistant && config.ai->input_assistant->use_screenshot &&
                                 !*config.ai->input_assistant->use_screenshot);
   app.neighbours.start_screenshot_prefetch(trigger_source, use_screenshot, focus);
@@ -197,8 +184,8 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   session->focus = std::move(focus);
   session->events.push_back(SessionEvent{session->started_at, 0, SessionEventKind::Start, source});
   const std::string session_id = session->session_id;
-  state.voice_input_session->put(std::move(session));
-  state.recording_mode->set(mode);
+  state.begin_session(std::move(session));
+  state.set_recording_mode(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
             session_id, source_name, recording_mode_name(mode), config.asr.provider);
   if (session_ready) session_ready();
@@ -214,7 +201,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 
   log::info(kLogTarget, "[Timing] session created, pre-overlay: {}ms", total_ms());
   // A start that already failed has put the interface back to idle.
-  if (!state.is_recording->load()) return StartDecision::started;
+  if (!state.recording()) return StartDecision::started;
   if (auto hidden = app.ui.hide_notification(); !hidden) {
     log::debug(kLogTarget, "[Notification] Failed to hide before start: {}", hidden.error());
   }

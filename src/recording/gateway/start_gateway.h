@@ -11,9 +11,6 @@
 
 namespace orvane::recording {
 
-// A start or stop request this soon after the last one is ignored.
-inline constexpr std::uint64_t kDebounceMs = 300;
-
 inline constexpr std::string_view kNoInputDeviceMessage = "未检测到音频输入设备，请检查麦克风连接";
 
 enum class StartDecision {

@@ -24,11 +24,8 @@ using ThreadSlot = std::optional<std::shared_ptr<audio::AudioThread>>;
 boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::string& error) {
   RecordingState& state = *app.recording_state;
   log::error(kLogTarget, "[RecordingGateway] Failed to start recording: {}", error);
-  const bool was_streaming = state.is_streaming_asr->load();
-  state.is_recording->exchange(false);
-  state.is_processing->exchange(false);
-  state.is_streaming_asr->exchange(false);
-  state.recording_mode->set(RecordingMode::none);
+  const bool was_streaming = state.streaming_asr();
+  state.abandon_session();
 
   audio::AudioThreadSlot* capture = app.audio_thread.get();
   auto stop_capture = [capture, was_streaming] {
@@ -43,10 +40,10 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
   };
   co_await core::runtime::spawn_blocking(std::move(stop_capture));
   co_await release_audio_thread_for_bluetooth(*app.audio_thread);
-  if (auto stop_signal = state.streaming_stop_signal->take()) {
+  if (auto stop_signal = state.take_stream_stop_signal()) {
     (void)std::move(*stop_signal).send(StreamStopSignal{"error_cleanup", nullptr});
   }
-  if (auto task = state.asr_task->take()) {
+  if (auto task = state.take_asr_task()) {
     std::string interrupted(kAssistantInterruptedText);
     co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
     AsrFacts no_facts;
@@ -54,8 +51,8 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
     task->abort();
   }
   if (app.system_mute) app.system_mute->restore_system_mute();
-  abort_recording_timer_tasks(state);
-  state.voice_input_session->clear();
+  state.abort_session_timers();
+  state.drop_session();
   (void)app.ui.position_overlay_at_cursor_monitor();
   show_device_error_notification(app, /*park_overlay=*/false);
   (void)core::emit_event_str(app.events, "recording-error", fmt::format("录音启动失败: {}", error));

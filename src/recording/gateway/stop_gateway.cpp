@@ -1,5 +1,4 @@
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,15 +14,8 @@ namespace orvane::recording {
 namespace {
 
 bool stop_debounced(RecordingApp& app, RecordingRequestSource source) {
-  const MonotonicInstant now = app.clock().now_monotonic();
-  std::optional<std::uint64_t> since_last;
-  app.recording_state->last_stop_request->with([&](std::optional<MonotonicInstant>& last) {
-    if (last && elapsed_ms(*last, now) < kDebounceMs) {
-      since_last = elapsed_ms(*last, now);
-      return;
-    }
-    last = now;
-  });
+  const std::optional<std::uint64_t> since_last =
+      app.recording_state->debounce_stop_request(app.clock().now_monotonic());
   if (!since_last) return false;
   log::warn(kLogTarget, "[RecordingGateway] Stop request debounced - only {}ms since last attempt (source: {})",
             *since_last, request_source_name(source));
@@ -37,24 +29,16 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
   const std::string_view source_name = request_source_name(source);
   if (stop_debounced(app, source)) return false;
 
-  MonotonicInstant t_stop;
-  {
-    std::unique_lock transition(*state.recording_transition_lock);
-    bool expected = true;
-    if (!state.is_recording->compare_exchange_strong(expected, false)) {
-      transition.unlock();
-      log::warn(kLogTarget, "[RecordingGateway] Recording stop rejected - not recording (source: {})", source_name);
-      return false;
-    }
-    t_stop = app.clock().now_monotonic();
-    state.is_processing->store(true);
+  if (!state.try_end_recording()) {
+    log::warn(kLogTarget, "[RecordingGateway] Recording stop rejected - not recording (source: {})", source_name);
+    return false;
   }
-  state.last_start_request->clear();
+  const MonotonicInstant t_stop = app.clock().now_monotonic();
+  state.forget_start_request();
 
-  std::shared_ptr<VoiceInputSession> session = state.voice_input_session->take().value_or(nullptr);
+  std::shared_ptr<VoiceInputSession> session = state.end_session();
   if (session) {
     const MonotonicInstant now = app.clock().now_monotonic();
-    state.recording_focus->put(session->focus ? std::make_shared<const input::FocusInfo>(*session->focus) : nullptr);
     const std::uint64_t since_start = elapsed_ms(session->started_at, now);
     session->events.push_back(SessionEvent{now, since_start, SessionEventKind::Stop, source});
     log::info(kLogTarget, "[RecordingGateway] [{}] Recording stopped - source: {}, duration: {}ms, started_by: {}",
@@ -74,19 +58,19 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
     log::debug(kLogTarget, "[RecordingGateway] Skipping state reset for Hook source - hook thread already cleaned up");
   }
 
-  std::string trigger_source = state.last_trigger_source->get();
+  std::string trigger_source = state.last_trigger_source();
   std::shared_ptr<VoiceInputLatency> latency;
   if (session && !is_assistant_trigger_source(trigger_source)) {
     latency = std::make_shared<VoiceInputLatency>(session->session_id, t_stop, app.clock());
     record_voice_input_latency_mark(*latency, "stop_accepted", t_stop);
   }
-  state.last_trigger_source->set(std::string());
+  state.set_last_trigger_source(std::string());
 
   StopRequest request;
   if (session) request.session_duration_ms = elapsed_ms(session->started_at, app.clock().now_monotonic());
-  request.was_streaming = state.is_streaming_asr->load();
-  state.is_processing->store(true);
-  state.processing_trigger_source->put(trigger_source);
+  request.was_streaming = state.streaming_asr();
+  state.mark_processing();
+  state.set_processing_trigger_source(trigger_source);
   request.trigger_source = std::move(trigger_source);
   request.latency = std::move(latency);
 
@@ -100,12 +84,12 @@ bool handle_esc_cancel(RecordingApp& app) {
   const bool enabled = app.state->config->with(
       [](const config::AppConfig& config) { return config.hotkeys.esc_cancel_enabled.value_or(true); });
   if (!enabled) return false;
-  const bool recording = state.is_recording->load();
-  const bool processing = state.is_processing->load();
-  const bool streaming = state.is_streaming_asr->load();
+  const bool recording = state.recording();
+  const bool processing = state.processing();
+  const bool streaming = state.streaming_asr();
   if (!recording && !processing) return false;
   // The answer being pasted is the run's outcome now; the Escape stays the field's.
-  if (!recording && state.assistant_answer_claim->load() == AssistantAnswerClaim::delivering) {
+  if (!recording && state.assistant_answer_claim() == AssistantAnswerClaim::delivering) {
     log::info(kLogTarget, "[RecordingGateway] ESC during the assistant's delivery: the answer stays");
     return false;
   }

@@ -21,16 +21,16 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     AsrFacts no_facts;
     co_await finalize_pending_protected_record(app, std::move(no_facts));
     // A newer recording or an open undo window owns the status.
-    if (!state.is_recording->load() && !state.undo_snapshot->has_value()) {
-      state.is_processing->store(false);
-      if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
+    if (!state.recording() && !state.undo_window_open()) {
+      state.finish_processing();
+      state.abort_processing_timeout();
       emit_recording_status(app, "idle");
       if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
     }
   }
-  if (state.is_recording->load()) co_return;
-  if (kind == BatchTaskKind::stopped_recording) state.recording_mode->set(RecordingMode::none);
-  if (!state.undo_snapshot->has_value()) reset_capture_buffers(state);
+  if (state.recording()) co_return;
+  if (kind == BatchTaskKind::stopped_recording) state.set_recording_mode(RecordingMode::none);
+  if (!state.undo_window_open()) state.reset_capture_buffers();
 }
 
 }  // namespace orvane::recording

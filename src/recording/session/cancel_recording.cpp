@@ -41,7 +41,7 @@ Samples stop_capture_for_cancel(RecordingState& state, audio::AudioThreadSlot& c
   });
   Samples snapshot;
   if (streaming) {
-    snapshot = state.captured_samples->get();
+    snapshot = state.captured_samples();
     if (receiver) {
       while (auto chunk = receiver->try_recv()) snapshot.insert(snapshot.end(), chunk->begin(), chunk->end());
     }
@@ -58,7 +58,7 @@ Samples stop_capture_for_cancel(RecordingState& state, audio::AudioThreadSlot& c
 }
 
 void send_cancel_signal(RecordingState& state, bool log_sent) {
-  auto stop_signal = state.streaming_stop_signal->take();
+  auto stop_signal = state.take_stream_stop_signal();
   if (!stop_signal) return;
   (void)std::move(*stop_signal).send(StreamStopSignal{"cancel", nullptr});
   if (log_sent) log::info(kLogTarget, "[cancel_recording] Sent streaming ASR stop signal");
@@ -66,7 +66,7 @@ void send_cancel_signal(RecordingState& state, bool log_sent) {
 
 // Takes the recognition task, closes a pending assistant record, then stops the task.
 boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_view aborted_line) {
-  auto task = app.recording_state->asr_task->take();
+  auto task = app.recording_state->take_asr_task();
   co_await cancel_pending_voice_assistant_record(app);
   if (task) {
     task->abort();
@@ -77,16 +77,13 @@ boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_vie
 boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
-  abort_recording_timer_tasks(state);
-  state.recording_mode->set(RecordingMode::none);
-  if (auto session = state.voice_input_session->take()) {
-    const auto& focus = (*session)->focus;
-    state.recording_focus->put(focus ? std::make_shared<const input::FocusInfo>(*focus) : nullptr);
-  }
+  state.abort_session_timers();
+  state.set_recording_mode(RecordingMode::none);
+  (void)state.end_session();
   log::info(kLogTarget, "[cancel_recording] Recording session cleared");
-  std::string trigger_source = state.last_trigger_source->exchange(std::string());
+  std::string trigger_source = state.take_last_trigger_source();
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";
-  const bool streaming = state.is_streaming_asr->exchange(false);
+  const bool streaming = state.take_streaming_asr();
 
   RecordingState* state_ptr = &state;
   audio::AudioThreadSlot* capture = app.audio_thread.get();
@@ -100,13 +97,13 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   app.neighbours.reset_trigger_state();
 
   if (cancel_with_undo_window(app, std::move(snapshot), std::move(trigger_source))) {
-    reset_capture_buffers(state);
+    state.reset_capture_buffers();
     app.neighbours.emit_agent_cancelled_event();
     co_return;
   }
   AsrFacts no_facts;
   co_await finalize_pending_protected_record(app, std::move(no_facts));
-  reset_capture_buffers(state);
+  state.reset_capture_buffers();
   emit_recording_status(app, "idle");
   log::info(kLogTarget, "[cancel_recording] Emitted idle status");
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
@@ -116,16 +113,16 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
 
 boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
-  const bool streaming = state.is_streaming_asr->load();
+  const bool streaming = state.streaming_asr();
   log::info(kLogTarget,
             "[cancel_recording] Not recording but in processing/streaming state, cleaning up. "
             "won_processing_cancel={}, is_streaming_asr={}",
             true, streaming);
-  state.is_streaming_asr->store(false);
-  state.recording_mode->set(RecordingMode::none);
-  if (auto timeout = state.processing_timeout_task->take()) timeout->abort();
-  std::string trigger_source = state.processing_trigger_source->take().value_or("");
-  Samples snapshot = state.captured_samples->exchange(Samples{});
+  state.set_streaming_asr(false);
+  state.set_recording_mode(RecordingMode::none);
+  state.abort_processing_timeout();
+  std::string trigger_source = state.take_processing_trigger_source().value_or("");
+  Samples snapshot = state.take_captured_samples();
   const bool voice = !is_assistant_trigger_source(trigger_source);
 
   co_await stop_recognition(app, "[cancel_recording] ASR task aborted in processing cleanup");
@@ -155,26 +152,22 @@ boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] User cancelled recording");
   app.neighbours.abort_screenshot_prefetch();
-  bool recording = true;
-  if (state.is_recording->compare_exchange_strong(recording, false)) {
+  if (state.try_cancel_recording()) {
     co_await cancel_while_recording(app);
     co_return;
   }
-  auto open = AssistantAnswerClaim::open;
-  if (!state.assistant_answer_claim->compare_exchange_strong(open, AssistantAnswerClaim::cancelled) &&
-      open == AssistantAnswerClaim::delivering) {
+  if (state.cancel_open_answer() == AssistantAnswerClaim::delivering) {
     log::info(kLogTarget, "[cancel_recording] The assistant's answer is being delivered, nothing to cancel");
     co_return;
   }
-  bool processing = true;
-  if (state.is_processing->compare_exchange_strong(processing, false)) {
+  if (state.try_cancel_processing()) {
     co_await cancel_while_processing(app);
     co_return;
   }
   log::info(kLogTarget,
             "[cancel_recording] Already idle or processing cancel already claimed, nothing to cancel. "
             "is_streaming_asr={}",
-            state.is_streaming_asr->load());
+            state.streaming_asr());
 }
 
 }  // namespace orvane::recording

@@ -49,9 +49,8 @@ boost::asio::awaitable<void> restore_audio_after_recording(RecordingState& state
   co_await core::runtime::spawn_blocking(std::move(stop_streaming));
   co_await release_audio_thread_for_bluetooth(capture);
   if (mute) mute->restore_system_mute();
-  state.is_recording->store(false);
-  for (auto* timer : {state.recording_limit_task.get(), state.processing_timeout_task.get()})
-    if (auto task = timer->take()) task->abort();
+  state.release_recording();
+  state.abort_session_timers();
   log::info(kLogTarget, "[{}] Streaming resources cleaned up", label);
 }
 

@@ -26,7 +26,7 @@ boost::asio::awaitable<void> release_audio_thread_for_bluetooth(audio::AudioThre
 
 // After a failed streaming recognition: stops streaming capture (a failure is
 // only logged), releases a Bluetooth device, restores the output mute (`mute`
-// may be null), clears `is_recording` and aborts the session timers. `label`
+// may be null), releases the recording and aborts the session timers. `label`
 // names the caller in the log lines.
 boost::asio::awaitable<void> restore_audio_after_recording(RecordingState& state, audio::AudioThreadSlot& capture,
                                                            audio::SystemMute* mute, std::string label);

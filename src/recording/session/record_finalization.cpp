@@ -68,7 +68,7 @@ boost::asio::awaitable<void> finalize_protected_voice_record(core::EventBus& eve
 }
 
 boost::asio::awaitable<bool> finalize_pending_protected_record(RecordingApp& app, AsrFacts facts) {
-  auto id = app.recording_state->pending_voice_input_record_id->take();
+  auto id = app.recording_state->take_pending_voice_input_record_id();
   if (!id) co_return false;
   co_await finalize_protected_voice_record(app.events, std::move(facts), std::move(*id));
   co_return true;
@@ -83,7 +83,7 @@ boost::asio::awaitable<void> finalize_protected_record_as_error(core::EventBus& 
 
 boost::asio::awaitable<bool> finalize_pending_protected_record_as_error(RecordingApp& app, std::string message,
                                                                         AsrFacts facts) {
-  auto id = app.recording_state->pending_voice_input_record_id->take();
+  auto id = app.recording_state->take_pending_voice_input_record_id();
   if (!id) co_return false;
   co_await finalize_protected_record_as_error(app.events, std::move(*id), std::move(message), std::move(facts));
   co_return true;
@@ -103,13 +103,13 @@ boost::asio::awaitable<void> finalize_voice_assistant_record(core::EventBus& eve
 }
 
 boost::asio::awaitable<void> interrupt_pending_voice_assistant_record(RecordingApp& app, std::string message) {
-  auto id = app.recording_state->pending_assistant_record_id->take();
+  auto id = app.recording_state->take_pending_assistant_record_id();
   if (!id) co_return;
   co_await finalize_voice_assistant_record(app.events, std::move(message), std::move(*id));
 }
 
 boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp& app) {
-  auto id = app.recording_state->pending_assistant_record_id->take();
+  auto id = app.recording_state->take_pending_assistant_record_id();
   if (!id) co_return;
   std::string text(kAssistantCancelledText);
   co_await stage_assistant(app.events, std::move(*id), "cancelled", std::move(text), std::nullopt, "cancelled");
@@ -118,10 +118,10 @@ boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp&
 void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency) {
   const auto t0 = screen.clock.now_monotonic();
   RecordingState* state = screen.state;
-  if (!state || (!state->is_recording->load() && !state->undo_snapshot->has_value())) {
+  if (!state || (!state->recording() && !state->undo_window_open())) {
     if (state) {
-      state->is_processing->store(false);
-      reset_capture_buffers(*state);
+      state->finish_processing();
+      state->reset_capture_buffers();
     }
     (void)core::emit_event_str(screen.events, "recording-status-changed", "idle");
     if (screen.ui.has_overlay()) screen.ui.move_overlay_offscreen();

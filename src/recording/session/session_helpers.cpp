@@ -1,12 +1,9 @@
 #include "recording/session/session_helpers.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "asr/speech_providers.h"
 #include "core/text.h"
-#include "log/log.h"
-#include "recording/log_target.h"
 #include "recording/session/processing_timeout.h"
 
 namespace orvane::recording {
@@ -49,38 +46,8 @@ std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds) {
   return std::max<std::uint64_t>(doubled, 30) + 30;
 }
 
-void abort_recording_timer_tasks(RecordingState& state) {
-  if (auto task = state.recording_limit_task->take()) task->abort();
-  if (auto task = state.processing_timeout_task->take()) task->abort();
-  state.recording_started_at->clear();
-}
-
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds) {
-  RecordingState& state = *app.recording_state;
-  if (auto previous = state.processing_timeout_task->take()) previous->abort();
-  auto task = app.runtime.spawn(processing_timeout_task(app, seconds));
-  // A handle stored meanwhile is released without stopping its task.
-  state.processing_timeout_task->put(std::move(task));
-}
-
-void reset_capture_buffers(RecordingState& state) {
-  state.captured_samples->with([](std::vector<std::int16_t>& samples) { std::vector<std::int16_t>().swap(samples); });
-  state.processing_trigger_source->clear();
-}
-
-bool idle_guard_cleanup(RecordingState& state, std::string_view reason) {
-  std::lock_guard transition(*state.recording_transition_lock);
-  if (state.is_recording->load() || state.undo_snapshot->has_value()) {
-    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
-    return false;
-  }
-  state.is_processing->store(false);
-  state.is_streaming_asr->store(false);
-  state.recording_mode->set(RecordingMode::none);
-  state.streaming_stop_signal->clear();
-  if (auto task = state.processing_timeout_task->take()) task->abort();
-  reset_capture_buffers(state);
-  return true;
+  app.recording_state->arm_processing_timeout(app.runtime.spawn(processing_timeout_task(app, seconds)));
 }
 
 }  // namespace orvane::recording

@@ -1,11 +1,10 @@
 #pragma once
 // Small operations shared by the gateway, the session start and stop, the
 // processing timeout, the cancel and the recognition pipeline: configuration
-// facts, the login token, and the resets that end or clean up a session.
+// facts, the login token, and the timers of a session.
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "config/app_config.h"
 #include "recording/recording_app.h"
@@ -41,14 +40,7 @@ std::string asr_provider_or_default(const std::optional<std::string>& provider);
 // max(2 × seconds, 30) + 30: how long processing may take for that much audio.
 std::uint64_t processing_timeout_secs(std::uint64_t audio_seconds);
 
-// Aborts the auto-stop and the processing timeout, then forgets the start instant.
-void abort_recording_timer_tasks(RecordingState& state);
 // Replaces the processing timeout with one of `seconds`.
 void arm_processing_timeout(RecordingApp& app, std::uint64_t seconds);
-// Empties `captured_samples` (releasing its memory), then `processing_trigger_source`.
-void reset_capture_buffers(RecordingState& state);
-// Returns a stale streaming session to idle unless a recording or an undo
-// window owns the overlay; true when it reset.
-bool idle_guard_cleanup(RecordingState& state, std::string_view reason);
 
 }  // namespace orvane::recording

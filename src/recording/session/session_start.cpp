@@ -86,19 +86,19 @@ Result<void> bind_and_start_capture(RecordingApp& app, ThreadSlot& slot, const s
 // undo window and its snapshot, the capture buffers.
 boost::asio::awaitable<void> close_leftovers(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
-  if (auto previous = state.asr_task->take()) {
+  if (auto previous = state.take_asr_task()) {
     std::string interrupted(kAssistantInterruptedText);
     co_await interrupt_pending_voice_assistant_record(app, std::move(interrupted));
     AsrFacts no_facts;
     co_await finalize_pending_protected_record(app, std::move(no_facts));
     previous->abort();
     log::info(kLogTarget, "Aborted previous ASR task before starting new recording");
-    state.is_processing->store(false);
-    state.is_streaming_asr->store(false);
+    state.finish_processing();
+    state.set_streaming_asr(false);
   }
-  if (auto expiry = state.undo_window_task->take()) expiry->abort();
-  if (auto snapshot = state.undo_snapshot->take()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
-  reset_capture_buffers(state);
+  state.abort_undo_window_expiry();
+  if (auto snapshot = state.take_undo_snapshot()) co_await create_cancelled_undo_record(app, std::move(*snapshot));
+  state.reset_capture_buffers();
 }
 
 // What the streaming service is opened with: the dictionary's terms and, for
@@ -109,7 +109,7 @@ StreamingAsrConfig read_streaming_asr_config(RecordingApp& app, const config::Ap
   std::vector<std::string> terms = app.neighbours.dictionary_hotwords();
   log::debug(kLogTarget, "[CloudASR] Loaded {} dictionary terms from dictionary.md", terms.size());
   std::string trigger_source =
-      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source->get(); });
+      app.state->config->with([&](const config::AppConfig&) { return state.last_trigger_source(); });
   return build_streaming_asr_config(app.neighbours, config, std::move(terms), current_auth_token_opt(*app.state),
                                     std::move(trigger_source));
 }
@@ -123,9 +123,9 @@ Result<void> hand_over_to_streaming(RecordingApp& app, StreamingAsrConfig stream
   if (!chunks) return fail("No active recording session");
 
   auto [stop_sender, stop_receiver] = core::runtime::oneshot<StreamStopSignal>();
-  state.streaming_stop_signal->put(std::move(stop_sender));
+  state.put_stream_stop_signal(std::move(stop_sender));
   StreamingAsrInput input{std::move(streaming), std::move(*chunks), std::move(stop_receiver)};
-  state.asr_task->put(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
+  state.put_asr_task(app.runtime.spawn(app.pipeline.run_streaming_asr_task(std::move(input))));
   log::debug(kLogTarget, "[Recording] Cloud ASR streaming task started");
   return {};
 }
@@ -148,15 +148,15 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   // The session the gateway admitted this start for. A stop accepted before
   // this task ran has taken it (and its processing owns what is left), a
   // newer start has replaced it: either way this start must not capture.
-  const std::shared_ptr<VoiceInputSession> admitted = state.voice_input_session->get().value_or(nullptr);
+  const std::shared_ptr<VoiceInputSession> admitted = state.session();
   auto superseded = [&state, admitted] {
-    return admitted && (!state.is_recording->load() || state.voice_input_session->get().value_or(nullptr) != admitted);
+    return admitted && (!state.recording() || state.session() != admitted);
   };
   if (superseded()) {
     log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
     co_return Result<void>{};
   }
-  state.recording_focus->clear();
+  state.clear_recording_focus();
   co_await close_leftovers(app);
 
   const config::AppConfig config = state::current_app_config(*app.state);
@@ -190,7 +190,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
     log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
     co_return Result<void>{};
   }
-  state.is_streaming_asr->store(use_streaming);
+  state.set_streaming_asr(use_streaming);
 
   if (config.mute_while_recording.value_or(false) && app.system_mute) {
     const MonotonicInstant step = clock.now_monotonic();
@@ -203,15 +203,13 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
     if (auto handed = hand_over_to_streaming(app, std::move(*streaming)); !handed) co_return handed;
   }
 
-  state.recording_started_at->put(clock.now_monotonic());
-  if (auto previous = state.recording_limit_task->take()) previous->abort();
-  state.recording_limit_task->put(app.runtime.spawn(recording_limit_task(app)));
+  state.arm_recording_limit(clock.now_monotonic(), app.runtime.spawn(recording_limit_task(app)));
   co_return Result<void>{};
 }
 
 boost::asio::awaitable<void> recording_limit_task(RecordingApp& app) {
   co_await core::runtime::sleep(std::chrono::seconds(300));
-  if (!app.recording_state->is_recording->load()) co_return;
+  if (!app.recording_state->recording()) co_return;
   log::info(kLogTarget, "[Timeout] 5 minutes reached, auto-stopping recording");
   (void)core::emit_event_unit(app.events, "recording-limit-reached");
   if (request_stop_recording(app, RecordingRequestSource::Timeout)) {

@@ -13,7 +13,6 @@
 #include "recording/log_target.h"
 #include "recording/session/capture_release.h"
 #include "recording/session/batch_task.h"
-#include "recording/session/focus_records.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session_types.h"
 #include "recording/voice_input_latency.h"
@@ -57,15 +56,15 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   record_voice_input_latency_phase(request.latency, "audio_stream_stopped", step);
   co_await release_audio_thread_for_bluetooth(*app.audio_thread);
 
-  auto stop_signal = state.streaming_stop_signal->take();
+  auto stop_signal = state.take_stream_stop_signal();
   bool signalled = false;
   if (stop_signal) {
     if (!is_assistant_trigger_source(request.trigger_source)) {
-      if (state.pending_voice_input_record_id->has_value()) {
+      if (state.has_pending_voice_input_record()) {
         record_voice_input_latency_mark(request.latency, "protected_record_reused", clock.now_monotonic());
       } else {
         step = clock.now_monotonic();
-        std::vector<std::int16_t> samples = state.captured_samples->get();
+        std::vector<std::int16_t> samples = state.captured_samples();
         record_voice_input_latency_phase(request.latency, "protected_audio_snapshot_ready", step);
         if (static_cast<std::uint64_t>(samples.size()) * 1000 < kProtectedFromMs * kSampleRate) {
           record_voice_input_latency_mark(request.latency, "protected_record_skipped_short_audio", clock.now_monotonic());
@@ -83,21 +82,18 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   if (!signalled) {
     record_voice_input_latency_mark(request.latency, "stream_stop_signal_failed", clock.now_monotonic());
     log::warn(kLogTarget, "[stop_recording] Streaming stop signal failed or no stop_tx, forcing idle recovery");
-    state.is_processing->store(false);
-    reset_capture_buffers(state);
-    state.is_streaming_asr->store(false);
-    state.is_recording->store(false);
-    state.recording_mode->set(RecordingMode::none);
+    state.abandon_session();
+    state.reset_capture_buffers();
     return_to_idle(app);
     restore_system_mute(app);
     co_return Result<void>{};
   }
 
   record_voice_input_latency_mark(request.latency, "stream_stop_signal_sent", clock.now_monotonic());
-  state.is_processing->store(true);
-  state.processing_trigger_source->put(request.trigger_source);
+  state.mark_processing();
+  state.set_processing_trigger_source(request.trigger_source);
   emit_recording_status(app, "processing");
-  const std::size_t n = state.captured_samples->with([](const std::vector<std::int16_t>& s) { return s.size(); });
+  const std::size_t n = state.captured_sample_count();
   const std::uint64_t session_secs =
       request.session_duration_ms ? (std::min(*request.session_duration_ms, UINT64_MAX - 999) + 999) / 1000 : 0;
   const std::uint64_t seconds = std::max<std::uint64_t>(session_secs, n / kSampleRate);
@@ -145,16 +141,16 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (effective_ms < kShortestKeptMs) {
     log::info(kLogTarget, "[Recording] Discarding short recording: session={}ms, samples={}ms",
               request.session_duration_ms ? fmt::to_string(*request.session_duration_ms) : "N/A", sample_ms);
-    state.is_processing->store(false);
-    reset_capture_buffers(state);
+    state.finish_processing();
+    state.reset_capture_buffers();
     return_to_idle(app);
     co_return Result<void>{};
   }
 
   const bool dictation = !is_assistant_trigger_source(request.trigger_source);
-  state.is_processing->store(true);
-  if (dictation) state.captured_samples->set(samples);
-  state.processing_trigger_source->put(request.trigger_source);
+  state.mark_processing();
+  if (dictation) state.set_captured_samples(samples);
+  state.set_processing_trigger_source(request.trigger_source);
   emit_recording_status(app, "processing");
   config::AppConfig config = state::current_app_config(*app.state);
 
@@ -169,10 +165,10 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   arm_processing_timeout(app, timeout);
   log::info(kLogTarget, "[Recording] Processing timeout set to {}s for {}s audio", timeout, seconds);
 
-  if (auto previous = state.asr_task->take()) previous->abort();
+  if (auto previous = state.take_asr_task()) previous->abort();
   BatchAsrInput input{std::move(config), std::move(samples), app.state->dictionary->get(), request.trigger_source,
                       request.latency};
-  state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::stopped_recording)));
+  state.put_asr_task(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::stopped_recording)));
   co_return Result<void>{};
 }
 
@@ -183,11 +179,9 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
                                                      std::shared_ptr<VoiceInputLatency> latency, bool streaming) {
   RecordingState& state = *app.recording_state;
   AsrModelName asr = current_asr_model_name(config);
-  std::optional<input::FocusInfo> focus = history_focus(state.recording_focus->get());
+  std::optional<input::FocusInfo> focus = state.recording_focus();
   if (!focus && streaming) {
-    if (auto session = state.voice_input_session->get(); session && *session && (*session)->focus) {
-      focus = *(*session)->focus;
-    }
+    if (auto session = state.session(); session && session->focus) focus = session->focus;
   }
   const MonotonicInstant step = app.clock().now_monotonic();
   history::VoiceInputStaging staging{audio::write_wav_i16(samples, kSampleRate), std::move(asr.provider),
@@ -203,7 +197,7 @@ boost::asio::awaitable<void> create_protected_record(RecordingApp& app, config::
     }
     co_return;
   }
-  state.pending_voice_input_record_id->put(created->id);
+  state.set_pending_voice_input_record_id(created->id);
   history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
 }
 
@@ -213,8 +207,8 @@ boost::asio::awaitable<Result<void>> stop_recording_internal(RecordingApp& app, 
   if (!request.trigger_source.empty()) {
     log::debug(kLogTarget, "[stop_recording] Trigger source: {}", request.trigger_source);
   }
-  state.is_recording->store(false);
-  abort_recording_timer_tasks(state);
+  state.release_recording();
+  state.abort_session_timers();
   if (request.was_streaming) co_return co_await stop_streaming(app, request);
   co_return co_await stop_batch(app, std::move(request));
 }
@@ -224,11 +218,11 @@ boost::asio::awaitable<void> gateway_stop_task(RecordingApp& app, StopRequest re
   if (stopped) co_return;
   log::error(kLogTarget, "[RecordingGateway] stop_recording_internal failed: {}", stopped.error());
   RecordingState& state = *app.recording_state;
-  if (state.is_recording->load() || state.undo_snapshot->has_value()) co_return;
-  state.is_processing->store(false);
-  reset_capture_buffers(state);
-  state.is_streaming_asr->store(false);
-  state.recording_mode->set(RecordingMode::none);
+  if (state.recording() || state.undo_window_open()) co_return;
+  state.finish_processing();
+  state.reset_capture_buffers();
+  state.set_streaming_asr(false);
+  state.set_recording_mode(RecordingMode::none);
   return_to_idle(app);
 }
 

@@ -24,18 +24,6 @@ namespace {
 
 constexpr auto kUndoWindow = std::chrono::seconds(3);
 
-// Counts a history write in flight while it lives, so maintenance waits for it.
-class HistoryWriteInFlight {
- public:
-  explicit HistoryWriteInFlight(config::Counter& counter) : counter_(counter) { ++counter_; }
-  ~HistoryWriteInFlight() { --counter_; }
-  HistoryWriteInFlight(const HistoryWriteInFlight&) = delete;
-  HistoryWriteInFlight& operator=(const HistoryWriteInFlight&) = delete;
-
- private:
-  config::Counter& counter_;
-};
-
 // A new protected record holding the snapshot's audio; its id becomes pending.
 boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const UndoSnapshot& snapshot,
                                                    const AsrModelName& asr) {
@@ -48,7 +36,7 @@ boost::asio::awaitable<void> store_cancelled_audio(RecordingApp& app, const Undo
     log::error(kLogTarget, "[VoiceInput] Failed to create cancelled undo record: {}", created.error());
     co_return;
   }
-  app.recording_state->pending_voice_input_record_id->put(created->id);
+  app.recording_state->set_pending_voice_input_record_id(created->id);
   history::emit_record_event(app.main_window_events(), history::kTranscriptionAdded, *created);
 }
 
@@ -68,15 +56,11 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
     return false;
   }
   UndoSnapshot snapshot{state::current_app_config(*app.state), std::move(samples), std::move(trigger_source),
-                                state.recording_focus->get().value_or(nullptr)};
+                                state.recording_focus_handle()};
   const std::size_t retained = snapshot.samples.size();
-  {
-    std::lock_guard transition(*state.recording_transition_lock);
-    if (state.recording_maintenance->load()) {
-      log::warn(kLogTarget, "[cancel_recording] History cleanup won admission; skipping undo window");
-      return false;
-    }
-    state.undo_snapshot->put(std::move(snapshot));
+  if (!state.try_open_undo_window(std::move(snapshot))) {
+    log::warn(kLogTarget, "[cancel_recording] History cleanup won admission; skipping undo window");
+    return false;
   }
   emit_recording_status(app, "cancelled");
   if (app.ui.has_overlay()) {
@@ -87,26 +71,25 @@ bool cancel_with_undo_window(RecordingApp& app, std::vector<std::int16_t> sample
       }
     }
   }
-  if (auto previous = state.undo_window_task->take()) previous->abort();
-  state.undo_window_task->put(app.runtime.spawn(undo_window_expiry_task(app)));
+  state.arm_undo_window_expiry(app.runtime.spawn(undo_window_expiry_task(app)));
   log::info(kLogTarget, "[cancel_recording] Voice input cancelled with undo window ({} samples retained)", retained);
   return true;
 }
 
 boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, UndoSnapshot snapshot) {
   RecordingState& state = *app.recording_state;
-  if (state.recording_maintenance->load()) {
+  if (state.recording_maintenance_active()) {
     log::info(kLogTarget, "[VoiceInput] Dropping pending undo snapshot during history cleanup");
     co_return;
   }
-  HistoryWriteInFlight in_flight(*state.history_jobs_in_flight);
-  if (state.recording_maintenance->load()) {
+  const auto in_flight = state.claim_history_job();
+  if (state.recording_maintenance_active()) {
     log::info(kLogTarget, "[VoiceInput] History cleanup won admission before undo persistence");
     co_return;
   }
   AsrModelName asr = current_asr_model_name(snapshot.config);
-  if (!state.pending_voice_input_record_id->has_value()) co_await store_cancelled_audio(app, snapshot, asr);
-  auto id = state.pending_voice_input_record_id->take();
+  if (!state.has_pending_voice_input_record()) co_await store_cancelled_audio(app, snapshot, asr);
+  auto id = state.take_pending_voice_input_record_id();
   if (!id) co_return;
   AsrFacts facts{std::nullopt, std::move(asr.provider), std::move(asr.model)};
   co_await finalize_protected_record_as_cancelled(app, std::move(*id), std::move(facts));
@@ -115,37 +98,36 @@ boost::asio::awaitable<void> create_cancelled_undo_record(RecordingApp& app, Und
 boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
   co_await core::runtime::sleep(kUndoWindow);
   RecordingState& state = *app.recording_state;
-  auto snapshot = state.undo_snapshot->take();
+  auto snapshot = state.take_undo_snapshot();
   if (!snapshot) co_return;
   co_await create_cancelled_undo_record(app, std::move(*snapshot));
-  if (state.is_recording->load() || state.is_processing->load()) co_return;
+  if (state.recording() || state.processing()) co_return;
   emit_recording_status(app, "idle");
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
 }
 
 boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
-  if (auto expiry = state.undo_window_task->take()) expiry->abort();
-  auto snapshot = state.undo_snapshot->take();
+  state.abort_undo_window_expiry();
+  auto snapshot = state.take_undo_snapshot();
   if (!snapshot) {
     log::warn(kLogTarget, "[undo_cancel_task] Undo window expired or invalidated");
     co_return fail(std::string(kUndoExpiredText));
   }
-  if (state.is_recording->load() || state.is_processing->load() || state.recording_maintenance->load()) {
+  if (state.recording() || state.processing() || state.recording_maintenance_active()) {
     log::warn(kLogTarget, "[undo_cancel_task] New recording/processing active, dropping undo snapshot");
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoExpiredText);
   }
   log::info(kLogTarget, "[undo_cancel_task] Resuming cancelled task ({} samples)", snapshot->samples.size());
-  bool expected = false;
-  if (!state.is_processing->compare_exchange_strong(expected, true)) {
+  if (!state.try_resume_processing()) {
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoExpiredText);
   }
-  if (state.recording_maintenance->load()) {
-    state.is_processing->store(false);
+  if (state.recording_maintenance_active()) {
+    state.finish_processing();
     co_return co_await refuse_undo(app, std::move(*snapshot), kUndoAfterCleanupText);
   }
-  state.recording_focus->put(snapshot->focus);
-  state.processing_trigger_source->put(snapshot->trigger_source);
+  state.set_recording_focus(snapshot->focus);
+  state.set_processing_trigger_source(snapshot->trigger_source);
   emit_recording_status(app, "processing");
   if (app.ui.has_overlay()) {
     if (auto passthrough = app.ui.set_overlay_mouse_passthrough(true); !passthrough) {
@@ -156,7 +138,7 @@ boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {
   BatchAsrInput input{std::move(snapshot->config), std::move(snapshot->samples), app.state->dictionary->get(),
                       std::move(snapshot->trigger_source), nullptr};
   // A handle stored meanwhile is released without stopping its task.
-  state.asr_task->put(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::undone_cancel)));
+  state.put_asr_task(app.runtime.spawn(batch_asr_task(app, std::move(input), BatchTaskKind::undone_cancel)));
   co_return Result<void>{};
 }
 

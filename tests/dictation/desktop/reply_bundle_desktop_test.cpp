@@ -113,7 +113,7 @@ class ReplyBundleDesktop : public ::testing::Test {
       if (!target) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(target);
-    recording_state->recording_focus->put(std::make_shared<const input::FocusInfo>(*target));
+    recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(*target));
   }
 
   ReplyBundleDelivery deliver() {

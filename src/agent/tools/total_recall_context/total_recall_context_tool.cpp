@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "agent/log_target.h"
 #include "agent/parameter_schema.h"
+#include "agent/records/log_target.h"
 #include "agent/tools/blocking_step.h"
 #include "agent/tools/total_recall_context/context_results.h"
 #include "agent/tools/total_recall_context/episode_summary.h"

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "agent/run_records.h"
-#include "agent/run_records_json.h"
+#include "agent/records/run_records.h"
+#include "agent/records/run_records_json.h"
 #include "core/result.h"
 #include "json/read_write.h"
 #include "json/record.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "agent/events_json.h"
-#include "agent/run_records.h"
+#include "agent/records/events_json.h"
+#include "agent/records/run_records.h"
 #include "json/read_write.h"
 #include "json/record_codec.h"
 #include "json/record_table.h"

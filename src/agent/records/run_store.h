@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "agent/run_records.h"
+#include "agent/records/run_records.h"
 #include "core/clock.h"
 #include "core/result.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/app_link/state_audio_app.h"
+#include "app/state_audio_app.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"
 #include "config/store_fixture.h"
@@ -13,7 +13,7 @@
 #include "state/app_state.h"
 #include "support/fake_event_delivery.h"
 
-namespace orvane::audio {
+namespace orvane::app {
 namespace {
 
 class StateAudioAppTest : public config::test::ConfigStoreTest {
@@ -65,4 +65,4 @@ TEST_F(StateAudioAppTest, SavesGoThroughTheConfigurationStore) {
 }
 
 }  // namespace
-}  // namespace orvane::audio
+}  // namespace orvane::app

@@ -19,9 +19,9 @@ namespace orvane::state {
 struct AppState;
 }
 
-namespace orvane::audio {
+namespace orvane::app {
 
-class StateAudioApp : public AudioApp {
+class StateAudioApp : public audio::AudioApp {
  public:
   // `request_stop` is the recording gateway's stop with the source System
   // (empty until the gateway exists). Everything passed must outlive this.
@@ -46,4 +46,4 @@ class StateAudioApp : public AudioApp {
   std::function<void()> request_stop_;
 };
 
-}  // namespace orvane::audio
+}  // namespace orvane::app

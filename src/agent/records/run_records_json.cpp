@@ -1,4 +1,4 @@
-#include "agent/run_records_json.h"
+#include "agent/records/run_records_json.h"
 
 #include "json/record.h"
 

@@ -5,6 +5,7 @@
 // logged. Its mutex is held only to copy, set or empty it. Any thread.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/state/shared_cells.h"
 #include "core/result.h"
@@ -29,10 +30,6 @@ class SessionToken {
 };
 
 // A copy of the session's token, or "NOT_LOGGED_IN".
-inline Result<std::string> current_auth_token(const SessionToken& session) {
-  auto token = session.get();
-  if (!token || token->empty()) return fail(std::string(kNotLoggedIn));
-  return std::move(*token);
-}
+Result<std::string> current_auth_token(const SessionToken& session);
 
 }  // namespace orvane::account

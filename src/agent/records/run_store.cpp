@@ -1,4 +1,4 @@
-#include "agent/run_store.h"
+#include "agent/records/run_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "agent/log_target.h"
-#include "agent/run_records_json.h"
+#include "agent/records/log_target.h"
+#include "agent/records/run_records_json.h"
 #include "core/atomic_file.h"
 #include "core/random.h"
 #include "core/read_file.h"

@@ -1,4 +1,4 @@
-#include "audio/app_link/state_audio_app.h"
+#include "app/state_audio_app.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include "core/events.h"
 #include "state/app_state.h"
 
-namespace orvane::audio {
+namespace orvane::app {
 
 StateAudioApp::StateAudioApp(core::EventBus& events, std::shared_ptr<state::AppState> state,
                              std::shared_ptr<const config::Flag> is_recording, core::runtime::BlockingPool& saves,
@@ -59,4 +59,4 @@ Result<void> StateAudioApp::revert_fixed_device_to_auto(std::string_view label, 
   return {};
 }
 
-}  // namespace orvane::audio
+}  // namespace orvane::app

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "agent/events.h"
+#include "agent/records/events.h"
 #include "json/read_write.h"
 #include "json/record_codec.h"
 #include "json/record_table.h"

@@ -1,6 +1,6 @@
-#include "agent/events.h"
+#include "agent/records/events.h"
 
-#include "agent/events_json.h"
+#include "agent/records/events_json.h"
 #include "core/events.h"
 #include "json/record.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/events.h"
+#include "agent/records/events.h"
 #include "json/value.h"
 
 namespace orvane::agent {
