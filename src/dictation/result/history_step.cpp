@@ -40,7 +40,7 @@ boost::asio::awaitable<void> commit_dictation_history(DictationServices& service
   if (values.protected_record_id) {
     finish("history_wav_encode_skipped_protected");
     // Nobody else may finalise this record now; a newer recording's id stays.
-    if (services.state) {
+    if (services.recording) {
       services.recording->forget_pending_voice_input_record(*values.protected_record_id);
     }
   } else {
