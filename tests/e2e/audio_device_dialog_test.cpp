@@ -77,10 +77,11 @@ TEST_F(AudioDeviceDialog, EscapeClosesOnlyTheDialogAndEndsItsCapture) {
   };
   ASSERT_TRUE(app.wait_for_output("[App] Completing initialization", 30s)) << app.output();
   // A user's pause after each key that changes the view: the keys after it
-  // need the settings layer, then the section, drawn and holding the focus.
+  // need the settings layer, then the section, drawn and holding the focus,
+  // which takes a loaded machine about a second.
   for (const char* keys : {"ctrl+comma", "Tab Tab Return", "Tab Tab Tab Tab Return"}) {
     test::press_keys(keys);
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(2s);
   }
   ASSERT_TRUE(app.wait_for_output("[VolumeMonitoring] Started successfully", 30s)) << app.output();
   ASSERT_TRUE(capturing()) << test::run_command("pactl list source-outputs");
