@@ -248,6 +248,18 @@ describe('streaming answer', () => {
     expect(again.querySelectorAll('strong')).toHaveLength(400);
   });
 
+  it('spends one parse budget per frame, however often the frame renders', () => {
+    const text = Array.from({ length: 400 }, (_, index) => `Budget paragraph ${index} with **bold**.`).join('\n\n');
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 20));
+    const sources = (container: HTMLElement) => container.querySelectorAll('.chat-markdown-source').length;
+    const first = render(<ChatMarkdown text={text} />).container;
+    // Rendered again in the same frame (as the list does when it measures its rows): nothing more is parsed.
+    const second = render(<ChatMarkdown text={text} />).container;
+    expect(sources(first)).toBeGreaterThan(0);
+    expect(sources(second)).toBe(sources(first));
+  });
+
   it('renders a streaming answer as the whole text renders', () => {
     const text = '# Title\n\nA paragraph with **bold**.\n\n- one\n- two\n\n```rust\nfn main() {}\n\n// end\n```\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\nLast line';
     // The blocks differ only by the line breaks the whole document keeps between them.
