@@ -2,7 +2,7 @@ import { Fragment, memo, useEffect, useMemo, useReducer, useState, type ReactEle
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
-import { frameBudgetSpent, spendFrameBudget } from './frame-budget';
+import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { markdownPieces } from './markdown-blocks';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
@@ -94,8 +94,9 @@ function parseWithinBudget(pieces: string[], components: Components): (ReactElem
   let anyParsed = parsed.some((element) => element !== null);
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
     if (parsed[at] !== null) continue;
-    if (anyParsed && frameBudgetSpent() >= PARSE_BUDGET_MS) break;
-    parsed[at] = spendFrameBudget(() => parseMarkdown(pieces[at] as string, components));
+    const piece = pieces[at] as string;
+    if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) break;
+    parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
     anyParsed = true;
   }
   return parsed;
