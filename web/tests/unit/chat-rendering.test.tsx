@@ -7,7 +7,7 @@ import type { ChatMessage } from '../../src/bridge/native.generated';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
 import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
-import { markdownBlocks, markdownPieces } from '../../src/pages/chat/markdown-blocks';
+import { grownPieces, markdownBlocks, markdownPieces, type CutText } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
@@ -212,6 +212,25 @@ describe('streaming answer', () => {
     const grown = markdownPieces(`${text} And more.\n\nAnother paragraph.`);
     expect(grown.slice(0, pieces.length - 1)).toEqual(pieces.slice(0, -1));
     expect(markdownPieces('')).toEqual(['']);
+  });
+
+  it('cuts a growing text as it cuts the whole text, at every step', () => {
+    const section = (index: number) => [
+      `Paragraph ${index} with **bold** words and more words to fill the line.`,
+      `- item ${index}\n\n  still the item`,
+      '```js\nconst a = 1;\n\n\nconst b = 2;\n```',
+      `    indented code ${index}`,
+    ].join('\n\n');
+    const text = Array.from({ length: 40 }, (_, index) => section(index)).join('\n\n');
+    let cut: CutText | null = null;
+    for (let length = 0; length <= text.length; length += 97) {
+      const grown = text.slice(0, length);
+      const pieces = grownPieces(cut, grown);
+      expect(pieces).toEqual(markdownPieces(grown));
+      cut = { text: grown, pieces };
+    }
+    // A text that is no longer the one cut before is cut whole again.
+    expect(grownPieces(cut, 'another text')).toEqual(['another text']);
   });
 
   // A finished answer long enough to be parsed in many pieces reads as one parse of the whole text.

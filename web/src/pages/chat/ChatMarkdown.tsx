@@ -1,10 +1,10 @@
-import { Fragment, memo, useEffect, useMemo, useReducer, useState, type ReactElement, type ReactNode } from 'react';
+import { Fragment, memo, useEffect, useMemo, useReducer, useRef, useState, type ReactElement, type ReactNode } from 'react';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
 import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
-import { markdownPieces } from './markdown-blocks';
+import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
@@ -111,7 +111,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
   const components = links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS;
-  const pieces = useMemo(() => markdownPieces(text, { final: !streaming }), [text, streaming]);
+  const lastCut = useRef<CutText | null>(null);
+  const pieces = useMemo(() => {
+    if (!streaming) return markdownPieces(text, { final: true });
+    const cut = grownPieces(lastCut.current, text);
+    lastCut.current = { text, pieces: cut };
+    return cut;
+  }, [text, streaming]);
   // The first piece in the page: a long text comes in from its end (where the
   // list opens) up, so that no frame builds and lays out all of it.
   const [from, setFrom] = useState(() => Math.max(0, pieces.length - PIECES_PER_FRAME));
