@@ -7,7 +7,7 @@ import type { ChatMessage } from '../../src/bridge/native.generated';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
 import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
-import { markdownBlocks, markdownPieces } from '../../src/pages/chat/markdown-blocks';
+import { grownPieces, markdownBlocks, markdownPieces, type CutText } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
@@ -214,6 +214,25 @@ describe('streaming answer', () => {
     expect(markdownPieces('')).toEqual(['']);
   });
 
+  it('cuts a growing text as it cuts the whole text, at every step', () => {
+    const section = (index: number) => [
+      `Paragraph ${index} with **bold** words and more words to fill the line.`,
+      `- item ${index}\n\n  still the item`,
+      '```js\nconst a = 1;\n\n\nconst b = 2;\n```',
+      `    indented code ${index}`,
+    ].join('\n\n');
+    const text = Array.from({ length: 40 }, (_, index) => section(index)).join('\n\n');
+    let cut: CutText | null = null;
+    for (let length = 0; length <= text.length; length += 97) {
+      const grown = text.slice(0, length);
+      const pieces = grownPieces(cut, grown);
+      expect(pieces).toEqual(markdownPieces(grown));
+      cut = { text: grown, pieces };
+    }
+    // A text that is no longer the one cut before is cut whole again.
+    expect(grownPieces(cut, 'another text')).toEqual(['another text']);
+  });
+
   // A finished answer long enough to be parsed in many pieces reads as one parse of the whole text.
   const filler = Array.from({ length: 40 }, (_, index) => `Paragraph ${index} of the answer, with **bold** and \`code\`.`).join('\n\n');
   it.each([
@@ -246,6 +265,18 @@ describe('streaming answer', () => {
     const again = render(<ChatMarkdown text={text} />).container;
     expect(again.querySelector('.chat-markdown-source')).toBeNull();
     expect(again.querySelectorAll('strong')).toHaveLength(400);
+  });
+
+  it('spends one parse budget per frame, however often the frame renders', () => {
+    const text = Array.from({ length: 400 }, (_, index) => `Budget paragraph ${index} with **bold**.`).join('\n\n');
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 20));
+    const sources = (container: HTMLElement) => container.querySelectorAll('.chat-markdown-source').length;
+    const first = render(<ChatMarkdown text={text} />).container;
+    // Rendered again in the same frame (as the list does when it measures its rows): nothing more is parsed.
+    const second = render(<ChatMarkdown text={text} />).container;
+    expect(sources(first)).toBeGreaterThan(0);
+    expect(sources(second)).toBe(sources(first));
   });
 
   it('renders a streaming answer as the whole text renders', () => {

@@ -1,14 +1,15 @@
-import { Fragment, memo, useEffect, useMemo, useReducer, useState, type ReactElement, type ReactNode } from 'react';
+import { Fragment, memo, useEffect, useMemo, useReducer, useRef, useState, type ReactElement, type ReactNode } from 'react';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
+import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
-import { markdownPieces } from './markdown-blocks';
+import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
-// Parsing in one frame stops after this long, and a text new to the page
+// Parsing in one frame (by every answer on the page) stops after this long, and a text new to the page
 // brings in at most this many pieces a frame; the rest follows in the frames
 // after, so that a long answer arriving at once never holds the page.
 const PARSE_BUDGET_MS = 8;
@@ -86,16 +87,17 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
 
 // Each piece parsed, or null where the budget ran out first. The last pieces
 // go first: the list opens at the end of a conversation, and a growing answer
-// grows there. At least one new piece is parsed, so that every frame gets on.
+// grows there. The budget is the frame's: a second render in the same frame
+// parses no more, unless its text has no piece parsed at all yet.
 function parseWithinBudget(pieces: string[], components: Components): (ReactElement | null)[] {
   const parsed = pieces.map((piece) => cachedMarkdown(piece, components) ?? null);
-  const started = performance.now();
-  let parsedNow = 0;
+  let anyParsed = parsed.some((element) => element !== null);
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
     if (parsed[at] !== null) continue;
-    if (parsedNow > 0 && performance.now() - started >= PARSE_BUDGET_MS) break;
-    parsed[at] = parseMarkdown(pieces[at] as string, components);
-    parsedNow += 1;
+    const piece = pieces[at] as string;
+    if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) break;
+    parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
+    anyParsed = true;
   }
   return parsed;
 }
@@ -109,7 +111,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
   const components = links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS;
-  const pieces = useMemo(() => markdownPieces(text, { final: !streaming }), [text, streaming]);
+  const lastCut = useRef<CutText | null>(null);
+  const pieces = useMemo(() => {
+    if (!streaming) return markdownPieces(text, { final: true });
+    const cut = grownPieces(lastCut.current, text);
+    lastCut.current = { text, pieces: cut };
+    return cut;
+  }, [text, streaming]);
   // The first piece in the page: a long text comes in from its end (where the
   // list opens) up, so that no frame builds and lays out all of it.
   const [from, setFrom] = useState(() => Math.max(0, pieces.length - PIECES_PER_FRAME));

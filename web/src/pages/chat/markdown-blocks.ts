@@ -59,3 +59,20 @@ export function markdownPieces(text: string, options: { final?: boolean } = {}):
   if (piece !== '' || pieces.length === 0) pieces.push(piece);
   return pieces;
 }
+
+// A streaming text as last cut.
+export interface CutText {
+  text: string;
+  pieces: string[];
+}
+
+// The pieces of a streaming text that may have grown from `before`: all but
+// its last piece end at cuts that later text cannot move, so they are kept and
+// only the text from the last piece on is cut again, not the whole answer on
+// every delta.
+export function grownPieces(before: CutText | null, text: string): string[] {
+  if (!before || before.pieces.length < 2 || !text.startsWith(before.text)) return markdownPieces(text);
+  const kept = before.pieces.slice(0, -1);
+  const offset = kept.reduce((length, piece) => length + piece.length, 0);
+  return [...kept, ...markdownPieces(text.slice(offset))];
+}
