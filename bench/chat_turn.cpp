@@ -106,6 +106,7 @@ void BM_ChatTurn(benchmark::State& state) {
     auto turn = rig.turn();
     if (!turn) state.SkipWithError(turn.error().c_str());
   }
+  rig.chat.sessions.wait_for_saves();
   state.counters["file_mb"] = static_cast<double>(fs::file_size(chat::chat_session_file(rig.dir.path()))) / 1e6;
 }
 BENCHMARK(BM_ChatTurn)

@@ -31,17 +31,25 @@ std::filesystem::path fast_temp_parent() {
 
 struct SessionStore : ::testing::Test {
   fs::path file() const { return chat_session_file(dir.path()); }
-  void put(const std::string& text) const {
+  // Another writer's file, once the store's own saves are written.
+  void put(const std::string& text) {
+    store.wait_for_saves();
     fs::create_directories(file().parent_path());
     std::ofstream(file(), std::ios::binary) << text;
   }
-  Value stored() const { return Value::parse(test::read_file(file())); }
+  // The file once the saves made so far are written.
+  std::string saved_text() {
+    store.wait_for_saves();
+    return test::read_file(file());
+  }
+  Value stored() { return Value::parse(saved_text()); }
   std::int64_t inode() const {
     struct stat info {};
     ::stat(file().c_str(), &info);
     return static_cast<std::int64_t>(info.st_ino);
   }
-  std::vector<std::string> folder_names() const {
+  std::vector<std::string> folder_names() {
+    store.wait_for_saves();
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(file().parent_path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
@@ -167,8 +175,17 @@ TEST_F(SessionStore, ALoadRacingASaveNeverBringsBackTheOlderFile) {
     start.arrive_and_wait();
     ASSERT_TRUE(store.persist_chat_session(dir.path(), newer));
     loader.join();
-    ASSERT_EQ(test::read_file(file()), newer_text) << "round " << round;
+    ASSERT_EQ(saved_text(), newer_text) << "round " << round;
   }
+}
+
+// The file as the whole cleaned session written at once gives it.
+std::string whole_file_text(const ChatSession& session) {
+  Value value = orvane::json::write_value(session);
+  drop_pending_destructive_confirmation(value);
+  sanitize_chat_session(value);
+  redact_stored_tool_inputs(value);
+  return orvane::json::write_pretty(value);
 }
 
 TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
@@ -193,13 +210,33 @@ TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
   }
 }
 
-// The file as the whole cleaned session written at once gives it.
-std::string whole_file_text(const ChatSession& session) {
-  Value value = orvane::json::write_value(session);
-  drop_pending_destructive_confirmation(value);
-  sanitize_chat_session(value);
-  redact_stored_tool_inputs(value);
-  return orvane::json::write_pretty(value);
+TEST_F(SessionStore, AFailedQueuedWriteIsLoggedAndTheNextSaveWritesAtOnceAndSaysHowItWent) {
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  session.messages.push_back(text_message("m", "kept"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  const std::string before = saved_text();
+  session.messages.push_back(text_message("m2", "not yet on disk"));
+
+  log::Capture capture;
+  {
+    core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::sync);
+    ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+    EXPECT_EQ(saved_text(), before);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"current.json"});
+    EXPECT_EQ(store.load_current_chat_session(dir.path()), session);  // the newest save, still in memory
+    const auto logged = capture.messages();
+    EXPECT_NE(std::find_if(logged.begin(), logged.end(),
+                           [](const std::string& m) {
+                             return m.starts_with("[Chat] Failed to save current.json: 同步会话临时文件失败: ");
+                           }),
+              logged.end());
+    auto saved = store.queue_chat_session_save(dir.path(), session, baseline);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().starts_with("同步会话临时文件失败: ")) << saved.error();
+  }
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  EXPECT_EQ(test::read_file(file()), whole_file_text(session));  // written before the save returned
 }
 
 TEST_F(SessionStore, SavesThatRewriteOnlyChangedMessagesWriteTheWholeSessionsBytes) {
@@ -226,7 +263,7 @@ TEST_F(SessionStore, SavesThatRewriteOnlyChangedMessagesWriteTheWholeSessionsByt
   const auto saved_as_whole = [&](const char* step) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
-    EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+    EXPECT_EQ(saved_text(), whole_file_text(session));
     // What this store remembers is what a store reading the file gets.
     EXPECT_EQ(store.load_current_chat_session(dir.path()), fresh.load_current_chat_session(dir.path()));
   };
@@ -250,14 +287,16 @@ TEST_F(SessionStore, AFileReplacedBehindTheStoresBackIsReadAgain) {
 
   ChatSession other = session;
   std::get<TextBlock>(other.messages[0].content[0]).text = "theirs";
+  store.wait_for_saves();
   ChatSessionStore elsewhere{clock};
   ASSERT_TRUE(elsewhere.persist_chat_session(dir.path(), other));
+  elsewhere.wait_for_saves();
   EXPECT_EQ(store.load_current_chat_session(dir.path()), other);
 
   // The next save writes the message that the other writer changed.
   session.messages.push_back(text_message("m2", "next"));
   ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
-  EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+  EXPECT_EQ(saved_text(), whole_file_text(session));
 }
 
 TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {

@@ -21,6 +21,7 @@
 #include "ai/provider_resolution.h"
 #include "chat/loop_guard.h"
 #include "chat/records.h"
+#include "chat/session_store.h"
 #include "chat/transcript_repair.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/cancellation_token.h"
@@ -32,7 +33,6 @@ class EventBus;
 
 namespace orvane::chat {
 
-class ChatSessionStore;
 class ChatApprovalSlot;
 
 inline constexpr std::size_t kMaxChatIterations = 40;
@@ -68,10 +68,12 @@ class ChatStopExit {
 };
 
 // The session and the tool-result slot of the current answer: what the
-// turn's saves change, kept alive by the save jobs as well.
+// turn's saves change, kept alive by the save jobs as well. The baseline
+// lets the turn's own saves skip the messages it has not touched.
 struct ChatTurnSession {
   ChatSession session;
   ToolResultSlot tool_results;
+  ChatSessionBaseline baseline;
 };
 
 struct ChatTurn {
@@ -101,8 +103,14 @@ boost::asio::awaitable<std::invoke_result_t<F&, ChatTurnSession&>> on_turn_sessi
   co_return co_await core::runtime::spawn_blocking(std::move(blocking));
 }
 
-// Saves the whole session.
+// Loads the stored session as the turn's.
+boost::asio::awaitable<void> load_turn_session(ChatTurn& turn);
+// Saves the whole session; the file is written behind the turn (ChatSessionStore).
 boost::asio::awaitable<Result<void>> save_turn_session(ChatTurn& turn);
+// Repairs the session before a model request.
+boost::asio::awaitable<void> repair_turn_session(ChatTurn& turn);
+// Gives the session back to the store at the turn's end, for the next load.
+boost::asio::awaitable<void> hand_back_turn_session(ChatTurn& turn);
 // Repairs the session with cancelled results, saves it (a failure is
 // logged) and says "cancelled": the turn's end after a stop, unless the
 // command already took it.

@@ -56,8 +56,7 @@ std::string codex_prompt_text(const std::vector<orvane::json::Value>& earlier, c
 boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexChatTurnRunner run_codex,
                                                           std::string text, std::vector<Attachment> attachments) {
   using namespace codex_route;
-  auto repair = [dir = turn.config_dir](ChatTurnSession& state) { repair_transcript_for_request(state.session.messages, dir); };
-  co_await on_turn_session(turn, std::move(repair));
+  co_await repair_turn_session(turn);
   // The earlier conversation only: this turn's message travels as the prompt's current text.
   const std::size_t earlier = turn.session().messages.empty() ? 0 : turn.session().messages.size() - 1;
   agent::CompactionSummariser no_summary_request;  // the route has no model service of its own

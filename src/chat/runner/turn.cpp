@@ -152,8 +152,7 @@ boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
       co_await finish_cancelled_chat_turn(turn);
       co_return Result<void>{};
     }
-    auto repair = [dir = turn.config_dir](ChatTurnSession& state) { repair_transcript_for_request(state.session.messages, dir); };
-    co_await on_turn_session(turn, std::move(repair));
+    co_await repair_turn_session(turn);
     auto context = co_await compact_chat_context(turn.cancel, turn.session(), turn.session().messages.size(),
                                                  turn.system_prompt, turn.selection.model, turn.selection.provider,
                                                  summariser_of(turn.selection), chat_message_converter(turn.config_dir));
@@ -189,20 +188,21 @@ boost::asio::awaitable<Result<void>> run_chat_turn(ChatTurnEnvironment environme
                 .cancel = request.cancel,
                 .stop_exit = request.stop_exit,
                 .started = core::runtime::Runtime::require_current("run_chat_turn").clock().now_monotonic()};
-  auto load = [store = &turn.services.store, dir = turn.config_dir](ChatTurnSession& state) {
-    state.session = store->load_current_chat_session(dir);
-  };
-  co_await on_turn_session(turn, std::move(load));
+  co_await load_turn_session(turn);
   if (auto taken = co_await take_user_message(turn, request); !taken) co_return taken;
 
   set_up_tools(turn, environment);
   auto prompt = [dir = turn.config_dir] { return join_chat_system_prompt(build_chat_system_prompt(dir, true)); };
   turn.system_prompt = co_await core::runtime::spawn_blocking(std::move(prompt));
+  Result<void> ended;
   if (turn.selection.is_codex) {
-    co_return co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
-                                            std::move(request.attachments));
+    ended = co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
+                                          std::move(request.attachments));
+  } else {
+    ended = co_await run_iterations(turn);
   }
-  co_return co_await run_iterations(turn);
+  co_await hand_back_turn_session(turn);
+  co_return ended;
 }
 
 }  // namespace orvane::chat
