@@ -65,6 +65,7 @@ struct SendChat : ::testing::Test {
   }
   fs::path config_dir() const { return base / "Orvane"; }
   Json stored() {
+    chat->sessions.wait_for_saves();
     std::ifstream in(chat::chat_session_file(config_dir()));
     return Json::parse(in);
   }

@@ -307,5 +307,83 @@ TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {
   EXPECT_TRUE(store.delete_chat_session_file(dir.path()));
 }
 
+// The chat turn's saves: queued behind the turn, compared only past its baseline.
+TEST_F(SessionStore, QueuedSavesLandInTheirOrderAndWhatCameAfterThemComesAfter) {
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  for (int i = 0; i < 50; ++i) {
+    session.messages.push_back(text_message("m" + std::to_string(i), std::string(2000, 'x')));
+    ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+    ASSERT_EQ(store.load_current_chat_session(dir.path()), session);  // the newest save, at once
+    const std::string on_disk = test::read_file(file());
+    ASSERT_TRUE(on_disk.empty() || Value::parse(on_disk).is_object()) << "a whole file or none, round " << i;
+  }
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+
+  // A delete after queued saves is not undone by them; a save after it writes again.
+  session.messages.push_back(text_message("last", "queued"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.delete_chat_session_file(dir.path()));
+  store.wait_for_saves();
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_TRUE(store.load_current_chat_session(dir.path()).messages.empty());
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+}
+
+TEST_F(SessionStore, ABaselineSparesOnlyTheMessagesItStillVouchesFor) {
+  ChatSession seed = new_chat_session(clock);
+  for (int i = 0; i < 600; ++i) seed.messages.push_back(text_message("m" + std::to_string(i), "text " + std::to_string(i)));
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), seed));
+
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  EXPECT_EQ(baseline.unchanged_messages, 600u);
+  session.messages.push_back(text_message("new", "appended"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+
+  // The owner changed an early message and said so.
+  std::get<TextBlock>(session.messages[3].content[0]).text = "repaired";
+  baseline.unchanged_messages = 0;
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+
+  // Another save came in between: the baseline is no longer the store's, and
+  // an early change is written although the baseline covers it.
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
+  std::get<TextBlock>(session.messages[300].content[0]).text = "changed after another save";
+  session.messages.erase(session.messages.begin() + 10);
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+  ChatSessionStore fresh{clock};
+  EXPECT_EQ(fresh.load_current_chat_session(dir.path()), session);
+}
+
+TEST_F(SessionStore, ASessionGivenBackIsTheNextLoadAsTheFileHoldsIt) {
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  session.messages.push_back(text_message("u", "fetch it"));
+  session.messages.push_back(ChatMessage{
+      "a", ChatRole::assistant,
+      {ToolUseBlock{"c", "http_request",
+                    Value::parse(R"({"method":"GET","url":"https://x.test/?k=secret","headers":{"Authorization":"Bearer k"}})"),
+                    std::nullopt}},
+      std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt});
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  store.keep_for_next_load(dir.path(), session, baseline);
+  store.wait_for_saves();
+  ChatSessionStore fresh{clock};
+  const ChatSession from_file = fresh.load_current_chat_session(dir.path());
+  EXPECT_NE(from_file, session);  // its secrets are not in the file
+  EXPECT_EQ(store.load_current_chat_session(dir.path()), from_file);
+
+  // Given back after a change it was not saved with: dropped.
+  session.messages.push_back(text_message("later", "not saved"));
+  baseline.unchanged_messages = session.messages.size();
+  store.keep_for_next_load(dir.path(), session, baseline);
+  EXPECT_EQ(store.load_current_chat_session(dir.path()), from_file);
+}
+
 }  // namespace
 }  // namespace orvane::chat
