@@ -259,6 +259,10 @@ Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, con
   std::string shell_text = orvane::json::write_pretty(shell);
   auto shell_session = orvane::json::read_value<ChatSession>(shell);
   std::unique_lock lock(lock_);
+  // Written at once after the writes queued before it; from here on the lock stays held,
+  // so saves keep the order in which they came.
+  if (!baseline || write_failed_) settle_writes_locked(lock, config_dir);
+  keep_unreadable_aside_locked(lock, config_dir);
   // The messages the store holds carry no retired calls: a session with them is written whole.
   const std::size_t unchanged = unchanged_messages_locked(config_dir, session, baseline);
   const bool whole = holds_retired_tool_calls(session.messages, unchanged);
@@ -284,7 +288,6 @@ Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, con
                      .generation = write.generation,
                      .joined = std::move(joined),
                      .texts_written = true};
-  keep_unreadable_aside_locked(lock, config_dir);
   if (baseline && !write_failed_) {
     queue_write_locked(std::move(write));
     set_baseline_locked(baseline, config_dir);
