@@ -9,7 +9,8 @@
 // the first turn after the start, which reads the whole file once, is not timed.
 // The 10,000-message conversation has been compacted, as a conversation of
 // that length always has been: its checkpoint stands in for all but the last
-// twenty messages.
+// twenty messages. The store writes the file behind the turn on its own
+// thread; BM_ChatTurnOnDisk times the same turn until its file is written.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -99,24 +100,33 @@ struct Rig {
   core::runtime::Runtime runtime{{.worker_threads = 2}};
 };
 
-void BM_ChatTurn(benchmark::State& state) {
+void run_turns(benchmark::State& state, bool until_on_disk) {
   Rig rig(static_cast<Conversation>(state.range(0)));
   if (auto first = rig.turn(); !first) state.SkipWithError(first.error().c_str());  // the start's first read
+  rig.chat.sessions.wait_for_saves();
   for (auto _ : state) {
     auto turn = rig.turn();
     if (!turn) state.SkipWithError(turn.error().c_str());
+    if (until_on_disk) rig.chat.sessions.wait_for_saves();
   }
   rig.chat.sessions.wait_for_saves();
   state.counters["file_mb"] = static_cast<double>(fs::file_size(chat::chat_session_file(rig.dir.path()))) / 1e6;
 }
-BENCHMARK(BM_ChatTurn)
-    ->ArgName("conversation")
-    ->Arg(static_cast<int>(Conversation::one))
-    ->Arg(static_cast<int>(Conversation::thousand))
-    ->Arg(static_cast<int>(Conversation::ten_thousand))
-    ->Arg(static_cast<int>(Conversation::images))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+
+void BM_ChatTurn(benchmark::State& state) { run_turns(state, false); }
+void BM_ChatTurnOnDisk(benchmark::State& state) { run_turns(state, true); }
+
+void conversations(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("conversation")
+      ->Arg(static_cast<int>(Conversation::one))
+      ->Arg(static_cast<int>(Conversation::thousand))
+      ->Arg(static_cast<int>(Conversation::ten_thousand))
+      ->Arg(static_cast<int>(Conversation::images))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20);
+}
+BENCHMARK(BM_ChatTurn)->Apply(conversations);
+BENCHMARK(BM_ChatTurnOnDisk)->Apply(conversations);
 
 // The same streamed answer fetched alone on the provider's client: what the
 // server and the transport take.
