@@ -274,12 +274,17 @@ Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, con
   }
   std::vector<StoredMessageText> messages;
   std::vector<MessageText> joined;
+  bool some_cleaned = false;
   if (known_ && known_->config_dir == config_dir) {
     messages = std::move(known_->messages);
     joined = std::move(known_->joined);
+    some_cleaned = known_->some_cleaned;
   }
   known_.reset();
-  update_joined_texts(joined, messages, update_stored_message_texts(messages, session.messages, unchanged));
+  const std::size_t first_written = update_stored_message_texts(messages, session.messages, unchanged);
+  update_joined_texts(joined, messages, first_written);
+  some_cleaned = some_cleaned || std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(first_written),
+                                             messages.end(), [](const StoredMessageText& m) { return m.stored != nullptr; });
   QueuedWrite write{config_dir, std::move(shell_text), message_pieces(joined, messages), ++last_generation_};
   known_ = KnownFile{.config_dir = config_dir,
                      .stamp = std::nullopt,
@@ -287,7 +292,8 @@ Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, con
                      .messages = std::move(messages),
                      .generation = write.generation,
                      .joined = std::move(joined),
-                     .texts_written = true};
+                     .texts_written = true,
+                     .some_cleaned = some_cleaned};
   if (baseline && !write_failed_) {
     queue_write_locked(std::move(write));
     set_baseline_locked(baseline, config_dir);
@@ -315,7 +321,7 @@ void ChatSessionStore::keep_for_next_load(const std::filesystem::path& config_di
     return;
   }
   // A load gives the messages as the file holds them: cleaned where the cleaning changed them.
-  for (std::size_t i = 0; i < session.messages.size(); ++i) {
+  for (std::size_t i = 0; known_->some_cleaned && i < session.messages.size(); ++i) {
     if (const auto& stored = known_->messages[i].stored) session.messages[i] = *stored;
   }
   known_->spare = std::move(session);

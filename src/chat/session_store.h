@@ -102,6 +102,7 @@ class ChatSessionStore {
     std::optional<ChatSession> spare{};  // the whole session as a load gives it, given back
     std::vector<MessageText> joined{};  // the messages' texts, joined by the block
     bool texts_written = false;
+    bool some_cleaned = false;  // a message may have a cleaned form (`stored`)
   };
   // A save's file text, in pieces, for the writer thread.
   struct QueuedWrite {
