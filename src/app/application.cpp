@@ -44,7 +44,7 @@ void Application::shutdown() {
   if (auto audio = states.audio.get()) audio->stop();
   // 2. The runtime: its tasks end and let go of what they hold.
   runtime_.reset();
-  // The chat's last saves are still being written behind its turns.
+  // A stopped turn may leave its last save still being written.
   if (auto chat = states.chat.get()) chat->sessions.wait_for_saves();
   // Nothing changes the history any more: its journal goes into the file,
   // which is what readers outside the app open.

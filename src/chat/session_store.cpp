@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ Result<void> write_session_file(const fs::path& config_dir, std::string_view byt
   if (!staged) return fail(step_message(staged.error()));
   if (auto replaced = std::move(*staged).commit_replace(); !replaced) return fail(step_message(replaced.error()));
   return {};
+}
+
+// A result that is there at once.
+PendingChatSessionSave settled(Result<void> result) {
+  std::promise<Result<void>> done;
+  done.set_value(std::move(result));
+  return done.get_future().share();
 }
 
 }  // namespace session_store
@@ -244,24 +252,25 @@ void ChatSessionStore::set_baseline_locked(ChatSessionBaseline* baseline,
 
 Result<void> ChatSessionStore::persist_chat_session(const std::filesystem::path& config_dir,
                                                     const ChatSession& session) {
-  return save(config_dir, session, nullptr);
+  return save(config_dir, session, nullptr).get();
 }
 
-Result<void> ChatSessionStore::queue_chat_session_save(const std::filesystem::path& config_dir,
-                                                       const ChatSession& session, ChatSessionBaseline& baseline) {
+PendingChatSessionSave ChatSessionStore::queue_chat_session_save(const std::filesystem::path& config_dir,
+                                                                 const ChatSession& session,
+                                                                 ChatSessionBaseline& baseline) {
   return save(config_dir, session, &baseline);
 }
 
 // Queued when there is a baseline, else written at once.
-Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, const ChatSession& session,
-                                    ChatSessionBaseline* baseline) {
+PendingChatSessionSave ChatSessionStore::save(const std::filesystem::path& config_dir, const ChatSession& session,
+                                              ChatSessionBaseline* baseline) {
   const orvane::json::Value shell = session_shell_value(session);
   std::string shell_text = orvane::json::write_pretty(shell);
   auto shell_session = orvane::json::read_value<ChatSession>(shell);
   std::unique_lock lock(lock_);
   // Written at once after the writes queued before it; from here on the lock stays held,
   // so saves keep the order in which they came.
-  if (!baseline || write_failed_) settle_writes_locked(lock, config_dir);
+  if (!baseline) settle_writes_locked(lock, config_dir);
   keep_unreadable_aside_locked(lock, config_dir);
   // The messages the store holds carry no retired calls: a session with them is written whole.
   const std::size_t unchanged = unchanged_messages_locked(config_dir, session, baseline);
@@ -270,7 +279,7 @@ Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, con
     lock.unlock();
     if (!whole) log::error(kLogTarget, "[Chat] the session's text has no message list to fill; writing it whole");
     if (baseline) *baseline = {};
-    return persist_whole(config_dir, session);
+    return session_store::settled(persist_whole(config_dir, session));
   }
   std::vector<StoredMessageText> messages;
   std::vector<MessageText> joined;
@@ -294,22 +303,20 @@ Result<void> ChatSessionStore::save(const std::filesystem::path& config_dir, con
                      .joined = std::move(joined),
                      .texts_written = true,
                      .some_cleaned = some_cleaned};
-  if (baseline && !write_failed_) {
-    queue_write_locked(std::move(write));
+  if (baseline) {
+    PendingChatSessionSave pending = queue_write_locked(std::move(write));
     set_baseline_locked(baseline, config_dir);
-    return {};
+    return pending;
   }
-  // Not queued, or the last write failed: written now, saying how it went.
   auto written = write_bytes_locked(lock, config_dir, session_file_bytes(write.shell_text, write.message_pieces));
-  const bool still_known = known_ && known_->generation == write.generation;
-  if (baseline) *baseline = {};
-  if (!written) {
-    if (still_known) known_.reset();  // the file on disk is what a load gives
-  } else if (still_known) {
-    known_->stamp = session_store::stamp_of(chat_session_file(config_dir));
-    set_baseline_locked(baseline, config_dir);
+  if (known_ && known_->generation == write.generation) {
+    if (written) {
+      known_->stamp = session_store::stamp_of(chat_session_file(config_dir));
+    } else {
+      known_.reset();  // the file on disk is what a load gives
+    }
   }
-  return written;
+  return session_store::settled(std::move(written));
 }
 
 void ChatSessionStore::keep_for_next_load(const std::filesystem::path& config_dir, ChatSession session,
@@ -352,9 +359,7 @@ Result<void> ChatSessionStore::write_bytes_locked(std::unique_lock<std::mutex>& 
                                                   const std::filesystem::path& config_dir, std::string_view bytes) {
   settle_writes_locked(lock, config_dir);
   keep_unreadable_aside_locked(lock, config_dir);
-  Result<void> written = session_store::write_session_file(config_dir, bytes);
-  write_failed_ = !written;
-  return written;
+  return session_store::write_session_file(config_dir, bytes);
 }
 
 void ChatSessionStore::settle_writes_locked(std::unique_lock<std::mutex>& lock,
@@ -365,15 +370,20 @@ void ChatSessionStore::settle_writes_locked(std::unique_lock<std::mutex>& lock,
   });
 }
 
-void ChatSessionStore::queue_write_locked(QueuedWrite write) {
+PendingChatSessionSave ChatSessionStore::queue_write_locked(QueuedWrite write) {
+  write.waiters.emplace_back();
+  PendingChatSessionSave pending = write.waiters.back().get_future().share();
   auto same_folder = std::ranges::find_if(queued_, [&](const QueuedWrite& queued) { return queued.config_dir == write.config_dir; });
   if (same_folder != queued_.end()) {
-    *same_folder = std::move(write);  // not begun yet: the newer save writes all of it
+    // Not begun yet: the newer save writes all of it, and its result is the older one's too.
+    std::ranges::move(same_folder->waiters, std::back_inserter(write.waiters));
+    *same_folder = std::move(write);
   } else {
     queued_.push_back(std::move(write));
   }
   if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
   writes_changed_.notify_all();
+  return pending;
 }
 
 void ChatSessionStore::run_writer() {
@@ -392,12 +402,14 @@ void ChatSessionStore::run_writer() {
     write.message_pieces.clear();
     lock.lock();
     writing_.reset();
-    write_failed_ = !written;
-    if (!written) {
-      log::error(kLogTarget, "[Chat] Failed to save current.json: {}", written.error());
-    } else if (known_ && known_->generation == write.generation) {
-      known_->stamp = stamp;
+    if (known_ && known_->generation == write.generation) {
+      if (written) {
+        known_->stamp = stamp;
+      } else {
+        known_.reset();  // the file on disk is what a load gives
+      }
     }
+    for (auto& waiter : write.waiters) waiter.set_value(written);
     writes_changed_.notify_all();
   }
 }

@@ -10,18 +10,18 @@
 //
 // The chat turn's own saves are queued: such a save compares only the
 // messages after those its `ChatSessionBaseline` says are untouched, and
-// returns once the session's text is ready; the store's writer thread then
-// replaces the file atomically (temporary file, sync, rename), in the order
-// the saves came, a newer save of a folder taking the place of one not yet
-// begun. Loads see the newest save at once, and every other use of the file
-// waits for the writes queued before it. When a queued write fails, the
-// failure is logged and the next save writes at once and returns its own
-// result, until a write succeeds again. The turn may give its session back
-// after its last save, for the next load. Blocking file work: call it from
-// the blocking pool. Any thread.
+// returns once the session's text is ready, with the save's result still
+// to come; the store's writer thread then replaces the file atomically
+// (temporary file, sync, rename), in the order the saves came, a newer save
+// of a folder taking the place of one not yet begun (both then get its
+// result). Loads see the newest save at once, and every other use of the
+// file waits for the writes queued before it. The turn may give its session
+// back after its last save, for the next load. Blocking file work: call it
+// from the blocking pool. Any thread.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +48,9 @@ struct ChatSessionBaseline {
   std::size_t unchanged_messages = 0;
 };
 
+// A queued save's own result, ready once its file is written (or has failed).
+using PendingChatSessionSave = std::shared_future<Result<void>>;
+
 class ChatSessionStore {
  public:
   explicit ChatSessionStore(const core::Clock& clock = core::system_clock());
@@ -65,7 +68,7 @@ class ChatSessionStore {
   Result<void> persist_chat_session(const std::filesystem::path& config_dir, const ChatSession& session);
   // The same save queued: `baseline`, while still the store's, spares
   // comparing the unchanged messages; it is then set to the session saved.
-  Result<void> queue_chat_session_save(const std::filesystem::path& config_dir, const ChatSession& session,
+  PendingChatSessionSave queue_chat_session_save(const std::filesystem::path& config_dir, const ChatSession& session,
                                        ChatSessionBaseline& baseline);
   // A session given back whole after its last save: when `baseline` is still
   // the store's and covers all its messages, the next load returns it
@@ -110,14 +113,15 @@ class ChatSessionStore {
     std::string shell_text;
     std::vector<MessageText> message_pieces;
     std::uint64_t generation = 0;
+    std::vector<std::promise<Result<void>>> waiters{};  // this save's, and those it took the place of
   };
 
   Result<void> write_locked(std::unique_lock<std::mutex>& lock, const std::filesystem::path& config_dir,
                             const orvane::json::Value& session);
   Result<void> write_bytes_locked(std::unique_lock<std::mutex>& lock, const std::filesystem::path& config_dir,
                                   std::string_view bytes);
-  Result<void> save(const std::filesystem::path& config_dir, const ChatSession& session,
-                    ChatSessionBaseline* baseline);
+  PendingChatSessionSave save(const std::filesystem::path& config_dir, const ChatSession& session,
+                              ChatSessionBaseline* baseline);
   Result<void> persist_whole(const std::filesystem::path& config_dir, const ChatSession& session);
   std::optional<ChatSession> known_session_locked(const std::filesystem::path& config_dir);
   // How many first messages of `session` the store may take as it holds them.
@@ -130,7 +134,7 @@ class ChatSessionStore {
   void remember_unreadable(const std::filesystem::path& config_dir, const FileStamp& stamp);
   // Waits until no write of `config_dir` is queued or running.
   void settle_writes_locked(std::unique_lock<std::mutex>& lock, const std::filesystem::path& config_dir);
-  void queue_write_locked(QueuedWrite write);
+  PendingChatSessionSave queue_write_locked(QueuedWrite write);
   void run_writer();
 
   const core::Clock& clock_;
@@ -142,7 +146,6 @@ class ChatSessionStore {
   std::uint64_t last_generation_ = 0;
   std::vector<QueuedWrite> queued_;  // oldest first, one per folder
   std::optional<std::filesystem::path> writing_;  // the folder the writer is writing
-  bool write_failed_ = false;  // the last write failed: the next save writes at once
   bool stopping_ = false;
   std::thread writer_;  // started by the first queued save
 };

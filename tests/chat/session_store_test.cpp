@@ -210,33 +210,27 @@ TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
   }
 }
 
-TEST_F(SessionStore, AFailedQueuedWriteIsLoggedAndTheNextSaveWritesAtOnceAndSaysHowItWent) {
+TEST_F(SessionStore, AFailedQueuedWriteIsReportedToItsOwnSaveAndLeavesThePreviousFile) {
   ChatSessionBaseline baseline;
   ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
   session.messages.push_back(text_message("m", "kept"));
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
   const std::string before = saved_text();
-  session.messages.push_back(text_message("m2", "not yet on disk"));
-
-  log::Capture capture;
+  ChatSession failed = session;
+  failed.messages.push_back(text_message("m2", "never on disk"));
   {
     core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::sync);
-    ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
-    EXPECT_EQ(saved_text(), before);
-    EXPECT_EQ(folder_names(), std::vector<std::string>{"current.json"});
-    EXPECT_EQ(store.load_current_chat_session(dir.path()), session);  // the newest save, still in memory
-    const auto logged = capture.messages();
-    EXPECT_NE(std::find_if(logged.begin(), logged.end(),
-                           [](const std::string& m) {
-                             return m.starts_with("[Chat] Failed to save current.json: 同步会话临时文件失败: ");
-                           }),
-              logged.end());
-    auto saved = store.queue_chat_session_save(dir.path(), session, baseline);
+    auto saved = store.queue_chat_session_save(dir.path(), failed, baseline).get();
     ASSERT_FALSE(saved);
     EXPECT_TRUE(saved.error().starts_with("同步会话临时文件失败: ")) << saved.error();
+    EXPECT_EQ(saved_text(), before);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"current.json"});
   }
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
-  EXPECT_EQ(test::read_file(file()), whole_file_text(session));  // written before the save returned
+  // A load gives the file, not the failed save; the next save says how it went itself.
+  EXPECT_EQ(store.load_current_chat_session(dir.path(), &baseline), session);
+  session.messages.push_back(text_message("m3", "next"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  EXPECT_EQ(test::read_file(file()), whole_file_text(session));  // written before its result came
 }
 
 TEST_F(SessionStore, SavesThatRewriteOnlyChangedMessagesWriteTheWholeSessionsBytes) {
@@ -311,23 +305,28 @@ TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {
 TEST_F(SessionStore, QueuedSavesLandInTheirOrderAndWhatCameAfterThemComesAfter) {
   ChatSessionBaseline baseline;
   ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  std::vector<PendingChatSessionSave> pending;
   for (int i = 0; i < 50; ++i) {
     session.messages.push_back(text_message("m" + std::to_string(i), std::string(2000, 'x')));
-    ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+    pending.push_back(store.queue_chat_session_save(dir.path(), session, baseline));
     ASSERT_EQ(store.load_current_chat_session(dir.path()), session);  // the newest save, at once
     const std::string on_disk = test::read_file(file());
     ASSERT_TRUE(on_disk.empty() || Value::parse(on_disk).is_object()) << "a whole file or none, round " << i;
   }
-  EXPECT_EQ(saved_text(), whole_file_text(session));
+  // Each save's result comes once its own messages are on disk, a later save's write carrying them or not.
+  pending.back().wait();
+  EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+  for (const auto& save : pending) EXPECT_TRUE(save.get());
 
   // A delete after queued saves is not undone by them; a save after it writes again.
   session.messages.push_back(text_message("last", "queued"));
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  auto before_delete = store.queue_chat_session_save(dir.path(), session, baseline);
   ASSERT_TRUE(store.delete_chat_session_file(dir.path()));
+  EXPECT_TRUE(before_delete.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
   store.wait_for_saves();
   EXPECT_FALSE(fs::exists(file()));
   EXPECT_TRUE(store.load_current_chat_session(dir.path()).messages.empty());
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
   EXPECT_EQ(saved_text(), whole_file_text(session));
 }
 
@@ -340,13 +339,13 @@ TEST_F(SessionStore, ABaselineSparesOnlyTheMessagesItStillVouchesFor) {
   ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
   EXPECT_EQ(baseline.unchanged_messages, 600u);
   session.messages.push_back(text_message("new", "appended"));
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
   EXPECT_EQ(saved_text(), whole_file_text(session));
 
   // The owner changed an early message and said so.
   std::get<TextBlock>(session.messages[3].content[0]).text = "repaired";
   baseline.unchanged_messages = 0;
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
   EXPECT_EQ(saved_text(), whole_file_text(session));
 
   // Another save came in between: the baseline is no longer the store's, and
@@ -354,7 +353,7 @@ TEST_F(SessionStore, ABaselineSparesOnlyTheMessagesItStillVouchesFor) {
   ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
   std::get<TextBlock>(session.messages[300].content[0]).text = "changed after another save";
   session.messages.erase(session.messages.begin() + 10);
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
   EXPECT_EQ(saved_text(), whole_file_text(session));
   ChatSessionStore fresh{clock};
   EXPECT_EQ(fresh.load_current_chat_session(dir.path()), session);
@@ -370,7 +369,7 @@ TEST_F(SessionStore, ASessionGivenBackIsTheNextLoadAsTheFileHoldsIt) {
                     Value::parse(R"({"method":"GET","url":"https://x.test/?k=secret","headers":{"Authorization":"Bearer k"}})"),
                     std::nullopt}},
       std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt});
-  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
   store.keep_for_next_load(dir.path(), session, baseline);
   store.wait_for_saves();
   ChatSessionStore fresh{clock};

@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chat/chat_services.h"
 #include "chat/session_store.h"
 #include "e2e/webkit_desktop.h"
 #include "support/files.h"
@@ -69,7 +68,6 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
 
   // The conversation is kept with the answer last.
   ASSERT_TRUE(desktop.wait_for("document.querySelector('.chat-round-button.send')"));
-  desktop.app->states.chat.get()->sessions.wait_for_saves();
   std::ifstream stored_file(chat::chat_session_file(desktop.config_dir()));
   const json stored = json::parse(stored_file, nullptr, false);
   ASSERT_TRUE(stored.is_object()) << "no stored conversation";

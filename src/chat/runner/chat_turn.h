@@ -89,6 +89,7 @@ struct ChatTurn {
   std::vector<orvane::json::Value> request_tools{};  // Chat Completions declarations, built once
   std::string system_prompt{};
   RepeatHistory repeats{};
+  PendingChatSessionSave user_message_save{};  // while the request goes out (see user_message_saved)
 
   ChatSession& session() { return state->session; }
   // Whole milliseconds since the turn started.
@@ -105,8 +106,14 @@ boost::asio::awaitable<std::invoke_result_t<F&, ChatTurnSession&>> on_turn_sessi
 
 // Loads the stored session as the turn's.
 boost::asio::awaitable<void> load_turn_session(ChatTurn& turn);
-// Saves the whole session; the file is written behind the turn (ChatSessionStore).
+// Saves the whole session and waits until its file is written (ChatSessionStore).
 boost::asio::awaitable<Result<void>> save_turn_session(ChatTurn& turn);
+// Saves the session with the user's message without waiting for the file:
+// the model request goes out while it is written.
+boost::asio::awaitable<void> queue_user_message_save(ChatTurn& turn);
+// That save's result, waited for when it is not there yet; success when
+// there was none. Nothing of the answer is shown before it.
+boost::asio::awaitable<Result<void>> user_message_saved(const ChatTurn& turn);
 // Repairs the session before a model request.
 boost::asio::awaitable<void> repair_turn_session(ChatTurn& turn);
 // Gives the session back to the store at the turn's end, for the next load.

@@ -95,6 +95,8 @@ boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexC
       .tool_executions = &tool_executions,
       .codex_events = &codex_events};
   if (!run_codex) run_codex = codex::run_codex_chat_turn;
+  // Codex shows its text through a plain callback, which cannot wait: the user's message is on disk first.
+  if (auto saved = co_await user_message_saved(turn); !saved) co_return saved;
   auto running = run_codex(std::move(request));
   auto reply = co_await run_until_stopped(turn.cancel, std::move(running));
   if ((!reply && is_cancellation_error(reply.error(), turn.cancel)) || turn.cancel.is_cancelled()) {

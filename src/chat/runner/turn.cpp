@@ -33,8 +33,8 @@ agent::CompactionSummariser summariser_of(const ai::ProviderRequestSettings& sel
   return {selection.provider, selection.endpoint, selection.model, selection.api_key, selection.openrouter_route};
 }
 
-// The stored user message of this turn: appended and saved, or on a retry
-// the last stored one, checked.
+// The stored user message of this turn: appended and its save queued, or on
+// a retry the last stored one, checked.
 boost::asio::awaitable<Result<void>> take_user_message(ChatTurn& turn, const ChatTurnRequest& request) {
   if (!request.append_user_message) {
     if (!is_retry_of_last_user_message(turn.session(), request.text, request.attachments)) {
@@ -47,7 +47,8 @@ boost::asio::awaitable<Result<void>> take_user_message(ChatTurn& turn, const Cha
                                                 build_user_message_content(request.text, request.attachments),
                                                 std::nullopt, std::nullopt, now, std::nullopt, std::nullopt});
   turn.session().updated_at = now;
-  co_return co_await save_turn_session(turn);
+  co_await queue_user_message_save(turn);
+  co_return Result<void>{};
 }
 
 bool total_recall_flag(const ChatTurnEnvironment& environment) {
@@ -166,9 +167,10 @@ boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
     std::vector<Value> messages = request_messages(turn, std::move(context->context));
     log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
                kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
-    std::optional<ChatReply> reply = co_await request_chat_reply(turn, std::move(messages));
-    if (!reply) co_return Result<void>{};
-    if (auto ended = co_await process_reply(turn, *reply, iteration)) co_return std::move(*ended);
+    auto reply = co_await request_chat_reply(turn, std::move(messages));
+    if (!reply) co_return fail(std::move(reply.error()));
+    if (!*reply) co_return Result<void>{};
+    if (auto ended = co_await process_reply(turn, **reply, iteration)) co_return std::move(*ended);
   }
 }
 
@@ -201,6 +203,8 @@ boost::asio::awaitable<Result<void>> run_chat_turn(ChatTurnEnvironment environme
   } else {
     ended = co_await run_iterations(turn);
   }
+  // A turn that ended before its answer still says when the user's message was not kept.
+  if (auto saved = co_await user_message_saved(turn); ended && !saved) ended = fail(saved.error());
   co_await hand_back_turn_session(turn);
   co_return ended;
 }
