@@ -9,7 +9,12 @@
 // the first turn after the start, which reads the whole file once, is not timed.
 // The 10,000-message conversation has been compacted, as a conversation of
 // that length always has been: its checkpoint stands in for all but the last
-// twenty messages.
+// twenty messages. A turn ends once its answer is on disk: the user's
+// message is written while the request goes out, the answer's save is waited
+// for. BM_ChatTurnInMemory runs the same turns with the configuration folder
+// on a memory file system (/dev/shm), where a sync costs nothing: the turn's
+// own work without the disk; the difference is what one durable write of
+// the whole file costs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -72,7 +77,7 @@ chat::ChatSession stored_conversation(Conversation kind) {
 }
 
 struct Rig {
-  explicit Rig(Conversation kind) {
+  Rig(Conversation kind, const fs::path& parent) : dir(parent) {
     model.stream(LmWire::chat_completions, {FakeLanguageModelServer::chat_completions_events("好的，三点见。")});
     (void)chat.sessions.persist_chat_session(dir.path(), stored_conversation(kind));
   }
@@ -99,8 +104,8 @@ struct Rig {
   core::runtime::Runtime runtime{{.worker_threads = 2}};
 };
 
-void BM_ChatTurn(benchmark::State& state) {
-  Rig rig(static_cast<Conversation>(state.range(0)));
+void run_turns(benchmark::State& state, const fs::path& parent) {
+  Rig rig(static_cast<Conversation>(state.range(0)), parent);
   if (auto first = rig.turn(); !first) state.SkipWithError(first.error().c_str());  // the start's first read
   for (auto _ : state) {
     auto turn = rig.turn();
@@ -108,14 +113,24 @@ void BM_ChatTurn(benchmark::State& state) {
   }
   state.counters["file_mb"] = static_cast<double>(fs::file_size(chat::chat_session_file(rig.dir.path()))) / 1e6;
 }
-BENCHMARK(BM_ChatTurn)
-    ->ArgName("conversation")
-    ->Arg(static_cast<int>(Conversation::one))
-    ->Arg(static_cast<int>(Conversation::thousand))
-    ->Arg(static_cast<int>(Conversation::ten_thousand))
-    ->Arg(static_cast<int>(Conversation::images))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+
+void BM_ChatTurn(benchmark::State& state) { run_turns(state, fs::temp_directory_path()); }
+void BM_ChatTurnInMemory(benchmark::State& state) {
+  if (!fs::is_directory("/dev/shm")) return state.SkipWithError("no /dev/shm");
+  run_turns(state, "/dev/shm");
+}
+
+void conversations(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("conversation")
+      ->Arg(static_cast<int>(Conversation::one))
+      ->Arg(static_cast<int>(Conversation::thousand))
+      ->Arg(static_cast<int>(Conversation::ten_thousand))
+      ->Arg(static_cast<int>(Conversation::images))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20);
+}
+BENCHMARK(BM_ChatTurn)->Apply(conversations);
+BENCHMARK(BM_ChatTurnInMemory)->Apply(conversations);
 
 // The same streamed answer fetched alone on the provider's client: what the
 // server and the transport take.

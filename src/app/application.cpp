@@ -4,6 +4,7 @@
 #include "app/startup/input_startup.h"
 #include "app/startup/setup_app.h"
 #include "app/windows/event_delivery_log.h"
+#include "chat/chat_services.h"
 #include "core/config_dir.h"
 #include "history/journal_fold.h"
 #include "state/app_state.h"
@@ -43,6 +44,8 @@ void Application::shutdown() {
   if (auto audio = states.audio.get()) audio->stop();
   // 2. The runtime: its tasks end and let go of what they hold.
   runtime_.reset();
+  // A stopped turn may leave its last save still being written.
+  if (auto chat = states.chat.get()) chat->sessions.wait_for_saves();
   // Nothing changes the history any more: its journal goes into the file,
   // which is what readers outside the app open.
   if (auto config_dir = core::app_config_dir()) history::fold_journal_at_exit(*config_dir);

@@ -85,13 +85,16 @@ std::pair<std::vector<orvane::json::Value>, bool> build_chat_context_messages(Ch
   }
   const ChatContextCheckpoint& checkpoint = *session.context_checkpoint;
   if (count > 0 && (!checkpoint.provider || *checkpoint.provider == provider)) {
-    const auto first = session.messages.begin();
-    const auto covered = std::find_if(first, first + static_cast<std::ptrdiff_t>(count), [&](const ChatMessage& m) {
+    // Searched from the end, where the covered message sits: each stored
+    // message has an id of its own (a new UUID), so this is the one match.
+    const auto last = session.messages.rend() - static_cast<std::ptrdiff_t>(count);
+    const auto covered = std::find_if(last, session.messages.rend(), [&](const ChatMessage& m) {
       return m.id == checkpoint.covered_through_message_id;
     });
-    if (covered != first + static_cast<std::ptrdiff_t>(count)) {
+    if (covered != session.messages.rend()) {
       out.insert(out.end(), checkpoint.replacement_history.begin(), checkpoint.replacement_history.end());
-      append_converted(out, session, static_cast<std::size_t>(covered - first) + 1, count, provider, convert_message);
+      const auto after_covered = static_cast<std::size_t>(session.messages.rend() - covered);
+      append_converted(out, session, after_covered, count, provider, convert_message);
       return {std::move(out), false};
     }
   }

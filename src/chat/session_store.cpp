@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "chat/session_file_text.h"
 #include "chat/stored_session_repairs.h"
 #include "core/atomic_file.h"
+#include "core/runtime/thread_name.h"
 #include "core/random.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
@@ -104,6 +106,24 @@ std::vector<std::pair<std::int64_t, fs::path>> unreadable_copies(const fs::path&
   return copies;
 }
 
+
+// The folder made when missing, then `bytes` written to a temporary file,
+// synced and renamed onto "current.json".
+Result<void> write_session_file(const fs::path& config_dir, std::string_view bytes) {
+  if (auto folder = create_folder(config_dir / kFolder); !folder) return folder;
+  auto staged = core::stage_file_named(chat_session_file(config_dir), bytes, ".tmp" + core::random_alphanumeric(6));
+  if (!staged) return fail(step_message(staged.error()));
+  if (auto replaced = std::move(*staged).commit_replace(); !replaced) return fail(step_message(replaced.error()));
+  return {};
+}
+
+// A result that is there at once.
+PendingChatSessionSave settled(Result<void> result) {
+  std::promise<Result<void>> done;
+  done.set_value(std::move(result));
+  return done.get_future().share();
+}
+
 }  // namespace session_store
 
 std::filesystem::path chat_session_file(const std::filesystem::path& config_dir) {
@@ -112,16 +132,31 @@ std::filesystem::path chat_session_file(const std::filesystem::path& config_dir)
 
 ChatSessionStore::ChatSessionStore(const core::Clock& clock) : clock_(clock) {}
 
+ChatSessionStore::~ChatSessionStore() {
+  {
+    std::lock_guard lock(lock_);
+    stopping_ = true;
+  }
+  writes_changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
+
 void ChatSessionStore::remember_unreadable(const std::filesystem::path& config_dir, const FileStamp& stamp) {
   std::lock_guard lock(lock_);
   unreadable_.emplace(config_dir, stamp);
 }
 
-ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::path& config_dir) {
+ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::path& config_dir,
+                                                        ChatSessionBaseline* baseline) {
   using namespace session_store;
   {
-    std::lock_guard lock(lock_);
-    if (auto known = known_session_locked(config_dir)) return std::move(*known);
+    std::unique_lock lock(lock_);
+    if (baseline) *baseline = {};
+    if (auto known = known_session_locked(config_dir)) {
+      set_baseline_locked(baseline, config_dir);
+      return std::move(*known);
+    }
+    settle_writes_locked(lock, config_dir);
   }
   const fs::path path = chat_session_file(config_dir);
   auto file = read_with_stamp(path);
@@ -144,10 +179,11 @@ ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::p
   std::optional<FileStamp> holds_repaired = file->stamp;  // the file on disk that holds `repaired`
   if (repaired != *parsed) {
     // Written back only over the file that was read: a save since then holds newer content.
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    settle_writes_locked(lock, config_dir);
     holds_repaired.reset();
     if (stamp_of(path) == file->stamp) {
-      if (auto written = write_locked(config_dir, repaired); !written) {
+      if (auto written = write_locked(lock, config_dir, repaired); !written) {
         log::warn(kLogTarget, "[Chat] Failed to persist redaction of sensitive legacy tool data: {}", written.error());
       } else {
         holds_repaired = stamp_of(path);
@@ -161,23 +197,34 @@ ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::p
     if (auto stamp = stamp_of(path)) remember_unreadable(config_dir, *stamp);
     return new_chat_session(clock_);
   }
-  std::lock_guard lock(lock_);
+  std::unique_lock lock(lock_);
+  settle_writes_locked(lock, config_dir);  // a save queued meanwhile is newer than this file
   if (holds_repaired && stamp_of(path) == *holds_repaired) {
     std::vector<StoredMessageText> messages;
     messages.reserve(session->messages.size());
     for (const ChatMessage& message : session->messages) messages.push_back({.written = message});
     ChatSession shell = *session;
     shell.messages.clear();
-    remember_file_locked(config_dir, *holds_repaired, std::move(shell), std::move(messages));
+    known_ = KnownFile{.config_dir = config_dir,
+                       .stamp = *holds_repaired,
+                       .shell = std::move(shell),
+                       .messages = std::move(messages),
+                       .generation = ++last_generation_};
+    set_baseline_locked(baseline, config_dir);
   }
   return std::move(*session);
 }
 
 std::optional<ChatSession> ChatSessionStore::known_session_locked(const std::filesystem::path& config_dir) {
   if (!known_ || known_->config_dir != config_dir) return std::nullopt;
-  if (session_store::stamp_of(chat_session_file(config_dir)) != known_->stamp) {
+  if (known_->stamp && session_store::stamp_of(chat_session_file(config_dir)) != *known_->stamp) {
     known_.reset();  // written by someone else since
     return std::nullopt;
+  }
+  if (known_->spare) {
+    ChatSession spare = std::move(*known_->spare);
+    known_->spare.reset();
+    return spare;
   }
   ChatSession session = known_->shell;
   session.messages.reserve(known_->messages.size());
@@ -185,31 +232,106 @@ std::optional<ChatSession> ChatSessionStore::known_session_locked(const std::fil
   return session;
 }
 
-void ChatSessionStore::remember_file_locked(const std::filesystem::path& config_dir, const FileStamp& stamp,
-                                            ChatSession shell, std::vector<StoredMessageText> messages) {
-  known_ = KnownFile{config_dir, stamp, std::move(shell), std::move(messages)};
+std::size_t ChatSessionStore::unchanged_messages_locked(const std::filesystem::path& config_dir,
+                                                        const ChatSession& session,
+                                                        const ChatSessionBaseline* baseline) const {
+  if (!baseline || baseline->generation == 0 || !known_ || known_->config_dir != config_dir ||
+      known_->generation != baseline->generation || !known_->texts_written) {
+    return 0;
+  }
+  return std::min({baseline->unchanged_messages, known_->messages.size(), session.messages.size()});
+}
+
+void ChatSessionStore::set_baseline_locked(ChatSessionBaseline* baseline,
+                                           const std::filesystem::path& config_dir) const {
+  if (!baseline) return;
+  *baseline = known_ && known_->config_dir == config_dir
+                  ? ChatSessionBaseline{known_->generation, known_->messages.size()}
+                  : ChatSessionBaseline{};
 }
 
 Result<void> ChatSessionStore::persist_chat_session(const std::filesystem::path& config_dir,
                                                     const ChatSession& session) {
-  if (holds_retired_tool_calls(session.messages)) return persist_whole(config_dir, session);
+  return save(config_dir, session, nullptr).get();
+}
+
+PendingChatSessionSave ChatSessionStore::queue_chat_session_save(const std::filesystem::path& config_dir,
+                                                                 const ChatSession& session,
+                                                                 ChatSessionBaseline& baseline) {
+  return save(config_dir, session, &baseline);
+}
+
+// Queued when there is a baseline, else written at once.
+PendingChatSessionSave ChatSessionStore::save(const std::filesystem::path& config_dir, const ChatSession& session,
+                                              ChatSessionBaseline* baseline) {
   const orvane::json::Value shell = session_shell_value(session);
-  std::unique_lock lock(lock_);
-  std::vector<StoredMessageText> messages;
-  if (known_ && known_->config_dir == config_dir) messages = std::move(known_->messages);
-  known_.reset();
-  update_stored_message_texts(messages, session.messages);
-  const std::optional<std::string> bytes = session_file_bytes(shell, messages);
-  if (!bytes) {
-    lock.unlock();
-    log::error(kLogTarget, "[Chat] the session's text has no message list to fill; writing it whole");
-    return persist_whole(config_dir, session);
-  }
-  if (auto written = write_bytes_locked(config_dir, *bytes); !written) return written;
-  auto stamp = session_store::stamp_of(chat_session_file(config_dir));
+  std::string shell_text = orvane::json::write_pretty(shell);
   auto shell_session = orvane::json::read_value<ChatSession>(shell);
-  if (stamp && shell_session) remember_file_locked(config_dir, *stamp, std::move(*shell_session), std::move(messages));
-  return {};
+  std::unique_lock lock(lock_);
+  // Written at once after the writes queued before it; from here on the lock stays held,
+  // so saves keep the order in which they came.
+  if (!baseline) settle_writes_locked(lock, config_dir);
+  keep_unreadable_aside_locked(lock, config_dir);
+  // The messages the store holds carry no retired calls: a session with them is written whole.
+  const std::size_t unchanged = unchanged_messages_locked(config_dir, session, baseline);
+  const bool whole = holds_retired_tool_calls(session.messages, unchanged);
+  if (whole || !has_message_list(shell_text) || !shell_session) {
+    lock.unlock();
+    if (!whole) log::error(kLogTarget, "[Chat] the session's text has no message list to fill; writing it whole");
+    if (baseline) *baseline = {};
+    return session_store::settled(persist_whole(config_dir, session));
+  }
+  std::vector<StoredMessageText> messages;
+  std::vector<MessageText> joined;
+  bool some_cleaned = false;
+  if (known_ && known_->config_dir == config_dir) {
+    messages = std::move(known_->messages);
+    joined = std::move(known_->joined);
+    some_cleaned = known_->some_cleaned;
+  }
+  known_.reset();
+  const std::size_t first_written = update_stored_message_texts(messages, session.messages, unchanged);
+  update_joined_texts(joined, messages, first_written);
+  some_cleaned = some_cleaned || std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(first_written),
+                                             messages.end(), [](const StoredMessageText& m) { return m.stored != nullptr; });
+  QueuedWrite write{config_dir, std::move(shell_text), message_pieces(joined, messages), ++last_generation_};
+  known_ = KnownFile{.config_dir = config_dir,
+                     .stamp = std::nullopt,
+                     .shell = std::move(*shell_session),
+                     .messages = std::move(messages),
+                     .generation = write.generation,
+                     .joined = std::move(joined),
+                     .texts_written = true,
+                     .some_cleaned = some_cleaned};
+  if (baseline) {
+    PendingChatSessionSave pending = queue_write_locked(std::move(write));
+    set_baseline_locked(baseline, config_dir);
+    return pending;
+  }
+  auto written = write_bytes_locked(lock, config_dir, session_file_bytes(write.shell_text, write.message_pieces));
+  if (known_ && known_->generation == write.generation) {
+    if (written) {
+      known_->stamp = session_store::stamp_of(chat_session_file(config_dir));
+    } else {
+      known_.reset();  // the file on disk is what a load gives
+    }
+  }
+  return session_store::settled(std::move(written));
+}
+
+void ChatSessionStore::keep_for_next_load(const std::filesystem::path& config_dir, ChatSession session,
+                                          const ChatSessionBaseline& baseline) {
+  std::unique_lock lock(lock_);
+  if (!known_ || known_->config_dir != config_dir || known_->generation != baseline.generation ||
+      baseline.unchanged_messages != session.messages.size() || known_->messages.size() != session.messages.size()) {
+    lock.unlock();  // dropped outside the lock
+    return;
+  }
+  // A load gives the messages as the file holds them: cleaned where the cleaning changed them.
+  for (std::size_t i = 0; known_->some_cleaned && i < session.messages.size(); ++i) {
+    if (const auto& stored = known_->messages[i].stored) session.messages[i] = *stored;
+  }
+  known_->spare = std::move(session);
 }
 
 Result<void> ChatSessionStore::persist_whole(const std::filesystem::path& config_dir, const ChatSession& session) {
@@ -222,31 +344,88 @@ Result<void> ChatSessionStore::persist_whole(const std::filesystem::path& config
 
 Result<void> ChatSessionStore::write_chat_session_file(const std::filesystem::path& config_dir,
                                                        const orvane::json::Value& session) {
-  std::lock_guard lock(lock_);
-  return write_locked(config_dir, session);
+  std::unique_lock lock(lock_);
+  return write_locked(lock, config_dir, session);
 }
 
-Result<void> ChatSessionStore::write_locked(const std::filesystem::path& config_dir,
+Result<void> ChatSessionStore::write_locked(std::unique_lock<std::mutex>& lock, const std::filesystem::path& config_dir,
                                             const orvane::json::Value& session) {
+  settle_writes_locked(lock, config_dir);
   known_.reset();
-  return write_bytes_locked(config_dir, orvane::json::write_pretty(session));
+  return write_bytes_locked(lock, config_dir, orvane::json::write_pretty(session));
 }
 
-Result<void> ChatSessionStore::write_bytes_locked(const std::filesystem::path& config_dir, std::string_view bytes) {
-  using namespace session_store;
-  if (auto folder = create_folder(config_dir / kFolder); !folder) return folder;
-  keep_unreadable_aside_locked(config_dir);
-  auto staged = core::stage_file_named(chat_session_file(config_dir), bytes, ".tmp" + core::random_alphanumeric(6));
-  if (!staged) return fail(step_message(staged.error()));
-  if (auto replaced = std::move(*staged).commit_replace(); !replaced) return fail(step_message(replaced.error()));
-  return {};
+Result<void> ChatSessionStore::write_bytes_locked(std::unique_lock<std::mutex>& lock,
+                                                  const std::filesystem::path& config_dir, std::string_view bytes) {
+  settle_writes_locked(lock, config_dir);
+  keep_unreadable_aside_locked(lock, config_dir);
+  return session_store::write_session_file(config_dir, bytes);
 }
 
-void ChatSessionStore::keep_unreadable_aside_locked(const std::filesystem::path& config_dir) {
+void ChatSessionStore::settle_writes_locked(std::unique_lock<std::mutex>& lock,
+                                            const std::filesystem::path& config_dir) {
+  writes_changed_.wait(lock, [&] {
+    const bool queued = std::ranges::any_of(queued_, [&](const QueuedWrite& write) { return write.config_dir == config_dir; });
+    return !queued && writing_ != config_dir;
+  });
+}
+
+PendingChatSessionSave ChatSessionStore::queue_write_locked(QueuedWrite write) {
+  write.waiters.emplace_back();
+  PendingChatSessionSave pending = write.waiters.back().get_future().share();
+  auto same_folder = std::ranges::find_if(queued_, [&](const QueuedWrite& queued) { return queued.config_dir == write.config_dir; });
+  if (same_folder != queued_.end()) {
+    // Not begun yet: the newer save writes all of it, and its result is the older one's too.
+    std::ranges::move(same_folder->waiters, std::back_inserter(write.waiters));
+    *same_folder = std::move(write);
+  } else {
+    queued_.push_back(std::move(write));
+  }
+  if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
+  writes_changed_.notify_all();
+  return pending;
+}
+
+void ChatSessionStore::run_writer() {
+  core::runtime::set_current_thread_name("chat-session-save");
+  std::unique_lock lock(lock_);
+  for (;;) {
+    writes_changed_.wait(lock, [&] { return !queued_.empty() || stopping_; });
+    if (queued_.empty()) return;
+    QueuedWrite write = std::move(queued_.front());
+    queued_.erase(queued_.begin());
+    writing_ = write.config_dir;
+    lock.unlock();
+    Result<void> written = session_store::write_session_file(
+        write.config_dir, session_file_bytes(write.shell_text, write.message_pieces));
+    const auto stamp = written ? session_store::stamp_of(chat_session_file(write.config_dir)) : std::nullopt;
+    write.message_pieces.clear();
+    lock.lock();
+    writing_.reset();
+    if (known_ && known_->generation == write.generation) {
+      if (written) {
+        known_->stamp = stamp;
+      } else {
+        known_.reset();  // the file on disk is what a load gives
+      }
+    }
+    for (auto& waiter : write.waiters) waiter.set_value(written);
+    writes_changed_.notify_all();
+  }
+}
+
+void ChatSessionStore::wait_for_saves() {
+  std::unique_lock lock(lock_);
+  writes_changed_.wait(lock, [&] { return queued_.empty() && !writing_; });
+}
+
+void ChatSessionStore::keep_unreadable_aside_locked(std::unique_lock<std::mutex>& lock,
+                                                    const std::filesystem::path& config_dir) {
   using namespace session_store;
   if (!unreadable_ || unreadable_->first != config_dir) return;
   const auto stamp = unreadable_->second;
   unreadable_.reset();
+  settle_writes_locked(lock, config_dir);
   const fs::path path = chat_session_file(config_dir);
   if (stamp_of(path) != stamp) return;  // replaced or gone since it was read
   const fs::path aside =
@@ -264,9 +443,10 @@ void ChatSessionStore::keep_unreadable_aside_locked(const std::filesystem::path&
 }
 
 Result<void> ChatSessionStore::delete_chat_session_file(const std::filesystem::path& config_dir) {
-  std::lock_guard lock(lock_);
+  std::unique_lock lock(lock_);
+  settle_writes_locked(lock, config_dir);
   known_.reset();
-  keep_unreadable_aside_locked(config_dir);
+  keep_unreadable_aside_locked(lock, config_dir);
   const auto path = chat_session_file(config_dir);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return {};

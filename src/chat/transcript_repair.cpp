@@ -29,7 +29,7 @@ std::vector<std::string> tool_use_ids(const ChatMessage& message) {
   return ids;
 }
 
-void drop_orphan_tool_results(std::vector<ChatMessage>& messages, const std::set<std::string, std::less<>>& known) {
+bool drop_orphan_tool_results(std::vector<ChatMessage>& messages, const std::set<std::string, std::less<>>& known) {
   std::size_t dropped = 0;
   for (auto& message : messages) {
     if (message.role != ChatRole::user) continue;
@@ -42,10 +42,12 @@ void drop_orphan_tool_results(std::vector<ChatMessage>& messages, const std::set
     });
   }
   if (dropped > 0) log::warn(kLogTarget, "[Chat:repair] Dropped {} orphan tool_result entries", dropped);
+  return dropped > 0;
 }
 
-void answer_unanswered_calls(std::vector<ChatMessage>& messages, const PlaceholderMaker& make_placeholder,
+bool answer_unanswered_calls(std::vector<ChatMessage>& messages, const PlaceholderMaker& make_placeholder,
                              const core::Clock& clock) {
+  bool answered_any = false;
   std::size_t i = 0;
   while (i < messages.size()) {
     if (messages[i].role != ChatRole::assistant) {
@@ -82,8 +84,10 @@ void answer_unanswered_calls(std::vector<ChatMessage>& messages, const Placehold
       messages.insert(messages.begin() + static_cast<std::ptrdiff_t>(i + 1),
                       tool_result_message(std::move(placeholders), clock));
     }
+    answered_any = true;
     i += 2;
   }
+  return answered_any;
 }
 
 }  // namespace transcript_repair
@@ -98,19 +102,20 @@ ContentBlock tool_cancelled_placeholder(const std::string& tool_use_id) {
   return transcript_repair::placeholder(tool_use_id, "[Tool execution cancelled by user]");
 }
 
-void repair_chat_transcript(std::vector<ChatMessage>& messages, const PlaceholderMaker& make_placeholder,
+bool repair_chat_transcript(std::vector<ChatMessage>& messages, const PlaceholderMaker& make_placeholder,
                             const core::Clock& clock) {
   std::set<std::string, std::less<>> known;
   for (const auto& message : messages) {
     if (message.role != ChatRole::assistant) continue;
     for (auto& id : transcript_repair::tool_use_ids(message)) known.insert(std::move(id));
   }
-  transcript_repair::drop_orphan_tool_results(messages, known);
-  std::erase_if(messages, [](const ChatMessage& message) { return message.content.empty(); });
-  transcript_repair::answer_unanswered_calls(messages, make_placeholder, clock);
+  const bool dropped = transcript_repair::drop_orphan_tool_results(messages, known);
+  const bool emptied = std::erase_if(messages, [](const ChatMessage& message) { return message.content.empty(); }) > 0;
+  const bool answered = transcript_repair::answer_unanswered_calls(messages, make_placeholder, clock);
+  return dropped || emptied || answered;
 }
 
-void replace_missing_attachment(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir) {
+bool replace_missing_attachment(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir) {
   std::size_t replaced = 0;
   for (auto& message : messages) {
     for (auto& block : message.content) {
@@ -124,12 +129,14 @@ void replace_missing_attachment(std::vector<ChatMessage>& messages, const std::f
     }
   }
   if (replaced > 0) log::warn(kLogTarget, "[Chat:repair] Repaired {} missing attachments", replaced);
+  return replaced > 0;
 }
 
-void repair_transcript_for_request(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir,
+bool repair_transcript_for_request(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir,
                                    const core::Clock& clock) {
-  replace_missing_attachment(messages, config_dir);
-  repair_chat_transcript(messages, tool_result_lost_placeholder, clock);
+  const bool replaced = replace_missing_attachment(messages, config_dir);
+  const bool repaired = repair_chat_transcript(messages, tool_result_lost_placeholder, clock);
+  return replaced || repaired;
 }
 
 void save_session_after_cancel(ChatSessionStore& store, ChatSession& session, const std::filesystem::path& config_dir) {

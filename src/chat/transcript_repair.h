@@ -26,16 +26,18 @@ ContentBlock tool_result_lost_placeholder(const std::string& tool_use_id);
 ContentBlock tool_timeout_placeholder(const std::string& tool_use_id);
 ContentBlock tool_cancelled_placeholder(const std::string& tool_use_id);
 
-// Orphan results dropped, empty messages removed, unanswered calls answered by `make_placeholder`.
-void repair_chat_transcript(std::vector<ChatMessage>& messages, const PlaceholderMaker& make_placeholder,
+// Orphan results dropped, empty messages removed, unanswered calls answered
+// by `make_placeholder`; true when anything changed.
+bool repair_chat_transcript(std::vector<ChatMessage>& messages, const PlaceholderMaker& make_placeholder,
                             const core::Clock& clock = core::system_clock());
 
 // Image blocks whose file is missing (or lies outside `config_dir`) become
-// "[Image attachment missing: <path>]" text.
-void replace_missing_attachment(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir);
+// "[Image attachment missing: <path>]" text; true when any did.
+bool replace_missing_attachment(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir);
 
-// Before a model request: missing images, then unanswered calls as lost results.
-void repair_transcript_for_request(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir,
+// Before a model request: missing images, then unanswered calls as lost
+// results; true when anything changed.
+bool repair_transcript_for_request(std::vector<ChatMessage>& messages, const std::filesystem::path& config_dir,
                                    const core::Clock& clock = core::system_clock());
 
 // After a stop: repaired with cancelled results and saved; a failed save is logged.

@@ -1,12 +1,15 @@
 // send_chat_message through the application's command table with the real
 // chat subsystems: a streamed answer that runs a tool against @copilotkit/aimock,
 // the same through a provider that does not stream and through
-// @dwmkerr/mock-llm, the one running chat, stops, and the attachment limit.
+// @dwmkerr/mock-llm, saves that fail, the one running chat, stops, and the
+// attachment limit. The conversation is read from disk as soon as the command
+// returns: a turn ends only once its saves have landed.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "chat/chat_services.h"
 #include "chat/records_json.h"
@@ -64,6 +67,8 @@ struct SendChat : ::testing::Test {
     return n;
   }
   fs::path config_dir() const { return base / "Orvane"; }
+  // A folder where the conversation's file goes: no save can rename a file over it.
+  void block_saves() const { fs::create_directories(chat::chat_session_file(config_dir()) / "in-the-way"); }
   Json stored() {
     std::ifstream in(chat::chat_session_file(config_dir()));
     return Json::parse(in);
@@ -145,6 +150,46 @@ TEST_F(SendChat, MockLlmStreamsItsEcho) {
   const Json session = stored();
   EXPECT_EQ(shape(session), "user(text )assistant(text )");
   EXPECT_NE(session["messages"][1]["content"][0]["text"].get<std::string>().find("echo this line"), std::string::npos);
+}
+
+TEST_F(SendChat, AnAnswerThatCannotBeSavedEndsTheTurnWithTheSavesErrorAndNoDone) {
+  FakeLanguageModelServer model;
+  choose("openai_compatible", model.base_url());
+  model.stream(LmWire::chat_completions, {FakeLanguageModelServer::chat_completions_events("shown, never kept")});
+  const fs::path file = chat::chat_session_file(config_dir());
+  model.http().set_gate([this, file](const test::RecordedRequest&) -> std::optional<test::HttpReply> {
+    // The user's message reaches the disk, then the answer's save is blocked.
+    for (int i = 0; i < 1000 && test::read_file(file).find("keep this") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fs::remove(file);
+    block_saves();
+    return std::nullopt;
+  });
+  auto answered = send(message("keep this"));
+  ASSERT_FALSE(answered);
+  EXPECT_TRUE(answered.error().starts_with("替换 current.json 失败: ")) << answered.error();
+  EXPECT_GE(count("assistant_delta"), 1u);
+  EXPECT_EQ(count("done"), 0u);
+  EXPECT_EQ(count("error"), 0u);
+  EXPECT_FALSE(chat->running.busy_message());
+}
+
+TEST_F(SendChat, AUserMessageThatCannotBeSavedEndsTheTurnWithTheSavesErrorAndShowsNoAnswer) {
+  FakeLanguageModelServer model;
+  model.stream(LmWire::chat_completions, {FakeLanguageModelServer::chat_completions_events("never shown")});
+  model.answer_text(LmWire::anthropic_messages, "never shown");
+  block_saves();
+  // A streamed answer, and one that comes whole from a provider that does not stream.
+  for (const auto& [provider, chat_model] : {std::pair{"openai_compatible", "gpt-test"}, {"claude", "claude-sonnet-4-5"}}) {
+    choose(provider, model.base_url(), chat_model);
+    auto answered = send(message("hello"));
+    ASSERT_FALSE(answered) << provider;
+    EXPECT_TRUE(answered.error().starts_with("替换 current.json 失败: ")) << answered.error();
+    EXPECT_TRUE(seen().empty()) << provider << ": " << seen().front().dump();
+  }
+  EXPECT_EQ(model.requests().size(), 2u);  // sent without waiting for the save
+  EXPECT_FALSE(chat->running.busy_message());
 }
 
 TEST_F(SendChat, OneChatRunsAtATimeAndAStopEndsItWithNull) {

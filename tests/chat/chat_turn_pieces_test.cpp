@@ -75,10 +75,14 @@ TEST(TranscriptRepair, UnansweredCallsOrphanResultsAndEmptyMessages) {
                    {message("u", ChatRole::user, {text("hi")}), message("a", ChatRole::assistant, {call("c")}),
                     message("r", ChatRole::user, {result("c")})},
                    "U(text:hi )A(call:c )U(result:c )", 0});
+  cases.push_back({"empty message removed",
+                   {message("u", ChatRole::user, {text("hi")}), message("a", ChatRole::assistant, {})}, "U(text:hi )", 0});
   for (auto& c : cases) {
     log::Capture capture;
-    repair_chat_transcript(c.messages, tool_result_lost_placeholder);
+    const std::string before = shape(c.messages);
+    const bool changed = repair_chat_transcript(c.messages, tool_result_lost_placeholder);
     EXPECT_EQ(shape(c.messages), c.repaired) << c.name;
+    EXPECT_EQ(changed, shape(c.messages) != before) << c.name;
     EXPECT_EQ(capture.messages().size(), c.warnings) << c.name;
   }
   std::vector<ChatMessage> orphan{message("u", ChatRole::user, {result("ghost")})};
@@ -104,7 +108,8 @@ TEST(TranscriptRepair, PathImagesResolveOnlyInsideTheConfigurationFolder) {
        ImageBlock{PathImageSource{"image/png", (dir / "chat_images" / "kept.png").string()}},
        ImageBlock{PathImageSource{"image/png", outside}}, ImageBlock{PathImageSource{"image/png", "../x/secret.png"}},
        ImageBlock{PathImageSource{"image/png", "chat_images/link.png"}}})};
-  replace_missing_attachment(messages, dir.path());
+  EXPECT_TRUE(replace_missing_attachment(messages, dir.path()));
+  EXPECT_FALSE(replace_missing_attachment(messages, dir.path()));  // nothing left to replace
   EXPECT_EQ(shape(messages), "U(image text:[Image attachment missing: chat_images/gone.png] image image text:[Image attachment missing: " +
                                  outside + "] text:[Image attachment missing: ../x/secret.png] text:[Image attachment missing: chat_images/link.png] )");
   const auto wire = chat_message_to_wire(messages[0], "deepseek", dir.path());

@@ -31,17 +31,25 @@ std::filesystem::path fast_temp_parent() {
 
 struct SessionStore : ::testing::Test {
   fs::path file() const { return chat_session_file(dir.path()); }
-  void put(const std::string& text) const {
+  // Another writer's file, once the store's own saves are written.
+  void put(const std::string& text) {
+    store.wait_for_saves();
     fs::create_directories(file().parent_path());
     std::ofstream(file(), std::ios::binary) << text;
   }
-  Value stored() const { return Value::parse(test::read_file(file())); }
+  // The file once the saves made so far are written.
+  std::string saved_text() {
+    store.wait_for_saves();
+    return test::read_file(file());
+  }
+  Value stored() { return Value::parse(saved_text()); }
   std::int64_t inode() const {
     struct stat info {};
     ::stat(file().c_str(), &info);
     return static_cast<std::int64_t>(info.st_ino);
   }
-  std::vector<std::string> folder_names() const {
+  std::vector<std::string> folder_names() {
+    store.wait_for_saves();
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(file().parent_path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
@@ -167,8 +175,17 @@ TEST_F(SessionStore, ALoadRacingASaveNeverBringsBackTheOlderFile) {
     start.arrive_and_wait();
     ASSERT_TRUE(store.persist_chat_session(dir.path(), newer));
     loader.join();
-    ASSERT_EQ(test::read_file(file()), newer_text) << "round " << round;
+    ASSERT_EQ(saved_text(), newer_text) << "round " << round;
   }
+}
+
+// The file as the whole cleaned session written at once gives it.
+std::string whole_file_text(const ChatSession& session) {
+  Value value = orvane::json::write_value(session);
+  drop_pending_destructive_confirmation(value);
+  sanitize_chat_session(value);
+  redact_stored_tool_inputs(value);
+  return orvane::json::write_pretty(value);
 }
 
 TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
@@ -193,13 +210,27 @@ TEST_F(SessionStore, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
   }
 }
 
-// The file as the whole cleaned session written at once gives it.
-std::string whole_file_text(const ChatSession& session) {
-  Value value = orvane::json::write_value(session);
-  drop_pending_destructive_confirmation(value);
-  sanitize_chat_session(value);
-  redact_stored_tool_inputs(value);
-  return orvane::json::write_pretty(value);
+TEST_F(SessionStore, AFailedQueuedWriteIsReportedToItsOwnSaveAndLeavesThePreviousFile) {
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  session.messages.push_back(text_message("m", "kept"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  const std::string before = saved_text();
+  ChatSession failed = session;
+  failed.messages.push_back(text_message("m2", "never on disk"));
+  {
+    core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::sync);
+    auto saved = store.queue_chat_session_save(dir.path(), failed, baseline).get();
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().starts_with("同步会话临时文件失败: ")) << saved.error();
+    EXPECT_EQ(saved_text(), before);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"current.json"});
+  }
+  // A load gives the file, not the failed save; the next save says how it went itself.
+  EXPECT_EQ(store.load_current_chat_session(dir.path(), &baseline), session);
+  session.messages.push_back(text_message("m3", "next"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  EXPECT_EQ(test::read_file(file()), whole_file_text(session));  // written before its result came
 }
 
 TEST_F(SessionStore, SavesThatRewriteOnlyChangedMessagesWriteTheWholeSessionsBytes) {
@@ -226,7 +257,7 @@ TEST_F(SessionStore, SavesThatRewriteOnlyChangedMessagesWriteTheWholeSessionsByt
   const auto saved_as_whole = [&](const char* step) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
-    EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+    EXPECT_EQ(saved_text(), whole_file_text(session));
     // What this store remembers is what a store reading the file gets.
     EXPECT_EQ(store.load_current_chat_session(dir.path()), fresh.load_current_chat_session(dir.path()));
   };
@@ -250,14 +281,16 @@ TEST_F(SessionStore, AFileReplacedBehindTheStoresBackIsReadAgain) {
 
   ChatSession other = session;
   std::get<TextBlock>(other.messages[0].content[0]).text = "theirs";
+  store.wait_for_saves();
   ChatSessionStore elsewhere{clock};
   ASSERT_TRUE(elsewhere.persist_chat_session(dir.path(), other));
+  elsewhere.wait_for_saves();
   EXPECT_EQ(store.load_current_chat_session(dir.path()), other);
 
   // The next save writes the message that the other writer changed.
   session.messages.push_back(text_message("m2", "next"));
   ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
-  EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+  EXPECT_EQ(saved_text(), whole_file_text(session));
 }
 
 TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {
@@ -266,6 +299,89 @@ TEST_F(SessionStore, DeleteRemovesTheFileAndKeepsTheFolder) {
   EXPECT_FALSE(fs::exists(file()));
   EXPECT_TRUE(fs::is_directory(file().parent_path()));
   EXPECT_TRUE(store.delete_chat_session_file(dir.path()));
+}
+
+// The chat turn's saves: queued behind the turn, compared only past its baseline.
+TEST_F(SessionStore, QueuedSavesLandInTheirOrderAndWhatCameAfterThemComesAfter) {
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  std::vector<PendingChatSessionSave> pending;
+  for (int i = 0; i < 50; ++i) {
+    session.messages.push_back(text_message("m" + std::to_string(i), std::string(2000, 'x')));
+    pending.push_back(store.queue_chat_session_save(dir.path(), session, baseline));
+    ASSERT_EQ(store.load_current_chat_session(dir.path()), session);  // the newest save, at once
+    const std::string on_disk = test::read_file(file());
+    ASSERT_TRUE(on_disk.empty() || Value::parse(on_disk).is_object()) << "a whole file or none, round " << i;
+  }
+  // Each save's result comes once its own messages are on disk, a later save's write carrying them or not.
+  pending.back().wait();
+  EXPECT_EQ(test::read_file(file()), whole_file_text(session));
+  for (const auto& save : pending) EXPECT_TRUE(save.get());
+
+  // A delete after queued saves is not undone by them; a save after it writes again.
+  session.messages.push_back(text_message("last", "queued"));
+  auto before_delete = store.queue_chat_session_save(dir.path(), session, baseline);
+  ASSERT_TRUE(store.delete_chat_session_file(dir.path()));
+  EXPECT_TRUE(before_delete.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+  store.wait_for_saves();
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_TRUE(store.load_current_chat_session(dir.path()).messages.empty());
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+}
+
+TEST_F(SessionStore, ABaselineSparesOnlyTheMessagesItStillVouchesFor) {
+  ChatSession seed = new_chat_session(clock);
+  for (int i = 0; i < 600; ++i) seed.messages.push_back(text_message("m" + std::to_string(i), "text " + std::to_string(i)));
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), seed));
+
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  EXPECT_EQ(baseline.unchanged_messages, 600u);
+  session.messages.push_back(text_message("new", "appended"));
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+
+  // The owner changed an early message and said so.
+  std::get<TextBlock>(session.messages[3].content[0]).text = "repaired";
+  baseline.unchanged_messages = 0;
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+
+  // Another save came in between: the baseline is no longer the store's, and
+  // an early change is written although the baseline covers it.
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), session));
+  std::get<TextBlock>(session.messages[300].content[0]).text = "changed after another save";
+  session.messages.erase(session.messages.begin() + 10);
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  EXPECT_EQ(saved_text(), whole_file_text(session));
+  ChatSessionStore fresh{clock};
+  EXPECT_EQ(fresh.load_current_chat_session(dir.path()), session);
+}
+
+TEST_F(SessionStore, ASessionGivenBackIsTheNextLoadAsTheFileHoldsIt) {
+  ChatSessionBaseline baseline;
+  ChatSession session = store.load_current_chat_session(dir.path(), &baseline);
+  session.messages.push_back(text_message("u", "fetch it"));
+  session.messages.push_back(ChatMessage{
+      "a", ChatRole::assistant,
+      {ToolUseBlock{"c", "http_request",
+                    Value::parse(R"({"method":"GET","url":"https://x.test/?k=secret","headers":{"Authorization":"Bearer k"}})"),
+                    std::nullopt}},
+      std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt});
+  ASSERT_TRUE(store.queue_chat_session_save(dir.path(), session, baseline).get());
+  store.keep_for_next_load(dir.path(), session, baseline);
+  store.wait_for_saves();
+  ChatSessionStore fresh{clock};
+  const ChatSession from_file = fresh.load_current_chat_session(dir.path());
+  EXPECT_NE(from_file, session);  // its secrets are not in the file
+  EXPECT_EQ(store.load_current_chat_session(dir.path()), from_file);
+
+  // Given back after a change it was not saved with: dropped.
+  session.messages.push_back(text_message("later", "not saved"));
+  baseline.unchanged_messages = session.messages.size();
+  store.keep_for_next_load(dir.path(), session, baseline);
+  EXPECT_EQ(store.load_current_chat_session(dir.path()), from_file);
 }
 
 }  // namespace

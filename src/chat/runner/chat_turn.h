@@ -21,6 +21,7 @@
 #include "ai/provider_resolution.h"
 #include "chat/loop_guard.h"
 #include "chat/records.h"
+#include "chat/session_store.h"
 #include "chat/transcript_repair.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/cancellation_token.h"
@@ -32,7 +33,6 @@ class EventBus;
 
 namespace orvane::chat {
 
-class ChatSessionStore;
 class ChatApprovalSlot;
 
 inline constexpr std::size_t kMaxChatIterations = 40;
@@ -68,10 +68,12 @@ class ChatStopExit {
 };
 
 // The session and the tool-result slot of the current answer: what the
-// turn's saves change, kept alive by the save jobs as well.
+// turn's saves change, kept alive by the save jobs as well. The baseline
+// lets the turn's own saves skip the messages it has not touched.
 struct ChatTurnSession {
   ChatSession session;
   ToolResultSlot tool_results;
+  ChatSessionBaseline baseline;
 };
 
 struct ChatTurn {
@@ -87,6 +89,7 @@ struct ChatTurn {
   std::vector<orvane::json::Value> request_tools{};  // Chat Completions declarations, built once
   std::string system_prompt{};
   RepeatHistory repeats{};
+  PendingChatSessionSave user_message_save{};  // while the request goes out (see user_message_saved)
 
   ChatSession& session() { return state->session; }
   // Whole milliseconds since the turn started.
@@ -101,8 +104,20 @@ boost::asio::awaitable<std::invoke_result_t<F&, ChatTurnSession&>> on_turn_sessi
   co_return co_await core::runtime::spawn_blocking(std::move(blocking));
 }
 
-// Saves the whole session.
+// Loads the stored session as the turn's.
+boost::asio::awaitable<void> load_turn_session(ChatTurn& turn);
+// Saves the whole session and waits until its file is written (ChatSessionStore).
 boost::asio::awaitable<Result<void>> save_turn_session(ChatTurn& turn);
+// Saves the session with the user's message without waiting for the file:
+// the model request goes out while it is written.
+boost::asio::awaitable<void> queue_user_message_save(ChatTurn& turn);
+// That save's result, waited for when it is not there yet; success when
+// there was none. Nothing of the answer is shown before it.
+boost::asio::awaitable<Result<void>> user_message_saved(const ChatTurn& turn);
+// Repairs the session before a model request.
+boost::asio::awaitable<void> repair_turn_session(ChatTurn& turn);
+// Gives the session back to the store at the turn's end, for the next load.
+boost::asio::awaitable<void> hand_back_turn_session(ChatTurn& turn);
 // Repairs the session with cancelled results, saves it (a failure is
 // logged) and says "cancelled": the turn's end after a stop, unless the
 // command already took it.

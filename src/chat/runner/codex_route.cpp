@@ -56,8 +56,7 @@ std::string codex_prompt_text(const std::vector<orvane::json::Value>& earlier, c
 boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexChatTurnRunner run_codex,
                                                           std::string text, std::vector<Attachment> attachments) {
   using namespace codex_route;
-  auto repair = [dir = turn.config_dir](ChatTurnSession& state) { repair_transcript_for_request(state.session.messages, dir); };
-  co_await on_turn_session(turn, std::move(repair));
+  co_await repair_turn_session(turn);
   // The earlier conversation only: this turn's message travels as the prompt's current text.
   const std::size_t earlier = turn.session().messages.empty() ? 0 : turn.session().messages.size() - 1;
   agent::CompactionSummariser no_summary_request;  // the route has no model service of its own
@@ -96,6 +95,8 @@ boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexC
       .tool_executions = &tool_executions,
       .codex_events = &codex_events};
   if (!run_codex) run_codex = codex::run_codex_chat_turn;
+  // Codex shows its text through a plain callback, which cannot wait: the user's message is on disk first.
+  if (auto saved = co_await user_message_saved(turn); !saved) co_return saved;
   auto running = run_codex(std::move(request));
   auto reply = co_await run_until_stopped(turn.cancel, std::move(running));
   if ((!reply && is_cancellation_error(reply.error(), turn.cancel)) || turn.cancel.is_cancelled()) {

@@ -71,8 +71,7 @@ boost::asio::awaitable<Result<void>> finalize_chat_turn_without_tools(ChatTurn& 
     co_await finish_cancelled_chat_turn(turn);
     co_return Result<void>{};
   }
-  auto repair = [dir = turn.config_dir](ChatTurnSession& state) { repair_transcript_for_request(state.session.messages, dir); };
-  co_await on_turn_session(turn, std::move(repair));
+  co_await repair_turn_session(turn);
 
   const ai::ProviderRequestSettings& selection = turn.selection;
   agent::CompactionSummariser summariser{selection.provider, selection.endpoint, selection.model, selection.api_key,

@@ -33,19 +33,11 @@ bool is_terminal_status_failure(std::string_view failure) {
 }
 
 // The ordinary request with retries, when streaming gave nothing to show.
-boost::asio::awaitable<std::optional<ChatReply>> fallback_request(ChatTurn& turn,
-                                                                  const std::vector<orvane::json::Value>& messages) {
+boost::asio::awaitable<Result<agent::ModelAnswer>> fallback_answer(ChatTurn& turn,
+                                                                 const std::vector<orvane::json::Value>& messages) {
   auto sending = agent::send_llm_request_with_retry(std::nullopt, llm_request(turn, messages), &turn.services.bus,
                                                     agent::AgentProfile::assistant_chat, std::nullopt);
-  auto answer = co_await run_until_stopped(turn.cancel, std::move(sending));
-  if (answer) co_return ChatReply{std::move(*answer), false};
-  if (is_cancellation_error(answer.error(), turn.cancel)) {
-    co_await finish_cancelled_chat_turn(turn);
-    co_return std::nullopt;
-  }
-  log::warn(kLogTarget, "[Chat] LLM call failed: {}", answer.error());
-  emit_chat_error_event(turn.services.bus, classify_chat_error(answer.error()));
-  co_return std::nullopt;
+  co_return co_await run_until_stopped(turn.cancel, std::move(sending));
 }
 
 }  // namespace chat_request
@@ -69,35 +61,45 @@ ChatDeltaFlush on_stream_snapshot(StreamProgress& progress, const StreamSnapshot
   return flush;
 }
 
-boost::asio::awaitable<std::optional<ChatReply>> request_chat_reply(ChatTurn& turn,
-                                                                    std::vector<orvane::json::Value> messages) {
+boost::asio::awaitable<Result<std::optional<ChatReply>>> request_chat_reply(
+    ChatTurn& turn, std::vector<orvane::json::Value> messages) {
   using namespace chat_request;
   StreamProgress progress;
-  core::EventBus* bus = &turn.services.bus;
-  StreamObserver observer = [&progress, bus](const StreamSnapshot& snapshot) -> boost::asio::awaitable<Result<void>> {
-    flush_chat_deltas(*bus, on_stream_snapshot(progress, snapshot));
+  StreamObserver observer = [&progress, &turn](const StreamSnapshot& snapshot) -> boost::asio::awaitable<Result<void>> {
+    auto saved = co_await user_message_saved(turn);
+    if (!saved) {
+      progress.user_message_unsaved = true;
+      co_return saved;
+    }
+    flush_chat_deltas(turn.services.bus, on_stream_snapshot(progress, snapshot));
     co_return Result<void>{};
   };
-  auto streamed = co_await stream_chat_turn(llm_request(turn, messages), turn.cancel, std::move(observer));
-  if (streamed) co_return ChatReply{std::move(*streamed), true};
+  auto answer = co_await stream_chat_turn(llm_request(turn, messages), turn.cancel, std::move(observer));
+  const bool falls_back = !answer && !progress.visible_output_started && !progress.user_message_unsaved &&
+                          !is_cancellation_error(answer.error(), turn.cancel) &&
+                          !is_terminal_status_failure(answer.error());
+  if (falls_back) {
+    log::debug(kLogTarget, "[Chat] streaming unavailable before first delta, falling back: {}", answer.error());
+    answer = co_await fallback_answer(turn, messages);
+  }
+  // A failed save of the user's message ends the turn with its error, and nothing of the answer is shown.
+  if (auto saved = co_await user_message_saved(turn); !saved) co_return fail(std::move(saved.error()));
+  if (answer) co_return ChatReply{std::move(*answer), !falls_back};
 
-  const std::string& failure = streamed.error();
+  const std::string& failure = answer.error();
   if (is_cancellation_error(failure, turn.cancel)) {
     co_await finish_cancelled_chat_turn(turn);
-    co_return std::nullopt;
-  }
-  if (is_terminal_status_failure(failure)) {
+  } else if (falls_back) {
+    log::warn(kLogTarget, "[Chat] LLM call failed: {}", failure);
+    emit_chat_error_event(turn.services.bus, classify_chat_error(failure));
+  } else if (is_terminal_status_failure(failure)) {
     co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),
                                  "[Chat] model returned a non-success terminal status: ");
-    co_return std::nullopt;
+  } else {
+    co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),
+                                 "[Chat] streaming failed after visible output: ");
   }
-  if (!progress.visible_output_started) {
-    log::debug(kLogTarget, "[Chat] streaming unavailable before first delta, falling back: {}", failure);
-    co_return co_await fallback_request(turn, messages);
-  }
-  co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),
-                               "[Chat] streaming failed after visible output: ");
-  co_return std::nullopt;
+  co_return std::optional<ChatReply>{};
 }
 
 }  // namespace orvane::chat

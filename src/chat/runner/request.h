@@ -32,14 +32,17 @@ struct StreamProgress {
   PartialOutputSlot partial;            // the text last shown
   std::string last_text;
   std::uint64_t last_reasoning_chars = 0;
+  bool user_message_unsaved = false;  // the user's message failed to save: the read was stopped
 };
 
 // The deltas one snapshot gives, with the progress updated: the text when
 // it changed and is not empty, and the reasoning characters that are new.
 ChatDeltaFlush on_stream_snapshot(StreamProgress& progress, const StreamSnapshot& snapshot);
 
-// The reply, or none when the turn has already ended (cancelled or reported).
-boost::asio::awaitable<std::optional<ChatReply>> request_chat_reply(ChatTurn& turn,
-                                                                    std::vector<orvane::json::Value> messages);
+// The reply, or none when the turn has already ended (cancelled or
+// reported); the error of a failed save of the user's message, awaited
+// before anything of the answer is shown.
+boost::asio::awaitable<Result<std::optional<ChatReply>>> request_chat_reply(
+    ChatTurn& turn, std::vector<orvane::json::Value> messages);
 
 }  // namespace orvane::chat

@@ -33,8 +33,8 @@ agent::CompactionSummariser summariser_of(const ai::ProviderRequestSettings& sel
   return {selection.provider, selection.endpoint, selection.model, selection.api_key, selection.openrouter_route};
 }
 
-// The stored user message of this turn: appended and saved, or on a retry
-// the last stored one, checked.
+// The stored user message of this turn: appended and its save queued, or on
+// a retry the last stored one, checked.
 boost::asio::awaitable<Result<void>> take_user_message(ChatTurn& turn, const ChatTurnRequest& request) {
   if (!request.append_user_message) {
     if (!is_retry_of_last_user_message(turn.session(), request.text, request.attachments)) {
@@ -47,7 +47,8 @@ boost::asio::awaitable<Result<void>> take_user_message(ChatTurn& turn, const Cha
                                                 build_user_message_content(request.text, request.attachments),
                                                 std::nullopt, std::nullopt, now, std::nullopt, std::nullopt});
   turn.session().updated_at = now;
-  co_return co_await save_turn_session(turn);
+  co_await queue_user_message_save(turn);
+  co_return Result<void>{};
 }
 
 bool total_recall_flag(const ChatTurnEnvironment& environment) {
@@ -152,8 +153,7 @@ boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
       co_await finish_cancelled_chat_turn(turn);
       co_return Result<void>{};
     }
-    auto repair = [dir = turn.config_dir](ChatTurnSession& state) { repair_transcript_for_request(state.session.messages, dir); };
-    co_await on_turn_session(turn, std::move(repair));
+    co_await repair_turn_session(turn);
     auto context = co_await compact_chat_context(turn.cancel, turn.session(), turn.session().messages.size(),
                                                  turn.system_prompt, turn.selection.model, turn.selection.provider,
                                                  summariser_of(turn.selection), chat_message_converter(turn.config_dir));
@@ -167,9 +167,10 @@ boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
     std::vector<Value> messages = request_messages(turn, std::move(context->context));
     log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
                kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
-    std::optional<ChatReply> reply = co_await request_chat_reply(turn, std::move(messages));
-    if (!reply) co_return Result<void>{};
-    if (auto ended = co_await process_reply(turn, *reply, iteration)) co_return std::move(*ended);
+    auto reply = co_await request_chat_reply(turn, std::move(messages));
+    if (!reply) co_return fail(std::move(reply.error()));
+    if (!*reply) co_return Result<void>{};
+    if (auto ended = co_await process_reply(turn, **reply, iteration)) co_return std::move(*ended);
   }
 }
 
@@ -189,20 +190,23 @@ boost::asio::awaitable<Result<void>> run_chat_turn(ChatTurnEnvironment environme
                 .cancel = request.cancel,
                 .stop_exit = request.stop_exit,
                 .started = core::runtime::Runtime::require_current("run_chat_turn").clock().now_monotonic()};
-  auto load = [store = &turn.services.store, dir = turn.config_dir](ChatTurnSession& state) {
-    state.session = store->load_current_chat_session(dir);
-  };
-  co_await on_turn_session(turn, std::move(load));
+  co_await load_turn_session(turn);
   if (auto taken = co_await take_user_message(turn, request); !taken) co_return taken;
 
   set_up_tools(turn, environment);
   auto prompt = [dir = turn.config_dir] { return join_chat_system_prompt(build_chat_system_prompt(dir, true)); };
   turn.system_prompt = co_await core::runtime::spawn_blocking(std::move(prompt));
+  Result<void> ended;
   if (turn.selection.is_codex) {
-    co_return co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
-                                            std::move(request.attachments));
+    ended = co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
+                                          std::move(request.attachments));
+  } else {
+    ended = co_await run_iterations(turn);
   }
-  co_return co_await run_iterations(turn);
+  // A turn that ended before its answer still says when the user's message was not kept.
+  if (auto saved = co_await user_message_saved(turn); ended && !saved) ended = fail(saved.error());
+  co_await hand_back_turn_session(turn);
+  co_return ended;
 }
 
 }  // namespace orvane::chat
