@@ -383,6 +383,14 @@ TEST(WsConnector, AnHttpsProxyCarriesTheConnectionOverTls) {
   EXPECT_THAT(capture.messages(), Contains(HasSubstr("[WSProxy] http_client_ws_handshake_rejected mode=manual target=" +
                                                      target + " status=401 Unauthorized")));
 
+  // wss through it: TLS to the server inside the TLS to the proxy.
+  test::WsTestServer secure_server(certificates);
+  auto nested = run_exchange({.uri = secure_server.url("/")}, manual.through_proxy(certificates.ca_file().string()),
+                             texts({"tls in tls"}), 1);
+  ASSERT_FALSE(nested.error) << nested.error->message;
+  ASSERT_EQ(nested.received.size(), 1u) << nested.read_error.value_or("");
+  EXPECT_EQ(nested.received[0].data, "tls in tls");
+
   auto untrusted = run_exchange({.uri = server.url("/")}, manual.through_proxy());
   ASSERT_TRUE(untrusted.error);
   EXPECT_THAT(untrusted.error->message, StartsWith("WebSocket 自定义代理连接失败: TLS error: "));

@@ -1,26 +1,25 @@
 #pragma once
 // WsMessageStream over Boost.Beast on any byte stream (plain TCP, TLS, TLS
-// inside a TLS tunnel). Only .cpp files of src/net include this header.
+// inside a TLS tunnel). Only ws_transport.cpp includes this header.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "net/http_types.h"
+#include "net/ws/any_byte_stream.h"
 #include "net/ws/rethrow_if_aborted.h"
 #include "net/ws/ws_types.h"
 
@@ -32,11 +31,10 @@ namespace websocket = beast::websocket;
 
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024 * 1024;
 
-template <class NextLayer>
 class BeastWsStream final : public WsMessageStream {
  public:
   // `keep_alive` holds what the stream's layers borrow (TLS contexts).
-  BeastWsStream(NextLayer next, std::vector<std::shared_ptr<void>> keep_alive)
+  BeastWsStream(AnyByteStream next, std::vector<std::shared_ptr<void>> keep_alive)
       : keep_alive_(std::move(keep_alive)), ws_(std::move(next)), strand_(asio::make_strand(ws_.get_executor())) {
     ws_.read_message_max(kMaxMessageBytes);
     ws_.auto_fragment(false);
@@ -216,8 +214,8 @@ class BeastWsStream final : public WsMessageStream {
   }
 
   std::vector<std::shared_ptr<void>> keep_alive_;
-  websocket::stream<NextLayer> ws_;
-  asio::strand<typename websocket::stream<NextLayer>::executor_type> strand_;
+  websocket::stream<AnyByteStream> ws_;
+  asio::strand<websocket::stream<AnyByteStream>::executor_type> strand_;
   beast::flat_buffer buffer_;
   std::deque<WebSocketMessage> controls_;
   std::deque<WebSocketMessage> stashed_;

@@ -273,8 +273,8 @@ awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& str
 
 template awaitable<std::expected<void, WsConnectError>> http_connect_exchange<Tcp::socket>(
     Tcp::socket&, const ProxyAttempt&, steady_clock::time_point);
-template awaitable<std::expected<void, WsConnectError>> http_connect_exchange<asio::ssl::stream<Tcp::socket>>(
-    asio::ssl::stream<Tcp::socket>&, const ProxyAttempt&, steady_clock::time_point);
+template awaitable<std::expected<void, WsConnectError>> http_connect_exchange<AnyByteStream>(
+    AnyByteStream&, const ProxyAttempt&, steady_clock::time_point);
 
 awaitable<std::expected<Tcp::socket, WsConnectError>> connect_http_proxy_tunnel(const ProxyAttempt& attempt) {
   const auto started = steady_clock::now();

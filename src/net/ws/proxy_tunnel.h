@@ -4,13 +4,13 @@
 // Only .cpp files of src/net include this header.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/stream.hpp>
 
 #include <cstdint>
 #include <expected>
 #include <string>
 
 #include "core/proxy_address.h"
+#include "net/ws/any_byte_stream.h"
 #include "net/ws/ws_types.h"
 
 namespace orvane::net::detail {
@@ -46,7 +46,8 @@ boost::asio::awaitable<std::expected<Tcp::socket, WsConnectError>> connect_http_
 
 // The CONNECT exchange on a stream already connected to the proxy (TLS to an
 // https proxy). Reads the reply one byte at a time so that nothing of the
-// tunnelled stream is consumed; accepts only status 200.
+// tunnelled stream is consumed; accepts only status 200. For a TCP socket or
+// an AnyByteStream.
 template <class Stream>
 boost::asio::awaitable<std::expected<void, WsConnectError>> http_connect_exchange(Stream& stream, const ProxyAttempt& attempt,
                                                                                    std::chrono::steady_clock::time_point started);

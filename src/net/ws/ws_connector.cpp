@@ -43,8 +43,7 @@ std::unexpected<WsConnectError> failure(std::string_view message) {
 KeepAlive nothing_to_keep_alive() { return {}; }
 
 // TLS for wss, then the opening handshake, over a stream to the server.
-template <class Next>
-awaitable<WsConnectResult> secure_and_handshake(Next next, KeepAlive keep_alive, const Handshake& step) {
+awaitable<WsConnectResult> secure_and_handshake(detail::AnyByteStream next, KeepAlive keep_alive, const Handshake& step) {
   if (step.uri.scheme == "ws") co_return co_await detail::handshake_on(std::move(next), std::move(keep_alive), step);
   if (step.uri.scheme != "wss") co_return failure("URL error: URL scheme not supported");
   auto context = detail::tls_context(step.settings.ca_file);
@@ -100,7 +99,7 @@ awaitable<WsConnectResult> tunnel_route(const ProxyMode& mode, const std::string
   log::debug(kWsProxyLog, "[WSProxy] stream_ready route=tunnel mode={} target={} elapsed_ms={} total_ms={}", mode_label,
              step.uri.host_port(), elapsed_ms(route_start), elapsed_ms(start));
   const auto handshake_start = steady_clock::now();
-  auto connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
+  auto connected = co_await secure_and_handshake(detail::byte_stream(std::move(*stream)), nothing_to_keep_alive(), step);
   if (!connected) {
     log::warn(kWsProxyLog, "[WSProxy] ws_handshake_failed route=tunnel mode={} target={} elapsed_ms={} total_ms={} error={}",
               mode_label, step.uri.host_port(), elapsed_ms(handshake_start), elapsed_ms(start), connected.error().message);
@@ -141,7 +140,7 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
   if (proxy_url.empty()) {
     auto stream = co_await detail::connect_direct_tcp(step.uri.bare_host(), step.uri.port);
     if (!stream) co_return send_failed(stream.error().message);
-    connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
+    connected = co_await secure_and_handshake(detail::byte_stream(std::move(*stream)), nothing_to_keep_alive(), step);
   } else {
     auto address = parse_proxy_address(proxy_url);
     if (!address) co_return send_failed(address.error());
@@ -149,17 +148,17 @@ awaitable<WsConnectResult> shared_client_route(const ProxyMode& mode, const std:
     if (address->scheme == "socks5" || address->scheme == "socks5h") {
       auto stream = co_await detail::connect_socks5_proxy(attempt);
       if (!stream) co_return send_failed(stream.error().message);
-      connected = co_await secure_and_handshake(std::move(*stream), nothing_to_keep_alive(), step);
+      connected = co_await secure_and_handshake(detail::byte_stream(std::move(*stream)), nothing_to_keep_alive(), step);
     } else if (address->scheme == "http") {
       auto stream = co_await core::runtime::timeout(kProxyPhaseLimit, detail::connect_http_proxy_tunnel(attempt));
       if (!stream) co_return send_failed("HTTP 代理连接超时");
       if (!*stream) co_return send_failed(stream->error().message);
-      connected = co_await secure_and_handshake(std::move(**stream), nothing_to_keep_alive(), step);
+      connected = co_await secure_and_handshake(detail::byte_stream(std::move(**stream)), nothing_to_keep_alive(), step);
     } else {
       auto tcp = co_await detail::connect_direct_tcp(attempt.proxy_host(), address->port);
       if (!tcp) co_return send_failed(tcp.error().message);
       auto context = detail::tls_context(step.settings.ca_file);
-      auto tls = co_await detail::start_tls(std::move(*tcp), attempt.proxy_host(), context);
+      auto tls = co_await detail::start_tls(detail::byte_stream(std::move(*tcp)), attempt.proxy_host(), context);
       if (!tls) co_return send_failed(tls.error());
       auto tunnel = co_await detail::http_connect_exchange(*tls, attempt, upgrade_start);
       if (!tunnel) co_return send_failed(tunnel.error().message);

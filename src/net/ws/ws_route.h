@@ -1,13 +1,11 @@
 #pragma once
 // The pieces of one WebSocket connection attempt that the routes of
-// ws_connector.cpp share: the parsed target, TLS, and the opening handshake
-// over each kind of stream. Each stream kind's handshake is compiled in a
-// file of its own (ws_over_tcp.cpp, ws_over_tls.cpp, ws_over_tls_tunnel.cpp),
-// since each instantiates Beast's WebSocket stream once.
+// ws_connector.cpp share: the parsed target, TLS, and the opening handshake.
+// Every route's stream is an AnyByteStream, so TLS and the handshake are
+// compiled once, in ws_transport.cpp.
 // Only .cpp files of src/net include this header.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/stream.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -16,14 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "net/ws/any_byte_stream.h"
 #include "net/ws/proxy_tunnel.h"
 #include "net/ws/ws_connector.h"
 
 namespace orvane::net::detail {
 
-using TlsStream = boost::asio::ssl::stream<Tcp::socket>;
-// TLS to the server inside the TLS to an https proxy.
-using TlsInTlsStream = boost::asio::ssl::stream<TlsStream>;
 // What a stream's layers borrow (TLS contexts), kept alive with the connection.
 using KeepAlive = std::vector<std::shared_ptr<void>>;
 
@@ -51,15 +47,14 @@ struct Handshake {
 // The settings' trusted roots, or the system's; peers are verified.
 std::shared_ptr<boost::asio::ssl::context> tls_context(const std::optional<std::string>& ca_file);
 
-// TLS over `next` to `host`, checking its certificate and name.
-boost::asio::awaitable<std::expected<TlsStream, std::string>> start_tls(
-    Tcp::socket next, const std::string& host, const std::shared_ptr<boost::asio::ssl::context>& context);
-boost::asio::awaitable<std::expected<TlsInTlsStream, std::string>> start_tls(
-    TlsStream next, const std::string& host, const std::shared_ptr<boost::asio::ssl::context>& context);
+AnyByteStream byte_stream(Tcp::socket socket);
+
+// TLS over `next` (TCP, or TLS to an https proxy) to `host`, checking its
+// certificate and name.
+boost::asio::awaitable<std::expected<AnyByteStream, std::string>> start_tls(
+    AnyByteStream next, const std::string& host, const std::shared_ptr<boost::asio::ssl::context>& context);
 
 // The opening handshake over a stream to the server.
-boost::asio::awaitable<WsConnectResult> handshake_on(Tcp::socket next, KeepAlive keep_alive, const Handshake& step);
-boost::asio::awaitable<WsConnectResult> handshake_on(TlsStream next, KeepAlive keep_alive, const Handshake& step);
-boost::asio::awaitable<WsConnectResult> handshake_on(TlsInTlsStream next, KeepAlive keep_alive, const Handshake& step);
+boost::asio::awaitable<WsConnectResult> handshake_on(AnyByteStream next, KeepAlive keep_alive, const Handshake& step);
 
 }  // namespace orvane::net::detail
