@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "net/ws/any_byte_stream_of.h"
 #include "support/loopback_listener.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,9 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using asio::ip::tcp;
+// Plain and TLS connections share one stream type, so Beast's server side is compiled once.
+using net::detail::AnyByteStream;
+using net::detail::any_byte_stream;
 
 struct TestCertificates::Impl {
   TempDir dir;
@@ -51,10 +55,9 @@ std::filesystem::path TestCertificates::key_file() const { return impl_->dir / "
 
 namespace {
 
-template <class Stream>
 class BeastPeer final : public WsPeer {
  public:
-  BeastPeer(websocket::stream<Stream>& ws, std::string target) : ws_(ws), target_(std::move(target)) {}
+  BeastPeer(websocket::stream<AnyByteStream>& ws, std::string target) : ws_(ws), target_(std::move(target)) {}
 
   asio::awaitable<std::optional<net::WebSocketMessage>> receive() override {
     beast::flat_buffer buffer;
@@ -85,7 +88,7 @@ class BeastPeer final : public WsPeer {
   const std::string& target() const override { return target_; }
 
  private:
-  websocket::stream<Stream>& ws_;
+  websocket::stream<AnyByteStream>& ws_;
   std::string target_;
 };
 
@@ -99,16 +102,15 @@ struct WsTestServer::Impl {
 
   asio::awaitable<void> serve(tcp::socket socket) {
     if (tls) {
-      ssl::stream<tcp::socket> stream(std::move(socket), *tls);
+      ssl::stream<AnyByteStream> stream(any_byte_stream(std::move(socket)), *tls);
       co_await stream.async_handshake(ssl::stream_base::server, asio::use_awaitable);
-      co_await serve_websocket(std::move(stream));
+      co_await serve_websocket(any_byte_stream(std::move(stream)));
     } else {
-      co_await serve_websocket(std::move(socket));
+      co_await serve_websocket(any_byte_stream(std::move(socket)));
     }
   }
 
-  template <class Stream>
-  asio::awaitable<void> serve_websocket(Stream stream) {
+  asio::awaitable<void> serve_websocket(AnyByteStream stream) {
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
     co_await http::async_read(stream, buffer, request, asio::use_awaitable);
@@ -131,7 +133,7 @@ struct WsTestServer::Impl {
       co_await http::async_write(stream, refusal, asio::use_awaitable);
       co_return;
     }
-    websocket::stream<Stream> ws(std::move(stream));
+    websocket::stream<AnyByteStream> ws(std::move(stream));
     co_await ws.async_accept(request, asio::use_awaitable);
     for (;;) {
       buffer.consume(buffer.size());
@@ -146,7 +148,7 @@ struct WsTestServer::Impl {
       } else if (ws.got_text() && text == "cut") {
         const std::string partial = std::string("\x81\x64", 2) + "0123456789";
         co_await asio::async_write(ws.next_layer(), asio::buffer(partial), asio::use_awaitable);
-        beast::get_lowest_layer(ws).close();
+        beast::close_socket(beast::get_lowest_layer(ws));
         co_return;
       } else {
         ws.text(ws.got_text());
@@ -155,8 +157,7 @@ struct WsTestServer::Impl {
     }
   }
 
-  template <class Stream>
-  asio::awaitable<void> serve_script(Stream stream, const http::request<http::string_body>& request,
+  asio::awaitable<void> serve_script(AnyByteStream stream, const http::request<http::string_body>& request,
                                      const HttpHeaders& headers) {
     WsHandshakeAnswer answer = script.answer ? script.answer(std::string(request.target()), headers) : WsHandshakeAnswer{};
     if (answer.silent) {
@@ -172,9 +173,9 @@ struct WsTestServer::Impl {
       co_await http::async_write(stream, refusal, asio::use_awaitable);
       co_return;
     }
-    websocket::stream<Stream> ws(std::move(stream));
+    websocket::stream<AnyByteStream> ws(std::move(stream));
     co_await ws.async_accept(request, asio::use_awaitable);
-    BeastPeer<Stream> peer(ws, std::string(request.target()));
+    BeastPeer peer(ws, std::string(request.target()));
     co_await script.serve(peer);
   }
 
