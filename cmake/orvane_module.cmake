@@ -35,16 +35,6 @@ function(orvane_write_module_list file)
   file(WRITE ${file} "${content}\n")
 endfunction()
 
-# orvane_test_precompiled_headers(<target>): the test framework's headers,
-# compiled once for the target's batches. A target compiled as one batch
-# (.ci/run) parses them once anyway: there a precompiled header would only
-# add its own compile.
-function(orvane_test_precompiled_headers target)
-  if(NOT CMAKE_UNITY_BUILD_BATCH_SIZE STREQUAL "0")
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
-  endif()
-endfunction()
-
 # orvane_test(<module> [PER_SUITE] [DEPS <targets>...])
 # Builds orvane_<module>_tests from tests/<module>/*.cpp and registers it with CTest.
 # PER_SUITE registers one CTest test per test suite (<module>.<Suite>, each
@@ -63,7 +53,6 @@ function(orvane_test module)
   set(target orvane_${module}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE orvane_${module} orvane_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  orvane_test_precompiled_headers(${target})
   set(names ${module})
   if(NOT ARG_PER_SUITE)
     add_test(NAME ${module} COMMAND ${target})

@@ -6,7 +6,6 @@ target_link_libraries(orvane_history_crash_helper PRIVATE orvane_history)
 add_executable(orvane_history_tests ${history_test_sources})
 # zlib: the preview tests build their own PNG chunks.
 target_link_libraries(orvane_history_tests PRIVATE orvane_history orvane_test_support ZLIB::ZLIB GTest::gmock GTest::gtest_main)
-orvane_test_precompiled_headers(orvane_history_tests)
 # Paths go to the one file that uses them: an absolute path in a target-wide
 # define would keep the compiler cache from serving a clone in another folder.
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/history/crash_matrix_test.cpp APPEND PROPERTY
