@@ -131,11 +131,33 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     return () => cancelAnimationFrame(frame);
   });
   const shown = parsed.map((element, index) => element ?? <p className="chat-markdown-source">{mounted[index]}</p>);
-  return (
-    <div className="chat-markdown">
-      {pieces.length >= LONG_PIECES
-        ? shown.map((element, index) => <div key={from + index} className="chat-markdown-piece">{element}</div>)
-        : shown.map((element, index) => <Fragment key={from + index}>{element}</Fragment>)}
-    </div>
-  );
+  const boxed = pieces.length >= LONG_PIECES;
+  const groups: ReactElement[] = [];
+  for (let first = from; first < pieces.length; first = (Math.floor(first / GROUP_PIECES) + 1) * GROUP_PIECES) {
+    const end = Math.min(pieces.length, (Math.floor(first / GROUP_PIECES) + 1) * GROUP_PIECES);
+    groups.push(<PieceGroup key={Math.floor(first / GROUP_PIECES)} first={first} shown={shown.slice(first - from, end - from)} boxed={boxed} />);
+  }
+  return <div className="chat-markdown">{groups}</div>;
 });
+
+// Pieces are rendered in groups of this many, each group memoised on its
+// pieces: a growing answer renders again only the group it grows in, not
+// every piece before it.
+const GROUP_PIECES = 16;
+
+interface PieceGroupProps {
+  // The index of the group's first piece in the text.
+  first: number;
+  shown: ReactElement[];
+  boxed: boolean;
+}
+
+const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
+  before.first === after.first && before.boxed === after.boxed && before.shown.length === after.shown.length &&
+  before.shown.every((element, index) => element === after.shown[index]);
+
+const PieceGroup = memo(function PieceGroup({ first, shown, boxed }: PieceGroupProps) {
+  return boxed
+    ? shown.map((element, index) => <div key={first + index} className="chat-markdown-piece">{element}</div>)
+    : shown.map((element, index) => <Fragment key={first + index}>{element}</Fragment>);
+}, samePieces);
