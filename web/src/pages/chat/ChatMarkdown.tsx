@@ -11,9 +11,12 @@ export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
 // Parsing in one frame (by every answer on the page) stops after this long, and a text new to the page
 // brings in at most this many pieces a frame; the rest follows in the frames
-// after, so that a long answer arriving at once never holds the page.
+// after, so that a long answer arriving at once never holds the page. Its
+// first frame brings fewer, about a view's worth: that frame also carries the
+// change that brought the text (the stored answer replacing the streamed one).
 const PARSE_BUDGET_MS = 8;
 const PIECES_PER_FRAME = 16;
+const FIRST_FRAME_PIECES = 4;
 // A text of this many pieces or more keeps each piece in a box of its own
 // that the page lays out and paints only while it is in view (chat.css): a
 // whole long answer laid out at once takes as long as parsing it.
@@ -120,7 +123,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   }, [text, streaming]);
   // The first piece in the page: a long text comes in from its end (where the
   // list opens) up, so that no frame builds and lays out all of it.
-  const [from, setFrom] = useState(() => Math.max(0, pieces.length - PIECES_PER_FRAME));
+  const [from, setFrom] = useState(() => Math.max(0, pieces.length - FIRST_FRAME_PIECES));
   const mounted = pieces.slice(from);
   const parsed = parseWithinBudget(mounted, components);
   const [, parseMore] = useReducer((frames: number) => frames + 1, 0);
