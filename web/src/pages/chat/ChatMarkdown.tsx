@@ -21,6 +21,10 @@ const FIRST_FRAME_PIECES = 4;
 // that the page lays out and paints only while it is in view (chat.css): a
 // whole long answer laid out at once takes as long as parsing it.
 const LONG_PIECES = 8;
+// Pieces are rendered in groups of this many, each group memoised on its
+// pieces: a growing answer renders again only the group it grows in, not
+// every piece before it.
+const GROUP_PIECES = 16;
 
 export function openWebLink(url: string): void {
   invoke('plugin:opener|open_url', { url }).catch((error: unknown) => console.error('[ChatMarkdown] Failed to open link:', error));
@@ -136,17 +140,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const shown = parsed.map((element, index) => element ?? <p className="chat-markdown-source">{mounted[index]}</p>);
   const boxed = pieces.length >= LONG_PIECES;
   const groups: ReactElement[] = [];
-  for (let first = from; first < pieces.length; first = (Math.floor(first / GROUP_PIECES) + 1) * GROUP_PIECES) {
-    const end = Math.min(pieces.length, (Math.floor(first / GROUP_PIECES) + 1) * GROUP_PIECES);
-    groups.push(<PieceGroup key={Math.floor(first / GROUP_PIECES)} first={first} shown={shown.slice(first - from, end - from)} boxed={boxed} />);
+  for (let group = Math.floor(from / GROUP_PIECES); group * GROUP_PIECES < pieces.length; group += 1) {
+    const first = Math.max(from, group * GROUP_PIECES);
+    const end = Math.min(pieces.length, (group + 1) * GROUP_PIECES);
+    groups.push(<PieceGroup key={group} first={first} shown={shown.slice(first - from, end - from)} boxed={boxed} />);
   }
   return <div className="chat-markdown">{groups}</div>;
 });
-
-// Pieces are rendered in groups of this many, each group memoised on its
-// pieces: a growing answer renders again only the group it grows in, not
-// every piece before it.
-const GROUP_PIECES = 16;
 
 interface PieceGroupProps {
   // The index of the group's first piece in the text.
