@@ -219,7 +219,7 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
 
   followGrowth.current = () => {
     const element = scroller.current;
-    if (element && visible && positioned.current && stick.current && distanceToEnd(element) > STICK_PX) pinToEnd(element);
+    if (element && visible && positioned.current && stick.current && distanceToEnd(element) > 1) pinToEnd(element);
   };
 
   // Following the newest content while stuck to the end.
