@@ -47,6 +47,19 @@ it('streams an answer of 3,000 paragraphs', async () => {
   await page.getByRole('button', { name: '首页' }).waitFor();
   await page.getByRole('button', { name: '助理' }).click();
   await page.locator('.chat-page').waitFor();
+  // The answer streams into a page that has settled (a second without a slow
+  // frame): the first moments after the page opens belong to the opening.
+  await page.evaluate(() => new Promise<void>((resolve) => {
+    let last = performance.now();
+    let lastSlow = last;
+    const frame = (now: number) => {
+      if (now - last > 50) lastSlow = now;
+      last = now;
+      if (now - lastSlow > 1000) resolve();
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }));
   await page.evaluate(() => {
     window.longestFrame = 0;
     window.slowFrames = 0;

@@ -9,9 +9,15 @@ function isModalLayer(element: Element): boolean {
   return modalClass && getComputedStyle(element).position === 'fixed';
 }
 
-function elementsOf(node: Node): Element[] {
+// The elements whose class attribute may hold such a class (isModalLayer
+// decides): the page adds and removes thousands of elements at once (a long
+// chat answer), and only these few are worth a look.
+const LAYER_CANDIDATES = '[class$="-overlay"], [class*="-overlay "], [class$="-backdrop"], [class*="-backdrop "]';
+
+function candidatesIn(node: Node): Element[] {
   if (!(node instanceof Element)) return [];
-  return [node, ...node.querySelectorAll('*')];
+  const inside = [...node.querySelectorAll(LAYER_CANDIDATES)];
+  return node.matches(LAYER_CANDIDATES) ? [node, ...inside] : inside;
 }
 
 let installed = false;
@@ -33,25 +39,25 @@ export function installChromeDimObserver(send: (dim: boolean) => Promise<unknown
     });
   };
 
-  for (const element of elementsOf(document.body)) if (isModalLayer(element)) layers.add(element);
+  for (const element of candidatesIn(document.body)) if (isModalLayer(element)) layers.add(element);
   sendState();
 
   new MutationObserver((mutations) => {
-    const before = layers.size;
     let changed = false;
+    // A removed layer is one no longer in the page, whichever ancestor went.
+    for (const layer of layers) {
+      if (!layer.isConnected) changed = layers.delete(layer) || changed;
+    }
     for (const mutation of mutations) {
-      for (const node of mutation.removedNodes) {
-        for (const element of elementsOf(node)) changed = layers.delete(element) || changed;
-      }
       for (const node of mutation.addedNodes) {
-        for (const element of elementsOf(node)) {
-          if (!layers.has(element) && isModalLayer(element)) {
+        for (const element of candidatesIn(node)) {
+          if (element.isConnected && !layers.has(element) && isModalLayer(element)) {
             layers.add(element);
             changed = true;
           }
         }
       }
     }
-    if (changed || layers.size !== before) sendState();
+    if (changed) sendState();
   }).observe(document.body, { childList: true, subtree: true });
 }

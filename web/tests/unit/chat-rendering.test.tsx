@@ -258,13 +258,16 @@ describe('streaming answer', () => {
     const pieces = () => [...container.querySelectorAll('.chat-markdown-piece')];
     expect(pieces().length).toBeGreaterThan(1);
     expect(pieces().at(-1)?.querySelector('p:last-child')?.innerHTML).toBe('Paragraph 399 with <strong>bold</strong>.');
-    expect(pieces()[0]?.querySelector('.chat-markdown-source')?.textContent).toMatch(/^Paragraph 0 with \*\*bold\*\*\./);
+    // The first frame brings in only the end; the pieces before it follow in later frames.
+    expect(container.textContent).not.toContain('Paragraph 0 with');
+    expect(pieces()[0]?.querySelector('.chat-markdown-source')?.textContent).toMatch(/^Paragraph \d+ with \*\*bold\*\*\./);
     await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
     expect(container.querySelectorAll('strong')).toHaveLength(400);
-    // The same text elsewhere shows at once, whole.
+    // The same text elsewhere is parsed already: no piece of it shows its source.
     const again = render(<ChatMarkdown text={text} />).container;
     expect(again.querySelector('.chat-markdown-source')).toBeNull();
-    expect(again.querySelectorAll('strong')).toHaveLength(400);
+    await vi.waitFor(() => expect(again.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
+    expect(again.querySelector('.chat-markdown-source')).toBeNull();
   });
 
   it('spends one parse budget per frame, however often the frame renders', () => {

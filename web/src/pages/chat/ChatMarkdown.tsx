@@ -11,13 +11,20 @@ export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
 // Parsing in one frame (by every answer on the page) stops after this long, and a text new to the page
 // brings in at most this many pieces a frame; the rest follows in the frames
-// after, so that a long answer arriving at once never holds the page.
+// after, so that a long answer arriving at once never holds the page. Its
+// first frame brings fewer, about a view's worth: that frame also carries the
+// change that brought the text (the stored answer replacing the streamed one).
 const PARSE_BUDGET_MS = 8;
 const PIECES_PER_FRAME = 16;
+const FIRST_FRAME_PIECES = 4;
 // A text of this many pieces or more keeps each piece in a box of its own
 // that the page lays out and paints only while it is in view (chat.css): a
 // whole long answer laid out at once takes as long as parsing it.
 const LONG_PIECES = 8;
+// Pieces are rendered in groups of this many, each group memoised on its
+// pieces: a growing answer renders again only the group it grows in, not
+// every piece before it.
+const GROUP_PIECES = 16;
 
 export function openWebLink(url: string): void {
   invoke('plugin:opener|open_url', { url }).catch((error: unknown) => console.error('[ChatMarkdown] Failed to open link:', error));
@@ -120,7 +127,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   }, [text, streaming]);
   // The first piece in the page: a long text comes in from its end (where the
   // list opens) up, so that no frame builds and lays out all of it.
-  const [from, setFrom] = useState(() => Math.max(0, pieces.length - PIECES_PER_FRAME));
+  const [from, setFrom] = useState(() => Math.max(0, pieces.length - FIRST_FRAME_PIECES));
   const mounted = pieces.slice(from);
   const parsed = parseWithinBudget(mounted, components);
   const [, parseMore] = useReducer((frames: number) => frames + 1, 0);
@@ -131,11 +138,29 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     return () => cancelAnimationFrame(frame);
   });
   const shown = parsed.map((element, index) => element ?? <p className="chat-markdown-source">{mounted[index]}</p>);
-  return (
-    <div className="chat-markdown">
-      {pieces.length >= LONG_PIECES
-        ? shown.map((element, index) => <div key={from + index} className="chat-markdown-piece">{element}</div>)
-        : shown.map((element, index) => <Fragment key={from + index}>{element}</Fragment>)}
-    </div>
-  );
+  const boxed = pieces.length >= LONG_PIECES;
+  const groups: ReactElement[] = [];
+  for (let group = Math.floor(from / GROUP_PIECES); group * GROUP_PIECES < pieces.length; group += 1) {
+    const first = Math.max(from, group * GROUP_PIECES);
+    const end = Math.min(pieces.length, (group + 1) * GROUP_PIECES);
+    groups.push(<PieceGroup key={group} first={first} shown={shown.slice(first - from, end - from)} boxed={boxed} />);
+  }
+  return <div className="chat-markdown">{groups}</div>;
 });
+
+interface PieceGroupProps {
+  // The index of the group's first piece in the text.
+  first: number;
+  shown: ReactElement[];
+  boxed: boolean;
+}
+
+const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
+  before.first === after.first && before.boxed === after.boxed && before.shown.length === after.shown.length &&
+  before.shown.every((element, index) => element === after.shown[index]);
+
+const PieceGroup = memo(function PieceGroup({ first, shown, boxed }: PieceGroupProps) {
+  return boxed
+    ? shown.map((element, index) => <div key={first + index} className="chat-markdown-piece">{element}</div>)
+    : shown.map((element, index) => <Fragment key={first + index}>{element}</Fragment>);
+}, samePieces);

@@ -81,8 +81,16 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   const onPositioned = useRef(props.onPositioned);
   onPositioned.current = props.onPositioned;
 
+  // Set once the helpers below exist: the virtualiser tells of every size
+  // change it wrote to the page itself, and a view that follows keeps to the end.
+  const followGrowth = useRef<() => void>(() => undefined);
   const virtualizer = useVirtualizer({
     count: rows.length,
+    // A row that grows (the streaming answer) changes the rows' height and the
+    // rows below it: the virtualiser writes those to the page itself instead
+    // of rendering the whole list again in the middle of the frame.
+    directDomUpdates: true,
+    onChange: () => followGrowth.current(),
     getScrollElement: () => scroller.current,
     estimateSize: () => ESTIMATED_ROW_PX,
     getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
@@ -209,6 +217,11 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     return () => observer.disconnect();
   }, [scrollToEnd]);
 
+  followGrowth.current = () => {
+    const element = scroller.current;
+    if (element && visible && positioned.current && stick.current && distanceToEnd(element) > 1) pinToEnd(element);
+  };
+
   // Following the newest content while stuck to the end.
   const activityKey = activity ? `${activity.id}:${activity.status}:${activity.actionLabel}` : '';
   const totalSize = virtualizer.getTotalSize();
@@ -251,13 +264,12 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     <div className="chat-transcript">
       <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll} onWheel={userInput} onTouchMove={userInput}
         onPointerDown={userInput}>
-        <div className="chat-transcript-rows" style={{ height: totalSize }}>
+        <div className="chat-transcript-rows" ref={virtualizer.containerRef}>
           {virtualizer.getVirtualItems().map((item) => {
             const row = rows[item.index];
             if (!row) return null;
             return (
-              <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}
-                style={{ transform: `translateY(${item.start}px)` }}>
+              <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}>
                 {row.kind === 'message' ? (
                   <ChatMessageBubble message={row.message} expanded={expanded.has(row.message.id)} onExpandedChange={onExpandedChange}
                     onKnowledgeLink={onKnowledgeLink} />

@@ -13,31 +13,25 @@ const REMARK: Options['remarkPlugins'] = [remarkGfm];
 const highlight = rehypeHighlight({ detect: false });
 const REHYPE: Options['rehypePlugins'] = [() => highlight];
 
-// Parsed pieces by component set and source, so that a piece is parsed and
+// Parsed pieces by source and component set, so that a piece is parsed and
 // highlighted once: while its answer streams, and again when the stored answer
 // replaces the streamed one. Bounded by the characters of the sources kept.
+// Keyed by the source itself: a piece kept from render to render is the same
+// string, whose hash is worked out once, where a key built from it would be
+// copied and hashed again on every lookup.
 const CACHE_CHARS = 2_000_000;
-const parsed = new LRUCache<string, ReactElement>({ maxSize: CACHE_CHARS, sizeCalculation: (_element, key) => Math.max(1, key.length) });
-const componentSetIds = new WeakMap<Components, number>();
-let componentSets = 0;
-
-function cacheKey(text: string, components: Components): string {
-  let id = componentSetIds.get(components);
-  if (id === undefined) {
-    id = componentSets++;
-    componentSetIds.set(components, id);
-  }
-  return `${id}\u0000${text}`;
-}
+const parsed = new LRUCache<string, Map<Components, ReactElement>>({ maxSize: CACHE_CHARS, sizeCalculation: (_elements, text) => Math.max(1, text.length) });
 
 export function cachedMarkdown(text: string, components: Components): ReactElement | undefined {
-  return parsed.get(cacheKey(text, components));
+  return parsed.get(text)?.get(components);
 }
 
 // The renderer's component is a plain function of its options (no hooks), so
 // its element tree can be kept and shown again anywhere.
 export function parseMarkdown(text: string, components: Components): ReactElement {
   const element = Markdown({ children: text, remarkPlugins: REMARK, rehypePlugins: REHYPE, components });
-  parsed.set(cacheKey(text, components), element);
+  const bySet = parsed.get(text);
+  if (bySet) bySet.set(components, element);
+  else parsed.set(text, new Map([[components, element]]));
   return element;
 }
