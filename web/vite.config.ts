@@ -32,5 +32,9 @@ export default defineConfig({
     restoreMocks: true,
     // A shared, busy machine may take seconds for a first render or a type check.
     testTimeout: 30_000,
+    // A worker per processor: a file spends most of its time setting up its
+    // page environment, and vitest's default of one processor fewer leaves a
+    // two-processor machine running the files one at a time.
+    maxWorkers: '100%',
   },
 });

@@ -13,7 +13,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
@@ -76,13 +75,14 @@ TEST_F(AudioDeviceDialog, EscapeClosesOnlyTheDialogAndEndsItsCapture) {
     return test::eventually([&] { return running_captures(app.pid()) == 0; });
   };
   ASSERT_TRUE(app.wait_for_output("[App] Completing initialization", 30s)) << app.output();
-  // A user's pause after each key that changes the view: the keys after it
-  // need the settings layer, then the section, drawn and holding the focus,
-  // which takes a loaded machine about a second.
-  for (const char* keys : {"ctrl+comma", "Tab Tab Return", "Tab Tab Tab Tab Return"}) {
-    test::press_keys(keys);
-    std::this_thread::sleep_for(2s);
-  }
+  // The frame comes a moment later, once the devices are listed: a Ctrl+,
+  // before it opens the settings as the frame mounts, without the focus in
+  // them. The settings page mounts with the frame and reads the hotkey back
+  // after its first save.
+  ASSERT_TRUE(app.wait_for_output("[HotkeyContext] Loaded recording_hotkey", 30s)) << app.output();
+  // Each key is handled before the next: the layer and the section are
+  // rendered, and the focus moved, while the page handles the key itself.
+  test::press_keys("ctrl+comma Tab Tab Return Tab Tab Tab Tab Return");
   ASSERT_TRUE(app.wait_for_output("[VolumeMonitoring] Started successfully", 30s)) << app.output();
   ASSERT_TRUE(capturing()) << test::run_command("pactl list source-outputs");
 

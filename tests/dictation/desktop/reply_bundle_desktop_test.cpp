@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "core/events.h"
@@ -18,6 +20,7 @@
 #include "recording/recording_state.h"
 #include "state/app_state.h"
 #include "support/desktop/gtk_text_field.h"
+#include "support/running_child.h"
 #include "support/temp_dir.h"
 
 namespace orvane::dictation {
@@ -116,6 +119,11 @@ class ReplyBundleDesktop : public ::testing::Test {
     recording_state->set_recording_focus(std::make_shared<const input::FocusInfo>(*target));
   }
 
+  bool terminal_focused() {
+    const std::optional<input::FocusInfo> focus = (*input)->foreground_window().capture();
+    return focus && focus->window_class == "XTerm";
+  }
+
   ReplyBundleDelivery deliver() {
     ReplyBundleDelivery delivery{.bundle = bundle, .final_text = bundle.text};
     dictation::ReplyBundleDesktop desktop{(*input)->foreground_window(), (*input)->synthetic_keyboard(), files_clipboard};
@@ -157,9 +165,19 @@ TEST_F(ReplyBundleDesktop, TheBodyGoesIntoTheFieldAndTheFilesOntoTheClipboard) {
 }
 
 TEST_F(ReplyBundleDesktop, SwitchingWindowsBeforeTheFilesArePastedLeavesThemOnTheClipboard) {
-  // The user opens another window while the files are being prepared.
-  files_clipboard->after_files = [] { (void)std::system("(xterm -e sleep 2 &) ; sleep 1"); };
+  // The user opens another window while the files are being prepared: the
+  // delivery goes on once the terminal has the focus, and the terminal is
+  // gone before the next case presents its own window.
+  std::optional<test::RunningChild> terminal;
+  files_clipboard->after_files = [&] {
+    terminal.emplace(std::vector<std::string>{"/usr/bin/xterm", "-e", "sleep", "300"},
+                     std::vector<std::string>{"DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
+                                              "HOME=" + dir.path().string()});
+    // Polls other processes (xterm mapping its window, openbox focusing it).
+    for (int i = 0; i < 1000 && !terminal_focused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
   const ReplyBundleDelivery delivery = deliver();
+  ASSERT_TRUE(terminal_focused()) << "the terminal never took the focus";
   EXPECT_EQ(delivery.status, "error");
   EXPECT_EQ(delivery.attachment_delivery, "clipboard_ready");
   ASSERT_EQ(ui.shown.size(), 1u);

@@ -22,7 +22,9 @@ async function editEnd(page: import('playwright-core').Page, title: string): Pro
   await page.locator('.sidebar-nav').getByRole('button', { name: '资料库' }).click();
   await page.locator('.page[data-page="library"] .library-card-open', { hasText: title }).click();
   const surface = page.locator('.page[data-page="dictionary"] .knowledge-editor-root .ProseMirror');
-  await surface.getByText('结尾').click();
+  // The exact text: the note shown before, already edited, ends in "结尾X"
+  // until the opened one has replaced it in the editor.
+  await surface.getByText('结尾', { exact: true }).click();
   await page.keyboard.press('End');
   await page.keyboard.type('X');
 }
