@@ -17,6 +17,7 @@
 #include "app_fixture.h"
 #include "core/config_dir.h"
 #include "core/digest.h"
+#include "memory/storage/builtin_notes.h"
 #include "state/app_state.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -42,6 +43,19 @@ struct MemoryDispatch : ::testing::Test {
     document["meta"].erase("created_at");
     document["meta"].erase("updated_at");
     return document;
+  }
+  // Sends one command without driving it: the handle of its task.
+  auto send(std::string command, json args = json::object()) {
+    platform::CommandRequest request{.window_label = "main", .command = std::move(command), .args = std::move(args),
+                                     .raw_body = {}, .headers = {}};
+    return app.runtime.spawn(app.commands.dispatch(std::move(request), {}));
+  }
+  // The id of the listed note in the "about me" role, or the empty text.
+  static std::string about_me_id(const json& listed) {
+    for (const json& note : listed) {
+      if (note.value("always_load_role", "") == "about_me") return note["id"];
+    }
+    return {};
   }
   fs::path config() const { return base / "Orvane"; }
   fs::path knowledge() const { return config() / "memory" / "knowledge"; }
@@ -263,6 +277,43 @@ TEST_F(MemoryDispatch, ClearingTotalRecallRemovesItsStore) {
   EXPECT_FALSE(fs::exists(store));
   EXPECT_TRUE(fs::exists(config() / "memory" / "style.md"));
   EXPECT_EQ(call("clear_total_recall_events").value(), json(nullptr));
+}
+
+// The start-up seeds the built-in notes on its own thread while a first-run
+// page may already ask for them: its role step writes into "about me".
+TEST_F(MemoryDispatch, NoteListAndReadsWaitForTheStartUpSeeding) {
+  const auto services = app.states.memory.get();
+  services->builtin_notes_ready.store(false);
+  auto listing = send("list_notes");
+  auto reading = send("get_note", {{"id", "关于我"}});
+  app.runtime.run_until_idle();
+  EXPECT_FALSE(listing.is_finished()) << "answered before the built-in notes exist";
+  EXPECT_FALSE(reading.is_finished());
+
+  ASSERT_TRUE(memory::migrate_builtin_knowledge(config()));
+  services->builtin_notes_ready.store(true);
+  auto listed = std::move(listing).join();
+  ASSERT_TRUE(listed);
+  const auto notes = platform::answer_value(*listed);
+  ASSERT_TRUE(notes) << notes.error();
+  EXPECT_EQ(about_me_id(*notes), "关于我") << notes->dump();
+  auto read = std::move(reading).join();
+  ASSERT_TRUE(read);
+  const auto note = platform::answer_value(*read);
+  ASSERT_TRUE(note) << note.error();
+  EXPECT_NE((*note)["content"].get<std::string>().find("- 职业："), std::string::npos);
+}
+
+TEST_F(MemoryDispatch, AFirstStartListsTheAboutMeNoteFromTheFirstCall) {
+  (void)app.states.memory.take();
+  start_memory(app.handle);
+  auto listed = call("list_notes");
+  ASSERT_TRUE(listed) << listed.error();
+  const std::string id = about_me_id(*listed);
+  ASSERT_FALSE(id.empty()) << listed->dump();
+  auto note = call("get_note", {{"id", id}});
+  ASSERT_TRUE(note) << note.error();
+  EXPECT_NE((*note)["content"].get<std::string>().find("- 职业："), std::string::npos);
 }
 
 }  // namespace

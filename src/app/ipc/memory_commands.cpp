@@ -47,6 +47,12 @@ Result<memory::LearningHistoryTarget> learning_history_target(const std::string&
   return memory::LearningHistoryKnowledge{trimmed};
 }
 
+// The start-up seeds the built-in notes on its own thread; until it has,
+// a listing or read would miss them (nothing to wait for without the memory services).
+boost::asio::awaitable<void> builtin_notes_seeded(CommandCall& call) {
+  if (auto services = call.app().states.memory.get()) co_await services->builtin_notes_ready.wait_set();
+}
+
 }  // namespace
 
 // g++ 12 reports a mismatched delete inside Asio's coroutine frame allocator
@@ -69,12 +75,14 @@ Task<Answer<memory::MemoryDocument>> save_core_memory_content(CommandCall call, 
   co_return answer;
 }
 
-Task<Answer<memory::MemoryDocument>> get_note(CommandCall, IdArgs args) {
+Task<Answer<memory::MemoryDocument>> get_note(CommandCall call, IdArgs args) {
+  co_await builtin_notes_seeded(call);
   auto job = [id = std::move(args.id)] { return memory::load_note(id); };
   co_return co_await document_answer(std::move(job));
 }
 
-Task<Answer<std::vector<memory::KnowledgeNoteSummary>>> list_notes(CommandCall) {
+Task<Answer<std::vector<memory::KnowledgeNoteSummary>>> list_notes(CommandCall call) {
+  co_await builtin_notes_seeded(call);
   auto job = [] { return memory::list_memory_documents(); };
   auto summaries = co_await core::runtime::spawn_blocking(std::move(job));
   if (!summaries) co_return fail(summaries.error());

@@ -9,6 +9,7 @@ namespace orvane::app {
 
 void start_memory(AppHandle& app) {
   auto services = std::make_shared<MemoryServices>();
+  services->builtin_notes_ready.store(false);
   app.states.memory.manage(services);
   if (auto started = services->watcher.start_knowledge_watcher(app.events); !started) {
     log::warn(kLogTarget, "[MemoryWatcher] Failed to start: {}", started.error());
@@ -18,8 +19,11 @@ void start_memory(AppHandle& app) {
     const auto ai = state::current_app_config(*state).ai;
     if (ai && ai->personal_preference_enabled.value_or(false)) preference = ai->personal_preference;
   }
-  services->maintenance = std::jthread(
-      [&events = app.events, preference = std::move(preference)] { memory::startup_maintenance(events, preference); });
+  services->maintenance = std::jthread([&events = app.events, &ready = services->builtin_notes_ready,
+                                        preference = std::move(preference)] {
+    memory::startup_maintenance(events, preference);
+    ready.store(true);
+  });
 }
 
 }  // namespace orvane::app
