@@ -61,7 +61,7 @@ bool corrects_through_member_service(const AppConfig& config) {
 
 // Speech through the account's member service.
 bool recognises_through_member_service(const AppConfig& config) {
-  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config.asr.provider);
+  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config.asr->provider);
   return rule && rule->member_service;
 }
 

@@ -60,7 +60,7 @@ std::string asr_enabled_label(const AsrConfig& asr) {
 }
 
 bool asr_credential(const AppConfig& config, const CredentialPaths& paths) {
-  const std::string& id = config.asr.provider;
+  const std::string& id = config.asr->provider;
   const SpeechSettingsRule* rule = find_speech_settings_rule(id);
   if (!rule && id.starts_with(kCustomSpeechProviderIdPrefix))
     return has_credentials_under(paths, "asr.custom_providers." + sanitize_log_label(id));
@@ -221,8 +221,8 @@ ConfigSummary build_config_summary(const AppConfig& config) {
   const std::optional<std::string> assistant_id = assistant ? assistant->provider : std::nullopt;
 
   ConfigSummary summary;
-  summary.asr = sanitize_log_label(config.asr.provider);
-  summary.asr_enabled = asr_enabled_label(config.asr);
+  summary.asr = sanitize_log_label(config.asr->provider);
+  summary.asr_enabled = asr_enabled_label(*config.asr);
   summary.asr_credential = asr_credential(config, paths);
   summary.correction = summary_provider_label(correction_id);
   const std::string correction_provider = trimmed(correction_id);
