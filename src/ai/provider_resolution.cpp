@@ -6,6 +6,7 @@
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_settings.h"
+#include "config/asr/asr_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/name_tables.h"
 #include "core/text.h"
