@@ -6,6 +6,7 @@
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_settings.h"
+#include "config/asr/asr_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/name_tables.h"
 #include "core/text.h"
@@ -61,7 +62,7 @@ bool corrects_through_member_service(const AppConfig& config) {
 
 // Speech through the account's member service.
 bool recognises_through_member_service(const AppConfig& config) {
-  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config.asr.provider);
+  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config.asr->provider);
   return rule && rule->member_service;
 }
 

@@ -1,8 +1,17 @@
 #include "config/app_config.h"
 
 #include "config/ai/builtin_prompts.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::config {
+
+AppConfig::AppConfig() : asr(default_asr_config()) {}
+AppConfig::AppConfig(const AppConfig&) = default;
+AppConfig::AppConfig(AppConfig&&) noexcept = default;
+AppConfig& AppConfig::operator=(const AppConfig&) = default;
+AppConfig& AppConfig::operator=(AppConfig&&) noexcept = default;
+AppConfig::~AppConfig() = default;
+bool AppConfig::operator==(const AppConfig&) const = default;
 
 AppConfig default_app_config() {
   AppConfig config;

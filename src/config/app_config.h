@@ -4,12 +4,15 @@
 // settings and the legacy correction keys are flattened groups: their keys
 // stand directly in the root object. A copy of AppConfig is a deep copy that
 // shares nothing with its source (credentials included).
+//
+// The speech section stands behind a forward declaration: it grows with every
+// speech service, and only the code that reads it (including
+// config/asr/asr_config.h) should rebuild when it does.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "config/ai/ai_config.h"
-#include "config/asr/asr_config.h"
 #include "config/hotkey/hotkey_config.h"
 #include "config/legacy/legacy_ai_correction_keys.h"
 #include "config/mouse_trigger.h"
@@ -17,10 +20,23 @@
 #include "config/sections/chat_settings.h"
 #include "config/sections/network_settings.h"
 #include "config/sections/ui_state.h"
+#include "core/indirect.h"
 
 namespace orvane::config {
 
+struct AsrConfig;
+
 struct AppConfig {
+  // Defined where AsrConfig is complete. A fresh AppConfig holds
+  // default_asr_config().
+  AppConfig();
+  AppConfig(const AppConfig&);
+  AppConfig(AppConfig&&) noexcept;
+  AppConfig& operator=(const AppConfig&);
+  AppConfig& operator=(AppConfig&&) noexcept;
+  ~AppConfig();
+  bool operator==(const AppConfig&) const;
+
   std::uint32_t config_version = 0;  // files below 3 are migrated; 0 counts as 1
   std::string injection_mode = "paste";
   std::optional<std::string> audio_device;  // unset, "system", "follow_system": the default input
@@ -41,15 +57,13 @@ struct AppConfig {
   std::optional<std::string> theme;  // "light", "dark", "system"
   std::optional<bool> enable_mouse_trigger;
   std::optional<MouseTriggerConfig> mouse_trigger;
-  AsrConfig asr = default_asr_config();
+  core::Indirect<AsrConfig> asr;
   std::optional<bool> test_plan;
   std::optional<bool> debug_mode;
   std::optional<ChatSettings> chat;
   std::optional<AuthState> auth;
   std::optional<UiState> ui;
   std::optional<NetworkSettings> network;
-
-  bool operator==(const AppConfig&) const = default;
 };
 
 // The configuration of a first start, of a reset, and the base of migration.

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/indirect.h"
 #include "json/sink.h"
 #include "json/source.h"
 
@@ -142,6 +143,17 @@ struct Codec<std::optional<T>> {
       sink.null();
     }
   }
+};
+
+// A member kept behind core::Indirect reads and writes as its value.
+template <class T>
+struct Codec<core::Indirect<T>> {
+  static core::Indirect<T> read(Source& source) {
+    core::Indirect<T> out;
+    detail::read_in_place(source, *out);
+    return out;
+  }
+  static void write(Sink& sink, const core::Indirect<T>& value) { Codec<T>::write(sink, *value); }
 };
 
 template <class T>

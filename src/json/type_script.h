@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/indirect.h"
 #include "json/codec.h"
 #include "json/value.h"
 
@@ -91,6 +92,10 @@ struct TypeScriptOf<std::optional<T>> {
     std::string inner = typescript_type<T>(declarations);
     return inner == "unknown" ? inner : inner + " | null";
   }
+};
+template <class T>
+struct TypeScriptOf<core::Indirect<T>> {
+  static std::string type(TypeScriptDeclarations& declarations) { return typescript_type<T>(declarations); }
 };
 template <class T>
 struct TypeScriptOf<std::vector<T>> {

@@ -24,7 +24,7 @@ using nlohmann::json;
 
 config::AppConfig member_speech_and_correction() {
   config::AppConfig config;
-  config.asr.provider = "orvane_member";
+  config.asr->provider = "orvane_member";
   auto& ai = config.ai.emplace();
   ai.correction.emplace().provider = "orvane_member";
   ai.providers.emplace();
@@ -51,7 +51,7 @@ TEST_F(MemberCorrection, IsBuiltOnlyWhenTheAccountServiceRecognisesAndCorrectsAD
                                                             .personal_preference = "少用感叹号"}));
 
   config::AppConfig other_speech = member_speech_and_correction();
-  other_speech.asr.provider = "soniox";
+  other_speech.asr->provider = "soniox";
   config::AppConfig correction_off = member_speech_and_correction();
   correction_off.ai->correction->enabled = false;
   EXPECT_FALSE(build_correction_context(other_speech, {}, "keyboard_toggle"));

@@ -112,9 +112,9 @@ TEST_F(ProviderEntries, BothEntriesGoDirectInModeAuto) {
 
 TEST_F(ProviderEntries, TheSettingsSummaryReadsBothEntriesRules) {
   config::AppConfig config;
-  config.asr.provider = "acme_speech";
-  config.asr.stepfun.enabled = false;
-  config.asr.stepfun.api_key = "sk-step";
+  config.asr->provider = "acme_speech";
+  config.asr->stepfun.enabled = false;
+  config.asr->stepfun.api_key = "sk-step";
   config::AiProviderConfig& slot = config.ai.emplace().providers.emplace().custom_api.emplace();
   slot.api_key = "sk-acme";
   slot.model = "acme-2";

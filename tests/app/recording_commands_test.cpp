@@ -84,8 +84,8 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
                                   *system.pipeline};
   for (const Case& c : cases) {
     state->config->with([&](config::AppConfig& config) {
-      config.asr.provider = "soniox";
-      config.asr.soniox.api_key = "sk-soniox";
+      config.asr->provider = "soniox";
+      config.asr->soniox.api_key = "sk-soniox";
       auto& slot = config.ai.emplace().providers.emplace().deepseek.emplace();
       slot.enabled = c.provider_on;
       slot.api_key = "sk-deepseek";

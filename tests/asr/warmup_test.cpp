@@ -3,6 +3,7 @@
 
 #include "asr/local/warmup.h"
 #include "asr_test_support.h"
+#include "config/asr/asr_config.h"
 #include "log/log.h"
 
 namespace orvane::asr::local {
@@ -12,7 +13,7 @@ using testing::block_on;
 
 config::AppConfig local_config(std::string provider = "local") {
   config::AppConfig config;
-  config.asr.provider = std::move(provider);
+  config.asr->provider = std::move(provider);
   config.language = "en";
   return config;
 }

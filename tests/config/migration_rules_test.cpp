@@ -2,6 +2,7 @@
 
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_presets.h"
+#include "config/asr/asr_config.h"
 #include "config/config_utilities.h"
 #include "config/migration/ai_normalization.h"
 #include "config/migration/legacy_ai_section.h"
@@ -263,12 +264,12 @@ TEST(MigrateConfig, VersionStepsAndEveryLoadRules) {
   }
 
   AppConfig speech = v3;
-  speech.asr.provider = "soniox";
-  speech.asr.soniox.enabled.reset();
-  speech.asr.soniox.model = "stt-rt-v4-beta";
+  speech.asr->provider = "soniox";
+  speech.asr->soniox.enabled.reset();
+  speech.asr->soniox.model = "stt-rt-v4-beta";
   const AppConfig out = migrate_config(speech);
-  EXPECT_EQ(out.asr.soniox.enabled, true);
-  EXPECT_EQ(out.asr.soniox.model, "stt-rt-v4-beta");
+  EXPECT_EQ(out.asr->soniox.enabled, true);
+  EXPECT_EQ(out.asr->soniox.model, "stt-rt-v4-beta");
 }
 
 TEST(ConfigUtilities, FieldPaths) {

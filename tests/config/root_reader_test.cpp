@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/app_config_reader.h"
+#include "config/asr/asr_config.h"
 #include "json/read_write.h"
 #include "root_fixture.h"
 
@@ -82,8 +83,8 @@ TEST(RootReader, CurrentVersionFile) {
   EXPECT_EQ(config.preserve_clipboard, std::nullopt);
   EXPECT_EQ(config.theme, "dark");
   EXPECT_EQ(config.mouse_trigger, (MouseTriggerConfig{std::nullopt, MouseButton::middle, MouseButton::middle}));
-  EXPECT_EQ(config.asr.provider, "volcengine");
-  EXPECT_EQ(config.asr.volcengine.api_key, "vk-live-0000");
+  EXPECT_EQ(config.asr->provider, "volcengine");
+  EXPECT_EQ(config.asr->volcengine.api_key, "vk-live-0000");
   EXPECT_EQ(config.test_plan, true);
   EXPECT_EQ(config.chat, ChatSettings{true});
   ASSERT_TRUE(config.auth && config.auth->user);
@@ -145,7 +146,7 @@ TEST(RootReader, HandEditedFile) {
   EXPECT_EQ(config.mouse_trigger, (MouseTriggerConfig{std::nullopt, MouseButton::left, std::nullopt}));
   EXPECT_EQ(config.ui, UiState{true});
   EXPECT_EQ(config.network, (NetworkSettings{" MANUAL ", std::nullopt}));
-  EXPECT_EQ(config.asr, default_asr_config());
+  EXPECT_EQ(*config.asr, default_asr_config());
 }
 
 TEST(RootReader, MalformedFilesFailAlikeBothWays) {

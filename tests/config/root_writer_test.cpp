@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/app_config_reader.h"
+#include "config/asr/asr_config.h"
 #include "config/config_writer.h"
 #include "json/read_write.h"
 #include "root_fixture.h"
@@ -155,11 +156,11 @@ TEST(ConfigurationCopies, ShareNothingWithTheirSource) {
   copy.legacy_ai_correction.custom_models_qwen->at(0) = "changed";
   (*copy.legacy_ai_correction.enabled_providers)["qwen"] = false;
   copy.hotkeys.windows_recording_key->append("!");
-  copy.asr.custom_providers.emplace_back();
+  copy.asr->custom_providers.emplace_back();
   EXPECT_EQ(source->legacy_ai_correction.custom_models_qwen->at(0), "qwen-max");
   EXPECT_EQ(source->legacy_ai_correction.enabled_providers->at("qwen"), true);
   EXPECT_EQ(source->hotkeys.windows_recording_key, "CapsLock");
-  EXPECT_TRUE(source->asr.custom_providers.empty());
+  EXPECT_TRUE(source->asr->custom_providers.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "config/asr/asr_config.h"
 #include "config/store/config_summary.h"
 #include "log/log.h"
 
@@ -53,13 +54,13 @@ TEST(ConfigSummary, SpeechSwitchAndCredentialsFollowTheProvidersRule) {
   };
   for (const Case& c : cases) {
     AppConfig config = default_app_config();
-    config.asr.provider = c.provider;
-    config.asr.aliyun.enabled = true;
-    config.asr.aliyun.api_key = "sk-aliyun";
-    config.asr.soniox.enabled = false;
-    config.asr.soniox.api_key = "sk-soniox";
-    config.asr.orvane_member.enabled = true;
-    config.asr.custom_providers.push_back({"custom_asr_provider_x", "X", true, "https://x.example", "k", "m", {}});
+    config.asr->provider = c.provider;
+    config.asr->aliyun.enabled = true;
+    config.asr->aliyun.api_key = "sk-aliyun";
+    config.asr->soniox.enabled = false;
+    config.asr->soniox.api_key = "sk-soniox";
+    config.asr->orvane_member.enabled = true;
+    config.asr->custom_providers.push_back({"custom_asr_provider_x", "X", true, "https://x.example", "k", "m", {}});
     const ConfigSummary summary = build_config_summary(config);
     EXPECT_EQ(summary.asr_enabled, c.enabled) << c.provider;
     EXPECT_EQ(summary.asr_credential, c.credential) << c.provider;
@@ -82,11 +83,11 @@ TEST(ConfigSummary, AudioAndCaseInsensitiveCredentialKeys) {
 
 TEST(ConfigAudit, LogsChangesAndRisks) {
   AppConfig before = with_correction("openai");
-  before.asr.provider = "aliyun_qwen";
-  before.asr.aliyun.api_key = "key";
+  before.asr->provider = "aliyun_qwen";
+  before.asr->aliyun.api_key = "key";
   before.ai->providers->openai->api_key = "sk";
   AppConfig after = before;
-  after.asr.aliyun.api_key.reset();
+  after.asr->aliyun.api_key.reset();
   {
     log::Capture capture;
     audit_config_change("frontend.save_config", &before, after);
@@ -97,7 +98,7 @@ TEST(ConfigAudit, LogsChangesAndRisks) {
     EXPECT_EQ(messages[1], "[ConfigAudit] source=frontend.save_config risk=credential_removed fields=asr.aliyun.api_key");
   }
   AppConfig local = after;
-  local.asr.provider = "local";
+  local.asr->provider = "local";
   local.ai->correction->provider.reset();
   local.ai->input_assistant->provider.reset();
   {

@@ -68,14 +68,14 @@ TEST_F(BatchPipelineTest, OneSecondOfZerosNeverReachesAProvider) {
   for (const char* provider : {"local", "soniox", "aliyun_qwen"}) {
     SCOPED_TRACE(provider);
     set_config([&](config::AppConfig& c) {
-      c.asr.provider = provider;
-      c.asr.aliyun.api_key = "key";
+      c.asr->provider = provider;
+      c.asr->aliyun.api_key = "key";
     });
     ASSERT_TRUE(recognize(std::vector<std::int16_t>(48000, 0)));
     EXPECT_EQ(recognizers.opened.load() + recognizers.cloud_calls.load(), 0);
     EXPECT_TRUE(journal.has("notification microphone-error system"));
   }
-  set_config([](config::AppConfig& c) { c.asr.provider = "local"; });
+  set_config([](config::AppConfig& c) { c.asr->provider = "local"; });
   ASSERT_TRUE(recognize(std::vector<std::int16_t>(47999, 0)));
   EXPECT_EQ(recognizers.opened.load(), 1) << "under a second is not hardware silence";
 }
@@ -87,15 +87,15 @@ TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
     int cloud_calls, local_opens;
   };
   const Case cases[] = {
-      {"aliyun_qwen", [](config::AppConfig& c) { c.asr.aliyun.api_key = "  "; }, 0, 0},
-      {"soniox", [](config::AppConfig& c) { c.asr.soniox.api_key = "  "; }, 0, 0},
+      {"aliyun_qwen", [](config::AppConfig& c) { c.asr->aliyun.api_key = "  "; }, 0, 0},
+      {"soniox", [](config::AppConfig& c) { c.asr->soniox.api_key = "  "; }, 0, 0},
       {"volcengine", [](config::AppConfig& c) {
-         c.asr.volcengine.app_id = "app";
-         c.asr.volcengine.access_token = "token";
+         c.asr->volcengine.app_id = "app";
+         c.asr->volcengine.access_token = "token";
        }, 1, 0},
       {"mimo", [](config::AppConfig& c) {
-         c.asr.mimo.access_method = "token_plan";
-         c.asr.mimo.token_plan_api_key = "tp";
+         c.asr->mimo.access_method = "token_plan";
+         c.asr->mimo.token_plan_api_key = "tp";
        }, 1, 0},
       {"orvane_member", [](config::AppConfig&) {}, 0, 0},
       {"custom_asr_x", [](config::AppConfig&) {}, 0, 1},
@@ -106,7 +106,7 @@ TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
     recognizers.cloud_calls = 0;
     recognizers.opened = 0;
     set_config([&](config::AppConfig& config) {
-      config.asr.provider = c.provider;
+      config.asr->provider = c.provider;
       c.credentials(config);
     });
     const int journal_size = static_cast<int>(journal.entries().size());
@@ -120,7 +120,7 @@ TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
 }
 
 TEST_F(BatchPipelineTest, MissingCredentialsFinaliseThePendingRecord) {
-  set_config([](config::AppConfig& c) { c.asr.provider = "stepfun"; });
+  set_config([](config::AppConfig& c) { c.asr->provider = "stepfun"; });
   stage_protected_record();
   ASSERT_TRUE(recognize(speech(2)));
   const auto stored = records();
@@ -132,8 +132,8 @@ TEST_F(BatchPipelineTest, MissingCredentialsFinaliseThePendingRecord) {
 
 TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheErrorCard) {
   set_config([](config::AppConfig& c) {
-    c.asr.provider = "soniox";
-    c.asr.soniox.api_key = "key";
+    c.asr->provider = "soniox";
+    c.asr->soniox.api_key = "key";
   });
   recognizers.cloud_answer =
       fail("401 Unauthorized for url (https://api.example.com/v1?key=abc) api_key=sk-12345678 Bearer abcdefgh");

@@ -146,9 +146,9 @@ TEST_F(ResultHandlerTest, RecordsNameTheLiveSpeechModel) {
        std::nullopt},
   };
   for (const Case& c : cases) {
-    set_config([&](config::AppConfig& config) { c.configure(config.asr); });
+    set_config([&](config::AppConfig& config) { c.configure(*config.asr); });
     auto [provider, model] = current_asr_selection(state.get());
-    EXPECT_EQ(provider, state->config->with([](const config::AppConfig& config) { return config.asr.provider; }))
+    EXPECT_EQ(provider, state->config->with([](const config::AppConfig& config) { return config.asr->provider; }))
         << c.name;
     EXPECT_EQ(model, c.model) << c.name;
   }

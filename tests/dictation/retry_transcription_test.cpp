@@ -131,15 +131,15 @@ TEST_F(RetryTest, AFailedRetryKeepsASuccessfulRecord) {
 
 TEST_F(RetryTest, CloudProvidersNeedTheirKeysAndTheirErrorsAreRedacted) {
   const std::string id = store(speech(1, 48000), 48000);
-  set_config([](config::AppConfig& c) { c.asr.provider = "aliyun_qwen"; });
+  set_config([](config::AppConfig& c) { c.asr->provider = "aliyun_qwen"; });
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "阿里云 API Key 未配置");
-  set_config([](config::AppConfig& c) { c.asr.provider = "mimo"; });
+  set_config([](config::AppConfig& c) { c.asr->provider = "mimo"; });
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "小米 MiMo API Key 未配置");
-  set_config([](config::AppConfig& c) { c.asr.provider = "aliyun_qwen"; });
+  set_config([](config::AppConfig& c) { c.asr->provider = "aliyun_qwen"; });
 
-  set_config([](config::AppConfig& c) { c.asr.aliyun.api_key = "key"; });
+  set_config([](config::AppConfig& c) { c.asr->aliyun.api_key = "key"; });
   recognizers.cloud_answer = fail("quota exceeded for url (https://dashscope.example.com/?api_key=abc)");
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "quota exceeded");

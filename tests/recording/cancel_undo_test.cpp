@@ -194,8 +194,8 @@ boost::asio::awaitable<void> run_session(StreamingAsrInput input, StreamingSessi
 struct StreamedCancelFixture : CancelFixture {
   StreamedCancelFixture() {
     state->config->with([](config::AppConfig& c) {
-      c.asr.provider = "volcengine";
-      c.asr.volcengine.api_key = "key";
+      c.asr->provider = "volcengine";
+      c.asr->volcengine.api_key = "key";
     });
     pipeline.streaming_session = [this](StreamingAsrInput input) {
       StreamingSessionContext context{.snapshot = recording_state->captured_samples_sink(),

@@ -90,8 +90,8 @@ TEST_F(FinalizationFixture, TheIdleGuardSkipsWhileAnUndoWindowIsOpen) {
 
 TEST_F(FinalizationFixture, AStreamingStopWhoseTaskHasEndedRecoversToIdle) {
   state->config->with([](config::AppConfig& c) {
-    c.asr.provider = "soniox";
-    c.asr.soniox.api_key = "key";
+    c.asr->provider = "soniox";
+    c.asr->soniox.api_key = "key";
   });
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
   runtime.run_until_idle();

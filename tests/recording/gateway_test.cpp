@@ -118,8 +118,8 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
       {"custom provider with only blank models",
        [](RecordingHarness& f) {
          f.state->config->with([](config::AppConfig& c) {
-           c.asr.provider = "custom_asr_provider_x";
-           c.asr.custom_providers.push_back({"custom_asr_provider_x", "X", true, "http://127.0.0.1:1", "k", " ", {"", " "}});
+           c.asr->provider = "custom_asr_provider_x";
+           c.asr->custom_providers.push_back({"custom_asr_provider_x", "X", true, "http://127.0.0.1:1", "k", " ", {"", " "}});
          });
        },
        "Cloud ASR credentials missing for custom_asr_provider_x", "\"idle\"", {"asr-not-configured"}},
@@ -167,7 +167,7 @@ TEST(GatewayCredentials, ValidVolcengineAndMimoCredentialsStartARecording) {
   for (const auto& [name, configure] : cases) {
     RecordingHarness f;
     f.neighbours.local_model = false;
-    f.state->config->with([&](config::AppConfig& c) { configure(c.asr); });
+    f.state->config->with([&](config::AppConfig& c) { configure(*c.asr); });
     EXPECT_TRUE(request_start_recording(f.app, RecordingMode::press_hold, Source::Hook)) << name;
     f.runtime.run_until_idle();
     EXPECT_TRUE(f.ui.shown_cards().empty()) << name;

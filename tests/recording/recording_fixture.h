@@ -129,7 +129,7 @@ struct RecordingHarness {
                                      audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
     host->set_default_input("mic");
     capture.watchdog.sleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(1ms); };
-    state->config->with([](config::AppConfig& config) { config.asr.provider = "local"; });
+    state->config->with([](config::AppConfig& config) { config.asr->provider = "local"; });
   }
 
   // Feeds `count` samples to the playing capture stream.

@@ -121,8 +121,8 @@ TEST_F(RecordingFixture, AFailedCaptureStartUndoesTheSessionAndTellsTheUser) {
 
 TEST_F(RecordingFixture, AStreamingStopSignalsTheRecognitionTaskWithItsTriggerSource) {
   state->config->with([](config::AppConfig& c) {
-    c.asr.provider = "soniox";
-    c.asr.soniox.api_key = "key";
+    c.asr->provider = "soniox";
+    c.asr->soniox.api_key = "key";
   });
   recording_state->set_last_trigger_source("mouse_toggle");
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
@@ -151,8 +151,8 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
     f.recording_state->set_last_trigger_source("keyboard_toggle");
     if (end == End::streaming_stop) {
       f.state->config->with([](config::AppConfig& c) {
-        c.asr.provider = "soniox";
-        c.asr.soniox.api_key = "key";
+        c.asr->provider = "soniox";
+        c.asr->soniox.api_key = "key";
       });
     }
     ASSERT_TRUE(request_start_recording(f.app, RecordingMode::toggle, Source::Hook));
@@ -176,12 +176,12 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
 
 TEST(AsrModelName, FollowsTheProvider) {
   config::AppConfig config;
-  config.asr.provider = "custom_asr_provider_a";
-  config.asr.custom_providers.push_back({"custom_asr_provider_a", "A", true, "e", "k", " ", {"", " x "}});
+  config.asr->provider = "custom_asr_provider_a";
+  config.asr->custom_providers.push_back({"custom_asr_provider_a", "A", true, "e", "k", " ", {"", " x "}});
   EXPECT_EQ(current_asr_model_name(config).model, "x");
-  config.asr.provider = "orvane_member";
+  config.asr->provider = "orvane_member";
   EXPECT_EQ(current_asr_model_name(config).model, "orvane-asr");
-  config.asr.provider = "local";
+  config.asr->provider = "local";
   EXPECT_EQ(current_asr_model_name(config).model, "sensevoice");
 }
 

@@ -144,7 +144,7 @@ std::string start_banner(const config::AppConfig& config) {
   // The platform and architecture words are this build's, never the Windows product's.
   const core::PlatformInfo& platform = core::platform_info();
   return fmt::format("[App] {} v{} | {} {} | asr={} | ai={} | mic={}", kProductName, kAppVersion, platform.platform,
-                     platform.arch, config.asr.provider, ai, config.audio_device.value_or("system"));
+                     platform.arch, config.asr->provider, ai, config.audio_device.value_or("system"));
 }
 
 Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "config/asr/asr_config.h"
+
 namespace orvane::config {
 
 namespace speech_settings_table {

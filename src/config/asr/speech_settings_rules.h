@@ -8,10 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "config/asr/asr_config.h"
 #include "core/registered_entries.h"
 
 namespace orvane::config {
+
+struct AsrConfig;
 
 // What the settings summary counts as a speech provider's credentials.
 enum class SpeechCredential {

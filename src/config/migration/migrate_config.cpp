@@ -1,6 +1,7 @@
 #include "config/migration/migrate_config.h"
 
 #include "config/ai/ai_defaults.h"
+#include "config/asr/asr_config.h"
 #include "config/hotkey/hotkey_migration.h"
 #include "config/migration/ai_normalization.h"
 #include "config/migration/legacy_ai_section.h"
@@ -121,7 +122,7 @@ AppConfig migrate_config(AppConfig config) {
   default_if_absent(config.enable_logging, defaults.enable_logging);
   default_if_absent(config.use_direct_input, defaults.use_direct_input);
   default_if_absent(config.mute_while_recording, defaults.mute_while_recording);
-  migrate_speech_section(config.asr, defaults.asr);
+  migrate_speech_section(*config.asr, *defaults.asr);
   default_if_absent(config.theme, defaults.theme);
   default_if_absent(config.debug_mode, defaults.debug_mode);
   config.config_version = kCurrentConfigVersion;

@@ -10,6 +10,7 @@
 #include "config/ai/provider_ids.h"
 #include "config/ai/provider_settings.h"
 #include "config/ai/provider_settings_rules.h"
+#include "config/asr/asr_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"
@@ -60,7 +61,7 @@ std::string asr_enabled_label(const AsrConfig& asr) {
 }
 
 bool asr_credential(const AppConfig& config, const CredentialPaths& paths) {
-  const std::string& id = config.asr.provider;
+  const std::string& id = config.asr->provider;
   const SpeechSettingsRule* rule = find_speech_settings_rule(id);
   if (!rule && id.starts_with(kCustomSpeechProviderIdPrefix))
     return has_credentials_under(paths, "asr.custom_providers." + sanitize_log_label(id));
@@ -221,8 +222,8 @@ ConfigSummary build_config_summary(const AppConfig& config) {
   const std::optional<std::string> assistant_id = assistant ? assistant->provider : std::nullopt;
 
   ConfigSummary summary;
-  summary.asr = sanitize_log_label(config.asr.provider);
-  summary.asr_enabled = asr_enabled_label(config.asr);
+  summary.asr = sanitize_log_label(config.asr->provider);
+  summary.asr_enabled = asr_enabled_label(*config.asr);
   summary.asr_credential = asr_credential(config, paths);
   summary.correction = summary_provider_label(correction_id);
   const std::string correction_provider = trimmed(correction_id);

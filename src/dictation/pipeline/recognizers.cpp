@@ -20,7 +20,7 @@ boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcri
   const asr::SpeechProvider* provider = asr::find_speech_provider(provider_id);
   if (!provider || !provider->transcribe) co_return fail("当前语音识别服务商不受支持: " + provider_id);
   asr::BatchTranscription request{.provider_id = std::move(provider_id),
-                                  .asr = config.asr,
+                                  .asr = *config.asr,
                                   .language = config.language,
                                   .samples = samples,
                                   .sample_rate = sample_rate,

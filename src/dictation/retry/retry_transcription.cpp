@@ -45,7 +45,7 @@ struct Recognized {
 // service also needs the login token.
 std::expected<asr::ResolvedAsrProvider, asr::AsrUserError> check_speech_plan(const config::AppConfig& config,
                                                                              const state::AppState* state) {
-  auto plan = asr::check_asr_provider_config(config.asr);
+  auto plan = asr::check_asr_provider_config(*config.asr);
   if (!plan || !plan->provider->needs_login) return plan;
   auto token = state ? state->auth_token->get() : std::nullopt;
   if (!token || core::trim_white_space(*token).empty()) {
@@ -181,7 +181,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
     log::info(kLogTarget,
               "[RetryTranscription] Plan failed: record_id={}, requested_asr_provider={}, ai_correction_provider={}, "
               "will_run_ai_correction={}, failure_category={}",
-              record_id, config.asr.provider, correction_label, will_correct, asr::asr_error_kind_name(plan.error().kind));
+              record_id, config.asr->provider, correction_label, will_correct, asr::asr_error_kind_name(plan.error().kind));
     co_return co_await fail_retry(services, record, std::move(plan.error()));
   }
   log::info(kLogTarget,

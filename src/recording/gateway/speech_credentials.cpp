@@ -5,9 +5,9 @@
 namespace orvane::recording {
 
 bool speech_credentials_present(const config::AppConfig& config, bool local_model_present) {
-  const asr::SpeechProvider* provider = asr::find_speech_provider(config.asr.provider);
+  const asr::SpeechProvider* provider = asr::find_speech_provider(config.asr->provider);
   if (!provider || provider->location == asr::SpeechLocation::device) return local_model_present;
-  return !asr::missing_speech_settings(*provider, config.asr);
+  return !asr::missing_speech_settings(*provider, *config.asr);
 }
 
 }  // namespace orvane::recording

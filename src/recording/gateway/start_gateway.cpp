@@ -129,18 +129,18 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   config = state::current_app_config(*app.state);
   if (!speech_credentials_present(config, app.neighbours.local_model_present())) {
     log::error(kLogTarget, "[RecordingGateway] Cloud ASR credentials missing for {}, rejecting recording start",
-               config.asr.provider);
+               config.asr->provider);
     place_overlay_for_card(app);
     show_asr_error_notification(app, "asr-not-configured");
     emit_recording_status(app, "idle");
     return StartDecision::refused;
   }
   // A service whose client this build lacks would fail only after the user has spoken.
-  if (!app.pipeline.recognises(config.asr, has_login_token(*app.state))) {
+  if (!app.pipeline.recognises(*config.asr, has_login_token(*app.state))) {
     log::error(kLogTarget, "[RecordingGateway] Speech provider {} is not part of this build, rejecting recording start",
-               config.asr.provider);
+               config.asr->provider);
     place_overlay_for_card(app);
-    show_asr_error_notification(app, "asr-error", "当前语音识别服务商不受支持: " + config.asr.provider);
+    show_asr_error_notification(app, "asr-error", "当前语音识别服务商不受支持: " + config.asr->provider);
     emit_recording_status(app, "idle");
     return StartDecision::refused;
   }
@@ -187,7 +187,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   state.begin_session(std::move(session));
   state.set_recording_mode(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
-            session_id, source_name, recording_mode_name(mode), config.asr.provider);
+            session_id, source_name, recording_mode_name(mode), config.asr->provider);
   if (session_ready) session_ready();
 
   config = state::current_app_config(*app.state);

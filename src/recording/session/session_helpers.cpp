@@ -34,7 +34,7 @@ std::string ai_correction_provider_label(RecordingNeighbours& neighbours, const 
 }
 
 AsrModelName current_asr_model_name(const config::AppConfig& config) {
-  return {config.asr.provider, asr::speech_model_name(config.asr)};
+  return {config.asr->provider, asr::speech_model_name(*config.asr)};
 }
 
 std::string asr_provider_or_default(const std::optional<std::string>& provider) {

@@ -136,7 +136,7 @@ StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, c
                                               std::vector<std::string> dictionary_terms,
                                               std::optional<std::string> auth_token, std::string trigger_source) {
   return asr::stream_opening(
-      config.asr, config.language, dictionary_terms, std::move(auth_token),
+      *config.asr, config.language, dictionary_terms, std::move(auth_token),
       [&] { return neighbours.build_correction_context(config, trigger_source); }, trigger_source);
 }
 
@@ -160,7 +160,7 @@ boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, 
   co_await close_leftovers(app);
 
   const config::AppConfig config = state::current_app_config(*app.state);
-  const bool use_streaming = asr::streams_live(config.asr, has_login_token(*app.state));
+  const bool use_streaming = asr::streams_live(*config.asr, has_login_token(*app.state));
 
   RecordingApp* app_ptr = &app;
   // Read before the capture starts, off the worker.

@@ -53,7 +53,7 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 constexpr cloud::BatchTexts kSpeedTestWords{"阿里云 ASR 失败: {}", true};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  if (!non_blank(run.config.asr.aliyun.api_key)) co_return cloud::fails_as_is("阿里云 API Key 未配置");
+  if (!non_blank(run.config.asr->aliyun.api_key)) co_return cloud::fails_as_is("阿里云 API Key 未配置");
   co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_aliyun_request, kSpeedTestWords);
 }
 

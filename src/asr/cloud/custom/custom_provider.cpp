@@ -42,7 +42,7 @@ constexpr cloud::BatchTexts kSpeedTestWords{"自定义语音识别服务商 ASR 
 
 // The endpoint is tested whether or not it is switched on.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::AsrConfig& asr = run.config.asr;
+  const config::AsrConfig& asr = *run.config.asr;
   auto entry = std::ranges::find(asr.custom_providers, asr.provider, &config::CustomAsrProviderConfig::id);
   if (entry == asr.custom_providers.end()) co_return cloud::fails_as_is("自定义语音识别服务商不存在，请重新选择");
   auto text = co_await cloud::transcribe_batch_custom_openai(run.config.language, run.clip.samples, *entry,

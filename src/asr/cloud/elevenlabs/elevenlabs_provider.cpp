@@ -45,7 +45,7 @@ constexpr cloud::BatchTexts kSpeedTestUploadWords{"ElevenLabs 转写失败: {}",
 // Only the realtime model streams; any other uploads the clip, and the
 // upload checks the key itself.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::ElevenLabsAsrConfig& section = run.config.asr.elevenlabs;
+  const config::ElevenLabsAsrConfig& section = run.config.asr->elevenlabs;
   const std::string_view model = core::trim_white_space(section.model);
   if (!model.empty() && model != cloud::kElevenLabsRealtimeModel) {
     co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_elevenlabs_http, kSpeedTestUploadWords);

@@ -64,7 +64,7 @@ boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTes
     if (run.env.emit_auth_expired) run.env.emit_auth_expired();
     co_return cloud::fails_as_is(std::string(kNeedsLogin));
   }
-  cloud::MemberConnect connect{.model = cloud::member_asr_model_or_default(run.config.asr.orvane_member),
+  cloud::MemberConnect connect{.model = cloud::member_asr_model_or_default(run.config.asr->orvane_member),
                                .login_token = *run.env.login_token};
   auto connection = co_await cloud::member_asr_connect(std::move(connect));
   Result<std::unique_ptr<cloud::OrvaneMemberAsrClient>> client = fail("");

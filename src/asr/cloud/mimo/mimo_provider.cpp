@@ -18,7 +18,7 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 constexpr cloud::BatchTexts kSpeedTestWords{"小米 MiMo ASR 失败: {}", false};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  auto text = co_await cloud::transcribe_batch_mimo(run.config.language, run.clip.samples, run.config.asr.mimo,
+  auto text = co_await cloud::transcribe_batch_mimo(run.config.language, run.clip.samples, run.config.asr->mimo,
                                                     run.clip.rate);
   co_return cloud::batch_outcome(std::move(text), kSpeedTestWords, run);
 }

@@ -34,7 +34,7 @@ constexpr cloud::StreamingService kSpeedTestWords{
     {"OpenAI Realtime ASR 错误: {}", "OpenAI Realtime 转写失败: {}", "OpenAI Realtime 转写超时 ({}s)"}};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::OpenAiRealtimeAsrConfig& section = run.config.asr.openai_realtime;
+  const config::OpenAiRealtimeAsrConfig& section = run.config.asr->openai_realtime;
   cloud::OpenAiRealtimeConnect connect{.language = run.config.language,
                                        .endpoint = section.endpoint.value_or(""),
                                        .model = std::string(core::trim_white_space(section.model))};

@@ -89,10 +89,10 @@ boost::asio::awaitable<Result<std::string>> test_asr_performance(config::AppConf
   const SpeedTestInstant started = speed_test_now();
   // A cloud service's entry names its test; the device model and ids no
   // service answers to are measured on the device.
-  const SpeechProvider* provider = find_speech_provider(config.asr.provider);
+  const SpeechProvider* provider = find_speech_provider(config.asr->provider);
   SpeedTestOutcome branch;
   if (provider && provider->speed_test) {
-    log::info(kLogTarget, "[Performance Test] Using cloud ASR ({})", config.asr.provider);
+    log::info(kLogTarget, "[Performance Test] Using cloud ASR ({})", config.asr->provider);
     const SpeedTestRun run{.config = config, .env = env, .clip = *clip, .started = started};
     branch = co_await provider->speed_test(run);
   } else {

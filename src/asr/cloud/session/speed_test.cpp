@@ -43,8 +43,8 @@ SpeedTestOutcome batch_outcome(Result<std::string> text, const BatchTexts& texts
 
 boost::asio::awaitable<SpeedTestOutcome> speed_test_batch(const SpeedTestRun& run, BatchTranscriber transcriber,
                                                           const BatchTexts& texts) {
-  BatchTranscription request{.provider_id = run.config.asr.provider,
-                             .asr = run.config.asr,
+  BatchTranscription request{.provider_id = run.config.asr->provider,
+                             .asr = *run.config.asr,
                              .language = run.config.language,
                              .samples = run.clip.samples,
                              .sample_rate = run.clip.rate,

@@ -36,7 +36,7 @@ constexpr cloud::StreamingService kSpeedTestWords{
 
 // The clip at real-time pace, without the dictionary's terms.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::SonioxAsrConfig& section = run.config.asr.soniox;
+  const config::SonioxAsrConfig& section = run.config.asr->soniox;
   cloud::SonioxConnect connect{.language = run.config.language,
                                .endpoint = cloud::soniox_endpoint(section.endpoint),
                                .model = std::string(core::trim_white_space(section.model))};

@@ -38,7 +38,7 @@ constexpr cloud::BatchTexts kSpeedTestWords{"火山引擎 ASR 失败: {}", true}
 
 // The credential check's own words when the settings cannot work.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  if (auto checked = cloud::volcengine_asr_credentials_for(run.config.asr.volcengine); !checked) {
+  if (auto checked = cloud::volcengine_asr_credentials_for(run.config.asr->volcengine); !checked) {
     co_return cloud::fails_as_is(checked.error());
   }
   co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_volcengine, kSpeedTestWords);
