@@ -208,6 +208,38 @@ describe('chat page against the end-to-end host', () => {
     expect(await writes()).toEqual(['one two three four']);
   });
 
+  it('keeps the streamed answer\'s nodes when the stored answer with its text replaces it, and only then', async () => {
+    const { host, context } = await session.start(config('light'), { files: { 'chat_sessions/current.json': sessionFile([]) } });
+    const page = await openFrame(context, host);
+    await openChat(page);
+    const paragraphs = (label: string) => Array.from({ length: 60 }, (_, index) => `${label} ${index + 1} with **bold** words.`).join('\n\n');
+    const question = (id: string) => ({ id, role: 'user', content: [text('write')], timestamp: 1_700_000_000_000 });
+    const answer = (id: string, value: string) => ({ id, role: 'assistant', content: [text(value)], timestamp: 1_700_000_001_000, usage: { input: 1, output: 1 } });
+    // Streams `streamed`, marks its last bold word, ends the turn with `stored` as the stored answer `id`.
+    const turn = async (streamed: string, stored: string, id: string, before: unknown[]) => {
+      await host.emit('chat-event', { type: 'assistant_delta', text: streamed }, 'main');
+      await page.locator('.chat-message.streaming strong').last().waitFor();
+      await page.evaluate(() => {
+        const marks = ((window as unknown as { marks?: Element[] }).marks ??= []);
+        marks.push([...document.querySelectorAll('.chat-message.streaming strong')].at(-1) as Element);
+      });
+      const messages = [...before, question(`u${id}`), answer(id, stored)];
+      host.writeFile('chat_sessions/current.json', JSON.stringify({ session_id: 's1', created_at: 1, updated_at: 3, messages }));
+      await host.emit('chat-event', { type: 'done' }, 'main');
+      await page.locator(`[data-message-id="${id}"] .chat-answer-footer`).waitFor();
+      await page.locator('.chat-message.streaming').waitFor({ state: 'detached' });
+      return messages;
+    };
+    const kept = () => page.evaluate(() => (window as unknown as { marks: Element[] }).marks.map((mark) => (mark.isConnected ? mark.closest('[data-message-id]')?.getAttribute('data-message-id') ?? null : null)));
+
+    const first = await turn(paragraphs('Kept'), paragraphs('Kept'), 'a1', []);
+    expect(await kept()).toEqual(['a1']);
+    await turn(paragraphs('Streamed'), paragraphs('Stored'), 'a2', first);
+    expect(await kept()).toEqual(['a1', null]);
+    expect(await page.locator('.chat-message.assistant').count()).toBe(2);
+    await page.locator('[data-message-id="a2"]').getByText('Stored 60 with').waitFor();
+  });
+
   it.each(['light', 'dark'])('shows the empty state, a running tool, the approval card and an error (%s)', async (theme) => {
     const { host, context } = await session.start(config(theme));
     const page = await openFrame(context, host);

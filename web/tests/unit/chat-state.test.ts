@@ -18,7 +18,7 @@ describe('chat page state', () => {
   });
 
   it.each<[string, Record<string, unknown>, Partial<ChatState>]>([
-    ['a text delta streams', { type: 'assistant_delta', text: 'He' }, { buffer: 'He', phase: 'streaming', outputSeen: true }],
+    ['a text delta streams', { type: 'assistant_delta', text: 'He' }, { streamingText: 'He', phase: 'streaming', outputSeen: true }],
     ['an empty delta thinks', { type: 'assistant_delta', text: '' }, { phase: 'thinking', outputSeen: false }],
     ['reasoning of 0 characters changes nothing', { type: 'reasoning_delta', delta_chars: 0 }, { phase: 'thinking' }],
     ['an approval waits', { type: 'approval_requested', approval_id: 'a1', tool_call_id: 'c1', tool: 'shell', arguments: {} },
@@ -29,11 +29,11 @@ describe('chat page state', () => {
   });
 
   it('reasoning of 5 characters keeps streaming; a tool call keeps the streamed text as its own bubble', () => {
-    const streaming = chatReducer(chat({ type: 'assistant_delta', text: 'Looking' }), { type: 'frame' });
+    const streaming = chat({ type: 'assistant_delta', text: 'Looking' });
     expect(chat({ type: 'reasoning_delta', delta_chars: 5 }, streaming).phase).toBe('streaming');
     const acting = chat({ type: 'tool_call_start', tool_call_id: 'c1', tool: 'read_file', arguments: { path: 'a' } }, streaming);
-    expect(acting).toMatchObject({ phase: 'acting', streamingText: '', buffer: '', pendingCalls: [{ id: 'c1', name: 'read_file', args: { path: 'a' } }] });
-    expect(acting.transientMessages.map((message) => [message.id, message.content])).toEqual([['__transient__c1', [{ type: 'text', text: 'Looking' }]]]);
+    expect(acting).toMatchObject({ phase: 'acting', streamingText: '', pendingCalls: [{ id: 'c1', name: 'read_file', args: { path: 'a' } }] });
+    expect(acting.transientMessages.map((message) => [message.id, message.content])).toEqual([['__transient__0', [{ type: 'text', text: 'Looking' }]]]);
     expect(acting.activity[0]).toMatchObject({ id: 'c1', actionLabel: '正在查看文件', status: 'running' });
 
     const failed = chat({ type: 'tool_result', tool_call_id: 'c1', success: false, output: null, summary: 'no such file' }, acting);
@@ -68,7 +68,7 @@ describe('chat page state', () => {
     const streaming = chat({ type: 'assistant_delta', text: 'partial' });
     const finishing = chatReducer(streaming, { type: 'finishing', kind, now: 3 });
     expect(finishing).toMatchObject({ busy: false, cancelling: false, pendingCalls: [], approval: null, phase: kind === 'done' ? 'settling' : 'finalizing' });
-    expect(finishing.transientMessages.map((message) => message.id)).toEqual([`__transient__terminal-${kind}`]);
+    expect(finishing.transientMessages.map((message) => message.id)).toEqual(['__transient__0']);
     expect(chatReducer(finishing, { type: 'finished', reloaded: true })).toMatchObject({ phase: 'idle', transientMessages: [], trailingUsageVisible: true, activity: [] });
     expect(chatReducer(finishing, { type: 'finished', reloaded: false }).trailingUsageVisible).toBe(false);
   });

@@ -35,11 +35,11 @@ function UserBubble({ message, expanded, onExpandedChange, onKnowledgeLink }: Bu
   );
 }
 
-function AssistantMessage({ message, onKnowledgeLink }: BubbleProps) {
+function AssistantMessage({ message, streaming, onKnowledgeLink }: BubbleProps) {
   const copy = copyText(message.content);
   return (
-    <div className="chat-message assistant" data-message-id={message.id}>
-      <ContentBlocks blocks={message.content} onKnowledgeLink={onKnowledgeLink} />
+    <div className={streaming ? 'chat-message assistant streaming' : 'chat-message assistant'} data-message-id={message.id}>
+      <ContentBlocks blocks={message.content} streaming={streaming} onKnowledgeLink={onKnowledgeLink} />
       {message.usage && (
         <div className="chat-answer-footer">
           <CopyButton text={copy} disabled={!copy} />
@@ -53,6 +53,8 @@ function AssistantMessage({ message, onKnowledgeLink }: BubbleProps) {
 
 interface BubbleProps {
   message: ChatMessage;
+  // An answer still streaming in.
+  streaming?: boolean;
   expanded: boolean;
   onExpandedChange: (id: string, expanded: boolean) => void;
   onKnowledgeLink?: KnowledgeLinkHandler;

@@ -4,7 +4,7 @@ import type { Attachment } from '../../bridge/native.generated';
 import { useBridgeEvents } from '../../bridge/use-bridge-event';
 import { t } from '../../i18n/translate';
 import type { ChatPageProps } from '../page-props';
-import { chatReducer, INITIAL_CHAT_STATE, type ChatSendRequest, type FinishKind } from './chat-state';
+import { chatReducer, INITIAL_CHAT_STATE, type ChatEvent, type ChatSendRequest, type FinishKind } from './chat-state';
 import { ApprovalCard, KnowledgePreview, LoadErrorBanner, RunErrorNotice, type PreviewState } from './ChatNotices';
 import { Composer } from './Composer';
 import type { KnowledgeLinkTarget } from './links';
@@ -41,41 +41,52 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
     void load().finally(() => setFirstLoad(true));
   }, [isActive, load]);
 
-  const dropFrame = () => {
+  // A delta carries the whole text so far, and many may arrive within a
+  // frame: each only replaces the one waiting, and the newest reaches the
+  // state once per frame. Any other event applies the waiting one first, so
+  // events reach the state in the order they came.
+  const waitingDelta = useRef<ChatEvent | null>(null);
+  const dropDelta = useCallback(() => {
     if (frame.current !== null) cancelAnimationFrame(frame.current);
     frame.current = null;
-  };
-  useEffect(() => dropFrame, []);
+    waitingDelta.current = null;
+  }, []);
+  const applyDelta = useCallback(() => {
+    const delta = waitingDelta.current;
+    dropDelta();
+    if (delta) dispatch({ type: 'chat-event', event: delta, now: Date.now() });
+  }, [dropDelta]);
+  useEffect(() => dropDelta, [dropDelta]);
 
   const finish = useCallback(async (kind: FinishKind) => {
-    dropFrame();
+    applyDelta();
     dispatch({ type: 'finishing', kind, now: Date.now() });
     const reloaded = await load();
     dispatch({ type: 'finished', reloaded });
-  }, [load]);
+  }, [load, applyDelta]);
 
   useBridgeEvents({
     'chat-event': (event) => {
-      dispatch({ type: 'chat-event', event, now: Date.now() });
-      if (event.type === 'assistant_delta' && frame.current === null) {
-        // The newest text reaches the display once per frame, however many deltas arrive.
-        frame.current = requestAnimationFrame(() => {
-          frame.current = null;
-          dispatch({ type: 'frame' });
-        });
-      } else if (event.type === 'tool_call_start' || event.type === 'tool_result') {
-        dropFrame();
+      if (event.type === 'assistant_delta') {
+        waitingDelta.current = event;
+        frame.current ??= requestAnimationFrame(applyDelta);
+        return;
       }
+      applyDelta();
+      dispatch({ type: 'chat-event', event, now: Date.now() });
       if (event.type === 'done' || event.type === 'cancelled' || event.type === 'error') void finish(event.type);
     },
-    'agent-event': (event) => dispatch({ type: 'agent-event', event, now: Date.now() }),
+    'agent-event': (event) => {
+      applyDelta();
+      dispatch({ type: 'agent-event', event, now: Date.now() });
+    },
   });
 
   // False when the send was refused: the run never started.
   const send = useCallback(async (request: ChatSendRequest, retry: boolean): Promise<boolean> => {
     const current = running.current;
     if (current.busy || current.phase !== 'idle') return false;
-    dropFrame();
+    dropDelta();
     dispatch({ type: 'send', request, retry, now: Date.now() });
     try {
       await invoke('send_chat_message', {
@@ -88,7 +99,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
       await finish('error');
       return false;
     }
-  }, [finish]);
+  }, [finish, dropDelta]);
 
   const onSend = (text: string, attachments: Attachment[], option: ChatModelOption) => {
     const chat = config.ai?.chat;

@@ -4,9 +4,9 @@ import type { ChatMessage, PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { KnowledgeLinkHandler } from './ChatMarkdown';
 import { ChatMessageBubble } from './ChatMessageBubble';
-import { ContentBlocks } from './ContentBlocks';
 import { StatusLine } from './StatusLine';
 import { displayedMessages } from './transcript-rows';
+import { turnBubbles, useTranscriptRows } from './turn-rows';
 import './chat.css';
 import { pendingCallActivity, type ChatActivityItem, type ChatRunPhase, type PendingToolCall } from './tools';
 
@@ -17,7 +17,6 @@ const PADDING_START_PX = 28;
 const PADDING_END_PX = 24;
 // Within this distance of the end the view counts as at the end and keeps following.
 const STICK_PX = 32;
-const ACTIVE_TURN_KEY = '__active_turn__';
 // A scroll this soon after the user's wheel, touch, pointer or key is the user's.
 const USER_SCROLL_MS = 1000;
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
@@ -39,8 +38,6 @@ export interface TranscriptListProps {
   onPositioned?: () => void;
 }
 
-type Row = { kind: 'message'; key: string; message: ChatMessage } | { kind: 'active-turn'; key: string };
-
 function shownActivity(phase: ChatRunPhase, activity: ChatActivityItem[], pendingCalls: PendingToolCall[]): ChatActivityItem | null {
   if (phase === 'awaiting_approval') return null;
   const last = activity.at(-1);
@@ -56,17 +53,15 @@ const distanceToEnd = (element: HTMLElement) => element.scrollHeight - element.c
 
 // The conversation: one row per displayed message and a live row for the running
 // turn, virtualised, keeping to the newest message until the user scrolls away.
-// Memoised: the page renders on every streamed delta, the list once per frame.
+// Memoised: the page renders for every change of its state, the list only when its props change.
 export const TranscriptList = memo(function TranscriptList(props: TranscriptListProps) {
   const { messages, visible, initialising, transientMessages, streamingText, pendingCalls, planSteps, planExplanation, phase, onKnowledgeLink } = props;
   const displayed = useMemo(() => displayedMessages(messages, props.hideTrailingUsage), [messages, props.hideTrailingUsage]);
   const activity = shownActivity(phase, props.activity, pendingCalls);
   const statusShown = phase !== 'awaiting_approval' && (activity !== null || phase !== 'idle');
   const activeTurn = transientMessages.length > 0 || streamingText !== '' || statusShown;
-  const rows = useMemo<Row[]>(() => [
-    ...displayed.map((message): Row => ({ kind: 'message', key: message.id, message })),
-    ...(activeTurn ? [{ kind: 'active-turn', key: ACTIVE_TURN_KEY } as const] : []),
-  ], [displayed, activeTurn]);
+  const bubbles = useMemo(() => turnBubbles(transientMessages, streamingText), [transientMessages, streamingText]);
+  const rows = useTranscriptRows(displayed, bubbles, activeTurn);
 
   const scroller = useRef<HTMLDivElement>(null);
   const stick = useRef(true);
@@ -270,20 +265,23 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
             if (!row) return null;
             return (
               <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}>
-                {row.kind === 'message' ? (
+                {row.kind === 'message' && !row.bubbleKey ? (
                   <ChatMessageBubble message={row.message} expanded={expanded.has(row.message.id)} onExpandedChange={onExpandedChange}
                     onKnowledgeLink={onKnowledgeLink} />
                 ) : (
+                  // The running turn, and the answer that took its place: both
+                  // render their bubbles in one keyed list here, so the answer
+                  // keeps the nodes of the bubble it replaces.
                   <div className="chat-active-turn">
-                    {transientMessages.map((message) => (
-                      <ChatMessageBubble key={message.id} message={message} expanded={false} onExpandedChange={NOOP_EXPANDED} onKnowledgeLink={onKnowledgeLink} />
-                    ))}
-                    {streamingText && (
-                      <div className="chat-message assistant streaming">
-                        <ContentBlocks blocks={[{ type: 'text', text: streamingText }]} streaming onKnowledgeLink={onKnowledgeLink} />
-                      </div>
-                    )}
-                    {statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
+                    {(row.kind === 'message' ? [row.message] : bubbles).map((message) => {
+                      const key = row.kind === 'message' ? row.bubbleKey : message.id;
+                      const streaming = row.kind === 'active-turn' && streamingText !== '' && message === bubbles.at(-1);
+                      return (
+                        <ChatMessageBubble key={key} message={message} streaming={streaming} expanded={false} onExpandedChange={NOOP_EXPANDED}
+                          onKnowledgeLink={onKnowledgeLink} />
+                      );
+                    })}
+                    {row.kind === 'active-turn' && statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
                   </div>
                 )}
               </div>

@@ -35,8 +35,6 @@ export interface ChatState {
   busy: boolean;
   cancelling: boolean;
   phase: ChatRunPhase;
-  // The newest streamed text, copied to `streamingText` at most once per frame.
-  buffer: string;
   streamingText: string;
   transientMessages: ChatMessage[];
   pendingCalls: PendingToolCall[];
@@ -53,7 +51,7 @@ export interface ChatState {
 }
 
 export const INITIAL_CHAT_STATE: ChatState = {
-  messages: [], busy: false, cancelling: false, phase: 'idle', buffer: '', streamingText: '', transientMessages: [], pendingCalls: [],
+  messages: [], busy: false, cancelling: false, phase: 'idle', streamingText: '', transientMessages: [], pendingCalls: [],
   approval: null, approvalInFlight: false, planSteps: [], planExplanation: null, activity: [], runError: null, loadError: null,
   trailingUsageVisible: true, lastRequest: null, outputSeen: false,
 };
@@ -67,7 +65,6 @@ export type ChatAction =
   | { type: 'send-failed'; error: unknown }
   | { type: 'chat-event'; event: ChatEvent; now: number }
   | { type: 'agent-event'; event: AgentEvent; now: number }
-  | { type: 'frame' }
   // Finalisation: `finishing` before the reload, `finished` after it.
   | { type: 'finishing'; kind: FinishKind; now: number }
   | { type: 'finished'; reloaded: boolean }
@@ -81,17 +78,17 @@ export type ChatAction =
 
 const textOf = (error: unknown, fallback: string) => (typeof error === 'string' ? error : error instanceof Error ? error.message : fallback);
 
-// Text streamed so far becomes a transient bubble under `key`, so it stays while a tool runs.
-function flush(state: ChatState, key: string, now: number): ChatState {
-  const text = state.buffer || state.streamingText;
-  const id = `__transient__${key}`;
-  const keep = text.trim() !== '' && !state.transientMessages.some((message) => message.id === id);
-  return {
-    ...state,
-    buffer: '',
-    streamingText: '',
-    transientMessages: keep ? [...state.transientMessages, { id, role: 'assistant', content: [{ type: 'text', text }], timestamp: now }] : state.transientMessages,
-  };
+// The id of the running turn's `index`th bubble. The text streaming now shows
+// under the id it keeps once it becomes a transient bubble, so that the page
+// keeps what it rendered.
+export const transientId = (index: number) => `__transient__${index}`;
+
+// Text streamed so far becomes a transient bubble, so it stays while a tool runs.
+function flush(state: ChatState, now: number): ChatState {
+  const text = state.streamingText;
+  if (text.trim() === '') return { ...state, streamingText: '' };
+  const message: ChatMessage = { id: transientId(state.transientMessages.length), role: 'assistant', content: [{ type: 'text', text }], timestamp: now };
+  return { ...state, streamingText: '', transientMessages: [...state.transientMessages, message] };
 }
 
 // The activity of a "tool_activity" or "tool_error" payload.
@@ -114,12 +111,12 @@ function planOf(state: ChatState, event: { steps?: PlanStep[] | null; explanatio
 function onChatEvent(state: ChatState, event: ChatEvent, now: number): ChatState {
   switch (event.type) {
     case 'assistant_delta':
-      return { ...state, outputSeen: state.outputSeen || event.text !== '', buffer: event.text, phase: event.text !== '' ? 'streaming' : 'thinking' };
+      return { ...state, outputSeen: state.outputSeen || event.text !== '', streamingText: event.text, phase: event.text !== '' ? 'streaming' : 'thinking' };
     case 'reasoning_delta':
       return event.delta_chars > 0 && state.phase !== 'streaming' ? { ...state, phase: 'thinking' } : state;
     case 'tool_call_start': {
       const label = toolLabel(event.tool);
-      const flushed = flush(state, event.tool_call_id, now);
+      const flushed = flush(state, now);
       return {
         ...flushed, outputSeen: true, phase: 'acting',
         activity: [{ id: event.tool_call_id, tool: event.tool, title: '', description: label, actionLabel: label, status: 'running' }],
@@ -131,7 +128,7 @@ function onChatEvent(state: ChatState, event: ChatEvent, now: number): ChatState
     case 'plan_update':
       return planOf(state, event);
     case 'tool_result': {
-      const flushed = flush(state, event.tool_call_id, now);
+      const flushed = flush(state, now);
       const pendingCalls = flushed.pendingCalls.filter((call) => call.id !== event.tool_call_id);
       const activity = event.success
         ? flushed.activity.filter((item) => item.id !== event.tool_call_id)
@@ -183,7 +180,7 @@ export function chatReducer(state: ChatState, action: ChatAction): ChatState {
       const { request } = action;
       const next: ChatState = {
         ...state, runError: null, lastRequest: { ...request, attachments: [...request.attachments] }, outputSeen: false, busy: true, phase: 'thinking',
-        trailingUsageVisible: false, cancelling: false, buffer: '', streamingText: '', transientMessages: [], pendingCalls: [], approval: null,
+        trailingUsageVisible: false, cancelling: false, streamingText: '', transientMessages: [], pendingCalls: [], approval: null,
         approvalInFlight: false, planSteps: [], planExplanation: null, activity: [],
       };
       if (action.retry) return next;
@@ -202,10 +199,8 @@ export function chatReducer(state: ChatState, action: ChatAction): ChatState {
       return onChatEvent(state, action.event, action.now);
     case 'agent-event':
       return onAgentEvent(state, action.event, action.now);
-    case 'frame':
-      return state.buffer === state.streamingText ? state : { ...state, streamingText: state.buffer };
     case 'finishing': {
-      const flushed = flush(state, `terminal-${action.kind}`, action.now);
+      const flushed = flush(state, action.now);
       return {
         ...flushed, pendingCalls: [], approval: null, approvalInFlight: false, phase: action.kind === 'done' ? 'settling' : 'finalizing', busy: false, cancelling: false,
       };
