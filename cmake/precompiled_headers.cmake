@@ -24,8 +24,11 @@ target_compile_options(orvane_precompiled_flags INTERFACE -pthread)
 # targets of that kind to reuse.
 function(orvane_precompiled_header_donor name)
   cmake_parse_arguments(ARG "" "" "HEADERS;LINKS" ${ARGN})
+  # Written once: a new file at every configure would recompile the donor.
   set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
-  file(WRITE ${empty} "")
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "")
+  endif()
   add_library(${name} OBJECT ${empty})
   target_link_libraries(${name} PRIVATE orvane_precompiled_flags ${ARG_LINKS})
   target_precompile_headers(${name} PRIVATE ${orvane_precompiled_headers} ${ARG_HEADERS})

@@ -16,6 +16,7 @@
 #include "agent/tools/shell.h"
 #include "agent/tools/tool_registry.h"
 #include "core/runtime/runtime.h"
+#include "support/process_state.h"
 #include "support/runtime_options.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -43,9 +44,8 @@ bool process_with_argument(std::string_view marker) {
   DIR* proc = ::opendir("/proc");
   bool found = false;
   while (dirent* entry = ::readdir(proc)) {
-    std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
-    const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-    if (arguments.find(marker) != std::string::npos) found = true;
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid > 0 && test::command_line_of(pid).find(marker) != std::string::npos) found = true;
   }
   ::closedir(proc);
   return found;

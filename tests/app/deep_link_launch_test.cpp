@@ -3,13 +3,13 @@
 // second launch that hands the link to the running instance. A login
 // callback's token never shows in a process listing.
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/app_environment.h"
 #include "support/child_process.h"
+#include "support/process_state.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
@@ -18,12 +18,6 @@ namespace orvane::app {
 namespace {
 
 using namespace std::chrono_literals;
-
-// What `ps` shows of the process.
-std::string command_line(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(DeepLinkLaunch, TheDesktopOpenerHandsALinkToTheRunningInstance) {
   test::XDisplay xvfb(/*with_window_manager=*/false);
@@ -36,7 +30,7 @@ TEST(DeepLinkLaunch, TheDesktopOpenerHandsALinkToTheRunningInstance) {
   test::RunningChild app({ORVANE_EXECUTABLE, "app.kestova.desktop://auth/callback?state=s#access_token=cold-secret"},
                          environment);
   ASSERT_TRUE(app.wait_for_output("[Setup] Emitted backend-ready", 60s)) << app.output();
-  EXPECT_EQ(command_line(app.pid()).find("cold-secret"), std::string::npos);
+  EXPECT_EQ(test::command_line_of(app.pid()).find("cold-secret"), std::string::npos);
 
   // The handler is registered off the start-up path.
   const auto entry = home / "data/applications/com.orvane.voice-typing.desktop";
@@ -61,7 +55,7 @@ TEST(DeepLinkLaunch, TheDesktopOpenerHandsALinkToTheRunningInstance) {
   EXPECT_EQ(opened.exit_code, 0) << opened.out << opened.err;
   EXPECT_TRUE(app.wait_for_output("[DeepLink] Forwarding 1 OAuth callback URL(s) from single-instance args", 30s))
       << app.output();
-  EXPECT_EQ(command_line(app.pid()).find("secret"), std::string::npos);
+  EXPECT_EQ(test::command_line_of(app.pid()).find("secret"), std::string::npos);
   EXPECT_EQ(app.output().find("secret"), std::string::npos) << app.output();
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0);
 }
