@@ -1,7 +1,7 @@
 # Two precompiled headers serve every target: one for the code that ships,
 # one for the test programs (which compile unoptimised, and add the test
 # framework). Parsing the standard library, Asio, fmt and nlohmann again in
-# every batch cost a fifth of a batch's compile; a shared header is parsed once
+# every batch was up to a fifth of a batch's compile; a shared header is parsed once
 # per build. g++ refuses a precompiled header when a macro it reads (the
 # optimisation level's, _REENTRANT, FMT_SHARED, Asio's settings) differs, so
 # every target compiles with what the headers' libraries bring (`-pthread`
