@@ -165,13 +165,11 @@ void update_through_the_pages(test::RunningChild& app, const std::string& versio
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   ASSERT_TRUE(app.wait_for_output("[App] New version " + version + " available", 60s)) << app.output();
   std::this_thread::sleep_for(1s);  // the toast's first paint
+  test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
   // The about page opens with the dialog once the settings have loaded; its
-  // "update now" sits below the release's date and notes. A loaded machine
-  // can paint the toast later than its click: it is clicked again while
-  // nothing has started.
+  // "update now" sits below the release's date and notes.
   bool started = false;
   for (int i = 0; i < 30 && !started; ++i) {
-    if (i % 3 == 0) test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
     test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 842 235 click 1");
     started = app.wait_for_output("[Updater] Starting update download: v" + version, 1s);
   }
