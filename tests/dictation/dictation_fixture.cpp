@@ -1,5 +1,8 @@
 #include "dictation_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "audio/pcm/wav.h"
 #include "captured_log.h"
 
@@ -50,6 +53,9 @@ void DictationTest::run(boost::asio::awaitable<void> task) {
   for (int step = 0; step < 100000; ++step) {
     runtime.run_until_idle();
     if (handle.is_finished()) break;
+    // A peer on this machine answers in real time, which a loaded machine
+    // stretches: past the first virtual minute each step gives it a moment.
+    if (step >= 1200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     runtime.advance(std::chrono::milliseconds(50));
   }
   runtime.run_until_idle();  // the tasks it left behind

@@ -173,6 +173,14 @@ TEST_F(AssistantReach, TheShellRunsForAUserWithAPerUserTemporaryFolder) {
   fs::create_directories(skill);
   std::ofstream(skill / "SKILL.md") << "---\nname: echo-check\ndescription: Checks the shell\n---\n\nRun echo ok.\n";
   std::ofstream(config_dir() / "skills/skills-state.json") << R"({"voice_assistant/echo-check": {"enabled": true}})";
+  // The user's session bus starts no service on demand: the desktop's keyring
+  // would not come up for this user, and the app would wait out D-Bus's 25 s
+  // for it before it starts.
+  const fs::path bus_config = home / "session-bus.conf";
+  std::ofstream(bus_config) << "<busconfig><type>session</type><listen>unix:path=" << (home / "run/bus").string()
+                            << R"(</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>)";
   for (const fs::path& owned : {home.path(), user_temp}) {
     ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
     for (const auto& entry : fs::recursive_directory_iterator(owned)) ::lchown(entry.path().c_str(), 65534, 65534);
@@ -182,8 +190,7 @@ TEST_F(AssistantReach, TheShellRunsForAUserWithAPerUserTemporaryFolder) {
   fs::permissions(pulse_socket.parent_path(), traverse_only);
   fs::permissions(pulse_socket, fs::perms::all);
   std::vector<std::string> bus = as_user;
-  bus.insert(bus.end(), {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address",
-                         "--address=unix:path=" + (home / "run/bus").string()});
+  bus.insert(bus.end(), {"/usr/bin/dbus-daemon", "--config-file=" + bus_config.string(), "--nofork", "--print-address"});
   test::RunningChild session_bus(bus, {"PATH=/usr/bin:/bin"});
   ASSERT_TRUE(session_bus.wait_for_output("unix:path=", 10s)) << session_bus.output();
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -59,34 +60,60 @@ std::vector<std::string> command_line(pid_t pid) {
   return arguments;
 }
 
-struct UpdateEndToEnd : test::DictationDesktop {
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(prepare(test::kHeldRightAltConfig));
+// scripts/package's output for this build, into `folder` and signed with
+// `signer`'s key; `update_service` is the file it installs as the release's
+// update server.
+fs::path make_package(const fs::path& folder, const fs::path& update_service, const test::MinisignSigner& signer,
+                      bool next) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  env.push_back("ORVANE_PACKAGE_DIR=" + folder.string());
+  env.push_back("ORVANE_PACKAGE_UPDATE_SERVICE=" + update_service.string());
+  env.push_back("ORVANE_SIGNING_KEY=" + signer.secret_key_file().string());
+  std::vector<std::string> argv{std::string(ORVANE_SOURCE_DIR) + "/scripts/package", ORVANE_BUILD_DIR};
+  if (next) argv.push_back("--next-version");
+  const auto made = test::run_child(argv, {}, env, 60s);
+  EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
+  std::string path = made.out;
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
+}
+
+// The update server over TLS and the two packages that name it, this
+// build's and the next version's. Making a package takes seconds, so the
+// suite's tests share them; each scripts the server afresh.
+struct UpdateSource {
+  UpdateSource() {
     const nlohmann::json service = {
         {"base_url", front.url()}, {"public_key", signer.public_key()}, {"ca_file", certificates.ca_file().string()}};
-    std::ofstream(packages / "update-service.json") << service.dump();
+    const fs::path service_file = packages / "update-service.json";
+    std::ofstream(service_file) << service.dump();
+    running = make_package(packages.path(), service_file, signer, false);
+    next = make_package(packages.path(), service_file, signer, true);
+  }
+
+  test::TestCertificates certificates;
+  test::HttpTestServer server;
+  test::TlsFront front{certificates, server.port()};
+  test::MinisignSigner signer;
+  test::TempDir packages;
+  fs::path running;
+  fs::path next;
+};
+
+struct UpdateEndToEnd : test::DictationDesktop {
+  static void SetUpTestSuite() { source = std::make_unique<UpdateSource>(); }
+  static void TearDownTestSuite() { source.reset(); }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(prepare(test::kHeldRightAltConfig));
+    source->server.clear_routes();
     running_version = first_line(fs::path(ORVANE_BUILD_DIR) / "src" / "VERSION");
     next_version = first_line(fs::path(ORVANE_BUILD_DIR) / "src" / "NEXT_VERSION");
   }
 
   fs::path data_root() const { return home / "data" / "orvane"; }
   fs::path version_dir(const std::string& version) const { return data_root() / "versions" / version; }
-
-  // scripts/package's output for this build, signed with the test's key.
-  fs::path package(bool next) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-    env.push_back("ORVANE_PACKAGE_DIR=" + packages.path().string());
-    env.push_back("ORVANE_PACKAGE_UPDATE_SERVICE=" + (packages / "update-service.json").string());
-    env.push_back("ORVANE_SIGNING_KEY=" + signer.secret_key_file().string());
-    std::vector<std::string> argv{std::string(ORVANE_SOURCE_DIR) + "/scripts/package", ORVANE_BUILD_DIR};
-    if (next) argv.push_back("--next-version");
-    const auto made = test::run_child(argv, {}, env, 60s);
-    EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
-    std::string path = made.out;
-    while (!path.empty() && path.back() == '\n') path.pop_back();
-    return path;
-  }
 
   // The first install: the package unpacked as versions/<version> and made current.
   void install(const fs::path& package, const std::string& version) {
@@ -100,35 +127,33 @@ struct UpdateEndToEnd : test::DictationDesktop {
   // The manifest of the latest channel offering `package` with its signature
   // (the minisign file in Base64), and the package.
   void offer(const fs::path& package, const std::string& version, const std::string& signature) {
-    const nlohmann::json entry = {{"url", front.url("/" + package.filename().string())},
+    const nlohmann::json entry = {{"url", source->front.url("/" + package.filename().string())},
                                   {"signature", signature}};
     const nlohmann::json manifest = {{"version", version},
                                      {"notes", "修复"},
                                      {"pub_date", "2026-12-01T08:00:00+08:00"},
                                      {"platforms", {{"linux-x86_64-tarball", entry}}}};
-    server.on("GET", "/linux/latest.json", test::HttpReply::json(manifest.dump()));
-    server.on("GET", "/" + package.filename().string(), test::HttpReply::text(test::read_file(package)));
+    source->server.on("GET", "/linux/latest.json", test::HttpReply::json(manifest.dump()));
+    source->server.on("GET", "/" + package.filename().string(), test::HttpReply::text(test::read_file(package)));
   }
 
-  // Unpacks `package`, lets `alter` change its program, packs and signs it
-  // again, and offers it.
+  // Unpacks `package`, lets `alter` change its program, packs it again under
+  // the same name in a folder of this test's, signs it and offers it.
   void repackage(const fs::path& package, const std::function<void(const fs::path& program)>& alter) {
-    const fs::path unpacked = packages / "unpacked";
+    const fs::path unpacked = altered / "unpacked";
     fs::create_directories(unpacked);
     ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "-xzf", package.string()}).exit_code, 0);
     const std::string folder = folder_of(package);
     alter(unpacked / folder / "bin" / "orvane");
-    ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "--owner=0", "--group=0", "-czf", package.string(), folder})
+    const fs::path repacked = altered / package.filename();
+    ASSERT_EQ(test::run_child({"/bin/tar", "-C", unpacked.string(), "--owner=0", "--group=0", "-czf", repacked.string(), folder})
                   .exit_code,
               0);
-    offer(package, next_version, signer.sign(package, false, folder));
+    offer(repacked, next_version, source->signer.sign(repacked, false, folder));
   }
 
-  test::TestCertificates certificates;
-  test::HttpTestServer server;
-  test::TlsFront front{certificates, server.port()};
-  test::MinisignSigner signer;
-  test::TempDir packages;
+  inline static std::unique_ptr<UpdateSource> source;
+  test::TempDir altered;
   std::string running_version;
   std::string next_version;
 };
@@ -152,9 +177,8 @@ void update_through_the_pages(test::RunningChild& app, const std::string& versio
 }
 
 TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion) {
-  ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
-  const fs::path next = package(true);
-  offer(next, next_version, core::base64_encode(test::read_file(next.string() + ".minisig")));
+  ASSERT_NO_FATAL_FAILURE(install(source->running, running_version));
+  offer(source->next, next_version, core::base64_encode(test::read_file(source->next.string() + ".minisig")));
 
   const fs::path started_as = data_root() / "current" / "bin" / "orvane";
   test::RunningChild app({started_as.string(), "--autostart"}, environment());
@@ -176,10 +200,9 @@ TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion)
 }
 
 TEST_F(UpdateEndToEnd, WhenTheNewVersionCannotRunThePreviousOneStartsAgain) {
-  ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
+  ASSERT_NO_FATAL_FAILURE(install(source->running, running_version));
   // The newer package with its program left without the right to run.
-  const fs::path next = package(true);
-  ASSERT_NO_FATAL_FAILURE(repackage(next, [](const fs::path& program) {
+  ASSERT_NO_FATAL_FAILURE(repackage(source->next, [](const fs::path& program) {
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
   }));
 
@@ -199,9 +222,8 @@ TEST_F(UpdateEndToEnd, WhenTheNewVersionCannotRunThePreviousOneStartsAgain) {
 // A release whose program starts and exits at once: it never becomes
 // current, and the next launch runs the previous version, which says so once.
 TEST_F(UpdateEndToEnd, ANewVersionThatDiesAtItsStartIsRolledBackOnTheNextLaunch) {
-  ASSERT_NO_FATAL_FAILURE(install(package(false), running_version));
-  const fs::path next = package(true);
-  ASSERT_NO_FATAL_FAILURE(repackage(next, [](const fs::path& program) {
+  ASSERT_NO_FATAL_FAILURE(install(source->running, running_version));
+  ASSERT_NO_FATAL_FAILURE(repackage(source->next, [](const fs::path& program) {
     std::ofstream(program, std::ios::trunc) << "#!/bin/sh\nexit 3\n";
   }));
 

@@ -297,6 +297,11 @@ void HttpTestServer::on(std::string method, std::string path, HttpReply reply) {
   impl_->routes[{std::move(method), std::move(path)}].push_back(std::move(reply));
 }
 
+void HttpTestServer::clear_routes() {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->routes.clear();
+}
+
 void HttpTestServer::set_gate(Gate gate) {
   const std::lock_guard lock(impl_->mutex);
   impl_->gate = std::move(gate);

@@ -96,6 +96,9 @@ class HttpTestServer {
   // its query). Replies given for one route are used in order; the last one
   // then answers every further request. Unscripted routes answer 404.
   void on(std::string method, std::string path, HttpReply reply);
+  // Forgets every scripted reply, so that one server can serve a suite's
+  // tests each with replies of its own.
+  void clear_routes();
 
   // Consulted for every request before the scripted replies (on the server
   // thread, with the server's lock held: it must not call the server): a

@@ -49,6 +49,10 @@ TestCertificates::TestCertificates() : impl_(std::make_unique<Impl>()) {
   if (std::system(script.c_str()) != 0) throw std::runtime_error("openssl could not make test certificates");
 }
 TestCertificates::~TestCertificates() = default;
+const TestCertificates& TestCertificates::shared() {
+  static const TestCertificates certificates;
+  return certificates;
+}
 std::filesystem::path TestCertificates::ca_file() const { return impl_->dir / "ca.pem"; }
 std::filesystem::path TestCertificates::cert_file() const { return impl_->dir / "server.pem"; }
 std::filesystem::path TestCertificates::key_file() const { return impl_->dir / "server.key"; }

@@ -32,6 +32,9 @@ class TestCertificates {
  public:
   TestCertificates();
   ~TestCertificates();
+  // One set for the whole test program, for tests that need no authority of
+  // their own: a set costs two RSA keys, a second of a loaded processor.
+  static const TestCertificates& shared();
   std::filesystem::path ca_file() const;
   std::filesystem::path cert_file() const;
   std::filesystem::path key_file() const;

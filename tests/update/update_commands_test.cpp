@@ -106,7 +106,7 @@ class UpdateCommands : public ::testing::Test {
   core::ScopedConfigBaseOverride config_base{base.path()};
   ScopedDataHome data_home{base / "data"};
   std::filesystem::path running = base / "data" / "orvane" / "versions" / "0.7.8" / "bin" / "orvane";
-  test::TestCertificates certificates;
+  const test::TestCertificates& certificates = test::TestCertificates::shared();
   test::HttpTestServer server;
   test::TlsFront front{certificates, server.port()};
   test::MinisignSigner signer;
