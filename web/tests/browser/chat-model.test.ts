@@ -113,6 +113,10 @@ describe('chat page with a real model peer', () => {
     await streaming.getByText('word word', { exact: false }).waitFor({ timeout: 20_000 });
     await page.getByRole('button', { name: '停止', exact: true }).click();
     await page.getByRole('button', { name: '发送', exact: true }).waitFor({ timeout: 20_000 });
+    // A stop ends with the stored conversation read back in place of what
+    // streamed, and the composer opens once it is shown; a busy machine shows
+    // the send button well before that.
+    await page.locator('.chat-composer:not(.disabled)').waitFor({ timeout: 20_000 });
     const shown = await page.locator('.chat-transcript-scroller').textContent();
     const words = (shown?.match(/word/g) ?? []).length;
     expect(words).toBeLessThan(200);
