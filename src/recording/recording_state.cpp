@@ -35,6 +35,43 @@ void forget_if(config::Slot<std::string>& pending, std::string_view id) {
   });
 }
 
+// What going back to idle clears, per reason. Every reason ends processing.
+enum class StreamEnd { kept, ended, ended_unless_recording };
+struct IdleRule {
+  bool yields;              // to a newer recording or an open undo window
+  bool drops_recording;     // the capture never got going, or lost its recogniser
+  StreamEnd stream;         // streaming off and no recording mode held
+  bool aborts_timeout;      // the processing timeout
+  bool clears_stop_signal;  // the streaming task's stop
+  bool clears_buffers;      // the captured audio and its trigger source
+};
+
+IdleRule idle_rule(IdleReason reason) {
+  switch (reason) {
+    case IdleReason::start_failed:
+      return {false, true, StreamEnd::ended, false, false, false};
+    case IdleReason::stream_lost:
+      return {false, true, StreamEnd::ended, false, false, true};
+    case IdleReason::stop_failed:
+      return {true, false, StreamEnd::ended, false, false, true};
+    case IdleReason::short_recording:
+      return {false, false, StreamEnd::kept, false, false, true};
+    case IdleReason::processing_timeout:
+      return {false, false, StreamEnd::ended_unless_recording, false, false, true};
+    case IdleReason::recognition_failed:
+      return {true, false, StreamEnd::kept, true, false, false};
+    case IdleReason::run_failed:
+      return {true, false, StreamEnd::kept, false, false, false};
+    case IdleReason::stream_finished:
+      return {true, false, StreamEnd::ended, false, false, true};
+    case IdleReason::result_handled:
+      return {true, false, StreamEnd::kept, false, false, true};
+    case IdleReason::stale_stream:
+      return {true, false, StreamEnd::ended, true, true, true};
+  }
+  return {true, false, StreamEnd::kept, false, false, false};
+}
+
 }  // namespace recording_state
 
 std::optional<StartRefusal> RecordingState::try_begin_recording() {
@@ -60,26 +97,35 @@ bool RecordingState::try_open_undo_window(UndoSnapshot snapshot) {
   return true;
 }
 
-bool RecordingState::idle_guard_cleanup(std::string_view reason) {
+bool RecordingState::return_to_idle(IdleReason reason) {
+  const recording_state::IdleRule rule = recording_state::idle_rule(reason);
   std::lock_guard transition(*transition_lock_);
-  if (is_recording_->load() || undo_snapshot_->has_value()) {
-    log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", reason);
-    return false;
-  }
+  if (rule.yields && (is_recording_->load() || undo_snapshot_->has_value())) return false;
+  if (rule.drops_recording) is_recording_->store(false);
   is_processing_->store(false);
-  is_streaming_asr_->store(false);
-  recording_mode_->set(RecordingMode::none);
-  streaming_stop_signal_->clear();
-  abort_processing_timeout();
-  reset_capture_buffers();
+  if (rule.stream == recording_state::StreamEnd::ended ||
+      (rule.stream == recording_state::StreamEnd::ended_unless_recording && !is_recording_->load())) {
+    is_streaming_asr_->store(false);
+    recording_mode_->set(RecordingMode::none);
+  }
+  if (rule.clears_stop_signal) streaming_stop_signal_->clear();
+  if (rule.aborts_timeout) abort_processing_timeout();
+  if (rule.clears_buffers) reset_capture_buffers();
   return true;
 }
 
-void RecordingState::abandon_session() {
-  is_recording_->store(false);
-  is_processing_->store(false);
-  is_streaming_asr_->store(false);
-  recording_mode_->set(RecordingMode::none);
+bool RecordingState::idle_guard_cleanup(std::string_view why) {
+  if (return_to_idle(IdleReason::stale_stream)) return true;
+  log::info(kLogTarget, "[IdleGuard] Recording or undo active; skipping stale streaming ASR cleanup ({})", why);
+  return false;
+}
+
+void RecordingState::enter_processing(std::string trigger_source,
+                                      std::optional<std::vector<std::int16_t>> samples) {
+  std::lock_guard transition(*transition_lock_);
+  is_processing_->store(true);
+  if (samples) captured_samples_->set(std::move(*samples));
+  processing_trigger_source_->put(std::move(trigger_source));
 }
 
 void RecordingState::arm_recording_limit(MonotonicInstant started_at, BackgroundTask limit) {

@@ -64,6 +64,22 @@ inline constexpr std::uint64_t kDebounceMs = 300;
 // Why a recording could not start (RecordingState::try_begin_recording).
 enum class StartRefusal { maintenance, already_recording };
 
+// Why a session goes back to idle. Each reason's row (recording_state.cpp)
+// says what it clears, and whether a newer recording or an open undo window
+// keeps the session instead.
+enum class IdleReason {
+  start_failed,        // the capture could not start
+  stream_lost,         // the stop found no streaming task to signal
+  stop_failed,         // the stop could not reach its recogniser
+  short_recording,     // a batch recording too short to keep
+  processing_timeout,  // recognition outlived its time limit
+  recognition_failed,  // the batch pipeline failed
+  run_failed,          // a dictation or assistant run ended without a result
+  stream_finished,     // the streaming recognition task ended
+  result_handled,      // the result (or its lack) reached the screen
+  stale_stream,        // the idle guard found a session nobody will end
+};
+
 // The recording under way and the one being processed. Its cells are
 // private: every change goes through a method named for the step of the
 // life cycle it takes. The decisions that must see several cells at once
@@ -79,9 +95,12 @@ class RecordingState {
   // Keeps a cancelled voice input for its undo window; false (and the
   // snapshot dropped) once history maintenance has been admitted.
   bool try_open_undo_window(UndoSnapshot snapshot);
+  // Back to idle for `reason`: false, with nothing changed, when the reason
+  // yields and a newer recording or an open undo window owns the session.
+  bool return_to_idle(IdleReason reason);
   // Returns a stale streaming session to idle unless a recording or an undo
-  // window owns the overlay; true when it reset.
-  bool idle_guard_cleanup(std::string_view reason);
+  // window owns the overlay; true when it reset. `why` is logged.
+  bool idle_guard_cleanup(std::string_view why);
   // The other edges of the recording and processing flags. A cancel claims
   // the recording (or the processing) by turning its flag off; the one that
   // turned it off owns the clean-up.
@@ -93,13 +112,13 @@ class RecordingState {
   void release_recording() { is_recording_->store(false); }
   // A stop whose audio goes on to recognition.
   void mark_processing() { is_processing_->store(true); }
+  // The stopped recording is processed for `trigger_source`, with the audio
+  // that a retry or a timeout record may need (none when the stop keeps none).
+  void enter_processing(std::string trigger_source, std::optional<std::vector<std::int16_t>> samples = std::nullopt);
   void finish_processing() { is_processing_->store(false); }
   void set_streaming_asr(bool streaming) { is_streaming_asr_->store(streaming); }
   // Turns streaming off, telling whether it was on.
   bool take_streaming_asr() { return is_streaming_asr_->exchange(false); }
-  // A failed start or a stop that cannot reach its recogniser: nothing
-  // records, processes or streams, and no mode is held.
-  void abandon_session();
 
   bool recording() const { return is_recording_->load(); }
   bool processing() const { return is_processing_->load(); }
