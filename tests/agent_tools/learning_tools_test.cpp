@@ -29,7 +29,8 @@ using namespace std::chrono_literals;
 using total_recall::CaptureTrigger;
 
 constexpr std::int64_t kMorning = 1714550400000;
-const LearningRunBinding kRun{.segment_id = "seg/1", .run_id = "run-1"};
+// The run's episode: the three events of the morning, keyed "seg/1".
+const LearningRunBinding kRun{.episode = {"seg/1", kMorning, kMorning + 3000, {}}, .run_id = "run-1"};
 
 class LearningTools : public ::testing::Test {
  protected:
@@ -116,7 +117,7 @@ TEST(LearningToolResult, PreviewHoldsTheFirstTwelveLines) {
 }
 
 TEST_F(LearningTools, ReadEpisodeTakesListedIdsOverTheRange) {
-  const auto tool = make_read_episode_tool();
+  const auto tool = make_read_episode_tool(kRun);
   const Value listed = call_json(
       tool, {{"segment_id", "s"}, {"start_ms", 0}, {"end_ms", 1}, {"event_ids", {"tr_click", "tr_draft", "tr_gone"}}});
   EXPECT_EQ(ids_in(listed.at("events"), "id"), (std::vector<std::string>{"tr_draft", "tr_click"}));
@@ -381,7 +382,7 @@ TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
   EXPECT_EQ(applied.at("reason"), "团队笔记");
   EXPECT_EQ(applied.at("memory_writes"), Value::parse(R"([{"count": 1, "target": "memory://knowledge/Notes.md"}])"));
   EXPECT_THAT(applied.at("backup_path").get<std::string>(),
-              ::testing::StartsWith("memory://.total-recall/agent/backups/knowledge/Notes."));
+              ::testing::StartsWith("memory://.learning/backups/knowledge/Notes."));
 
   const Value rejected = call_json(tool, {{"segment_id", "seg/1"},
                                           {"target_document", "memory/knowledge/a/b.md"},

@@ -3,6 +3,8 @@
 // rules in their order, with the note put back when its record cannot be saved.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <thread>
 
 #include "memory/storage/learning_history.h"
@@ -20,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Candidate = TotalRecallLearningCandidate;
+// An episode of every stored event, keyed "seg-1".
+const ReadEpisodeArgs kWholeStore{"seg-1", 0, std::numeric_limits<std::int64_t>::max(), {}};
 
 TEST(KnowledgeTargets, WhichNamesResolve) {
   const std::string sixty(60, 'n');
@@ -110,14 +114,14 @@ TEST_F(KnowledgeNotes, MergingALearnedFragment) {
   };
   for (const Case& c : cases) {
     test::write_file(note("n"), c.body);
-    const auto merge = merge_knowledge_append(config.path(), loaded("n"), c.fragment).value();
+    const auto merge = merge_knowledge_append(loaded("n"), c.fragment);
     if (c.merged) {
       ASSERT_TRUE(std::holds_alternative<KnowledgeMergeBody>(merge.outcome)) << c.name;
       EXPECT_EQ(std::get<KnowledgeMergeBody>(merge.outcome).body, *c.merged) << c.name;
     } else {
       EXPECT_TRUE(std::holds_alternative<KnowledgeMergeDuplicate>(merge.outcome)) << c.name;
     }
-    EXPECT_EQ(merge.backup_uri.has_value(), c.backed_up) << c.name;
+    EXPECT_EQ(merge.replaces_section, c.backed_up) << c.name;
   }
 }
 
@@ -155,7 +159,7 @@ class KnowledgeUpdate : public KnowledgeNotes {
     return c;
   }
   std::string status_of(Candidate candidate) {
-    return vet_knowledge_candidate(config.path(), "seg-1", std::move(candidate)).value().candidate.status;
+    return vet_knowledge_candidate(config.path(), kWholeStore, std::move(candidate)).value().candidate.status;
   }
   std::vector<Candidate> stored() const {
     return load_learning_candidates(total_recall_candidates_path(config.path(), total_recall_file_stem("seg-1")))
@@ -197,10 +201,10 @@ TEST_F(KnowledgeUpdate, RulesInTheirOrder) {
 TEST_F(KnowledgeUpdate, AnAppliedUpdateWritesTheNoteAndItsRecords) {
   Candidate first = update_with([](Candidate& c) {
     c.confidence = 0.72f;
-    c.evidence_ids = {"typed", "pasted", "gone"};
+    c.evidence_ids = {"typed", "pasted"};
     c.title = " ";
   });
-  const auto applied = vet_knowledge_candidate(config.path(), "seg-1", first).value();
+  const auto applied = vet_knowledge_candidate(config.path(), kWholeStore, first).value();
   EXPECT_EQ(applied.candidate.status, "applied");
   EXPECT_EQ(applied.candidate.title, "plan");
   EXPECT_EQ(applied.candidate.section_title, "新节");
@@ -233,7 +237,7 @@ TEST_F(KnowledgeUpdate, TheNoteIsPutBackWhenItsRecordCannotBeSaved) {
   const fs::path candidates = config / "memory" / ".total-recall" / "agent" / "candidates";
   fs::create_directories(candidates.parent_path());
   fs::create_symlink(config / "nowhere", candidates);
-  EXPECT_FALSE(vet_knowledge_candidate(config.path(), "seg-1", update()));
+  EXPECT_FALSE(vet_knowledge_candidate(config.path(), kWholeStore, update()));
   EXPECT_EQ(test::read_file(note("plan")), before);
 }
 
@@ -251,11 +255,11 @@ TEST_F(KnowledgeUpdate, BothWritingToolsOfOneSegmentKeepEveryCandidate) {
       term.new_content = "Word" + std::to_string(i);
       term.claim = "产品名";
       term.evidence_ids = {"pasted", "sent"};
-      ASSERT_TRUE(apply_learn_dictionary_ops(config.path(), "seg-1", {term}));
+      ASSERT_TRUE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term}));
     }
   });
   for (int i = 0; i < kCalls; ++i) {
-    ASSERT_TRUE(vet_knowledge_candidate(config.path(), "seg-1", update("append", "# 节" + std::to_string(i) + "\nx")));
+    ASSERT_TRUE(vet_knowledge_candidate(config.path(), kWholeStore, update("append", "# 节" + std::to_string(i) + "\nx")));
   }
   dictionary.join();
   EXPECT_EQ(stored().size(), 2u * kCalls);
