@@ -111,6 +111,10 @@ std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate&
   }
   if (contains_sensitive_text(claim) || contains_sensitive_text(content) ||
       (candidate.reason && contains_sensitive_text(*candidate.reason))) {
+    // Kept out of the candidates file as well.
+    candidate.claim.reset();
+    candidate.reason.reset();
+    candidate.new_content.reset();
     candidate.status = "rejected";
     return std::nullopt;
   }
@@ -289,6 +293,7 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
     auto added = vet_one(candidate, events, current_keys);
     if (!added) continue;  // rejected
     if (change.added.size() + added->size() > kMaxLearnedRulesPerCall) {
+      candidate.new_content.reset();
       candidate.status = "rejected_too_long";
       continue;
     }

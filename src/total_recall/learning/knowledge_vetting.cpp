@@ -65,8 +65,16 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
   if (mode != "append" && mode != "replace") return reject("rejected_invalid_mode");
   if (core::is_absent_or_blank(candidate.new_content)) return reject("rejected_mode_args_mismatch");
   const std::string content = core::trimmed(*candidate.new_content);
-  if (contains_secret_text(content)) return reject("rejected_sensitive_content");
-  if (core::count_chars(content) > kLearnedNoteLimit) return reject("rejected_too_long");
+  // What is refused for its content is not kept in the candidates file either.
+  if (contains_secret_text(content) || contains_secret_text(*candidate.reason)) {
+    candidate.new_content.reset();
+    if (contains_secret_text(*candidate.reason)) candidate.reason.reset();
+    return reject("rejected_sensitive_content");
+  }
+  if (core::count_chars(content) > kLearnedNoteLimit) {
+    candidate.new_content.reset();
+    return reject("rejected_too_long");
+  }
   PlannedWrite write{.note = std::move(note), .mark = content};
   if (mode == "append") {
     KnowledgeMerge merged = merge_knowledge_append(write.note, content);
@@ -81,7 +89,10 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
   }
   // Learning may keep a long note of the user's, but never grow one past the bound.
   const std::size_t length = core::count_chars(write.body);
-  if (length > kLearnedNoteLimit && length > core::count_chars(write.note.body)) return reject("rejected_too_long");
+  if (length > kLearnedNoteLimit && length > core::count_chars(write.note.body)) {
+    candidate.new_content.reset();
+    return reject("rejected_too_long");
+  }
   return std::optional<PlannedWrite>(std::move(write));
 }
 

@@ -19,11 +19,10 @@ boost::asio::awaitable<Result<void>> clear_total_recall_store(const LearningRunS
   for (auto waited = std::chrono::milliseconds(0); !in_flight.empty() && waited < settle; waited += kPoll)
     co_await core::runtime::sleep(kPoll);
   auto resolve_dir = services.config_dir;
-  co_return co_await core::runtime::spawn_blocking([resolve_dir = std::move(resolve_dir)]() -> Result<void> {
-    auto dir = resolve_dir();
-    if (!dir) return fail(dir.error());
-    return remove_total_recall_root(total_recall_root(*dir));
-  });
+  auto dir = co_await core::runtime::spawn_blocking(std::move(resolve_dir));
+  if (!dir) co_return fail(dir.error());
+  auto remove = [root = total_recall_root(*dir)] { return remove_total_recall_root(root); };
+  co_return co_await core::runtime::spawn_blocking(std::move(remove));
 }
 
 }  // namespace orvane::total_recall::learning_run
