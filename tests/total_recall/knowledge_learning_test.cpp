@@ -16,6 +16,7 @@
 #include "total_recall/learning/knowledge_notes.h"
 #include "total_recall/learning/knowledge_vetting.h"
 #include "total_recall/learning/learning_paths.h"
+#include "total_recall/store_root.h"
 
 namespace orvane::total_recall::learning {
 namespace {
@@ -230,6 +231,19 @@ TEST_F(KnowledgeUpdate, AnAppliedUpdateWritesTheNoteAndItsRecords) {
   // Replace against a body of 7 characters passes with 3.
   test::write_file(note("plan"), "1234567");
   EXPECT_EQ(status_of(update("replace", "abc")), "applied");
+}
+
+// The backup holds the user's own text: a clear of the Total Recall store leaves it.
+TEST_F(KnowledgeUpdate, TheBackupOutlivesAClearOfTheStore) {
+  const std::string before = test::read_file(note("plan"));
+  const auto applied = vet_knowledge_candidate(config.path(), kWholeStore, update("replace", "# 计划\n\n全新的正文")).value();
+  ASSERT_EQ(applied.candidate.status, "applied");
+  const std::string prefix = "memory://.learning/backups/knowledge/";
+  ASSERT_TRUE(applied.candidate.backup_path && applied.candidate.backup_path->starts_with(prefix));
+  const fs::path backup = config / "memory" / ".learning" / "backups" / "knowledge" /
+                          applied.candidate.backup_path->substr(prefix.size());
+  ASSERT_TRUE(remove_total_recall_root(total_recall_root(config.path())));
+  EXPECT_EQ(test::read_file(backup), before);
 }
 
 TEST_F(KnowledgeUpdate, TheNoteIsPutBackWhenItsRecordCannotBeSaved) {
