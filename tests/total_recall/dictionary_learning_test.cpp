@@ -4,8 +4,6 @@
 // backup per call, and no write over the user's own edit.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <chrono>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "memory/storage/learning_history.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "store_fixture.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/dictionary_learning.h"
@@ -27,8 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Candidate = TotalRecallLearningCandidate;
-// An episode of every stored event, keyed "seg-1".
-const ReadEpisodeArgs kWholeStore{"seg-1", 0, std::numeric_limits<std::int64_t>::max(), {}};
+using fixture::kWholeStore;
 using Rule = DictionaryRule;
 
 TotalRecallEvent event(std::string id, std::int64_t ms, CaptureTrigger trigger, std::string app = "WeChat",

@@ -3,13 +3,12 @@
 // rules in their order, with the note put back when its record cannot be saved.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <thread>
 
 #include "memory/storage/learning_history.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "store_fixture.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/dictionary_learning.h"
@@ -23,8 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Candidate = TotalRecallLearningCandidate;
-// An episode of every stored event, keyed "seg-1".
-const ReadEpisodeArgs kWholeStore{"seg-1", 0, std::numeric_limits<std::int64_t>::max(), {}};
+using fixture::kWholeStore;
 
 TEST(KnowledgeTargets, WhichNamesResolve) {
   const std::string sixty(60, 'n');
