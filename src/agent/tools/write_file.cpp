@@ -20,6 +20,8 @@
 #include "log/log.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/core_memory.h"
+#include "memory/storage/file_text.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/note_operations.h"
 #include "skills/builtin/builtin_skills.h"
 #include "skills/parser/skill_file.h"
@@ -116,12 +118,14 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
   if (!created) return std::unexpected(std::move(created.error()));
   // By its path: a note titled "style" must not be taken for the style slot.
   const std::string id = fmt::format("memory/knowledge/{}.md", created->meta.id);
-  auto written = memory::write_memory_document_checked(id, parsed.body, parsed.description, std::nullopt);
+  // Against the empty note as created: a save the user made to it meanwhile
+  // is neither overwritten nor removed.
+  auto written = memory::write_memory_document_checked(id, parsed.body, parsed.description, created->revision);
   if (!written) {
-    if (auto removed = memory::delete_memory_document(id, std::nullopt); !removed) {
+    if (auto removed = memory::delete_memory_document(id, created->revision); !removed) {
       log::warn(kLogTarget, "[Agent] Failed to remove the empty note '{}': {}", id, removed.error());
     }
-    return std::unexpected(std::move(written.error()));
+    return std::unexpected(write_conflict_message(written.error()));
   }
   log::info(kLogTarget, "[Agent] Created new knowledge note ({} chars)", chars);
   return confirmation("", fmt::format("Created note '{}' ({} chars)", title, chars));
@@ -139,6 +143,10 @@ ToolOutcome write_memory(const fs::path& path, const std::string& content, const
     const bool style = file_name == "style.md";
     auto expected = core_memory_write_precondition(path, ledger.check(path));
     if (!expected) return std::unexpected(std::move(expected.error()));
+    // A slot allowed to be created must still be missing: one saved since is not overwritten.
+    const auto held = memory::lock_memory_file(path);
+    if (!*expected && memory::path_exists(path))
+      return std::unexpected(write_conflict_message(std::string(memory::kRevisionConflict)));
     auto saved = memory::save_core_memory(style ? memory::MemoryType::style : memory::MemoryType::dictionary, parsed.body, *expected);
     if (!saved) return std::unexpected(write_conflict_message(saved.error()));
     ledger.record(path, saved->revision);

@@ -7,7 +7,9 @@
 #include "log/log.h"
 #include "memory/log_targets.h"
 #include "memory/storage/core_memory.h"
+#include "memory/storage/file_text.h"
 #include "memory/storage/learning_history.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/memory_file_write.h"
 #include "memory/storage/note_naming.h"
 
@@ -18,13 +20,20 @@ namespace {
 Result<MemoryDocument> create_note(std::string_view title, std::string_view content, std::string_view log_line) {
   auto knowledge = ensure_knowledge_dir();
   if (!knowledge) return fail(knowledge.error());
-  auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(title), std::nullopt);
-  if (!name) return fail(name.error());
-  const fs::path path = *knowledge / *name;
   MemoryDocument document;
   document.meta.type = MemoryType::note;
   document.content = std::string(content);
-  if (auto written = write_memory_document(path, document); !written) return fail(written.error());
+  fs::path path;
+  // A name taken between the lookup and the write (another note created or
+  // renamed to it) is never overwritten: the next free name is tried.
+  for (bool created = false; !created;) {
+    auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(title), std::nullopt);
+    if (!name) return fail(name.error());
+    path = *knowledge / *name;
+    auto written = create_memory_document(path, document);
+    if (!written) return fail(written.error());
+    created = *written;
+  }
   auto loaded = read_memory_file(path, MemoryType::note);
   if (!loaded) return loaded;
   log::info(kStorageLog, "{}{}", log_line, path.string());
@@ -37,6 +46,7 @@ Result<MemoryDocument> create_note(std::string_view title, std::string_view cont
 // changes the loaded document or fails; the note as written comes back.
 template <class Edit>
 Result<MemoryDocument> edit_note_file(const fs::path& path, Edit edit) {
+  const auto held = lock_memory_file(path);
   auto document = read_memory_file(path, MemoryType::note);
   if (!document) return document;
   if (Result<void> edited = edit(*document); !edited) return fail(edited.error());
@@ -60,6 +70,68 @@ Result<void> replace_checked(MemoryDocument& document, std::string_view content,
   return {};
 }
 
+// Where a snapshot titled `title` puts the note now at `current`: nothing
+// when the name cannot be worked out (the save then reports why).
+std::optional<fs::path> snapshot_target(const fs::path& current, const std::string& title) {
+  if (title.empty()) return std::nullopt;
+  fs::path folder = current.parent_path();
+  if (folder.empty()) {
+    auto knowledge = ensure_knowledge_dir();
+    if (!knowledge) return std::nullopt;
+    folder = *knowledge;
+  }
+  auto name = unique_note_file_name(folder, note_file_stem_from_title(title), current);
+  if (!name) return std::nullopt;
+  return folder / *name;
+}
+
+struct SnapshotSave {
+  Result<MemoryDocument> result;
+  bool replan = false;  // the target's name changed after it was locked
+};
+
+SnapshotSave save_snapshot_held(const KnowledgeSnapshot& snapshot, const std::string& expected, const fs::path& current,
+                                const std::string& title, const std::optional<fs::path>& planned) {
+  auto document = read_memory_file(current, MemoryType::note);
+  if (!document) return {fail(document.error())};
+  if (expected != document->revision) return {fail(std::string(kRevisionConflict))};
+  document->content = snapshot.content;
+  document->meta.description = trim_string_result(snapshot.description);
+  const std::string previous_id = document->meta.id;
+  if (title.empty()) return {fail("Note title cannot be empty")};
+  document->meta.id = document->meta.title = title;
+
+  fs::path folder = current.parent_path();
+  auto knowledge = ensure_knowledge_dir();
+  if (!knowledge) return {fail(knowledge.error())};
+  if (folder.empty()) folder = *knowledge;
+  auto name = unique_note_file_name(folder, note_file_stem_from_title(title), current);
+  if (!name) return {fail(name.error())};
+  const fs::path target = folder / *name;
+  if (target != planned) return {fail(std::string(kRevisionConflict)), true};
+  // Renamed, not created anew, so the note keeps its creation time; a name
+  // taken since it was found free is never overwritten. The rename comes
+  // first and is undone when the write fails: a failure leaves the note as it was.
+  const bool renamed = target != current;
+  if (renamed) {
+    if (const int failure = core::rename_no_replace(current, target))
+      return {fail("Failed to rename note: " + core::system_error_text(failure))};
+  }
+  if (auto written = write_memory_document(target, *document); !written) {
+    if (renamed) (void)core::rename_no_replace(target, current);
+    return {fail(written.error())};
+  }
+  auto saved = read_memory_file(target, MemoryType::note);
+  if (!saved) return {std::move(saved)};
+  if (saved->meta.id != previous_id) {
+    if (auto config_dir = core::app_config_dir()) {
+      if (auto moved = move_knowledge_learning_history(*config_dir, previous_id, saved->meta.id); !moved)
+        log::warn(kStorageLog, "[Storage] Failed to migrate knowledge learning history during rename");
+    }
+  }
+  return {std::move(saved)};
+}
+
 }  // namespace
 
 Result<MemoryDocument> create_knowledge_note(std::string_view title) {
@@ -72,16 +144,26 @@ Result<MemoryDocument> create_knowledge_note_with_content(std::string_view title
 
 Result<void> save_memory_document(const MemoryDocument& document) {
   if (document.meta.type != MemoryType::note) return write_core_document(document.meta.type, document);
-  if (auto found = resolve_note_path(document.meta.id)) return write_memory_document(*found, document);
+  if (auto found = resolve_note_path(document.meta.id)) {
+    const auto held = lock_memory_file(*found);
+    return write_memory_document(*found, document);
+  }
   auto knowledge = ensure_knowledge_dir();
   if (!knowledge) return fail(knowledge.error());
-  auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(document.meta.title), std::nullopt);
-  if (!name) return fail(name.error());
-  return write_memory_document(*knowledge / *name, document);
+  for (;;) {
+    auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(document.meta.title), std::nullopt);
+    if (!name) return fail(name.error());
+    auto created = create_memory_document(*knowledge / *name, document);
+    if (!created) return fail(created.error());
+    if (*created) return {};
+  }
 }
 
 Result<MemoryDocument> write_note_content(std::string_view id, std::string_view content) {
   if (const auto slot = core_memory_type_for_note_id(id)) {
+    auto path = core_memory_path(*slot);
+    if (!path) return fail(path.error());
+    const auto held = lock_memory_file(*path);
     auto document = load_core_memory(*slot);
     if (!document) return document;
     document->content = std::string(content);
@@ -100,6 +182,7 @@ Result<void> delete_memory_document(std::string_view id, const std::optional<std
   if (builtin_knowledge_kind(id)) return fail("内置知识不能删除，可以清空正文");
   auto path = resolve_note_path(id);
   if (!path) return fail(path.error());
+  const auto held = lock_memory_file(*path);
   if (expected_revision) {
     auto current = read_memory_file(*path, MemoryType::note);
     if (!current) return fail(current.error());
@@ -119,45 +202,19 @@ Result<MemoryDocument> save_knowledge_snapshot(const KnowledgeSnapshot& snapshot
   const std::string title(core::trim_white_space(snapshot.title));
   if (const auto builtin = builtin_knowledge_kind(snapshot.id); builtin && title != builtin_knowledge_title(*builtin))
     return fail("内置知识的名称不能修改");
-  auto current = resolve_note_path(snapshot.id);
-  if (!current) return fail(current.error());
-  auto document = read_memory_file(*current, MemoryType::note);
-  if (!document) return document;
-  if (expected != document->revision) return fail(std::string(kRevisionConflict));
-  document->content = snapshot.content;
-  document->meta.description = trim_string_result(snapshot.description);
-  const std::string previous_id = document->meta.id;
-  if (title.empty()) return fail("Note title cannot be empty");
-  document->meta.id = document->meta.title = title;
-
-  fs::path folder = current->parent_path();
-  auto knowledge = ensure_knowledge_dir();
-  if (!knowledge) return fail(knowledge.error());
-  if (folder.empty()) folder = *knowledge;
-  auto name = unique_note_file_name(folder, note_file_stem_from_title(title), *current);
-  if (!name) return fail(name.error());
-  const fs::path target = folder / *name;
-  // Renamed, not created anew, so the note keeps its creation time; a name
-  // taken since it was found free is never overwritten. The rename comes
-  // first and is undone when the write fails: a failure leaves the note as it was.
-  const bool renamed = target != *current;
-  if (renamed) {
-    if (const int failure = core::rename_no_replace(*current, target))
-      return fail("Failed to rename note: " + core::system_error_text(failure));
+  for (;;) {
+    auto current = resolve_note_path(snapshot.id);
+    if (!current) return fail(current.error());
+    // The note's file and the one it is renamed to are both held from the
+    // revision test to the write: the name is looked up first, and again
+    // once held, and a name that changed in between starts over.
+    const std::optional<fs::path> planned = snapshot_target(*current, title);
+    const auto held = lock_memory_files({*current, planned.value_or(*current)});
+    if (!path_exists(*current)) continue;  // renamed or deleted meanwhile: look the id up again
+    SnapshotSave saved = save_snapshot_held(snapshot, expected, *current, title, planned);
+    if (saved.replan) continue;
+    return std::move(saved.result);
   }
-  if (auto written = write_memory_document(target, *document); !written) {
-    if (renamed) (void)core::rename_no_replace(target, *current);
-    return fail(written.error());
-  }
-  auto saved = read_memory_file(target, MemoryType::note);
-  if (!saved) return saved;
-  if (saved->meta.id != previous_id) {
-    if (auto config_dir = core::app_config_dir()) {
-      if (auto moved = move_knowledge_learning_history(*config_dir, previous_id, saved->meta.id); !moved)
-        log::warn(kStorageLog, "[Storage] Failed to migrate knowledge learning history during rename");
-    }
-  }
-  return saved;
 }
 
 Result<MemoryDocument> write_memory_document_checked(std::string_view id, std::string_view content,

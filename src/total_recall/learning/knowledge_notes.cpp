@@ -223,7 +223,7 @@ Result<KnowledgeMerge> merge_knowledge_append(const fs::path& config_dir, const 
   return merge;
 }
 
-Result<void> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
+Result<std::string> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
                                        std::string_view body) {
   std::string text(body);
   if (text.empty() || !text.ends_with('\n')) text += '\n';
@@ -232,7 +232,7 @@ Result<void> write_knowledge_note_body(const LoadedKnowledgeNote& note, const st
     if (written.error() == memory::kRevisionConflict) return fail(written.error());
     return fail("Failed to write knowledge note " + note.path.string() + ": " + written.error());
   }
-  return {};
+  return std::move(written->revision);
 }
 
 }  // namespace orvane::total_recall::learning

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/atomic_file.h"
 #include "core/text.h"
+#include "memory/storage/memory_file_lock.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/evidence_events.h"
@@ -24,6 +24,7 @@ constexpr float kLowestConfidence = 0.72f;
 struct WrittenNote {
   fs::path path;
   std::string previous_text;
+  std::string revision;  // as written: a save on top of it is never undone
 };
 
 // Runs the rules in order; the first that fails sets the status. Gives the
@@ -75,12 +76,13 @@ Result<std::optional<WrittenNote>> vet_and_apply(const fs::path& config_dir, Tot
     candidate.backup_path = std::move(*backup);
     body = content;
   }
-  if (auto written = write_knowledge_note_body(note, note.description, body); !written) return fail(written.error());
+  auto written = write_knowledge_note_body(note, note.description, body);
+  if (!written) return fail(written.error());
   candidate.new_content = body;
   candidate.description = note.description;
   candidate.status = "applied";
   writes.push_back({target->uri, 1});
-  return std::optional<WrittenNote>(WrittenNote{note.path, note.raw_text});
+  return std::optional<WrittenNote>(WrittenNote{note.path, note.raw_text, std::move(*written)});
 }
 
 }  // namespace knowledge_vetting
@@ -113,7 +115,7 @@ Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_d
   stored->push_back(candidate);
   if (auto saved = save_learning_candidates(config_dir, stem, std::move(*stored)); !saved) {
     // Nothing may stay written that no candidate records.
-    if (*written) core::write_file_atomically((*written)->path, (*written)->previous_text);
+    if (*written) (void)memory::undo_memory_write((*written)->path, (*written)->revision, (*written)->previous_text);
     return fail(saved.error());
   }
   record_learning_write_history(config_dir, candidate);
