@@ -63,14 +63,18 @@ struct MemorySaveRace : ::testing::Test {
 
   // A writer of its own thread and runtime: its k-th write once the user has
   // made k * `every` saves, so it runs beside the user's next save (learning
-  // writes now and then, not in a tight loop), until the user is done.
+  // writes now and then, not in a tight loop), until the user is done. A
+  // write that met a conflict is made again, as its caller would.
   template <class Write>
   std::thread writer(Told& told, int every, Write write) {
     return std::thread([this, &told, every, write] {
       core::runtime::Runtime runtime{{.worker_threads = 1}};
       for (int k = 0; !user_done.load(); ++k) {
         while (user_saves.load() < k * every && !user_done.load()) std::this_thread::yield();
-        if (!user_done.load()) write(runtime, k, told);
+        for (int before = -1; !user_done.load() && before != told.conflicts;) {
+          before = told.conflicts;
+          write(runtime, k, told);
+        }
       }
     });
   }
@@ -137,6 +141,14 @@ struct MemorySaveRace : ::testing::Test {
     for (const std::string& mark : told.saved) lost += text.find(mark + "\n") == std::string::npos;
     EXPECT_EQ(lost, 0) << who << ": " << lost << " of " << told.saved.size() << " acknowledged saves lost";
   }
+  static void record_tally(const Told& user, const Told& learning, const Told& agent) {
+    const auto tally = [](const Told& told) {
+      return std::to_string(told.saved.size()) + " saved, " + std::to_string(told.conflicts) + " conflicts";
+    };
+    RecordProperty("user", tally(user));
+    RecordProperty("learning", tally(learning));
+    RecordProperty("agent", tally(agent));
+  }
   // Applied knowledge candidates recorded for the run: exactly the ones the tool reported applied.
   std::size_t recorded_applied(std::string_view segment) const {
     namespace learning = total_recall::learning;
@@ -197,8 +209,7 @@ TEST_F(MemorySaveRace, NoAcknowledgedSaveOfANoteIsLost) {
   EXPECT_EQ(recorded_applied(run.segment_id), learning.saved.size());
   EXPECT_GT(learning.saved.size(), 0u);
   EXPECT_GT(agent.saved.size(), 0u);
-  RecordProperty("conflicts", std::to_string(user.conflicts) + " user, " + std::to_string(learning.conflicts) +
-                                  " learning, " + std::to_string(agent.conflicts) + " agent");
+  record_tally(user, learning, agent);
 }
 
 TEST_F(MemorySaveRace, NoAcknowledgedSaveOfTheDictionaryIsLost) {
@@ -235,8 +246,7 @@ TEST_F(MemorySaveRace, NoAcknowledgedSaveOfTheDictionaryIsLost) {
   expect_kept(text, agent, "agent");
   EXPECT_GT(learning.saved.size(), 0u);
   EXPECT_GT(agent.saved.size(), 0u);
-  RecordProperty("conflicts", std::to_string(user.conflicts) + " user, " + std::to_string(learning.conflicts) +
-                                  " learning, " + std::to_string(agent.conflicts) + " agent");
+  record_tally(user, learning, agent);
 }
 
 }  // namespace
