@@ -192,6 +192,8 @@ ToolOutcome write_skill_file(const fs::path& path, const std::string& content, c
       })) {
     return std::unexpected(fmt::format("「{}」is a built-in skill name and cannot be overwritten. Pick a different name for your user skill.", name));
   }
+  // Held from reading whether it is switched on to the write, so a switch made meanwhile stays.
+  const auto held = skills::lock_skills_state();
   std::error_code error;
   const bool existed = fs::is_directory(data_dir / "skills" / "voice_assistant" / *folder, error);
   bool enabled = false;
@@ -206,7 +208,8 @@ ToolOutcome write_skill_file(const fs::path& path, const std::string& content, c
                                  .scope = skills::SkillScope::voice_assistant,
                                  .enabled = enabled,
                                  .source = skills::SkillSource::user};
-  if (auto written = skills::write_skill(skill, existed ? std::optional<std::string>(*folder) : std::nullopt); !written) {
+  if (auto written = skills::write_skill_held(skill, existed ? std::optional<std::string>(*folder) : std::nullopt, held);
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
   const std::string text =
