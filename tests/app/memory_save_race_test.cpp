@@ -35,6 +35,7 @@ constexpr std::string_view kConflict = "MEMORY_REVISION_CONFLICT";
 constexpr std::string_view kAgentConflict =
     "The memory file changed while this edit was being applied. Read the latest content and reapply the focused "
     "change; do not overwrite the external edit.";
+constexpr std::string_view kReadMetARename = "Failed to read file: path identity changed during open (possible TOCTOU)";
 constexpr std::string_view kAnchor = "AGENT-ANCHOR";
 
 // What one writer was told: the marks it was told were saved, and the
@@ -91,8 +92,10 @@ struct MemorySaveRace : ::testing::Test {
     auto outcome = run_tool(runtime, edit_tool, {{"path", path},
                                                  {"old_text", std::string(kAnchor)},
                                                  {"new_text", std::string(kAnchor) + "\n" + mark}});
+    // A read that met another writer's rename is refused like a conflict:
+    // nothing written, and the agent reads again.
     if (outcome) told.saved.push_back(mark);
-    else if (outcome.error() == kAgentConflict) ++told.conflicts;
+    else if (outcome.error() == kAgentConflict || outcome.error() == kReadMetARename) ++told.conflicts;
     else told.failures.push_back(outcome.error());
   }
   // A learning call's answer: applied, or, when its write met a newer file,
