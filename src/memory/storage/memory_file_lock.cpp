@@ -17,8 +17,9 @@ namespace memory_file_lock {
 
 std::string lock_key(const fs::path& path) {
   std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) resolved = fs::absolute(path, error).lexically_normal();
+  const fs::path absolute = fs::absolute(path, error);
+  fs::path resolved = fs::weakly_canonical(absolute, error);
+  if (error) resolved = absolute.lexically_normal();
   return resolved.string();
 }
 
