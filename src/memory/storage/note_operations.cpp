@@ -17,26 +17,30 @@ namespace orvane::memory {
 
 namespace {
 
-Result<MemoryDocument> create_note(std::string_view title, std::string_view content, std::string_view log_line) {
+// A new file in "knowledge" named after the title. A name taken between the
+// lookup and the write (another note created or renamed to it) is never
+// overwritten: the next free name is tried.
+Result<fs::path> create_note_file(std::string_view title, const MemoryDocument& document) {
   auto knowledge = ensure_knowledge_dir();
   if (!knowledge) return fail(knowledge.error());
+  for (;;) {
+    auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(title), std::nullopt);
+    if (!name) return fail(name.error());
+    auto created = create_memory_document(*knowledge / *name, document);
+    if (!created) return fail(created.error());
+    if (*created) return *knowledge / *name;
+  }
+}
+
+Result<MemoryDocument> create_note(std::string_view title, std::string_view content, std::string_view log_line) {
   MemoryDocument document;
   document.meta.type = MemoryType::note;
   document.content = std::string(content);
-  fs::path path;
-  // A name taken between the lookup and the write (another note created or
-  // renamed to it) is never overwritten: the next free name is tried.
-  for (bool created = false; !created;) {
-    auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(title), std::nullopt);
-    if (!name) return fail(name.error());
-    path = *knowledge / *name;
-    auto written = create_memory_document(path, document);
-    if (!written) return fail(written.error());
-    created = *written;
-  }
-  auto loaded = read_memory_file(path, MemoryType::note);
+  auto path = create_note_file(title, document);
+  if (!path) return fail(path.error());
+  auto loaded = read_memory_file(*path, MemoryType::note);
   if (!loaded) return loaded;
-  log::info(kStorageLog, "{}{}", log_line, path.string());
+  log::info(kStorageLog, "{}{}", log_line, path->string());
   return loaded;
 }
 
@@ -70,66 +74,57 @@ Result<void> replace_checked(MemoryDocument& document, std::string_view content,
   return {};
 }
 
-// Where a snapshot titled `title` puts the note now at `current`: nothing
-// when the name cannot be worked out (the save then reports why).
-std::optional<fs::path> snapshot_target(const fs::path& current, const std::string& title) {
-  if (title.empty()) return std::nullopt;
+// Where a snapshot titled `title` puts the note now at `current`: its own
+// folder ("knowledge" when it has none), under the title's free name.
+Result<fs::path> snapshot_target(const fs::path& current, const std::string& title) {
   fs::path folder = current.parent_path();
-  if (folder.empty()) {
-    auto knowledge = ensure_knowledge_dir();
-    if (!knowledge) return std::nullopt;
-    folder = *knowledge;
-  }
+  auto knowledge = ensure_knowledge_dir();
+  if (!knowledge) return fail(knowledge.error());
+  if (folder.empty()) folder = *knowledge;
   auto name = unique_note_file_name(folder, note_file_stem_from_title(title), current);
-  if (!name) return std::nullopt;
+  if (!name) return fail(name.error());
   return folder / *name;
 }
 
-struct SnapshotSave {
-  Result<MemoryDocument> result;
-  bool replan = false;  // the target's name changed after it was locked
-};
+// Nothing when the name the note goes to changed after it was locked: look it up again.
+using SnapshotSave = std::optional<Result<MemoryDocument>>;
 
 SnapshotSave save_snapshot_held(const KnowledgeSnapshot& snapshot, const std::string& expected, const fs::path& current,
                                 const std::string& title, const std::optional<fs::path>& planned) {
   auto document = read_memory_file(current, MemoryType::note);
-  if (!document) return {fail(document.error())};
-  if (expected != document->revision) return {fail(std::string(kRevisionConflict))};
+  if (!document) return fail(document.error());
+  if (expected != document->revision) return fail(std::string(kRevisionConflict));
   document->content = snapshot.content;
   document->meta.description = trim_string_result(snapshot.description);
   const std::string previous_id = document->meta.id;
-  if (title.empty()) return {fail("Note title cannot be empty")};
+  if (title.empty()) return fail("Note title cannot be empty");
   document->meta.id = document->meta.title = title;
 
-  fs::path folder = current.parent_path();
-  auto knowledge = ensure_knowledge_dir();
-  if (!knowledge) return {fail(knowledge.error())};
-  if (folder.empty()) folder = *knowledge;
-  auto name = unique_note_file_name(folder, note_file_stem_from_title(title), current);
-  if (!name) return {fail(name.error())};
-  const fs::path target = folder / *name;
-  if (target != planned) return {fail(std::string(kRevisionConflict)), true};
+  auto found = snapshot_target(current, title);
+  if (!found) return fail(found.error());
+  const fs::path target = *found;
+  if (target != planned) return std::nullopt;
   // Renamed, not created anew, so the note keeps its creation time; a name
   // taken since it was found free is never overwritten. The rename comes
   // first and is undone when the write fails: a failure leaves the note as it was.
   const bool renamed = target != current;
   if (renamed) {
     if (const int failure = core::rename_no_replace(current, target))
-      return {fail("Failed to rename note: " + core::system_error_text(failure))};
+      return fail("Failed to rename note: " + core::system_error_text(failure));
   }
   if (auto written = write_memory_document(target, *document); !written) {
     if (renamed) (void)core::rename_no_replace(target, current);
-    return {fail(written.error())};
+    return fail(written.error());
   }
   auto saved = read_memory_file(target, MemoryType::note);
-  if (!saved) return {std::move(saved)};
+  if (!saved) return saved;
   if (saved->meta.id != previous_id) {
     if (auto config_dir = core::app_config_dir()) {
       if (auto moved = move_knowledge_learning_history(*config_dir, previous_id, saved->meta.id); !moved)
         log::warn(kStorageLog, "[Storage] Failed to migrate knowledge learning history during rename");
     }
   }
-  return {std::move(saved)};
+  return saved;
 }
 
 }  // namespace
@@ -148,15 +143,8 @@ Result<void> save_memory_document(const MemoryDocument& document) {
     const auto held = lock_memory_file(*found);
     return write_memory_document(*found, document);
   }
-  auto knowledge = ensure_knowledge_dir();
-  if (!knowledge) return fail(knowledge.error());
-  for (;;) {
-    auto name = unique_note_file_name(*knowledge, note_file_stem_from_title(document.meta.title), std::nullopt);
-    if (!name) return fail(name.error());
-    auto created = create_memory_document(*knowledge / *name, document);
-    if (!created) return fail(created.error());
-    if (*created) return {};
-  }
+  if (auto created = create_note_file(document.meta.title, document); !created) return fail(created.error());
+  return {};
 }
 
 Result<MemoryDocument> write_note_content(std::string_view id, std::string_view content) {
@@ -208,12 +196,13 @@ Result<MemoryDocument> save_knowledge_snapshot(const KnowledgeSnapshot& snapshot
     // The note's file and the one it is renamed to are both held from the
     // revision test to the write: the name is looked up first, and again
     // once held, and a name that changed in between starts over.
-    const std::optional<fs::path> planned = snapshot_target(*current, title);
+    std::optional<fs::path> planned;
+    if (!title.empty()) {
+      if (auto target = snapshot_target(*current, title)) planned = std::move(*target);
+    }
     const auto held = lock_memory_files({*current, planned.value_or(*current)});
     if (!path_exists(*current)) continue;  // renamed or deleted meanwhile: look the id up again
-    SnapshotSave saved = save_snapshot_held(snapshot, expected, *current, title, planned);
-    if (saved.replan) continue;
-    return std::move(saved.result);
+    if (auto saved = save_snapshot_held(snapshot, expected, *current, title, planned)) return std::move(*saved);
   }
 }
 
