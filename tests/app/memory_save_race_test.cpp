@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <thread>
 
 #include "agent/tools/edit_file.h"
@@ -38,8 +37,8 @@ constexpr std::string_view kAgentConflict =
 constexpr std::string_view kReadMetARename = "Failed to read file: path identity changed during open (possible TOCTOU)";
 constexpr std::string_view kAnchor = "AGENT-ANCHOR";
 
-// What one writer was told: the marks it was told were saved, and the
-// failures it got, which must all be conflicts.
+// What one writer was told: the marks it was told were saved, how often it
+// was told of a conflict, and any other failure (there must be none).
 struct Told {
   std::vector<std::string> saved;
   std::vector<std::string> failures;
