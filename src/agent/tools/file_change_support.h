@@ -28,7 +28,10 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
                                                      const StoreFileRefusals& texts);
 
 // Runs without an approval card (voice runs) change host files only where the
-// user's own documents live (is_user_document_path); the refusal otherwise.
+// user's own documents live (is_user_document_path), and never one that could
+// run code in the user's session later: an executable file, a file in a
+// folder on PATH (the login shell's ~/bin and ~/.local/bin included) or in an
+// XDG folder the environment names. The refusal otherwise.
 std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
                                                           const ToolContext& context);
 
