@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "agent/destructive_approval.h"
 #include "agent/paths/agent_paths.h"
 #include "agent/records/log_target.h"
 #include "config/store/data_folder_files.h"
@@ -120,6 +121,21 @@ std::optional<std::string> unattended_host_change_refusal(const std::filesystem:
       "folders, the app's data folder or outside the home folder: {}. Tell the user to make this change, or to do it "
       "in Assistant Chat.",
       host_path.string());
+}
+
+Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
+                               const json::Value& arguments, const ToolContext& context,
+                               const StoreFileRefusals& texts, ApprovalScope scope) {
+  if (host_path != nullptr) {
+    if (auto refused = data_folder_store_refusal(*host_path, context.data_dir, texts)) return fail(std::move(*refused));
+    if (auto refused = unattended_host_change_refusal(*host_path, context)) return fail(std::move(*refused));
+  }
+  if (!context.approval_store) return {};
+  if (scope == ApprovalScope::outside_shell_workspace && host_path != nullptr &&
+      is_in_assistant_shell_workspace(*host_path, context.data_dir)) {
+    return {};
+  }
+  return require_destructive_approval(context.approval_store, tool, arguments);
 }
 
 void announce_change(const ToolContext& context, std::string_view event) {
