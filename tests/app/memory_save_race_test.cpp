@@ -60,6 +60,10 @@ struct MemorySaveRace : ::testing::Test {
   }
 
   fs::path config() const { return base / "Orvane"; }
+  // The learning run's episode: the time the two events fall in.
+  static total_recall::learning::ReadEpisodeArgs episode(std::string segment) {
+    return {std::move(segment), total_recall::fixture::kMay1Noon, total_recall::fixture::kMay1Noon + 3000, {}};
+  }
 
   // A writer of its own thread and runtime: its k-th write once the user has
   // made k * `every` saves, so it runs beside the user's next save (learning
@@ -71,10 +75,12 @@ struct MemorySaveRace : ::testing::Test {
       core::runtime::Runtime runtime{{.worker_threads = 1}};
       for (int k = 0; !user_done.load(); ++k) {
         while (user_saves.load() < k * every && !user_done.load()) std::this_thread::yield();
+        ++busy_writers;
         for (int before = -1; !user_done.load() && before != told.conflicts;) {
           before = told.conflicts;
           write(runtime, k, told);
         }
+        --busy_writers;
       }
     });
   }
@@ -123,8 +129,12 @@ struct MemorySaveRace : ::testing::Test {
         shown = *saved;
         user_saves = ++i;
         // Typing before the next save, for a varying while, so the other
-        // writers' saves meet the user's at every point of theirs.
+        // writers' saves meet the user's at every point of theirs; now and
+        // then a pause until their slower writes have landed too.
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 4));
+        if (i % 25 == 0) {
+          while (busy_writers.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
       } else if (saved.error() == kConflict) {
         ++told.conflicts;
         shown = load();
@@ -171,16 +181,17 @@ struct MemorySaveRace : ::testing::Test {
   std::shared_ptr<const agent::AgentTool> edit_tool = agent::make_edit_file_tool();
   std::atomic<bool> user_done = false;
   std::atomic<int> user_saves = 0;
+  std::atomic<int> busy_writers = 0;  // other writers with a write not yet landed or refused
 };
 
 TEST_F(MemorySaveRace, NoAcknowledgedSaveOfANoteIsLost) {
   test::write_file(config() / "memory" / "knowledge" / "Plan.md", "# Plan\n\n" + std::string(kAnchor) + "\n");
-  const agent::LearningRunBinding run{.segment_id = "seg-note", .run_id = "run-1"};
+  const agent::LearningRunBinding run{.episode = episode("seg-note"), .run_id = "run-1"};
   const auto learn = agent::make_update_knowledge_note_tool(run);
   Told learning, agent;
   std::thread learner = writer(learning, 3, [&](core::runtime::Runtime& runtime, int k, Told& told) {
     const std::string mark = "learned-" + std::to_string(k);
-    auto outcome = run_tool(runtime, learn, {{"segment_id", run.segment_id},
+    auto outcome = run_tool(runtime, learn, {{"segment_id", run.episode.segment_id},
                                              {"target_document", "memory/knowledge/Plan.md"},
                                              {"mode", "append"},
                                              {"append_content", "## " + mark + "\n\nA fact."},
@@ -208,7 +219,7 @@ TEST_F(MemorySaveRace, NoAcknowledgedSaveOfANoteIsLost) {
   expect_kept(text, user, "user");
   expect_kept(text, learning, "learning");
   expect_kept(text, agent, "agent");
-  EXPECT_EQ(recorded_applied(run.segment_id), learning.saved.size());
+  EXPECT_EQ(recorded_applied(run.episode.segment_id), learning.saved.size());
   EXPECT_GT(learning.saved.size(), 0u);
   EXPECT_GT(agent.saved.size(), 0u);
   record_tally(user, learning, agent);
@@ -216,12 +227,12 @@ TEST_F(MemorySaveRace, NoAcknowledgedSaveOfANoteIsLost) {
 
 TEST_F(MemorySaveRace, NoAcknowledgedSaveOfTheDictionaryIsLost) {
   test::write_file(config() / "memory" / "dictionary.md", std::string(kAnchor) + "\n");
-  const agent::LearningRunBinding run{.segment_id = "seg-dictionary", .run_id = "run-1"};
+  const agent::LearningRunBinding run{.episode = episode("seg-dictionary"), .run_id = "run-1"};
   const auto learn = agent::make_learn_dictionary_tool(run);
   Told learning, agent;
   std::thread learner = writer(learning, 3, [&](core::runtime::Runtime& runtime, int k, Told& told) {
     const std::string term = "Orvane" + std::to_string(k);
-    auto outcome = run_tool(runtime, learn, {{"segment_id", run.segment_id},
+    auto outcome = run_tool(runtime, learn, {{"segment_id", run.episode.segment_id},
                                              {"ops", {{{"type", "add_term"},
                                                        {"term", term},
                                                        {"evidence_ids", {"tr_draft", "tr_final"}},
