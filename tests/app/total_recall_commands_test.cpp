@@ -37,6 +37,8 @@ struct TotalRecallDispatch : ::testing::Test {
     }
     return files;
   }
+  // Lists, shows and deletes an episode of a store damaged as the case says.
+  void serves_what_is_whole(const total_recall::damaged::DamageCase& damage);
   void store_and_record(const total_recall::TotalRecallEvent& event) {
     ASSERT_TRUE(total_recall::append_total_recall_event(config(), event));
     ASSERT_TRUE(total_recall::record_event_in_episode(config(), event));
@@ -135,41 +137,45 @@ TEST_F(TotalRecallDispatch, SegmentsCountOnlyTheEventsThatExisted) {
 TEST_F(TotalRecallDispatch, DamagedStoresServeWhatIsWhole) {
   for (const auto& damage : total_recall::damaged::kDamageCases) {
     SCOPED_TRACE(damage.what);
-    fs::remove_all(config());
-    total_recall::damaged::DamagedStore store(config());
-    damage.build(store);
-    const std::vector<std::string> whole = store.whole_ids();
+    serves_what_is_whole(damage);
+  }
+}
 
-    const auto listed = call("list_total_recall_events", {{"limit", 0}});
-    ASSERT_TRUE(listed) << listed.error();
-    std::vector<std::string> listed_ids;
-    for (const json& event : *listed) listed_ids.insert(listed_ids.begin(), event["id"].get<std::string>());
-    EXPECT_EQ(listed_ids, whole);
-    const auto stats = call("get_total_recall_stats");
-    ASSERT_TRUE(stats) << stats.error();
-    EXPECT_EQ((*stats)["total_events"], whole.size());
+void TotalRecallDispatch::serves_what_is_whole(const total_recall::damaged::DamageCase& damage) {
+  fs::remove_all(config());
+  total_recall::damaged::DamagedStore store(config());
+  damage.build(store);
+  const std::vector<std::string> whole = store.whole_ids();
 
-    const auto episodes = call("list_total_recall_episodes");
-    ASSERT_TRUE(episodes) << episodes.error();
-    ASSERT_EQ(episodes->size(), 1u);
-    EXPECT_EQ((*episodes)[0]["event_ids"], json(whole));
-    const auto shown = call("get_total_recall_episode", {{"episodeId", store.episode_id()}});
-    ASSERT_TRUE(shown) << shown.error();
-    EXPECT_EQ((*shown)["events"].size(), whole.size());
-    const auto detail = call("get_total_recall_episode_learning_detail", {{"episodeId", store.episode_id()}});
-    ASSERT_TRUE(detail) << detail.error();
-    EXPECT_EQ((*detail)["input_stats"]["events_total"], whole.size());
+  const auto listed = call("list_total_recall_events", {{"limit", 0}});
+  ASSERT_TRUE(listed) << listed.error();
+  std::vector<std::string> listed_ids;
+  for (const json& event : *listed) listed_ids.insert(listed_ids.begin(), event["id"].get<std::string>());
+  EXPECT_EQ(listed_ids, whole);
+  const auto stats = call("get_total_recall_stats");
+  ASSERT_TRUE(stats) << stats.error();
+  EXPECT_EQ((*stats)["total_events"], whole.size());
 
-    const auto deleted = call("delete_total_recall_episode", {{"episodeId", store.episode_id()}});
-    ASSERT_TRUE(deleted) << deleted.error();
-    EXPECT_EQ(*deleted, json(whole.size()));
-    EXPECT_EQ(call("list_total_recall_episodes").value(), json::array());
-    EXPECT_EQ(call("list_total_recall_events", {{"limit", 0}}).value(), json::array());
-    for (const fs::path& path : store.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
-    for (const auto& [path, bytes] : store.kept) EXPECT_EQ(test::read_file(path), bytes) << path;
-    for (const auto& [path, bytes] : store.kept_bytes) {
-      EXPECT_TRUE(test::read_file(path).contains(bytes)) << path;
-    }
+  const auto episodes = call("list_total_recall_episodes");
+  ASSERT_TRUE(episodes) << episodes.error();
+  ASSERT_EQ(episodes->size(), 1u);
+  EXPECT_EQ((*episodes)[0]["event_ids"], json(whole));
+  const auto shown = call("get_total_recall_episode", {{"episodeId", store.episode_id()}});
+  ASSERT_TRUE(shown) << shown.error();
+  EXPECT_EQ((*shown)["events"].size(), whole.size());
+  const auto detail = call("get_total_recall_episode_learning_detail", {{"episodeId", store.episode_id()}});
+  ASSERT_TRUE(detail) << detail.error();
+  EXPECT_EQ((*detail)["input_stats"]["events_total"], whole.size());
+
+  const auto deleted = call("delete_total_recall_episode", {{"episodeId", store.episode_id()}});
+  ASSERT_TRUE(deleted) << deleted.error();
+  EXPECT_EQ(*deleted, json(whole.size()));
+  EXPECT_EQ(call("list_total_recall_episodes").value(), json::array());
+  EXPECT_EQ(call("list_total_recall_events", {{"limit", 0}}).value(), json::array());
+  for (const fs::path& path : store.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  for (const auto& [path, bytes] : store.kept) EXPECT_EQ(test::read_file(path), bytes) << path;
+  for (const auto& [path, bytes] : store.kept_bytes) {
+    EXPECT_TRUE(test::read_file(path).contains(bytes)) << path;
   }
 }
 

@@ -45,6 +45,8 @@ class EpisodeLearning : public test_fixture::LearningRunFixture {
     return seen;
   }
 
+  void learns_what_is_whole(const damaged::DamageCase& damage);
+
   std::string episode_id;
 };
 
@@ -86,27 +88,31 @@ TEST_F(EpisodeLearning, ADetailWithoutARunIdKeepsTheEarlierOne) {
 TEST_F(EpisodeLearning, DamagedStoresLearnWhatIsWhole) {
   for (const auto& damage : damaged::kDamageCases) {
     SCOPED_TRACE(damage.what);
-    const test::TempDir dir;
-    services.config_dir = [path = dir.path()]() -> Result<std::filesystem::path> { return path; };
-    services.tool_context = [path = dir.path()]() -> Result<agent::ToolContext> {
-      agent::ToolContext context;
-      context.data_dir = path;
-      return context;
-    };
-    damaged::DamagedStore store(dir.path());
-    damage.build(store);
-    episode_id = store.episode_id();
-    model.clear_routes();
-    reply(test_fixture::chat_reply(
-        std::nullopt, {{"c1", "write_episode_summary",
-                        {{"segment_id", episode_id}, {"run_id", "r"}, {"summary", "用户在项目群里聊天。"}}}}));
-    reply(test_fixture::chat_reply("学习完成"));
-    const auto detail = learn();
-    ASSERT_TRUE(detail) << detail.error();
-    EXPECT_EQ(detail->status, "completed") << detail->failure_reason.value_or("");
-    EXPECT_EQ(detail->input_stats.events_total, store.whole.size());
-    EXPECT_EQ(load_episode_with_events(dir.path(), episode_id).value()->status, "completed");
+    learns_what_is_whole(damage);
   }
+}
+
+void EpisodeLearning::learns_what_is_whole(const damaged::DamageCase& damage) {
+  const test::TempDir dir;
+  services.config_dir = [path = dir.path()]() -> Result<std::filesystem::path> { return path; };
+  services.tool_context = [path = dir.path()]() -> Result<agent::ToolContext> {
+    agent::ToolContext context;
+    context.data_dir = path;
+    return context;
+  };
+  damaged::DamagedStore store(dir.path());
+  damage.build(store);
+  episode_id = store.episode_id();
+  model.clear_routes();
+  reply(test_fixture::chat_reply(
+      std::nullopt, {{"c1", "write_episode_summary",
+                      {{"segment_id", episode_id}, {"run_id", "r"}, {"summary", "用户在项目群里聊天。"}}}}));
+  reply(test_fixture::chat_reply("学习完成"));
+  const auto detail = learn();
+  ASSERT_TRUE(detail) << detail.error();
+  EXPECT_EQ(detail->status, "completed") << detail->failure_reason.value_or("");
+  EXPECT_EQ(detail->input_stats.events_total, store.whole.size());
+  EXPECT_EQ(load_episode_with_events(dir.path(), episode_id).value()->status, "completed");
 }
 
 }  // namespace
