@@ -1,9 +1,9 @@
 import { memo, useEffect, useRef, useState } from 'react';
 import type { TranscriptionRecord } from '../../bridge/native.generated';
 import { t, type TranslationKey } from '../../i18n/translate';
-import { useMenuOpensUp } from '../common/use-menu-placement';
 import { ScreenshotThumb } from './detail/Screenshots';
 import { isAssistantRecord, recordStatus, screenshotPaths, voiceInstruction } from './record-fields';
+import { useMenuOpensUp } from '../common/use-menu-placement';
 
 // What a dictation's card says in place of a text it does not have.
 const STATUS_TEXTS: Record<string, [TranslationKey, TranslationKey]> = {

@@ -1,10 +1,10 @@
 import { memo, useEffect, useRef, useState } from 'react';
 import type { TotalRecallEpisode } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
-import { useMenuOpensUp } from '../../common/use-menu-placement';
 import { Icon } from '../RecordCard';
 import { timeRange, type LearningPreview } from './episodes';
 import { ScreenStack } from './ScreenStack';
+import { useMenuOpensUp } from '../../common/use-menu-placement';
 
 export interface EpisodeCardActions {
   previews: ReadonlyMap<string, LearningPreview | null>;
