@@ -38,12 +38,15 @@ TEST_F(TotalRecallRestart, AnEpisodeOpenAtQuitIsLearnedAfterTheNextStart) {
   EXPECT_EQ(app->stop(SIGTERM, 30s), 0) << app->output();
   app.reset();
   EXPECT_TRUE(model.requests().empty()) << "nothing was learned before the quit";
+  // As the quit left it: frames that came after the send joined it too.
+  const json at_quit = episodes()[(*open)["id"]];
+  ASSERT_EQ(at_quit.value("status", ""), "open") << stored_text();
 
   test::RunningChild again({ORVANE_EXECUTABLE}, nested_environment());
   ASSERT_TRUE(status_becomes((*open)["id"], "completed", 60s)) << stored_text() << again.output();
   const json episode = episodes()[(*open)["id"]];
   EXPECT_EQ(episode["closed_reason"], "quiet_timeout") << episode.dump();
-  EXPECT_EQ(episode["event_ids"], (*open)["event_ids"]) << episode.dump();
+  EXPECT_EQ(episode["event_ids"], at_quit["event_ids"]) << episode.dump();
   EXPECT_EQ(again.stop(SIGTERM, 30s), 0) << again.output();
 }
 
