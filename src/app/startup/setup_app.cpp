@@ -27,6 +27,7 @@
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
 #include "chat/chat_services.h"
+#include "chat/session_store.h"
 #include "agent/screenshot_slot.h"
 #include "screenshot/capture_facility.h"
 #include "config/app_config.h"
@@ -164,6 +165,8 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // then on the journal is folded into the file whenever the history rests.
   if (auto config_dir = core::app_config_dir()) {
     history::run_history_startup_passes();
+    // Nothing saves the chat yet: a staged copy there is what a save cut short left.
+    chat::remove_stale_chat_session_temp_files(*config_dir);
     app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
     // Runs a stopped process left "learning" would block their segments' learning for good.
     if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {
