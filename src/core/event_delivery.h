@@ -17,6 +17,15 @@ class EventDelivery {
   // ("null" when the event has no payload).
   virtual Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                                std::string_view payload_json) = 0;
+  // The same for an event of a stream whose every event holds all of the one
+  // before (streamed answer text; `stream` names it): the delivery may put it
+  // in place of the stream's event that still waits for the window, and pace
+  // the stream. Without pacing it is delivered as any other.
+  virtual Result<void> deliver_replacing(const std::optional<std::string>& window_label, std::string_view event_name,
+                                         std::string_view stream, std::string_view payload_json) {
+    (void)stream;
+    return deliver(window_label, event_name, payload_json);
+  }
 };
 
 }  // namespace orvane::core

@@ -70,6 +70,16 @@ std::vector<EventListener> EventBus::listeners_of(std::string_view event_name) c
 
 Result<void> EventBus::emit(const std::optional<std::string>& window_label, std::string_view event_name,
                             const PayloadSerializer& serialize_payload) {
+  return emit_as(window_label, event_name, {}, serialize_payload);
+}
+
+Result<void> EventBus::emit_replacing(std::string_view event_name, std::string_view stream,
+                                      const PayloadSerializer& serialize_payload) {
+  return emit_as(std::nullopt, event_name, stream, serialize_payload);
+}
+
+Result<void> EventBus::emit_as(const std::optional<std::string>& window_label, std::string_view event_name,
+                               std::string_view stream, const PayloadSerializer& serialize_payload) {
   if (auto valid = check_event_name(event_name); !valid) return valid;
   const Result<std::string> payload = serialize_payload();
   if (!payload) return fail(payload.error());
@@ -80,7 +90,9 @@ Result<void> EventBus::emit(const std::optional<std::string>& window_label, std:
     delivery = delivery_;
   }
   if (delivery) {
-    if (auto delivered = delivery->deliver(window_label, event_name, *payload); !delivered) return delivered;
+    auto delivered = stream.empty() ? delivery->deliver(window_label, event_name, *payload)
+                                    : delivery->deliver_replacing(window_label, event_name, stream, *payload);
+    if (!delivered) return delivered;
   }
   if (window_label) return {};
   // Listeners run outside the lock so that they may emit or unsubscribe.

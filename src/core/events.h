@@ -52,9 +52,16 @@ class EventBus {
   // checked before anything is serialised; the payload is serialised once.
   Result<void> emit(const std::optional<std::string>& window_label, std::string_view event_name,
                     const PayloadSerializer& serialize_payload);
+  // To every window and listener, as an event of `stream` whose every event
+  // holds all of the one before: the windows may skip one that a newer one
+  // replaces before they have shown it. Native listeners hear every one.
+  Result<void> emit_replacing(std::string_view event_name, std::string_view stream,
+                              const PayloadSerializer& serialize_payload);
 
  private:
   std::vector<EventListener> listeners_of(std::string_view event_name) const;
+  Result<void> emit_as(const std::optional<std::string>& window_label, std::string_view event_name,
+                       std::string_view stream, const PayloadSerializer& serialize_payload);
 
   mutable std::mutex mutex_;
   std::shared_ptr<EventDelivery> delivery_;

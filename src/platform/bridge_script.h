@@ -6,7 +6,9 @@
 //   once(event, handler, {target}) -> Promise<unlisten>
 //   emit(event, payload), emitTo(target, event, payload)
 //   metadata.currentWindow.label
-// A handler receives {event, id, payload}. Calls travel to the native side as
+// A handler receives {event, id, payload}. The native side hears when a name
+// gets its first listener and loses its last (platform/page_listeners.h).
+// Calls travel to the native side as
 // JSON text through the "orvane" script-message handler; replies and events
 // come back through the two hidden functions named below.
 #include <string>
