@@ -235,6 +235,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Loads the window's page, once.
   void load_page();
   void forget() { window_ = nullptr; view_ = nullptr; }
+  void add_main_page_probe(WebKitUserContentManager* content) const;
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
   Result<void> show() override { return act([this] { gtk_widget_show(window_); }); }
@@ -439,6 +440,7 @@ void GtkWindowHandle::build(IpcRouter& router) {
                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
+  add_main_page_probe(content);
   const std::string signal = "script-message-received::" + std::string(kBridgeMessageHandler);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
   webkit().webkit_user_content_manager_register_script_message_handler(content,
@@ -481,6 +483,20 @@ void GtkWindowHandle::build(IpcRouter& router) {
 
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_widget_realize(window_);
+}
+
+// Benchmarks measure the main page as its user sees it from a script of
+// their own, named by ORVANE_MAIN_PAGE_PROBE and run after the page's.
+void GtkWindowHandle::add_main_page_probe(WebKitUserContentManager* content) const {
+  const char* path = g_getenv("ORVANE_MAIN_PAGE_PROBE");
+  if (label_ != "main" || path == nullptr || *path == '\0') return;
+  gchar* text = nullptr;
+  if (!g_file_get_contents(path, &text, nullptr, nullptr)) return;
+  WebKitUserScript* probe = webkit().webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  g_free(text);
+  webkit().webkit_user_content_manager_add_script(content, probe);
+  webkit().webkit_user_script_unref(probe);
 }
 
 void GtkWindowHandle::load_page() {
