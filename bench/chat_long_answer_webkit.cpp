@@ -178,6 +178,9 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       state.counters[name + "first_text_after_first_chunk_ms"] =
           r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
       state.counters[name + "final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);
+      if (r["streaming_gone_at"].is_number()) {
+        state.counters[name + "streamed_gone_after_stream_end_ms"] = r["streaming_gone_at"].get<double>() - epoch_ms(stream.end);
+      }
       state.counters[name + "stream_s"] =
           std::chrono::duration<double>(stream.end - stream.first_chunk).count();
       state.counters[name + "rss_before_mb"] = before;

@@ -2,16 +2,16 @@
 
 namespace orvane::platform {
 
-bool PacedEvents::push(std::string_view window_label, std::string script, std::string_view stream) {
+bool PacedEvents::push(std::string_view window_label, PageEvent event, std::string_view stream) {
   std::lock_guard lock(mutex_);
   auto it = queues_.find(window_label);
   if (it == queues_.end()) it = queues_.emplace(std::string(window_label), Queue{}).first;
   auto& items = it->second.items;
   const bool was_empty = items.empty();
   if (!stream.empty() && !was_empty && items.back().stream == stream) {
-    items.back().script = std::move(script);
+    items.back().event = std::move(event);
   } else {
-    items.push_back({std::move(script), std::string(stream)});
+    items.push_back({std::move(event), std::string(stream)});
   }
   return was_empty;
 }
@@ -31,7 +31,7 @@ PacedEvents::Due PacedEvents::take(std::string_view window_label, Clock::time_po
       }
       queue.last_stream_delivery = now;
     }
-    due.scripts.push_back(std::move(next.script));
+    due.events.push_back(std::move(next.event));
     queue.items.pop_front();
   }
   return due;

@@ -7,8 +7,8 @@
 // the order stays; nothing else is merged. Any thread; the window layer
 // takes what is due on its own thread.
 //
-//   if (paced.push(label, script, "chat-event")) schedule(take now);
-//   auto due = paced.take(label, now);  // run due.scripts; come back after due.again
+//   if (paced.push(label, event, "assistant_delta")) schedule(take now);
+//   auto due = paced.take(label, now);  // hand on due.events; come back after due.again
 #include <chrono>
 #include <deque>
 #include <map>
@@ -20,18 +20,26 @@
 
 namespace orvane::platform {
 
+// One event for one page, as its bridge takes it.
+struct PageEvent {
+  std::string name;
+  std::string target;  // the label it was sent to; empty: sent to every window
+  std::string payload_json;
+  bool operator==(const PageEvent&) const = default;
+};
+
 class PacedEvents {
  public:
   using Clock = std::chrono::steady_clock;
   explicit PacedEvents(std::chrono::milliseconds frame) : frame_(frame) {}
 
-  // Queues `script` (one delivery) for the window. `stream` names the stream
+  // Queues `event` for the window. `stream` names the stream
   // it belongs to; empty for an ordinary event. True when nothing was queued
   // for the window before: the caller then has the queue taken.
-  bool push(std::string_view window_label, std::string script, std::string_view stream = {});
+  bool push(std::string_view window_label, PageEvent event, std::string_view stream = {});
 
   struct Due {
-    std::vector<std::string> scripts;                 // to run now, in order
+    std::vector<PageEvent> events;                    // to hand on now, in order
     std::optional<std::chrono::milliseconds> again;  // set: take again after this long
   };
   Due take(std::string_view window_label, Clock::time_point now);
@@ -41,7 +49,7 @@ class PacedEvents {
 
  private:
   struct Item {
-    std::string script;
+    PageEvent event;
     std::string stream;
   };
   struct Queue {

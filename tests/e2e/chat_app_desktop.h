@@ -10,7 +10,7 @@
 // "[Probe] turn {...}" once a sent question's answer "... End of answer N."
 // shows whole from the stored conversation: the frames from the send to then
 // (count, longest, over 33 ms, over 50 ms), and when (Date.now()) the first
-// streamed text and the final answer showed.
+// streamed text showed, the streamed answer gave way and the final answer showed.
 #include <sys/types.h>
 
 #include <chrono>
@@ -69,11 +69,12 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     const users = document.querySelectorAll('.chat-message.user').length;
     if (!turn && users > sent) {
       sent = users;
-      turn = { turn: sent, frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, first_text_at: null, final_at: null };
+      turn = { turn: sent, frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, first_text_at: null, streaming_gone_at: null, final_at: null };
     }
     if (turn) {
       const streaming = document.querySelector('.chat-message.streaming');
       if (turn.first_text_at === null && streaming && streaming.textContent.trim() !== '') turn.first_text_at = Date.now();
+      if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
       const answers = [...document.querySelectorAll('.chat-message.assistant:not(.streaming)')];
       const answer = answers[answers.length - 1];
       if (!streaming && answer && answer.textContent.includes('End of answer ' + turn.turn + '.') &&

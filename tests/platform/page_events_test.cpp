@@ -54,61 +54,69 @@ TEST(PageListeners, OnlyTheBridgesOwnListenMessagesCount) {
   }
 }
 
+// Events told apart by their payload.
+PageEvent event(const std::string& payload) { return {"native-stream", "", payload}; }
+std::vector<PageEvent> payloads(std::initializer_list<const char*> payloads) {
+  std::vector<PageEvent> events;
+  for (const char* payload : payloads) events.push_back(event(payload));
+  return events;
+}
+
 struct Paced : ::testing::Test {
   PacedEvents paced{16ms};
   PacedEvents::Clock::time_point t0 = PacedEvents::Clock::now();
 };
 
 TEST_F(Paced, AStreamsEventsReplaceTheOneStillWaitingAndComeOnceAFrame) {
-  EXPECT_TRUE(paced.push("main", "d1", "text"));
+  EXPECT_TRUE(paced.push("main", event("d1"), "text"));
   auto due = paced.take("main", t0);
-  EXPECT_EQ(due.scripts, std::vector<std::string>{"d1"});
+  EXPECT_EQ(due.events, payloads({"d1"}));
   EXPECT_FALSE(due.again);
 
   // Three more within the frame: the newest waits for the frame's end, alone.
-  EXPECT_TRUE(paced.push("main", "d2", "text"));
-  EXPECT_FALSE(paced.push("main", "d3", "text"));
+  EXPECT_TRUE(paced.push("main", event("d2"), "text"));
+  EXPECT_FALSE(paced.push("main", event("d3"), "text"));
   due = paced.take("main", t0 + 5ms);
-  EXPECT_TRUE(due.scripts.empty());
+  EXPECT_TRUE(due.events.empty());
   EXPECT_EQ(due.again, 11ms);
-  EXPECT_FALSE(paced.push("main", "d4", "text"));
+  EXPECT_FALSE(paced.push("main", event("d4"), "text"));
   due = paced.take("main", t0 + 16ms);
-  EXPECT_EQ(due.scripts, std::vector<std::string>{"d4"});
+  EXPECT_EQ(due.events, payloads({"d4"}));
   EXPECT_FALSE(due.again);
 }
 
 TEST_F(Paced, OtherEventsKeepTheirPlaceAroundTheStream) {
-  ASSERT_TRUE(paced.push("main", "d1", "text"));
-  ASSERT_EQ(paced.take("main", t0).scripts.size(), 1u);
+  ASSERT_TRUE(paced.push("main", event("d1"), "text"));
+  ASSERT_EQ(paced.take("main", t0).events.size(), 1u);
   // An event between two of the stream's keeps both: the text before a tool call stays shown before it.
-  ASSERT_TRUE(paced.push("main", "d2", "text"));
-  ASSERT_FALSE(paced.push("main", "tool", ""));
-  ASSERT_FALSE(paced.push("main", "d3", "text"));
-  ASSERT_FALSE(paced.push("main", "d4", "text"));
-  ASSERT_FALSE(paced.push("main", "done", ""));
+  ASSERT_TRUE(paced.push("main", event("d2"), "text"));
+  ASSERT_FALSE(paced.push("main", event("tool"), ""));
+  ASSERT_FALSE(paced.push("main", event("d3"), "text"));
+  ASSERT_FALSE(paced.push("main", event("d4"), "text"));
+  ASSERT_FALSE(paced.push("main", event("done"), ""));
   auto due = paced.take("main", t0 + 16ms);
-  EXPECT_EQ(due.scripts, (std::vector<std::string>{"d2", "tool"}));
+  EXPECT_EQ(due.events, (payloads({"d2", "tool"})));
   EXPECT_EQ(due.again, 16ms);
   due = paced.take("main", t0 + 32ms);
-  EXPECT_EQ(due.scripts, (std::vector<std::string>{"d4", "done"}));
+  EXPECT_EQ(due.events, (payloads({"d4", "done"})));
   EXPECT_FALSE(due.again);
 
   // Without a stream nothing waits or merges.
-  ASSERT_TRUE(paced.push("main", "a", ""));
-  ASSERT_FALSE(paced.push("main", "b", ""));
-  EXPECT_EQ(paced.take("main", t0 + 33ms).scripts, (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(paced.push("main", event("a"), ""));
+  ASSERT_FALSE(paced.push("main", event("b"), ""));
+  EXPECT_EQ(paced.take("main", t0 + 33ms).events, (payloads({"a", "b"})));
 }
 
 TEST_F(Paced, WindowsArePacedApartAndAGonePageIsOwedNothing) {
-  ASSERT_TRUE(paced.push("main", "m1", "text"));
-  ASSERT_TRUE(paced.push("agent-log", "a1", "text"));
-  EXPECT_EQ(paced.take("main", t0).scripts, std::vector<std::string>{"m1"});
-  EXPECT_EQ(paced.take("agent-log", t0).scripts, std::vector<std::string>{"a1"});
+  ASSERT_TRUE(paced.push("main", event("m1"), "text"));
+  ASSERT_TRUE(paced.push("agent-log", event("a1"), "text"));
+  EXPECT_EQ(paced.take("main", t0).events, payloads({"m1"}));
+  EXPECT_EQ(paced.take("agent-log", t0).events, payloads({"a1"}));
 
-  ASSERT_TRUE(paced.push("main", "m2", "text"));
+  ASSERT_TRUE(paced.push("main", event("m2"), "text"));
   paced.forget("main");
-  EXPECT_TRUE(paced.take("main", t0 + 16ms).scripts.empty());
-  EXPECT_TRUE(paced.push("main", "m3", ""));  // the next page's first event is taken at once
+  EXPECT_TRUE(paced.take("main", t0 + 16ms).events.empty());
+  EXPECT_TRUE(paced.push("main", event("m3"), ""));  // the next page's first event is taken at once
 }
 
 }  // namespace

@@ -209,6 +209,7 @@ struct GtkWindowSystem::Impl {
   void evaluate(std::string_view label, const std::string& script);
   // Main thread.
   void evaluate_now(std::string_view label, const std::string& script);
+  void hand_on(std::string_view label, const PageEvent& event);
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                        std::string_view stream, std::string_view payload_json);
   // Runs what `label` is owed now; main thread.
@@ -672,6 +673,27 @@ void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::stri
   }
 }
 
+// The payload goes as an argument: as script source, every streamed answer's
+// text would be compiled, and kept, by the page's script engine.
+void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& event) {
+  auto handle = find(label);
+  if (!handle || !handle->view() || webkit().webkit_web_view_get_uri(handle->view()) == nullptr) return;
+  const auto text = [](const std::string& value) { return g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr); };
+  if (!text(event.name) || !text(event.target) || !text(event.payload_json)) {
+    return evaluate_now(label, bridge_event_script(event.name, event.target, event.payload_json));
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(event.name.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "target", g_variant_new_string(event.target.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload",
+                        g_variant_new_take_string(g_strndup(event.payload_json.data(), event.payload_json.size())));
+  const std::string_view body = bridge_event_call_body();
+  webkit().webkit_web_view_call_async_javascript_function(handle->view(), body.data(), static_cast<gssize>(body.size()),
+                                                          g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                          nullptr, nullptr);
+}
+
 Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,
                                             std::string_view event_name, std::string_view stream,
                                             std::string_view payload_json) {
@@ -683,12 +705,10 @@ Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& wi
   } else {
     targets.push_back(*window_label);
   }
-  // Built once, and only when a page listens: a streamed answer's event holds all its text so far.
-  std::optional<std::string> script;
   for (const std::string& label : targets) {
     if (!listeners.listens(label, event_name)) continue;
-    if (!script) script = bridge_event_script(event_name, to_all ? std::string_view() : label, payload_json);
-    if (!paced.push(label, *script, stream)) continue;  // a take is due already
+    PageEvent event{std::string(event_name), to_all ? std::string() : label, std::string(payload_json)};
+    if (!paced.push(label, std::move(event), stream)) continue;  // a take is due already
     if (on_main_thread()) {
       run_paced(label);
     } else {
@@ -700,7 +720,7 @@ Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& wi
 
 void GtkWindowSystem::Impl::run_paced(const std::string& label) {
   auto due = paced.take(label, PacedEvents::Clock::now());
-  for (const std::string& script : due.scripts) evaluate_now(label, script);
+  for (const PageEvent& event : due.events) hand_on(label, event);
   if (!due.again || pacing_timers.contains(label)) return;
   struct Next {
     Impl* impl;
