@@ -688,10 +688,12 @@ void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& eve
   g_variant_builder_add(&arguments, "{sv}", "target", g_variant_new_string(event.target.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "payload",
                         g_variant_new_take_string(g_strndup(event.payload_json.data(), event.payload_json.size())));
+  // Owned here: the call does not take a floating reference over.
+  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
   const std::string_view body = bridge_event_call_body();
   webkit().webkit_web_view_call_async_javascript_function(handle->view(), body.data(), static_cast<gssize>(body.size()),
-                                                          g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-                                                          nullptr, nullptr);
+                                                          values, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(values);
 }
 
 Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,
