@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -181,6 +182,9 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       if (r["streaming_gone_at"].is_number()) {
         state.counters[name + "streamed_gone_after_stream_end_ms"] = r["streaming_gone_at"].get<double>() - epoch_ms(stream.end);
       }
+      // The slow frames, as [ms after the send, ms long], and when the stream ran.
+      std::fprintf(stderr, "%sslow frames %s; stream from %.0f to %.0f ms after the send\n", name.c_str(), r["slow"].dump().c_str(),
+                   epoch_ms(stream.first_chunk) - r["sent_at"].get<double>(), epoch_ms(stream.end) - r["sent_at"].get<double>());
       state.counters[name + "stream_s"] =
           std::chrono::duration<double>(stream.end - stream.first_chunk).count();
       state.counters[name + "rss_before_mb"] = before;

@@ -108,12 +108,13 @@ namespace orvane::chat {
 std::string serialize_chat_event(const ChatEvent& event) { return orvane::json::write_compact(event); }
 
 Result<void> try_emit_chat_event(core::EventBus& bus, const ChatEvent& event) {
-  const auto serialize = [&event]() -> Result<std::string> { return serialize_chat_event(event); };
-  // Each holds the reply's whole text so far: a window may skip one it has not shown yet.
+  // Each holds the reply's whole text so far: a window may skip one it has not
+  // shown yet, and the text of a skipped one is never written.
   if (std::holds_alternative<AssistantDeltaEvent>(event)) {
-    return bus.emit_replacing(kChatEventName, "assistant_delta", serialize);
+    return bus.emit_replacing(kChatEventName, "assistant_delta",
+                              [kept = std::make_shared<const ChatEvent>(event)] { return serialize_chat_event(*kept); });
   }
-  return bus.emit(std::nullopt, kChatEventName, serialize);
+  return bus.emit(std::nullopt, kChatEventName, [&event]() -> Result<std::string> { return serialize_chat_event(event); });
 }
 
 void emit_chat_event(core::EventBus& bus, const ChatEvent& event) { (void)try_emit_chat_event(bus, event); }

@@ -54,14 +54,14 @@ class EventBus {
                     const PayloadSerializer& serialize_payload);
   // To every window and listener, as an event of `stream` whose every event
   // holds all of the one before: the windows may skip one that a newer one
-  // replaces before they have shown it. Native listeners hear every one.
-  Result<void> emit_replacing(std::string_view event_name, std::string_view stream,
-                              const PayloadSerializer& serialize_payload);
+  // replaces before they have shown it, and the payload is written only for
+  // what is delivered (and for the native listeners, which hear every one).
+  // The name is checked; the payload cannot fail.
+  Result<void> emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload);
 
  private:
   std::vector<EventListener> listeners_of(std::string_view event_name) const;
-  Result<void> emit_as(const std::optional<std::string>& window_label, std::string_view event_name,
-                       std::string_view stream, const PayloadSerializer& serialize_payload);
+  std::shared_ptr<EventDelivery> current_delivery() const;
 
   mutable std::mutex mutex_;
   std::shared_ptr<EventDelivery> delivery_;

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/event_delivery.h"
+
 namespace orvane::platform {
 
 // One event for one page, as its bridge takes it.
@@ -25,7 +27,9 @@ struct PageEvent {
   std::string name;
   std::string target;  // the label it was sent to; empty: sent to every window
   std::string payload_json;
-  bool operator==(const PageEvent&) const = default;
+  core::LazyPayload lazy_payload = {};  // set: makes the payload in place of `payload_json`
+
+  std::string payload() const { return lazy_payload ? lazy_payload() : payload_json; }
 };
 
 class PacedEvents {

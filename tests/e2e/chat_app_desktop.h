@@ -48,7 +48,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.frames += 1;
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
       if (gap > 33) turn.over_33 += 1;
-      if (gap > 50) turn.over_50 += 1;
+      if (gap > 50) {
+        turn.over_50 += 1;
+        // Where they fell: milliseconds after the send, and how long.
+        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap)]);
+      }
     }
     if (!ready) {
       const chat = [...document.querySelectorAll('.sidebar-nav button')].find((b) => b.textContent.trim() === '助理');
@@ -69,7 +73,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     const users = document.querySelectorAll('.chat-message.user').length;
     if (!turn && users > sent) {
       sent = users;
-      turn = { turn: sent, frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, first_text_at: null, streaming_gone_at: null, final_at: null };
+      turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
+               first_text_at: null, streaming_gone_at: null, final_at: null };
     }
     if (turn) {
       const streaming = document.querySelector('.chat-message.streaming');

@@ -56,10 +56,11 @@ TEST(PageListeners, OnlyTheBridgesOwnListenMessagesCount) {
 
 // Events told apart by their payload.
 PageEvent event(const std::string& payload) { return {"native-stream", "", payload}; }
-std::vector<PageEvent> payloads(std::initializer_list<const char*> payloads) {
-  std::vector<PageEvent> events;
-  for (const char* payload : payloads) events.push_back(event(payload));
-  return events;
+std::vector<std::string> payloads(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
+std::vector<std::string> payloads(const std::vector<PageEvent>& events) {
+  std::vector<std::string> texts;
+  for (const PageEvent& event : events) texts.push_back(event.payload());
+  return texts;
 }
 
 struct Paced : ::testing::Test {
@@ -70,7 +71,7 @@ struct Paced : ::testing::Test {
 TEST_F(Paced, AStreamsEventsReplaceTheOneStillWaitingAndComeOnceAFrame) {
   EXPECT_TRUE(paced.push("main", event("d1"), "text"));
   auto due = paced.take("main", t0);
-  EXPECT_EQ(due.events, payloads({"d1"}));
+  EXPECT_EQ(payloads(due.events), payloads({"d1"}));
   EXPECT_FALSE(due.again);
 
   // Three more within the frame: the newest waits for the frame's end, alone.
@@ -81,7 +82,7 @@ TEST_F(Paced, AStreamsEventsReplaceTheOneStillWaitingAndComeOnceAFrame) {
   EXPECT_EQ(due.again, 11ms);
   EXPECT_FALSE(paced.push("main", event("d4"), "text"));
   due = paced.take("main", t0 + 16ms);
-  EXPECT_EQ(due.events, payloads({"d4"}));
+  EXPECT_EQ(payloads(due.events), payloads({"d4"}));
   EXPECT_FALSE(due.again);
 }
 
@@ -95,23 +96,23 @@ TEST_F(Paced, OtherEventsKeepTheirPlaceAroundTheStream) {
   ASSERT_FALSE(paced.push("main", event("d4"), "text"));
   ASSERT_FALSE(paced.push("main", event("done"), ""));
   auto due = paced.take("main", t0 + 16ms);
-  EXPECT_EQ(due.events, (payloads({"d2", "tool"})));
+  EXPECT_EQ(payloads(due.events), (payloads({"d2", "tool"})));
   EXPECT_EQ(due.again, 16ms);
   due = paced.take("main", t0 + 32ms);
-  EXPECT_EQ(due.events, (payloads({"d4", "done"})));
+  EXPECT_EQ(payloads(due.events), (payloads({"d4", "done"})));
   EXPECT_FALSE(due.again);
 
   // Without a stream nothing waits or merges.
   ASSERT_TRUE(paced.push("main", event("a"), ""));
   ASSERT_FALSE(paced.push("main", event("b"), ""));
-  EXPECT_EQ(paced.take("main", t0 + 33ms).events, (payloads({"a", "b"})));
+  EXPECT_EQ(payloads(paced.take("main", t0 + 33ms).events), (payloads({"a", "b"})));
 }
 
 TEST_F(Paced, WindowsArePacedApartAndAGonePageIsOwedNothing) {
   ASSERT_TRUE(paced.push("main", event("m1"), "text"));
   ASSERT_TRUE(paced.push("agent-log", event("a1"), "text"));
-  EXPECT_EQ(paced.take("main", t0).events, payloads({"m1"}));
-  EXPECT_EQ(paced.take("agent-log", t0).events, payloads({"a1"}));
+  EXPECT_EQ(payloads(paced.take("main", t0).events), payloads({"m1"}));
+  EXPECT_EQ(payloads(paced.take("agent-log", t0).events), payloads({"a1"}));
 
   ASSERT_TRUE(paced.push("main", event("m2"), "text"));
   paced.forget("main");

@@ -67,9 +67,9 @@ Result<void> LoggedEventDelivery::deliver(const std::optional<std::string>& wind
 
 Result<void> LoggedEventDelivery::deliver_replacing(const std::optional<std::string>& window_label,
                                                     std::string_view event_name, std::string_view stream,
-                                                    std::string_view payload_json) {
-  auto delivered = windows_->deliver_replacing(window_label, event_name, stream, payload_json);
-  if (delivered) log_delivered(window_label, event_name, payload_json);
+                                                    core::LazyPayload payload) {
+  auto delivered = windows_->deliver_replacing(window_label, event_name, stream, std::move(payload));
+  if (delivered) log_delivered(window_label, event_name, {});
   return delivered;
 }
 

@@ -210,8 +210,9 @@ struct GtkWindowSystem::Impl {
   // Main thread.
   void evaluate_now(std::string_view label, const std::string& script);
   void hand_on(std::string_view label, const PageEvent& event);
+  // `payload_json` is used when `lazy_payload` is empty.
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
-                       std::string_view stream, std::string_view payload_json);
+                       std::string_view stream, std::string_view payload_json, core::LazyPayload lazy_payload = {});
   // Runs what `label` is owed now; main thread.
   void run_paced(const std::string& label);
   // The page of `label` is going: what it listened for and was owed go with it.
@@ -678,16 +679,17 @@ void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::stri
 void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& event) {
   auto handle = find(label);
   if (!handle || !handle->view() || webkit().webkit_web_view_get_uri(handle->view()) == nullptr) return;
+  const std::string payload = event.payload();
   const auto text = [](const std::string& value) { return g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr); };
-  if (!text(event.name) || !text(event.target) || !text(event.payload_json)) {
-    return evaluate_now(label, bridge_event_script(event.name, event.target, event.payload_json));
+  if (!text(event.name) || !text(event.target) || !text(payload)) {
+    return evaluate_now(label, bridge_event_script(event.name, event.target, payload));
   }
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(event.name.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "target", g_variant_new_string(event.target.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "payload",
-                        g_variant_new_take_string(g_strndup(event.payload_json.data(), event.payload_json.size())));
+                        g_variant_new_take_string(g_strndup(payload.data(), payload.size())));
   // Owned here: the call does not take a floating reference over.
   GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
   const std::string_view body = bridge_event_call_body();
@@ -698,7 +700,7 @@ void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& eve
 
 Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,
                                             std::string_view event_name, std::string_view stream,
-                                            std::string_view payload_json) {
+                                            std::string_view payload_json, core::LazyPayload lazy_payload) {
   const bool to_all = !window_label || window_label->empty();
   std::vector<std::string> targets;
   if (to_all) {
@@ -709,7 +711,8 @@ Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& wi
   }
   for (const std::string& label : targets) {
     if (!listeners.listens(label, event_name)) continue;
-    PageEvent event{std::string(event_name), to_all ? std::string() : label, std::string(payload_json)};
+    PageEvent event{std::string(event_name), to_all ? std::string() : label,
+                    lazy_payload ? std::string() : std::string(payload_json), lazy_payload};
     if (!paced.push(label, std::move(event), stream)) continue;  // a take is due already
     if (on_main_thread()) {
       run_paced(label);
@@ -1085,8 +1088,8 @@ Result<void> GtkWindowSystem::deliver(const std::optional<std::string>& window_l
 
 Result<void> GtkWindowSystem::deliver_replacing(const std::optional<std::string>& window_label,
                                                 std::string_view event_name, std::string_view stream,
-                                                std::string_view payload_json) {
-  return impl_->deliver(window_label, event_name, stream, payload_json);
+                                                core::LazyPayload payload) {
+  return impl_->deliver(window_label, event_name, stream, {}, std::move(payload));
 }
 
 }  // namespace orvane::platform::linux_desktop
