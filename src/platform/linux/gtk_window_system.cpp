@@ -514,6 +514,28 @@ void GtkWindowHandle::build(IpcRouter& router) {
   g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                          WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
+  // A press hides the tooltip of what was pressed, as a desktop's own
+  // tooltips do: a menu or dialog it opens is never drawn under it. The next
+  // move of the pointer brings tooltips back.
+  static constexpr const char* kTooltipHeld = "orvane-tooltip-held";
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEvent*, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(view), kTooltipHeld, GINT_TO_POINTER(1));
+                     gtk_widget_trigger_tooltip_query(view);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(+[](GtkWidget* view, GdkEvent*, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(view), kTooltipHeld, nullptr);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "query-tooltip",
+                   G_CALLBACK(+[](GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) -> gboolean {
+                     if (g_object_get_data(G_OBJECT(view), kTooltipHeld) == nullptr) return FALSE;
+                     g_signal_stop_emission_by_name(view, "query-tooltip");
+                     return FALSE;
+                   }),
+                   nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
