@@ -132,11 +132,16 @@ describe('pages as a new user sees them', () => {
       }).observe(document.body, { childList: true, subtree: true });
       (window as unknown as { coverSeen: typeof seen }).coverSeen = seen;
     });
-    await host.release('send_chat_message');
+    const stored = [
+      { id: 'u1', role: 'user', content: [{ type: 'text', text: '第一条消息' }], timestamp: 1_700_000_000_000 },
+      { id: 'a1', role: 'assistant', content: [{ type: 'text', text: '收到' }], timestamp: 1_700_000_001_000, usage: { input: 1, output: 1 } },
+    ];
+    host.writeFile('chat_sessions/current.json', JSON.stringify({ session_id: 's1', created_at: 1, updated_at: 2, messages: stored }));
     await host.emit('chat-event', { type: 'done' }, 'main');
-    await page.waitForTimeout(1500);
-    await page.locator('.chat-page').getByText('第一条消息').waitFor();
+    await page.locator('[data-message-id="a1"]').waitFor();
+    await page.locator('[data-message-id="u1"]').waitFor();
     expect(await page.evaluate(() => (window as unknown as { coverSeen: { covered: boolean } }).coverSeen.covered)).toBe(false);
+    await host.release('send_chat_message');
   });
 
   it('provider cards of a row line up with a long name, and a current badge centres its text', async () => {
