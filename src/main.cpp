@@ -1,18 +1,25 @@
 #include <string>
 #include <vector>
 
+#include "agent/secret_filters.h"
 #include "app/startup/run.h"
+#include "core/memory_release.h"
 #include "platform/app_identity.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/linux/process_arguments.h"
 #include "sandbox/runner_entry.h"
 
 int main(int argc, char** argv) {
+  orvane::core::limit_allocator_arenas();
   const std::vector<std::string> args(argv, argv + argc);
   // A login callback link carries a token: out of the process listing before anything else runs.
   orvane::platform::linux_desktop::hide_process_arguments(argc, argv, [](std::string_view arg) {
     return arg.starts_with(orvane::platform::kLoginCallbackPrefix);
   });
+  // API keys and tokens in the environment reach no child (web processes,
+  // Codex, openers, the sandbox): nothing of the application reads them, and
+  // no thread exists yet.
+  orvane::platform::linux_desktop::drop_environment_variables(orvane::agent::is_secret_env_var);
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
   const auto outcome = orvane::app::startup::run(args, orvane::platform::front_end_assets());

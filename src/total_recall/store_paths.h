@@ -31,6 +31,11 @@ std::string format_day_key(std::chrono::year_month_day day);
 std::filesystem::path event_day_file_path(const std::filesystem::path& config_dir, std::int64_t timestamp_ms);
 std::filesystem::path skip_stats_file_path(const std::filesystem::path& config_dir, std::string_view day_key);
 
+// Whether `path`'s real path (links followed as far as it exists) lies in
+// `root`'s real path: what a read of a file below `root` checks first, so
+// that a link there cannot hand out a file from elsewhere.
+bool resolves_within(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // A stored path ("memory/.total-recall/...", leading "/" allowed) as an
 // absolute path inside the root. Refused with kInvalidTotalRecallPath: a ".."
 // step, a path outside the root, and one whose real path (links followed as
@@ -44,5 +49,12 @@ Result<std::string> read_total_recall_file(const std::filesystem::path& config_d
 bool total_recall_file_exists(const std::filesystem::path& config_dir, std::string_view relative);
 // A file already gone is success.
 Result<void> remove_total_recall_file(const std::filesystem::path& config_dir, std::string_view relative);
+
+// Removes a picture that an event names, with the staged copies of it that a
+// crash left beside it. Only a file in the root's assets/ or thumbs/ whose
+// folder really lies there is touched: another path (a backup, a file outside
+// the store, a day folder linked elsewhere) is left alone and answers false,
+// as it is no picture of this store. A file already gone answers true.
+Result<bool> remove_event_picture(const std::filesystem::path& config_dir, std::string_view relative);
 
 }  // namespace orvane::total_recall
