@@ -107,7 +107,7 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
   // capsule has faded the overlay leaves the screen by itself: without a
   // compositor its transparent pixels would show as a box.
   status("idle");
-  EXPECT_TRUE(overlay_reads("getComputedStyle(document.querySelector('.overlay-container')).opacity === '0'"));
+  EXPECT_TRUE(overlay_reads("!document.querySelector('.overlay-container').classList.contains('overlay-visible')"));
   EXPECT_EQ(desktop.windows->evaluate_script("overlay",
                                              "[getComputedStyle(document.documentElement).backgroundColor,"
                                              " getComputedStyle(document.body).backgroundColor]",

@@ -14,8 +14,8 @@ namespace orvane::app::windows {
 
 namespace idle_overlay_parking {
 
-// The capsule's fade-out (overlay.css) and a frame to draw its end.
-constexpr auto kFadeOut = std::chrono::milliseconds(300);
+// The capsule's fade-out (overlay.css, 250 ms) and time to draw its end.
+constexpr auto kFadeOut = std::chrono::milliseconds(400);
 
 // `statuses` counts the status events; `seen` is the count when this "idle" came.
 boost::asio::awaitable<void> park_after_fade(AppHandle& app, std::shared_ptr<std::atomic<uint64_t>> statuses,
