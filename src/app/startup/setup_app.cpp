@@ -23,6 +23,7 @@
 #include "app/total_recall/app_observer_host.h"
 #include "app/total_recall/total_recall_system.h"
 #include "app/total_recall/learning_services.h"
+#include "app/windows/idle_overlay_parking.h"
 #include "app/windows/overlay_window.h"
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
@@ -266,6 +267,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // later, it would make the main window draw while its page starts.
   if (auto created = services.create_windows(); !created) return fail(created.error());
   place_overlay(app);
+  windows::park_overlay_when_idle(app);
   return SetupOutcome::running;
 }
 

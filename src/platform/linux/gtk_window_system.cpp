@@ -102,6 +102,32 @@ std::optional<Monitor> monitor_for_rect(const PhysicalRect& rect) {
   return best;
 }
 
+// Whether `rect` shares no pixel with any monitor.
+bool off_every_monitor(const PhysicalRect& rect) {
+  for (const Monitor& monitor : all_monitors()) {
+    const auto& m = monitor.bounds;
+    const bool apart = rect.position.x + int64_t(rect.size.width) <= m.position.x ||
+                       m.position.x + int64_t(m.size.width) <= rect.position.x ||
+                       rect.position.y + int64_t(rect.size.height) <= m.position.y ||
+                       m.position.y + int64_t(m.size.height) <= rect.position.y;
+    if (!apart) return false;
+  }
+  return true;
+}
+
+// A size that fits the primary monitor's work area (GDK units), so that a
+// window's controls stay reachable on a small screen.
+void fit_work_area(int& width, int& height) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle work_area;
+  gdk_monitor_get_workarea(monitor, &work_area);
+  if (work_area.width > 0) width = std::min(width, work_area.width);
+  if (work_area.height > 0) height = std::min(height, work_area.height);
+}
+
 // Dark when the application prefers the dark variant or the GTK theme is a dark one ("Adwaita-dark").
 Theme system_theme() {
   gboolean prefer_dark = FALSE;
@@ -247,7 +273,12 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void add_main_page_probe(WebKitUserContentManager* content) const;
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
-  Result<void> show() override { return act([this] { gtk_widget_show(window_); }); }
+  Result<void> show() override {
+    return act([this] {
+      gtk_widget_show(window_);
+      park_if_off_screen();
+    });
+  }
   Result<void> hide() override { return act([this] { gtk_widget_hide(window_); }); }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
   // Focusing never shows a hidden window; show() does that.
@@ -402,6 +433,31 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void move_to(PhysicalPosition position) {
     const int s = scale();
     gtk_window_move(GTK_WINDOW(window_), position.x / s, position.y / s);
+    asked_position_ = position;
+    park_if_off_screen();
+  }
+
+  // Window managers keep part of a window on the screen (openbox leaves a
+  // corner of it in view), so a window sent wholly off every monitor is
+  // unmapped while it waits there and mapped again when it comes back. It
+  // stays shown all along: is_visible does not change.
+  void park_if_off_screen() {
+    if (!asked_position_) return;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    const int s = scale();
+    const bool off = off_every_monitor(
+        {*asked_position_, {static_cast<uint32_t>(std::max(0, width * s)), static_cast<uint32_t>(std::max(0, height * s))}});
+    if (off && gtk_widget_get_mapped(window_)) {
+      parked_ = true;
+      gtk_widget_unmap(window_);
+    } else if (!off && parked_) {
+      parked_ = false;
+      if (!gtk_widget_get_visible(window_)) return;
+      gtk_widget_map(window_);
+      // The window manager places a window it maps anew; the move puts it back where it was asked to be.
+      gtk_window_move(GTK_WINDOW(window_), asked_position_->x / s, asked_position_->y / s);
+    }
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -422,6 +478,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GdkRectangle last_geometry_{};
   std::optional<Theme> theme_;  // nothing: the system's
   std::optional<GdkRGBA> view_background_;  // set by set_background_color
+  std::optional<PhysicalPosition> asked_position_;  // the last move's target
+  bool parked_ = false;  // unmapped while off every monitor
 };
 
 void GtkWindowHandle::build(IpcRouter& router) {
@@ -431,11 +489,15 @@ void GtkWindowHandle::build(IpcRouter& router) {
   gtk_window_set_title(window, std::string(spec_.title).c_str());
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, spec_.resizable);
-  gtk_window_set_default_size(window, static_cast<int>(spec_.size.width), static_cast<int>(spec_.size.height));
+  int width = static_cast<int>(spec_.size.width);
+  int height = static_cast<int>(spec_.size.height);
+  if (spec_.resizable) fit_work_area(width, height);
+  gtk_window_set_default_size(window, width, height);
   if (spec_.min_size) {
     GdkGeometry hints{};
     hints.min_width = static_cast<int>(spec_.min_size->width);
     hints.min_height = static_cast<int>(spec_.min_size->height);
+    fit_work_area(hints.min_width, hints.min_height);
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_keep_above(window, spec_.always_on_top);
@@ -518,6 +580,28 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   // The web view's own context menu never opens.
   g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                          WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+  // A press hides the tooltip of what was pressed, as a desktop's own
+  // tooltips do: a menu or dialog it opens is never drawn under it. The next
+  // move of the pointer brings tooltips back.
+  static constexpr const char* kTooltipHeld = "orvane-tooltip-held";
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEvent*, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(view), kTooltipHeld, GINT_TO_POINTER(1));
+                     gtk_widget_trigger_tooltip_query(view);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(+[](GtkWidget* view, GdkEvent*, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(view), kTooltipHeld, nullptr);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "query-tooltip",
+                   G_CALLBACK(+[](GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) -> gboolean {
+                     if (g_object_get_data(G_OBJECT(view), kTooltipHeld) == nullptr) return FALSE;
+                     g_signal_stop_emission_by_name(view, "query-tooltip");
+                     return FALSE;
+                   }),
                    nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -1,7 +1,7 @@
 import { memo, useEffect, useRef, useState } from 'react';
 import type { TotalRecallEpisode } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
-import { Icon } from '../RecordCard';
+import { Icon, ICON_PATHS } from '../../../shell/LineIcon';
 import { timeRange, type LearningPreview } from './episodes';
 import { ScreenStack } from './ScreenStack';
 import { useMenuOpensUp } from '../../common/use-menu-placement';
@@ -54,7 +54,7 @@ export const EpisodeCard = memo(function EpisodeCard({ episode, actions, positio
         <span className="history-actions" onClick={(event) => event.stopPropagation()}>
           <button type="button" aria-label={t('home.totalRecall.delete')} title={t('home.totalRecall.delete')}
             onClick={() => actions.onDelete(episode)}>
-            <Icon path="M2.5 4h9M5.5 4V2.5h3V4M3.5 4l.7 7.5h5.6l.7-7.5" />
+            <Icon path={ICON_PATHS.trash} />
           </button>
           <div className="history-menu" ref={menu}>
             <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={menuOpen}
