@@ -44,11 +44,8 @@ std::optional<std::pair<std::string, TokenUsage>> usable_answer(const ChatTurn& 
 std::vector<Value> final_messages(const ChatTurn& turn, std::vector<Value> context,
                                   const std::optional<std::string>& paused_tool) {
   append_to_system_message(context, tool_free_finalization_notice(paused_tool));
-  Value body{{"messages", std::move(context)}, {"tools", Value::array()}, {"system", turn.system_prompt}};
-  apply_prompt_caching(turn.selection.provider, turn.state->session.session_id, body);
-  auto messages = body.find("messages");
-  if (messages == body.end() || !messages->is_array()) return {};
-  return messages->get<std::vector<Value>>();
+  apply_prompt_caching_to_messages(turn.selection.provider, context);
+  return context;
 }
 
 }  // namespace finalize

@@ -77,15 +77,6 @@ void set_up_tools(ChatTurn& turn, const ChatTurnEnvironment& environment) {
   turn.request_tools = agent::tool_definitions_to_openai_tools(definitions);
 }
 
-// The messages of one request: the context marked for prompt caching.
-std::vector<Value> request_messages(const ChatTurn& turn, std::vector<Value> context) {
-  Value body{{"messages", std::move(context)}, {"tools", turn.request_tools}, {"system", turn.system_prompt}};
-  apply_prompt_caching(turn.selection.provider, turn.state->session.session_id, body);
-  auto messages = body.find("messages");
-  if (messages == body.end() || !messages->is_array()) return {};
-  return messages->get<std::vector<Value>>();
-}
-
 // The assistant message of a complete reply, with its events.
 ChatMessage assistant_message(ChatTurn& turn, const ChatReply& reply, const std::vector<agent::ToolCall>& calls) {
   core::EventBus& bus = turn.services.bus;
@@ -164,7 +155,8 @@ boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
     if (context->checkpoint_changed) {
       if (auto saved = co_await save_turn_session(turn); !saved) co_return saved;
     }
-    std::vector<Value> messages = request_messages(turn, std::move(context->context));
+    std::vector<Value> messages = std::move(context->context);
+    apply_prompt_caching_to_messages(turn.selection.provider, messages);
     log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
                kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
     auto reply = co_await request_chat_reply(turn, std::move(messages));
