@@ -24,7 +24,6 @@
 #include "total_recall/learning/learning_run_file.h"
 #include "total_recall/learning/learning_run_message.h"
 #include "total_recall/learning/learning_steps.h"
-#include "total_recall/learning/learning_summary.h"
 #include "total_recall/learning/log_target.h"
 #include "total_recall/learning/memory_write_outcomes.h"
 #include "total_recall/learning_run/learning_run.h"
@@ -253,8 +252,8 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   }
   record.stage("learning", "in_progress", "pending", submitted);
   if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
-  auto registry =
-      agent::new_learning_tool_registry(agent::learning_tool_factories({request, record.run.run_id, gate}));
+  const agent::LearningRunBinding binding{request, record.run.run_id, gate};
+  auto registry = agent::new_learning_tool_registry(agent::learning_tool_factories(binding));
   registry->set_tool_output_limits(model->model);
   auto context = services.tool_context();
   if (!context) co_return co_await end_failed("failed", "pending", context.error());
@@ -285,14 +284,11 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
 
   if (!outcome->run_id.empty()) record.run.agent_run_id = outcome->run_id;
   record.run.usage = learning_usage(outcome->usage);
-  auto read_summary = [&dir, &stem] { return read_episode_summary(dir, stem); };
-  auto summary = co_await core::runtime::spawn_blocking(std::move(read_summary));
-  if (!summary) co_return co_await end_failed("completed", "failed", summary.error());
-  // Only a summary this run wrote counts: an earlier run's file may still stand.
-  if (!*summary || (*summary)->body.empty() || (*summary)->run_id != record.run.run_id)
-    co_return co_await end_failed("completed", "failed", kNoSummary);
+  // Only a summary this run's tool wrote counts: an earlier run's file may still stand.
+  std::optional<std::string> summary_uri = binding.writes->summary_uri();
+  if (!summary_uri) co_return co_await end_failed("completed", "failed", kNoSummary);
 
-  record.run.summary_uri = learning_summary_uri(stem);
+  record.run.summary_uri = std::move(*summary_uri);
   auto read_candidates = [&dir, &stem] { return load_learning_candidates(total_recall_candidates_path(dir, stem)); };
   auto candidates = co_await core::runtime::spawn_blocking(std::move(read_candidates));
   if (!candidates) co_return fail(candidates.error());
