@@ -6,7 +6,9 @@
 #include "ai/provider_kinds.h"
 #include "ai/provider_resolution.h"
 #include "config/ai/provider_settings.h"
+#include "ai/log_target.h"
 #include "core/text.h"
+#include "log/log.h"
 #include "net/transport_errors.h"
 
 namespace orvane::ai {
@@ -78,6 +80,7 @@ std::string correction_test_failure(std::string_view error) {
   if (has("timeout")) return "请求超时，请检查网络或增加超时时间";
   if (has("filtered") || has("content"))
     return fmt::format("内容安全检查触发（测试文本被过滤），但 API 连接正常\n详情: {}", error);
+  if (net::is_connection_failure(error)) return std::string(net::kConnectionFailureMessage);
   return fmt::format("测试失败: {}", net::redact_error_urls(error));
 }
 
@@ -103,7 +106,11 @@ boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig
 
   const std::string text = non_blank(test_text).value_or(std::string(kCorrectionTestSample));
   auto outcome = co_await correct_with_transport_recovery(request, text);
-  if (!outcome) co_return fail(correction_test_failure(outcome.error().message));
+  if (!outcome) {
+    // The user reads the classified message; the provider's own words stay in the log.
+    log::warn(kLogTarget, "[AI Test] {} failed: {}", *id, net::redact_error_urls(outcome.error().message));
+    co_return fail(correction_test_failure(outcome.error().message));
+  }
   co_return correction_test_report(*id, request.model, text, outcome->text,
                                    std::chrono::milliseconds(outcome->elapsed_ms), outcome->usage);
 }

@@ -21,8 +21,9 @@ void mark_last_object(Value& array) {
   }
 }
 
-void mark_last_user_message(Value& messages) {
-  if (!messages.is_array()) return;
+// `messages`: a JSON array or a list of messages.
+template <class Messages>
+void mark_last_user_message(Messages& messages) {
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
     const Value* role = orvane::json::find_member(*it, "role");
     if (!role || *role != "user") continue;
@@ -47,7 +48,14 @@ void add_markers(Value& body) {
       mark_last_object(*system);
     }
   }
-  if (auto messages = body.find("messages"); messages != body.end()) mark_last_user_message(*messages);
+  if (auto messages = body.find("messages"); messages != body.end() && messages->is_array()) {
+    mark_last_user_message(*messages);
+  }
+}
+
+void log_gemini_unmarked() {
+  log::debug(kLogTarget,
+             "[Chat:cache_control] Gemini cached content not yet wired up; sending request without cache annotations");
 }
 
 }  // namespace cache_control
@@ -68,11 +76,23 @@ void apply_prompt_caching(std::string_view provider_id, std::string_view cache_k
       if (body.is_object()) body["prompt_cache_key"] = std::string(cache_key);
       return;
     case PromptCacheStyle::gemini:
-      log::debug(kLogTarget,
-                 "[Chat:cache_control] Gemini cached content not yet wired up; sending request without cache annotations");
+      cache_control::log_gemini_unmarked();
       return;
     case PromptCacheStyle::markers:
       cache_control::add_markers(body);
+      return;
+  }
+}
+
+void apply_prompt_caching_to_messages(std::string_view provider_id, std::vector<orvane::json::Value>& messages) {
+  switch (prompt_cache_style(provider_id)) {
+    case PromptCacheStyle::cache_key:
+      return;  // the key is no part of the conversation
+    case PromptCacheStyle::gemini:
+      cache_control::log_gemini_unmarked();
+      return;
+    case PromptCacheStyle::markers:
+      cache_control::mark_last_user_message(messages);
       return;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "json/read_write.h"
+#include "net/transport_errors.h"
 
 namespace orvane::chat {
 
@@ -29,6 +30,7 @@ struct Rule {
   std::initializer_list<std::string_view> any_of;
   std::initializer_list<std::uint16_t> statuses = {};
   std::initializer_list<std::string_view> all_of = {};
+  bool (*test)(std::string_view failure) = nullptr;  // a row decided elsewhere
 };
 
 const std::array<Rule, 16>& rules() {
@@ -56,9 +58,7 @@ const std::array<Rule, 16>& rules() {
        {"does not support image", "does not support vision", "unsupported image", "unsupported media"}, {},
        {"image_url", "expected", "text"}},
       {false, "TIMEOUT", "模型服务响应超时，请检查网络后重试", {"timeout", "timed out"}, {408, 504}},
-      {false, "NETWORK", "无法连接模型服务，请检查网络、代理或服务地址",
-       {"connection refused", "connection reset", "failed to connect", "connect error", "dns error",
-        "error sending request", "network error"}},
+      {false, "NETWORK", net::kConnectionFailureMessage, {}, {}, {}, &net::is_connection_failure},
       {false, "SERVICE", "模型服务暂时不可用，请稍后重试", {"service unavailable", "server error", "overloaded"},
        {500, 502, 503}},
       {false, "REQUEST", "模型服务拒绝了本次请求，请根据错误详情检查模型与输入配置", {"bad request"}, {400}},
@@ -70,6 +70,7 @@ const std::array<Rule, 16>& rules() {
 bool contains(std::string_view text, std::string_view marker) { return text.find(marker) != std::string_view::npos; }
 
 bool matches(const Rule& rule, std::string_view lowered) {
+  if (rule.test != nullptr) return rule.test(lowered);
   if (rule.any_of.size() == 0 && rule.statuses.size() == 0 && rule.all_of.size() == 0) return true;
   if (rule.all_of.size() > 0) {
     bool all = true;

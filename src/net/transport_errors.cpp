@@ -30,6 +30,10 @@ constexpr std::array<std::string_view, 16> kContentSafetyPhrases = {
     "safety system",   "safety filter",    "safety reasons",   "blocked due to safety", "inappropriate",
     "data_inspection_failed"};
 
+constexpr std::array<std::string_view, 7> kConnectionFailureWords = {
+    "connection refused", "connection reset", "failed to connect", "connect error", "dns error", "error sending request",
+    "network error"};
+
 const RE2& url_note_pattern() {
   static const RE2 pattern(R"(\s*for url \([^)]+\))");
   return pattern;
@@ -84,6 +88,10 @@ bool is_retryable_error(std::string_view message) { return contains_any(core::as
 
 bool is_content_safety_error(std::string_view message) {
   return contains_any(core::ascii_lower(message), kContentSafetyPhrases);
+}
+
+bool is_connection_failure(std::string_view failure) {
+  return contains_any(core::ascii_lower(failure), kConnectionFailureWords);
 }
 
 std::string redact_error_urls(std::string_view text) {

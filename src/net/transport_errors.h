@@ -27,6 +27,12 @@ bool is_retryable_error(std::string_view message);
 // usage policy, a safety block) rather than the caller or the account.
 bool is_content_safety_error(std::string_view message);
 
+// What the user reads when the model service could not be reached at all
+// (refused, reset, no route, a failed name lookup), wherever the failure shows.
+inline constexpr std::string_view kConnectionFailureMessage = "无法连接模型服务，请检查网络、代理或服务地址";
+// Whether a failure text, in any ASCII case, says the service could not be reached.
+bool is_connection_failure(std::string_view failure);
+
 // Removes the client's "for url (...)" notes and masks every web or
 // WebSocket URL with "***".
 std::string redact_error_urls(std::string_view text);

@@ -492,6 +492,20 @@ TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
             "Invalid update_knowledge_note arguments: missing field `mode`");
 }
 
+// The run learns from the tool that its summary was written, instead of
+// reading the file back: only a write that landed counts.
+TEST_F(LearningTools, TheRunsRecordHoldsTheSummaryItsToolWrote) {
+  const LearningRunBinding run{.episode = kRun.episode, .run_id = "run-1"};
+  const auto summary = make_write_episode_summary_tool(run);
+  EXPECT_EQ(error_of(summary, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", " "}}), "summary 不能为空");
+  EXPECT_FALSE(run.writes->summary_uri());
+  const Value written = call_json(summary, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "周会。"}});
+  EXPECT_EQ(run.writes->summary_uri(), written.at("summary_uri").get<std::string>());
+  EXPECT_EQ(error_of(summary, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", std::string(2001, 'x')}}),
+            "summary 超过 2000 字，请缩短后重写");
+  EXPECT_EQ(run.writes->summary_uri(), written.at("summary_uri").get<std::string>());  // the earlier write stands
+}
+
 using LearningRegistry = LearningTools;
 
 TEST_F(LearningRegistry, OffersTheSixToolsInOrderWithTheirDefinitions) {

@@ -12,6 +12,7 @@
 #include "core/config_dir.h"
 #include "log/logging_setup.h"
 #include "net/run_task.h"
+#include "net/transport_errors.h"
 #include "support/fake_language_model_server.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -63,7 +64,7 @@ TEST(GeminiKeyInLogs, StaysOutOfErrorsTheLogFileAndTheTestAnswer) {
   ASSERT_TRUE(config) << config.error();
   const auto answer = net::testing::run_task(runtime, [&] { return test_ai_correction(*config, std::nullopt, {}); });
   ASSERT_FALSE(answer.has_value());
-  EXPECT_TRUE(answer.error().starts_with("测试失败: ")) << answer.error();
+  EXPECT_EQ(answer.error(), net::kConnectionFailureMessage);
   EXPECT_EQ(answer.error().find(kKey), std::string::npos) << answer.error();
 
   log::flush_logging();

@@ -96,6 +96,10 @@ TEST_F(AiCommands, CorrectionTestFailuresAreTheUsersReadings) {
   EXPECT_EQ(test_correction(page_config("qwen", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
                 .error(),
             "API 端点不存在或模型 ID 错误");
+  // Nobody listens on port 1: the service cannot be reached, and the test says so as the chat page does.
+  EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", "http://127.0.0.1:1/v1"}, {"api_key", "k"}, {"model", "m"}}))
+                .error(),
+            "无法连接模型服务，请检查网络、代理或服务地址");
   const std::size_t sent = server.requests().size();
 
   EXPECT_EQ(test_correction(json::object()).error(), "未指定要测试的 AI 提供商");

@@ -124,5 +124,22 @@ TEST(PromptCaching, EachProviderGetsItsKindOfHint) {
   EXPECT_EQ(prompt_cache_style("Gemini"), PromptCacheStyle::gemini);
 }
 
+// A request sends only its messages: they are marked as they would be inside the whole body.
+TEST(PromptCaching, TheConversationAloneIsMarkedAsInsideTheBody) {
+  const Value conversation = Value::parse(R"([{"role":"system","content":"be brief"},
+    {"role":"user","content":"old"},{"role":"assistant","content":"a"},
+    {"role":"user","content":[{"type":"text","text":"q"},{"type":"image","source":{}}]},{"role":"tool","content":"r"}])");
+  const Value string_last = Value::parse(R"([{"role":"user","content":"hi"},{"role":"assistant","content":"x"}])");
+  for (const Value& listed : {conversation, string_last, Value::array()}) {
+    for (const char* provider : {"deepseek", "gemini", "claude", " Claude ", "orvane_member"}) {
+      Value body{{"messages", listed}, {"tools", Value::parse(R"([{"name":"a"}])")}, {"system", "be brief"}};
+      apply_prompt_caching(provider, "s1", body);
+      std::vector<Value> messages = listed.get<std::vector<Value>>();
+      apply_prompt_caching_to_messages(provider, messages);
+      EXPECT_EQ(Value(messages), body["messages"]) << provider << " " << listed.dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::chat

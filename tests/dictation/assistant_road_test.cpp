@@ -151,6 +151,14 @@ TEST(AssistantFailure, NoticesByStatusTimeoutAndTheShortenedFailure) {
       {"openai", "Timeout", "AI 处理失败: Timeout"},
       {"openai", "status 400", "请求格式错误，请检查模型配置"},
       {"openai", url_failure, "AI 处理失败: connection to *** failed while sending the body: broken pipe..."},
+      // The user's texts: an unreachable service reads as it does on the chat page; a long
+      // detail is cut between words.
+      {"openai",
+       "Agent LLM request failed: error trying to connect: Failed to connect to localhost port 11434 after 0 ms: "
+       "Couldn't connect to server",
+       "无法连接模型服务，请检查网络、代理或服务地址"},
+      {"openai", "Agent LLM request failed: the provider answered with an unreadable stream of events",
+       "AI 处理失败: Agent LLM request failed: the provider answered with an..."},
       {"orvane_member", "{\"error\":\"RATE_LIMIT_EXCEEDED\"}", "请求过于频繁，请稍后再试"},
       {"orvane_member", "upstream 504", "模型响应超时，请稍后重试"},
       {"openai", "upstream 504", "AI 处理失败: upstream 504"},

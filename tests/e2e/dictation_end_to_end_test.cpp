@@ -50,6 +50,8 @@ TEST_F(DictationEndToEnd, HeldHotkeyAndSpeechBecomeTextInTheFocusedFieldAndAHist
   EXPECT_TRUE(test::eventually([&] { return (*user_clipboard)->read_text().value_or(std::nullopt) == "copied before"; }))
       << "the user's clipboard is back";
   ASSERT_TRUE(app.wait_for_output("phase=voice_input_pipeline_finished", 30s)) << app.output();
+  // Idle again, the overlay waits unmapped: no part of it stays over the user's windows.
+  EXPECT_TRUE(test::eventually([] { return std::system("xwininfo -name Recording | grep -q IsUnMapped") == 0; }));
 
   const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
   ASSERT_TRUE(history.is_object()) << test::read_file(config_dir() / "transcriptions.json");

@@ -37,6 +37,9 @@ class WebKitDesktop {
   using Windows = platform::linux_desktop::GtkWindowSystem;
   using Options = platform::linux_desktop::GtkWindowSystemOptions;
 
+  // `screen`: the display's size, width x height x depth.
+  explicit WebKitDesktop(const std::string& screen = "1280x800x24") : display_(/*with_window_manager=*/true, screen) {}
+
   // The user's config.json before start-up.
   void write_config(const std::string& config_json) {
     std::filesystem::create_directories(config_dir());
@@ -159,7 +162,7 @@ class WebKitDesktop {
 
  private:
   // First, so that they outlast the windows and the application.
-  XDisplay display_{/*with_window_manager=*/true};
+  XDisplay display_;
   TempDir home_;
   ScopedEnv home_env_{"HOME", home_.path().string()};
   ScopedEnv data_env_{"XDG_DATA_HOME", (home_ / "data").string()};

@@ -46,8 +46,8 @@ bool window_manager_running(const std::string& display) {
 
 }  // namespace
 
-XDisplay::XDisplay(bool with_window_manager) {
-  start({"Xvfb", "-screen", "0", "1280x800x24"}, with_window_manager);
+XDisplay::XDisplay(bool with_window_manager, const std::string& screen) {
+  start({"Xvfb", "-screen", "0", screen}, with_window_manager);
 }
 
 XDisplay::XDisplay(NestedIn nested) {

@@ -14,7 +14,8 @@ namespace orvane::test {
 class XDisplay {
  public:
   // Check ready() before use; a display that did not start leaves it false.
-  explicit XDisplay(bool with_window_manager);
+  // `screen`: Xvfb's screen, width x height x depth.
+  explicit XDisplay(bool with_window_manager, const std::string& screen = "1280x800x24");
   // A nested display with openbox: Xephyr in a window of `outer`. Keys typed
   // into that window (xdotool on `outer`) reach this display's clients from
   // an ordinary keyboard, not as injected XTEST events. DISPLAY names it.

@@ -7,10 +7,10 @@
 #include "agent/records/events_json.h"
 #include "agent/records/log_target.h"
 #include "agent/tool_titles.h"
+#include "agent/tools/tool_call_route.h"
 #include "agent/tools/tool_registry.h"
 #include "agent/trace_builders.h"
 #include "core/runtime/runtime.h"
-#include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
 
@@ -57,10 +57,9 @@ std::string_view mime_of(const json::Value& value) {
 
 // One registry run of the call within the limit; the run is cancelled when the limit passes.
 boost::asio::awaitable<ToolOutcome> run_tool(CodexRunState& state, std::string tool, json::Value arguments) {
-  auto timed = co_await core::runtime::timeout(
-      kCodexToolCallLimit, state.tool_registry->execute_registered_tool(tool, std::move(arguments), state.tool_context));
-  if (!timed) co_return std::unexpected(fmt::format("Tool '{}' timed out after 120s", tool));
-  co_return std::move(*timed);
+  auto routed = co_await route_tool_call(state.tool_registry, tool, std::move(arguments), state.tool_context);
+  if (!routed) co_return std::unexpected(tool_timed_out_error(tool));
+  co_return std::move(*routed);
 }
 
 // The user's decision on the operation the tool left pending, and its second run when approved.

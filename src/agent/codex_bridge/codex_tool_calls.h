@@ -6,7 +6,6 @@
 // the turn goes on. Runs on the turn loop's task.
 #include <boost/asio/awaitable.hpp>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +16,6 @@
 
 namespace orvane::agent::codex {
 
-inline constexpr std::chrono::seconds kCodexToolCallLimit{120};
 inline constexpr std::string_view kCodexRespondAccepted = "Response accepted. Stop calling tools and finish the Codex turn.";
 
 struct DynamicToolCall {

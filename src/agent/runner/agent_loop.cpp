@@ -19,6 +19,7 @@
 #include "agent/runner/tool_batch.h"
 #include "agent/steering_tools.h"
 #include "agent/trace_builders.h"
+#include "agent/turn_loop.h"
 #include "agent/wire/answer_readers.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
@@ -56,53 +57,77 @@ Value assistant_turn_message(const std::optional<std::string>& text, std::span<c
   return message;
 }
 
+// The agent run's policy of the shared turn loop.
 class Loop {
  public:
+  using Ended = AgentRunResult;
+  static constexpr std::uint32_t max_iterations = kMaxAgentIterations;
+
   explicit Loop(AgentRun& run) : run_(run) {}
 
-  boost::asio::awaitable<AgentRunResult> run() {
-    for (;;) {
-      if (counter_ >= kMaxAgentIterations) co_return iteration_limit();
-      turn_.iteration = ++counter_;
-      if (run_.cancelled()) {
-        log::info(kLogTarget, "[Agent] Cancelled by user at iteration {}", turn_.iteration);
-        co_return cancelled("cancelled_before_iteration");
-      }
-      if (turn_.compaction_due) co_await compaction_step();
-      if (reaches_window_share(run_.messages, run_.config.model, kHardTokenStopPercent)) co_return hard_stop();
+  boost::asio::awaitable<AgentRunResult> iteration_limit() {
+    log::warn(kLogTarget, "[Agent] Max iterations ({}) reached", kMaxAgentIterations);
+    record("max_iterations_reached", std::nullopt,
+           Value{{"max_iterations", kMaxAgentIterations}, {"message_count", run_.messages.size()}}, kMaxAgentIterations);
+    co_return failed(std::string(kMaxIterationsMessage));
+  }
 
-      log::info(kLogTarget, "[Agent] Iteration {}/{}", turn_.iteration, kMaxAgentIterations);
-      record("iteration_start", std::nullopt,
-             Value{{"max_iterations", kMaxAgentIterations}, {"message_count", run_.messages.size()}});
-      run_.emit(IterationStartEvent{turn_.iteration, kMaxAgentIterations});
-      run_.emit(StatusChangeEvent{SessionStatus::thinking});
-      const auto started = monotonic_now();
+  bool cancelled() const { return run_.cancelled(); }
 
-      auto answer = co_await call_model("agent_loop");
-      if (answer && !*answer && !run_.cancelled() && is_context_overflow_error(answer->error())) {
-        log::warn(kLogTarget, "[Agent] Context window exceeded, forcing compaction");
-        record("context_overflow_retry", answer->error(), Value{{"message_count_before_compaction", run_.messages.size()}});
-        co_await until_set(*run_.cancel_flag, compact_messages(run_.messages, run_.config.model, summariser()));
-        answer = co_await call_model("agent_loop_context_retry");
-        if (answer && !*answer && !run_.cancelled()) co_return std::unexpected(std::move(answer->error()));
-      }
-      if (!answer || (!*answer && run_.cancelled())) {
-        const std::string reason = answer ? answer->error() : std::string("request abandoned on cancel");
-        log::info(kLogTarget, "[Agent] Cancelled while waiting for LLM, error: {}", reason);
-        record("cancelled_during_llm_wait", reason);
-        continue;  // the head ends the run
-      }
-      if (!*answer) co_return std::unexpected(std::move(answer->error()));
+  boost::asio::awaitable<AgentRunResult> cancelled_before(std::uint32_t iteration) {
+    turn_.iteration = iteration;
+    log::info(kLogTarget, "[Agent] Cancelled by user at iteration {}", turn_.iteration);
+    co_return cancelled("cancelled_before_iteration");
+  }
 
-      account_usage(**answer);
-      if (run_.cancelled()) co_return cancelled_after_response();
-      run_.emit(ThinkingCompleteEvent{static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(monotonic_now() - started).count())});
-      if (Step ended = co_await handle_answer(**answer)) co_return std::move(*ended);
+  boost::asio::awaitable<TurnRequest<ModelAnswer, AgentRunResult>> request(std::uint32_t iteration) {
+    turn_.iteration = iteration;
+    if (turn_.compaction_due) co_await compaction_step();
+    if (reaches_window_share(run_.messages, run_.config.model, kHardTokenStopPercent)) co_return Requested{hard_stop()};
+
+    log::info(kLogTarget, "[Agent] Iteration {}/{}", turn_.iteration, kMaxAgentIterations);
+    record("iteration_start", std::nullopt,
+           Value{{"max_iterations", kMaxAgentIterations}, {"message_count", run_.messages.size()}});
+    run_.emit(IterationStartEvent{turn_.iteration, kMaxAgentIterations});
+    run_.emit(StatusChangeEvent{SessionStatus::thinking});
+    const auto started = monotonic_now();
+
+    auto answer = co_await call_model("agent_loop");
+    if (answer && !*answer && !run_.cancelled() && is_context_overflow_error(answer->error())) {
+      log::warn(kLogTarget, "[Agent] Context window exceeded, forcing compaction");
+      record("context_overflow_retry", answer->error(), Value{{"message_count_before_compaction", run_.messages.size()}});
+      co_await until_set(*run_.cancel_flag, compact_messages(run_.messages, run_.config.model, summariser()));
+      answer = co_await call_model("agent_loop_context_retry");
+      if (answer && !*answer && !run_.cancelled()) co_return failed_request(std::move(answer->error()));
     }
+    if (!answer || (!*answer && run_.cancelled())) {
+      const std::string reason = answer ? answer->error() : std::string("request abandoned on cancel");
+      log::info(kLogTarget, "[Agent] Cancelled while waiting for LLM, error: {}", reason);
+      record("cancelled_during_llm_wait", reason);
+      co_return Requested{NextIteration{}};  // the head ends the run
+    }
+    if (!*answer) co_return failed_request(std::move(answer->error()));
+
+    account_usage(**answer);
+    if (run_.cancelled()) co_return Requested{cancelled_after_response()};
+    run_.emit(ThinkingCompleteEvent{static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(monotonic_now() - started).count())});
+    co_return Requested{std::move(**answer)};
+  }
+
+  boost::asio::awaitable<Step> take_reply(std::uint32_t /*iteration*/, ModelAnswer answer) {
+    std::vector<ToolCall> calls = parse_tool_calls(answer);
+    std::optional<std::string> text = extract_agent_response_text(answer);
+    if (calls.empty()) co_return text_answer(std::move(text));
+    co_return co_await tool_turn(std::move(calls), std::move(text));
   }
 
  private:
+  using Requested = TurnRequest<ModelAnswer, AgentRunResult>;
+
+  // A model request that failed: the run ends with its error text.
+  static Requested failed_request(std::string error) { return Requested{AgentRunResult(std::unexpected(std::move(error)))}; }
+
   void record(std::string_view event, std::optional<std::string_view> message = std::nullopt,
               const std::optional<Value>& metadata = std::nullopt, std::optional<std::uint32_t> iteration = std::nullopt) {
     push_runtime_trace_event(run_.runtime_events, event, iteration.value_or(turn_.iteration), message, metadata);
@@ -136,13 +161,6 @@ class Loop {
     record("hard_token_limit_exceeded", std::nullopt,
            Value{{"hard_token_stop_percent", kHardTokenStopPercent}, {"message_count", run_.messages.size()}});
     return failed(std::string(kHardTokenStopMessage));
-  }
-
-  AgentRunResult iteration_limit() {
-    log::warn(kLogTarget, "[Agent] Max iterations ({}) reached", kMaxAgentIterations);
-    record("max_iterations_reached", std::nullopt,
-           Value{{"max_iterations", kMaxAgentIterations}, {"message_count", run_.messages.size()}}, kMaxAgentIterations);
-    return failed(std::string(kMaxIterationsMessage));
   }
 
   AgentRunOutcome outcome(std::string text, RespondOutputMode mode, std::optional<ReplyBundle> bundle = std::nullopt) {
@@ -198,13 +216,6 @@ class Loop {
     usage.output_tokens += output;
     usage.cache_read_tokens += usage_cache_read_tokens(answer);
     if (auto credits = usage_credits(answer)) usage.credits = usage.credits.value_or(0.0) + *credits;
-  }
-
-  boost::asio::awaitable<Step> handle_answer(const ModelAnswer& answer) {
-    std::vector<ToolCall> calls = parse_tool_calls(answer);
-    std::optional<std::string> text = extract_agent_response_text(answer);
-    if (calls.empty()) co_return text_answer(std::move(text));
-    co_return co_await tool_turn(std::move(calls), std::move(text));
   }
 
   Step text_answer(std::optional<std::string> answer) {
@@ -303,14 +314,13 @@ class Loop {
 
   AgentRun& run_;
   AgentTurnState turn_;
-  std::uint32_t counter_ = 0;
 };
 
 }  // namespace agent_loop
 
 boost::asio::awaitable<AgentRunResult> run_agent_loop(AgentRun& run) {
   agent_loop::Loop loop(run);
-  co_return co_await loop.run();
+  co_return co_await run_turn_loop(loop);
 }
 
 }  // namespace orvane::agent

@@ -1,10 +1,11 @@
 #pragma once
-// The built-in iteration loop of an agent run: up to 40 iterations of one
-// model call and then the tools it asked for, with image stripping and
-// compaction between them, the hard stop at 92 % of the context window, one
-// forced compaction after a context overflow, the usage counters, and the
-// answer handling (direct text, the respond tool, the silent ending after
-// visible actions, the empty-answer and finish nudges, runaway detection).
+// The built-in iteration loop of an agent run, the agent's policy of the
+// shared turn loop: up to 40 iterations of one model call and then the tools
+// it asked for, with image stripping and compaction between them, the hard
+// stop at 92 % of the context window, one forced compaction after a context
+// overflow, the usage counters, and the answer handling (direct text, the
+// respond tool, the silent ending after visible actions, the empty-answer and
+// finish nudges, runaway detection).
 //
 // A cancel request is taken at the head of each iteration and after each
 // answer; a model call or a tool batch in flight is abandoned at once when

@@ -2,17 +2,12 @@
 
 #include <utility>
 
-#include "agent/codex/codex_app_server.h"
 #include "agent/codex/codex_home.h"
-#include "agent/codex/codex_wait.h"
 #include "agent/codex_bridge/codex_chat_turn.h"
+#include "agent/codex_bridge/codex_route.h"
 #include "agent/codex_bridge/codex_turn_loop.h"
-#include "agent/codex_bridge/codex_turn_start.h"
-#include "agent/records/log_target.h"
 #include "agent/trace_builders.h"
-#include "core/runtime/blocking.h"
 #include "core/text.h"
-#include "log/log.h"
 
 namespace orvane::agent {
 
@@ -41,24 +36,19 @@ void add_usage(SessionUsage& run, const SessionUsage& turn) {
 }
 
 // The sign-in mode's home and an empty working folder of the run's own.
-struct Prepared {
-  CodexChildSpec launch;
-  std::shared_ptr<IsolatedCodexHome> workspace;
-};
-
-Result<Prepared> prepare(const std::string& mode, const std::filesystem::path& config_dir,
-                         const config::CodexNetworkSettings& network) {
+Result<CodexChildPreparation> prepare(const std::string& mode, const std::filesystem::path& config_dir,
+                                      const config::CodexNetworkSettings& network) {
   auto launch = prepare_codex_child_spec(mode, config_dir, network);
-  if (!launch) return fail(launch.error());
+  if (!launch) return fail(std::string(kCodexLaunchFailed));
   auto workspace = make_codex_workspace(config_dir, "agent-");
-  if (!workspace) return fail(workspace.error());
-  return Prepared{std::move(*launch), std::move(*workspace)};
+  if (!workspace) return fail(std::string(kCodexLaunchFailed));
+  std::filesystem::path folder = (*workspace)->folder();
+  return CodexChildPreparation{std::move(*launch), std::move(folder), std::move(*workspace)};
 }
 
-CodexTurnRequest turn_request(const AgentRun& run, const std::filesystem::path& working_dir,
-                              const std::filesystem::path& config_dir) {
+CodexTurnRequest turn_request(const AgentRun& run, const std::filesystem::path& config_dir) {
   CodexTurnRequest turn{.mode = CodexAccessMode::read_only,
-                        .working_dir = working_dir,
+                        .working_dir = {},
                         .model = codex_model_spec(run.config.model, run.config.codex_reasoning_effort),
                         .instructions = run.config.system_prompt,
                         .text = run.user_message_text,
@@ -81,21 +71,7 @@ boost::asio::awaitable<AgentRunResult> run_local_codex_route(AgentRun& run, std:
   const CodexHomeMode mode = codex_home_mode_for_provider(run.config.provider) == CodexHomeMode::managed
                                  ? CodexHomeMode::managed
                                  : normalize_codex_auth_mode(run.config.codex_auth_mode);
-  auto runtime = co_await ensure_codex_runtime(probe_limit);
-  if (!runtime) co_return failed(run, runtime.error());
-
   const std::filesystem::path config_dir = run.tool_context->data_dir;
-  auto make = [mode = std::string(codex_home_mode_name(mode)), config_dir, network = run.config.codex_network] {
-    return prepare(mode, config_dir, network);
-  };
-  auto prepared = co_await core::runtime::spawn_blocking(std::move(make));
-  if (!prepared) co_return failed(run, std::string(kCodexLaunchFailed));
-  // Declared before the child, so the folder goes after it.
-  const std::shared_ptr<IsolatedCodexHome> workspace = std::move(prepared->workspace);
-  prepared->launch.program = runtime->path;
-  auto session = co_await start_codex_app_server(std::move(prepared->launch));
-  if (!session) co_return failed(run, std::string(kCodexLaunchFailed));
-
   CodexRunState state;
   state.events = run.host.events;
   state.profile = run.config.profile;
@@ -103,22 +79,18 @@ boost::asio::awaitable<AgentRunResult> run_local_codex_route(AgentRun& run, std:
   state.tool_registry = run.tool_registry;
   state.tool_context = run.tool_context;
   state.turn_limit = kCodexVoiceRunLimit;
-  const CodexTurnRequest turn = turn_request(run, workspace->folder(), config_dir);
-  auto serve = [&]() -> boost::asio::awaitable<Result<CodexTurnOutcome>> {
-    auto ids = co_await start_codex_turn(*session, state, turn);
-    if (!ids) co_return fail(ids.error());
-    co_return co_await run_codex_turn_loop(*session, state, ids->thread_id, ids->turn_id, nullptr);
-  };
-  auto served = co_await core::runtime::until_set(*run.cancel_flag, serve());
+  CodexRoute route{.prepare = [mode = std::string(codex_home_mode_name(mode)), config_dir,
+                               network = run.config.codex_network] { return prepare(mode, config_dir, network); },
+                   .turn = turn_request(run, config_dir),
+                   .text_sink = nullptr,
+                   .cancel = run.cancel_flag,
+                   .probe_limit = probe_limit};
+  auto served = co_await run_codex_route(std::move(route), state);
 
   std::ranges::move(state.tool_executions, std::back_inserter(run.tool_executions));
   std::ranges::move(state.codex_events, std::back_inserter(run.codex_events));
-  co_await kill_codex_app_server(*session);
   if (!served) co_return cancelled(run);
-  if (!*served) {
-    log::warn(kLogTarget, "[CodexRuntime] Local Codex turn failed");
-    co_return failed(run, with_codex_notice(kCodexTurnFailed, state.retry_notice));
-  }
+  if (!*served) co_return failed(run, std::move(served->error()));
 
   CodexTurnOutcome& outcome = **served;
   add_usage(run.usage, outcome.usage);

@@ -9,7 +9,6 @@
 #include "agent/tool_titles.h"
 #include "agent/trace_builders.h"
 #include "core/runtime/join_set.h"
-#include "core/runtime/time.h"
 #include "log/log.h"
 
 namespace orvane::agent {
@@ -123,12 +122,8 @@ void take_plan_result(AgentRun& run, AgentTurnState& turn, const ToolCall& call,
 
 boost::asio::awaitable<ToolCallRun> run_tool_call(ToolCall call, std::shared_ptr<ToolRegistry> registry,
                                                   std::shared_ptr<ToolContext> context) {
-  auto outcome = co_await core::runtime::timeout(
-      kToolCallTimeLimit, registry->execute_registered_tool(call.name, call.arguments, std::move(context)));
-  if (!outcome) {
-    std::string timed_out = fmt::format("Tool '{}' timed out after {}s", call.name, kToolCallTimeLimit.count());
-    co_return ToolCallRun{std::move(call), std::unexpected(std::move(timed_out))};
-  }
+  auto outcome = co_await route_tool_call(std::move(registry), call.name, call.arguments, std::move(context));
+  if (!outcome) outcome = std::unexpected(tool_timed_out_error(call.name));
   co_return ToolCallRun{std::move(call), std::move(*outcome)};
 }
 

@@ -6,7 +6,6 @@
 // record and the loop's trackers in the model's order. Runs on the run's task.
 #include <boost/asio/awaitable.hpp>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,10 +14,9 @@
 #include "agent/reply_checks/visible_actions.h"
 #include "agent/runner/agent_run.h"
 #include "agent/tools/agent_tool.h"
+#include "agent/tools/tool_call_route.h"
 
 namespace orvane::agent {
-
-inline constexpr std::chrono::seconds kToolCallTimeLimit{120};
 
 // What the loop keeps from turn to turn.
 struct AgentTurnState {

@@ -23,10 +23,12 @@
 #include "app/total_recall/app_observer_host.h"
 #include "app/total_recall/total_recall_system.h"
 #include "app/total_recall/learning_services.h"
+#include "app/windows/idle_overlay_parking.h"
 #include "app/windows/overlay_window.h"
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
 #include "chat/chat_services.h"
+#include "chat/session_store.h"
 #include "agent/screenshot_slot.h"
 #include "config/asr/asr_config.h"
 #include "screenshot/capture_facility.h"
@@ -53,6 +55,7 @@
 #include "total_recall/learning/startup_recovery.h"
 #include "total_recall/learning_run/episode_learning.h"
 #include "total_recall/learning_run/learning_run.h"
+#include "total_recall/store_root.h"
 #include "update/install_layout.h"
 #include "update/start_trial.h"
 
@@ -166,10 +169,16 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // then on the journal is folded into the file whenever the history rests.
   if (auto config_dir = core::app_config_dir()) {
     history::run_history_startup_passes();
+    // Nothing saves the chat yet: a staged copy there is what a save cut short left.
+    chat::remove_stale_chat_session_temp_files(*config_dir);
     app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
     // Memory writes a stopped learning run made but had not recorded become visible (or are dropped).
     if (auto settled = total_recall::learning::settle_learning_write_intents(*config_dir); !settled) {
       log::warn(kLogTarget, "[TotalRecall] Startup settling of learning writes failed: {}", settled.error());
+    }
+    // Staged copies a stopped process left behind: screenshots, day files, run records.
+    if (const std::size_t swept = total_recall::remove_stale_store_temp_files(total_recall::total_recall_root(*config_dir))) {
+      log::info(kLogTarget, "[TotalRecall] Removed {} stale temporary files", swept);
     }
     // Runs a stopped process left "learning" would block their segments' learning for good.
     if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {
@@ -259,6 +268,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // later, it would make the main window draw while its page starts.
   if (auto created = services.create_windows(); !created) return fail(created.error());
   place_overlay(app);
+  windows::park_overlay_when_idle(app);
   return SetupOutcome::running;
 }
 
@@ -290,6 +300,7 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
     log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
   }
   // Once per process, whatever the settings: the observer reads the switch at each tick.
+  total_recall->queue_episodes_left_open();
   total_recall->start_observer(app.states.capture.get());
   total_recall->start_learning_timer();
   create_tray_icon(app, tray);

@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <future>
 #include <filesystem>
@@ -35,8 +36,7 @@ namespace orvane::chat {
 
 class ChatApprovalSlot;
 
-inline constexpr std::size_t kMaxChatIterations = 40;
-inline constexpr std::chrono::seconds kChatToolBudget{120};
+inline constexpr std::uint32_t kMaxChatIterations = 40;
 
 // The application's chat services a turn reaches; they outlive every turn.
 struct ChatTurnServices {

@@ -1,6 +1,7 @@
 #include "chat/runner/finalize.h"
 
 #include "agent/llm_client/llm_retry.h"
+#include "agent/tools/tool_call_route.h"
 #include "chat/cache_control.h"
 #include "chat/context_window.h"
 #include "chat/errors.h"
@@ -9,7 +10,7 @@
 #include "chat/runner/reply_usage.h"
 #include "chat/streaming/terminal_status.h"
 #include "chat/to_wire.h"
-#include "core/runtime/time.h"
+#include "core/runtime/task_waits.h"
 #include "core/text.h"
 #include "log/log.h"
 
@@ -44,11 +45,8 @@ std::optional<std::pair<std::string, TokenUsage>> usable_answer(const ChatTurn& 
 std::vector<Value> final_messages(const ChatTurn& turn, std::vector<Value> context,
                                   const std::optional<std::string>& paused_tool) {
   append_to_system_message(context, tool_free_finalization_notice(paused_tool));
-  Value body{{"messages", std::move(context)}, {"tools", Value::array()}, {"system", turn.system_prompt}};
-  apply_prompt_caching(turn.selection.provider, turn.state->session.session_id, body);
-  auto messages = body.find("messages");
-  if (messages == body.end() || !messages->is_array()) return {};
-  return messages->get<std::vector<Value>>();
+  apply_prompt_caching_to_messages(turn.selection.provider, context);
+  return context;
 }
 
 }  // namespace finalize
@@ -56,9 +54,8 @@ std::vector<Value> final_messages(const ChatTurn& turn, std::vector<Value> conte
 boost::asio::awaitable<ChatToolOutcome> execute_chat_tool_with_timeout(ChatTurn& turn, std::string name,
                                                                        orvane::json::Value arguments) {
   if (turn.cancel.is_cancelled()) co_return ToolCancelled{};
-  auto execution = turn.registry->execute_registered_tool(std::move(name), std::move(arguments), turn.tool_context);
-  auto limited = core::runtime::timeout(kChatToolBudget, std::move(execution));
-  auto finished = co_await core::runtime::until_cancelled(turn.cancel, std::move(limited));
+  auto routed = agent::route_tool_call(turn.registry, std::move(name), std::move(arguments), turn.tool_context);
+  auto finished = co_await core::runtime::until_cancelled(turn.cancel, std::move(routed));
   if (!finished) co_return ToolCancelled{};
   if (!*finished) co_return ToolTimedOut{};
   co_return std::move(**finished);

@@ -1,6 +1,7 @@
 #include "chat/runner/tools.h"
 
 #include "agent/destructive_approval.h"
+#include "agent/tools/tool_call_route.h"
 #include "chat/approvals.h"
 #include "chat/events.h"
 #include "chat/log_target.h"
@@ -57,9 +58,9 @@ boost::asio::awaitable<CheckedOutcome> approve_and_rerun(ChatTurn& turn, const T
 
 CallResult timed_out(ChatTurn& turn, const ToolUseBlock& call) {
   log::warn(kLogTarget, "[Chat] tool {} exceeded {}s budget; synthesizing timeout result", call.name,
-            kChatToolBudget.count());
+            agent::kToolCallTimeLimit.count());
   emit_chat_event(turn.services.bus, ToolResultEvent{call.id, false, std::string(kTimedOutOutput),
-                                                     fmt::format("超时（{}s）", kChatToolBudget.count())});
+                                                     fmt::format("超时（{}s）", agent::kToolCallTimeLimit.count())});
   return {{tool_timeout_placeholder(call.id)}, tool_outcome_fingerprint(kOutcomeError, kTimedOutFingerprint, std::nullopt)};
 }
 

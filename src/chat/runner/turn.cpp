@@ -1,6 +1,7 @@
 #include "chat/runner/turn.h"
 
 #include "agent/destructive_approval.h"
+#include "agent/turn_loop.h"
 #include "agent/wire/tool_schema.h"
 #include "chat/cache_control.h"
 #include "chat/context_window.h"
@@ -77,15 +78,6 @@ void set_up_tools(ChatTurn& turn, const ChatTurnEnvironment& environment) {
   turn.request_tools = agent::tool_definitions_to_openai_tools(definitions);
 }
 
-// The messages of one request: the context marked for prompt caching.
-std::vector<Value> request_messages(const ChatTurn& turn, std::vector<Value> context) {
-  Value body{{"messages", std::move(context)}, {"tools", turn.request_tools}, {"system", turn.system_prompt}};
-  apply_prompt_caching(turn.selection.provider, turn.state->session.session_id, body);
-  auto messages = body.find("messages");
-  if (messages == body.end() || !messages->is_array()) return {};
-  return messages->get<std::vector<Value>>();
-}
-
 // The assistant message of a complete reply, with its events.
 ChatMessage assistant_message(ChatTurn& turn, const ChatReply& reply, const std::vector<agent::ToolCall>& calls) {
   core::EventBus& bus = turn.services.bus;
@@ -111,7 +103,7 @@ ChatMessage assistant_message(ChatTurn& turn, const ChatReply& reply, const std:
 
 // None: the reply's tools ran and the next iteration starts; else the turn's result.
 boost::asio::awaitable<std::optional<Result<void>>> process_reply(ChatTurn& turn, const ChatReply& reply,
-                                                                  std::size_t iteration) {
+                                                                  std::uint32_t iteration) {
   if (turn.cancel.is_cancelled()) {
     co_await finish_cancelled_chat_turn(turn);
     co_return Result<void>{};
@@ -142,37 +134,52 @@ boost::asio::awaitable<std::optional<Result<void>>> process_reply(ChatTurn& turn
   co_return co_await run_chat_tool_calls(turn, uses, reply.streamed);
 }
 
-boost::asio::awaitable<Result<void>> run_iterations(ChatTurn& turn) {
-  for (std::size_t iteration = 0;;) {
-    if (iteration == kMaxChatIterations) {
-      log::warn(kLogTarget, "[Chat] turn hit MAX_ITERATIONS ({}); finalizing without tools", kMaxChatIterations);
-      co_return co_await finalize_chat_turn_without_tools(turn, std::nullopt);
-    }
-    ++iteration;
-    if (turn.cancel.is_cancelled()) {
-      co_await finish_cancelled_chat_turn(turn);
-      co_return Result<void>{};
-    }
+// The chat's policy of the shared turn loop; at the cap, one answer without tools.
+struct ChatLoop {
+  using Ended = Result<void>;
+  using Requested = agent::TurnRequest<ChatReply, Result<void>>;
+  static constexpr std::uint32_t max_iterations = kMaxChatIterations;
+
+  ChatTurn& turn;
+
+  boost::asio::awaitable<Result<void>> iteration_limit() {
+    log::warn(kLogTarget, "[Chat] turn hit MAX_ITERATIONS ({}); finalizing without tools", kMaxChatIterations);
+    co_return co_await finalize_chat_turn_without_tools(turn, std::nullopt);
+  }
+
+  bool cancelled() const { return turn.cancel.is_cancelled(); }
+
+  boost::asio::awaitable<Result<void>> cancelled_before(std::uint32_t /*iteration*/) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return Result<void>{};
+  }
+
+  boost::asio::awaitable<Requested> request(std::uint32_t iteration) {
     co_await repair_turn_session(turn);
     auto context = co_await compact_chat_context(turn.cancel, turn.session(), turn.session().messages.size(),
                                                  turn.system_prompt, turn.selection.model, turn.selection.provider,
                                                  summariser_of(turn.selection), chat_message_converter(turn.config_dir));
     if (!context) {
       co_await finish_cancelled_chat_turn(turn);
-      co_return Result<void>{};
+      co_return Requested{Result<void>{}};
     }
     if (context->checkpoint_changed) {
-      if (auto saved = co_await save_turn_session(turn); !saved) co_return saved;
+      if (auto saved = co_await save_turn_session(turn); !saved) co_return Requested{std::move(saved)};
     }
-    std::vector<Value> messages = request_messages(turn, std::move(context->context));
+    std::vector<Value> messages = std::move(context->context);
+    apply_prompt_caching_to_messages(turn.selection.provider, messages);
     log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
                kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
     auto reply = co_await request_chat_reply(turn, std::move(messages));
-    if (!reply) co_return fail(std::move(reply.error()));
-    if (!*reply) co_return Result<void>{};
-    if (auto ended = co_await process_reply(turn, **reply, iteration)) co_return std::move(*ended);
+    if (!reply) co_return Requested{Result<void>(fail(std::move(reply.error())))};
+    if (!*reply) co_return Requested{Result<void>{}};
+    co_return Requested{std::move(**reply)};
   }
-}
+
+  boost::asio::awaitable<std::optional<Result<void>>> take_reply(std::uint32_t iteration, ChatReply reply) {
+    co_return co_await process_reply(turn, reply, iteration);
+  }
+};
 
 }  // namespace chat_turn
 
@@ -201,7 +208,8 @@ boost::asio::awaitable<Result<void>> run_chat_turn(ChatTurnEnvironment environme
     ended = co_await run_codex_chat_route(turn, environment.run_codex, std::move(request.text),
                                           std::move(request.attachments));
   } else {
-    ended = co_await run_iterations(turn);
+    ChatLoop loop{turn};
+    ended = co_await agent::run_turn_loop(loop);
   }
   // A turn that ended before its answer still says when the user's message was not kept.
   if (auto saved = co_await user_message_saved(turn); ended && !saved) ended = fail(saved.error());

@@ -43,7 +43,8 @@ AssistantNotice classify_assistant_failure(std::string_view provider, std::strin
     for (std::string_view needle : rule.needles)
       if (!needle.empty() && failure.find(needle) != std::string_view::npos) return {"llm-error", std::string(rule.message)};
   }
-  const std::string shown = core::truncate_chars_with_ellipsis(net::redact_error_urls(failure), kShownFailureChars);
+  if (net::is_connection_failure(failure)) return {"llm-error", std::string(net::kConnectionFailureMessage)};
+  const std::string shown = core::truncate_words_with_ellipsis(net::redact_error_urls(failure), kShownFailureChars);
   return {"llm-error", fmt::format("AI 处理失败: {}", shown)};
 }
 

@@ -19,6 +19,8 @@
 #include "platform/default_close.h"
 #include "platform/linux/glib_main_thread.h"
 #include "platform/linux/webkit_library.h"
+#include "platform/page_listeners.h"
+#include "platform/paced_events.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -32,6 +34,8 @@ constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
 constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
 // The latest the first page counts as up, from the start of its load.
 constexpr auto kFirstPageUpLimit = std::chrono::milliseconds(1000);
+// A stream's events reach a window at most once a frame (60 Hz).
+constexpr auto kStreamFrame = std::chrono::milliseconds(16);
 
 std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
 
@@ -98,6 +102,32 @@ std::optional<Monitor> monitor_for_rect(const PhysicalRect& rect) {
   return best;
 }
 
+// Whether `rect` shares no pixel with any monitor.
+bool off_every_monitor(const PhysicalRect& rect) {
+  for (const Monitor& monitor : all_monitors()) {
+    const auto& m = monitor.bounds;
+    const bool apart = rect.position.x + int64_t(rect.size.width) <= m.position.x ||
+                       m.position.x + int64_t(m.size.width) <= rect.position.x ||
+                       rect.position.y + int64_t(rect.size.height) <= m.position.y ||
+                       m.position.y + int64_t(m.size.height) <= rect.position.y;
+    if (!apart) return false;
+  }
+  return true;
+}
+
+// A size that fits the primary monitor's work area (GDK units), so that a
+// window's controls stay reachable on a small screen.
+void fit_work_area(int& width, int& height) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle work_area;
+  gdk_monitor_get_workarea(monitor, &work_area);
+  if (work_area.width > 0) width = std::min(width, work_area.width);
+  if (work_area.height > 0) height = std::min(height, work_area.height);
+}
+
 // Dark when the application prefers the dark variant or the GTK theme is a dark one ("Adwaita-dark").
 Theme system_theme() {
   gboolean prefer_dark = FALSE;
@@ -122,6 +152,11 @@ struct GtkWindowSystem::Impl {
   GlibMainThread main;  // the default context, served by the thread that creates the system
   WebKitWebContext* context = nullptr;
   IpcRouter* router = nullptr;
+  // The first window's web view: every later view is related to it and so
+  // shares its web process (one process, its sandbox and bus proxy, for all
+  // windows). Cleared by GLib when the view goes; a view made after that
+  // starts a process of its own.
+  WebKitWebView* process_host = nullptr;
 
   std::mutex mutex;  // guards windows and handler
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
@@ -143,6 +178,10 @@ struct GtkWindowSystem::Impl {
   guint first_page_up_call = 0;
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
+  // Events go only to the pages that listen for them, paced per window.
+  PageListeners listeners;
+  PacedEvents paced{kStreamFrame};
+  std::map<std::string, guint, std::less<>> pacing_timers;  // main thread: a window's next take
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
@@ -199,6 +238,19 @@ struct GtkWindowSystem::Impl {
   }
 
   void evaluate(std::string_view label, const std::string& script);
+  // Main thread.
+  void evaluate_now(std::string_view label, const std::string& script);
+  void hand_on(std::string_view label, const PageEvent& event);
+  // `payload_json` is used when `lazy_payload` is empty.
+  Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
+                       std::string_view stream, std::string_view payload_json, core::LazyPayload lazy_payload = {});
+  // Runs what `label` is owed now; main thread.
+  void run_paced(const std::string& label);
+  // The page of `label` is going: what it listened for and was owed go with it.
+  void forget_page(std::string_view label) {
+    listeners.forget(label);
+    paced.forget(label);
+  }
   void serve(WebKitURISchemeRequest* request);
 };
 
@@ -211,14 +263,22 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkWidget* widget() const { return window_; }
   WebKitWebView* view() const { return view_; }
 
-  // The window and its web view, hidden, still without the page.
+  // The window, hidden; the first window also gets its web view, the others
+  // when their page loads (load_page), so that their views join the first
+  // view's web process once it runs rather than start it early.
   void build(IpcRouter& router);
-  // Loads the window's page, once.
+  // Loads the window's page, once, making its web view first when needed.
   void load_page();
   void forget() { window_ = nullptr; view_ = nullptr; }
+  void add_main_page_probe(WebKitUserContentManager* content) const;
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
-  Result<void> show() override { return act([this] { gtk_widget_show(window_); }); }
+  Result<void> show() override {
+    return act([this] {
+      gtk_widget_show(window_);
+      park_if_off_screen();
+    });
+  }
   Result<void> hide() override { return act([this] { gtk_widget_hide(window_); }); }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
   // Focusing never shows a hidden window; show() does that.
@@ -273,8 +333,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     return act([this, size] {
       const int width = static_cast<int>(std::lround(size.width));
       const int height = static_cast<int>(std::lround(size.height));
-      // A window that the user cannot resize takes its size from its content.
-      if (!spec_.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+      if (!spec_.resizable) gtk_widget_set_size_request(sized_content(), width, height);
       gtk_window_resize(GTK_WINDOW(window_), width, height);
     });
   }
@@ -304,6 +363,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<void> set_background_color(Rgba color) override {
     return act([this, color] {
       const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+      view_background_ = rgba;  // also for a view made later
       if (view_ != nullptr) webkit().webkit_web_view_set_background_color(view_, &rgba);
       // One style provider per window, owned by the window.
       auto* css = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(window_), "orvane-background"));
@@ -363,9 +423,41 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     return {{x * s, y * s}, {static_cast<uint32_t>(width * s), static_cast<uint32_t>(height * s)}};
   }
 
+  // The web view in the window, with the window's settings and signals;
+  // `related`: the view whose web process it shares, or none.
+  void build_view(WebKitWebView* related);
+  // A window the user cannot resize takes its size from its content: the
+  // view, or the window itself until the view is there.
+  GtkWidget* sized_content() const { return view_ != nullptr ? GTK_WIDGET(view_) : window_; }
+
   void move_to(PhysicalPosition position) {
     const int s = scale();
     gtk_window_move(GTK_WINDOW(window_), position.x / s, position.y / s);
+    asked_position_ = position;
+    park_if_off_screen();
+  }
+
+  // Window managers keep part of a window on the screen (openbox leaves a
+  // corner of it in view), so a window sent wholly off every monitor is
+  // unmapped while it waits there and mapped again when it comes back. It
+  // stays shown all along: is_visible does not change.
+  void park_if_off_screen() {
+    if (!asked_position_) return;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    const int s = scale();
+    const bool off = off_every_monitor(
+        {*asked_position_, {static_cast<uint32_t>(std::max(0, width * s)), static_cast<uint32_t>(std::max(0, height * s))}});
+    if (off && gtk_widget_get_mapped(window_)) {
+      parked_ = true;
+      gtk_widget_unmap(window_);
+    } else if (!off && parked_) {
+      parked_ = false;
+      if (!gtk_widget_get_visible(window_)) return;
+      gtk_widget_map(window_);
+      // The window manager places a window it maps anew; the move puts it back where it was asked to be.
+      gtk_window_move(GTK_WINDOW(window_), asked_position_->x / s, asked_position_->y / s);
+    }
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -385,6 +477,9 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   IpcRouter* router_ = nullptr;
   GdkRectangle last_geometry_{};
   std::optional<Theme> theme_;  // nothing: the system's
+  std::optional<GdkRGBA> view_background_;  // set by set_background_color
+  std::optional<PhysicalPosition> asked_position_;  // the last move's target
+  bool parked_ = false;  // unmapped while off every monitor
 };
 
 void GtkWindowHandle::build(IpcRouter& router) {
@@ -394,11 +489,15 @@ void GtkWindowHandle::build(IpcRouter& router) {
   gtk_window_set_title(window, std::string(spec_.title).c_str());
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, spec_.resizable);
-  gtk_window_set_default_size(window, static_cast<int>(spec_.size.width), static_cast<int>(spec_.size.height));
+  int width = static_cast<int>(spec_.size.width);
+  int height = static_cast<int>(spec_.size.height);
+  if (spec_.resizable) fit_work_area(width, height);
+  gtk_window_set_default_size(window, width, height);
   if (spec_.min_size) {
     GdkGeometry hints{};
     hints.min_width = static_cast<int>(spec_.min_size->width);
     hints.min_height = static_cast<int>(spec_.min_size->height);
+    fit_work_area(hints.min_width, hints.min_height);
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_keep_above(window, spec_.always_on_top);
@@ -414,19 +513,42 @@ void GtkWindowHandle::build(IpcRouter& router) {
     gtk_widget_set_app_paintable(window_, TRUE);
   }
 
+  if (!spec_.resizable) {
+    gtk_widget_set_size_request(window_, static_cast<int>(spec_.size.width), static_cast<int>(spec_.size.height));
+  }
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  if (system_.process_host == nullptr) {
+    build_view(nullptr);
+    system_.process_host = view_;
+    g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&system_.process_host));
+  }
+  gtk_widget_realize(window_);
+}
+
+void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitUserContentManager* content = webkit().webkit_user_content_manager_new();
   WebKitUserScript* script =
-      webkit().webkit_user_script_new(bridge_script(label_, router.invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit().webkit_user_script_new(bridge_script(label_, router_->invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
+  add_main_page_probe(content);
   const std::string signal = "script-message-received::" + std::string(kBridgeMessageHandler);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
   webkit().webkit_user_content_manager_register_script_message_handler(content,
                                                                        std::string(kBridgeMessageHandler).c_str());
 
-  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().webkit_web_view_get_type(), "web-context",
-                                                        system_.context, "user-content-manager", content, nullptr));
+  // A related view takes its context from the view it is related to.
+  view_ = reinterpret_cast<WebKitWebView*>(
+      related != nullptr
+          ? g_object_new(webkit().webkit_web_view_get_type(), "related-view", related, "user-content-manager", content,
+                         nullptr)
+          : g_object_new(webkit().webkit_web_view_get_type(), "web-context", system_.context, "user-content-manager",
+                         content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit().webkit_web_view_get_settings(view_);
   webkit().webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -434,15 +556,22 @@ void GtkWindowHandle::build(IpcRouter& router) {
   if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
     webkit().webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
-  GdkRGBA background{0, 0, 0, 0};
-  if (spec_.background) {
-    background = {spec_.background->red / 255.0, spec_.background->green / 255.0, spec_.background->blue / 255.0,
-                  spec_.background->alpha / 255.0};
+  if (view_background_) {
+    webkit().webkit_web_view_set_background_color(view_, &*view_background_);
+  } else if (spec_.transparent || spec_.background) {
+    GdkRGBA background{0, 0, 0, 0};
+    if (spec_.background) {
+      background = {spec_.background->red / 255.0, spec_.background->green / 255.0, spec_.background->blue / 255.0,
+                    spec_.background->alpha / 255.0};
+    }
+    webkit().webkit_web_view_set_background_color(view_, &background);
   }
-  if (spec_.transparent || spec_.background) webkit().webkit_web_view_set_background_color(view_, &background);
   if (!spec_.resizable) {
-    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(spec_.size.width),
-                                static_cast<int>(spec_.size.height));
+    // The size the window was given moves to the view.
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(window_, &width, &height);
+    gtk_widget_set_size_request(window_, -1, -1);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Windows whose file drops the window layer takes: the page never sees a dropped file.
@@ -452,20 +581,51 @@ void GtkWindowHandle::build(IpcRouter& router) {
   g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                          WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
+  // A press hides the tooltip of what was pressed, as a desktop's own
+  // tooltips do: a menu or dialog it opens is never drawn under it. The next
+  // move of the pointer brings tooltips back.
+  static constexpr const char* kTooltipHeld = "orvane-tooltip-held";
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEvent*, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(view), kTooltipHeld, GINT_TO_POINTER(1));
+                     gtk_widget_trigger_tooltip_query(view);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(+[](GtkWidget* view, GdkEvent*, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(view), kTooltipHeld, nullptr);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "query-tooltip",
+                   G_CALLBACK(+[](GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) -> gboolean {
+                     if (g_object_get_data(G_OBJECT(view), kTooltipHeld) == nullptr) return FALSE;
+                     g_signal_stop_emission_by_name(view, "query-tooltip");
+                     return FALSE;
+                   }),
+                   nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-
   gtk_widget_show(GTK_WIDGET(view_));
-  gtk_widget_realize(window_);
+}
+
+// Benchmarks measure the main page as its user sees it from a script of
+// their own, named by ORVANE_MAIN_PAGE_PROBE and run after the page's.
+void GtkWindowHandle::add_main_page_probe(WebKitUserContentManager* content) const {
+  const char* path = g_getenv("ORVANE_MAIN_PAGE_PROBE");
+  if (label_ != "main" || path == nullptr || *path == '\0') return;
+  gchar* text = nullptr;
+  if (!g_file_get_contents(path, &text, nullptr, nullptr)) return;
+  WebKitUserScript* probe = webkit().webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  g_free(text);
+  webkit().webkit_user_content_manager_add_script(content, probe);
+  webkit().webkit_user_script_unref(probe);
 }
 
 void GtkWindowHandle::load_page() {
-  if (view_ != nullptr && webkit().webkit_web_view_get_uri(view_) == nullptr) {
+  if (window_ == nullptr) return;
+  if (view_ == nullptr) build_view(system_.process_host);
+  if (webkit().webkit_web_view_get_uri(view_) == nullptr) {
     webkit().webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
   }
 }
@@ -489,6 +649,7 @@ void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
   // A new load replaces the page: what the old one asked for is cancelled.
   auto* handle = static_cast<GtkWindowHandle*>(self);
   IpcRouter* router = handle->system_.router;
+  if (event == WEBKIT_LOAD_STARTED) handle->system_.forget_page(handle->label_);
   if (event == WEBKIT_LOAD_STARTED && router != nullptr) router->page_unloaded(handle->label_);
   if (event == WEBKIT_LOAD_FINISHED && handle == handle->system_.first_page) {
     handle->system_.report_first_page_up_after_its_next_frame();
@@ -500,6 +661,7 @@ void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
   // Null while the system itself is going: the router may be gone by then.
   if (IpcRouter* router = handle->system_.router) router->page_unloaded(handle->label_);
+  handle->system_.forget_page(handle->label_);
   // Closed before its page finished: the others load now (not while the system itself is going).
   if (handle->system_.router != nullptr && handle == handle->system_.first_page) {
     handle->system_.report_first_page_up();
@@ -598,6 +760,7 @@ void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascr
   g_free(text);
   GtkWindowSystem::Impl& system = handle->system_;
   const std::string label = handle->label_;
+  if (system.listeners.apply(label, message, handle->router_->invoke_key())) return;
   handle->router_->handle_message(label, true, message, [&system, label](IpcReply reply) {
     system.evaluate(label, bridge_reply_script(reply.page, reply.id, reply.ok, reply.json));
   });
@@ -617,20 +780,89 @@ void GtkWindowSystem::Impl::emit_window_event(WindowEvent& event) {
 }
 
 void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& script) {
-  auto run = [this, label = std::string(label), script] {
-    // A window whose page is not loading yet has nobody listening; asking its
-    // view would start a web process just for this.
-    auto handle = find(label);
-    if (handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr) {
-      webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr);
-    }
-  };
   if (on_main_thread()) {
-    run();
+    evaluate_now(label, script);
   } else {
-    (void)post(std::move(run));
+    (void)post([this, label = std::string(label), script] { evaluate_now(label, script); });
   }
+}
+
+void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::string& script) {
+  // A window whose page is not loading yet has nobody listening; asking its
+  // view would start a web process just for this.
+  auto handle = find(label);
+  if (handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr) {
+    webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  }
+}
+
+// The payload goes as an argument: as script source, every streamed answer's
+// text would be compiled, and kept, by the page's script engine.
+void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& event) {
+  auto handle = find(label);
+  if (!handle || !handle->view() || webkit().webkit_web_view_get_uri(handle->view()) == nullptr) return;
+  const std::string payload = event.payload();
+  const auto text = [](const std::string& value) { return g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr); };
+  if (!text(event.name) || !text(event.target) || !text(payload)) {
+    return evaluate_now(label, bridge_event_script(event.name, event.target, payload));
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(event.name.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "target", g_variant_new_string(event.target.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload",
+                        g_variant_new_take_string(g_strndup(payload.data(), payload.size())));
+  // Owned here: the call does not take a floating reference over.
+  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
+  const std::string_view body = bridge_event_call_body();
+  webkit().webkit_web_view_call_async_javascript_function(handle->view(), body.data(), static_cast<gssize>(body.size()),
+                                                          values, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(values);
+}
+
+Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,
+                                            std::string_view event_name, std::string_view stream,
+                                            std::string_view payload_json, core::LazyPayload lazy_payload) {
+  const bool to_all = !window_label || window_label->empty();
+  std::vector<std::string> targets;
+  if (to_all) {
+    std::lock_guard lock(mutex);
+    for (const auto& [label, handle] : windows) targets.push_back(label);
+  } else {
+    targets.push_back(*window_label);
+  }
+  for (const std::string& label : targets) {
+    if (!listeners.listens(label, event_name)) continue;
+    PageEvent event{std::string(event_name), to_all ? std::string() : label,
+                    lazy_payload ? std::string() : std::string(payload_json), lazy_payload};
+    if (!paced.push(label, std::move(event), stream)) continue;  // a take is due already
+    if (on_main_thread()) {
+      run_paced(label);
+    } else {
+      (void)post([this, label] { run_paced(label); });
+    }
+  }
+  return {};
+}
+
+void GtkWindowSystem::Impl::run_paced(const std::string& label) {
+  auto due = paced.take(label, PacedEvents::Clock::now());
+  for (const PageEvent& event : due.events) hand_on(label, event);
+  if (!due.again || pacing_timers.contains(label)) return;
+  struct Next {
+    Impl* impl;
+    std::string label;
+  };
+  pacing_timers[label] = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(1, due.again->count())),
+      [](gpointer data) -> gboolean {
+        const Next& next = *static_cast<Next*>(data);
+        next.impl->pacing_timers.erase(next.label);
+        next.impl->run_paced(next.label);
+        return G_SOURCE_REMOVE;
+      },
+      new Next{this, label}, [](gpointer data) { delete static_cast<Next*>(data); });
 }
 
 void GtkWindowSystem::Impl::serve(WebKitURISchemeRequest* request) {
@@ -666,7 +898,11 @@ GtkWindowSystem::~GtkWindowSystem() {
   impl_->first_page_up = nullptr;  // dropped, not run: its pending wait ends below
   impl_->report_first_page_up();
   if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
+  for (const auto& [label, timer] : std::exchange(impl_->pacing_timers, {})) g_source_remove(timer);
   impl_->router = nullptr;
+  if (impl_->process_host != nullptr) {
+    g_object_remove_weak_pointer(G_OBJECT(impl_->process_host), reinterpret_cast<gpointer*>(&impl_->process_host));
+  }
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
   {
     std::lock_guard lock(impl_->mutex);
@@ -973,15 +1209,13 @@ void GtkWindowSystem::set_window_event_handler(WindowEventHandler handler) {
 
 Result<void> GtkWindowSystem::deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                                       std::string_view payload_json) {
-  const bool to_all = !window_label || window_label->empty();
-  const std::string target = to_all ? std::string() : *window_label;
-  const std::string script = bridge_event_script(event_name, target, payload_json);
-  if (!to_all) {
-    impl_->evaluate(target, script);
-    return {};
-  }
-  for (const std::string& label : window_labels()) impl_->evaluate(label, script);
-  return {};
+  return impl_->deliver(window_label, event_name, {}, payload_json);
+}
+
+Result<void> GtkWindowSystem::deliver_replacing(const std::optional<std::string>& window_label,
+                                                std::string_view event_name, std::string_view stream,
+                                                core::LazyPayload payload) {
+  return impl_->deliver(window_label, event_name, stream, {}, std::move(payload));
 }
 
 }  // namespace orvane::platform::linux_desktop

@@ -8,6 +8,9 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -227,6 +230,47 @@ TEST(DesktopWindows, EveryWindowOfTheTableLoadsHiddenWithItsOwnLabel) {
   }
 }
 
+// Processes below this one (at any depth) whose command name is `comm`.
+int descendants_named(const std::string& comm) {
+  std::map<pid_t, pid_t> parent_of;
+  std::map<pid_t, std::string> name_of;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parent_of[std::stoi(pid)] = parent;
+    name_of[std::stoi(pid)] = line.substr(line.find('(') + 1, line.rfind(')') - line.find('(') - 1);
+  }
+  int count = 0;
+  for (const auto& [pid, name] : name_of) {
+    if (name != comm) continue;
+    for (pid_t up = parent_of[pid]; up > 1; up = parent_of[up]) {
+      if (up == ::getpid()) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// A web process for each window would cost its memory, sandbox and bus proxy
+// five times over: the windows' pages share one.
+TEST(DesktopWindows, AllWindowsShareOneWebProcess) {
+  Desktop& d = desktop();
+  for (const WindowSpec& definition : window_table()) {
+    if (definition.label == "overlay") continue;  // its test page reports nothing
+    ASSERT_TRUE(d.wait_for(std::string(definition.label), "ready")) << definition.label;
+  }
+  EXPECT_EQ(descendants_named("WebKitWebProces"), 1);  // the kernel keeps 15 characters of the name
+}
+
 TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
   Desktop& d = desktop();
   ASSERT_TRUE(d.wait_for("main", "ready"));
@@ -249,7 +293,29 @@ TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
   ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("second")"));
   ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
   ASSERT_TRUE(d.wait_for("main", "calls"));
-  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"]})"));
+  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"],"streamed":[]})"));
+}
+
+TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("main", "ready"));
+  const auto reported = d.commands.reports("main", "calls").size();
+  // Two hundred within a few milliseconds, then an ordinary event: the page
+  // sees the stream's first, then its newest, then the other event.
+  int written = 0;
+  for (int step = 1; step <= 200; ++step) {
+    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-stream", "s", [step, &written] {
+      ++written;
+      return std::to_string(step);
+    }));
+  }
+  ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
+  ASSERT_TRUE(d.windows->run_until([&] { return d.commands.reports("main", "calls").size() > reported; }, 30s));
+  const json streamed = d.commands.reports("main", "calls").at(reported)["streamed"];
+  ASSERT_FALSE(streamed.empty());
+  EXPECT_EQ(streamed.back(), 200);
+  EXPECT_LE(streamed.size(), 3u) << streamed.dump();
+  EXPECT_EQ(written, static_cast<int>(streamed.size())) << "the payloads of skipped events were written";
 }
 
 TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {

@@ -190,6 +190,7 @@ export const zhCN = {
   },
   contact: {
     communityQr: "用户群二维码",
+    qrUnavailable: "用户群二维码需要联网才能显示，请连接网络后重新打开",
     scanHint: "扫码加入Orvane用户群，遇到问题、想到建议，都可以直接反馈",
     title: "加入用户群",
   },

@@ -14,6 +14,7 @@ import { LoadingScreen } from './LoadingScreen';
 import { OnboardingFlow, type OnboardingResult } from '../onboarding/OnboardingFlow';
 import { resendPendingRole } from '../onboarding/role';
 import { loadWithRetry } from './load-with-retry';
+import { isTextField } from './text-field';
 import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
 import { Sidebar } from './Sidebar';
 import { TitleBar } from './TitleBar';
@@ -146,6 +147,11 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
       invoke('refresh_http_client').catch(() => undefined);
     };
     const onKey = (event: KeyboardEvent) => {
+      // Select-all belongs to text: elsewhere it would select every label and button of the window.
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a' && !isTextField(event.target)) {
+        event.preventDefault();
+        return;
+      }
       if ((event.ctrlKey || event.metaKey) && event.key === ',') {
         event.preventDefault();
         if (currentPageRef.current !== 'settings') openSettings();

@@ -3,6 +3,7 @@ import { invoke } from '../bridge/bridge';
 import { t, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import type { AppConfig } from './config';
+import { Icon, ICON_PATHS } from './LineIcon';
 import { MAKER_LINKS } from './links';
 import type { PageId } from './navigation';
 
@@ -26,9 +27,16 @@ const UPDATE_TEXT: Record<UpdateStatus, TranslationKey> = {
   error: 'about.checkFailed',
 };
 
+const UPDATE_ICON: Record<Exclude<UpdateStatus, 'checking'>, string> = {
+  idle: ICON_PATHS.arrowUp,
+  'up-to-date': ICON_PATHS.check,
+  error: ICON_PATHS.alert,
+};
+
 function UpdateMenuItem({ status, onCheck }: { status: UpdateStatus; onCheck: () => void }) {
   return (
     <button type="button" className={`user-menu-item update-${status}`} onClick={onCheck} disabled={status === 'checking'}>
+      {status === 'checking' ? <span className="spinner" aria-hidden="true" /> : <Icon path={UPDATE_ICON[status]} />}
       <span aria-live="polite">{t(UPDATE_TEXT[status])}</span>
     </button>
   );

@@ -1,7 +1,6 @@
 import { useRef, useState } from 'react';
 import { t } from '../i18n/translate';
 import logo from '../assets/logo.png';
-import userGroupFallback from '../assets/usergroup.jpg';
 import { UsageGuideDialog } from '../pages/home/UsageGuideDialog';
 import { useLayer } from './layers';
 import { MAKER_LINKS } from './links';
@@ -40,7 +39,9 @@ export function useCachedImage(address: string, fallback: string) {
 }
 
 export function ContactDialog({ onClose }: { onClose: () => void }) {
-  const image = useCachedImage(MAKER_LINKS.communityQr, userGroupFallback);
+  // No packaged code stands in for the group's: offline, a text says so rather than an image nobody can scan.
+  const image = useCachedImage(MAKER_LINKS.communityQr, '');
+  const unavailable = image.isLoaded && image.src === '';
   const dialog = useRef<HTMLDivElement>(null);
   useLayer(dialog);
   return (
@@ -51,9 +52,13 @@ export function ContactDialog({ onClose }: { onClose: () => void }) {
           <button type="button" aria-label={t('common.close')} onClick={onClose}>×</button>
         </div>
         {!image.isLoaded && <div className="contact-qr-skeleton" />}
-        <img className={image.isLoaded ? 'contact-qr' : 'contact-qr loading'} src={image.src} alt={t('contact.communityQr')}
-          onLoad={image.onLoad} onError={image.onError} />
-        <p>{t('contact.scanHint')}</p>
+        {unavailable ? (
+          <p className="contact-qr-unavailable" role="img" aria-label={t('contact.communityQr')}>{t('contact.qrUnavailable')}</p>
+        ) : (
+          <img className={image.isLoaded ? 'contact-qr' : 'contact-qr loading'} src={image.src} alt={t('contact.communityQr')}
+            onLoad={image.onLoad} onError={image.onError} />
+        )}
+        {!unavailable && <p>{t('contact.scanHint')}</p>}
       </div>
     </div>
   );

@@ -3,7 +3,8 @@
 // episode: what they read, the evidence they accept and the files they write
 // are the run's, whatever ids the model passes, since text on a captured
 // screen must not steer a run into another episode's events or files. Every
-// file write passes the run's gate, which a clear of the store closes.
+// file write passes the run's gate, which a clear of the store closes; the
+// summary written is noted in the run's record of its writes.
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "agent/tools/tool_sets.h"
 #include "total_recall/learning/learning_input.h"
 #include "total_recall/learning/learning_run_gate.h"
+#include "total_recall/learning/learning_run_writes.h"
 
 namespace orvane::agent {
 
@@ -22,6 +24,8 @@ struct LearningRunBinding {
   std::string run_id;
   std::shared_ptr<total_recall::learning::LearningRunGate> gate =
       std::make_shared<total_recall::learning::LearningRunGate>();
+  std::shared_ptr<total_recall::learning::LearningRunWrites> writes =
+      std::make_shared<total_recall::learning::LearningRunWrites>();
 };
 
 // The title copied, the text as the content, its first 12 lines as the preview.

@@ -144,6 +144,11 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
   const onPositioned = useCallback(() => setPositioned(true), []);
 
   const hasMessages = state.messages.length > 0;
+  // The cover is for the page's start: a start with nothing to show leaves
+  // nothing to position, so a first message sent then shows at once.
+  useEffect(() => {
+    if (firstLoad && !hasMessages) setPositioned(true);
+  }, [firstLoad, hasMessages]);
   const initialising = !firstLoad || (hasMessages && !positioned);
   const empty = !hasMessages && !state.streamingText && state.planSteps.length === 0 && state.activity.length === 0 && !state.busy && state.phase === 'idle';
   const settling = state.phase === 'settling' || state.phase === 'finalizing';

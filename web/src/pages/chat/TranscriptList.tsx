@@ -9,6 +9,7 @@ import { displayedMessages } from './transcript-rows';
 import { turnBubbles, useTranscriptRows } from './turn-rows';
 import './chat.css';
 import { pendingCallActivity, type ChatActivityItem, type ChatRunPhase, type PendingToolCall } from './tools';
+import { isTextField } from '../../shell/text-field';
 
 const ESTIMATED_ROW_PX = 160;
 const OVERSCAN_ROWS = 6;
@@ -45,9 +46,6 @@ function shownActivity(phase: ChatRunPhase, activity: ChatActivityItem[], pendin
   const [first] = pendingCalls;
   return first ? pendingCallActivity(first) : null;
 }
-
-const isTextField = (target: EventTarget | null) =>
-  target instanceof HTMLElement && (target.isContentEditable || target.tagName === 'TEXTAREA' || target.tagName === 'INPUT');
 
 const distanceToEnd = (element: HTMLElement) => element.scrollHeight - element.clientHeight - element.scrollTop;
 

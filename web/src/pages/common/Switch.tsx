@@ -31,9 +31,10 @@ export function Switch({
 }
 
 // A settings row: a title with its hint on the left, the control on the right.
-export function SettingRow({ title, hint, children }: { title: string; hint?: string; children: React.ReactNode }) {
+export function SettingRow({ title, hint, icon, children }: { title: string; hint?: string; icon?: React.ReactNode; children: React.ReactNode }) {
   return (
     <div className="setting-row">
+      {icon && <span className="setting-row-icon" aria-hidden="true">{icon}</span>}
       <div className="setting-row-text">
         <div className="setting-row-title">{title}</div>
         {hint && <div className="setting-row-hint">{hint}</div>}

@@ -1,8 +1,10 @@
 import { memo, useEffect, useRef, useState } from 'react';
 import type { TranscriptionRecord } from '../../bridge/native.generated';
 import { t, type TranslationKey } from '../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../shell/LineIcon';
 import { ScreenshotThumb } from './detail/Screenshots';
 import { isAssistantRecord, recordStatus, screenshotPaths, voiceInstruction } from './record-fields';
+import { useMenuOpensUp } from '../common/use-menu-placement';
 
 // What a dictation's card says in place of a text it does not have.
 const STATUS_TEXTS: Record<string, [TranslationKey, TranslationKey]> = {
@@ -26,14 +28,6 @@ export interface RecordCardActions {
   onPreview: (path: string) => void;
 }
 
-export function Icon({ path }: { path: string }) {
-  return (
-    <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
-      <path d={path} fill="none" stroke="currentColor" strokeWidth="1.3" strokeLinecap="round" strokeLinejoin="round" />
-    </svg>
-  );
-}
-
 interface RecordCardProps {
   record: TranscriptionRecord;
   actions: RecordCardActions;
@@ -46,6 +40,7 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
+  const opensUp = useMenuOpensUp(menu, menuOpen);
   const assistant = isAssistantRecord(record);
   const status = recordStatus(record);
   const processing = status === 'processing';
@@ -163,7 +158,7 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
           </span>
           <button type="button" title={t('transcription.history.deleteRecord')} aria-label={t('transcription.history.deleteRecord')}
             onClick={() => actions.onDelete(record)}>
-            <Icon path="M2.5 4h9M5.5 4V2.5h3V4M3.5 4l.7 7.5h5.6l.7-7.5" />
+            <Icon path={ICON_PATHS.trash} />
           </button>
           <div className="history-menu" ref={menu}>
             <button type="button" title={t('common.more')} aria-label={t('common.more')} aria-expanded={menuOpen}
@@ -171,7 +166,7 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
               <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
             </button>
             {menuOpen && (
-              <ul className="popup-menu" role="menu">
+              <ul className={opensUp ? 'popup-menu opens-up' : 'popup-menu'} role="menu">
                 {hasAudio && (
                   <li>
                     <button type="button" role="menuitem" onClick={() => choose(() => actions.onPlay(record))}>

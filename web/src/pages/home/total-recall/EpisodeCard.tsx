@@ -1,9 +1,10 @@
 import { memo, useEffect, useRef, useState } from 'react';
 import type { TotalRecallEpisode } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
-import { Icon } from '../RecordCard';
+import { Icon, ICON_PATHS } from '../../../shell/LineIcon';
 import { timeRange, type LearningPreview } from './episodes';
 import { ScreenStack } from './ScreenStack';
+import { useMenuOpensUp } from '../../common/use-menu-placement';
 
 export interface EpisodeCardActions {
   previews: ReadonlyMap<string, LearningPreview | null>;
@@ -18,6 +19,7 @@ export interface EpisodeCardActions {
 export const EpisodeCard = memo(function EpisodeCard({ episode, actions, position, setSize }: { episode: TotalRecallEpisode; actions: EpisodeCardActions; position: number; setSize: number }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
+  const opensUp = useMenuOpensUp(menu, menuOpen);
   const preview = actions.previews.get(episode.id);
   const running = actions.running.has(episode.id);
 
@@ -52,7 +54,7 @@ export const EpisodeCard = memo(function EpisodeCard({ episode, actions, positio
         <span className="history-actions" onClick={(event) => event.stopPropagation()}>
           <button type="button" aria-label={t('home.totalRecall.delete')} title={t('home.totalRecall.delete')}
             onClick={() => actions.onDelete(episode)}>
-            <Icon path="M2.5 4h9M5.5 4V2.5h3V4M3.5 4l.7 7.5h5.6l.7-7.5" />
+            <Icon path={ICON_PATHS.trash} />
           </button>
           <div className="history-menu" ref={menu}>
             <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={menuOpen}
@@ -60,7 +62,7 @@ export const EpisodeCard = memo(function EpisodeCard({ episode, actions, positio
               <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
             </button>
             {menuOpen && (
-              <ul className="popup-menu" role="menu">
+              <ul className={opensUp ? 'popup-menu opens-up' : 'popup-menu'} role="menu">
                 <li>
                   <button type="button" role="menuitem" disabled={running} onClick={() => {
                     setMenuOpen(false);

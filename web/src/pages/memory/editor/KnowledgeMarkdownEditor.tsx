@@ -26,6 +26,11 @@ import { SourcePreserver, type ParseMarkdown } from './source-preservation';
 import './editor.css';
 import { AttachmentUploadCoordinator, type UploadSource } from './upload-coordinator';
 
+// The bullet of a list item, a plain dot. The editor's own bullet clips its dot
+// through an id that every item repeats, and a web view that resolves such an
+// id to its first use draws the first item's bullet only.
+const BULLET_ICON = '<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24"><circle cx="12" cy="12" r="3"/></svg>';
+
 // The rich Markdown editor of the memory pages, on Milkdown's Crepe builder
 // with only the cursor, list item, link tooltip and placeholder features: no
 // image block, block menu, toolbar, code-block editor, table, math, top bar or
@@ -117,7 +122,7 @@ export default function KnowledgeMarkdownEditor(props: KnowledgeMarkdownEditorPr
     };
     const crepe = new CrepeBuilder({ root, defaultValue: latest.current.initialValue })
       .addFeature(cursor)
-      .addFeature(listItem)
+      .addFeature(listItem, { bulletIcon: BULLET_ICON })
       .addFeature(linkTooltip)
       .addFeature(placeholderFeature, { text: placeholder, mode: 'doc' });
     let reported = latest.current.initialValue;

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { errorText, invoke } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../../shell/LineIcon';
 import { LOCAL_MODEL_MB, LOCAL_MODEL_TYPE } from '../local-model';
 import { asrOf } from '../providers/asr-table';
 import { isSignedIn } from '../providers/signed-in';
@@ -92,7 +93,9 @@ export function LocalBody({ ctx }: { ctx: DialogContext }) {
               {t('common.openDirectory')}
             </button>
           </div>
-          <button type="button" className="link-button" onClick={() => setConfirming(true)}>🗑 {t('providerDialog.deleteModel')}</button>
+          <button type="button" className="link-button" onClick={() => setConfirming(true)}>
+            <Icon path={ICON_PATHS.trash} /> {t('providerDialog.deleteModel')}
+          </button>
           {confirming && (
             <div className="confirm-box" role="alertdialog">
               <p>{isDefault ? t('providerDialog.deleteDefaultWarning') : t('providerDialog.deleteWarning')}</p>

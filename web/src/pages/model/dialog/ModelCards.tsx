@@ -1,4 +1,5 @@
 import { t } from '../../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../../shell/LineIcon';
 
 export interface ModelCardEntry {
   id: string;
@@ -19,7 +20,7 @@ export function ModelCard({ model, highlighted, onDelete, children }: { model: M
       {model.custom && <span className="badge">{t('providerDialog.customBadge')}</span>}
       {model.legacy && <span className="badge">{t('settings.modelService.localCodexLegacySetting')}</span>}
       {onDelete && (
-        <button type="button" className="icon-button" title={t('common.delete')} aria-label={`${t('common.delete')} ${model.name}`} onClick={onDelete}>🗑</button>
+        <button type="button" className="icon-button" title={t('common.delete')} aria-label={`${t('common.delete')} ${model.name}`} onClick={onDelete}><Icon path={ICON_PATHS.trash} /></button>
       )}
       <span className="model-card-actions">{children}</span>
     </div>

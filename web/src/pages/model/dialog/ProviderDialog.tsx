@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../../shell/LineIcon';
 import { useLayer } from '../../../shell/layers';
 import type { AppConfig } from '../../../shell/config';
 import type { ConfigEditor } from '../../common/use-autosave';
@@ -291,7 +292,7 @@ export function ProviderDialog({
             {custom && (
               <>
                 <span className="divider" />
-                <button type="button" className="icon-button" title={t('providerDialog.deleteProvider')} aria-label={t('providerDialog.deleteProvider')} onClick={remove}>🗑</button>
+                <button type="button" className="icon-button" title={t('providerDialog.deleteProvider')} aria-label={t('providerDialog.deleteProvider')} onClick={remove}><Icon path={ICON_PATHS.trash} /></button>
               </>
             )}
             <button type="button" className="modal-close" aria-label={t('common.close')} onClick={close}>×</button>

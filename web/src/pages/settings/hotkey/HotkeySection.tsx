@@ -99,7 +99,7 @@ export function HotkeySection({ editor }: { editor: ConfigEditor }) {
         </div>
       </SettingCard>
       <SettingCard>
-        <SettingRow title={t('settings.hotkey.escCancel')} hint={t('settings.hotkey.escCancelDesc')}>
+        <SettingRow title={t('settings.hotkey.escCancel')} hint={t('settings.hotkey.escCancelDesc')} icon={<span className="key-icon">esc</span>}>
           <Switch checked={config.esc_cancel_enabled ?? true} label={t('settings.hotkey.escCancel')}
             onChange={(on) => editor.applyLater({ ...editor.latest(), esc_cancel_enabled: on })} />
         </SettingRow>

@@ -1,0 +1,21 @@
+#pragma once
+// What one learning run's tools wrote, taken as each write lands, so the run
+// knows its summary was written without reading the file back. Any thread.
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace orvane::total_recall::learning {
+
+class LearningRunWrites {
+ public:
+  void summary_written(std::string uri);
+  // The address of the summary this run wrote; none before it wrote one.
+  std::optional<std::string> summary_uri() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> summary_uri_;
+};
+
+}  // namespace orvane::total_recall::learning
