@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 
 #include "core/read_file.h"
@@ -15,6 +17,7 @@
 #include "total_recall/event_json.h"
 #include "total_recall/learning_hooks.h"
 #include "total_recall/orderings.h"
+#include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
 
@@ -84,6 +87,20 @@ Result<std::uint64_t> delete_from_day_file(const fs::path& config_dir, const fs:
   return removed;
 }
 
+// The capture time in a captured event's id.
+std::optional<std::int64_t> id_timestamp_ms(std::string_view id) {
+  if (!id.starts_with("tr_")) return std::nullopt;
+  id.remove_prefix(3);
+  std::int64_t ms = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), ms);
+  if (error != std::errc() || end == id.data() || end == id.data() + id.size() || *end != '_') return std::nullopt;
+  return ms;
+}
+
+void keep_named(std::vector<TotalRecallEvent>& events, const std::unordered_set<std::string_view>& ids) {
+  std::erase_if(events, [&](const TotalRecallEvent& event) { return !ids.contains(event.id); });
+}
+
 }  // namespace event_store
 
 Result<void> append_total_recall_event(const fs::path& config_dir, const TotalRecallEvent& event) {
@@ -143,6 +160,34 @@ Result<std::vector<TotalRecallEvent>> load_total_recall_events_between(const fs:
     }
   }
   event_store::newest_first(events, limit);
+  return events;
+}
+
+Result<std::vector<TotalRecallEvent>> load_total_recall_events_with_ids(
+    const fs::path& config_dir, const std::unordered_set<std::string_view>& ids) {
+  constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+  std::vector<TotalRecallEvent> events;
+  std::set<std::string> day_files;  // by name, so by date
+  for (const std::string_view id : ids) {
+    const auto ms = event_store::id_timestamp_ms(id);
+    if (!ms) {
+      auto all = load_total_recall_events(config_dir, 0);
+      if (all) event_store::keep_named(*all, ids);
+      return all;
+    }
+    for (const std::int64_t shift : {-kDayMs, std::int64_t{0}, kDayMs})
+      day_files.insert(total_recall_day_key(saturating_sub(*ms, shift)) + ".jsonl");
+  }
+  const fs::path events_dir = total_recall_events_dir(config_dir);
+  for (const std::string& name : day_files) {
+    std::error_code error;
+    if (!fs::exists(fs::status(events_dir / name, error))) continue;
+    auto day = read_event_day_file(events_dir / name);
+    if (!day) return std::unexpected(std::move(day.error()));
+    event_store::keep_named(*day, ids);
+    events.insert(events.end(), std::make_move_iterator(day->begin()), std::make_move_iterator(day->end()));
+  }
+  event_store::newest_first(events, 0);
   return events;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 
 #include "core/digest.h"
 #include "core/read_file.h"
@@ -53,10 +54,12 @@ KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
 }
 
 // A note whose file resolves outside the memory folder (a link leading out)
-// is not listed: its text must not reach the listing.
-bool resolves_inside(const fs::path& path, const fs::path& memory_root) {
+// is not listed: its text must not reach the listing. An entry that is no
+// link lies where its folder does, which is resolved once for all of them.
+bool resolves_inside(const fs::directory_entry& entry, bool folder_inside, const fs::path& memory_root) {
   std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
+  if (!entry.is_symlink(error) && !error) return folder_inside;
+  const fs::path resolved = fs::canonical(entry.path(), error);
   if (error) return false;
   return path_is_within(resolved, memory_root);
 }
@@ -113,6 +116,8 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   if (!knowledge) return fail(knowledge.error());
   std::error_code error;
   const fs::path memory_root = fs::canonical(knowledge->parent_path(), error);
+  const fs::path folder = fs::canonical(*knowledge, error);
+  const bool folder_inside = !error && path_is_within(folder, memory_root);
   fs::directory_iterator entries(*knowledge, error);
   if (error) {
     std::error_code ignored;
@@ -121,18 +126,16 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
                 core::system_error_text(error));
     return summaries;
   }
-  const std::size_t first_note = summaries.size();
+  std::unordered_set<std::string> note_ids;  // the core summaries take no part
   for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
     if (error) {
       log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
       break;
     }
     const fs::path& path = it->path();
-    if (!is_knowledge_note_path(path) || !resolves_inside(path, memory_root)) continue;
+    if (!is_knowledge_note_path(path) || !resolves_inside(*it, folder_inside, memory_root)) continue;
     KnowledgeNoteSummary summary = note_summary(path);
-    const bool seen = std::any_of(summaries.begin() + static_cast<std::ptrdiff_t>(first_note), summaries.end(),
-                                  [&](const KnowledgeNoteSummary& other) { return other.id == summary.id; });
-    if (!seen) summaries.push_back(std::move(summary));
+    if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
   }
   std::stable_sort(summaries.begin(), summaries.end(),
                    [](const auto& a, const auto& b) { return a.updated_at > b.updated_at; });

@@ -16,12 +16,16 @@ namespace fs = std::filesystem;
 
 namespace episode_operations {
 
-// "current.json", or else the newest open episode of the day files.
-Result<std::optional<StoredEpisode>> find_current_episode(const fs::path& config_dir, const EpisodeDayFiles& files) {
+// "current.json", or else the newest open episode of the day files. Only
+// without "current.json" are the day files looked at: a frame is recorded
+// every few seconds, and a store of years holds thousands of them.
+Result<std::optional<StoredEpisode>> find_current_episode(const fs::path& config_dir) {
   auto current = read_current_episode(config_dir);
   if (!current || *current) return current;
+  auto files = load_episode_day_files(config_dir);
+  if (!files) return fail(files.error());
   const StoredEpisode* best = nullptr;
-  for (const auto& file : files) {
+  for (const auto& file : *files) {
     for (const auto& episode : file->episodes) {
       if (is_newer_open_episode(episode, best)) best = &episode;
     }
@@ -57,28 +61,57 @@ Result<void> change_archived_episode(const fs::path& config_dir, std::string_vie
 }
 
 // The captured events that these episodes name, by id (of two with one id
-// the later in the loader's order); the others are not indexed at all.
+// the later in the loader's order), from the day files their ids name.
 Result<std::unordered_map<std::string, TotalRecallEvent>> load_events_named_by(
-    const fs::path& config_dir, std::span<const StoredEpisode> episodes) {
-  auto events = load_total_recall_events(config_dir, 0);
-  if (!events) return fail(events.error());
+    const fs::path& config_dir, std::span<const StoredEpisode* const> episodes) {
   std::unordered_set<std::string_view> named;
-  for (const auto& episode : episodes) named.insert(episode.event_ids.begin(), episode.event_ids.end());
-  std::erase_if(*events, [&](const TotalRecallEvent& event) { return !named.contains(event.id); });
+  for (const StoredEpisode* episode : episodes) named.insert(episode->event_ids.begin(), episode->event_ids.end());
+  auto events = load_total_recall_events_with_ids(config_dir, named);
+  if (!events) return fail(events.error());
   std::unordered_map<std::string, TotalRecallEvent> index;
   index.reserve(events->size());
   extend_event_index(index, std::move(*events));
   return index;
 }
 
+// The stored episodes in the store's order, pointing into its kept day files.
+std::vector<const StoredEpisode*> episodes_in(const EpisodeDayFiles& files) {
+  std::vector<const StoredEpisode*> episodes;
+  for (const auto& file : files) {
+    for (const auto& episode : file->episodes) episodes.push_back(&episode);
+  }
+  return episodes;
+}
+
+// The first stored episode of that id. Once migrated, an id that names its
+// start is looked up in the day files of that time; a store of years holds
+// thousands of them.
+Result<std::optional<StoredEpisode>> find_stored_episode(const fs::path& config_dir, std::string_view episode_id) {
+  auto lock = lock_episode_store();
+  const auto first_of = [&](const EpisodeDayFiles& files) -> std::optional<StoredEpisode> {
+    for (const auto& file : files) {
+      for (const auto& episode : file->episodes) {
+        if (episode.id == episode_id) return episode;
+      }
+    }
+    return std::nullopt;
+  };
+  if (legacy_migration_done(config_dir)) {
+    auto around = load_episode_day_files_around_id(config_dir, episode_id);
+    if (!around) return fail(around.error());
+    if (auto found = first_of(*around)) return found;
+  }
+  auto files = load_episode_store_files(config_dir);
+  if (!files) return fail(files.error());
+  return first_of(*files);
+}
+
 }  // namespace episode_operations
 
 Result<EpisodeEventUpdate> record_event_in_episode(const fs::path& config_dir, const TotalRecallEvent& event) {
   auto lock = lock_episode_store();
-  auto files = load_episode_day_files(config_dir);
-  if (!files) return fail(files.error());
   std::string activity_key = event_activity_key(event);
-  auto current = episode_operations::find_current_episode(config_dir, *files);
+  auto current = episode_operations::find_current_episode(config_dir);
   if (!current) return fail(current.error());
 
   std::optional<ClosedEpisode> closed;
@@ -118,36 +151,36 @@ Result<void> update_episode_status(const fs::path& config_dir, std::string_view 
   });
 }
 
+// A page of episodes copies and joins only its own: the kept day files are
+// shared, and the events come from the day files the page's episodes span.
 Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const fs::path& config_dir, std::size_t limit) {
   auto lock = lock_episode_store();
-  auto episodes = load_episode_store(config_dir);
-  if (!episodes) return fail(episodes.error());
-  lock.unlock();  // the events have their own store
-  std::stable_sort(episodes->begin(), episodes->end(),
-                   [](const StoredEpisode& a, const StoredEpisode& b) { return a.end_ms > b.end_ms; });
-  if (limit > 0 && limit < episodes->size()) episodes->resize(limit);
-  auto index = episode_operations::load_events_named_by(config_dir, *episodes);
+  auto files = load_episode_store_files(config_dir);
+  if (!files) return fail(files.error());
+  lock.unlock();  // the kept files do not change; the events have their own store
+  std::vector<const StoredEpisode*> episodes = episode_operations::episodes_in(*files);
+  std::stable_sort(episodes.begin(), episodes.end(),
+                   [](const StoredEpisode* a, const StoredEpisode* b) { return a->end_ms > b->end_ms; });
+  if (limit > 0 && limit < episodes.size()) episodes.resize(limit);
+  auto index = episode_operations::load_events_named_by(config_dir, episodes);
   if (!index) return fail(index.error());
   std::vector<TotalRecallEpisode> joined;
-  joined.reserve(episodes->size());
-  for (const auto& episode : *episodes) joined.push_back(join_episode_events(episode, *index));
+  joined.reserve(episodes.size());
+  for (const StoredEpisode* episode : episodes) joined.push_back(join_episode_events(*episode, *index));
   return joined;
 }
 
 Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const fs::path& config_dir,
                                                                    std::string_view episode_id) {
   auto lock = lock_episode_store();
-  auto episodes = load_episode_store(config_dir);
-  if (!episodes) return fail(episodes.error());
+  auto found = episode_operations::find_stored_episode(config_dir, episode_id);
+  if (!found) return fail(found.error());
   lock.unlock();
-  const auto found = std::find_if(episodes->begin(), episodes->end(),
-                                  [&](const StoredEpisode& episode) { return episode.id == episode_id; });
-  // A broken event store fails the call also for an id that no episode has.
-  auto index = episode_operations::load_events_named_by(
-      config_dir, found == episodes->end() ? std::span<const StoredEpisode>() : std::span(&*found, 1));
+  if (!*found) return std::optional<TotalRecallEpisode>{};
+  const StoredEpisode* episode = &**found;
+  auto index = episode_operations::load_events_named_by(config_dir, std::span(&episode, 1));
   if (!index) return fail(index.error());
-  if (found == episodes->end()) return std::optional<TotalRecallEpisode>{};
-  return std::optional<TotalRecallEpisode>(join_episode_events(*found, *index));
+  return std::optional<TotalRecallEpisode>(join_episode_events(*episode, *index));
 }
 
 Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const fs::path& config_dir,
