@@ -17,7 +17,6 @@
 #include "total_recall/event_json.h"
 #include "total_recall/learning_hooks.h"
 #include "total_recall/orderings.h"
-#include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
 
@@ -165,9 +164,10 @@ Result<std::vector<TotalRecallEvent>> load_total_recall_events_between(const fs:
 
 Result<std::vector<TotalRecallEvent>> load_total_recall_events_with_ids(
     const fs::path& config_dir, const std::unordered_set<std::string_view>& ids) {
-  constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+  using std::chrono::days;
   std::vector<TotalRecallEvent> events;
-  std::set<std::string> day_files;  // by name, so by date
+  std::unordered_set<std::int64_t> minutes;
+  std::set<std::chrono::sys_days> event_days;  // in date order, which is name order
   for (const std::string_view id : ids) {
     const auto ms = event_store::id_timestamp_ms(id);
     if (!ms) {
@@ -175,17 +175,21 @@ Result<std::vector<TotalRecallEvent>> load_total_recall_events_with_ids(
       if (all) event_store::keep_named(*all, ids);
       return all;
     }
-    for (const std::int64_t shift : {-kDayMs, std::int64_t{0}, kDayMs})
-      day_files.insert(total_recall_day_key(saturating_sub(*ms, shift)) + ".jsonl");
+    // Offsets from UTC are whole minutes: a minute lies on one local day.
+    if (!minutes.insert(*ms / 60'000 - (*ms % 60'000 < 0 ? 1 : 0)).second) continue;
+    const std::chrono::sys_days day{total_recall_local_day(*ms)};
+    event_days.insert({day - days{1}, day, day + days{1}});
   }
   const fs::path events_dir = total_recall_events_dir(config_dir);
-  for (const std::string& name : day_files) {
+  for (const std::chrono::sys_days day : event_days) {
+    const fs::path file = events_dir / (format_day_key(std::chrono::year_month_day{day}) + ".jsonl");
     std::error_code error;
-    if (!fs::exists(fs::status(events_dir / name, error))) continue;
-    auto day = read_event_day_file(events_dir / name);
-    if (!day) return std::unexpected(std::move(day.error()));
-    event_store::keep_named(*day, ids);
-    events.insert(events.end(), std::make_move_iterator(day->begin()), std::make_move_iterator(day->end()));
+    if (!fs::exists(fs::status(file, error))) continue;
+    auto day_events = read_event_day_file(file);
+    if (!day_events) return std::unexpected(std::move(day_events.error()));
+    event_store::keep_named(*day_events, ids);
+    events.insert(events.end(), std::make_move_iterator(day_events->begin()),
+                  std::make_move_iterator(day_events->end()));
   }
   event_store::newest_first(events, 0);
   return events;

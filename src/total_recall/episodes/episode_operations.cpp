@@ -60,19 +60,44 @@ Result<void> change_archived_episode(const fs::path& config_dir, std::string_vie
   return refresh_current_episode(config_dir, *episodes);
 }
 
-// The captured events that these episodes name, by id (of two with one id
-// the later in the loader's order), from the day files their ids name.
-Result<std::unordered_map<std::string, TotalRecallEvent>> load_events_named_by(
-    const fs::path& config_dir, std::span<const StoredEpisode* const> episodes) {
-  std::unordered_set<std::string_view> named;
-  for (const StoredEpisode* episode : episodes) named.insert(episode->event_ids.begin(), episode->event_ids.end());
-  auto events = load_total_recall_events_with_ids(config_dir, named);
-  if (!events) return fail(events.error());
-  std::unordered_map<std::string, TotalRecallEvent> index;
-  index.reserve(events->size());
-  extend_event_index(index, std::move(*events));
-  return index;
-}
+// The captured events that these episodes name, from the day files their
+// ids name, by id (of two with one id the later in the loader's order). Each
+// is handed out as a copy until its last use by the episodes, which takes it.
+class NamedEvents {
+ public:
+  static Result<NamedEvents> load(const fs::path& config_dir, std::span<const StoredEpisode* const> episodes) {
+    NamedEvents named;
+    std::unordered_set<std::string_view> ids;
+    for (const StoredEpisode* episode : episodes) {
+      for (const std::string& id : episode->event_ids) {
+        ++named.slots_[id].uses;
+        ids.insert(id);
+      }
+    }
+    auto events = load_total_recall_events_with_ids(config_dir, ids);
+    if (!events) return fail(events.error());
+    named.events_ = std::move(*events);
+    for (TotalRecallEvent& event : named.events_) {
+      if (const auto slot = named.slots_.find(event.id); slot != named.slots_.end()) slot->second.event = &event;
+    }
+    return named;
+  }
+  std::optional<TotalRecallEvent> take(std::string_view id) {
+    const auto found = slots_.find(id);
+    if (found == slots_.end() || found->second.event == nullptr) return std::nullopt;
+    Slot& slot = found->second;
+    if (--slot.uses > 0) return *slot.event;
+    return std::move(*slot.event);
+  }
+
+ private:
+  struct Slot {
+    TotalRecallEvent* event = nullptr;
+    std::size_t uses = 0;
+  };
+  std::vector<TotalRecallEvent> events_;
+  std::unordered_map<std::string_view, Slot> slots_;  // keyed by the episodes' own id texts
+};
 
 // The stored episodes in the store's order, pointing into its kept day files.
 std::vector<const StoredEpisode*> episodes_in(const EpisodeDayFiles& files) {
@@ -162,11 +187,12 @@ Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const fs::path& c
   std::stable_sort(episodes.begin(), episodes.end(),
                    [](const StoredEpisode* a, const StoredEpisode* b) { return a->end_ms > b->end_ms; });
   if (limit > 0 && limit < episodes.size()) episodes.resize(limit);
-  auto index = episode_operations::load_events_named_by(config_dir, episodes);
-  if (!index) return fail(index.error());
+  auto named = episode_operations::NamedEvents::load(config_dir, episodes);
+  if (!named) return fail(named.error());
   std::vector<TotalRecallEpisode> joined;
   joined.reserve(episodes.size());
-  for (const StoredEpisode* episode : episodes) joined.push_back(join_episode_events(*episode, *index));
+  const auto take = [&](std::string_view id) { return named->take(id); };
+  for (const StoredEpisode* episode : episodes) joined.push_back(join_episode_events(*episode, take));
   return joined;
 }
 
@@ -178,9 +204,10 @@ Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const fs::pat
   lock.unlock();
   if (!*found) return std::optional<TotalRecallEpisode>{};
   const StoredEpisode* episode = &**found;
-  auto index = episode_operations::load_events_named_by(config_dir, std::span(&episode, 1));
-  if (!index) return fail(index.error());
-  return std::optional<TotalRecallEpisode>(join_episode_events(*episode, *index));
+  auto named = episode_operations::NamedEvents::load(config_dir, std::span(&episode, 1));
+  if (!named) return fail(named.error());
+  return std::optional<TotalRecallEpisode>(
+      join_episode_events(*episode, [&](std::string_view id) { return named->take(id); }));
 }
 
 Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const fs::path& config_dir,
@@ -199,11 +226,20 @@ Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const 
 
 TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
                                        const std::unordered_map<std::string, TotalRecallEvent>& events_by_id) {
+  return join_episode_events(episode, [&](std::string_view id) -> std::optional<TotalRecallEvent> {
+    const auto found = events_by_id.find(std::string(id));
+    if (found == events_by_id.end()) return std::nullopt;
+    return found->second;
+  });
+}
+
+TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
+                                       const std::function<std::optional<TotalRecallEvent>(std::string_view)>& take) {
   TotalRecallEpisode joined{episode.id,     episode.activity_key,  episode.app,    episode.start_ms,
                             episode.end_ms, episode.event_ids,     {},             episode.status,
                             episode.closed_reason, episode.run_id, episode.summary_uri};
   for (const auto& id : episode.event_ids) {
-    if (auto found = events_by_id.find(id); found != events_by_id.end()) joined.events.push_back(found->second);
+    if (auto found = take(id)) joined.events.push_back(std::move(*found));
   }
   if (joined.events.empty()) return joined;
   sort_events_insert_step(joined.events);

@@ -7,6 +7,7 @@
 // read the store through load_episode_store. Blocking file work.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,8 @@ Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const 
 
 TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
                                        const std::unordered_map<std::string, TotalRecallEvent>& events_by_id);
+// The same with the event that `take` gives for an id (none when there is none).
+TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
+                                       const std::function<std::optional<TotalRecallEvent>(std::string_view)>& take);
 
 }  // namespace orvane::total_recall
