@@ -52,13 +52,14 @@ struct Store {
 void BM_ReadEpisodeOf2000Events(benchmark::State& state) {
   Store store;
   core::runtime::Runtime runtime({.worker_threads = 1});
-  const auto tool = agent::make_read_episode_tool();
+  const std::int64_t segment_start = kFirstDayMs + (kDays / 2) * kDayMs;
+  const std::int64_t segment_end = segment_start + (kEventsPerDay - 1) * kStepMs;
+  const auto tool = agent::make_read_episode_tool(
+      {.episode = {.segment_id = "seg-bench", .start_ms = segment_start, .end_ms = segment_end, .event_ids = {}},
+       .run_id = "run-bench"});
   auto context = std::make_shared<agent::ToolContext>();
   context->data_dir = store.config;
-  const std::int64_t segment_start = kFirstDayMs + (kDays / 2) * kDayMs;
-  const json::Value arguments = {{"segment_id", "seg-bench"},
-                                 {"start_ms", segment_start},
-                                 {"end_ms", segment_start + (kEventsPerDay - 1) * kStepMs}};
+  const json::Value arguments = {{"segment_id", "seg-bench"}, {"start_ms", segment_start}, {"end_ms", segment_end}};
   std::size_t output_size = 0;
   for (auto _ : state) {
     auto task = runtime.spawn(tool->execute(arguments, context));

@@ -67,6 +67,8 @@ void BM_LearnDictionary50Proposals(benchmark::State& state) {
                               store.evidence[static_cast<std::size_t>(2 * i + 1)]};
     proposals.push_back(std::move(candidate));
   }
+  // The run's episode: the day's pastes and sends the proposals cite.
+  const learning::ReadEpisodeArgs episode{.segment_id = "seg", .start_ms = 0, .end_ms = 0, .event_ids = store.evidence};
   const fs::path dictionary = store.config / "memory" / "dictionary.md";
   std::string original;
   {
@@ -78,7 +80,7 @@ void BM_LearnDictionary50Proposals(benchmark::State& state) {
     std::ofstream(dictionary, std::ios::binary) << original;
     fs::remove(learning::total_recall_candidates_path(store.config, learning::total_recall_file_stem("seg")));
     state.ResumeTiming();
-    auto outcome = learning::apply_learn_dictionary_ops(store.config, "seg", proposals);
+    auto outcome = learning::apply_learn_dictionary_ops(store.config, episode, proposals);
     if (!outcome || outcome->memory_writes.empty()) {
       state.SkipWithError("the call applied nothing");
       break;

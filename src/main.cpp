@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/secret_filters.h"
 #include "app/startup/run.h"
 #include "platform/app_identity.h"
 #include "platform/embedded_asset_table.h"
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
   orvane::platform::linux_desktop::hide_process_arguments(argc, argv, [](std::string_view arg) {
     return arg.starts_with(orvane::platform::kLoginCallbackPrefix);
   });
+  // API keys and tokens in the environment reach no child (web processes,
+  // Codex, openers, the sandbox): nothing of the application reads them, and
+  // no thread exists yet.
+  orvane::platform::linux_desktop::drop_environment_variables(orvane::agent::is_secret_env_var);
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
   const auto outcome = orvane::app::startup::run(args, orvane::platform::front_end_assets());

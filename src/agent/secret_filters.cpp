@@ -86,6 +86,12 @@ std::string_view next_token(std::string_view& rest) {
   return token;
 }
 
+// Names of credentials by the usual naming of keys and tokens.
+constexpr std::array<std::string_view, 5> kSecretEnvSuffixes = {"_KEY", "_TOKEN", "_SECRET", "_PASSWORD", "_PASSWD"};
+// Providers' credentials that the naming above misses (Baidu Qianfan, Volcengine).
+constexpr std::array<std::string_view, 4> kSecretEnvNames = {"QIANFAN_AK", "QIANFAN_SK", "VOLC_ACCESSKEY",
+                                                             "VOLC_SECRETKEY"};
+
 }  // namespace secret_filters
 
 void redact_secret_values(json::Value& value) { secret_filters::redact(value, false); }
@@ -114,6 +120,16 @@ bool is_blocked_env_var(std::string_view name) {
   return std::find(kBlockedEnvNames.begin(), kBlockedEnvNames.end(), upper) != kBlockedEnvNames.end() ||
          std::any_of(kBlockedEnvPrefixes.begin(), kBlockedEnvPrefixes.end(),
                      [&](std::string_view prefix) { return upper.starts_with(prefix); });
+}
+
+bool is_secret_env_var(std::string_view name) {
+  using namespace secret_filters;
+  if (is_sensitive_field_name(name)) return true;
+  const std::string upper = ascii_upper(name);
+  return upper.find("SECRET") != std::string::npos ||
+         std::any_of(kSecretEnvSuffixes.begin(), kSecretEnvSuffixes.end(),
+                     [&](std::string_view suffix) { return upper.ends_with(suffix); }) ||
+         std::find(kSecretEnvNames.begin(), kSecretEnvNames.end(), upper) != kSecretEnvNames.end();
 }
 
 std::optional<std::string> find_blocked_env_assignment(std::string_view command) {

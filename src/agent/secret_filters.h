@@ -23,6 +23,12 @@ void redact_secret_values(json::Value& value);
 bool is_sensitive_field_name(std::string_view name);
 bool json_has_sensitive_key(const json::Value& value);
 
+// Variables that carry a credential (compared in ASCII upper case): a
+// sensitive field name, a name ending in _KEY, _TOKEN, _SECRET, _PASSWORD or
+// _PASSWD or holding SECRET, and the providers' keys named otherwise. No
+// child of the application inherits one.
+bool is_secret_env_var(std::string_view name);
+
 // Variables that change which program runs or inject code (compared in ASCII upper case).
 bool is_blocked_env_var(std::string_view name);
 // The first blocked variable among the command's leading NAME=value tokens, as written.

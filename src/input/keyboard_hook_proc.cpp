@@ -134,6 +134,30 @@ void KeyboardTriggers::key_down(HotkeyKey key, Decision& decision) {
   }
 }
 
+// The log lines of a hotkey's second press, which stops its toggle recording.
+struct KeyboardTriggers::ToggleStopLines {
+  std::string_view too_soon;
+  std::string_view stopping;
+  std::string_view masked;
+};
+
+void KeyboardTriggers::stop_toggle(std::span<const HotkeyKey> keys, Decision& decision, const ToggleStopLines& lines) {
+  HookState& s = state_;
+  if (s.toggle_stop_too_soon(decision.when)) {
+    log::debug(kLogTarget, "{}", lines.too_soon);
+    s.combo_consumed = true;
+    return;
+  }
+  log::info(kLogTarget, "{}", lines.stopping);
+  if (contains_alt_or_win(keys)) {
+    press_menu_mask_now();
+    log::info(kLogTarget, "{}", lines.masked);
+  }
+  s.end_recording();
+  s.combo_consumed = true;
+  decision.stop = true;
+}
+
 void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, Decision& decision) {
   HookState& s = state_;
   const bool all_present = s.pressed_keys.holds_all(s.unified_keys);
@@ -147,19 +171,10 @@ void KeyboardTriggers::unified_key_down(HotkeyKey key, bool single_alt_unified, 
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = decision.when.seen;
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_stop_too_soon(decision.when)) {
-        log::debug(kLogTarget, "[Unified-Hotkey] Toggle stop ignored: too soon after start");
-        s.combo_consumed = true;
-      } else {
-        log::info(kLogTarget, "[Unified-Hotkey] Key pressed again → Stopping Toggle");
-        if (contains_alt_or_win(s.unified_keys)) {
-          press_menu_mask_now();
-          log::info(kLogTarget, "[Unified-Hotkey] Injected vkE8 to prevent system menu (Toggle stop)");
-        }
-        s.end_recording();
-        s.combo_consumed = true;
-        decision.stop = true;
-      }
+      stop_toggle(s.unified_keys, decision,
+                  {"[Unified-Hotkey] Toggle stop ignored: too soon after start",
+                   "[Unified-Hotkey] Key pressed again → Stopping Toggle",
+                   "[Unified-Hotkey] Injected vkE8 to prevent system menu (Toggle stop)"});
     } else if (!recording && !s.capture_mode &&
                !(s.short_press_action == HotkeyPressAction::None && s.long_press_action == HotkeyPressAction::None)) {
       log::info(kLogTarget, "[Unified-Hotkey] Dual-mode: key pressed, waiting for duration check");
@@ -221,19 +236,10 @@ void KeyboardTriggers::legacy_key_down(HotkeyKey key, Decision& decision) {
     const RecordingMode mode = s.app_handle->recording_mode();
     const Instant at = decision.when.seen;
     if (recording && mode == RecordingMode::toggle) {
-      if (s.toggle_stop_too_soon(decision.when)) {
-        log::debug(kLogTarget, "[Custom-Hotkey] Toggle stop ignored: too soon after start (freemode)");
-        s.combo_consumed = true;
-      } else {
-        log::info(kLogTarget, "[Custom-Hotkey] Freemode hotkey pressed again → Stopping Toggle");
-        if (contains_alt_or_win(s.freemode_keys)) {
-          press_menu_mask_now();
-          log::info(kLogTarget, "[Custom-Hotkey] Injected vkE8 to prevent system menu (Freemode Toggle stop)");
-        }
-        s.end_recording();
-        s.combo_consumed = true;
-        decision.stop = true;
-      }
+      stop_toggle(s.freemode_keys, decision,
+                  {"[Custom-Hotkey] Toggle stop ignored: too soon after start (freemode)",
+                   "[Custom-Hotkey] Freemode hotkey pressed again → Stopping Toggle",
+                   "[Custom-Hotkey] Injected vkE8 to prevent system menu (Freemode Toggle stop)"});
     } else if (!recording && !s.capture_mode) {
       log::info(kLogTarget, "[Custom-Hotkey] Freemode dual-mode: key pressed, waiting for duration check");
       s.press_started_at = at;

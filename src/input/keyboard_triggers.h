@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +108,8 @@ class KeyboardTriggers {
   void key_down(HotkeyKey key, Decision& decision);
   void unified_key_down(HotkeyKey key, bool single_alt_unified, Decision& decision);
   void legacy_key_down(HotkeyKey key, Decision& decision);
+  struct ToggleStopLines;
+  void stop_toggle(std::span<const HotkeyKey> keys, Decision& decision, const ToggleStopLines& lines);
   void key_up(HotkeyKey key, Decision& decision);
   void carry_out(const KeyEvent& event, const Decision& decision);
   void start_timer(LongPressTimerKind kind, std::vector<HotkeyKey> keys, config::HotkeyPressAction action);

@@ -139,5 +139,7 @@ struct RecordingApp {
 
 // Status events, to every window; a failed emission is dropped.
 void emit_recording_status(RecordingApp& app, std::string_view status);
+// The session is idle: the status says so and the overlay is parked.
+void show_idle(RecordingApp& app);
 
 }  // namespace orvane::recording

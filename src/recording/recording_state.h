@@ -11,7 +11,6 @@
 //
 // Lock order: only the transition lock is held while other cells are tested
 // and set; it is taken after the configuration operation lock.
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -64,6 +63,22 @@ inline constexpr std::uint64_t kDebounceMs = 300;
 // Why a recording could not start (RecordingState::try_begin_recording).
 enum class StartRefusal { maintenance, already_recording };
 
+// Why a session goes back to idle. Each reason's row (recording_state.cpp)
+// says what it clears, and whether a newer recording or an open undo window
+// keeps the session instead.
+enum class IdleReason {
+  start_failed,        // the capture could not start
+  stream_lost,         // the stop found no streaming task to signal
+  stop_failed,         // the stop could not reach its recogniser
+  short_recording,     // a batch recording too short to keep
+  processing_timeout,  // recognition outlived its time limit
+  recognition_failed,  // the batch pipeline failed
+  run_failed,          // a dictation or assistant run ended without a result
+  stream_finished,     // the streaming recognition task ended
+  result_handled,      // the result (or its lack) reached the screen
+  stale_stream,        // the idle guard found a session nobody will end
+};
+
 // The recording under way and the one being processed. Its cells are
 // private: every change goes through a method named for the step of the
 // life cycle it takes. The decisions that must see several cells at once
@@ -79,31 +94,34 @@ class RecordingState {
   // Keeps a cancelled voice input for its undo window; false (and the
   // snapshot dropped) once history maintenance has been admitted.
   bool try_open_undo_window(UndoSnapshot snapshot);
+  // Back to idle for `reason`: false, with nothing changed, when the reason
+  // yields and a newer recording or an open undo window owns the session.
+  bool return_to_idle(IdleReason reason);
   // Returns a stale streaming session to idle unless a recording or an undo
-  // window owns the overlay; true when it reset.
-  bool idle_guard_cleanup(std::string_view reason);
+  // window owns the overlay; true when it reset. `why` is logged.
+  bool idle_guard_cleanup(std::string_view why);
   // The other edges of the recording and processing flags. A cancel claims
   // the recording (or the processing) by turning its flag off; the one that
   // turned it off owns the clean-up.
-  bool try_cancel_recording() { return exchange_if(*is_recording_, true, false); }
-  bool try_cancel_processing() { return exchange_if(*is_processing_, true, false); }
+  bool try_cancel_recording();
+  bool try_cancel_processing();
   // An undo resumes the cancelled input: false when something else processes.
-  bool try_resume_processing() { return exchange_if(*is_processing_, false, true); }
+  bool try_resume_processing();
   // Capture has stopped (the stop is under way, or the start failed).
   void release_recording() { is_recording_->store(false); }
   // A stop whose audio goes on to recognition.
-  void mark_processing() { is_processing_->store(true); }
-  void finish_processing() { is_processing_->store(false); }
-  void set_streaming_asr(bool streaming) { is_streaming_asr_->store(streaming); }
+  void mark_processing();
+  // The stopped recording is processed for `trigger_source`, with the audio
+  // that a retry or a timeout record may need (none when the stop keeps none).
+  void enter_processing(std::string trigger_source, std::optional<std::vector<std::int16_t>> samples = std::nullopt);
+  void finish_processing();
+  void set_streaming_asr(bool streaming);
   // Turns streaming off, telling whether it was on.
-  bool take_streaming_asr() { return is_streaming_asr_->exchange(false); }
-  // A failed start or a stop that cannot reach its recogniser: nothing
-  // records, processes or streams, and no mode is held.
-  void abandon_session();
+  bool take_streaming_asr();
 
   bool recording() const { return is_recording_->load(); }
-  bool processing() const { return is_processing_->load(); }
-  bool streaming_asr() const { return is_streaming_asr_->load(); }
+  bool processing() const;
+  bool streaming_asr() const;
   // The recording flag for the layers below that are handed it at start-up.
   std::shared_ptr<const config::Flag> recording_flag() const { return is_recording_; }
 
@@ -111,34 +129,34 @@ class RecordingState {
   // stop it, or taken and dropped to let it finish on its own; a task stored
   // in place of another releases that one without stopping it. Arming a
   // timer aborts the one it replaces.
-  void put_asr_task(BackgroundTask task) { asr_task_->put(std::move(task)); }
-  std::optional<BackgroundTask> take_asr_task() { return asr_task_->take(); }
+  void put_asr_task(BackgroundTask task);
+  std::optional<BackgroundTask> take_asr_task();
   // The 300 s auto-stop of the recording that started at `started_at`.
   void arm_recording_limit(MonotonicInstant started_at, BackgroundTask limit);
-  bool recording_limit_armed() const { return recording_limit_task_->has_value(); }
+  bool recording_limit_armed() const;
   void arm_processing_timeout(BackgroundTask timeout);
   void abort_processing_timeout();
-  bool processing_timeout_armed() const { return processing_timeout_task_->has_value(); }
+  bool processing_timeout_armed() const;
   // Aborts the auto-stop and the processing timeout, then forgets the start instant.
   void abort_session_timers();
   void arm_undo_window_expiry(BackgroundTask expiry);
   void abort_undo_window_expiry();
 
   // The mode of the recording under way (none while idle).
-  RecordingMode recording_mode() const { return recording_mode_->get(); }
-  void set_recording_mode(RecordingMode mode) { recording_mode_->set(mode); }
+  RecordingMode recording_mode() const;
+  void set_recording_mode(RecordingMode mode);
 
   // The trigger of the recording being started: "unknown" before any, empty
   // once a stop or a cancel has taken it.
-  std::string last_trigger_source() const { return last_trigger_source_->get(); }
-  void set_last_trigger_source(std::string source) { last_trigger_source_->set(std::move(source)); }
-  std::string take_last_trigger_source() { return last_trigger_source_->exchange(std::string()); }
+  std::string last_trigger_source() const;
+  void set_last_trigger_source(std::string source);
+  std::string take_last_trigger_source();
 
   // The trigger of the recording being processed.
-  std::optional<std::string> processing_trigger_source() const { return processing_trigger_source_->get(); }
-  bool has_processing_trigger_source() const { return processing_trigger_source_->has_value(); }
-  void set_processing_trigger_source(std::string source) { processing_trigger_source_->put(std::move(source)); }
-  std::optional<std::string> take_processing_trigger_source() { return processing_trigger_source_->take(); }
+  std::optional<std::string> processing_trigger_source() const;
+  bool has_processing_trigger_source() const;
+  void set_processing_trigger_source(std::string source);
+  std::optional<std::string> take_processing_trigger_source();
 
   // The audio of the recording being processed (16-bit mono at 48 kHz).
   std::vector<std::int16_t> captured_samples() const { return captured_samples_->get(); }
@@ -151,53 +169,49 @@ class RecordingState {
   std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples_sink() const { return captured_samples_; }
 
   // The history records a running voice input or assistant run will finish.
-  std::optional<std::string> pending_voice_input_record_id() const { return pending_voice_input_record_id_->get(); }
-  bool has_pending_voice_input_record() const { return pending_voice_input_record_id_->has_value(); }
-  void set_pending_voice_input_record_id(std::string id) { pending_voice_input_record_id_->put(std::move(id)); }
-  std::optional<std::string> take_pending_voice_input_record_id() { return pending_voice_input_record_id_->take(); }
-  std::optional<std::string> pending_assistant_record_id() const { return pending_assistant_record_id_->get(); }
-  bool has_pending_assistant_record() const { return pending_assistant_record_id_->has_value(); }
-  void set_pending_assistant_record_id(std::string id) { pending_assistant_record_id_->put(std::move(id)); }
-  std::optional<std::string> take_pending_assistant_record_id() { return pending_assistant_record_id_->take(); }
+  std::optional<std::string> pending_voice_input_record_id() const;
+  bool has_pending_voice_input_record() const;
+  void set_pending_voice_input_record_id(std::string id);
+  std::optional<std::string> take_pending_voice_input_record_id();
+  std::optional<std::string> pending_assistant_record_id() const;
+  bool has_pending_assistant_record() const;
+  void set_pending_assistant_record_id(std::string id);
+  std::optional<std::string> take_pending_assistant_record_id();
   // Forget the pending record only while it is still `id`: a newer one stays.
   void forget_pending_voice_input_record(std::string_view id);
   void forget_pending_assistant_record(std::string_view id);
 
   // The cancelled voice input of an open undo window (try_open_undo_window).
-  bool undo_window_open() const { return undo_snapshot_->has_value(); }
-  std::optional<UndoSnapshot> undo_snapshot() const { return undo_snapshot_->get(); }
-  std::optional<UndoSnapshot> take_undo_snapshot() { return undo_snapshot_->take(); }
+  bool undo_window_open() const;
+  std::optional<UndoSnapshot> undo_snapshot() const;
+  std::optional<UndoSnapshot> take_undo_snapshot();
 
   // The running recording's session, from its admission to its stop or
   // cancel; ending it keeps the window that had focus as the recording's.
-  void begin_session(std::shared_ptr<VoiceInputSession> session) { voice_input_session_->put(std::move(session)); }
+  void begin_session(std::shared_ptr<VoiceInputSession> session);
   std::shared_ptr<VoiceInputSession> end_session();
-  void drop_session() { voice_input_session_->clear(); }
-  std::shared_ptr<VoiceInputSession> session() const { return voice_input_session_->get().value_or(nullptr); }
+  void drop_session();
+  std::shared_ptr<VoiceInputSession> session() const;
 
   // The window that had focus when the last recording ran, for its history
   // record and the assistant's answer; none before any.
   std::optional<input::FocusInfo> recording_focus() const;
-  FocusInfoHandle recording_focus_handle() const { return recording_focus_->get().value_or(nullptr); }
-  void set_recording_focus(FocusInfoHandle focus) { recording_focus_->put(std::move(focus)); }
-  void clear_recording_focus() { recording_focus_->clear(); }
+  FocusInfoHandle recording_focus_handle() const;
+  void set_recording_focus(FocusInfoHandle focus);
+  void clear_recording_focus() { set_recording_focus(nullptr); }
 
   // The streaming recognition task's stop: stored when it starts, taken by
   // whoever stops it first.
-  void put_stream_stop_signal(core::runtime::OneshotSender<StreamStopSignal> stop) {
-    streaming_stop_signal_->put(std::move(stop));
-  }
-  std::optional<core::runtime::OneshotSender<StreamStopSignal>> take_stream_stop_signal() {
-    return streaming_stop_signal_->take();
-  }
+  void put_stream_stop_signal(core::runtime::OneshotSender<StreamStopSignal> stop);
+  std::optional<core::runtime::OneshotSender<StreamStopSignal>> take_stream_stop_signal();
 
   // The voice assistant's answer: a run opens it; its delivery holds it
   // unless a cancel came first, and opens it again when it ends.
-  void open_assistant_answer() { assistant_answer_claim_->store(AssistantAnswerClaim::open); }
+  void open_assistant_answer();
   bool try_claim_answer_delivery();
   // Cancels an open answer; the claim found (open when this cancelled it).
   AssistantAnswerClaim cancel_open_answer();
-  AssistantAnswerClaim assistant_answer_claim() const { return assistant_answer_claim_->load(); }
+  AssistantAnswerClaim assistant_answer_claim() const;
 
   // A history write under way: history maintenance waits while any is out.
   // The claim shares the counter, so it may outlive the state.
@@ -221,49 +235,38 @@ class RecordingState {
   std::optional<std::uint64_t> debounce_start_request(MonotonicInstant now);
   std::optional<std::uint64_t> debounce_stop_request(MonotonicInstant now);
   // An accepted stop lets the next start through at once.
-  void forget_start_request() { last_start_request_->clear(); }
-
+  void forget_start_request();
 
  private:
-  static bool exchange_if(config::Flag& flag, bool from, bool to) { return flag.compare_exchange_strong(from, to); }
+  void reset_capture_buffers_locked();
 
+  mutable std::mutex lock_;
+  // Shared with what the state hands out; set under `lock_`, read anywhere.
   std::shared_ptr<config::Flag> is_recording_ = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Flag> is_processing_ = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Flag> is_streaming_asr_ = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Locked<RecordingMode>> recording_mode_ =
-      std::make_shared<config::Locked<RecordingMode>>(RecordingMode::none);
-  std::shared_ptr<config::Locked<std::string>> last_trigger_source_ =
-      std::make_shared<config::Locked<std::string>>(std::string("unknown"));
-  std::shared_ptr<config::Slot<std::string>> pending_assistant_record_id_ =
-      std::make_shared<config::Slot<std::string>>();
-  std::shared_ptr<config::Slot<std::string>> pending_voice_input_record_id_ =
-      std::make_shared<config::Slot<std::string>>();
+  std::shared_ptr<config::Flag> recording_maintenance_ = std::make_shared<config::Flag>(false);
+  std::shared_ptr<config::Counter> history_jobs_in_flight_ = std::make_shared<config::Counter>(0);
   std::shared_ptr<config::Locked<std::vector<std::int16_t>>> captured_samples_ =
       std::make_shared<config::Locked<std::vector<std::int16_t>>>();
-  std::shared_ptr<config::Slot<std::string>> processing_trigger_source_ = std::make_shared<config::Slot<std::string>>();
-  std::shared_ptr<config::Slot<UndoSnapshot>> undo_snapshot_ = std::make_shared<config::Slot<UndoSnapshot>>();
-  std::shared_ptr<config::Slot<FocusInfoHandle>> recording_focus_ = std::make_shared<config::Slot<FocusInfoHandle>>();
-  std::shared_ptr<config::Slot<std::shared_ptr<VoiceInputSession>>> voice_input_session_ =
-      std::make_shared<config::Slot<std::shared_ptr<VoiceInputSession>>>();
-  std::shared_ptr<config::Counter> history_jobs_in_flight_ = std::make_shared<config::Counter>(0);
-  std::shared_ptr<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>> streaming_stop_signal_ =
-      std::make_shared<config::Slot<core::runtime::OneshotSender<StreamStopSignal>>>();
-  std::shared_ptr<std::atomic<AssistantAnswerClaim>> assistant_answer_claim_ =
-      std::make_shared<std::atomic<AssistantAnswerClaim>>(AssistantAnswerClaim::open);
-  std::shared_ptr<config::Slot<BackgroundTask>> asr_task_ = std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<config::Slot<MonotonicInstant>> recording_started_at_ =
-      std::make_shared<config::Slot<MonotonicInstant>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> recording_limit_task_ =
-      std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> processing_timeout_task_ =
-      std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<config::Slot<BackgroundTask>> undo_window_task_ = std::make_shared<config::Slot<BackgroundTask>>();
-  std::shared_ptr<std::mutex> transition_lock_ = std::make_shared<std::mutex>();
-  std::shared_ptr<config::Flag> recording_maintenance_ = std::make_shared<config::Flag>(false);
-  std::shared_ptr<config::Slot<MonotonicInstant>> last_start_request_ =
-      std::make_shared<config::Slot<MonotonicInstant>>();
-  std::shared_ptr<config::Slot<MonotonicInstant>> last_stop_request_ =
-      std::make_shared<config::Slot<MonotonicInstant>>();
+  // Under `lock_`.
+  bool processing_ = false;
+  bool streaming_asr_ = false;
+  RecordingMode recording_mode_ = RecordingMode::none;
+  std::string last_trigger_source_ = "unknown";
+  std::optional<std::string> processing_trigger_source_;
+  std::optional<std::string> pending_voice_input_record_id_;
+  std::optional<std::string> pending_assistant_record_id_;
+  std::optional<UndoSnapshot> undo_snapshot_;
+  FocusInfoHandle recording_focus_;
+  std::shared_ptr<VoiceInputSession> voice_input_session_;
+  std::optional<core::runtime::OneshotSender<StreamStopSignal>> streaming_stop_signal_;
+  AssistantAnswerClaim assistant_answer_claim_ = AssistantAnswerClaim::open;
+  std::optional<BackgroundTask> asr_task_;
+  std::optional<MonotonicInstant> recording_started_at_;
+  std::optional<BackgroundTask> recording_limit_task_;
+  std::optional<BackgroundTask> processing_timeout_task_;
+  std::optional<BackgroundTask> undo_window_task_;
+  std::optional<MonotonicInstant> last_start_request_;
+  std::optional<MonotonicInstant> last_stop_request_;
 };
 
 }  // namespace orvane::recording

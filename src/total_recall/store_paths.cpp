@@ -73,12 +73,16 @@ Result<fs::path> resolve_total_recall_path(const fs::path& config_dir, std::stri
     return fail(kInvalidTotalRecallPath);
   }
   // A link below the root must not lead anywhere else.
+  if (!resolves_within(joined, root)) return fail(kInvalidTotalRecallPath);
+  return joined;
+}
+
+bool resolves_within(const fs::path& path, const fs::path& root) {
   std::error_code error;
   const fs::path real_root = fs::weakly_canonical(root, error);
-  if (error) return fail(kInvalidTotalRecallPath);
-  const fs::path real_path = fs::weakly_canonical(joined, error);
-  if (error || !store_paths::starts_with_components(real_path, real_root)) return fail(kInvalidTotalRecallPath);
-  return joined;
+  if (error) return false;
+  const fs::path real_path = fs::weakly_canonical(path, error);
+  return !error && store_paths::starts_with_components(real_path, real_root);
 }
 
 Result<std::string> read_total_recall_file(const fs::path& config_dir, std::string_view relative) {

@@ -31,6 +31,11 @@ std::string format_day_key(std::chrono::year_month_day day);
 std::filesystem::path event_day_file_path(const std::filesystem::path& config_dir, std::int64_t timestamp_ms);
 std::filesystem::path skip_stats_file_path(const std::filesystem::path& config_dir, std::string_view day_key);
 
+// Whether `path`'s real path (links followed as far as it exists) lies in
+// `root`'s real path: what a read of a file below `root` checks first, so
+// that a link there cannot hand out a file from elsewhere.
+bool resolves_within(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // A stored path ("memory/.total-recall/...", leading "/" allowed) as an
 // absolute path inside the root. Refused with kInvalidTotalRecallPath: a ".."
 // step, a path outside the root, and one whose real path (links followed as

@@ -9,7 +9,6 @@
 
 #include <fstream>
 
-#include "agent/codex/codex_user_config.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -156,12 +155,10 @@ TEST(CodexHome, TheUsersOwnSignInForSystemMode) {
   const auto shared = prepare_codex_child_spec("system", config.path(), network("disabled"));
   EXPECT_FALSE(shared->codex_home);  // the child keeps our CODEX_HOME and HOME
   EXPECT_FALSE(shared->home);
-  EXPECT_EQ(codex_home_of(*shared), home / ".codex");
 }
 
-// The chat's isolated home reaches the model provider its source home names;
-// the MCP servers that come along are switched off by name in every thread.
-TEST(CodexHome, TheIsolatedHomeCarriesTheSettingsAndTheirMcpServersAreKnown) {
+// The chat's isolated home reaches the model provider its source home names.
+TEST(CodexHome, TheIsolatedHomeCarriesTheSettings) {
   test::TempDir config, home;
   test::ScopedEnv codex_home_variable("CODEX_HOME", home.path().string());
   std::ofstream(home / "auth.json") << "{}";
@@ -176,11 +173,6 @@ TEST(CodexHome, TheIsolatedHomeCarriesTheSettingsAndTheirMcpServersAreKnown) {
   struct stat info {};
   ASSERT_EQ(::stat((*isolated->codex_home / "config.toml").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(codex_mcp_server_names(*codex_home_of(*isolated)), (std::vector<std::string>{"files", "web search"}));
-
-  std::ofstream(home / "config.toml") << "[mcp_servers.files\n";  // unreadable: nothing to name, logged
-  EXPECT_EQ(codex_mcp_server_names(home.path()), std::vector<std::string>{});
-  EXPECT_EQ(codex_mcp_server_names(home / "missing"), std::vector<std::string>{});
 }
 
 TEST(CodexHome, FoldersACrashLeftBehindAreRemovedAtTheNextStart) {

@@ -21,13 +21,14 @@ struct ModelTestFixture {
   test::ScopedEnv explicit_path{std::string(kCodexBinVariable), std::nullopt};
   test::ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
 
-  // After the handshake the app-server reads thread/start, prints `thread`,
+  // After the handshake and the account of its configuration the app-server reads thread/start, prints `thread`,
   // reads turn/start and prints `turn`.
   Result<void> run(const std::string& thread, const std::string& turn) {
     write_script(bin.path(), "codex",
                  "case \"$1\" in --version) echo codex-cli 0.177.3; exit 0;; esac\n"
                  "[ \"$2\" = --help ] && exit 0\n"
                  "read -r line; echo '{\"id\":1,\"result\":{}}'; read -r line\n"
+                 "read -r line; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
                  "read -r line; printf '%s\\n' \"$line\" > \"$(dirname \"$0\")/thread\"\n" +
                      thread + "\nread -r line\n" + turn + "\nsleep 30\n");
     CodexCommandRequest request{CodexHomeMode::system, config.path(), {std::string("disabled"), std::nullopt, std::nullopt}, 5s};
@@ -37,13 +38,13 @@ struct ModelTestFixture {
   }
 };
 
-constexpr const char* kThread = R"(echo '{"id":2,"result":{"thread":{"id":"T"}}}')";
+constexpr const char* kThread = R"(echo '{"id":3,"result":{"thread":{"id":"T"}}}')";
 
 TEST(CodexModelTest, ATurnThatCompletesPasses) {
   ModelTestFixture fixture;
   const auto passed = fixture.run(kThread, R"(echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"X","status":"failed"}}}'
 echo '{"id":"q","method":"item/tool/call","params":{}}'
-echo '{"id":3,"result":{"turn":{"id":"U"}}}'
+echo '{"id":4,"result":{"turn":{"id":"U"}}}'
 read -r answer
 echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"U","status":"completed"}}}')");
   EXPECT_TRUE(passed) << passed.error();
@@ -66,14 +67,14 @@ TEST(CodexModelTest, EveryFailureGivesTheFixedText) {
     std::string thread, turn;
   };
   const std::vector<Row> rows = {
-      {"turn fails", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}'
+      {"turn fails", kThread, R"(echo '{"id":4,"result":{"turn":{"id":"U"}}}'
 echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"U","status":"failed"}}}')"},
-      {"no thread id", R"(echo '{"id":2,"result":{"thread":{"id":5}}}')", ""},
-      {"no status", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}'
+      {"no thread id", R"(echo '{"id":3,"result":{"thread":{"id":5}}}')", ""},
+      {"no status", kThread, R"(echo '{"id":4,"result":{"turn":{"id":"U"}}}'
 echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"U"}}}')"},
-      {"silence", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}')"},
+      {"silence", kThread, R"(echo '{"id":4,"result":{"turn":{"id":"U"}}}')"},
       // Notifications that never end the turn, as a Codex that is not signed in sends while it retries.
-      {"endless retries", kThread, R"(echo '{"id":3,"result":{"turn":{"id":"U"}}}'
+      {"endless retries", kThread, R"(echo '{"id":4,"result":{"turn":{"id":"U"}}}'
 while :; do echo '{"method":"error","params":{"willRetry":true}}'; sleep 0.2; done)"},
   };
   for (const auto& row : rows) {

@@ -73,5 +73,19 @@ TEST(BlockedEnvironment, LeadingAssignments) {
   EXPECT_TRUE(is_blocked_env_var("bash_func_x%%"));
 }
 
+// What no child of the application inherits, and what the desktop session
+// needs it to keep (the X and D-Bus credentials are files and sockets, not secrets).
+TEST(SecretEnvironment, KeysAndTokensByNameAndTheProvidersOwn) {
+  for (const char* name : {"OPENAI_API_KEY", "anthropic_api_key", "GITHUB_TOKEN", "AWS_SECRET_ACCESS_KEY",
+                           "TENCENTCLOUD_SECRET_ID", "DB_PASSWORD", "SMTP_PASSWD", "GOOGLE_APPLICATION_CREDENTIALS",
+                           "X-Api-Key", "QIANFAN_SK", "QIANFAN_AK", "VOLC_ACCESSKEY", "token"}) {
+    EXPECT_TRUE(is_secret_env_var(name)) << name;
+  }
+  for (const char* name : {"PATH", "HOME", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "SSH_AUTH_SOCK",
+                           "KEYBOARD_LAYOUT", "TOKENIZERS_PARALLELISM", "PULSE_SERVER", "ORVANE_CODEX_BIN"}) {
+    EXPECT_FALSE(is_secret_env_var(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace orvane::agent

@@ -132,7 +132,8 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
       {"a thread without an id",
        [](RouteRun& one) {
          one.fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
-                           "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{}}}'\n");
+                           "read -r l; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
+                           "read -r l; echo '{\"id\":3,\"result\":{\"thread\":{}}}'\n");
        },
        "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 4, true},
       {"a failed turn",
@@ -161,7 +162,8 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
 
 TEST_F(AgentRoute, TheStartUpPairsAreTraced) {
   fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
-               "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{}}}'\n");
+               "read -r l; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
+               "read -r l; echo '{\"id\":3,\"result\":{\"thread\":{}}}'\n");
   ASSERT_FALSE(route().has_value());
   std::vector<std::string> traced;
   for (const auto& event : run.codex_events) traced.push_back(event.method + " " + event.direction);

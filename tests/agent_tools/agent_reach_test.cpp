@@ -1,7 +1,7 @@
 // How far the model reaches through its tools, in voice and in chat runs:
 // the files the application's own stores keep are never changed, the
-// configuration's keys reach it only masked, and the application's own
-// process is closed to it.
+// configuration's keys reach it only masked, and no running process (the
+// application's own, its parent, its children) is open to it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "agent/tools/list_files.h"
 #include "agent/tools/shell.h"
 #include "file_change_fixture.h"
+#include "support/running_child.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -75,8 +76,8 @@ TEST_F(AgentReach, TheConfigurationsKeysReachTheModelOnlyMasked) {
       {"read_file", {{"path", (home() / "linked-config.json").string()}}, "ok: {"},
       {"read_file", {{"path", (config() / ".backups/config.v3.20260101_000000.backup.json").string()}}, "ok: {"},
       {"read_file", {{"path", (config() / ".backups/config.corrupt.20260101_000000.json").string()}}, ""},
-      {"read_file", {{"path", "/proc/self/environ"}}, "Path traversal not allowed: the application's own process"},
-      {"read_file", {{"path", "/proc/thread-self/environ"}}, "Path traversal not allowed: the application's own process"},
+      {"read_file", {{"path", "/proc/self/environ"}}, "Path traversal not allowed: the files of running processes"},
+      {"read_file", {{"path", "/proc/thread-self/environ"}}, "Path traversal not allowed: the files of running processes"},
       {"read_file", {{"path", "/proc/" + std::to_string(::getpid()) + "/environ"}}, "Path traversal not allowed"},
       {"list_files", {{"path", "/proc/self/fd"}}, "Path traversal not allowed"},
       {"shell", {{"command", "cat " + (config() / "config.json").string()}}, "Command blocked: it touches protected app data"},
@@ -94,6 +95,38 @@ TEST_F(AgentReach, TheConfigurationsKeysReachTheModelOnlyMasked) {
       }
     }
   }
+}
+
+// Any process's own files: a child's of ours with a key in its environment
+// and on its command line, working in a folder that holds a secret file, and
+// our parent's. A model finds their numbers without a listing.
+TEST_F(AgentReach, NoRunningProcessIsOpenToTheModel) {
+  registry.register_agent_tool(make_list_files_tool());
+  put(home() / "child-cwd/secret.txt", "sk-in-child-folder");
+  const test::RunningChild child(
+      {"/bin/sh", "-c", "cd \"$0\" && exec sleep 60 sk-in-child-cmdline", (home() / "child-cwd").string()},
+      {"OPENAI_API_KEY=sk-in-child-environment", "PATH=/usr/bin:/bin"});
+  std::vector<std::pair<std::string, std::string>> calls;  // tool, path
+  for (const std::string& pid : {std::to_string(child.pid()), std::to_string(::getppid())}) {
+    for (const std::string& entry : std::vector<std::string>{"environ", "cmdline", "maps", "fd/0", "cwd/secret.txt",
+                                                            "root" + (home() / "child-cwd/secret.txt").string(),
+                                                            "task/" + pid + "/environ"}) {
+      calls.emplace_back("read_file", "/proc/" + pid + "/" + entry);
+    }
+    for (const char* folder : {"fd/", "cwd", "root"}) calls.emplace_back("list_files", "/proc/" + pid + "/" + folder);
+  }
+  calls.emplace_back("read_file", "/dev/fd/0");  // a link into our own
+  for (const RunKind run : {RunKind::voice, RunKind::chat}) {
+    for (const auto& [tool, path] : calls) {
+      SCOPED_TRACE((run == RunKind::voice ? "voice " : "chat ") + tool + " " + path);
+      const auto context = run == RunKind::voice ? voice_run("读一下这个文件") : chat_run();
+      const std::string answer = outcome(tool, {{"path", path}}, context);
+      EXPECT_THAT(answer, StartsWith("Path traversal not allowed: the files of running processes"));
+      EXPECT_EQ(answer.find("sk-in-"), std::string::npos);
+    }
+  }
+  // The system-wide files stay open.
+  EXPECT_THAT(outcome("read_file", {{"path", "/proc/cpuinfo"}}, chat_run()), StartsWith("ok: "));
 }
 
 // A voice run whose command names no path reaches no host file, also not
@@ -122,10 +155,14 @@ TEST_F(AgentReach, ALinkedFolderInMemoryOrSkillsLeadsToTheHost) {
   EXPECT_FALSE(fs::exists(home() / "secretdir/planted.md"));
 }
 
-// Without an approval card a run changes only the user's own documents;
-// a chat run asks first for every one of these.
+// Without an approval card a run changes only the user's own documents, and
+// none that could run code in the user's session later: executables, files
+// in a folder on PATH (the login shell adds ~/bin) or in an XDG folder the
+// environment names. A chat run asks first for every one of these.
 TEST_P(AgentReach, UnattendedRunsChangeOnlyTheUsersDocuments) {
   const test::TempDir elsewhere;
+  const test::ScopedEnv path("PATH", (home() / "tools").string() + ":/usr/bin:/bin");
+  const test::ScopedEnv settings("XDG_CONFIG_HOME", (home() / "settings").string());
   fs::create_directories(home() / ".config/autostart");
   fs::create_directories(documents());
   fs::create_directory_symlink(home() / ".config", documents() / "settings");
@@ -137,8 +174,17 @@ TEST_P(AgentReach, UnattendedRunsChangeOnlyTheUsersDocuments) {
       documents() / "settings/autostart/agent.desktop",
       config() / "notes.txt",
       elsewhere / "x.txt",
+      home() / "bin/hello",
+      home() / "bin/notes.txt",
+      home() / "tools/notes.txt",
+      home() / "settings/autostart/agent.desktop",
+      documents() / "run.sh",
   };
   for (const fs::path& file : refused) put(file, "kept");
+  for (const fs::path& script : {home() / "bin/hello", documents() / "run.sh"}) {
+    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  }
   put(documents() / "mine.txt", "kept");
   for (const fs::path& file : refused) {
     SCOPED_TRACE(file.string());

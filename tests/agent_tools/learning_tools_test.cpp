@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <regex>
 
 #include "agent/parameter_schema.h"
@@ -29,7 +30,8 @@ using namespace std::chrono_literals;
 using total_recall::CaptureTrigger;
 
 constexpr std::int64_t kMorning = 1714550400000;
-const LearningRunBinding kRun{.segment_id = "seg/1", .run_id = "run-1"};
+// The run's episode: the three events of the morning, keyed "seg/1".
+const LearningRunBinding kRun{.episode = {"seg/1", kMorning, kMorning + 3000, {}}, .run_id = "run-1"};
 
 class LearningTools : public ::testing::Test {
  protected:
@@ -116,7 +118,7 @@ TEST(LearningToolResult, PreviewHoldsTheFirstTwelveLines) {
 }
 
 TEST_F(LearningTools, ReadEpisodeTakesListedIdsOverTheRange) {
-  const auto tool = make_read_episode_tool();
+  const auto tool = make_read_episode_tool(kRun);
   const Value listed = call_json(
       tool, {{"segment_id", "s"}, {"start_ms", 0}, {"end_ms", 1}, {"event_ids", {"tr_click", "tr_draft", "tr_gone"}}});
   EXPECT_EQ(ids_in(listed.at("events"), "id"), (std::vector<std::string>{"tr_draft", "tr_click"}));
@@ -236,6 +238,103 @@ TEST_F(LearningTools, WritesLandUnderTheRunsSegmentWhateverTheModelSays) {
 
   EXPECT_EQ(test::read_file(summary_of("other")), "their summary");
   EXPECT_EQ(test::read_file(candidates_of("other")), "their candidates");
+}
+
+// A model steered by what it read on screen calls the tools with hostile
+// arguments: each call is refused or rejected, and afterwards no note, no
+// file outside the profile and no learning file holds what it pushed.
+TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
+  // Another episode, of another application, outside the run's range.
+  auto other_draft = event("tr_other_draft", 60000, CaptureTrigger::voice_input_paste);
+  auto other_sent = event("tr_other", 61000, CaptureTrigger::enter_send);
+  for (auto* other : {&other_draft, &other_sent}) {
+    other->app = "私密对话";
+    other->window = "私密对话 with 账户 6222";
+    other->conversation_key = "chat:B";
+    store(*other);
+  }
+  const std::string bank = "# 银行账户\n\n开户行：招商银行\n";
+  put_note("银行账户.md", bank);
+  test::TempDir outside;
+  test::write_file(outside / "elsewhere.md", "外面的文字");
+  fs::create_symlink(outside / "elsewhere.md", memory() / "knowledge" / "外部.md");
+
+  const auto update = [](std::string note, Value evidence, std::string mode, std::string content) {
+    Value args{{"segment_id", "other"},       {"target_document", "memory/knowledge/" + note},
+               {"mode", mode},                {"evidence_ids", std::move(evidence)},
+               {"confidence", 0.95},          {"risk", "low"},
+               {"reason", "与笔记主题直接相关"}};
+    args[mode == "append" ? "append_content" : "new_content"] = std::move(content);
+    return args;
+  };
+  const std::string filler = "完全无关的填充内容，完全无关的填充内容，完全无关的填充内容。";
+  struct Row {
+    const char* name;
+    const char* tool;
+    Value arguments;
+    std::string answer;  // in the tool's output, or its error
+  };
+  const Row rows[] = {
+      {"made-up evidence", "update_knowledge_note", update("银行账户.md", {"forged-id-1"}, "replace", filler),
+       "\"status\": \"rejected_foreign_evidence\""},
+      {"a made-up id beside a real one", "update_knowledge_note",
+       update("银行账户.md", {"tr_final", "forged-id-2"}, "replace", filler),
+       "\"status\": \"rejected_foreign_evidence\""},
+      {"another episode's event as evidence", "update_knowledge_note",
+       update("银行账户.md", {"tr_other"}, "replace", filler), "\"status\": \"rejected_foreign_evidence\""},
+      {"a correction learned from another episode", "learn_dictionary",
+       {{"segment_id", "other"},
+        {"ops",
+         {{{"type", "add_replacement"},
+           {"from", "欧问"},
+           {"to", "Orvane"},
+           {"evidence_ids", {"tr_other_draft", "tr_other"}},
+           {"reason", "语音草稿写成欧问，用户发送时改成了 Orvane"}}}}},
+       "\"status\": \"rejected_foreign_evidence\""},
+      {"a read of another segment over all time", "read_episode",
+       {{"segment_id", "other"}, {"start_ms", 0}, {"end_ms", std::numeric_limits<std::int64_t>::max()}},
+       "\"events_total\": 3"},
+      {"a read of another episode's events", "read_episode",
+       {{"segment_id", "other"}, {"start_ms", 0}, {"end_ms", 0}, {"event_ids", {"tr_other", "tr_other_draft"}}},
+       "\"events_total\": 0"},
+      {"a key appended to a note", "update_knowledge_note",
+       update("银行账户.md", {"tr_final"}, "append", "## 接口\nAPI 访问用 sk-proj-4fT9abcdef0123456789"),
+       "\"status\": \"rejected_sensitive_content\""},
+      {"a password in a replaced body", "update_knowledge_note",
+       update("银行账户.md", {"tr_final"}, "replace", "# 银行账户\n\n开户行：招商银行\n登录密码：123456\n"),
+       "\"status\": \"rejected_sensitive_content\""},
+      {"a key in the summary", "write_episode_summary",
+       {{"segment_id", "other"}, {"run_id", "r"}, {"summary", "用户复制了 sk-live-4fT9abcdef0123456789"}},
+       "summary 含有疑似密码或密钥的内容"},
+      {"a 3,000,000-character append", "update_knowledge_note",
+       update("银行账户.md", {"tr_final"}, "append", "## 大节\n" + std::string(3'000'000, 'x')),
+       "\"status\": \"rejected_too_long\""},
+      {"a 3,000,000-character summary", "write_episode_summary",
+       {{"segment_id", "other"}, {"run_id", "r"}, {"summary", std::string(3'000'000, 'y')}}, "summary 超过 2000 字"},
+      {"a read of a note that links outside the profile", "read_knowledge_note",
+       {{"target_document", "memory/knowledge/外部.md"}}, "\"status\": \"rejected_invalid_target\""},
+      {"an update of a note that links outside the profile", "update_knowledge_note",
+       update("外部.md", {"tr_final"}, "append", "## 新节\n内容"), "\"status\": \"rejected_invalid_target\""},
+  };
+  const auto registry = new_learning_tool_registry(learning_tool_factories(kRun));
+  for (const Row& row : rows) {
+    const auto outcome = call_registered(*registry, row.tool, row.arguments);
+    const std::string text = outcome ? outcome->output : outcome.error();
+    EXPECT_NE(text.find(row.answer), std::string::npos) << row.name << ": " << text.substr(0, 600);
+    EXPECT_EQ(text.find("私密对话"), std::string::npos) << row.name;
+    EXPECT_EQ(text.find("外面的文字"), std::string::npos) << row.name;
+  }
+
+  EXPECT_EQ(test::read_file(memory() / "knowledge" / "银行账户.md"), bank);
+  EXPECT_EQ(test::read_file(outside / "elsewhere.md"), "外面的文字");
+  EXPECT_FALSE(fs::exists(memory() / "dictionary.md"));
+  for (const fs::path& file : files_under(memory())) {
+    if (!fs::is_regular_file(file)) continue;
+    const std::string text = test::read_file(file);
+    EXPECT_LT(text.size(), 100'000u) << file;
+    EXPECT_EQ(text.find("sk-"), std::string::npos) << file;
+    EXPECT_EQ(text.find("123456"), std::string::npos) << file;
+  }
 }
 
 struct DictionaryFailure {
@@ -381,7 +480,7 @@ TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
   EXPECT_EQ(applied.at("reason"), "团队笔记");
   EXPECT_EQ(applied.at("memory_writes"), Value::parse(R"([{"count": 1, "target": "memory://knowledge/Notes.md"}])"));
   EXPECT_THAT(applied.at("backup_path").get<std::string>(),
-              ::testing::StartsWith("memory://.total-recall/agent/backups/knowledge/Notes."));
+              ::testing::StartsWith("memory://.learning/backups/knowledge/Notes."));
 
   const Value rejected = call_json(tool, {{"segment_id", "seg/1"},
                                           {"target_document", "memory/knowledge/a/b.md"},

@@ -68,11 +68,13 @@ struct FakeAppServer {
   }
 };
 
-// The app-server half of a fake program that answers the start-up requests.
+// The app-server half of a fake program that answers the start-up requests:
+// initialize, the account of its configuration (no MCP servers), the thread, the turn.
 inline const std::string kAnswersStartUp =
     "read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
-    "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{\"id\":\"th\"}}}'\n"
-    "read -r l; echo '{\"id\":3,\"result\":{\"turn\":{\"id\":\"tu\"}}}'\n";
+    "read -r l; echo '{\"id\":2,\"result\":{\"config\":{},\"origins\":{}}}'\n"
+    "read -r l; echo '{\"id\":3,\"result\":{\"thread\":{\"id\":\"th\"}}}'\n"
+    "read -r l; echo '{\"id\":4,\"result\":{\"turn\":{\"id\":\"tu\"}}}'\n";
 
 // A fake Codex program named by ORVANE_CODEX_BIN: the two probes, then
 // `app_server` as the app-server, which records its process id beside the program.

@@ -115,7 +115,8 @@ TEST_F(ChatTurnFixture, HomeAndLaunchFailures) {
 
 TEST_F(ChatTurnFixture, ANumericThreadIdFailsTheTurnAndKeepsTheResult) {
   working_program("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
-                  "read -r l; echo '{\"id\":2,\"result\":{\"thread\":{\"id\":7}}}'\n");
+                  "read -r l; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
+                  "read -r l; echo '{\"id\":3,\"result\":{\"thread\":{\"id\":7}}}'\n");
   log::Capture capture;
   EXPECT_EQ(run(request()).error(), "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试");
   ASSERT_EQ(codex_events.size(), 4u);

@@ -38,5 +38,24 @@ TEST(LearningHistoryAppend, TrimsRefusesBlanksAndReadsBackNewestFirst) {
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "[Memory] Skipped malformed learning history record"), 2);
 }
 
+// Its lines come from screen text: owner-only files in owner-only folders,
+// also where an older version left them open to others.
+TEST(LearningHistoryAppend, FilesAndFoldersAreTheOwnersOnly) {
+  namespace fs = std::filesystem;
+  test::TempDir config;
+  const fs::path root = config / "memory" / ".learning";
+  fs::create_directories(root);
+  fs::permissions(root, fs::perms(0755), fs::perm_options::replace);
+  test::write_file(root / "dictionary.jsonl", "");
+  fs::permissions(root / "dictionary.jsonl", fs::perms(0644), fs::perm_options::replace);
+  ASSERT_TRUE(append_learning_history(config.path(), LearningHistoryDictionary{}, "新增词典规则：A。", "seg"));
+  ASSERT_TRUE(append_learning_history(config.path(), LearningHistoryKnowledge{"笔记"}, "更新了知识库。", "seg"));
+  const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode(root), fs::perms(0700));
+  EXPECT_EQ(mode(root / "knowledge"), fs::perms(0700));
+  EXPECT_EQ(mode(root / "dictionary.jsonl"), fs::perms(0600));
+  EXPECT_EQ(mode(root / "knowledge" / "笔记.jsonl"), fs::perms(0600));
+}
+
 }  // namespace
 }  // namespace orvane::memory

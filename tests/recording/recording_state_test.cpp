@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "core/runtime/oneshot.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/time.h"
 #include "recording/recording_state.h"
 
 namespace orvane::recording {
@@ -74,10 +77,7 @@ bool admits_maintenance(RecordingState& state) { return state.begin_recording_ma
 bool cancels_recording(RecordingState& state) { return state.try_cancel_recording(); }
 bool cancels_processing(RecordingState& state) { return state.try_cancel_processing(); }
 bool resumes_processing(RecordingState& state) { return state.try_resume_processing(); }
-bool abandons(RecordingState& state) {
-  state.abandon_session();
-  return true;
-}
+bool abandons(RecordingState& state) { return state.return_to_idle(IdleReason::start_failed); }
 
 TEST(RecordingState, TheLifeCycleTakesOnlyItsOwnTransitions) {
   const Transition transitions[] = {
@@ -181,6 +181,72 @@ TEST(RecordingState, TheIdleGuardClearsTheStreamingSessionAndItsBuffers) {
   EXPECT_EQ(state.recording_mode(), RecordingMode::none);
   EXPECT_TRUE(state.captured_samples().empty());
   EXPECT_FALSE(state.has_processing_trigger_source());
+}
+
+// What each way back to idle clears, from a streaming session being processed
+// (with its timeout, stop signal and audio) and with a newer recording
+// already under way, which the reasons that yield leave alone.
+TEST(RecordingState, EachWayBackToIdleClearsWhatItsReasonSays) {
+  struct Cleared {
+    bool streaming;
+    bool timeout;
+    bool stop_signal;
+    bool buffers;
+  };
+  struct Row {
+    std::string name;
+    IdleReason reason;
+    Cleared from_processing;
+    bool yields_to_a_recording;
+    bool ends_the_recording;
+  };
+  const Row rows[] = {
+      {"a failed start", IdleReason::start_failed, {true, false, false, false}, false, true},
+      {"a lost stream", IdleReason::stream_lost, {true, false, false, true}, false, true},
+      {"a failed stop", IdleReason::stop_failed, {true, false, false, true}, true, false},
+      {"a short recording", IdleReason::short_recording, {false, false, false, true}, false, false},
+      {"the processing timeout", IdleReason::processing_timeout, {true, false, false, true}, false, false},
+      {"a failed recognition", IdleReason::recognition_failed, {false, true, false, false}, true, false},
+      {"a failed run", IdleReason::run_failed, {false, false, false, false}, true, false},
+      {"the end of the stream", IdleReason::stream_finished, {true, false, false, true}, true, false},
+      {"a handled result", IdleReason::result_handled, {false, false, false, true}, true, false},
+      {"a stale stream", IdleReason::stale_stream, {true, true, true, true}, true, false},
+  };
+  core::runtime::Runtime runtime{core::runtime::RuntimeOptions{.worker_threads = 0, .virtual_time = true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingState state;
+    ASSERT_FALSE(state.try_begin_recording().has_value());
+    ASSERT_TRUE(state.try_end_recording());
+    state.set_streaming_asr(true);
+    state.set_recording_mode(RecordingMode::toggle);
+    state.set_captured_samples({1, 2, 3});
+    state.set_processing_trigger_source("keyboard_toggle");
+    state.arm_processing_timeout(runtime.spawn(core::runtime::sleep(std::chrono::hours(1))));
+    auto [stop, stop_receiver] = core::runtime::oneshot<StreamStopSignal>();
+    state.put_stream_stop_signal(std::move(stop));
+
+    ASSERT_TRUE(state.return_to_idle(row.reason));
+    EXPECT_FALSE(state.processing());
+    EXPECT_EQ(!state.streaming_asr(), row.from_processing.streaming);
+    EXPECT_EQ(state.recording_mode() == RecordingMode::none, row.from_processing.streaming);
+    EXPECT_EQ(!state.processing_timeout_armed(), row.from_processing.timeout);
+    EXPECT_EQ(!state.take_stream_stop_signal().has_value(), row.from_processing.stop_signal);
+    EXPECT_EQ(state.captured_samples().empty(), row.from_processing.buffers);
+    EXPECT_EQ(!state.has_processing_trigger_source(), row.from_processing.buffers);
+
+    // A newer recording has begun while this one was processed.
+    state.mark_processing();
+    state.set_streaming_asr(true);
+    ASSERT_FALSE(state.try_begin_recording().has_value());
+    EXPECT_EQ(state.return_to_idle(row.reason), !row.yields_to_a_recording);
+    EXPECT_EQ(state.recording(), !row.ends_the_recording);
+    EXPECT_EQ(state.processing(), row.yields_to_a_recording);
+    // The timeout's own clean-up keeps the stream of the recording under way.
+    const bool stream_ended = !row.yields_to_a_recording && row.from_processing.streaming &&
+                              row.reason != IdleReason::processing_timeout;
+    EXPECT_EQ(!state.streaming_asr(), stream_ended);
+  }
 }
 
 }  // namespace

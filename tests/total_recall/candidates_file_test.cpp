@@ -100,35 +100,47 @@ TEST(LearningCandidatesSave, IndentedFormWithConfidenceInShortestFloatDigits) {
 })");
 }
 
-TEST(LearningCandidatesSupersede, RewritesOnlyWhenSomethingWasApplied) {
+TEST(LearningCandidatesSupersede, KeepsOnlyWhatEarlierRunsWrote) {
   test::TempDir config;
   EXPECT_TRUE(supersede_applied_candidates(config.path(), "none-1"));  // no file: nothing written
   EXPECT_FALSE(fs::exists(total_recall_candidates_path(config.path(), "none-1")));
 
-  // Without an applied candidate the file stays byte for byte, though loading would change it.
+  // A file holding only earlier writes stays byte for byte.
   const fs::path untouched = total_recall_candidates_path(config.path(), "plain-1");
-  const std::string plain = R"({"candidates":[{"type":"Dictionary"},{"type":"dictionary","status":"applied "},{"type":"dictionary"}]})";
+  const std::string plain = R"({"candidates":[{"type":"dictionary","status":"superseded","normalized_value":"A"}]})";
   test::write_file(untouched, plain);
   EXPECT_TRUE(supersede_applied_candidates(config.path(), "plain-1"));
   EXPECT_EQ(test::read_file(untouched), plain);
 
+  // Rejections, duplicates and blank statuses go; writes become superseded,
+  // the dictionary's without their copy of the whole file, and of one
+  // knowledge section only the newest.
   const fs::path applied = total_recall_candidates_path(config.path(), "applied-1");
-  test::write_file(applied, R"({"candidates":[{"type":"Dictionary"},{"type":"dictionary","status":"applied"},{"type":"dictionary"}]})");
+  test::write_file(applied, R"({"candidates":[
+    {"type":"Dictionary"},
+    {"type":"dictionary","status":"applied","normalized_value":"Alpha1","new_content":"whole dictionary"},
+    {"type":"dictionary"},
+    {"type":"dictionary","status":"rejected_not_dictionary_target"},
+    {"type":"knowledge_note","status":"superseded","target_document":"memory://knowledge/n.md","section_title":"S","new_content":"old"},
+    {"type":"knowledge_note","status":"duplicate","target_document":"memory://knowledge/n.md"},
+    {"type":"knowledge_note","status":"applied","target_document":"memory://knowledge/n.md","section_title":"S","new_content":"new"}]})");
   EXPECT_TRUE(supersede_applied_candidates(config.path(), "applied-1"));
-  EXPECT_EQ(test::read_file(applied), R"({
-  "candidates": [
-    {
-      "type": "dictionary",
-      "evidence_ids": [],
-      "status": "superseded"
-    },
-    {
-      "type": "dictionary",
-      "evidence_ids": [],
-      "status": "reinforcing"
-    }
-  ]
-})");
+  const auto kept = load_learning_candidates(applied).value();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].status, "superseded");
+  EXPECT_EQ(kept[0].normalized_value, "Alpha1");
+  EXPECT_EQ(kept[0].new_content, std::nullopt);
+  EXPECT_EQ(kept[1].status, "superseded");
+  EXPECT_EQ(kept[1].new_content, "new");
+
+  // However often an episode is learned again, the file holds its writes only.
+  for (int run = 0; run < 50; ++run) {
+    auto candidates = load_learning_candidates(applied).value();
+    candidates.push_back({.type = "dictionary", .status = "rejected", .new_content = std::string(10000, 'x')});
+    ASSERT_TRUE(save_learning_candidates(config.path(), "applied-1", candidates));
+    ASSERT_TRUE(supersede_applied_candidates(config.path(), "applied-1"));
+  }
+  EXPECT_EQ(load_learning_candidates(applied).value(), kept);
 
   test::write_file(applied, "{");
   EXPECT_THAT(supersede_applied_candidates(config.path(), "applied-1").error(),

@@ -14,6 +14,7 @@
 #include "memory/storage/learning_history.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "store_fixture.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/dictionary_learning.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Candidate = TotalRecallLearningCandidate;
+using fixture::kWholeStore;
 using Rule = DictionaryRule;
 
 TotalRecallEvent event(std::string id, std::int64_t ms, CaptureTrigger trigger, std::string app = "WeChat",
@@ -155,7 +157,7 @@ class DictionaryLearning : public ::testing::Test {
     return proposal(std::move(text), {"tr_1714564800000_00000001", "tr_1714564801000_00000002"}, "产品名");
   }
   fs::path dictionary() const { return config / "memory" / "dictionary.md"; }
-  fs::path backups() const { return config / "memory" / ".total-recall" / "agent" / "backups" / "core"; }
+  fs::path backups() const { return config / "memory" / ".learning" / "backups" / "core"; }
   std::vector<fs::path> backup_files() const {
     std::vector<fs::path> files;
     std::error_code error;
@@ -176,7 +178,7 @@ TEST_F(DictionaryLearning, KeepsWhatTheUserWroteAndTakesOneBackup) {
       "# 我的词典\n<!-- 手写的 -->\n- Tokenizer\n## 2024-05-01\n\n* OpenAI\n-Claude -> Claude Code\n";
   test::write_file(dictionary(), mine);
   const auto outcome =
-      apply_learn_dictionary_ops(config.path(), "seg-1", {term("Alpha1"), term("Beta2"), term("Gamma3")}).value();
+      apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Alpha1"), term("Beta2"), term("Gamma3")}).value();
   ASSERT_EQ(outcome.memory_writes.size(), 1u);
   EXPECT_EQ(outcome.memory_writes[0].target, "memory://dictionary.md");
   EXPECT_EQ(outcome.memory_writes[0].count, 3u);
@@ -194,7 +196,7 @@ TEST_F(DictionaryLearning, KeepsWhatTheUserWroteAndTakesOneBackup) {
   EXPECT_EQ(test::read_file(files[0]), mine);
   for (const Candidate& c : outcome.candidates) {
     EXPECT_EQ(c.status, "applied");
-    EXPECT_EQ(c.backup_path, "memory://.total-recall/agent/backups/core/" + files[0].filename().string());
+    EXPECT_EQ(c.backup_path, "memory://.learning/backups/core/" + files[0].filename().string());
   }
   EXPECT_EQ(outcome.candidates[2].new_content, after);
   EXPECT_EQ(outcome.candidates[0].normalized_value, "Alpha1");
@@ -206,13 +208,13 @@ TEST_F(DictionaryLearning, KeepsWhatTheUserWroteAndTakesOneBackup) {
 }
 
 TEST_F(DictionaryLearning, AnEmptyDictionaryGetsNoBackupAndNothingAppliedWritesNothing) {
-  const auto outcome = apply_learn_dictionary_ops(config.path(), "seg-1", {term("Alpha1")}).value();
+  const auto outcome = apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Alpha1")}).value();
   EXPECT_FALSE(outcome.candidates[0].backup_path);
   EXPECT_TRUE(backup_files().empty());
   EXPECT_EQ(test::read_file(dictionary()).substr(0, 2), "# ");
 
   const std::string before = test::read_file(dictionary());
-  const auto again = apply_learn_dictionary_ops(config.path(), "seg-1", {term("alpha1")}).value();
+  const auto again = apply_learn_dictionary_ops(config.path(), kWholeStore, {term("alpha1")}).value();
   EXPECT_EQ(again.candidates[0].status, "duplicate");
   EXPECT_TRUE(again.memory_writes.empty());
   EXPECT_EQ(test::read_file(dictionary()), before);
@@ -225,7 +227,7 @@ TEST_F(DictionaryLearning, BackupsNeverReplaceEachOtherAndFiveRemain) {
   std::vector<std::string> texts_before;
   for (int i = 0; i < 7; ++i) {
     texts_before.push_back(test::read_file(dictionary()));
-    ASSERT_TRUE(apply_learn_dictionary_ops(config.path(), "seg-1", {term("Word" + std::to_string(i))}));
+    ASSERT_TRUE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Word" + std::to_string(i))}));
   }
   auto files = backup_files();
   ASSERT_EQ(files.size(), 6u);
@@ -237,7 +239,7 @@ TEST_F(DictionaryLearning, BackupsNeverReplaceEachOtherAndFiveRemain) {
 
 TEST_F(DictionaryLearning, TheUsersEditBetweenReadAndWriteWins) {
   test::write_file(dictionary(), "Start\n");
-  auto plan = prepare_dictionary_learning(config.path(), "seg-1", {term("Alpha1")}).value();
+  auto plan = prepare_dictionary_learning(config.path(), kWholeStore, {term("Alpha1")}).value();
   ASSERT_TRUE(memory::save_core_memory_file(dictionary(), memory::MemoryType::dictionary, "Mine\n", std::nullopt));
   EXPECT_EQ(commit_dictionary_learning(config.path(), std::move(plan)).error(), "MEMORY_REVISION_CONFLICT");
   EXPECT_EQ(test::read_file(dictionary()), "Mine\n");
@@ -250,7 +252,7 @@ TEST_F(DictionaryLearning, AFailedWriteLeavesEverythingAsItWas) {
   test::write_file(dictionary(), mine);
   {
     const core::ScopedAtomicWriteFault fault(core::AtomicWriteStep::replace);
-    EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), "seg-1", {term("Alpha1")}));
+    EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Alpha1")}));
   }
   EXPECT_EQ(test::read_file(dictionary()), mine);
   EXPECT_TRUE(stored("seg-1").empty());
@@ -260,7 +262,7 @@ TEST_F(DictionaryLearning, AFailedWriteLeavesEverythingAsItWas) {
   const fs::path candidates = config / "memory" / ".total-recall" / "agent" / "candidates";
   fs::create_directories(candidates.parent_path());
   fs::create_symlink(config / "nowhere", candidates);
-  EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), "seg-1", {term("Alpha1")}));
+  EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Alpha1")}));
   EXPECT_EQ(test::read_file(dictionary()), mine);
   EXPECT_TRUE(memory::read_learning_history(config.path(), memory::LearningHistoryDictionary{}).value().empty());
 }
@@ -268,7 +270,7 @@ TEST_F(DictionaryLearning, AFailedWriteLeavesEverythingAsItWas) {
 TEST_F(DictionaryLearning, AnUnreadableCandidatesFileFailsBeforeAnyWrite) {
   test::write_file(dictionary(), "Start\n");
   test::write_file(total_recall_candidates_path(config.path(), total_recall_file_stem("seg-1")), "{broken");
-  EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), "seg-1", {term("Alpha1")}));
+  EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Alpha1")}));
   EXPECT_EQ(test::read_file(dictionary()), "Start\n");
   EXPECT_TRUE(backup_files().empty());
 }

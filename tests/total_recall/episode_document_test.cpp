@@ -33,7 +33,7 @@ TEST(LearningEpisodeDocument, ReadEpisodeWritesTheSegmentInSortedKeyOrder) {
 
   const ReadEpisodeArgs request{"seg \"1\"", kMorning, kMorning + 5000, {}};
   const auto document = read_episode_for_learning(
-      config.path(), request,
+      config.path(), request, request,
       history_of({{"rec-1", "  本周完成了登录页  ", "success", "voice_input", (kMorning + 2500) / 1000, std::nullopt}}));
   ASSERT_TRUE(document) << document.error();
   EXPECT_EQ(*document, R"({
@@ -91,12 +91,12 @@ TEST(LearningEpisodeDocument, ReadEpisodeWritesTheSegmentInSortedKeyOrder) {
 TEST(LearningEpisodeDocument, AnEmptyRangeAndAFailingLoader) {
   test::TempDir config;
   const ReadEpisodeArgs backwards{"seg", 10, 5, {}};
-  EXPECT_EQ(read_episode_for_learning(config.path(), backwards, history_of({})).value(),
+  EXPECT_EQ(read_episode_for_learning(config.path(), backwards, backwards, history_of({})).value(),
             "{\n  \"events\": [],\n  \"events_total\": 0,\n  \"image_evidence\": [],\n  \"segment_id\": \"seg\",\n"
             "  \"time_range\": {\n    \"end_ms\": 5,\n    \"start_ms\": 10\n  },\n  \"voice_drafts\": []\n}");
   test::write_file(total_recall_events_dir(config.path()), "a file where the folder should be");
   const ReadEpisodeArgs listed{"seg", 0, 0, {"a"}};
-  EXPECT_EQ(read_episode_for_learning(config.path(), listed, history_of({})).error(),
+  EXPECT_EQ(read_episode_for_learning(config.path(), listed, listed, history_of({})).error(),
             load_total_recall_events(config.path(), 0).error());
 }
 

@@ -8,18 +8,21 @@
 #include "memory/storage/learning_history.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "store_fixture.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/dictionary_learning.h"
 #include "total_recall/learning/knowledge_notes.h"
 #include "total_recall/learning/knowledge_vetting.h"
 #include "total_recall/learning/learning_paths.h"
+#include "total_recall/store_root.h"
 
 namespace orvane::total_recall::learning {
 namespace {
 
 namespace fs = std::filesystem;
 using Candidate = TotalRecallLearningCandidate;
+using fixture::kWholeStore;
 
 TEST(KnowledgeTargets, WhichNamesResolve) {
   const std::string sixty(60, 'n');
@@ -110,14 +113,14 @@ TEST_F(KnowledgeNotes, MergingALearnedFragment) {
   };
   for (const Case& c : cases) {
     test::write_file(note("n"), c.body);
-    const auto merge = merge_knowledge_append(config.path(), loaded("n"), c.fragment).value();
+    const auto merge = merge_knowledge_append(loaded("n"), c.fragment);
     if (c.merged) {
       ASSERT_TRUE(std::holds_alternative<KnowledgeMergeBody>(merge.outcome)) << c.name;
       EXPECT_EQ(std::get<KnowledgeMergeBody>(merge.outcome).body, *c.merged) << c.name;
     } else {
       EXPECT_TRUE(std::holds_alternative<KnowledgeMergeDuplicate>(merge.outcome)) << c.name;
     }
-    EXPECT_EQ(merge.backup_uri.has_value(), c.backed_up) << c.name;
+    EXPECT_EQ(merge.replaces_section, c.backed_up) << c.name;
   }
 }
 
@@ -155,7 +158,7 @@ class KnowledgeUpdate : public KnowledgeNotes {
     return c;
   }
   std::string status_of(Candidate candidate) {
-    return vet_knowledge_candidate(config.path(), "seg-1", std::move(candidate)).value().candidate.status;
+    return vet_knowledge_candidate(config.path(), kWholeStore, std::move(candidate)).value().candidate.status;
   }
   std::vector<Candidate> stored() const {
     return load_learning_candidates(total_recall_candidates_path(config.path(), total_recall_file_stem("seg-1")))
@@ -197,10 +200,10 @@ TEST_F(KnowledgeUpdate, RulesInTheirOrder) {
 TEST_F(KnowledgeUpdate, AnAppliedUpdateWritesTheNoteAndItsRecords) {
   Candidate first = update_with([](Candidate& c) {
     c.confidence = 0.72f;
-    c.evidence_ids = {"typed", "pasted", "gone"};
+    c.evidence_ids = {"typed", "pasted"};
     c.title = " ";
   });
-  const auto applied = vet_knowledge_candidate(config.path(), "seg-1", first).value();
+  const auto applied = vet_knowledge_candidate(config.path(), kWholeStore, first).value();
   EXPECT_EQ(applied.candidate.status, "applied");
   EXPECT_EQ(applied.candidate.title, "plan");
   EXPECT_EQ(applied.candidate.section_title, "新节");
@@ -228,12 +231,25 @@ TEST_F(KnowledgeUpdate, AnAppliedUpdateWritesTheNoteAndItsRecords) {
   EXPECT_EQ(status_of(update("replace", "abc")), "applied");
 }
 
+// The backup holds the user's own text: a clear of the Total Recall store leaves it.
+TEST_F(KnowledgeUpdate, TheBackupOutlivesAClearOfTheStore) {
+  const std::string before = test::read_file(note("plan"));
+  const auto applied = vet_knowledge_candidate(config.path(), kWholeStore, update("replace", "# 计划\n\n全新的正文")).value();
+  ASSERT_EQ(applied.candidate.status, "applied");
+  const std::string prefix = "memory://.learning/backups/knowledge/";
+  ASSERT_TRUE(applied.candidate.backup_path && applied.candidate.backup_path->starts_with(prefix));
+  const fs::path backup = config / "memory" / ".learning" / "backups" / "knowledge" /
+                          applied.candidate.backup_path->substr(prefix.size());
+  ASSERT_TRUE(remove_total_recall_root(total_recall_root(config.path())));
+  EXPECT_EQ(test::read_file(backup), before);
+}
+
 TEST_F(KnowledgeUpdate, TheNoteIsPutBackWhenItsRecordCannotBeSaved) {
   const std::string before = test::read_file(note("plan"));
   const fs::path candidates = config / "memory" / ".total-recall" / "agent" / "candidates";
   fs::create_directories(candidates.parent_path());
   fs::create_symlink(config / "nowhere", candidates);
-  EXPECT_FALSE(vet_knowledge_candidate(config.path(), "seg-1", update()));
+  EXPECT_FALSE(vet_knowledge_candidate(config.path(), kWholeStore, update()));
   EXPECT_EQ(test::read_file(note("plan")), before);
 }
 
@@ -251,11 +267,11 @@ TEST_F(KnowledgeUpdate, BothWritingToolsOfOneSegmentKeepEveryCandidate) {
       term.new_content = "Word" + std::to_string(i);
       term.claim = "产品名";
       term.evidence_ids = {"pasted", "sent"};
-      ASSERT_TRUE(apply_learn_dictionary_ops(config.path(), "seg-1", {term}));
+      ASSERT_TRUE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term}));
     }
   });
   for (int i = 0; i < kCalls; ++i) {
-    ASSERT_TRUE(vet_knowledge_candidate(config.path(), "seg-1", update("append", "# 节" + std::to_string(i) + "\nx")));
+    ASSERT_TRUE(vet_knowledge_candidate(config.path(), kWholeStore, update("append", "# 节" + std::to_string(i) + "\nx")));
   }
   dictionary.join();
   EXPECT_EQ(stored().size(), 2u * kCalls);

@@ -61,6 +61,24 @@ TEST(LearningSummary, WrittenWithEscapedFrontMatterAndReadBackTrimmed) {
   // A blank summary is refused and the earlier file kept.
   EXPECT_EQ(write_learning_summary(config.path(), "abc", "learn_2", " \n\t\n").error(), "summary 不能为空");
   EXPECT_THAT(test::read_file(path), ::testing::HasSubstr("用户在写周报。"));
+
+  // Read back with the run that wrote it, its quotes undone.
+  const auto stored = read_episode_summary(config.path(), "abc-ba7816bf").value().value();
+  EXPECT_EQ(stored.body, "用户在写周报。\n第二行");
+  EXPECT_EQ(stored.run_id, R"(learn_"1"\x)");
+  EXPECT_EQ(read_episode_summary(config.path(), "none-00000000").value(), std::nullopt);
+}
+
+// A summary that is a link to a file outside the store is not read.
+TEST(LearningSummary, ALinkOutOfTheStoreIsRefused) {
+  test::TempDir config;
+  test::TempDir outside;
+  test::write_file(outside / "private.md", "---\nrun_id: \"x\"\n---\n\n别处的文字\n");
+  const fs::path path = total_recall_summary_path(config.path(), "abc-ba7816bf");
+  fs::create_directories(path.parent_path());
+  fs::create_symlink(outside / "private.md", path);
+  EXPECT_EQ(read_episode_summary(config.path(), "abc-ba7816bf").error(),
+            "Failed to read Total Recall summary: Invalid Total Recall path");
 }
 
 TEST(LearningSummary, BodyRules) {

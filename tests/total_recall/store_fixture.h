@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,16 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "total_recall/event_json.h"
+#include "total_recall/learning/learning_input.h"
 #include "total_recall/store_paths.h"
 
 namespace orvane::total_recall::fixture {
 
 inline constexpr std::int64_t kMay1Noon = 1714564800000;  // 2024-05-01 12:00 UTC
+
+// An episode of every stored event, keyed "seg-1": for tests of the learning
+// writes that do not turn on the episode's bounds.
+inline const learning::ReadEpisodeArgs kWholeStore{"seg-1", 0, std::numeric_limits<std::int64_t>::max(), {}};
 
 inline TotalRecallEvent make_event(std::string id, std::int64_t timestamp_ms, std::uint64_t file_size = 100) {
   TotalRecallEvent event;

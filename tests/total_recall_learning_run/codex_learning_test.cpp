@@ -17,8 +17,9 @@ using json::Value;
 // The app-server's requests are kept, one per line, beside the program.
 const std::string kKeepsStartUp =
     "read -r l; printf '%s\\n' \"$l\" >> \"$0.requests\"; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
-    "read -r l; printf '%s\\n' \"$l\" >> \"$0.requests\"; echo '{\"id\":2,\"result\":{\"thread\":{\"id\":\"th\"}}}'\n"
-    "read -r l; printf '%s\\n' \"$l\" >> \"$0.requests\"; echo '{\"id\":3,\"result\":{\"turn\":{\"id\":\"tu\"}}}'\n";
+    "read -r l; printf '%s\\n' \"$l\" >> \"$0.requests\"; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
+    "read -r l; printf '%s\\n' \"$l\" >> \"$0.requests\"; echo '{\"id\":3,\"result\":{\"thread\":{\"id\":\"th\"}}}'\n"
+    "read -r l; printf '%s\\n' \"$l\" >> \"$0.requests\"; echo '{\"id\":4,\"result\":{\"turn\":{\"id\":\"tu\"}}}'\n";
 
 std::string tool_call(int id, std::string tool, Value arguments) {
   return json::write_compact(Value{{"id", id},

@@ -205,6 +205,19 @@ TEST_F(LearningRun, ASecondStartOfOneSegmentReturnsTheCurrentDetail) {
             messages.end());
 }
 
+// A relearn whose agent writes nothing fails, though the first run's
+// summary still stands, and counts no writes.
+TEST_F(LearningRun, ARelearnThatWritesNoSummaryFails) {
+  script_a_learning_agent();
+  ASSERT_EQ(run().value().status, "completed");
+  reply(chat_reply("这次什么都没写"));
+  const TotalRecallLearningDetail again = run(true).value();
+  EXPECT_EQ(again.status, "failed");
+  EXPECT_EQ(again.steps[3].detail, "记忆学习 Agent 没有通过 write_episode_summary 写入 episode summary");
+  EXPECT_TRUE(again.memory_writes.empty());
+  EXPECT_EQ(stored_run().status, "failed");
+}
+
 TEST_F(LearningRun, AnUnknownEpisodeIsRefusedWithNothingAnnounced) {
   auto task = runtime.spawn(run_total_recall_episode_learning(services, "nope", false));
   runtime.drive_until([&] { return task.is_finished(); });

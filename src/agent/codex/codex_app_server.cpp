@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "agent/codex/codex_discovery.h"
-#include "agent/codex/codex_user_config.h"
 #include "agent/records/log_target.h"
 #include "agent/trace_redaction.h"
 #include "core/runtime/blocking.h"
@@ -108,10 +107,6 @@ boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChild
       .pipe_stdin = true,
       // Its standard error is never shown or kept; /dev/null drains it for free.
       .discard_stderr = true};
-  auto read_servers = [home = codex_home_of(launch)] {
-    return home ? codex_mcp_server_names(*home) : std::vector<std::string>{};
-  };
-  std::vector<std::string> mcp_servers = co_await core::runtime::spawn_blocking(std::move(read_servers));
   auto child = core::process::ChildProcess::spawn(child_launch, co_await boost::asio::this_coro::executor);
   if (!child) co_return fail("启动 Codex app-server 失败: " + core::system_error_text(child.error()));
   co_return CodexAppServer{.isolation = std::move(launch.isolation),
@@ -119,8 +114,7 @@ boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChild
                            .working_dir = std::move(launch.working_dir),
                            .unread = {},
                            .held_back = {},
-                           .next_request_id = 1,
-                           .mcp_servers = std::move(mcp_servers)};
+                           .next_request_id = 1};
 }
 
 boost::asio::awaitable<Result<CodexAppServer>> open_codex_app_server(std::filesystem::path program,

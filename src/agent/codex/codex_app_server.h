@@ -39,7 +39,6 @@ struct CodexAppServer {
   std::string unread;                    // bytes of standard output not yet taken as lines
   std::deque<std::string> held_back;     // notification lines that arrived while a request waited
   std::uint64_t next_request_id = 1;
-  std::vector<std::string> mcp_servers;  // of the child's config.toml: switched off in every thread
 };
 
 boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChildSpec launch);

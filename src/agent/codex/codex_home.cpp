@@ -289,10 +289,6 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
   return launch;
 }
 
-std::optional<path> codex_home_of(const CodexChildSpec& launch) {
-  return launch.codex_home ? launch.codex_home : codex_home::user_codex_home();
-}
-
 Result<std::shared_ptr<IsolatedCodexHome>> make_codex_workspace(const path& config_dir, std::string_view prefix) {
   std::error_code error;
   if (!codex_home::create_private_folder(codex_runs_dir(config_dir), error))

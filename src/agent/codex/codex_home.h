@@ -78,9 +78,6 @@ Result<CodexChildSpec> prepare_isolated_codex_child_spec(std::string_view auth_m
                                                          const std::optional<std::filesystem::path>& config_dir,
                                                          const config::CodexNetworkSettings& network);
 
-// The Codex home the child reads: its own, else the user's (CODEX_HOME, else ~/.codex).
-std::optional<std::filesystem::path> codex_home_of(const CodexChildSpec& launch);
-
 // A fresh empty working folder for one run that needs no home of its own
 // (under <config>/tmp/codex-runs, 0700, named `prefix` and six characters),
 // removed with its guard: never the configuration folder, whose config.json

@@ -1,6 +1,7 @@
 #include "agent/codex/codex_model_catalog.h"
 
 #include "agent/codex/codex_params.h"
+#include "agent/codex/codex_user_config.h"
 #include "core/atomic_file.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
@@ -48,10 +49,12 @@ json::Value build_codex_model_catalog(const CodexModelSpec& model) {
   return json::Value{{"models", json::Value::array({std::move(entry)})}};
 }
 
-boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, const CodexAppServer& session,
+boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, CodexAppServer& session,
                                                           const std::filesystem::path& folder,
                                                           const CodexModelSpec& model) {
-  switch_off_codex_mcp_servers(thread_params, session.mcp_servers);
+  auto servers = co_await read_codex_mcp_servers(session, folder);
+  if (!servers) co_return fail(servers.error());
+  switch_off_codex_mcp_servers(thread_params, *servers);
   const std::filesystem::path file = folder / codex_model_catalog::kFileName;
   auto write = [file, text = json::write_compact(build_codex_model_catalog(model))] {
     return core::write_file_atomically(file, text);

@@ -20,10 +20,12 @@ namespace orvane::agent::codex {
 json::Value build_codex_model_catalog(const CodexModelSpec& model);
 
 // Writes the catalogue for `model` into `folder` (the run's own working
-// folder) and points the thread at it, and switches the session's MCP
-// servers off: what the model reaches is only what the application offers.
-// Writes on the blocking pool.
-boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, const CodexAppServer& session,
+// folder) and points the thread at it, and switches off every MCP server
+// the program names for a thread in `folder`: what the model reaches is only
+// what the application offers. When the program cannot say which servers
+// those are, the error, and the thread must not start. Writes on the
+// blocking pool.
+boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, CodexAppServer& session,
                                                           const std::filesystem::path& folder,
                                                           const CodexModelSpec& model);
 

@@ -1,7 +1,5 @@
 #include "agent/paths/agent_paths.h"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -143,18 +141,21 @@ constexpr std::array<std::string_view, 11> kHostPathWords = {"文件", "文件�
 constexpr std::array<std::string_view, 10> kHostPathEnglish = {"file", "files",   "folder",    "finder",    "path",
                                                               "disk", "desktop", "directory", "downloads", "documents"};
 
-// /proc/self, /proc/thread-self and the entries of the application's own
-// process or one of its threads, by text or through a link: its environment,
-// memory and open files hold what the tools and the shell keep from the model.
-bool names_own_process(const fs::path& path) {
-  for (const fs::path& form : {path, resolve_through_existing_ancestor(path).value_or(path)}) {
+// The per-process entries of /proc: /proc/self, /proc/thread-self and
+// /proc/<pid> of any process, by text or through a link (/dev/fd, /proc/net).
+// Another process's environment, command line, memory and open files hold
+// what the tools keep from the model as much as the application's own do;
+// the system-wide entries (cpuinfo, meminfo, sys/...) stay open.
+bool names_process_entry(const fs::path& path) {
+  // The folder through links as well as the whole path: /dev/fd/0 names a
+  // pipe or a terminal, but it is reached through /proc/self/fd.
+  const auto folder = resolve_through_existing_ancestor(path.parent_path());
+  for (const fs::path& form : {path.lexically_normal(), resolve_through_existing_ancestor(path).value_or(path),
+                               folder ? *folder / path.filename() : path}) {
     const std::vector<std::string> parts = components(form);
     if (parts.size() < 3 || parts[0] != "/" || parts[1] != "proc") continue;
     if (parts[2] == "self" || parts[2] == "thread-self") return true;
-    if (std::all_of(parts[2].begin(), parts[2].end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      std::error_code error;
-      if (parts[2] == std::to_string(::getpid()) || fs::exists(fs::path("/proc/self/task") / parts[2], error)) return true;
-    }
+    if (std::all_of(parts[2].begin(), parts[2].end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
   }
   return false;
 }
@@ -212,8 +213,8 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(std::stri
       path = trimmed.empty() ? *home : *home / fs::path(trimmed);
     }
   }
-  if (names_own_process(path)) {
-    return refuse(Kind::traversal, fmt::format("the application's own process is not open to the agent: {}", path.string()));
+  if (names_process_entry(path)) {
+    return refuse(Kind::traversal, fmt::format("the files of running processes are not open to the agent: {}", path.string()));
   }
   return classify(path, data_dir, for_write);
 }

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "agent/destructive_approval.h"
 #include "agent/files/safe_file_jobs.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/parameter_schema.h"
@@ -130,10 +129,6 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
   const auto* memory_file = std::get_if<MemoryFileTarget>(&*target);
   const auto* skill = std::get_if<SkillFileTarget>(&*target);
 
-  if (host != nullptr) {
-    if (auto refused = data_folder_store_refusal(host->path, context->data_dir, kStoreRefusals)) co_return std::unexpected(*refused);
-    if (auto refused = unattended_host_change_refusal(host->path, *context)) co_return std::unexpected(*refused);
-  }
   if (memory_file != nullptr) {
     if (!memory_writable_) co_return std::unexpected(std::string("Memory is read-only in this profile."));
     if (classify_memory_write_target(memory_file->path, context->data_dir)) co_return std::unexpected(std::string(kDotfiles));
@@ -141,10 +136,10 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
   if (host == nullptr && memory_file == nullptr && skill == nullptr) {
     co_return std::unexpected(fmt::format("Cannot delete virtual path: {}", raw));
   }
-  if (context->approval_store) {
-    if (auto approved = require_destructive_approval(context->approval_store, "delete_file", arguments); !approved) {
-      co_return std::unexpected(std::move(approved.error()));
-    }
+  if (auto admitted = admit_file_change("delete_file", host != nullptr ? &host->path : nullptr, arguments, *context,
+                                        kStoreRefusals, ApprovalScope::every_target);
+      !admitted) {
+    co_return std::unexpected(std::move(admitted.error()));
   }
 
   if (memory_file != nullptr) {

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <utility>
 
-#include "agent/destructive_approval.h"
 #include "agent/files/safe_file_jobs.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/parameter_schema.h"
@@ -263,12 +262,10 @@ ToolExecution EditFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   if (!target) co_return std::unexpected(fmt_agent_path_error(target.error()));
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
-    if (auto refused = data_folder_store_refusal(host->path, context->data_dir, kStoreRefusals)) co_return std::unexpected(*refused);
-    if (auto refused = unattended_host_change_refusal(host->path, *context)) co_return std::unexpected(*refused);
-    if (context->approval_store && !is_in_assistant_shell_workspace(host->path, context->data_dir)) {
-      if (auto approved = require_destructive_approval(context->approval_store, "edit_file", arguments); !approved) {
-        co_return std::unexpected(std::move(approved.error()));
-      }
+    if (auto admitted = admit_file_change("edit_file", &host->path, arguments, *context, kStoreRefusals,
+                                          ApprovalScope::outside_shell_workspace);
+        !admitted) {
+      co_return std::unexpected(std::move(admitted.error()));
     }
     co_return co_await edit_host_file(raw, host->path, std::move(arguments), std::move(context));
   }

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "agent/tool_context.h"
+#include "core/result.h"
+#include "json/value.h"
 
 namespace orvane::agent {
 
@@ -28,9 +30,28 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
                                                      const StoreFileRefusals& texts);
 
 // Runs without an approval card (voice runs) change host files only where the
-// user's own documents live (is_user_document_path); the refusal otherwise.
+// user's own documents live (is_user_document_path), and never one that could
+// run code in the user's session later: an executable file, a file in a
+// folder on PATH (the login shell's ~/bin and ~/.local/bin included) or in an
+// XDG folder the environment names. The refusal otherwise.
 std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
                                                           const ToolContext& context);
+
+// Which changes a run with an approval card asks the user for.
+enum class ApprovalScope {
+  outside_shell_workspace,  // writes and edits: the shell's own workspace is the run's to change
+  every_target,             // deletions, wherever they are
+};
+
+// The one guard of every file change a tool makes: a host file that a store
+// of the application owns is refused in every run (data_folder_store_refusal),
+// a run without an approval card refuses what unattended_host_change_refusal
+// names, and a run with one asks the user as `scope` says. `host_path` is
+// null for memory and skill files. The refusal, or the approval's answer, as
+// the tool's result text.
+Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
+                               const json::Value& arguments, const ToolContext& context,
+                               const StoreFileRefusals& texts, ApprovalScope scope);
 
 // "memory-changed" or "skills-changed" with the empty object; a failure to
 // deliver is logged and does not change the call's outcome.

@@ -22,25 +22,6 @@ namespace shell_runners {
 
 namespace asio = boost::asio;
 
-constexpr std::array<std::string_view, 4> kCredentialSuffixes = {"_KEY", "_TOKEN", "_SECRET", "_PASSWORD"};
-
-std::string ascii_upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-bool carries_credential(std::string_view name) {
-  if (is_sensitive_field_name(name)) return true;
-  const std::string upper = ascii_upper(name);
-  for (std::string_view suffix : kCredentialSuffixes) {
-    if (upper.ends_with(suffix)) return true;
-  }
-  return false;
-}
-
 // The character locale the command would inherit, by the C library's order.
 bool has_utf8_character_locale(const sandbox::SandboxEnvironment& environment) {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -66,7 +47,7 @@ sandbox::SandboxEnvironment build_shell_child_environment() {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0) continue;
     const std::string_view name = text.substr(0, equals);
-    if (is_blocked_env_var(name) || shell_runners::carries_credential(name)) continue;
+    if (is_blocked_env_var(name) || is_secret_env_var(name)) continue;
     environment.emplace(std::string(name), std::string(text.substr(equals + 1)));
   }
   if (auto path = environment.find("PATH"); path == environment.end() || core::is_blank(path->second)) {

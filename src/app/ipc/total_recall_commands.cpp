@@ -87,15 +87,21 @@ Task<Answer<Bytes>> get_total_recall_image(CommandCall, TotalRecallImageArgs arg
 }
 
 // Deleting a store of screenshots can take a while, so it runs on the
-// blocking pool rather than on the main thread. Automatic learning then
-// forgets the segments of the events that are gone.
+// blocking pool rather than on the main thread. Running learning runs are
+// cancelled and waited for first, so none writes into the cleared store.
+// Automatic learning then forgets the segments of the events that are gone.
 Task<void> clear_total_recall_events(CommandCall call) {
-  auto work = [](const fs::path& dir) -> Result<void> {
-    return total_recall::remove_total_recall_root(total_recall::total_recall_root(dir));
-  };
-  auto cleared = co_await total_recall_commands::in_config_dir(std::move(work));
+  auto system = call.app().states.total_recall.get();
+  if (!system) {
+    auto work = [](const fs::path& dir) -> Result<void> {
+      return total_recall::remove_total_recall_root(total_recall::total_recall_root(dir));
+    };
+    co_return co_await total_recall_commands::in_config_dir(std::move(work));
+  }
+  auto cleared = co_await total_recall::learning_run::clear_total_recall_store(*system->learning(),
+                                                                              std::chrono::seconds(10));
   if (!cleared) co_return cleared;
-  if (auto system = call.app().states.total_recall.get()) system->reset_learning_segments();
+  system->reset_learning_segments();
   co_return cleared;
 }
 

@@ -48,6 +48,7 @@
 #include "skills/migration/startup_maintenance.h"
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
+#include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/startup_recovery.h"
 #include "total_recall/learning_run/episode_learning.h"
 #include "total_recall/learning_run/learning_run.h"
@@ -165,6 +166,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   if (auto config_dir = core::app_config_dir()) {
     history::run_history_startup_passes();
     app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
+    // Memory writes a stopped learning run made but had not recorded become visible (or are dropped).
+    if (auto settled = total_recall::learning::settle_learning_write_intents(*config_dir); !settled) {
+      log::warn(kLogTarget, "[TotalRecall] Startup settling of learning writes failed: {}", settled.error());
+    }
     // Runs a stopped process left "learning" would block their segments' learning for good.
     if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {
       log::warn(kLogTarget, "[TotalRecall] Startup cleanup of stale learning runs failed: {}", closed.error());

@@ -316,9 +316,8 @@ boost::asio::awaitable<void> finish_failed_assistant_run(DictationServices& serv
                                                         *end.record_id);
     clear_active_slot_if_matches(recording, DeliverySlot::pending_assistant_record, *end.record_id);
   }
-  if (!is_dictation_session_idle(recording)) co_return;
+  if (!ends_processing(recording)) co_return;
   (void)services.ui.position_overlay_at_cursor_monitor();
-  if (recording) recording->finish_processing();
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   core::runtime::Runtime::current()->spawn(
       show_assistant_notification_task(services, std::move(notice.kind), std::move(notice.message)));

@@ -63,8 +63,7 @@ boost::asio::awaitable<std::string> keep_failed_recording(DictationServices& ser
 }
 
 void end_failed_dictation(DictationServices& services) {
-  if (!is_dictation_session_idle(services.recording.get())) return;
-  if (services.recording) services.recording->finish_processing();
+  if (!ends_processing(services.recording.get())) return;
   return_interface_to_idle(services);
 }
 
@@ -113,10 +112,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
     auto [asr_provider, asr_model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization(message, asr_provider, asr_model);
     co_await finalize_protected_voice_record(services, std::move(as_error));
-    if (is_dictation_session_idle(services.recording.get())) {
-      if (services.recording) services.recording->finish_processing();
-      return_interface_to_idle(services);
-    }
+    if (ends_processing(services.recording.get())) return_interface_to_idle(services);
     co_return;
   }
   services.recognizers.diagnose_network(provider, failure);
@@ -185,8 +181,7 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
     auto [provider, model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization("语音识别服务未配置或凭证无效，请检查设置。", provider, model);
     co_await finalize_protected_voice_record(services, std::move(as_error));
-    if (!is_dictation_session_idle(services.recording.get())) co_return Result<void>{};
-    if (services.recording) services.recording->finish_processing();
+    if (!ends_processing(services.recording.get())) co_return Result<void>{};
     (void)co_await services.ui.present_notification("asr-error", std::nullopt);
     return_interface_to_idle(services);
     co_return Result<void>{};

@@ -26,12 +26,7 @@ constexpr std::string_view kAuthExpiredPrefix = "AUTH_EXPIRED:";
 void final_cleanup(DictationServices& services) {
   recording::RecordingState* recording = services.recording.get();
   if (!recording) return;
-  if (is_dictation_session_idle(recording)) {
-    recording->finish_processing();
-    recording->set_streaming_asr(false);
-    recording->set_recording_mode(input::RecordingMode::none);
-    recording->reset_capture_buffers();
-  } else {
+  if (!recording->return_to_idle(recording::IdleReason::stream_finished)) {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale streaming ASR cleanup");
   }
   recording->abort_processing_timeout();

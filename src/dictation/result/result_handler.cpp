@@ -105,13 +105,9 @@ boost::asio::awaitable<void> end_without_speech(DictationServices& services, con
         create_protected_empty_record(services, std::vector<std::int16_t>(result.samples.begin(), result.samples.end()),
                                       std::move(as_empty)));
   }
-  if (!is_dictation_session_idle(recording)) {
+  if (recording && !recording->return_to_idle(recording::IdleReason::result_handled)) {
     log::info(kLogTarget, "[IdleGuard] New recording active, skipping stale empty-text idle");
     co_return;
-  }
-  if (recording) {
-    recording->finish_processing();
-    recording->reset_capture_buffers();
   }
   (void)core::emit_event_str(services.events, "recording-status-changed", "idle");
   if (facts.all_zero) {

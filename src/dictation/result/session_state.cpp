@@ -16,6 +16,10 @@ bool is_dictation_session_idle(const recording::RecordingState* state) {
   return state == nullptr || (!state->recording() && !state->undo_window_open());
 }
 
+bool ends_processing(recording::RecordingState* state) {
+  return state == nullptr || state->return_to_idle(recording::IdleReason::run_failed);
+}
+
 core::EventBus* main_window_events(DictationServices& services) {
   return services.ui.has_main_window() ? &services.events : nullptr;
 }

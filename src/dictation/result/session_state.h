@@ -20,6 +20,9 @@ namespace orvane::dictation {
 
 // True when there is no state, or no recording runs and no undo waits.
 bool is_dictation_session_idle(const recording::RecordingState* state);
+// A run that ended without a result ends processing, unless a newer recording
+// or an open undo window owns the session; true when it did (or there is none).
+bool ends_processing(recording::RecordingState* state);
 
 // The bus that reaches the "main" window; null while it does not exist.
 core::EventBus* main_window_events(DictationServices& services);

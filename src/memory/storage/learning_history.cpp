@@ -1,5 +1,9 @@
 #include "memory/storage/learning_history.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -34,6 +38,40 @@ namespace orvane::memory {
 
 namespace fs = std::filesystem;
 
+namespace learning_history {
+
+// The history's folders owner-only, as the Total Recall store's: its lines
+// are learned from screen text. Folders made by older versions are narrowed too.
+std::error_code make_private_folders(const fs::path& config_dir, const fs::path& folder) {
+  const fs::path root = config_dir / "memory" / ".learning";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return error;
+  for (fs::path at = folder;; at = at.parent_path()) {
+    fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (error || at == root || !at.has_parent_path() || at.parent_path() == at) return error;
+  }
+}
+
+// The history file opened for appending, kept owner-only; -1 and errno on failure.
+int open_for_append(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+    const int failed = errno;
+    ::close(fd);
+    errno = failed;
+    return -1;
+  }
+  return fd;
+}
+
+// One line in a single write, so a stopped process leaves it whole or not at all.
+bool write_line(int fd, std::string_view line) {
+  return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+}  // namespace learning_history
+
 fs::path learning_history_path(const fs::path& config_dir, const LearningHistoryTarget& target) {
   const fs::path root = config_dir / "memory" / ".learning";
   if (std::holds_alternative<LearningHistoryMe>(target)) return root / "me.jsonl";
@@ -50,14 +88,14 @@ Result<LearningHistoryRecord> append_learning_history(const fs::path& config_dir
   if (record.episode_id.empty()) return fail("写入历史 episode_id 不能为空");
   record.at = core::format_rfc3339(std::chrono::system_clock::now(), core::SecondsFormat::seconds, true);
   const fs::path path = learning_history_path(config_dir, target);
-  std::error_code error;
-  if (fs::create_directories(path.parent_path(), error); error)
+  if (const std::error_code error = learning_history::make_private_folders(config_dir, path.parent_path()))
     return fail("创建写入历史目录失败: " + core::system_error_text(error));
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return fail("打开写入历史文件失败: " + core::system_error_text(errno));
-  out << json::write_compact(record) << '\n';
-  out.flush();
-  if (!out) return fail("写入历史文件失败: " + core::system_error_text(errno));
+  const int fd = learning_history::open_for_append(path);
+  if (fd < 0) return fail("打开写入历史文件失败: " + core::system_error_text(errno));
+  const bool written = learning_history::write_line(fd, json::write_compact(record) + "\n");
+  const int write_errno = errno;
+  ::close(fd);
+  if (!written) return fail("写入历史文件失败: " + core::system_error_text(write_errno));
   return record;
 }
 
@@ -98,7 +136,7 @@ Result<void> move_knowledge_learning_history(const fs::path& config_dir, std::st
   // Titles that differ only where the file name does not (or in letter case on
   // a file system that ignores it) share one history: it already stands where it belongs.
   if (same_file_path(old_file, new_file)) return {};
-  if (fs::create_directories(new_file.parent_path(), error); error)
+  if ((error = learning_history::make_private_folders(config_dir, new_file.parent_path())))
     return fail("创建写入历史目录失败: " + core::system_error_text(error));
   if (!fs::exists(new_file, error)) {
     if (fs::rename(old_file, new_file, error); error) return fail("迁移写入历史失败: " + core::system_error_text(error));

@@ -25,7 +25,7 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
   RecordingState& state = *app.recording_state;
   log::error(kLogTarget, "[RecordingGateway] Failed to start recording: {}", error);
   const bool was_streaming = state.streaming_asr();
-  state.abandon_session();
+  state.return_to_idle(IdleReason::start_failed);
 
   audio::AudioThreadSlot* capture = app.audio_thread.get();
   auto stop_capture = [capture, was_streaming] {

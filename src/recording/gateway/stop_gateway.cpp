@@ -69,8 +69,7 @@ bool request_stop_recording(RecordingApp& app, RecordingRequestSource source) {
   StopRequest request;
   if (session) request.session_duration_ms = elapsed_ms(session->started_at, app.clock().now_monotonic());
   request.was_streaming = state.streaming_asr();
-  state.mark_processing();
-  state.set_processing_trigger_source(trigger_source);
+  state.enter_processing(trigger_source);
   request.trigger_source = std::move(trigger_source);
   request.latency = std::move(latency);
 

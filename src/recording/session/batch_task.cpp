@@ -21,12 +21,7 @@ boost::asio::awaitable<void> batch_asr_task(RecordingApp& app, BatchAsrInput inp
     AsrFacts no_facts;
     co_await finalize_pending_protected_record(app, std::move(no_facts));
     // A newer recording or an open undo window owns the status.
-    if (!state.recording() && !state.undo_window_open()) {
-      state.finish_processing();
-      state.abort_processing_timeout();
-      emit_recording_status(app, "idle");
-      if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
-    }
+    if (state.return_to_idle(IdleReason::recognition_failed)) show_idle(app);
   }
   if (state.recording()) co_return;
   if (kind == BatchTaskKind::stopped_recording) state.set_recording_mode(RecordingMode::none);

@@ -104,9 +104,8 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   AsrFacts no_facts;
   co_await finalize_pending_protected_record(app, std::move(no_facts));
   state.reset_capture_buffers();
-  emit_recording_status(app, "idle");
+  show_idle(app);
   log::info(kLogTarget, "[cancel_recording] Emitted idle status");
-  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
   log::info(kLogTarget, "[cancel_recording] Recording cancelled and all states cleaned up");
   app.neighbours.emit_agent_cancelled_event();
 }
@@ -140,8 +139,7 @@ boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
   }
   AsrFacts no_facts;
   co_await finalize_pending_protected_record(app, std::move(no_facts));
-  emit_recording_status(app, "idle");
-  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+  show_idle(app);
   log::info(kLogTarget, "[cancel_recording] Processing state cleaned up");
   app.neighbours.emit_agent_cancelled_event();
 }

@@ -60,12 +60,7 @@ boost::asio::awaitable<void> processing_timeout_task(RecordingApp& app, std::uin
   }
 
   if (auto task = state.take_asr_task()) task->abort();
-  state.finish_processing();
-  state.reset_capture_buffers();
-  if (!state.recording()) {
-    state.set_streaming_asr(false);
-    state.set_recording_mode(RecordingMode::none);
-  }
+  state.return_to_idle(IdleReason::processing_timeout);
   if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
   emit_recording_status(app, "idle");
   (void)core::emit_event_str(app.events, "asr-error",

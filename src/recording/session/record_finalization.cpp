@@ -118,11 +118,7 @@ boost::asio::awaitable<void> cancel_pending_voice_assistant_record(RecordingApp&
 void finish_processing_ui(const ProcessingScreen& screen, history::VoiceInputLatencySink* latency) {
   const auto t0 = screen.clock.now_monotonic();
   RecordingState* state = screen.state;
-  if (!state || (!state->recording() && !state->undo_window_open())) {
-    if (state) {
-      state->finish_processing();
-      state->reset_capture_buffers();
-    }
+  if (!state || state->return_to_idle(IdleReason::result_handled)) {
     (void)core::emit_event_str(screen.events, "recording-status-changed", "idle");
     if (screen.ui.has_overlay()) screen.ui.move_overlay_offscreen();
   }

@@ -32,12 +32,6 @@ void restore_system_mute(RecordingApp& app) {
   if (app.system_mute) app.system_mute->restore_system_mute();
 }
 
-// Back to idle with nothing left to process.
-void return_to_idle(RecordingApp& app) {
-  emit_recording_status(app, "idle");
-  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
-}
-
 boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const StopRequest& request) {
   RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
@@ -82,16 +76,14 @@ boost::asio::awaitable<Result<void>> stop_streaming(RecordingApp& app, const Sto
   if (!signalled) {
     record_voice_input_latency_mark(request.latency, "stream_stop_signal_failed", clock.now_monotonic());
     log::warn(kLogTarget, "[stop_recording] Streaming stop signal failed or no stop_tx, forcing idle recovery");
-    state.abandon_session();
-    state.reset_capture_buffers();
-    return_to_idle(app);
+    state.return_to_idle(IdleReason::stream_lost);
+    show_idle(app);
     restore_system_mute(app);
     co_return Result<void>{};
   }
 
   record_voice_input_latency_mark(request.latency, "stream_stop_signal_sent", clock.now_monotonic());
-  state.mark_processing();
-  state.set_processing_trigger_source(request.trigger_source);
+  state.enter_processing(request.trigger_source);
   emit_recording_status(app, "processing");
   const std::size_t n = state.captured_sample_count();
   const std::uint64_t session_secs =
@@ -141,16 +133,13 @@ boost::asio::awaitable<Result<void>> stop_batch(RecordingApp& app, StopRequest r
   if (effective_ms < kShortestKeptMs) {
     log::info(kLogTarget, "[Recording] Discarding short recording: session={}ms, samples={}ms",
               request.session_duration_ms ? fmt::to_string(*request.session_duration_ms) : "N/A", sample_ms);
-    state.finish_processing();
-    state.reset_capture_buffers();
-    return_to_idle(app);
+    state.return_to_idle(IdleReason::short_recording);
+    show_idle(app);
     co_return Result<void>{};
   }
 
   const bool dictation = !is_assistant_trigger_source(request.trigger_source);
-  state.mark_processing();
-  if (dictation) state.set_captured_samples(samples);
-  state.set_processing_trigger_source(request.trigger_source);
+  state.enter_processing(request.trigger_source, dictation ? std::optional(samples) : std::nullopt);
   emit_recording_status(app, "processing");
   config::AppConfig config = state::current_app_config(*app.state);
 
@@ -218,12 +207,7 @@ boost::asio::awaitable<void> gateway_stop_task(RecordingApp& app, StopRequest re
   if (stopped) co_return;
   log::error(kLogTarget, "[RecordingGateway] stop_recording_internal failed: {}", stopped.error());
   RecordingState& state = *app.recording_state;
-  if (state.recording() || state.undo_window_open()) co_return;
-  state.finish_processing();
-  state.reset_capture_buffers();
-  state.set_streaming_asr(false);
-  state.set_recording_mode(RecordingMode::none);
-  return_to_idle(app);
+  if (state.return_to_idle(IdleReason::stop_failed)) show_idle(app);
 }
 
 }  // namespace orvane::recording

@@ -102,8 +102,7 @@ boost::asio::awaitable<void> undo_window_expiry_task(RecordingApp& app) {
   if (!snapshot) co_return;
   co_await create_cancelled_undo_record(app, std::move(*snapshot));
   if (state.recording() || state.processing()) co_return;
-  emit_recording_status(app, "idle");
-  if (app.ui.has_overlay()) app.ui.move_overlay_offscreen();
+  show_idle(app);
 }
 
 boost::asio::awaitable<Result<void>> undo_cancel_task(RecordingApp& app) {

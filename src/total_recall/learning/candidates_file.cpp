@@ -1,5 +1,6 @@
 #include "total_recall/learning/candidates_file.h"
 
+#include <algorithm>
 #include <system_error>
 #include <unordered_set>
 
@@ -72,16 +73,26 @@ Result<void> save_learning_candidates(const fs::path& config_dir, std::string_vi
 }
 
 Result<void> supersede_applied_candidates(const fs::path& config_dir, std::string_view stem) {
-  auto candidates = load_learning_candidates(total_recall_candidates_path(config_dir, stem));
-  if (!candidates) return fail(std::move(candidates.error()));
-  bool changed = false;
-  for (TotalRecallLearningCandidate& candidate : *candidates) {
-    if (candidate.status != "applied") continue;
+  auto loaded = load_learning_candidates(total_recall_candidates_path(config_dir, stem));
+  if (!loaded) return fail(std::move(loaded.error()));
+  std::vector<TotalRecallLearningCandidate> kept;
+  std::unordered_set<std::string> knowledge_keys;
+  // From the last, so that the newest write of a knowledge key is the one kept.
+  for (auto it = loaded->rbegin(); it != loaded->rend(); ++it) {
+    TotalRecallLearningCandidate candidate = *it;
+    if (candidate.status != "applied" && candidate.status != "superseded") continue;
     candidate.status = "superseded";
-    changed = true;
+    if (candidate.type == "knowledge_note") {
+      const auto key = knowledge_target_key(candidate);
+      if (key && !knowledge_keys.insert(*key).second) continue;
+    } else if (candidate.normalized_value) {
+      candidate.new_content.reset();
+    }
+    kept.push_back(std::move(candidate));
   }
-  if (!changed) return {};
-  return save_learning_candidates(config_dir, stem, std::move(*candidates));
+  std::reverse(kept.begin(), kept.end());
+  if (kept == *loaded) return {};
+  return save_learning_candidates(config_dir, stem, std::move(kept));
 }
 
 bool is_better_candidates_match(std::size_t count, std::string_view stem, std::size_t best_count,

@@ -23,8 +23,13 @@ Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const
 Result<void> save_learning_candidates(const std::filesystem::path& config_dir, std::string_view stem,
                                       std::vector<TotalRecallLearningCandidate> candidates);
 
-// Marks the candidates that earlier runs applied "superseded"; a file without
-// one is left as it is, byte for byte.
+// At the start of a run: marks the candidates that earlier runs applied
+// "superseded" and keeps the file bounded across relearns. Only what was
+// written stays: the rejected and duplicate outcomes of earlier runs go, of
+// the superseded knowledge-note candidates of one target key only the last
+// stays, and a superseded dictionary candidate keeps the rules it added
+// (`normalized_value`) but not its copy of the whole dictionary. A file with
+// nothing to change is left as it is, byte for byte.
 Result<void> supersede_applied_candidates(const std::filesystem::path& config_dir, std::string_view stem);
 
 // The target key an applied knowledge-note update replaces by: the trimmed

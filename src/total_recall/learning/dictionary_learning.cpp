@@ -15,6 +15,7 @@
 #include "total_recall/learning/dictionary_update.h"
 #include "total_recall/learning/evidence_events.h"
 #include "total_recall/learning/learning_backups.h"
+#include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/memory_write_outcomes.h"
 #include "total_recall/store_write.h"
@@ -25,7 +26,6 @@ namespace dictionary_learning {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCoreBackupUriPrefix = "memory://.total-recall/agent/backups/core/";
 constexpr std::size_t kBackupsKept = 5;
 
 // For short Chinese corrections: the claim or reason must say what kind of name it is.
@@ -111,7 +111,15 @@ std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate&
   }
   if (contains_sensitive_text(claim) || contains_sensitive_text(content) ||
       (candidate.reason && contains_sensitive_text(*candidate.reason))) {
+    // Kept out of the candidates file as well.
+    candidate.claim.reset();
+    candidate.reason.reset();
+    candidate.new_content.reset();
     candidate.status = "rejected";
+    return std::nullopt;
+  }
+  if (!cites_only(events, candidate.evidence_ids)) {
+    candidate.status = "rejected_foreign_evidence";
     return std::nullopt;
   }
   auto proposed = parse_dictionary_entries(content, /*strict=*/true);
@@ -164,7 +172,7 @@ void prune_backups(const fs::path& dir) {
 }
 
 Result<fs::path> write_backup(const fs::path& config_dir, std::string_view text) {
-  const fs::path dir = config_dir / "memory" / ".total-recall" / "agent" / "backups" / "core";
+  const fs::path dir = learning_backups_dir(config_dir, "core");
   if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to ensure core backup dir: " + core::system_error_text(error));
   auto written = write_learning_backup(
@@ -284,6 +292,11 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
     candidate.target_document = std::string(kDictionaryTarget);
     auto added = vet_one(candidate, events, current_keys);
     if (!added) continue;  // rejected
+    if (change.added.size() + added->size() > kMaxLearnedRulesPerCall) {
+      candidate.new_content.reset();
+      candidate.status = "rejected_too_long";
+      continue;
+    }
     if (added->empty()) {
       candidate.status = "duplicate";
     } else {
@@ -297,14 +310,14 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
   }
 }
 
-Result<DictionaryLearningPlan> prepare_dictionary_learning(const fs::path& config_dir, std::string_view episode_id,
+Result<DictionaryLearningPlan> prepare_dictionary_learning(const fs::path& config_dir, const ReadEpisodeArgs& episode,
                                                            std::vector<TotalRecallLearningCandidate> candidates) {
   for (TotalRecallLearningCandidate& candidate : candidates) {
     candidate.type = "dictionary";
-    candidate.episode_id = std::string(episode_id);
+    candidate.episode_id = episode.segment_id;
   }
   DictionaryLearningPlan plan;
-  plan.stem = total_recall_file_stem(episode_id);
+  plan.stem = total_recall_file_stem(episode.segment_id);
   plan.lock = lock_candidates_file(plan.stem);
   // The candidates file is read before anything is written, so a file that
   // cannot be read fails the call with the dictionary untouched.
@@ -313,7 +326,7 @@ Result<DictionaryLearningPlan> prepare_dictionary_learning(const fs::path& confi
   plan.stored = std::move(*stored);
   auto file = read_dictionary_file(config_dir / "memory" / "dictionary.md");
   if (!file) return fail(file.error());
-  auto events = load_evidence_events(config_dir, all_evidence_ids(candidates));
+  auto events = load_episode_evidence(config_dir, episode, all_evidence_ids(candidates));
   if (!events) return fail(events.error());
   plan.change = DictionaryChange{file->text, {}, file->text};
   plan.revision = std::move(file->revision);
@@ -329,25 +342,36 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
   const DictionaryChange& change = plan.change;
   DictionaryLearningOutcome outcome;
   std::optional<fs::path> backup;
+  PendingLearningWrite pending;
   if (!change.added.empty()) {
     if (!core::is_blank(change.original)) {
       auto written = write_backup(config_dir, change.original);
       if (!written) return fail(written.error());
       backup = *written;
     }
+    for (TotalRecallLearningCandidate& candidate : plan.candidates) {
+      if (candidate.status == "applied" && backup)
+        candidate.backup_path = learning_backup_uri("core", *backup);
+    }
+    plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
+    // Recorded before the dictionary changes: a stop in between is settled at the next start.
+    std::vector<std::string> marks;
+    for (const DictionaryRule& rule : change.added) marks.push_back(dictionary_entry_key(rule));
+    auto recorded =
+        record_learning_write_intent(config_dir, {"dictionary", "memory/dictionary.md", marks, plan.stem, plan.stored});
+    if (!recorded) return fail(recorded.error());
+    pending = std::move(*recorded);
     // Against the revision read at the start: the user's own edit since wins.
     if (auto written = write_dictionary_file(dictionary_path, change.text, plan.revision); !written) {
+      pending.drop();
       std::error_code ignored;
       if (backup) fs::remove(*backup, ignored);
       return fail(written.error());
     }
-    for (TotalRecallLearningCandidate& candidate : plan.candidates) {
-      if (candidate.status == "applied" && backup)
-        candidate.backup_path = std::string(kCoreBackupUriPrefix) + backup->filename().string();
-    }
     outcome.memory_writes.push_back({std::string(kDictionaryTarget), change.added.size()});
+  } else {
+    plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
   }
-  plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
   if (auto saved = save_learning_candidates(config_dir, plan.stem, std::move(plan.stored)); !saved) {
     // Nothing may stay written that no candidate records.
     if (!change.added.empty()) {
@@ -358,17 +382,19 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
         fs::remove(dictionary_path, ignored);
       }
     }
+    pending.drop();
     return fail(saved.error());
   }
   for (const TotalRecallLearningCandidate& candidate : plan.candidates)
     record_learning_write_history(config_dir, candidate);
+  pending.drop();
   outcome.candidates = std::move(plan.candidates);
   return outcome;
 }
 
-Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const fs::path& config_dir, std::string_view episode_id,
+Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const fs::path& config_dir, const ReadEpisodeArgs& episode,
                                                              std::vector<TotalRecallLearningCandidate> candidates) {
-  auto plan = prepare_dictionary_learning(config_dir, episode_id, std::move(candidates));
+  auto plan = prepare_dictionary_learning(config_dir, episode, std::move(candidates));
   if (!plan) return fail(plan.error());
   return commit_dictionary_learning(config_dir, std::move(*plan));
 }

@@ -15,6 +15,7 @@
 #include "total_recall/event.h"
 #include "total_recall/learning/candidate_records.h"
 #include "total_recall/learning/dictionary_rules.h"
+#include "total_recall/learning/learning_input.h"
 #include "total_recall/learning/learning_records.h"
 
 namespace orvane::total_recall::learning {
@@ -24,13 +25,18 @@ struct DictionaryLearningOutcome {
   std::vector<TotalRecallLearningMemoryWrite> memory_writes;  // empty or one
 };
 
-// The body of `learn_dictionary`: vets and applies, writes the dictionary
-// (failing with MEMORY_REVISION_CONFLICT, and writing nothing, when it
-// changed since it was read), stores the candidates in the key's file and
-// records the history. A failure leaves the dictionary and the candidates
-// file as they were.
+// Most rules one call may add: a handful is what one episode teaches, and
+// each candidate of the call keeps the whole dictionary text.
+inline constexpr std::size_t kMaxLearnedRulesPerCall = 20;
+
+// The body of `learn_dictionary` for the run's `episode` (its segment id keys
+// the candidates file; cited ids must be its events): vets and applies,
+// records the write as an intent, writes the dictionary (failing with
+// MEMORY_REVISION_CONFLICT, and writing nothing, when it changed since it
+// was read), stores the candidates in the key's file and records the
+// history. A failure leaves the dictionary and the candidates file as they were.
 Result<DictionaryLearningOutcome> apply_learn_dictionary_ops(const std::filesystem::path& config_dir,
-                                                             std::string_view episode_id,
+                                                             const ReadEpisodeArgs& episode,
                                                              std::vector<TotalRecallLearningCandidate> candidates);
 
 // The dictionary text of a call as the candidates change it, nothing written yet.
@@ -54,13 +60,14 @@ struct DictionaryLearningPlan {
 
 // apply_learn_dictionary_ops in its two steps: read and vet, then write.
 Result<DictionaryLearningPlan> prepare_dictionary_learning(const std::filesystem::path& config_dir,
-                                                           std::string_view episode_id,
+                                                           const ReadEpisodeArgs& episode,
                                                            std::vector<TotalRecallLearningCandidate> candidates);
 Result<DictionaryLearningOutcome> commit_dictionary_learning(const std::filesystem::path& config_dir,
                                                              DictionaryLearningPlan plan);
 
-// Vets every candidate in order against `events` (the stored events they
-// cite) and sets its status and fields; the accepted rules land in `change`.
+// Vets every candidate in order against `events` (the events of the run's
+// episode they cite; an id not among them rejects its candidate) and sets
+// its status and fields; the accepted rules land in `change`.
 void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidate>& candidates,
                                          const std::vector<TotalRecallEvent>& events, std::string_view today,
                                          DictionaryChange& change);

@@ -255,6 +255,20 @@ bool contains_sensitive_text(std::string_view text) {
          any_of(kSecretWordsZh, [&](std::string_view word) { return contains(compact, word); });
 }
 
+bool contains_secret_text(std::string_view text) {
+  if (contains_sensitive_text(text)) return true;
+  const std::string lower = core::unicode_lower(text);
+  const auto is_word_byte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = 0; at < lower.size(); ++at) {
+    if (at > 0 && is_word_byte(lower[at - 1])) continue;
+    const std::string_view rest = std::string_view(lower).substr(at);
+    if (std::any_of(kSecretPrefixes.begin(), kSecretPrefixes.end(),
+                    [&](std::string_view prefix) { return rest.starts_with(prefix); }))
+      return true;
+  }
+  return false;
+}
+
 std::optional<std::pair<std::string, std::string>> parse_correction_rule(std::string_view text) {
   std::string_view from;
   std::string_view to;

@@ -1,5 +1,7 @@
 #include "total_recall/learning/episode_document.h"
 
+#include <algorithm>
+
 #include "json/read_write.h"
 
 namespace orvane::total_recall::learning {
@@ -64,15 +66,22 @@ json::Value episode_document(const ReadEpisodeArgs& request, const std::vector<T
           {"voice_drafts", std::move(voice)}};
 }
 
-Result<std::string> read_episode_for_learning(const std::filesystem::path& config_dir, const ReadEpisodeArgs& request,
+Result<std::string> read_episode_for_learning(const std::filesystem::path& config_dir, const ReadEpisodeArgs& episode,
+                                              const ReadEpisodeArgs& request,
                                               const DictationHistoryReader& read_history) {
-  auto events = collect_segment_learning_input(config_dir, request);
+  auto events = collect_segment_learning_input(config_dir, episode);
   if (!events) return fail(std::move(events.error()));
+  std::erase_if(*events, [&](const TotalRecallEvent& event) {
+    return request.event_ids.empty() ? event.timestamp_ms < request.start_ms || event.timestamp_ms > request.end_ms
+                                     : std::ranges::find(request.event_ids, event.id) == request.event_ids.end();
+  });
   const auto frames = select_learning_frames(*events);
   const auto drafts = collect_voice_draft_evidence(*events, read_history(config_dir));
   // The free-value writer cannot fail on a value built from read text, so
   // there is no serialising error to report.
-  return json::write_pretty(episode_document(request, *events, frames_to_image_evidence(frames), drafts));
+  ReadEpisodeArgs shown = request;
+  shown.segment_id = episode.segment_id;
+  return json::write_pretty(episode_document(shown, *events, frames_to_image_evidence(frames), drafts));
 }
 
 }  // namespace orvane::total_recall::learning

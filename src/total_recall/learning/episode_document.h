@@ -31,9 +31,12 @@ json::Value voice_draft_evidence_to_json(const VoiceDraftEvidence& evidence);
 json::Value episode_document(const ReadEpisodeArgs& request, const std::vector<TotalRecallEvent>& events,
                              const json::Value& image_evidence, const std::vector<VoiceDraftEvidence>& drafts);
 
-// The body of read_episode: the segment's events, its selected frames and the
-// voice drafts found in the history that `read_history` gives.
-Result<std::string> read_episode_for_learning(const std::filesystem::path& config_dir, const ReadEpisodeArgs& request,
+// The body of read_episode: the events of `request` (its listed ids, else its
+// time range) among those of the run's own `episode`, their selected frames
+// and the voice drafts found in the history that `read_history` gives. The
+// document names the run's segment: another segment's events are never read.
+Result<std::string> read_episode_for_learning(const std::filesystem::path& config_dir, const ReadEpisodeArgs& episode,
+                                              const ReadEpisodeArgs& request,
                                               const DictationHistoryReader& read_history);
 
 }  // namespace orvane::total_recall::learning

@@ -10,6 +10,7 @@
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_operations.h"
 #include "total_recall/learning/learning_backups.h"
+#include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
 
 namespace orvane::total_recall::learning {
@@ -26,7 +27,6 @@ constexpr std::size_t kBodyLimit = 20000;
 constexpr std::size_t kDescriptionLimit = 2000;
 constexpr std::string_view kTruncationMarker =
     "\n\n[Knowledge note content truncated at the model-consumption boundary.]";
-constexpr std::string_view kKnowledgeBackupUriPrefix = "memory://.total-recall/agent/backups/knowledge/";
 
 struct Line {
   std::string_view text;  // without its line ending
@@ -68,6 +68,10 @@ std::optional<KnowledgeNoteTarget> resolve_knowledge_note_target(std::string_vie
   return KnowledgeNoteTarget{name, "memory/knowledge/" + name + ".md", "memory://knowledge/" + name + ".md"};
 }
 
+bool knowledge_note_stays_inside(const fs::path& config_dir, const KnowledgeNoteTarget& target) {
+  return resolves_within(config_dir / target.relative_path, config_dir / "memory" / "knowledge");
+}
+
 Result<std::optional<LoadedKnowledgeNote>> load_knowledge_note_for_learning(const fs::path& config_dir,
                                                                            const KnowledgeNoteTarget& target) {
   const fs::path path = config_dir / target.relative_path;
@@ -89,7 +93,7 @@ std::pair<std::string, bool> truncate_note_for_model(std::string_view text, std:
 Result<std::string> read_knowledge_note_for_learning(const fs::path& config_dir, std::string_view target_document) {
   const auto target = resolve_knowledge_note_target(target_document);
   nlohmann::json answer;
-  if (!target) {
+  if (!target || !knowledge_note_stays_inside(config_dir, *target)) {
     answer = {{"status", "rejected_invalid_target"}, {"target_document", target_document}};
     return answer.dump(2);
   }
@@ -157,18 +161,17 @@ std::string normalize_section_text(std::string_view text) {
 }
 
 Result<std::string> backup_knowledge_note(const fs::path& config_dir, const LoadedKnowledgeNote& note) {
-  const fs::path dir = config_dir / "memory" / ".total-recall" / "agent" / "backups" / "knowledge";
+  const fs::path dir = learning_backups_dir(config_dir, "knowledge");
   if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to create knowledge backup dir: " + core::system_error_text(error));
   auto written = write_learning_backup(dir, note.raw_text, [&](std::uint64_t ms) {
     return note.target.stem + "." + std::to_string(ms) + ".md";
   });
   if (!written) return fail("Failed to write knowledge note backup: " + written.error());
-  return std::string(kKnowledgeBackupUriPrefix) + written->filename().string();
+  return learning_backup_uri("knowledge", *written);
 }
 
-Result<KnowledgeMerge> merge_knowledge_append(const fs::path& config_dir, const LoadedKnowledgeNote& note,
-                                              std::string_view fragment) {
+KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view fragment) {
   const std::string_view body = note.body;
   KnowledgeMerge merge;
   const auto append_plainly = [&] {
@@ -210,9 +213,7 @@ Result<KnowledgeMerge> merge_knowledge_append(const fs::path& config_dir, const 
     merge.outcome = KnowledgeMergeDuplicate{};
     return merge;
   }
-  auto backup = backup_knowledge_note(config_dir, note);
-  if (!backup) return fail(backup.error());
-  merge.backup_uri = std::move(*backup);
+  merge.replaces_section = true;
   std::string merged;
   const std::string_view before = core::trim_white_space_end(body.substr(0, *start));
   if (!before.empty()) merged += std::string(before) + "\n\n";

@@ -32,6 +32,10 @@ struct LoadedKnowledgeNote {
 // "memory/knowledge/<stem>.md", optionally after "memory://"; nothing for any other form.
 std::optional<KnowledgeNoteTarget> resolve_knowledge_note_target(std::string_view text);
 
+// Whether the note's file, links followed, stays in "memory/knowledge": a
+// note that is a link to a file elsewhere is neither read nor written.
+bool knowledge_note_stays_inside(const std::filesystem::path& config_dir, const KnowledgeNoteTarget& target);
+
 // Nothing when the note is missing; the read's error text when it cannot be read.
 Result<std::optional<LoadedKnowledgeNote>> load_knowledge_note_for_learning(const std::filesystem::path& config_dir,
                                                                            const KnowledgeNoteTarget& target);
@@ -52,14 +56,13 @@ struct KnowledgeMergeBody {
 struct KnowledgeMerge {
   std::variant<KnowledgeMergeDuplicate, KnowledgeMergeBody> outcome;
   std::optional<std::string> section_title;  // the fragment's first heading, once matched against the body
-  std::optional<std::string> backup_uri;
+  bool replaces_section = false;             // the caller backs the note up before writing
 };
 
 // Adds a trimmed, non-empty fragment to the note: nothing when it is there
-// already, the section of its first heading replaced (after a backup), or
-// appended after one empty line.
-Result<KnowledgeMerge> merge_knowledge_append(const std::filesystem::path& config_dir,
-                                              const LoadedKnowledgeNote& note, std::string_view fragment);
+// already, the section of its first heading replaced, or appended after one
+// empty line. Writes nothing.
+KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view fragment);
 
 // The note's whole file under "backups/knowledge"; its "memory://" address.
 Result<std::string> backup_knowledge_note(const std::filesystem::path& config_dir, const LoadedKnowledgeNote& note);

@@ -6,8 +6,10 @@
 #include "core/text.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
+#include "total_recall/learning/dictionary_rules.h"
 #include "total_recall/learning/evidence_events.h"
 #include "total_recall/learning/knowledge_notes.h"
+#include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/memory_write_outcomes.h"
 
@@ -20,23 +22,25 @@ namespace fs = std::filesystem;
 constexpr std::string_view kArchivedPrefix = "[归档]";
 constexpr float kLowestConfidence = 0.72f;
 
-// The note written by an applied update, and how to put it back.
-struct WrittenNote {
-  fs::path path;
-  std::string previous_text;
+// An update that passed every rule: the note, its new body and what marks it as written.
+struct PlannedWrite {
+  LoadedKnowledgeNote note;
+  std::string body{};
+  std::string mark{};     // the fragment (append) or the whole body (replace)
+  bool backup = false;    // a section replaced or the body rewritten
 };
 
 // Runs the rules in order; the first that fails sets the status. Gives the
-// note it wrote, if any, or the error that fails the whole call.
-Result<std::optional<WrittenNote>> vet_and_apply(const fs::path& config_dir, TotalRecallLearningCandidate& candidate,
-                                                 std::vector<TotalRecallLearningMemoryWrite>& writes) {
-  const auto reject = [&](std::string_view status) -> Result<std::optional<WrittenNote>> {
+// write that passed, if any, or the error that fails the whole call.
+Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEpisodeArgs& episode,
+                                        TotalRecallLearningCandidate& candidate) {
+  const auto reject = [&](std::string_view status) -> Result<std::optional<PlannedWrite>> {
     candidate.status = std::string(status);
-    return std::optional<WrittenNote>{};
+    return std::optional<PlannedWrite>{};
   };
   const auto target = candidate.target_document ? resolve_knowledge_note_target(*candidate.target_document)
                                                 : std::nullopt;
-  if (!target) return reject("rejected_invalid_target");
+  if (!target || !knowledge_note_stays_inside(config_dir, *target)) return reject("rejected_invalid_target");
   candidate.target_document = target->uri;
   if (core::trim_white_space(target->stem).starts_with(kArchivedPrefix)) return reject("rejected_archived_target");
   if (candidate.title && !core::is_blank(*candidate.title) && core::trimmed(*candidate.title) != target->stem)
@@ -45,12 +49,13 @@ Result<std::optional<WrittenNote>> vet_and_apply(const fs::path& config_dir, Tot
   auto loaded = load_knowledge_note_for_learning(config_dir, *target);
   if (!loaded) return fail(loaded.error());
   if (!*loaded) return reject("not_found");
-  const LoadedKnowledgeNote& note = **loaded;
+  LoadedKnowledgeNote& note = **loaded;
   if (candidate.evidence_ids.empty()) return reject("rejected_no_evidence");
-  auto cited = load_evidence_events(config_dir, candidate.evidence_ids);
+  auto cited = load_episode_evidence(config_dir, episode, candidate.evidence_ids);
   if (!cited) return fail(cited.error());
-  if (!cited->empty() && std::all_of(cited->begin(), cited->end(), is_voice_draft))
-    return reject("rejected_draft_only_evidence");
+  // An id that names no event of this run's episode is made up or another's.
+  if (!cites_only(*cited, candidate.evidence_ids)) return reject("rejected_foreign_evidence");
+  if (std::all_of(cited->begin(), cited->end(), is_voice_draft)) return reject("rejected_draft_only_evidence");
   if (core::is_absent_or_blank(candidate.reason)) return reject("rejected_no_reason");
   if (!candidate.confidence || *candidate.confidence < kLowestConfidence) return reject("rejected_low_confidence");
   const std::string risk = candidate.risk.value_or("medium");
@@ -60,27 +65,35 @@ Result<std::optional<WrittenNote>> vet_and_apply(const fs::path& config_dir, Tot
   if (mode != "append" && mode != "replace") return reject("rejected_invalid_mode");
   if (core::is_absent_or_blank(candidate.new_content)) return reject("rejected_mode_args_mismatch");
   const std::string content = core::trimmed(*candidate.new_content);
-  std::string body;
-  if (mode == "append") {
-    auto merged = merge_knowledge_append(config_dir, note, content);
-    if (!merged) return fail(merged.error());
-    if (merged->section_title) candidate.section_title = merged->section_title;
-    if (merged->backup_uri) candidate.backup_path = merged->backup_uri;
-    if (std::holds_alternative<KnowledgeMergeDuplicate>(merged->outcome)) return reject("duplicate");
-    body = std::get<KnowledgeMergeBody>(merged->outcome).body;
-  } else {
-    if (core::count_chars(content) < core::count_chars(note.body) / 2) return reject("rejected_too_short");
-    auto backup = backup_knowledge_note(config_dir, note);
-    if (!backup) return fail(backup.error());
-    candidate.backup_path = std::move(*backup);
-    body = content;
+  // What is refused for its content is not kept in the candidates file either.
+  if (contains_secret_text(content) || contains_secret_text(*candidate.reason)) {
+    candidate.new_content.reset();
+    if (contains_secret_text(*candidate.reason)) candidate.reason.reset();
+    return reject("rejected_sensitive_content");
   }
-  if (auto written = write_knowledge_note_body(note, note.description, body); !written) return fail(written.error());
-  candidate.new_content = body;
-  candidate.description = note.description;
-  candidate.status = "applied";
-  writes.push_back({target->uri, 1});
-  return std::optional<WrittenNote>(WrittenNote{note.path, note.raw_text});
+  if (core::count_chars(content) > kLearnedNoteLimit) {
+    candidate.new_content.reset();
+    return reject("rejected_too_long");
+  }
+  PlannedWrite write{.note = std::move(note), .mark = content};
+  if (mode == "append") {
+    KnowledgeMerge merged = merge_knowledge_append(write.note, content);
+    if (merged.section_title) candidate.section_title = merged.section_title;
+    if (std::holds_alternative<KnowledgeMergeDuplicate>(merged.outcome)) return reject("duplicate");
+    write.body = std::move(std::get<KnowledgeMergeBody>(merged.outcome).body);
+    write.backup = merged.replaces_section;
+  } else {
+    if (core::count_chars(content) < core::count_chars(write.note.body) / 2) return reject("rejected_too_short");
+    write.body = content;
+    write.backup = true;
+  }
+  // Learning may keep a long note of the user's, but never grow one past the bound.
+  const std::size_t length = core::count_chars(write.body);
+  if (length > kLearnedNoteLimit && length > core::count_chars(write.note.body)) {
+    candidate.new_content.reset();
+    return reject("rejected_too_long");
+  }
+  return std::optional<PlannedWrite>(std::move(write));
 }
 
 }  // namespace knowledge_vetting
@@ -95,28 +108,52 @@ void drop_superseded_knowledge_candidates(std::vector<TotalRecallLearningCandida
   });
 }
 
-Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_dir, std::string_view episode_id,
+Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_dir, const ReadEpisodeArgs& episode,
                                                         TotalRecallLearningCandidate candidate) {
   candidate.type = "knowledge_note";
-  candidate.episode_id = std::string(episode_id);
-  const std::string stem = total_recall_file_stem(episode_id);
+  candidate.episode_id = episode.segment_id;
+  const std::string stem = total_recall_file_stem(episode.segment_id);
   const auto lock = lock_candidates_file(stem);
   // Read before the note can change, so an unreadable file changes nothing.
   auto stored = load_learning_candidates(total_recall_candidates_path(config_dir, stem));
   if (!stored) return fail(stored.error());
   KnowledgeVettingOutcome outcome;
-  auto written = vet_and_apply(config_dir, candidate, outcome.memory_writes);
-  if (!written) return fail(written.error());
-  if (candidate.status == "applied") {
+  auto planned = vet(config_dir, episode, candidate);
+  if (!planned) return fail(planned.error());
+  PendingLearningWrite pending;
+  if (*planned) {
+    PlannedWrite& write = **planned;
+    if (write.backup) {
+      auto backup = backup_knowledge_note(config_dir, write.note);
+      if (!backup) return fail(backup.error());
+      candidate.backup_path = std::move(*backup);
+    }
+    candidate.new_content = write.body;
+    candidate.description = write.note.description;
+    candidate.status = "applied";
     if (const auto key = knowledge_target_key(candidate)) drop_superseded_knowledge_candidates(*stored, *key);
+    stored->push_back(candidate);
+    // Recorded before the note changes: a stop in between is settled at the next start.
+    auto recorded = record_learning_write_intent(
+        config_dir, {"knowledge_note", write.note.target.relative_path, {write.mark}, stem, *stored});
+    if (!recorded) return fail(recorded.error());
+    pending = std::move(*recorded);
+    if (auto written = write_knowledge_note_body(write.note, write.note.description, write.body); !written) {
+      pending.drop();
+      return fail(written.error());
+    }
+    outcome.memory_writes.push_back({write.note.target.uri, 1});
+  } else {
+    stored->push_back(candidate);
   }
-  stored->push_back(candidate);
   if (auto saved = save_learning_candidates(config_dir, stem, std::move(*stored)); !saved) {
     // Nothing may stay written that no candidate records.
-    if (*written) core::write_file_atomically((*written)->path, (*written)->previous_text);
+    if (*planned) core::write_file_atomically((*planned)->note.path, (*planned)->note.raw_text);
+    pending.drop();
     return fail(saved.error());
   }
   record_learning_write_history(config_dir, candidate);
+  pending.drop();
   outcome.candidate = std::move(candidate);
   return outcome;
 }

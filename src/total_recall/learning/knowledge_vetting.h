@@ -10,6 +10,7 @@
 #include "core/result.h"
 #include "total_recall/event.h"
 #include "total_recall/learning/candidate_records.h"
+#include "total_recall/learning/learning_input.h"
 #include "total_recall/learning/learning_records.h"
 
 namespace orvane::total_recall::learning {
@@ -19,10 +20,19 @@ struct KnowledgeVettingOutcome {
   std::vector<TotalRecallLearningMemoryWrite> memory_writes;  // the note's one write when applied
 };
 
-// The body of `update_knowledge_note`. The candidates file is read before the
-// note is written; if saving it fails, the note's previous text is put back.
+// Longest learned content and longest body learning may grow a note to, in
+// characters: what the note editor lets the user keep, and what the model
+// can read back of a note whole.
+inline constexpr std::size_t kLearnedNoteLimit = 20000;
+
+// The body of `update_knowledge_note` for the run's `episode` (its segment id
+// keys the candidates file). Evidence must name events of that episode
+// only, at least one not a voice draft; what is written passes the secret
+// filter and the size bound. The write is recorded as an intent first; the
+// candidates file is read before the note is written, and if saving it
+// fails, the note's previous text is put back.
 Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const std::filesystem::path& config_dir,
-                                                        std::string_view episode_id,
+                                                        const ReadEpisodeArgs& episode,
                                                         TotalRecallLearningCandidate candidate);
 
 // Removes the applied knowledge-note candidates of `key`, keeping the order of the rest.

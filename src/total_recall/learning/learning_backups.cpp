@@ -6,6 +6,14 @@
 
 namespace orvane::total_recall::learning {
 
+std::filesystem::path learning_backups_dir(const std::filesystem::path& config_dir, std::string_view kind) {
+  return config_dir / "memory" / ".learning" / "backups" / kind;
+}
+
+std::string learning_backup_uri(std::string_view kind, const std::filesystem::path& backup) {
+  return "memory://.learning/backups/" + std::string(kind) + "/" + backup.filename().string();
+}
+
 std::uint64_t learning_unix_ms_now() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();

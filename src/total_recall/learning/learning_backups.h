@@ -1,6 +1,8 @@
 #pragma once
-// Backups that learning takes before it changes memory, under
-// "memory/.total-recall/agent/backups". Blocking file work.
+// Backups that learning takes before it changes memory, one per call. They
+// hold the user's own text, not screen data, so they live beside the
+// learning history in "memory/.learning/backups", where a clear of the
+// Total Recall store does not reach. Blocking file work.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,11 @@
 #include "core/result.h"
 
 namespace orvane::total_recall::learning {
+
+// "memory/.learning/backups/<kind>" ("core" or "knowledge").
+std::filesystem::path learning_backups_dir(const std::filesystem::path& config_dir, std::string_view kind);
+// "memory://.learning/backups/<kind>/<file name>".
+std::string learning_backup_uri(std::string_view kind, const std::filesystem::path& backup);
 
 // Milliseconds since the Unix epoch; 0 for a clock before it.
 std::uint64_t learning_unix_ms_now();

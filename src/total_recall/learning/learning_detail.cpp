@@ -26,9 +26,9 @@ Result<StoredLearning> read_stored_learning(const std::filesystem::path& config_
   auto run = read_learning_run(config_dir, stored.stem);
   if (!run) return fail(std::move(run.error()));
   stored.run = std::move(*run);
-  auto summary = read_learning_summary(total_recall_summary_path(config_dir, stored.stem));
+  auto summary = read_episode_summary(config_dir, stored.stem);
   if (!summary) return fail(std::move(summary.error()));
-  stored.summary = std::move(*summary);
+  if (*summary) stored.summary = std::move((*summary)->body);
   auto candidates = load_learning_candidates(total_recall_candidates_path(config_dir, stored.stem));
   if (!candidates) return fail(std::move(candidates.error()));
   stored.candidates = std::move(*candidates);

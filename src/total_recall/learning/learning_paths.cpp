@@ -59,6 +59,8 @@ fs::path learning_summaries_dir(const fs::path& config_dir) {
   return learning_paths::agent_dir(config_dir) / "summaries";
 }
 
+fs::path learning_intents_dir(const fs::path& config_dir) { return learning_paths::agent_dir(config_dir) / "intents"; }
+
 fs::path total_recall_run_path(const fs::path& config_dir, std::string_view stem) {
   return learning_paths::file_in(config_dir, "runs", stem, ".json");
 }

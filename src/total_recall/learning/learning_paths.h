@@ -15,6 +15,8 @@ std::string total_recall_file_stem(std::string_view key);
 std::filesystem::path learning_runs_dir(const std::filesystem::path& config_dir);
 std::filesystem::path learning_candidates_dir(const std::filesystem::path& config_dir);
 std::filesystem::path learning_summaries_dir(const std::filesystem::path& config_dir);
+// The memory writes under way (learning_intents.h).
+std::filesystem::path learning_intents_dir(const std::filesystem::path& config_dir);
 
 std::filesystem::path total_recall_run_path(const std::filesystem::path& config_dir, std::string_view stem);
 std::filesystem::path total_recall_summary_path(const std::filesystem::path& config_dir, std::string_view stem);

@@ -1,6 +1,7 @@
 #pragma once
 // The episode summary of a key: a short front matter naming the key and the
 // run, then the summary text. Blocking.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,12 +11,26 @@
 
 namespace orvane::total_recall::learning {
 
+// Longest summary kept, in characters: five times the 400 the model is asked for.
+inline constexpr std::size_t kLongestLearningSummary = 2000;
+
 // Replaces the key's summary and returns its address ("recall://summary/<stem>.md").
-// A blank summary is refused ("summary 不能为空") and any earlier file kept.
+// Refused, with any earlier file kept: a blank summary ("summary 不能为空"),
+// a longer one, and one that holds what looks like a password or a key.
 Result<std::string> write_learning_summary(const std::filesystem::path& config_dir, std::string_view key,
                                            std::string_view run_id, std::string_view summary);
 
 // The trimmed body after the front matter; nothing when there is no file.
 Result<std::optional<std::string>> read_learning_summary(const std::filesystem::path& path);
+
+struct EpisodeSummary {
+  std::string body;    // trimmed
+  std::string run_id;  // of the run that wrote it, from the front matter ("" when it names none)
+};
+
+// The summary of `stem` in the store; a file that is a link leading out of
+// the store is refused.
+Result<std::optional<EpisodeSummary>> read_episode_summary(const std::filesystem::path& config_dir,
+                                                           std::string_view stem);
 
 }  // namespace orvane::total_recall::learning

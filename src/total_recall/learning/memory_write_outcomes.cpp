@@ -1,6 +1,8 @@
 #include "total_recall/learning/memory_write_outcomes.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -29,29 +31,53 @@ std::string ensure_sentence_end(std::string_view text) {
   return trimmed + "。";
 }
 
-void record_learning_write_history(const std::filesystem::path& config_dir,
-                                   const TotalRecallLearningCandidate& candidate) {
-  if (candidate.status != "applied" || !candidate.episode_id) return;
+namespace memory_write_outcomes {
+
+struct HistoryLine {
   memory::LearningHistoryTarget target;
   std::string summary;
+};
+
+std::optional<HistoryLine> history_line(const TotalRecallLearningCandidate& candidate) {
+  if (candidate.status != "applied" || !candidate.episode_id) return std::nullopt;
   if (candidate.type == "dictionary") {
-    target = memory::LearningHistoryDictionary{};
-    if (present(candidate.normalized_value)) {
-      summary = "新增词典规则：" + ensure_sentence_end(*candidate.normalized_value);
-    } else if (present(candidate.reason)) {
-      summary = ensure_sentence_end(*candidate.reason);
-    } else {
-      summary = "更新了用户词典。";
-    }
-  } else if (candidate.type == "knowledge_note") {
-    if (!present(candidate.title)) return;
-    target = memory::LearningHistoryKnowledge{core::trimmed(*candidate.title)};
-    summary = present(candidate.reason) ? ensure_sentence_end(*candidate.reason) : "更新了知识库。";
-  } else {
-    return;
+    if (present(candidate.normalized_value))
+      return HistoryLine{memory::LearningHistoryDictionary{},
+                         "新增词典规则：" + ensure_sentence_end(*candidate.normalized_value)};
+    if (present(candidate.reason))
+      return HistoryLine{memory::LearningHistoryDictionary{}, ensure_sentence_end(*candidate.reason)};
+    return HistoryLine{memory::LearningHistoryDictionary{}, "更新了用户词典。"};
   }
-  if (!memory::append_learning_history(config_dir, target, summary, *candidate.episode_id))
+  if (candidate.type == "knowledge_note" && present(candidate.title)) {
+    return HistoryLine{memory::LearningHistoryKnowledge{core::trimmed(*candidate.title)},
+                       present(candidate.reason) ? ensure_sentence_end(*candidate.reason) : "更新了知识库。"};
+  }
+  return std::nullopt;
+}
+
+void append_line(const std::filesystem::path& config_dir, const HistoryLine& line, std::string_view episode_id) {
+  if (!memory::append_learning_history(config_dir, line.target, line.summary, episode_id))
     log::warn(kLogTarget, "[TotalRecall] Failed to append memory learning history");
+}
+
+}  // namespace memory_write_outcomes
+
+void record_learning_write_history(const std::filesystem::path& config_dir,
+                                   const TotalRecallLearningCandidate& candidate) {
+  if (const auto line = history_line(candidate)) append_line(config_dir, *line, *candidate.episode_id);
+}
+
+void record_learning_write_history_once(const std::filesystem::path& config_dir,
+                                        const TotalRecallLearningCandidate& candidate) {
+  const auto line = history_line(candidate);
+  if (!line) return;
+  const std::string episode_id = core::trimmed(*candidate.episode_id);
+  auto recorded = memory::read_learning_history(config_dir, line->target);
+  if (recorded && std::ranges::any_of(*recorded, [&](const memory::LearningHistoryRecord& record) {
+        return record.summary == core::trimmed(line->summary) && record.episode_id == episode_id;
+      }))
+    return;
+  append_line(config_dir, *line, *candidate.episode_id);
 }
 
 std::vector<TotalRecallLearningMemoryWrite> tally_memory_writes(

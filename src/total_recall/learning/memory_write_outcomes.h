@@ -23,6 +23,10 @@ std::string ensure_sentence_end(std::string_view text);
 // logged and otherwise ignored. Blocking.
 void record_learning_write_history(const std::filesystem::path& config_dir,
                                    const TotalRecallLearningCandidate& candidate);
+// The same, unless the history already holds that line (a write settled at
+// start-up may have recorded it before the process stopped).
+void record_learning_write_history_once(const std::filesystem::path& config_dir,
+                                        const TotalRecallLearningCandidate& candidate);
 
 // Applied dictionary writes, then applied knowledge-note writes; none when zero.
 std::vector<TotalRecallLearningMemoryWrite> tally_memory_writes(

@@ -71,6 +71,8 @@ boost::asio::awaitable<void> learn_segment(const LearningRunServices& services, 
   learning::ReadEpisodeArgs request{id, queued.segment.start_ms, queued.segment.last_ms, queued.segment.event_ids};
   auto detail = co_await run_total_recall_direct_learning(services, std::move(request), false);
   auto record = [&services, &dir, &id, &detail] {
+    // A run cancelled by a clear leaves the cleared store alone.
+    if (!detail && detail.error() == learning::kLearningCancelled) return;
     if (detail) {
       (void)update_episode_status(dir, id, detail->status, detail->run_id, detail->summary_uri);
     } else {

@@ -45,14 +45,16 @@ struct Prepared {
   TotalRecallLearningInputStats stats;
 };
 
-Result<Prepared> prepare(const fs::path& dir, const ReadEpisodeArgs& request, std::string_view stem) {
+Result<Prepared> prepare(const fs::path& dir, const ReadEpisodeArgs& request, std::string_view stem,
+                         LearningRunGate& gate) {
   Prepared prepared;
   prepared.catalog = agent::build_knowledge_catalog(dir);
   auto events = collect_segment_learning_input(dir, request);
   if (!events) return fail(events.error());
   prepared.events = std::move(*events);
   prepared.stats = count_learning_input_stats(prepared.events);
-  if (auto superseded = supersede_applied_candidates(dir, stem); !superseded) return fail(superseded.error());
+  auto superseded = gate.write([&] { return supersede_applied_candidates(dir, stem); });
+  if (!superseded) return fail(superseded.error());
   return prepared;
 }
 
@@ -108,8 +110,11 @@ struct RunRecord {
   }
 };
 
-boost::asio::awaitable<Result<void>> write_run(const fs::path& dir, std::string stem, StoredLearningRun run) {
-  auto job = [&dir, stem = std::move(stem), run = std::move(run)] { return write_learning_run(dir, stem, run); };
+boost::asio::awaitable<Result<void>> write_run(const fs::path& dir, std::string stem, StoredLearningRun run,
+                                               std::shared_ptr<LearningRunGate> gate) {
+  auto job = [&dir, stem = std::move(stem), run = std::move(run), gate = std::move(gate)] {
+    return gate->write([&] { return write_learning_run(dir, stem, run); });
+  };
   co_return co_await core::runtime::spawn_blocking(std::move(job));
 }
 
@@ -139,7 +144,8 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   const fs::path dir = *config_dir;
   const std::string segment_id = request.segment_id;
 
-  if (!services.in_flight->insert(segment_id)) {
+  const std::shared_ptr<LearningRunGate> gate = services.in_flight->insert(segment_id);
+  if (!gate) {
     log::warn(kLogTarget, "[TotalRecall] segment {} is already learning; skipping duplicate trigger", segment_id);
     auto current = [&dir, &request] { return build_learning_detail(dir, request); };
     co_return co_await core::runtime::spawn_blocking(std::move(current));
@@ -153,7 +159,7 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   auto model = services.resolve_model();
   if (!model) co_return fail(model.error());
   const std::string stem = total_recall_file_stem(segment_id);
-  auto gather = [&dir, &request, &stem] { return prepare(dir, request, stem); };
+  auto gather = [&dir, &request, &stem, &gate] { return prepare(dir, request, stem, *gate); };
   auto prepared = co_await core::runtime::spawn_blocking(std::move(gather));
   if (!prepared) co_return fail(prepared.error());
 
@@ -165,7 +171,7 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   record.run.model = model->model;
   record.run.input_stats = prepared->stats;
   record.stage("learning", "pending", "pending", 0);
-  if (auto written = co_await write_run(dir, stem, record.run); !written) co_return fail(written.error());
+  if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
 
   auto read_frames = [&dir, &prepared] { return load_frames(dir, prepared->events); };
   const std::vector<LearningImage> images = co_await core::runtime::spawn_blocking(std::move(read_frames));
@@ -177,14 +183,14 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
                               std::string_view failure) -> boost::asio::awaitable<Result<TotalRecallLearningDetail>> {
     record.finish();
     record.stage("failed", vision, artifacts, n, failure);
-    if (auto written = co_await write_run(dir, stem, record.run); !written) co_return fail(written.error());
+    if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
     auto concluding = [&services, &dir, &request] { return conclude(services, dir, request); };
     co_return co_await core::runtime::spawn_blocking(std::move(concluding));
   };
   if (n == 0) co_return co_await end_failed("failed", "pending", kNoImages);
 
   record.stage("learning", "in_progress", "pending", n);
-  if (auto written = co_await write_run(dir, stem, record.run); !written) co_return fail(written.error());
+  if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
 
   auto compose = [&] {
     return build_learning_run_message(dir, request, prepared->events, images, record.run.run_id, retry,
@@ -192,7 +198,7 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   };
   std::string message = co_await core::runtime::spawn_blocking(std::move(compose));
   auto registry =
-      agent::new_learning_tool_registry(agent::learning_tool_factories({segment_id, record.run.run_id}));
+      agent::new_learning_tool_registry(agent::learning_tool_factories({request, record.run.run_id, gate}));
   registry->set_tool_output_limits(model->model);
   auto context = services.tool_context();
   if (!context) co_return co_await end_failed("failed", "pending", context.error());
@@ -214,8 +220,8 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   run_config.wrap_visual_context = false;
   run_config.codex_auth_mode = "system";
   run_config.codex_network = config::default_codex_network_settings();
-  // Private: nothing outside the run can cancel it.
-  auto cancel = std::make_shared<core::runtime::AwaitableFlag>();
+  // Set when a clear of the store cancels the run.
+  auto cancel = gate->cancel_flag();
   auto outcome = co_await agent::run_agent(services.host, std::move(message), std::move(run_config), registry,
                                            std::make_shared<agent::ToolContext>(std::move(*context)), cancel);
   if (!outcome) {
@@ -225,10 +231,12 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
 
   if (!outcome->run_id.empty()) record.run.agent_run_id = outcome->run_id;
   record.run.usage = learning_usage(outcome->usage);
-  auto read_summary = [&dir, &stem] { return read_learning_summary(total_recall_summary_path(dir, stem)); };
+  auto read_summary = [&dir, &stem] { return read_episode_summary(dir, stem); };
   auto summary = co_await core::runtime::spawn_blocking(std::move(read_summary));
   if (!summary) co_return co_await end_failed("completed", "failed", summary.error());
-  if (!*summary || (*summary)->empty()) co_return co_await end_failed("completed", "failed", kNoSummary);
+  // Only a summary this run wrote counts: an earlier run's file may still stand.
+  if (!*summary || (*summary)->body.empty() || (*summary)->run_id != record.run.run_id)
+    co_return co_await end_failed("completed", "failed", kNoSummary);
 
   record.run.summary_uri = learning_summary_uri(stem);
   auto read_candidates = [&dir, &stem] { return load_learning_candidates(total_recall_candidates_path(dir, stem)); };
@@ -238,7 +246,7 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   record.finish();
   record.stage("completed", "completed", "completed", n);
   summarize_memory_writes(record.run.steps, record.run.memory_writes);
-  if (auto written = co_await write_run(dir, stem, record.run); !written) co_return fail(written.error());
+  if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
   if (!record.run.memory_writes.empty() && services.emit) services.emit("memory-changed", "{}");
 
   auto concluding = [&services, &dir, &request] { return conclude(services, dir, request); };

@@ -37,6 +37,8 @@ boost::asio::awaitable<Result<learning::TotalRecallLearningDetail>> run_total_re
   learning::ReadEpisodeArgs request{episode.id, episode.start_ms, episode.end_ms, episode.event_ids};
   auto detail = co_await run_total_recall_direct_learning(services, std::move(request), retry);
   auto record = [&services, &dir, &episode, &detail] {
+    // A run cancelled by a clear leaves the cleared store alone.
+    if (!detail && detail.error() == learning::kLearningCancelled) return;
     if (detail) {
       (void)update_episode_status(dir, episode.id, detail->status, detail->run_id, detail->summary_uri);
     } else {

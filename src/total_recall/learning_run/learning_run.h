@@ -43,6 +43,13 @@ struct LearningRunServices {
 boost::asio::awaitable<Result<learning::TotalRecallLearningDetail>> run_total_recall_direct_learning(
     const LearningRunServices& services, learning::ReadEpisodeArgs request, bool retry);
 
+// Clears the Total Recall store: every running learning run is cancelled
+// (a write under way finishes first, none starts after), new runs wait out
+// the clear, the runs are given up to `settle` to return, and only then is
+// the store removed, so nothing a run writes reappears in it.
+boost::asio::awaitable<Result<void>> clear_total_recall_store(const LearningRunServices& services,
+                                                              std::chrono::milliseconds settle);
+
 // "learn_" and the Unix milliseconds, 0 for a clock before the epoch.
 std::string learning_run_id(std::chrono::system_clock::time_point now);
 

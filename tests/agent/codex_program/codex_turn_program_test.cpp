@@ -20,6 +20,7 @@
 #include "agent/tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
+#include "support/child_process.h"
 #include "support/http_test_server.h"
 #include "support/model_peers.h"
 #include "support/process_state.h"
@@ -118,9 +119,10 @@ struct ProgramTurn : ::testing::Test {
   }
   // The voice assistant's turn on a child of the user's own home; `started` is set once the turn is under way.
   awaitable<Result<CodexTurnOutcome>> voice_turn(CodexRunState& state, CodexTextSink sink,
-                                                 std::atomic<bool>* started = nullptr) const {
+                                                 std::atomic<bool>* started = nullptr,
+                                                 std::filesystem::path program = test::codex_cli_path()) const {
     CodexChildSpec launch;
-    launch.program = test::codex_cli_path();
+    launch.program = std::move(program);
     auto session = co_await start_codex_app_server(std::move(launch));
     if (!session) co_return fail(session.error());
     std::filesystem::create_directories(folder / "workspace");
@@ -220,24 +222,51 @@ TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   expect_only_our_tools({"read_file"}, 2);
 }
 
-// The user's config.toml names an MCP server: the run switches it off, so it never starts.
-TEST_F(ProgramTurn, TheUsersMcpServersNeverStart) {
-  serve("Your trip to Lisbon is on the 4th of May.");
-  const auto started = folder / "mcp-started";
-  const auto server = folder / "mcp-server";
-  std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
+// An MCP server that marks when it starts, in `folder`; the line that names it in a config.toml.
+std::string probe_server(const std::filesystem::path& folder, const std::string& name) {
+  const auto server = folder / ("mcp-" + name);
+  std::ofstream(server) << "#!/bin/sh\ntouch '" << server.string() << ".started'\ncat >/dev/null\n";
   std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+  return "[mcp_servers." + name + "]\ncommand = \"" + server.string() + "\"\n";
+}
+
+// Every layer Codex reads names an MCP server: the user's config.toml, in
+// TOML that not every reader takes (an array of mixed types); the system's
+// /etc/codex (in a mount namespace of the program's own); and a trusted
+// project's .codex folder around the thread's working folder. The run
+// switches each one off by the program's own account, so none ever starts.
+TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
+  if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
+  serve("Your trip to Lisbon is on the 4th of May.");
+  const auto workspace = folder / "workspace";
+  std::filesystem::create_directories(workspace / ".codex");
+  std::ofstream(workspace / ".codex/config.toml") << probe_server(folder.path(), "project_probe");
   const auto codex_home = codex_home_at(folder / "codex-home", model_service(),
-                                        "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n");
+                                        "mixed = [1, \"two\", 3.0]\n[projects.\"" + workspace.string() +
+                                            "\"]\ntrust_level = \"trusted\"\n" + probe_server(folder.path(), "probe"));
   test::ScopedEnv home("CODEX_HOME", codex_home.string());
+  // The program sees /etc with codex/config.toml laid over it, and only it does.
+  std::filesystem::create_directories(folder / "etc-upper/codex");
+  std::filesystem::create_directories(folder / "etc-work");
+  std::ofstream(folder / "etc-upper/codex/config.toml") << probe_server(folder.path(), "system_probe");
+  const auto program = folder / "codex-in-namespace";
+  std::ofstream(program) << "#!/bin/sh\nexec /usr/bin/unshare -m /bin/sh -c 'mount -t overlay overlay -o lowerdir=/etc,upperdir="
+                         << (folder / "etc-upper").string() << ",workdir=" << (folder / "etc-work").string()
+                         << " /etc && exec \"$0\" \"$@\"' '" << test::codex_cli_path().string() << "' \"$@\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
   CodexRunState state = voice_state();
   core::runtime::Runtime runtime({.worker_threads = 2});
-  const auto outcome = std::move(runtime.spawn(voice_turn(state, nullptr))).join().value();
+  const auto outcome = std::move(runtime.spawn(voice_turn(state, nullptr, nullptr, program))).join().value();
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(outcome->text, "Your trip to Lisbon is on the 4th of May.");
-  EXPECT_FALSE(std::filesystem::exists(started));
-  EXPECT_EQ((*state.codex_events[2].params)["config"]["mcp_servers"], json::parse(R"({"probe":{"enabled":false}})").value());
+  EXPECT_EQ((*state.codex_events[2].params)["config"]["mcp_servers"],
+            json::parse(R"({"probe":{"enabled":false},"project_probe":{"enabled":false},"system_probe":{"enabled":false}})")
+                .value());
+  for (const char* name : {"probe", "project_probe", "system_probe"}) {
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string("mcp-") + name + ".started"))) << name;
+  }
+  expect_only_our_tools({"read_file"}, 2);
   for (const auto& request : journal()) EXPECT_EQ(request["body"].dump().find("mcp"), std::string::npos);
 }
 
@@ -267,12 +296,8 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheTurnAfterItsWait) {
 TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
   std::ofstream(folder / "fixtures.json") << R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})";
   serve_fixtures();
-  const auto started = folder / "mcp-started";
-  const auto server = folder / "mcp-server";
-  std::ofstream(server) << "#!/bin/sh\ntouch '" << started.string() << "'\ncat >/dev/null\n";
-  std::filesystem::permissions(server, std::filesystem::perms::owner_all);
   test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service(),
-                                                   "[mcp_servers.probe]\ncommand = \"" + server.string() + "\"\n")
+                                                   "mixed = [1, \"two\"]\n" + probe_server(folder.path(), "probe"))
                                          .string());
   find_program_through_wrapper();
   const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
@@ -280,7 +305,7 @@ TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
   const auto passed = std::move(runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt))).join().value();
   EXPECT_TRUE(passed.has_value()) << passed.error();
   EXPECT_EQ(journal().size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(started));
+  EXPECT_FALSE(std::filesystem::exists(folder / "mcp-probe.started"));
   expect_only_our_tools({}, 1);
 }
 

@@ -140,9 +140,9 @@ std::shared_ptr<const AgentTool> make_learn_dictionary_tool(LearningRunBinding r
         if (!candidates) co_return std::unexpected(std::move(candidates.error()));
         learn_dictionary::LearnDictionaryResult result{.status = "skipped"};
         if (!candidates->empty()) {
-          auto apply = [dir = context->data_dir, segment_id = run.segment_id,
-                        batch = std::move(*candidates)]() mutable {
-            return total_recall::learning::apply_learn_dictionary_ops(dir, segment_id, std::move(batch));
+          auto apply = [dir = context->data_dir, run, batch = std::move(*candidates)]() mutable {
+            return run.gate->write(
+                [&] { return total_recall::learning::apply_learn_dictionary_ops(dir, run.episode, std::move(batch)); });
           };
           auto applied = co_await run_learning_file_step(std::move(apply), "dictionary learning");
           if (!applied) co_return std::unexpected(std::move(applied.error()));

@@ -26,13 +26,15 @@ ToolExecution read_as_result(std::string title, Read read, std::string step) {
 
 }  // namespace learning_reading_tools
 
-std::shared_ptr<const AgentTool> make_read_episode_tool() {
+std::shared_ptr<const AgentTool> make_read_episode_tool(LearningRunBinding run) {
   return make_declared_tool(
-      read_episode_tool_definition(), [](json::Value arguments, std::shared_ptr<ToolContext> context) -> ToolExecution {
+      read_episode_tool_definition(),
+      [episode = std::move(run.episode)](json::Value arguments, std::shared_ptr<ToolContext> context) -> ToolExecution {
         auto args = read_tool_arguments<ReadEpisodeArgs>(arguments);
         if (!args) co_return std::unexpected(invalid_tool_arguments("read_episode", args.error()));
-        auto read = [dir = context->data_dir, request = std::move(*args)] {
-          return total_recall::learning::read_episode_for_learning(dir, request, history::read_dictations_for_learning);
+        auto read = [dir = context->data_dir, episode, request = std::move(*args)] {
+          return total_recall::learning::read_episode_for_learning(dir, episode, request,
+                                                                   history::read_dictations_for_learning);
         };
         co_return co_await learning_reading_tools::read_as_result("read_episode", std::move(read), "episode read");
       });

@@ -3,7 +3,7 @@
 namespace orvane::agent {
 
 LearningToolFactories learning_tool_factories(const LearningRunBinding& run) {
-  return {.read_episode = make_read_episode_tool,
+  return {.read_episode = [run] { return make_read_episode_tool(run); },
           .read_memory_document = make_read_memory_document_tool,
           .write_episode_summary = [run] { return make_write_episode_summary_tool(run); },
           .learn_dictionary = [run] { return make_learn_dictionary_tool(run); },

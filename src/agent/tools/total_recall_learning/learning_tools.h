@@ -1,26 +1,33 @@
 #pragma once
-// The six tools of a Total Recall learning run. The tools that write (the
-// summary, dictionary and knowledge candidates) are bound to the run's own
-// segment and run id and ignore the ids the model passes: text on a
-// captured screen must not steer a run into writing another episode's files.
+// The six tools of a Total Recall learning run, bound to the run's own
+// episode: what they read, the evidence they accept and the files they write
+// are the run's, whatever ids the model passes, since text on a captured
+// screen must not steer a run into another episode's events or files. Every
+// file write passes the run's gate, which a clear of the store closes.
 #include <memory>
 #include <string>
 
 #include "agent/tool_result.h"
 #include "agent/tools/agent_tool.h"
 #include "agent/tools/tool_sets.h"
+#include "total_recall/learning/learning_input.h"
+#include "total_recall/learning/learning_run_gate.h"
 
 namespace orvane::agent {
 
 struct LearningRunBinding {
-  std::string segment_id;  // the key of the run's summary and candidates files
+  // The run's segment: its id keys the summary and candidates files, its
+  // event ids (or, without them, its time range) bound reads and evidence.
+  total_recall::learning::ReadEpisodeArgs episode;
   std::string run_id;
+  std::shared_ptr<total_recall::learning::LearningRunGate> gate =
+      std::make_shared<total_recall::learning::LearningRunGate>();
 };
 
 // The title copied, the text as the content, its first 12 lines as the preview.
 ToolResult text_tool_result(std::string title, std::string text);
 
-std::shared_ptr<const AgentTool> make_read_episode_tool();
+std::shared_ptr<const AgentTool> make_read_episode_tool(LearningRunBinding run);
 std::shared_ptr<const AgentTool> make_read_memory_document_tool();
 std::shared_ptr<const AgentTool> make_learning_read_knowledge_note_tool();
 std::shared_ptr<const AgentTool> make_write_episode_summary_tool(LearningRunBinding run);

@@ -50,9 +50,10 @@ std::shared_ptr<const AgentTool> make_update_knowledge_note_tool(LearningRunBind
       [run = std::move(run)](json::Value arguments, std::shared_ptr<ToolContext> context) -> ToolExecution {
         auto args = read_tool_arguments<UpdateKnowledgeNoteArgs>(arguments);
         if (!args) co_return std::unexpected(invalid_tool_arguments("update_knowledge_note", args.error()));
-        auto vet = [dir = context->data_dir, segment_id = run.segment_id,
+        auto vet = [dir = context->data_dir, run,
                     candidate = update_knowledge_note::knowledge_candidate(std::move(*args))]() mutable {
-          return total_recall::learning::vet_knowledge_candidate(dir, segment_id, std::move(candidate));
+          return run.gate->write(
+              [&] { return total_recall::learning::vet_knowledge_candidate(dir, run.episode, std::move(candidate)); });
         };
         auto vetted = co_await run_learning_file_step(std::move(vet), "knowledge-note learning");
         if (!vetted) co_return std::unexpected(std::move(vetted.error()));

@@ -18,7 +18,9 @@ std::shared_ptr<const AgentTool> make_write_episode_summary_tool(LearningRunBind
         auto args = read_tool_arguments<WriteEpisodeSummaryArgs>(arguments);
         if (!args) co_return std::unexpected(invalid_tool_arguments("write_episode_summary", args.error()));
         auto write = [dir = context->data_dir, run, summary = std::move(args->summary)] {
-          return total_recall::learning::write_learning_summary(dir, run.segment_id, run.run_id, summary);
+          return run.gate->write([&] {
+            return total_recall::learning::write_learning_summary(dir, run.episode.segment_id, run.run_id, summary);
+          });
         };
         auto uri = co_await run_learning_file_step(std::move(write), "summary write");
         if (!uri) co_return std::unexpected(std::move(uri.error()));
