@@ -230,6 +230,39 @@ TEST_F(EpisodeOperations, ListingAndReadingByDayFilesGiveWhatTheWholeStoreGives)
   EXPECT_EQ(load_episode_with_events(config.path(), "WeChat:1").value(), std::nullopt);
 }
 
+// Visiting joins a page of episodes at a time: across pages it hands over
+// what the listing gives, in its order, and stops when asked to.
+TEST_F(EpisodeOperations, VisitingPageByPageGivesTheListingAndStopsWhenAsked) {
+  std::vector<StoredEpisode> episodes;
+  for (int e = 0; e < 120; ++e) {
+    const std::int64_t at = kMay1Noon + e * 3'600'000LL;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 2; ++i) {
+      const auto event = activity_event("tr_" + std::to_string(at + i) + "_00" + std::to_string(1000 + 2 * e + i),
+                                        at + i, "WeChat:A");
+      ASSERT_TRUE(append_total_recall_event(config.path(), event));
+      ids.push_back(event.id);
+    }
+    // Some episodes end later than they sort by start.
+    episodes.push_back(stored_episode("WeChat:" + std::to_string(at), at, at + (e % 7) * 7'200'000LL, "closed", ids));
+  }
+  ASSERT_TRUE(rewrite_episode_store(config.path(), episodes));
+  ASSERT_TRUE(write_legacy_migration_marker(config.path()));
+
+  auto listed = list_episode_summaries(config.path(), 0);
+  ASSERT_TRUE(listed) << listed.error();
+  std::vector<TotalRecallEpisode> visited;
+  ASSERT_TRUE(visit_episode_summaries(config.path(), [&](TotalRecallEpisode episode) {
+    visited.push_back(std::move(episode));
+    return true;
+  }));
+  EXPECT_EQ(visited, *listed);
+  EXPECT_EQ(visited.back().events.size(), 2u);
+  std::size_t seen = 0;
+  ASSERT_TRUE(visit_episode_summaries(config.path(), [&](TotalRecallEpisode) { return ++seen < 3; }));
+  EXPECT_EQ(seen, 3u);
+}
+
 TEST_F(EpisodeOperations, ThePayloadsOfTheFrontEnd) {
   const auto opened = record(activity_event("e1", kMay1Noon, "WeChat:A"));
   ASSERT_TRUE(opened);

@@ -131,6 +131,19 @@ Result<std::optional<StoredEpisode>> find_stored_episode(const fs::path& config_
   return first_of(*files);
 }
 
+// The stored episodes newest end_ms first (stable), pointing into the kept
+// day files that come with them.
+Result<std::pair<EpisodeDayFiles, std::vector<const StoredEpisode*>>> newest_episodes(const fs::path& config_dir) {
+  auto lock = lock_episode_store();
+  auto files = load_episode_store_files(config_dir);
+  if (!files) return fail(files.error());
+  lock.unlock();  // the kept files do not change
+  std::vector<const StoredEpisode*> episodes = episodes_in(*files);
+  std::stable_sort(episodes.begin(), episodes.end(),
+                   [](const StoredEpisode* a, const StoredEpisode* b) { return a->end_ms > b->end_ms; });
+  return std::pair(std::move(*files), std::move(episodes));
+}
+
 }  // namespace episode_operations
 
 Result<EpisodeEventUpdate> record_event_in_episode(const fs::path& config_dir, const TotalRecallEvent& event) {
@@ -179,13 +192,9 @@ Result<void> update_episode_status(const fs::path& config_dir, std::string_view 
 // A page of episodes copies and joins only its own: the kept day files are
 // shared, and the events come from the day files the page's episodes span.
 Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const fs::path& config_dir, std::size_t limit) {
-  auto lock = lock_episode_store();
-  auto files = load_episode_store_files(config_dir);
+  auto files = episode_operations::newest_episodes(config_dir);
   if (!files) return fail(files.error());
-  lock.unlock();  // the kept files do not change; the events have their own store
-  std::vector<const StoredEpisode*> episodes = episode_operations::episodes_in(*files);
-  std::stable_sort(episodes.begin(), episodes.end(),
-                   [](const StoredEpisode* a, const StoredEpisode* b) { return a->end_ms > b->end_ms; });
+  std::vector<const StoredEpisode*>& episodes = files->second;
   if (limit > 0 && limit < episodes.size()) episodes.resize(limit);
   auto named = episode_operations::NamedEvents::load(config_dir, episodes);
   if (!named) return fail(named.error());
@@ -194,6 +203,24 @@ Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const fs::path& c
   const auto take = [&](std::string_view id) { return named->take(id); };
   for (const StoredEpisode* episode : episodes) joined.push_back(join_episode_events(*episode, take));
   return joined;
+}
+
+Result<void> visit_episode_summaries(const fs::path& config_dir,
+                                     const std::function<bool(TotalRecallEpisode)>& visit) {
+  constexpr std::size_t kPage = 50;
+  auto files = episode_operations::newest_episodes(config_dir);
+  if (!files) return fail(files.error());
+  const std::vector<const StoredEpisode*>& episodes = files->second;
+  for (std::size_t first = 0; first < episodes.size(); first += kPage) {
+    const auto page = std::span(episodes).subspan(first, std::min(kPage, episodes.size() - first));
+    auto named = episode_operations::NamedEvents::load(config_dir, page);
+    if (!named) return fail(named.error());
+    const auto take = [&](std::string_view id) { return named->take(id); };
+    for (const StoredEpisode* episode : page) {
+      if (!visit(join_episode_events(*episode, take))) return {};
+    }
+  }
+  return {};
 }
 
 Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const fs::path& config_dir,

@@ -37,6 +37,10 @@ Result<void> update_episode_status(const std::filesystem::path& config_dir, std:
 // Newest end_ms first (stable); `limit` 0 keeps all.
 Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const std::filesystem::path& config_dir,
                                                                std::size_t limit);
+// The same episodes in the same order, joined a page at a time so that only
+// a page's events are held, until `visit` returns false.
+Result<void> visit_episode_summaries(const std::filesystem::path& config_dir,
+                                     const std::function<bool(TotalRecallEpisode)>& visit);
 
 Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const std::filesystem::path& config_dir,
                                                                    std::string_view episode_id);
