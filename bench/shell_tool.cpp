@@ -1,40 +1,163 @@
 // Wall time of one shell tool call of `true`: sandboxed (bubblewrap through
-// the runner program) and on the host after an approval, each repeated 20
-// times for its median.
+// the runner program) against bubblewrap alone started with the same
+// options, the two interleaved in one run (their order swapped every round)
+// so that the shared machine's load weighs on both alike; and on the host
+// after an approval. Goal: the sandboxed call within 1.3x bubblewrap alone
+// (`vs_bwrap`, the ratio of the medians).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "run_figures.h"
 #include "agent/destructive_approval.h"
 #include "agent/tools/shell.h"
+#include "agent/tools/shell_runners.h"
+#include "core/config_dir.h"
 #include "core/runtime/runtime.h"
+#include "sandbox/bubblewrap_runner.h"
+#include "sandbox/unix_socket_filter.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace orvane;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-void run_true(benchmark::State& state, bool on_host) {
-  test::TempDir data;
-  core::runtime::Runtime runtime({.worker_threads = 2});
-  const auto tool = agent::make_configured_shell_tool(agent::kChatShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER});
-  json::Value arguments = {{"command", "true"}};
-  if (on_host) {
-    arguments["sandbox_permissions"] = "require_escalated";
-    arguments["justification"] = "benchmark";
-  }
-  auto context = std::make_shared<agent::ToolContext>();
-  context->data_dir = data.path();
-  agent::install_destructive_approval_store(context->approval_store);
-  for (auto _ : state) {
-    if (on_host) (void)agent::grant_destructive_operation(context->approval_store, {"shell", arguments});
-    auto outcome = runtime.spawn(tool->execute(arguments, context)).join();
-    if (!outcome || !*outcome) state.SkipWithError("the call failed");
-  }
+constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_ShellTrueSandboxed(benchmark::State& state) { run_true(state, false); }
-void BM_ShellTrueOnHost(benchmark::State& state) { run_true(state, true); }
+struct ShellCall {
+  test::TempDir data;
+  core::runtime::Runtime runtime{{.worker_threads = 2}};
+  std::shared_ptr<const agent::AgentTool> tool =
+      agent::make_configured_shell_tool(agent::kChatShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER});
+  std::shared_ptr<agent::ToolContext> context = std::make_shared<agent::ToolContext>();
+  json::Value arguments = {{"command", "true"}};
 
-BENCHMARK(BM_ShellTrueSandboxed)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+  explicit ShellCall(bool on_host) {
+    context->data_dir = data.path();
+    agent::install_destructive_approval_store(context->approval_store);
+    if (on_host) {
+      arguments["sandbox_permissions"] = "require_escalated";
+      arguments["justification"] = "benchmark";
+    }
+  }
+  bool run() {
+    auto outcome = runtime.spawn(tool->execute(arguments, context)).join();
+    return outcome && *outcome;
+  }
+};
+
+// bubblewrap started directly, as the runner starts it for the call above:
+// the same layout, filter, status pipe, environment and command.
+class BareBubblewrap {
+ public:
+  explicit BareBubblewrap(const fs::path& workspace) : filter_(*sandbox::unix_socket_filter_fd()) {
+    sandbox::SandboxLayout layout{.workspace = fs::canonical(workspace), .runtime_dir = {}, .current_dir = fs::canonical(workspace)};
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+      layout.runtime_dir = fs::canonical(runtime);
+    }
+    if (const auto config = core::app_config_dir_path()) {
+      if (fs::is_regular_file(*config / core::kConfigFileName)) layout.hidden_files.push_back(*config / core::kConfigFileName);
+      if (fs::is_directory(*config / core::kConfigBackupsDirName)) layout.hidden_dirs.push_back(*config / core::kConfigBackupsDirName);
+    }
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0) return;
+    status_read_ = status[0];
+    status_write_ = status[1];
+    arguments_ = sandbox::bubblewrap_arguments(layout, *agent::bash_argv("true"), status_write_, filter_);
+    arguments_.insert(arguments_.begin(), kBubblewrap);
+    for (const auto& [name, value] : agent::build_shell_child_environment()) environment_.push_back(name + "=" + value);
+  }
+  ~BareBubblewrap() {
+    for (int fd : {filter_, status_read_, status_write_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  bool run() {
+    ::lseek(filter_, 0, SEEK_SET);  // bubblewrap reads the filter from where the last run left it
+    std::vector<char*> argv, envp;
+    for (auto& argument : arguments_) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto& entry : environment_) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The two descriptors bubblewrap is told about stay open in it.
+    posix_spawn_file_actions_adddup2(&actions, filter_, filter_);
+    posix_spawn_file_actions_adddup2(&actions, status_write_, status_write_);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int wait_status = 0;
+    ::waitpid(pid, &wait_status, 0);
+    char drain[4096];
+    while (::read(status_read_, drain, sizeof drain) == sizeof drain) {
+    }
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+  }
+
+ private:
+  int filter_ = -1;
+  int status_read_ = -1;
+  int status_write_ = -1;
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+};
+
+void BM_ShellTrueSandboxedAgainstBubblewrap(benchmark::State& state) {
+  ShellCall call(false);
+  if (!call.run()) {  // also makes the workspace
+    state.SkipWithError("the sandboxed call failed");
+    return;
+  }
+  BareBubblewrap bare(agent::assistant_shell_workspace_dir(call.data.path()));
+  std::vector<double> sandboxed, bubblewrap;
+  for (auto _ : state) {
+    const bool tool_first = sandboxed.size() % 2 == 0;
+    double tool_time = 0, bare_time = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto start = Clock::now();
+      const bool ok = (turn == 0) == tool_first ? call.run() : bare.run();
+      ((turn == 0) == tool_first ? tool_time : bare_time) = seconds_since(start);
+      if (!ok) {
+        state.SkipWithError("a run failed");
+        return;
+      }
+    }
+    sandboxed.push_back(tool_time);
+    bubblewrap.push_back(bare_time);
+    state.SetIterationTime(tool_time);
+  }
+  state.counters["sandboxed_ms"] = bench::median(sandboxed) * 1000;
+  state.counters["bwrap_ms"] = bench::median(bubblewrap) * 1000;
+  state.counters["vs_bwrap"] = bench::median(sandboxed) / bench::median(bubblewrap);
+  state.counters["load"] = bench::load_average();
+}
+BENCHMARK(BM_ShellTrueSandboxedAgainstBubblewrap)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ShellTrueOnHost(benchmark::State& state) {
+  ShellCall call(true);
+  for (auto _ : state) {
+    (void)agent::grant_destructive_operation(call.context->approval_store, {"shell", call.arguments});
+    if (!call.run()) state.SkipWithError("the call failed");
+  }
+}
 BENCHMARK(BM_ShellTrueOnHost)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include "agent/secret_filters.h"
 #include "app/startup/run.h"
+#include "core/memory_release.h"
 #include "platform/app_identity.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/linux/process_arguments.h"
 #include "sandbox/runner_entry.h"
 
 int main(int argc, char** argv) {
+  orvane::core::limit_allocator_arenas();
   const std::vector<std::string> args(argv, argv + argc);
   // A login callback link carries a token: out of the process listing before anything else runs.
   orvane::platform::linux_desktop::hide_process_arguments(argc, argv, [](std::string_view arg) {

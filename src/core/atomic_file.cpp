@@ -60,16 +60,6 @@ int sync_file(int fd) {
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// Makes the rename itself durable. A failure here changes nothing about the
-// outcome: the target already holds the new content.
-void sync_parent_dir(const fs::path& target) {
-  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // "." + stem + "." + six letters or digits + ".tmp", as temp_path_for names them.
 bool is_temp_name(std::string_view name, std::string_view stem) {
   constexpr std::string_view suffix = ".tmp";
@@ -97,6 +87,14 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
+}
+
+void sync_parent_dir(const fs::path& target) {
+  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 std::size_t remove_stale_temp_files(const fs::path& dir, std::string_view stem) {

@@ -86,6 +86,11 @@ AtomicWriteResult<StagedFile> stage_file_named(const std::filesystem::path& targ
 // under way. Returns how many were removed.
 std::size_t remove_stale_temp_files(const std::filesystem::path& dir, std::string_view stem = {});
 
+// Syncs the folder that holds `target`, so that a rename into it or the
+// file's creation is durable. A failure changes nothing about the outcome
+// (the file already holds its content) and is not reported.
+void sync_parent_dir(const std::filesystem::path& target);
+
 // Renames `from` to `to` unless something is already at `to` (EEXIST then):
 // 0, or the errno. The file keeps its identity and its times. A test's
 // fault at the replace step fails it too.

@@ -1,7 +1,5 @@
 #include "core/system_error.h"
 
-#include <fmt/format.h>
-
 namespace orvane::core {
 
 std::string system_error_text(int error_number) {
@@ -9,7 +7,8 @@ std::string system_error_text(int error_number) {
 }
 
 std::string system_error_text(const std::error_code& error) {
-  return fmt::format("{} (os error {})", error.message(), error.value());
+  // Without fmt: the sandbox runner, which links this, loads no formatting library.
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 }  // namespace orvane::core

@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -59,7 +58,7 @@ Result<fs::path> temp_root_of(const SandboxHost& host) {
   }
   const fs::path input = host.temp_root.empty() ? fs::path("/tmp") : host.temp_root;
   const fs::path canonical = fs::canonical(input, ec);
-  if (ec) return fail(fmt::format("cannot canonicalize temp root ({}): {}", input.string(), core::system_error_text(ec)));
+  if (ec) return fail("cannot canonicalize temp root (" + input.string() + "): " + core::system_error_text(ec));
   return canonical;
 }
 
@@ -191,16 +190,16 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
 Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, const fs::path& current_dir,
                                          const std::string& workspace, const SandboxHost& host) {
   std::error_code ec;
-  if (!fs::is_directory(workspace, ec)) return fail(fmt::format("workspace is not an existing directory: {}", workspace));
+  if (!fs::is_directory(workspace, ec)) return fail("workspace is not an existing directory: " + workspace);
   const fs::path workspace_path = fs::canonical(workspace, ec);
-  if (ec) return fail(fmt::format("cannot canonicalize workspace ({}): {}", workspace, core::system_error_text(ec)));
+  if (ec) return fail("cannot canonicalize workspace (" + workspace + "): " + core::system_error_text(ec));
   const auto temp_root = temp_root_of(host);
   if (!temp_root) return fail(temp_root.error());
   // A workspace holding the host's temporary folder would let the command
   // plant files where the user's other programs look for theirs.
   if (path_within(*temp_root, workspace_path)) {
-    return fail(fmt::format("workspace must not contain the temp root: workspace={}, temp={}",
-                            workspace_path.string(), temp_root->string()));
+    return fail("workspace must not contain the temp root: workspace=" + workspace_path.string() +
+                ", temp=" + temp_root->string());
   }
   const auto bwrap = find_bwrap(host);
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
@@ -220,14 +219,17 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   for (auto& arg : args) c_args.push_back(arg.data());
   c_args.push_back(nullptr);
 
-  const pid_t child = ::fork();
-  if (child < 0) return fail("cannot start bubblewrap: " + core::system_error_text(errno));
-  if (child == 0) {
-    // Only async-signal-safe calls from here on.
-    if (::fcntl(status.write, F_SETFD, 0) < 0 || ::dup2(errors.write, STDERR_FILENO) < 0) ::_exit(127);
-    ::execv(c_args[0], c_args.data());
-    ::_exit(127);
-  }
+  // posix_spawn rather than fork: bubblewrap starts without a copy of this
+  // process's memory map first. The status pipe stays open in it (a dup2 onto
+  // itself clears close-on-exec); its standard error is the error pipe.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, status.write, status.write);
+  posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, c_args[0], &actions, nullptr, c_args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return fail("cannot start bubblewrap: " + core::system_error_text(spawned));
   ::close(status.write);
   status.write = -1;
   ::close(errors.write);

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fmt/format.h>
-
 #include "core/system_error.h"
 
 namespace orvane::sandbox {
@@ -45,7 +43,7 @@ RunnerOutcome sandbox_runner_main(const std::vector<std::string>& args, const Sa
 
 int sandbox_runner_program_main(const std::vector<std::string>& args) {
   if (const RunnerOutcome outcome = sandbox_runner_main(args); outcome.handled) return outcome.exit_code;
-  return runner_failure(fmt::format("missing {}", kSandboxRunnerFlag)).exit_code;
+  return runner_failure("missing " + std::string(kSandboxRunnerFlag)).exit_code;
 }
 
 }  // namespace orvane::sandbox

@@ -5,7 +5,6 @@
 
 #include "core/read_file.h"
 #include "core/system_error.h"
-#include "json/read_write.h"
 
 namespace orvane::total_recall {
 
@@ -35,7 +34,6 @@ Result<std::string> read_day_file_text(const fs::path& path, std::uint64_t offse
   auto bytes = core::read_fd_bytes(fd);
   ::close(fd);
   if (!bytes) return fail(core::system_error_text(bytes.error()));
-  if (!json::is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
   return std::move(*bytes);
 }
 

@@ -14,8 +14,9 @@ namespace orvane::total_recall {
 // folder is missing. A listing error or an unreadable entry fails.
 Result<std::vector<std::filesystem::path>> list_event_day_files(const std::filesystem::path& events_dir);
 
-// The file from byte `offset` on (all of it by default), which must be UTF-8
-// (the offset at a line's start); the system's error text otherwise.
+// The file's bytes from `offset` on (all of them by default; the offset at a
+// line's start), or the system's error text. The bytes need not be UTF-8: a
+// line that is not fails its own parse and is skipped, never the whole day.
 Result<std::string> read_day_file_text(const std::filesystem::path& path, std::uint64_t offset = 0);
 
 // Calls visit(line, raw) for each line: `line` without its "\n" and one "\r"

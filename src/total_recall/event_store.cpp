@@ -1,6 +1,7 @@
 #include "total_recall/event_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,13 +10,16 @@
 #include <set>
 #include <unordered_set>
 
+#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
 #include "core/write_fd.h"
+#include "log/log.h"
 #include "total_recall/day_files.h"
 #include "total_recall/event_json.h"
 #include "total_recall/learning_hooks.h"
+#include "total_recall/log_target.h"
 #include "total_recall/orderings.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
@@ -45,13 +49,33 @@ void newest_first(std::vector<TotalRecallEvent>& events, std::size_t limit) {
   events = std::move(sorted);
 }
 
+// Appends one whole line. A last line without its line feed (a process ended
+// mid-write) is ended first, so those bytes stay one unreadable line and the
+// new event is whole. The line is synced before the append counts, as a
+// history change is: an acknowledged event survives a crash of the machine;
+// a failed append is cut back off.
 Result<void> append_line(const fs::path& path, std::string_view line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return fail(core::system_error_text(errno));
-  const int write_error = core::write_fd_bytes(fd, line);
-  const int close_error = ::close(fd) == 0 ? 0 : errno;
-  if (write_error != 0) return fail(core::system_error_text(write_error));
-  if (close_error != 0) return fail(core::system_error_text(close_error));
+  struct stat info {};
+  char last = '\n';
+  if (::fstat(fd, &info) != 0 || (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)) {
+    const int error = errno != 0 ? errno : EIO;
+    ::close(fd);
+    return fail(core::system_error_text(error));
+  }
+  std::string bytes;
+  if (last != '\n') bytes += '\n';
+  bytes += line;
+  int failure = core::write_fd_bytes(fd, bytes);
+  if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
+  if (failure != 0) {
+    (void)::ftruncate(fd, info.st_size);
+    ::close(fd);
+    return fail(core::system_error_text(failure));
+  }
+  if (::close(fd) != 0) return fail(core::system_error_text(errno));
+  if (info.st_size == 0) core::sync_parent_dir(path);
   return {};
 }
 
@@ -71,9 +95,15 @@ Result<std::uint64_t> delete_from_day_file(const fs::path& config_dir, const fs:
     if (!ids.empty() && !core::is_blank(line)) {
       auto event = json::read_text<TotalRecallEvent>(line);
       if (event && ids.contains(event->id)) {
-        failure = remove_total_recall_file(config_dir, event->screenshot_path);
-        if (failure) failure = remove_total_recall_file(config_dir, event->thumb_path);
-        if (failure) ++removed;
+        for (const std::string* picture : {&event->screenshot_path, &event->thumb_path}) {
+          auto gone = remove_event_picture(config_dir, *picture);
+          if (!gone) {
+            failure = fail(std::move(gone.error()));
+            return;
+          }
+          if (!*gone) log::warn(kLogTarget, "[TotalRecall] Left {} in place: not a picture of the store", *picture);
+        }
+        ++removed;
         return;
       }
     }

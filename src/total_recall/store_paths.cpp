@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "total_recall/store_root.h"
@@ -39,6 +40,17 @@ std::optional<std::chrono::year_month_day> local_date(std::time_t seconds) {
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+// The stored path joined to the configuration directory, leading "/" dropped.
+fs::path joined_stored_path(const fs::path& config_dir, std::string_view relative) {
+  const std::size_t first_kept = relative.find_first_not_of('/');
+  return config_dir / relative.substr(std::min(first_kept, relative.size()));
+}
+
+// Whether `folder` lies in one of the picture folders of the root.
+bool in_picture_folder(const fs::path& folder, const fs::path& root) {
+  return starts_with_components(folder, root / "assets") || starts_with_components(folder, root / "thumbs");
+}
+
 }  // namespace store_paths
 
 fs::path total_recall_events_dir(const fs::path& config_dir) { return total_recall_root(config_dir) / "events"; }
@@ -66,8 +78,7 @@ fs::path skip_stats_file_path(const fs::path& config_dir, std::string_view day_k
 }
 
 Result<fs::path> resolve_total_recall_path(const fs::path& config_dir, std::string_view relative) {
-  const std::size_t first_kept = relative.find_first_not_of('/');
-  const fs::path joined = config_dir / relative.substr(std::min(first_kept, relative.size()));
+  const fs::path joined = store_paths::joined_stored_path(config_dir, relative);
   const fs::path root = total_recall_root(config_dir);
   if (!store_paths::starts_with_components(joined, root) || store_paths::has_parent_step(joined)) {
     return fail(kInvalidTotalRecallPath);
@@ -106,6 +117,27 @@ Result<void> remove_total_recall_file(const fs::path& config_dir, std::string_vi
   fs::remove(*path, error);
   if (error && error != std::errc::no_such_file_or_directory) return fail(core::system_error_text(error));
   return {};
+}
+
+Result<bool> remove_event_picture(const fs::path& config_dir, std::string_view relative) {
+  const fs::path joined = store_paths::joined_stored_path(config_dir, relative);
+  const fs::path root = total_recall_root(config_dir);
+  if (store_paths::has_parent_step(joined) || !joined.has_filename() ||
+      !store_paths::in_picture_folder(joined.parent_path(), root)) {
+    return false;
+  }
+  std::error_code error;
+  const fs::path real_root = fs::weakly_canonical(root, error);
+  if (error) return false;
+  const fs::path folder = fs::weakly_canonical(joined.parent_path(), error);
+  if (error || !store_paths::in_picture_folder(folder, real_root)) return false;
+  // The entry itself goes, never what a link there points at.
+  const fs::path path = folder / joined.filename();
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (fs::is_directory(status)) return false;
+  if (!error && fs::exists(status) && !fs::remove(path, error) && error) return fail(core::system_error_text(error));
+  if (fs::is_directory(fs::symlink_status(folder, error))) core::remove_stale_temp_files(folder, joined.stem().string());
+  return true;
 }
 
 }  // namespace orvane::total_recall

@@ -50,4 +50,11 @@ bool total_recall_file_exists(const std::filesystem::path& config_dir, std::stri
 // A file already gone is success.
 Result<void> remove_total_recall_file(const std::filesystem::path& config_dir, std::string_view relative);
 
+// Removes a picture that an event names, with the staged copies of it that a
+// crash left beside it. Only a file in the root's assets/ or thumbs/ whose
+// folder really lies there is touched: another path (a backup, a file outside
+// the store, a day folder linked elsewhere) is left alone and answers false,
+// as it is no picture of this store. A file already gone answers true.
+Result<bool> remove_event_picture(const std::filesystem::path& config_dir, std::string_view relative);
+
 }  // namespace orvane::total_recall

@@ -1,5 +1,6 @@
 #include "total_recall/store_root.h"
 
+#include "core/atomic_file.h"
 #include "core/system_error.h"
 #include "total_recall/store_write.h"
 
@@ -28,6 +29,19 @@ Result<void> remove_total_recall_root(const fs::path& root) {
   fs::remove_all(root, error);
   if (error) return fail(core::system_error_text(error));
   return {};
+}
+
+std::size_t remove_stale_store_temp_files(const fs::path& root) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(root, error))) return 0;
+  std::size_t removed = core::remove_stale_temp_files(root);
+  for (fs::recursive_directory_iterator entries(root, error), end; !error && entries != end; entries.increment(error)) {
+    std::error_code entry_error;
+    if (entries->is_directory(entry_error) && !entries->is_symlink(entry_error)) {
+      removed += core::remove_stale_temp_files(entries->path());
+    }
+  }
+  return removed;
 }
 
 }  // namespace orvane::total_recall

@@ -20,4 +20,11 @@ Result<std::filesystem::path> ensure_total_recall_dirs(const std::filesystem::pa
 // is the system's own text.
 Result<void> remove_total_recall_root(const std::filesystem::path& root);
 
+// Removes the staged temporary files (".<stem>.<6 letters>.tmp") that a
+// process ended between staging and renaming left anywhere in the root: day
+// files, pictures, run records, candidates, backups. Links are not followed.
+// Call it at start-up, before capture or learning can write. Returns how
+// many went.
+std::size_t remove_stale_store_temp_files(const std::filesystem::path& root);
+
 }  // namespace orvane::total_recall

@@ -7,7 +7,11 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <thread>
+
 #include "file_change_fixture.h"
+#include "skills/storage/skills_state.h"
 #include "skills/storage/skills_store.h"
 #include "config/store/config_file_state.h"
 #include "state/app_state.h"
@@ -135,6 +139,48 @@ TEST_F(EditFile, SkillsKeepTheirNameAndSwitch) {
   EXPECT_EQ(outcome("edit_file", {{"path", "skills/voice_assistant/demo/SKILL.md"}}, context),
             "Missing required parameter 'old_text' for skill editing");
   EXPECT_EQ(events_named("skills-changed"), 2);
+}
+
+// The skills page saving a skill (and switching it) while the agent edits
+// it: the agent's edit is made on what the page saved last, so until the
+// next save the file holds it and the switch is the page's.
+TEST_F(EditFile, ASkillSavedDuringAnAgentEditKeepsTheSaveAndItsSwitch) {
+  const auto context = run();
+  const fs::path file = config() / "skills" / "voice_assistant" / "demo" / "SKILL.md";
+  put(file, "---\nname: demo\ndescription: says hi\n---\n\nANCHOR\n");
+  std::atomic<bool> done = false;
+  std::thread agent([&] {
+    core::runtime::Runtime own{{.worker_threads = 1}};
+    for (int k = 0; !done.load(); ++k) {
+      const json::Value arguments = {{"path", "skills/voice_assistant/demo/SKILL.md"},
+                                     {"old_text", "ANCHOR"},
+                                     {"new_text", "ANCHOR\nagent-" + std::to_string(k)}};
+      (void)own.spawn(registry.execute_registered_tool("edit_file", arguments, context)).join();
+    }
+  });
+  int lost = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string mark = "user-" + std::to_string(i);
+    const skills::SkillEntry skill{.name = "demo",
+                                   .description = "says hi",
+                                   .content = "ANCHOR\n" + mark + "\n",
+                                   .scope = skills::SkillScope::voice_assistant,
+                                   .enabled = i % 2 == 0,
+                                   .source = skills::SkillSource::user};
+    const bool written = skills::write_skill(skill, std::string("demo")).has_value();
+    EXPECT_TRUE(written);
+    if (!written) break;  // the agent's thread is still joined
+    // Room for an agent edit begun before this save to land: it must not take the save back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const auto states = skills::read_skills_state();
+    const auto state = states.find(skills::skill_state_key("demo", skills::SkillScope::voice_assistant));
+    const std::string text = test::read_file(file);
+    const bool saved = text.ends_with(mark) || text.find(mark + "\n") != std::string::npos;
+    lost += !saved || state == states.end() || state->second.enabled != skill.enabled;
+  }
+  done = true;
+  agent.join();
+  EXPECT_EQ(lost, 0) << "saves of the skills page overwritten by the agent's edit";
 }
 
 TEST_F(EditFile, FourSettingsThroughTheConfigurationTransaction) {

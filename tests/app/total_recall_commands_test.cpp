@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/event_store.h"
+#include "total_recall/damaged_store.h"
 #include "total_recall/store_fixture.h"
 #include "total_recall/store_root.h"
 
@@ -36,6 +37,8 @@ struct TotalRecallDispatch : ::testing::Test {
     }
     return files;
   }
+  // Lists, shows and deletes an episode of a store damaged as the case says.
+  void serves_what_is_whole(const total_recall::damaged::DamageCase& damage);
   void store_and_record(const total_recall::TotalRecallEvent& event) {
     ASSERT_TRUE(total_recall::append_total_recall_event(config(), event));
     ASSERT_TRUE(total_recall::record_event_in_episode(config(), event));
@@ -125,6 +128,55 @@ TEST_F(TotalRecallDispatch, SegmentsCountOnlyTheEventsThatExisted) {
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("invalid args `startMs` for command `get_total_recall_learning_detail`: "))
       << refused.error();
+}
+
+// Damage a crash or a bad disk leaves costs only what it touched: the pages
+// still list and show every whole frame, and deleting the episode removes its
+// pictures and staged copies, never a file outside its picture folders, and
+// keeps the damaged bytes as they were.
+TEST_F(TotalRecallDispatch, DamagedStoresServeWhatIsWhole) {
+  for (const auto& damage : total_recall::damaged::kDamageCases) {
+    SCOPED_TRACE(damage.what);
+    serves_what_is_whole(damage);
+  }
+}
+
+void TotalRecallDispatch::serves_what_is_whole(const total_recall::damaged::DamageCase& damage) {
+  fs::remove_all(config());
+  total_recall::damaged::DamagedStore store(config());
+  damage.build(store);
+  const std::vector<std::string> whole = store.whole_ids();
+
+  const auto listed = call("list_total_recall_events", {{"limit", 0}});
+  ASSERT_TRUE(listed) << listed.error();
+  std::vector<std::string> listed_ids;
+  for (const json& event : *listed) listed_ids.insert(listed_ids.begin(), event["id"].get<std::string>());
+  EXPECT_EQ(listed_ids, whole);
+  const auto stats = call("get_total_recall_stats");
+  ASSERT_TRUE(stats) << stats.error();
+  EXPECT_EQ((*stats)["total_events"], whole.size());
+
+  const auto episodes = call("list_total_recall_episodes");
+  ASSERT_TRUE(episodes) << episodes.error();
+  ASSERT_EQ(episodes->size(), 1u);
+  EXPECT_EQ((*episodes)[0]["event_ids"], json(whole));
+  const auto shown = call("get_total_recall_episode", {{"episodeId", store.episode_id()}});
+  ASSERT_TRUE(shown) << shown.error();
+  EXPECT_EQ((*shown)["events"].size(), whole.size());
+  const auto detail = call("get_total_recall_episode_learning_detail", {{"episodeId", store.episode_id()}});
+  ASSERT_TRUE(detail) << detail.error();
+  EXPECT_EQ((*detail)["input_stats"]["events_total"], whole.size());
+
+  const auto deleted = call("delete_total_recall_episode", {{"episodeId", store.episode_id()}});
+  ASSERT_TRUE(deleted) << deleted.error();
+  EXPECT_EQ(*deleted, json(whole.size()));
+  EXPECT_EQ(call("list_total_recall_episodes").value(), json::array());
+  EXPECT_EQ(call("list_total_recall_events", {{"limit", 0}}).value(), json::array());
+  for (const fs::path& path : store.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  for (const auto& [path, bytes] : store.kept) EXPECT_EQ(test::read_file(path), bytes) << path;
+  for (const auto& [path, bytes] : store.kept_bytes) {
+    EXPECT_TRUE(test::read_file(path).contains(bytes)) << path;
+  }
 }
 
 TEST_F(TotalRecallDispatch, ClearingAMissingStoreSucceedsAndLeavesZeros) {

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -114,6 +116,27 @@ struct TotalRecallNestedDesktop : TotalRecallDesktop {
   void type_outside(const std::string& arguments) {
     xdotool("search --sync --onlyvisible --class Xephyr windowactivate --sync");
     ASSERT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool " + arguments).c_str()), 0) << arguments;
+  }
+  // Clicks with the outer display's pointer through the Xephyr window at
+  // (x, y) inside the nested window named `title`: the application sees an
+  // ordinary mouse, as the user's own.
+  void click_outside(const std::string& title, int x, int y) {
+    const std::string query = "DISPLAY=" + nested->name() + " xdotool search --sync --onlyvisible --name '^" + title +
+                              "$' getwindowgeometry --shell";
+    std::string geometry;
+    if (FILE* out = ::popen(query.c_str(), "r")) {
+      for (char buffer[256]; std::fgets(buffer, sizeof buffer, out);) geometry += buffer;
+      ::pclose(out);
+    }
+    const auto value_of = [&](const std::string& key) {
+      const std::size_t at = geometry.find("\n" + key + "=");
+      return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 2);
+    };
+    const int left = value_of("X"), top = value_of("Y");
+    ASSERT_GE(left, 0) << geometry;
+    ASSERT_GE(top, 0) << geometry;
+    ASSERT_NO_FATAL_FAILURE(type_outside("search --onlyvisible --class Xephyr mousemove --window %1 " +
+                                         std::to_string(left + x) + " " + std::to_string(top + y) + " click 1"));
   }
   // Runs xdotool on the nested display (window changes, not keys).
   void xdotool_inside(const std::string& arguments) {

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <map>
-
-#include "e2e/total_recall_desktop.h"
+#include "e2e/total_recall_learning_desktop.h"
 #include "support/desktop/gtk_text_field.h"
-#include "support/http_test_server.h"
 
 namespace orvane {
 namespace {
@@ -19,87 +16,11 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-// One Chat Completions answer: a text, or one call of `tool`.
-std::string agent_reply(const std::string& text, const std::string& tool = {}, const json& arguments = {}) {
-  json message{{"role", "assistant"}, {"content", tool.empty() ? json(text) : json()}};
-  if (!tool.empty()) {
-    message["tool_calls"] = json::array(
-        {{{"id", "c1"}, {"type", "function"}, {"function", {{"name", tool}, {"arguments", arguments.dump()}}}}});
-  }
-  return json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}},
-              {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}}
-      .dump();
-}
-
-struct TotalRecallLearning : test::TotalRecallNestedDesktop {
-  void SetUp() override {
-    json config = total_recall_config();
-    config["ai"]["input_assistant"] = {{"provider", "openai_compatible"}, {"model", "local-vision-model"}};
-    config["ai"]["providers"] = {
-        {"openai_compatible", {{"enabled", true}, {"endpoint", model.url("/v1")}, {"api_key", "sk-local"}}}};
-    prepare(config.dump());
-  }
-
-  // Every episode by id, as its files hold it now (one a line; the open one
-  // also in current.json).
-  std::map<std::string, json> episodes() const {
-    std::map<std::string, json> found;
-    const auto folder = root() / "episodes";
-    if (!std::filesystem::exists(folder)) return found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::istringstream lines(test::read_file(entry.path()));
-      for (std::string line; std::getline(lines, line);) {
-        const json episode = json::parse(line, nullptr, false);
-        if (episode.is_object() && episode.contains("id") && episode["id"].is_string()) found[episode["id"]] = episode;
-      }
-    }
-    return found;
-  }
-  // The stored learning runs, by file name.
-  std::map<std::string, json> runs() const {
-    std::map<std::string, json> found;
-    const auto folder = root() / "agent" / "runs";
-    if (!std::filesystem::exists(folder)) return found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const json run = json::parse(test::read_file(entry.path()), nullptr, false);
-      if (run.is_object()) found[entry.path().filename().string()] = run;
-    }
-    return found;
-  }
-  // The first episode of `status`, looked for until `limit` has passed.
-  std::optional<json> episode_with_status(const std::string& status, std::chrono::seconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      for (const auto& [id, episode] : episodes()) {
-        if (episode.value("status", "") == status) return episode;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(200ms);
-    }
-  }
-  std::string stored_text() const {
-    std::string text;
-    for (const auto& [id, episode] : episodes()) text += episode.dump() + "\n";
-    for (const auto& [name, run] : runs()) text += name + " " + run.dump() + "\n";
-    return text;
-  }
-
-  // Typed as a person types, then sent with an Enter held as long as a finger holds it.
-  void type_and_send(const std::string& text) {
-    ASSERT_NO_FATAL_FAILURE(type_outside("type --delay 120 '" + text + "'"));
-    ASSERT_NO_FATAL_FAILURE(type_outside("keydown Return sleep 0.12 keyup Return"));
-  }
-
-  test::HttpTestServer model;
-};
+using test::TotalRecallLearning;
+using test::agent_reply;
 
 TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRunFailsAtTheNextStart) {
-  model.on("POST", "/v1/chat/completions",
-           test::HttpReply::json(agent_reply("", "write_episode_summary",
-                                             {{"segment_id", "this segment"},
-                                              {"run_id", "this run"},
-                                              {"summary", "用户在测试窗口里发了一条消息。"}})));
-  model.on("POST", "/v1/chat/completions", test::HttpReply::json(agent_reply("学习完成")));
+  script_a_summary();
   const std::string outer = display.name();
   nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
   ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";

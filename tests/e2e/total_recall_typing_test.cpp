@@ -1,7 +1,8 @@
 // Total Recall hears the user's own keys: the real executable on a nested X
 // display (Xephyr with openbox inside the test's Xvfb), where keys typed
-// into the Xephyr window arrive from an ordinary keyboard. A typing pause,
-// an Enter that sends and a second chosen window (xterm) each leave their frame.
+// into the Xephyr window arrive from an ordinary keyboard. In the first run,
+// right after onboarding, a typing pause, a click, an Enter that sends and a
+// second chosen window (xterm) each leave their frame.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 
 using TotalRecallTyping = test::TotalRecallNestedDesktop;
 
-TEST_F(TotalRecallTyping, APauseAnEnterAndASecondWindowAreRecorded) {
+TEST_F(TotalRecallTyping, APauseAClickAnEnterAndASecondWindowAreRecorded) {
   const std::string outer = display.name();
   nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
   ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";
@@ -33,6 +34,15 @@ TEST_F(TotalRecallTyping, APauseAnEnterAndASecondWindowAreRecorded) {
   const auto pause = stored("typing_pause");
   ASSERT_TRUE(pause) << events_text() << app.output();
   expect_kept_privately(*pause);
+
+  // Onboarding stopped the mouse monitor; its end starts it again for Total
+  // Recall too, without the mouse trigger: the hook is installed a second
+  // time. The click then ends the selection.
+  ASSERT_TRUE(app.wait_for_output("[Mouse-Windows] Hook installed successfully", 2, 30s)) << app.output();
+  ASSERT_NO_FATAL_FAILURE(click_outside("Orvane paste target", 60, 20));
+  const auto click = stored("click");
+  ASSERT_TRUE(click) << events_text() << app.output();
+  expect_kept_privately(*click);
 
   ASSERT_NO_FATAL_FAILURE(type_outside("type --delay 40 'good night'"));
   ASSERT_NO_FATAL_FAILURE(type_outside("key Return"));

@@ -2,11 +2,15 @@
 // derives, and the expected-revision test that separates concurrent editors.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/atomic_file_faults.h"
 #include "core/digest.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_document_json.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory_fixture.h"
 
 namespace orvane::memory {
@@ -161,6 +165,69 @@ TEST_F(Documents, CoreBackupNames) {
     const auto parsed = parse_core_backup_entry("dictionary", std::filesystem::path("/b") / row.name);
     EXPECT_EQ(parsed ? std::optional(parsed->first) : std::nullopt, row.number) << row.name;
   }
+}
+
+// A write learning must take back (its record could not be kept) is undone
+// only while the file still holds it: a save made on top stands.
+TEST_F(Documents, AnUndoneWriteLeavesASaveMadeOnTop) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> previous;  // the file before the write; none: there was no file
+    bool saved_on_top;
+    bool undone;
+    std::optional<std::string> after;  // none: no file
+  };
+  const std::vector<Row> rows = {
+      {"put back", "old\n", false, true, "old\n"},
+      {"removed again", std::nullopt, false, true, std::nullopt},
+      {"a save on top stays", "old\n", true, false, "user\n"},
+      {"a file made on top stays", std::nullopt, true, false, "user\n"},
+  };
+  const auto path = memory() / "dictionary.md";
+  for (const Row& row : rows) {
+    put(path, "learned\n");
+    if (row.saved_on_top) put(path, "user\n");
+    auto undone = undo_memory_write(path, content_revision("learned\n"), row.previous);
+    ASSERT_TRUE(undone) << row.name << ": " << undone.error();
+    EXPECT_EQ(*undone, row.undone) << row.name;
+    EXPECT_EQ(std::filesystem::exists(path), row.after.has_value()) << row.name;
+    if (row.after) {
+      EXPECT_EQ(text(path), *row.after) << row.name;
+    }
+  }
+}
+
+TEST_F(Documents, ACreatedDocumentNeverReplacesAFile) {
+  const auto path = memory() / "style.md";
+  put(path, "saved meanwhile\n");
+  auto created = create_memory_document(path, MemoryDocument{default_core_meta(MemoryType::style), "", {}});
+  ASSERT_TRUE(created) << created.error();
+  EXPECT_FALSE(*created);
+  EXPECT_EQ(text(path), "saved meanwhile\n");
+  auto loaded = load_core_memory(MemoryType::style);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->content, "saved meanwhile\n");
+}
+
+// The lock is the file's, however a writer spells its path: a writer that
+// comes through a linked folder waits for one holding the plain path.
+TEST_F(Documents, TwoSpellingsOfOneFileShareItsLock) {
+  std::filesystem::create_directories(knowledge());
+  std::filesystem::create_directory_symlink(knowledge(), base / "linked");
+  std::atomic<bool> released = false;
+  std::atomic<bool> second_held = false;
+  std::optional<MemoryFileLock> first(lock_memory_file(knowledge() / "." / "Plan.md"));
+  std::thread second([&] {
+    const auto held = lock_memory_file(base / "linked" / "Plan.md");
+    second_held = true;
+    EXPECT_TRUE(released.load()) << "taken while the first writer held it";
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(second_held.load());
+  released = true;
+  first.reset();
+  second.join();
+  EXPECT_TRUE(second_held.load());
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <thread>
 
+#include "memory/storage/note_operations.h"
 #include "memory/watcher/debouncer.h"
 #include "memory/watcher/knowledge_watcher.h"
 #include "memory/watcher/memory_events.h"
@@ -203,6 +205,38 @@ TEST_F(InotifyKnowledgeWatcher, ABurstOfWritesGivesOneEventAndNewSubFoldersAreWa
   EXPECT_EQ(events.next(), kNotesOnly);
   put(knowledge() / "projects" / "deep" / "plan.md", "changed");
   EXPECT_EQ(events.next(), kNotesOnly) << "the folder made during the last batch is watched";
+}
+
+// The page's save and a learning write of one note at the same time: one
+// lands, the other is told of the conflict, and the watcher reports the
+// note once, when the file holds the save that landed.
+TEST_F(InotifyKnowledgeWatcher, RacingSavesOfOneNoteGiveOneEventForTheSaveThatLanded) {
+  const fs::path note = knowledge() / "Plan.md";
+  put(note, "start\n");
+  put(knowledge() / "assets" / "a.png", "sentinel");
+  // Settled once the attachment is reported (with the note or after it).
+  for (std::string event = events.next(); event != kAssetsOnly && event != kBoth; event = events.next())
+    ASSERT_NE(event, "");
+  const std::string read_at = content_revision("start\n");
+  Result<MemoryDocument> page = fail("not run");
+  Result<MemoryDocument> learning = fail("not run");
+  std::thread page_save([&] { page = save_knowledge_snapshot({"Plan", "Plan", "from the page", {}, read_at}); });
+  std::thread learning_write([&] { learning = write_note_file_checked(note, "learned", std::nullopt, read_at); });
+  page_save.join();
+  learning_write.join();
+  ASSERT_NE(page.has_value(), learning.has_value()) << "exactly one lands";
+  const Result<MemoryDocument>& landed = page ? page : learning;
+  EXPECT_EQ((page ? learning : page).error(), kRevisionConflict);
+
+  EXPECT_EQ(events.next(), kNotesOnly);
+  EXPECT_EQ(text(note), landed->content);
+  EXPECT_EQ(landed->revision, content_revision(text(note)));
+  put(knowledge() / "assets" / "b.png", "sentinel");
+  EXPECT_EQ(events.next(), kAssetsOnly) << "no second note event";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(knowledge())) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Plan.md", "assets"})) << "no temporary file left";
 }
 
 }  // namespace

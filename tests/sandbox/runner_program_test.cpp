@@ -71,6 +71,19 @@ TEST(SandboxRunnerProgram, CommandGetsEverythingAfterTheSeparatorAndItsExitCodeP
   EXPECT_EQ(background.out, "started\n");
 }
 
+// The runner starts in the workspace, which the sandboxed command writes: a
+// library planted there must not be what the runner (outside the sandbox) loads.
+TEST(SandboxRunnerProgram, LoadsNoLibraryFromItsWorkingFolder) {
+  test::TempDir workspace;
+  for (const char* name : {"libc.so.6", "libseccomp.so.2", "libstdc++.so.6", "libfmt.so.9", "libcrypto.so.3"}) {
+    std::ofstream(workspace / name) << "planted";
+  }
+  const auto result = run_child({ORVANE_SANDBOX_RUNNER, kFlag, "--workspace", workspace.path().string(), "--", "/bin/true"},
+                                workspace.path());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(SandboxRunnerProgram, FailsClearlyWithoutUsableBubblewrap) {
   test::TempDir workspace;
   const auto missing = run_assistant_sandbox_runner({"/bin/true"}, workspace.path(), workspace.path().string(),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "input/focus_capture.h"
+
 namespace orvane::total_recall {
 namespace {
 
@@ -29,7 +31,6 @@ TEST(CaptureTargets, BuiltInRowsMatchByNameBundleAndExecutable) {
       {"WeCom's folder is not WeChat", app("WXWork", R"(C:\Program Files\WXWork\WXWork.exe)"), wechat, false},
       {"WeCom's folder is WeCom", app("WXWork", R"(C:\Program Files\WXWork\WXWork.exe)"), {"wecom"}, true},
       {"Weixin by name", app("Weixin", R"(C:\Program Files\Tencent\Weixin\Weixin.exe)"), wechat, true},
-      {"the xwechat folder whatever the name", app("run", R"(D:\apps\Tencent\xwechat\run.exe)"), wechat, true},
       {"企业微信 holds 微信 but is WeCom", app("企业微信"), wechat, false},
       {"upper-case letters are lowered", app("WeChat"), wechat, true},
       {"a bundle fragment", app("x", std::nullopt, "com.tencent.xinWeChat"), wechat, true},
@@ -38,6 +39,33 @@ TEST(CaptureTargets, BuiltInRowsMatchByNameBundleAndExecutable) {
       {"an id with capitals names nothing", app("WeChat"), {"WeChat"}, false},
       {"an empty list matches nothing", app("WeChat"), {}, false},
       {"a later entry still counts", app("钉钉"), {"wechat", "dingtalk"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matches_capture_target_app(c.focus, c.enabled, {}), c.matches) << c.what;
+  }
+}
+
+// The focus as this desktop gives it: the executable's path and its file name.
+input::FocusInfo program(const std::string& exe) { return app(input::app_name_from_path(exe), exe); }
+
+// A folder that holds a row's letters is no reason to capture a program, and
+// the messengers as their Linux packages install them are still recognised.
+TEST(CaptureTargets, BuiltInRowsLookAtTheProgramNotTheFoldersOnItsWay) {
+  const TargetCase cases[] = {
+      {"a home folder holding lark", program("/home/skylark/.local/bin/notes"), {"feishu"}, false},
+      {"a folder named feishu-backup", program("/srv/feishu-backup/bin/rsync"), {"feishu"}, false},
+      {"a folder named wechat-export", program("/home/u/wechat-export/viewer"), {"wechat"}, false},
+      {"a folder named wxwork", program("/mnt/wxwork/tools/editor"), {"wecom"}, false},
+      {"a folder named dingtalk", program("/opt/dingtalk-logs/less"), {"dingtalk"}, false},
+      // The packages' own programs (bytedance-feishu.desktop, bytedance-lark.desktop,
+      // wechat.desktop, com.qq.weixin.desktop, com.alibabainc.dingtalk.desktop).
+      {"Feishu's package", program("/opt/bytedance/feishu/feishu"), {"feishu"}, true},
+      {"Lark's package", program("/opt/bytedance/lark/lark"), {"feishu"}, true},
+      {"WeChat's package", program("/opt/wechat/wechat"), {"wechat"}, true},
+      {"Weixin's package", program("/opt/apps/com.qq.weixin/files/weixin/weixin"), {"wechat"}, true},
+      {"DingTalk's package", program("/opt/apps/com.alibabainc.dingtalk/files/7.6.0/com.alibabainc.dingtalk"),
+       {"dingtalk"}, true},
+      {"Feishu's package is not WeChat", program("/opt/bytedance/feishu/feishu"), {"wechat"}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matches_capture_target_app(c.focus, c.enabled, {}), c.matches) << c.what;

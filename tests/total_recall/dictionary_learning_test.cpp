@@ -238,13 +238,17 @@ TEST_F(DictionaryLearning, BackupsNeverReplaceEachOtherAndFiveRemain) {
 }
 
 TEST_F(DictionaryLearning, TheUsersEditBetweenReadAndWriteWins) {
-  test::write_file(dictionary(), "Start\n");
-  auto plan = prepare_dictionary_learning(config.path(), kWholeStore, {term("Alpha1")}).value();
-  ASSERT_TRUE(memory::save_core_memory_file(dictionary(), memory::MemoryType::dictionary, "Mine\n", std::nullopt));
-  EXPECT_EQ(commit_dictionary_learning(config.path(), std::move(plan)).error(), "MEMORY_REVISION_CONFLICT");
-  EXPECT_EQ(test::read_file(dictionary()), "Mine\n");
-  EXPECT_TRUE(backup_files().empty());
-  EXPECT_TRUE(stored("seg-1").empty());
+  // Also over a dictionary the user made after learning found none.
+  for (const bool existed : {true, false}) {
+    if (existed) test::write_file(dictionary(), "Start\n");
+    else fs::remove(dictionary());
+    auto plan = prepare_dictionary_learning(config.path(), kWholeStore, {term("Alpha1")}).value();
+    ASSERT_TRUE(memory::save_core_memory_file(dictionary(), memory::MemoryType::dictionary, "Mine\n", std::nullopt));
+    EXPECT_EQ(commit_dictionary_learning(config.path(), std::move(plan)).error(), "MEMORY_REVISION_CONFLICT") << existed;
+    EXPECT_EQ(test::read_file(dictionary()), "Mine\n") << existed;
+    EXPECT_TRUE(backup_files().empty()) << existed;
+    EXPECT_TRUE(stored("seg-1").empty()) << existed;
+  }
 }
 
 TEST_F(DictionaryLearning, AFailedWriteLeavesEverythingAsItWas) {

@@ -109,12 +109,35 @@ TEST(TotalRecallStoreDays, ADayFileYieldsOnlyItsValidEventsAndDeletionKeepsTheRe
                                               unknown_trigger + "\r\n" + fixture::line_of(make_event("c", 3)));
 }
 
-TEST(TotalRecallStoreDays, TextThatIsNotUtf8FailsTheListing) {
+// A bad byte costs its own line, never the day; a rewrite keeps it as it was.
+TEST(TotalRecallStoreDays, TextThatIsNotUtf8CostsOnlyItsLine) {
   orvane::test::TempDir config;
-  fixture::write_day_file(config.path(), "2024-05-01", fixture::line_of(make_event("a", 1)));
-  fixture::write_day_file(config.path(), "2024-05-02", "\xff\xfe\n");
-  EXPECT_FALSE(load_total_recall_events(config.path(), 0));
-  EXPECT_EQ(compute_total_recall_stats(config.path()), TotalRecallStats{});
+  const std::string bad = "{\"id\":\"\xff\xfe\"}\n";
+  const fs::path day = fixture::write_day_file(
+      config.path(), "2024-05-01", fixture::line_of(make_event("a", 1)) + bad + fixture::line_of(make_event("b", 2)));
+  EXPECT_EQ(ids_of(load_total_recall_events(config.path(), 0).value()), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(compute_total_recall_stats(config.path()).total_events, 2u);
+  const std::vector<std::string> delete_a{"a"};
+  EXPECT_EQ(delete_total_recall_events(config.path(), delete_a, "seg").value(), 1u);
+  EXPECT_EQ(orvane::test::read_file(day), bad + fixture::line_of(make_event("b", 2)));
+}
+
+// A line a stopped writer left without its line feed is ended before the
+// next event, so it stays one unreadable line and the new event reads whole.
+TEST(TotalRecallStoreDays, AnAppendAfterATornLineEndsThatLineFirst) {
+  orvane::test::TempDir config;
+  const auto first = make_event("first", fixture::kMay1Noon);
+  const auto next = make_event("next", fixture::kMay1Noon + 1);
+  const fs::path day = event_day_file_path(config.path(), first.timestamp_ms);
+  const std::string torn = fixture::line_of(first).substr(0, 30);
+  fixture::write_text_file(day, torn);
+  ASSERT_TRUE(append_total_recall_event(config.path(), next));
+  EXPECT_EQ(orvane::test::read_file(day), torn + "\n" + fixture::line_of(next));
+  EXPECT_EQ(ids_of(load_total_recall_events(config.path(), 0).value()), (std::vector<std::string>{"next"}));
+  EXPECT_EQ(compute_total_recall_stats(config.path()).total_events, 1u);
+  // A whole last line needs nothing more.
+  ASSERT_TRUE(append_total_recall_event(config.path(), first));
+  EXPECT_EQ(orvane::test::read_file(day), torn + "\n" + fixture::line_of(next) + fixture::line_of(first));
 }
 
 TEST(TotalRecallStoreListing, NewestFirstCutToTheLimit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "log/log.h"
 #include "observer_fixture.h"
 #include "store_fixture.h"
 #include "total_recall/observer/trigger_sources.h"
@@ -52,6 +53,7 @@ struct FrameCapture : ::testing::Test, ObserverFixture {
 };
 
 TEST_F(FrameCapture, AFirstFrameIsStoredPrivatelyWithItsEventEpisodeAndSegment) {
+  const log::Capture log;
   const CaptureOutcome outcome = capture(kChat, click);
   ASSERT_TRUE(std::holds_alternative<CaptureStored>(outcome));
   const TotalRecallEvent& event = std::get<CaptureStored>(outcome).event;
@@ -72,6 +74,13 @@ TEST_F(FrameCapture, AFirstFrameIsStoredPrivatelyWithItsEventEpisodeAndSegment) 
   EXPECT_EQ(mode_of(home.path() / event.screenshot_path), 0600u);
   EXPECT_EQ(mode_of(home.path() / event.thumb_path), 0600u);
   EXPECT_EQ(mode_of(event_day_file_path(home.path(), event.timestamp_ms)), 0600u);
+  // The title names the conversation: never above debug.
+  for (const log::CapturedLine& line : log.lines()) {
+    if (line.level <= log::Level::info) {
+      EXPECT_THAT(line.message, ::testing::Not(::testing::HasSubstr("Alice"))) << line.message;
+    }
+  }
+  EXPECT_THAT(log.messages(), ::testing::Contains("[TotalRecall] stored Click screenshot app=WeChat"));
 }
 
 TEST_F(FrameCapture, RejectsFramesThatAddNothing) {

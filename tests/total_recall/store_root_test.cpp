@@ -47,5 +47,27 @@ TEST(TotalRecallRoot, ALinkAsTheRootIsRemovedNotFollowed) {
   EXPECT_TRUE(fs::exists(config / "elsewhere" / "keep.txt"));
 }
 
+// What a process stopped between staging and renaming leaves, anywhere in the
+// store, goes at start-up; the files themselves stay, and a link out of the
+// store is not followed.
+TEST(TotalRecallRoot, StartUpSweepsStagedCopiesOnly) {
+  test::TempDir config;
+  const fs::path root = total_recall_root(config.path());
+  const fs::path staged[] = {root / "events" / ".2024-05-01.k3P9xQ.tmp",
+                             root / "assets" / "2024-05-01" / ".tr_1_00000001.a1b2c3.tmp",
+                             root / "agent" / "runs" / ".wechat-1a2b3c4d.zz9zz9.tmp",
+                             root / "agent" / "backups" / ".dictionary.qwerty.tmp"};
+  for (const fs::path& path : staged) write(path);
+  const fs::path kept[] = {root / "events" / "2024-05-01.jsonl", root / "assets" / "2024-05-01" / "tr_1_00000001.jpg",
+                           root / "events" / ".notes.tmp", config / "outside" / ".elsewhere.abcdef.tmp"};
+  for (const fs::path& path : kept) write(path);
+  fs::create_directory_symlink(config / "outside", root / "assets" / "linked");
+
+  EXPECT_EQ(remove_stale_store_temp_files(root), std::size(staged));
+  for (const fs::path& path : staged) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_EQ(remove_stale_store_temp_files(config / "missing"), 0u);
+}
+
 }  // namespace
 }  // namespace orvane::total_recall

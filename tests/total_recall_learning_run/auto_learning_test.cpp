@@ -157,5 +157,26 @@ TEST_F(AutoLearning, SwitchedOffSkipsWithoutTouchingTheEpisode) {
             lines.end());
 }
 
+// A restart forgets the pending segment; the episode the last process left
+// open is closed at start-up and learned like a quiet one, once.
+TEST_F(AutoLearning, AnEpisodeLeftOpenByTheLastProcessIsLearnedAfterARestart) {
+  script_a_learning_agent();
+  ASSERT_TRUE(update_episode_status(config.path(), "Done:1", "completed", std::nullopt, std::nullopt));
+  LearningSegmentState restarted([this, &restarted] {
+    runtime.spawn(auto_learning_worker(services, restarted, [] { return true; }));
+  });
+  auto left_open = close_episodes_left_open(config.path()).value();
+  ASSERT_EQ(left_open.size(), 1u);
+  EXPECT_EQ(left_open[0].id, segments_id);
+  EXPECT_EQ(left_open[0].event_ids, ids);
+  EXPECT_EQ(episode()->status, "closed");
+  EXPECT_TRUE(close_episodes_left_open(config.path()).value().empty());
+
+  restarted.enqueue(std::move(left_open[0]), kRestartCloseReason);
+  runtime.drive_until([&] { return shown().size() >= 2 && !restarted.worker_running(); });
+  EXPECT_EQ(snapshots(), (std::vector<std::string>{"learning/quiet_timeout", "completed/quiet_timeout"}));
+  EXPECT_EQ(episode()->status, "completed");
+}
+
 }  // namespace
 }  // namespace orvane::total_recall::learning_run

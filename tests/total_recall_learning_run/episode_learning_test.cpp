@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "learning_run_fixture.h"
+#include "total_recall/damaged_store.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/learning_run/episode_learning.h"
 
@@ -44,6 +45,8 @@ class EpisodeLearning : public test_fixture::LearningRunFixture {
     return seen;
   }
 
+  void learns_what_is_whole(const damaged::DamageCase& damage);
+
   std::string episode_id;
 };
 
@@ -79,6 +82,37 @@ TEST_F(EpisodeLearning, ADetailWithoutARunIdKeepsTheEarlierOne) {
   EXPECT_EQ(episode.summary_uri, "recall://summary/old.md");
   EXPECT_EQ(episode.closed_reason, "manual_learning");
   EXPECT_EQ(shown().back()["run_id"], "learn_1");
+}
+
+// Whatever damage the store took, the whole frames of the episode are learned.
+TEST_F(EpisodeLearning, DamagedStoresLearnWhatIsWhole) {
+  for (const auto& damage : damaged::kDamageCases) {
+    SCOPED_TRACE(damage.what);
+    learns_what_is_whole(damage);
+  }
+}
+
+void EpisodeLearning::learns_what_is_whole(const damaged::DamageCase& damage) {
+  const test::TempDir dir;
+  services.config_dir = [path = dir.path()]() -> Result<std::filesystem::path> { return path; };
+  services.tool_context = [path = dir.path()]() -> Result<agent::ToolContext> {
+    agent::ToolContext context;
+    context.data_dir = path;
+    return context;
+  };
+  damaged::DamagedStore store(dir.path());
+  damage.build(store);
+  episode_id = store.episode_id();
+  model.clear_routes();
+  reply(test_fixture::chat_reply(
+      std::nullopt, {{"c1", "write_episode_summary",
+                      {{"segment_id", episode_id}, {"run_id", "r"}, {"summary", "用户在项目群里聊天。"}}}}));
+  reply(test_fixture::chat_reply("学习完成"));
+  const auto detail = learn();
+  ASSERT_TRUE(detail) << detail.error();
+  EXPECT_EQ(detail->status, "completed") << detail->failure_reason.value_or("");
+  EXPECT_EQ(detail->input_stats.events_total, store.whole.size());
+  EXPECT_EQ(load_episode_with_events(dir.path(), episode_id).value()->status, "completed");
 }
 
 }  // namespace

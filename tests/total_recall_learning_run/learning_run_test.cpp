@@ -53,6 +53,42 @@ TEST_F(LearningRun, TheAgentLearnsACorrectionAndTheRunRecordsIt) {
   EXPECT_NE(second, std::string::npos);
 }
 
+// A vision model no table knows is given a 32K window: sixteen full-screen
+// frames do not fit it, so the run sends those that do, the anchor and the
+// evidence first, and its detail says how many stayed behind.
+TEST_F(LearningRun, AModelOfUnknownWindowGetsTheFramesThatFit) {
+  services.resolve_model = [this]() -> Result<ai::TotalRecallModelSettings> {
+    return ai::TotalRecallModelSettings{model.url("/v1"), "local-vision", "deepseek", "sk-test-secret-1234", {}, {}, {}};
+  };
+  add_event("tr_1714564790000_00000010", test_fixture::kPasteMs - 10000, CaptureTrigger::app_switch, "anchor");
+  for (int i = 0; i < 13; ++i) {
+    const std::int64_t ms = test_fixture::kPasteMs + 2000 + i * 1000;
+    add_event("tr_" + std::to_string(ms) + "_000000" + std::to_string(20 + i), ms, CaptureTrigger::click, "click");
+  }
+  script_a_learning_agent();
+  const TotalRecallLearningDetail detail = run().value();
+  EXPECT_EQ(detail.status, "completed") << detail.failure_reason.value_or("");
+  EXPECT_EQ(detail.input_stats.frames_used, 16u);
+
+  const std::string sent = model.requests().front().body;
+  std::size_t parts = 0;
+  for (std::size_t at = sent.find("\"image_url\""); at != std::string::npos; at = sent.find("\"image_url\"", at + 1))
+    ++parts;
+  const std::size_t images = parts / 2;
+  EXPECT_GT(images, 3u);
+  EXPECT_LT(images, 16u);
+  // Numbered in time order: the anchor, the paste, the send, ..., the latest frame.
+  const auto numbered = [&](const std::string& id, std::size_t index) {
+    return sent.contains(id + "\\\",\\n      \\\"image_index\\\": " + std::to_string(index));
+  };
+  EXPECT_TRUE(numbered(ids[2], 1));
+  EXPECT_TRUE(numbered(ids[0], 2));
+  EXPECT_TRUE(numbered(ids[1], 3));
+  EXPECT_TRUE(numbered(ids.back(), images));
+  EXPECT_EQ(detail.steps[2].detail,
+            fmt::format("向视觉模型提交 {} 张图片（模型上下文容量不足，另有 {} 张未提交）", images, 16 - images));
+}
+
 TEST_F(LearningRun, FailuresAtEachStage) {
   // The model refuses the key: step 3 holds its words, trimmed, no usage. The next
   // run's agent answers without writing a summary.

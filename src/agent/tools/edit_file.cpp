@@ -181,6 +181,8 @@ Result<std::string> edit_skill_file(const fs::path& path, const std::string& raw
                                     const std::string& new_text, const fs::path& data_dir) {
   auto folder = validate_skill_write_path(path, data_dir);
   if (!folder) return fail(std::move(folder.error()));
+  // Held from the read to the write: a save from the skills page meanwhile is not overwritten.
+  const auto held = skills::lock_skills_state();
   std::error_code error;
   if (!fs::exists(fs::symlink_status(path, error))) return fail(fmt::format("Skill '{}' not found. Use write_file to create it.", *folder));
   auto current = read_file_text_checked(path, false, 0);
@@ -206,7 +208,7 @@ Result<std::string> edit_skill_file(const fs::path& path, const std::string& raw
                                  .scope = skills::SkillScope::voice_assistant,
                                  .enabled = enabled,
                                  .source = skills::SkillSource::user};
-  if (auto written = skills::write_skill(skill, *folder); !written) return fail(std::move(written.error()));
+  if (auto written = skills::write_skill_held(skill, *folder, held); !written) return fail(std::move(written.error()));
   return fmt::format("Skill '{}' edited (enabled={}).", *folder, enabled);
 }
 

@@ -19,6 +19,8 @@
 #include "log/log.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/core_memory.h"
+#include "memory/storage/file_text.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/note_operations.h"
 #include "skills/builtin/builtin_skills.h"
 #include "skills/parser/skill_file.h"
@@ -115,12 +117,14 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
   if (!created) return std::unexpected(std::move(created.error()));
   // By its path: a note titled "style" must not be taken for the style slot.
   const std::string id = fmt::format("memory/knowledge/{}.md", created->meta.id);
-  auto written = memory::write_memory_document_checked(id, parsed.body, parsed.description, std::nullopt);
+  // Against the empty note as created: a save the user made to it meanwhile
+  // is neither overwritten nor removed.
+  auto written = memory::write_memory_document_checked(id, parsed.body, parsed.description, created->revision);
   if (!written) {
-    if (auto removed = memory::delete_memory_document(id, std::nullopt); !removed) {
+    if (auto removed = memory::delete_memory_document(id, created->revision); !removed) {
       log::warn(kLogTarget, "[Agent] Failed to remove the empty note '{}': {}", id, removed.error());
     }
-    return std::unexpected(std::move(written.error()));
+    return std::unexpected(write_conflict_message(written.error()));
   }
   log::info(kLogTarget, "[Agent] Created new knowledge note ({} chars)", chars);
   return confirmation("", fmt::format("Created note '{}' ({} chars)", title, chars));
@@ -138,6 +142,10 @@ ToolOutcome write_memory(const fs::path& path, const std::string& content, const
     const bool style = file_name == "style.md";
     auto expected = core_memory_write_precondition(path, ledger.check(path));
     if (!expected) return std::unexpected(std::move(expected.error()));
+    // A slot allowed to be created must still be missing: one saved since is not overwritten.
+    const auto held = memory::lock_memory_file(path);
+    if (!*expected && memory::path_exists(path))
+      return std::unexpected(write_conflict_message(std::string(memory::kRevisionConflict)));
     auto saved = memory::save_core_memory(style ? memory::MemoryType::style : memory::MemoryType::dictionary, parsed.body, *expected);
     if (!saved) return std::unexpected(write_conflict_message(saved.error()));
     ledger.record(path, saved->revision);
@@ -183,6 +191,8 @@ ToolOutcome write_skill_file(const fs::path& path, const std::string& content, c
       })) {
     return std::unexpected(fmt::format("「{}」is a built-in skill name and cannot be overwritten. Pick a different name for your user skill.", name));
   }
+  // Held from reading whether it is switched on to the write, so a switch made meanwhile stays.
+  const auto held = skills::lock_skills_state();
   std::error_code error;
   const bool existed = fs::is_directory(data_dir / "skills" / "voice_assistant" / *folder, error);
   bool enabled = false;
@@ -197,7 +207,8 @@ ToolOutcome write_skill_file(const fs::path& path, const std::string& content, c
                                  .scope = skills::SkillScope::voice_assistant,
                                  .enabled = enabled,
                                  .source = skills::SkillSource::user};
-  if (auto written = skills::write_skill(skill, existed ? std::optional<std::string>(*folder) : std::nullopt); !written) {
+  if (auto written = skills::write_skill_held(skill, existed ? std::optional<std::string>(*folder) : std::nullopt, held);
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
   const std::string text =

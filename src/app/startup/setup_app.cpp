@@ -52,6 +52,7 @@
 #include "total_recall/learning/startup_recovery.h"
 #include "total_recall/learning_run/episode_learning.h"
 #include "total_recall/learning_run/learning_run.h"
+#include "total_recall/store_root.h"
 #include "update/install_layout.h"
 #include "update/start_trial.h"
 
@@ -169,6 +170,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     // Memory writes a stopped learning run made but had not recorded become visible (or are dropped).
     if (auto settled = total_recall::learning::settle_learning_write_intents(*config_dir); !settled) {
       log::warn(kLogTarget, "[TotalRecall] Startup settling of learning writes failed: {}", settled.error());
+    }
+    // Staged copies a stopped process left behind: screenshots, day files, run records.
+    if (const std::size_t swept = total_recall::remove_stale_store_temp_files(total_recall::total_recall_root(*config_dir))) {
+      log::info(kLogTarget, "[TotalRecall] Removed {} stale temporary files", swept);
     }
     // Runs a stopped process left "learning" would block their segments' learning for good.
     if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {
@@ -289,6 +294,7 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
     log::warn(kLogTarget, "[Setup] Skipping mouse monitor because config is unavailable");
   }
   // Once per process, whatever the settings: the observer reads the switch at each tick.
+  total_recall->queue_episodes_left_open();
   total_recall->start_observer(app.states.capture.get());
   total_recall->start_learning_timer();
   create_tray_icon(app, tray);

@@ -1,6 +1,8 @@
 #include "app/total_recall/total_recall_system.h"
 
+#include "app/log_target.h"
 #include "core/config_dir.h"
+#include "log/log.h"
 #include "total_recall/learning_run/auto_learning.h"
 
 namespace orvane::app {
@@ -22,6 +24,21 @@ TotalRecallSystem::TotalRecallSystem(core::runtime::Runtime& runtime, core::Even
       })),
       sources_{runtime, std::shared_ptr<total_recall::CaptureRequestQueue>(channels_, &channels_->requests), host_,
                core::app_config_dir, runtime.clock()} {}
+
+void TotalRecallSystem::queue_episodes_left_open() {
+  if (!switched_on_()) return;
+  auto dir = core::app_config_dir();
+  if (!dir) return;
+  auto segments = total_recall::learning_run::close_episodes_left_open(*dir);
+  if (!segments) {
+    log::warn(kLogTarget, "[TotalRecall][AutoLearning] episodes left open were not queued: {}", segments.error());
+    return;
+  }
+  for (auto& segment : *segments) {
+    log::info(kLogTarget, "[TotalRecall][AutoLearning] segment {} left open at the last exit, queued", segment.id);
+    segments_->enqueue(std::move(segment), total_recall::learning_run::kRestartCloseReason);
+  }
+}
 
 void TotalRecallSystem::start_observer(std::shared_ptr<screenshot::CaptureFacility> facility) {
   if (!facility || observer_started_.exchange(true)) return;

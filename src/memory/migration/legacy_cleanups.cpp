@@ -16,6 +16,7 @@
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
 #include "memory/storage/memory_document.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/memory_file_write.h"
 
 namespace orvane::memory {
@@ -181,6 +182,7 @@ Result<bool> merge_legacy_preference_into_style(const std::optional<std::string>
     merged += part;
   }
   const fs::path style = *memory / "style.md";
+  const auto held = lock_memory_file(style);  // the app is up: a style saved meanwhile is not replaced
   const std::string style_text = core::read_file_bytes(style).value_or("");
   if (!merged.empty() && core::trim_white_space(style_text).empty()) {
     if (auto written = write_file_atomically(style, merged + "\n"); !written) {

@@ -9,6 +9,7 @@
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/file_text.h"
 #include "memory/storage/memory_document.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/memory_file_write.h"
 #include "memory/storage/note_naming.h"
 
@@ -45,7 +46,10 @@ Result<bool> canonicalise_note(const fs::path& path, const std::string& text) {
   return write_if_changed(path, text, render_note_with_frontmatter(parsed.description, parsed.body));
 }
 
+// Each file is held while it is read and rewritten: the app is up, and a
+// save may come at the same time.
 Result<bool> clean_knowledge_note(const fs::path& path) {
+  const auto held = lock_memory_file(path);
   auto text = read_text(path);
   if (!text) return fail(text.error());
   if (!core::trim_white_space_start(*text).starts_with("---")) return false;
@@ -69,6 +73,7 @@ bool names_retired_key(std::string_view block) {
 }
 
 Result<bool> clean_retired_keys(const fs::path& path) {
+  const auto held = lock_memory_file(path);
   auto text = read_text(path);
   if (!text) return fail(text.error());
   const std::string_view t = core::trim_white_space_start(*text);
@@ -109,6 +114,7 @@ std::vector<fs::path> list_markdown_files(const fs::path& folder) {
 }
 
 Result<bool> strip_frontmatter(const fs::path& path) {
+  const auto held = lock_memory_file(path);
   auto text = read_text(path);
   if (!text) return fail(text.error());
   const std::string_view t = core::trim_white_space_start(*text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -84,10 +85,9 @@ Result<std::uint64_t> rename_legacy_note_files(const fs::path& folder) {
       continue;
     }
     if (*unique == name) continue;
-    fs::rename(path, folder / *unique, error);
-    if (error) {
+    if (const int failure = core::rename_no_replace(path, folder / *unique)) {
       log::warn(kMigrationLog, "[Migration] Failed to rename {} → {}: {}", path.string(), (folder / *unique).string(),
-                core::system_error_text(error));
+                core::system_error_text(failure));
     } else {
       log::info(kMigrationLog, "[Migration] Renamed {} → {}", name, *unique);
       ++renamed;
@@ -114,13 +114,14 @@ bool move_note(const fs::path& file, const fs::path& knowledge, std::string_view
       return false;
     }
     destination = knowledge / *unique;
-    fs::rename(file, destination, error);
+    // Never over a note saved under that name meanwhile: the app is up.
+    error = std::error_code(core::rename_no_replace(file, destination), std::generic_category());
     if (!error) {
       log::info(kMigrationLog, "[Migration] Moved (collision) {} → {}", file.string(), destination.string());
       return true;
     }
   } else {
-    fs::rename(file, destination, error);
+    error = std::error_code(core::rename_no_replace(file, destination), std::generic_category());
     if (!error) {
       log::info(kMigrationLog, "[Migration] Moved {} → {}", file.string(), destination.string());
       return true;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -14,6 +15,7 @@
 #include "memory/storage/file_text.h"
 #include "memory/storage/learning_history.h"
 #include "memory/storage/memory_document.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/memory_file_write.h"
 #include "memory/storage/note_naming.h"
 
@@ -120,9 +122,8 @@ Result<std::optional<fs::path>> archive_existing_note(const fs::path& config_dir
   if (!path_exists(path)) return std::nullopt;
   auto archive = archived_note_path(knowledge, title);
   if (!archive) return fail(archive.error());
-  std::error_code error;
-  fs::rename(path, *archive, error);
-  if (error) return fail("Failed to archive built-in knowledge note: " + core::system_error_text(error));
+  if (const int failure = core::rename_no_replace(path, *archive))
+    return fail("Failed to archive built-in knowledge note: " + core::system_error_text(failure));
   std::string archive_title = archive->stem().string();
   if (archive_title.empty() || !core::checked_utf8(archive_title)) archive_title = std::string(title);
   if (!move_knowledge_learning_history(config_dir, title, archive_title)) {
@@ -161,9 +162,8 @@ Result<void> archive_builtin_way(const fs::path& config_dir, const fs::path& mem
   if (path_exists(memory / "user.md")) {
     auto archive = archived_note_path(knowledge, kAboutMe);
     if (!archive) return fail(archive.error());
-    std::error_code error;
-    fs::rename(memory / "user.md", *archive, error);
-    if (error) return fail("Failed to archive legacy user profile: " + core::system_error_text(error));
+    if (const int failure = core::rename_no_replace(memory / "user.md", *archive))
+      return fail("Failed to archive legacy user profile: " + core::system_error_text(failure));
     log::info(kStorageLog, "[Memory] Archived legacy user profile before built-in migration");
     remember(changed, *archive);
   }
@@ -195,9 +195,8 @@ Result<void> rename_earlier_common_information(const fs::path& config_dir, const
       if (!archived) return fail(archived.error());
       if (*archived) remember(changed, **archived);
     }
-    std::error_code error;
-    fs::rename(earlier, current, error);
-    if (error) return fail("Failed to migrate built-in knowledge note name: " + core::system_error_text(error));
+    if (const int failure = core::rename_no_replace(earlier, current))
+      return fail("Failed to migrate built-in knowledge note name: " + core::system_error_text(failure));
     remember(changed, current);
     log::info(kStorageLog, "[Memory] Migrated built-in knowledge note name");
   }
@@ -212,6 +211,7 @@ Result<void> rename_earlier_common_information(const fs::path& config_dir, const
 Result<void> retire_earlier_builtin_notes(const fs::path& config_dir, const fs::path& memory,
                                           const fs::path& knowledge, std::optional<fs::path>& changed) {
   const fs::path common_reply = knowledge_note_path_for_title(knowledge, kCommonReply);
+  const auto held = lock_memory_file(common_reply);  // an edit saved meanwhile keeps the note
   if (path_exists(common_reply) && is_untouched_common_reply_note(common_reply)) {
     auto removed = remove_retired_note(common_reply, "common reply");
     if (!removed) return fail(removed.error());
@@ -241,8 +241,9 @@ Result<std::optional<fs::path>> seed_builtin_knowledge_notes(const fs::path& con
     document.meta.created_at = document.meta.updated_at = std::chrono::system_clock::now();
     document.meta.description = std::string(note.description);
     document.content = std::string(note.body);
-    if (auto written = write_memory_document(path, document); !written) return fail(written.error());
-    if (!changed) changed = path;
+    auto created = create_memory_document(path, document);
+    if (!created) return fail(created.error());
+    if (*created && !changed) changed = path;
   }
   return changed;
 }

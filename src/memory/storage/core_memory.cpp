@@ -6,6 +6,7 @@
 #include "log/log.h"
 #include "memory/log_targets.h"
 #include "memory/storage/file_text.h"
+#include "memory/storage/memory_file_lock.h"
 #include "memory/storage/note_naming.h"
 
 namespace orvane::memory {
@@ -39,9 +40,10 @@ Result<MemoryDocument> load_core_memory(MemoryType slot) {
   auto path = core_memory_path(slot);
   if (!path) return fail(path.error());
   if (!file_exists(*path)) {
-    if (auto written = write_memory_document(*path, MemoryDocument{default_core_meta(slot), {}, {}}); !written)
-      return fail(written.error());
-    log::info(kStorageLog, "Created default core memory file: {}", path->string());
+    // Created only where nothing is: a save that made the file meanwhile stays.
+    auto created = create_memory_document(*path, MemoryDocument{default_core_meta(slot), {}, {}});
+    if (!created) return fail(created.error());
+    if (*created) log::info(kStorageLog, "Created default core memory file: {}", path->string());
   }
   return read_memory_file(*path, slot);
 }
@@ -55,6 +57,7 @@ Result<MemoryDocument> save_core_memory(MemoryType slot, std::string_view conten
 
 Result<MemoryDocument> save_core_memory_file(const fs::path& path, MemoryType slot, std::string_view content,
                                              const std::optional<std::string>& expected_revision) {
+  const auto held = lock_memory_file(path);
   MemoryDocument current{default_core_meta(slot), {}, {}};
   if (file_exists(path)) {
     auto read = read_memory_file(path, slot);
@@ -71,6 +74,7 @@ Result<MemoryDocument> save_core_memory_file(const fs::path& path, MemoryType sl
 Result<void> write_core_document(MemoryType slot, const MemoryDocument& document) {
   auto path = core_memory_path(slot);
   if (!path) return fail(path.error());
+  const auto held = lock_memory_file(*path);
   return write_memory_document(*path, document);
 }
 

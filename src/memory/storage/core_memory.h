@@ -20,7 +20,8 @@ MemoryDocumentMeta default_core_meta(MemoryType slot);
 
 // The slot's document; a missing file is created empty first.
 Result<MemoryDocument> load_core_memory(MemoryType slot);
-// Replaces the slot's text under the expected-revision test and returns it as read back.
+// Replaces the slot's text under the expected-revision test, holding the
+// file's lock from the test to the rename, and returns it as read back.
 Result<MemoryDocument> save_core_memory(MemoryType slot, std::string_view content,
                                         const std::optional<std::string>& expected_revision);
 // The same for the slot's file at `path`, for callers that name the

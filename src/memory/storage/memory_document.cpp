@@ -122,6 +122,12 @@ Result<void> write_memory_document(const fs::path& path, const MemoryDocument& d
   return {};
 }
 
+Result<bool> create_memory_document(const fs::path& path, const MemoryDocument& document) {
+  auto created = create_file_atomically(path, memory_document_text(document));
+  if (created && *created) log::debug(kStorageLog, "Saved memory file: {}", path.string());
+  return created;
+}
+
 std::string content_revision(std::string_view text) { return core::sha256_hex(text); }
 
 std::optional<MemoryType> core_memory_type_for_note_id(std::string_view id) {

@@ -56,6 +56,9 @@ std::string memory_document_text(const MemoryDocument& document);
 // That text written atomically, after the byte-order mark of the file it
 // replaces if that had one. The folder must exist.
 Result<void> write_memory_document(const fs::path& path, const MemoryDocument& document);
+// The same for a file that must not exist yet: false, and nothing written,
+// when a file is there already (made meanwhile by another writer).
+Result<bool> create_memory_document(const fs::path& path, const MemoryDocument& document);
 
 // Lower-case hexadecimal SHA-256 of the text.
 std::string content_revision(std::string_view text);

@@ -49,4 +49,12 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
   return {};
 }
 
+Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  auto staged = stage(path, bytes);
+  if (!staged) return fail(staged.error());
+  auto created = std::move(*staged).commit_no_replace();
+  if (!created) return fail(describe(created.error(), path));
+  return *created == core::CreateOutcome::created;
+}
+
 }  // namespace orvane::memory

@@ -10,5 +10,8 @@
 namespace orvane::memory {
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+// The same for a file that must not exist yet: false, and nothing written,
+// when something is at `path` already.
+Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace orvane::memory

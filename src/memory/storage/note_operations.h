@@ -1,8 +1,9 @@
 #pragma once
 // Creating, writing, renaming and deleting knowledge notes. Edits are guarded
 // by the revision the caller last read (MEMORY_REVISION_CONFLICT when the file
-// changed since); the two built-in notes cannot be deleted or renamed.
-// Blocking file work; any thread.
+// changed since); each write holds the note's lock (memory_file_lock.h) from
+// that test to its rename. The two built-in notes cannot be deleted or
+// renamed. Blocking file work; not on a runtime worker or the main thread.
 #include <optional>
 #include <string>
 #include <string_view>

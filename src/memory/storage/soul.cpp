@@ -1,7 +1,6 @@
 #include "memory/storage/soul.h"
 
-#include <fstream>
-
+#include "core/atomic_file.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -60,11 +59,13 @@ Result<fs::path> ensure_soul_file(const fs::path& config_dir) {
     return fail("Failed to create memory system directory: " + core::system_error_text(error));
   const fs::path path = folder / "SOUL.md";
   if (!fs::exists(fs::status(path, error))) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << kSoulTemplate;
-    out.flush();
-    if (!out) return fail("Failed to write Orvane Agent soul: " + core::system_error_text(errno));
-    log::info(kStorageLog, "Created default Orvane Agent soul file: \"{}\"", path.string());
+    // Created only where nothing is: a soul the user wrote meanwhile stays.
+    auto staged = core::stage_file(path, kSoulTemplate);
+    if (!staged) return fail("Failed to write Orvane Agent soul: " + staged.error().system_text);
+    auto created = std::move(*staged).commit_no_replace();
+    if (!created) return fail("Failed to write Orvane Agent soul: " + created.error().system_text);
+    if (*created == core::CreateOutcome::created)
+      log::info(kStorageLog, "Created default Orvane Agent soul file: \"{}\"", path.string());
   }
   return path;
 }

@@ -122,6 +122,11 @@ struct GtkWindowSystem::Impl {
   GlibMainThread main;  // the default context, served by the thread that creates the system
   WebKitWebContext* context = nullptr;
   IpcRouter* router = nullptr;
+  // The first window's web view: every later view is related to it and so
+  // shares its web process (one process, its sandbox and bus proxy, for all
+  // windows). Cleared by GLib when the view goes; a view made after that
+  // starts a process of its own.
+  WebKitWebView* process_host = nullptr;
 
   std::mutex mutex;  // guards windows and handler
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
@@ -211,9 +216,11 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkWidget* widget() const { return window_; }
   WebKitWebView* view() const { return view_; }
 
-  // The window and its web view, hidden, still without the page.
+  // The window, hidden; the first window also gets its web view, the others
+  // when their page loads (load_page), so that their views join the first
+  // view's web process once it runs rather than start it early.
   void build(IpcRouter& router);
-  // Loads the window's page, once.
+  // Loads the window's page, once, making its web view first when needed.
   void load_page();
   void forget() { window_ = nullptr; view_ = nullptr; }
 
@@ -273,8 +280,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     return act([this, size] {
       const int width = static_cast<int>(std::lround(size.width));
       const int height = static_cast<int>(std::lround(size.height));
-      // A window that the user cannot resize takes its size from its content.
-      if (!spec_.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+      if (!spec_.resizable) gtk_widget_set_size_request(sized_content(), width, height);
       gtk_window_resize(GTK_WINDOW(window_), width, height);
     });
   }
@@ -304,6 +310,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<void> set_background_color(Rgba color) override {
     return act([this, color] {
       const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+      view_background_ = rgba;  // also for a view made later
       if (view_ != nullptr) webkit().webkit_web_view_set_background_color(view_, &rgba);
       // One style provider per window, owned by the window.
       auto* css = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(window_), "orvane-background"));
@@ -363,6 +370,13 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     return {{x * s, y * s}, {static_cast<uint32_t>(width * s), static_cast<uint32_t>(height * s)}};
   }
 
+  // The web view in the window, with the window's settings and signals;
+  // `related`: the view whose web process it shares, or none.
+  void build_view(WebKitWebView* related);
+  // A window the user cannot resize takes its size from its content: the
+  // view, or the window itself until the view is there.
+  GtkWidget* sized_content() const { return view_ != nullptr ? GTK_WIDGET(view_) : window_; }
+
   void move_to(PhysicalPosition position) {
     const int s = scale();
     gtk_window_move(GTK_WINDOW(window_), position.x / s, position.y / s);
@@ -385,6 +399,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   IpcRouter* router_ = nullptr;
   GdkRectangle last_geometry_{};
   std::optional<Theme> theme_;  // nothing: the system's
+  std::optional<GdkRGBA> view_background_;  // set by set_background_color
 };
 
 void GtkWindowHandle::build(IpcRouter& router) {
@@ -414,9 +429,26 @@ void GtkWindowHandle::build(IpcRouter& router) {
     gtk_widget_set_app_paintable(window_, TRUE);
   }
 
+  if (!spec_.resizable) {
+    gtk_widget_set_size_request(window_, static_cast<int>(spec_.size.width), static_cast<int>(spec_.size.height));
+  }
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  if (system_.process_host == nullptr) {
+    build_view(nullptr);
+    system_.process_host = view_;
+    g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&system_.process_host));
+  }
+  gtk_widget_realize(window_);
+}
+
+void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitUserContentManager* content = webkit().webkit_user_content_manager_new();
   WebKitUserScript* script =
-      webkit().webkit_user_script_new(bridge_script(label_, router.invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit().webkit_user_script_new(bridge_script(label_, router_->invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
@@ -425,8 +457,13 @@ void GtkWindowHandle::build(IpcRouter& router) {
   webkit().webkit_user_content_manager_register_script_message_handler(content,
                                                                        std::string(kBridgeMessageHandler).c_str());
 
-  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().webkit_web_view_get_type(), "web-context",
-                                                        system_.context, "user-content-manager", content, nullptr));
+  // A related view takes its context from the view it is related to.
+  view_ = reinterpret_cast<WebKitWebView*>(
+      related != nullptr
+          ? g_object_new(webkit().webkit_web_view_get_type(), "related-view", related, "user-content-manager", content,
+                         nullptr)
+          : g_object_new(webkit().webkit_web_view_get_type(), "web-context", system_.context, "user-content-manager",
+                         content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit().webkit_web_view_get_settings(view_);
   webkit().webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -434,15 +471,22 @@ void GtkWindowHandle::build(IpcRouter& router) {
   if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
     webkit().webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
-  GdkRGBA background{0, 0, 0, 0};
-  if (spec_.background) {
-    background = {spec_.background->red / 255.0, spec_.background->green / 255.0, spec_.background->blue / 255.0,
-                  spec_.background->alpha / 255.0};
+  if (view_background_) {
+    webkit().webkit_web_view_set_background_color(view_, &*view_background_);
+  } else if (spec_.transparent || spec_.background) {
+    GdkRGBA background{0, 0, 0, 0};
+    if (spec_.background) {
+      background = {spec_.background->red / 255.0, spec_.background->green / 255.0, spec_.background->blue / 255.0,
+                    spec_.background->alpha / 255.0};
+    }
+    webkit().webkit_web_view_set_background_color(view_, &background);
   }
-  if (spec_.transparent || spec_.background) webkit().webkit_web_view_set_background_color(view_, &background);
   if (!spec_.resizable) {
-    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(spec_.size.width),
-                                static_cast<int>(spec_.size.height));
+    // The size the window was given moves to the view.
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(window_, &width, &height);
+    gtk_widget_set_size_request(window_, -1, -1);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Windows whose file drops the window layer takes: the page never sees a dropped file.
@@ -454,18 +498,13 @@ void GtkWindowHandle::build(IpcRouter& router) {
                    nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-
   gtk_widget_show(GTK_WIDGET(view_));
-  gtk_widget_realize(window_);
 }
 
 void GtkWindowHandle::load_page() {
-  if (view_ != nullptr && webkit().webkit_web_view_get_uri(view_) == nullptr) {
+  if (window_ == nullptr) return;
+  if (view_ == nullptr) build_view(system_.process_host);
+  if (webkit().webkit_web_view_get_uri(view_) == nullptr) {
     webkit().webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
   }
 }
@@ -667,6 +706,9 @@ GtkWindowSystem::~GtkWindowSystem() {
   impl_->report_first_page_up();
   if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
   impl_->router = nullptr;
+  if (impl_->process_host != nullptr) {
+    g_object_remove_weak_pointer(G_OBJECT(impl_->process_host), reinterpret_cast<gpointer*>(&impl_->process_host));
+  }
   std::map<std::string, std::shared_ptr<GtkWindowHandle>, std::less<>> windows;
   {
     std::lock_guard lock(impl_->mutex);

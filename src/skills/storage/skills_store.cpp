@@ -105,6 +105,12 @@ std::vector<SkillEntry> list_skills() {
 }
 
 Result<void> write_skill(const SkillEntry& skill, const std::optional<std::string>& previous_name) {
+  const auto lock = lock_skills_state();
+  return write_skill_held(skill, previous_name, lock);
+}
+
+Result<void> write_skill_held(const SkillEntry& skill, const std::optional<std::string>& previous_name,
+                              const std::unique_lock<std::mutex>&) {
   if (skill.scope == SkillScope::voice_input && !is_builtin_skill(skill.name, SkillScope::voice_input)) {
     return fail("直接说不支持自定义技能");
   }
@@ -116,7 +122,6 @@ Result<void> write_skill(const SkillEntry& skill, const std::optional<std::strin
   auto text = write_skill_front_matter({skill.name, skill.description}, skill.content);
   if (!text) return fail(text.error());
 
-  auto lock = lock_skills_state();
   auto scope_dir = skill_scope_dir(skill.scope);
   if (!scope_dir) return fail(scope_dir.error());
   const fs::path folder = *scope_dir / skill.name;

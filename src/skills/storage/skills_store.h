@@ -3,6 +3,7 @@
 // through which skills are created, renamed, deleted and switched. Blocking
 // file work on the calling thread; changes to skills-state.json are
 // serialised by lock_skills_state.
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ std::vector<SkillEntry> list_skills();
 // a user skill. `source` is ignored. A rename moves the folder with
 // everything in it and keeps the creation time.
 Result<void> write_skill(const SkillEntry& skill, const std::optional<std::string>& previous_name);
+// The same for a caller that read the skill to change it and has held
+// `held` (lock_skills_state) since, so no save in between is overwritten.
+Result<void> write_skill_held(const SkillEntry& skill, const std::optional<std::string>& previous_name,
+                              const std::unique_lock<std::mutex>& held);
 
 Result<void> delete_skill_dir(std::string_view name, SkillScope scope);
 

@@ -175,7 +175,7 @@ Result<EpisodeDayFile> read_episode_day_file(const fs::path& path) {
     if (core::is_not_found(text.error())) return EpisodeDayFile{};
     return fail(core::system_error_text(text.error()));
   }
-  if (!json::is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  // Not UTF-8 as a whole is no failure: each damaged line is skipped and kept.
   return episode_files::parse_day_file(path, *text);
 }
 

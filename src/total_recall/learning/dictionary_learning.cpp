@@ -4,12 +4,12 @@
 #include <array>
 #include <chrono>
 
-#include "core/atomic_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
 #include "core/time_format.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
+#include "memory/storage/memory_file_lock.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/dictionary_update.h"
@@ -197,16 +197,19 @@ Result<DictionaryFile> read_dictionary_file(const fs::path& path) {
   return DictionaryFile{std::move(document->content), std::move(document->revision), std::move(*bytes)};
 }
 
-// Writes `text` unless the file changed since `revision` was read.
-Result<void> write_dictionary_file(const fs::path& path, std::string_view text,
+// Writes `text` unless the file changed since `revision` was read; gives the revision written.
+Result<std::string> write_dictionary_file(const fs::path& path, std::string_view text,
                                    const std::optional<std::string>& revision) {
   std::error_code error;
   if (fs::create_directories(path.parent_path(), error); error)
     return fail("Failed to create memory directory: " + core::system_error_text(error));
+  // A dictionary read as missing must still be missing: one saved since wins.
+  const auto held = memory::lock_memory_file(path);
+  if (!revision && memory::path_exists(path)) return fail(std::string(memory::kRevisionConflict));
   auto saved = memory::save_core_memory_file(path, memory::MemoryType::dictionary, text, revision);
   if (!saved) return fail(saved.error() == memory::kRevisionConflict ? saved.error()
                                                                      : "Failed to write dictionary.md: " + saved.error());
-  return {};
+  return std::move(saved->revision);
 }
 
 std::vector<std::string> all_evidence_ids(const std::vector<TotalRecallLearningCandidate>& candidates) {
@@ -342,6 +345,7 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
   const DictionaryChange& change = plan.change;
   DictionaryLearningOutcome outcome;
   std::optional<fs::path> backup;
+  std::string written_revision;
   PendingLearningWrite pending;
   if (!change.added.empty()) {
     if (!core::is_blank(change.original)) {
@@ -362,25 +366,23 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
     if (!recorded) return fail(recorded.error());
     pending = std::move(*recorded);
     // Against the revision read at the start: the user's own edit since wins.
-    if (auto written = write_dictionary_file(dictionary_path, change.text, plan.revision); !written) {
+    auto written = write_dictionary_file(dictionary_path, change.text, plan.revision);
+    if (!written) {
       pending.drop();
       std::error_code ignored;
       if (backup) fs::remove(*backup, ignored);
       return fail(written.error());
     }
+    written_revision = std::move(*written);
     outcome.memory_writes.push_back({std::string(kDictionaryTarget), change.added.size()});
   } else {
     plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
   }
   if (auto saved = save_learning_candidates(config_dir, plan.stem, std::move(plan.stored)); !saved) {
-    // Nothing may stay written that no candidate records.
+    // Nothing may stay written that no candidate records; a save made on top meanwhile stands.
     if (!change.added.empty()) {
-      std::error_code ignored;
-      if (plan.revision) {
-        core::write_file_atomically(dictionary_path, plan.bytes);
-      } else {
-        fs::remove(dictionary_path, ignored);
-      }
+      (void)memory::undo_memory_write(dictionary_path, written_revision,
+                                      plan.revision ? std::optional<std::string>(plan.bytes) : std::nullopt);
     }
     pending.drop();
     return fail(saved.error());

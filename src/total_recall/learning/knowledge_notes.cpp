@@ -224,7 +224,7 @@ KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::stri
   return merge;
 }
 
-Result<void> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
+Result<std::string> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
                                        std::string_view body) {
   std::string text(body);
   if (text.empty() || !text.ends_with('\n')) text += '\n';
@@ -233,7 +233,7 @@ Result<void> write_knowledge_note_body(const LoadedKnowledgeNote& note, const st
     if (written.error() == memory::kRevisionConflict) return fail(written.error());
     return fail("Failed to write knowledge note " + note.path.string() + ": " + written.error());
   }
-  return {};
+  return std::move(written->revision);
 }
 
 }  // namespace orvane::total_recall::learning

@@ -68,8 +68,9 @@ KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::stri
 Result<std::string> backup_knowledge_note(const std::filesystem::path& config_dir, const LoadedKnowledgeNote& note);
 
 // The body (ending in a line feed) after the description, unless the note
-// changed since it was loaded (MEMORY_REVISION_CONFLICT then).
-Result<void> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
+// changed since it was loaded (MEMORY_REVISION_CONFLICT then). Gives the
+// revision written.
+Result<std::string> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
                                        std::string_view body);
 
 std::optional<std::pair<int, std::string>> parse_markdown_heading(std::string_view line);

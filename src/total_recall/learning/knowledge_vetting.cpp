@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/atomic_file.h"
 #include "core/text.h"
+#include "memory/storage/memory_file_lock.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/dictionary_rules.h"
@@ -121,6 +121,7 @@ Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_d
   auto planned = vet(config_dir, episode, candidate);
   if (!planned) return fail(planned.error());
   PendingLearningWrite pending;
+  std::string written_revision;  // a save on top of it is never undone
   if (*planned) {
     PlannedWrite& write = **planned;
     if (write.backup) {
@@ -138,17 +139,19 @@ Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_d
         config_dir, {"knowledge_note", write.note.target.relative_path, {write.mark}, stem, *stored});
     if (!recorded) return fail(recorded.error());
     pending = std::move(*recorded);
-    if (auto written = write_knowledge_note_body(write.note, write.note.description, write.body); !written) {
+    auto written = write_knowledge_note_body(write.note, write.note.description, write.body);
+    if (!written) {
       pending.drop();
       return fail(written.error());
     }
+    written_revision = std::move(*written);
     outcome.memory_writes.push_back({write.note.target.uri, 1});
   } else {
     stored->push_back(candidate);
   }
   if (auto saved = save_learning_candidates(config_dir, stem, std::move(*stored)); !saved) {
     // Nothing may stay written that no candidate records.
-    if (*planned) core::write_file_atomically((*planned)->note.path, (*planned)->note.raw_text);
+    if (*planned) (void)memory::undo_memory_write((*planned)->note.path, written_revision, (*planned)->note.raw_text);
     pending.drop();
     return fail(saved.error());
   }

@@ -59,6 +59,22 @@ std::set<std::size_t> chosen_positions(const std::vector<const TotalRecallEvent*
   return spread;
 }
 
+// 0 for anchors, 1 for evidence, 2 for the latest frame, 3 for the rest.
+int keep_rank(const TotalRecallEvent& frame, bool latest) {
+  switch (frame.trigger) {
+    case CaptureTrigger::app_switch:
+    case CaptureTrigger::window_focus:
+    case CaptureTrigger::manual:
+      return 0;
+    case CaptureTrigger::enter_send:
+    case CaptureTrigger::voice_input_paste:
+    case CaptureTrigger::voice_assistant_paste:
+      return 1;
+    default:
+      return latest ? 2 : 3;
+  }
+}
+
 }  // namespace learning_input
 
 Result<std::vector<TotalRecallEvent>> collect_segment_learning_input(const std::filesystem::path& config_dir,
@@ -99,6 +115,14 @@ std::vector<TotalRecallEvent> select_learning_frames(const std::vector<TotalReca
   }
   for (const std::size_t position : learning_input::chosen_positions(frames)) selected.push_back(*frames[position]);
   return selected;
+}
+
+std::vector<std::size_t> frames_by_priority(const std::vector<TotalRecallEvent>& frames) {
+  std::vector<std::size_t> order(frames.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto rank = [&](std::size_t i) { return learning_input::keep_rank(frames[i], i + 1 == frames.size()); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return order;
 }
 
 }  // namespace orvane::total_recall::learning

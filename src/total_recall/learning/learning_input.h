@@ -33,4 +33,10 @@ TotalRecallLearningInputStats count_learning_input_stats(const std::vector<Total
 // focuses, sends, voice pastes and manual captures, and always the last one.
 std::vector<TotalRecallEvent> select_learning_frames(const std::vector<TotalRecallEvent>& events);
 
+// The order in which frames (chronological) keep their place when the
+// model's window cannot take them all: the anchors, then the evidence of
+// what the user sent (sends and voice pastes), then the latest frame, then
+// the rest, each group oldest first. Positions into `frames`.
+std::vector<std::size_t> frames_by_priority(const std::vector<TotalRecallEvent>& frames);
+
 }  // namespace orvane::total_recall::learning

@@ -11,6 +11,14 @@ std::optional<std::string> failure_detail(std::string_view status, const std::op
   return std::nullopt;
 }
 
+std::string submitted_detail(const LearningStepsState& state) {
+  std::string detail = fmt::format("向视觉模型提交 {} 张图片", state.submitted_images);
+  if (state.images_left_out > 0) {
+    detail += fmt::format("（模型上下文容量不足，另有 {} 张未提交）", state.images_left_out);
+  }
+  return detail;
+}
+
 }  // namespace learning_steps
 
 std::vector<TotalRecallLearningStep> vision_memory_learning_steps(const LearningStepsState& state) {
@@ -24,7 +32,7 @@ std::vector<TotalRecallLearningStep> vision_memory_learning_steps(const Learning
                    std::nullopt});
   steps.push_back({"调用记忆学习模型", std::string(state.vision_status),
                    failure_detail(state.vision_status, state.failure_text)
-                       .value_or(fmt::format("向视觉模型提交 {} 张图片", state.submitted_images)),
+                       .value_or(learning_steps::submitted_detail(state)),
                    "vision_memory_learning", std::nullopt});
   steps.push_back({"写入总结与长期记忆候选", std::string(state.artifacts_status),
                    failure_detail(state.artifacts_status, state.failure_text), "write_learning_artifacts",

@@ -15,6 +15,7 @@ struct LearningStepsState {
   std::uint64_t frames_total = 0;
   std::uint64_t frames_used = 0;
   std::uint64_t submitted_images = 0;
+  std::uint64_t images_left_out = 0;  // readable frames the model's window had no room for
   std::string_view vision_status;     // the model step's status
   std::string_view artifacts_status;  // the summary and candidates step's status
   std::optional<std::string_view> failure_text{};  // shown on a "failed" model or artifacts step

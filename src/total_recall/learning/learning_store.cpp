@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/atomic_file.h"
 #include "core/system_error.h"
 #include "log/log.h"
 #include "total_recall/learning/learning_file_io.h"
@@ -43,6 +44,8 @@ void delete_session_learning_file(const fs::path& config_dir, std::string_view s
   for (const fs::path& path : {learning::total_recall_run_path(config_dir, stem),
                                learning::total_recall_summary_path(config_dir, stem),
                                learning::total_recall_candidates_path(config_dir, stem)}) {
+    // Staged copies a crash left of the segment's files go with them.
+    if (fs::is_directory(path.parent_path())) core::remove_stale_temp_files(path.parent_path(), stem);
     std::error_code error;
     (void)fs::symlink_status(path, error);
     if (error) continue;

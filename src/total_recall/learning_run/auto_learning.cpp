@@ -7,6 +7,7 @@
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "log/log.h"
+#include "total_recall/episodes/episode_files.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/learning/learning_store.h"
 #include "total_recall/learning_run/episode_learning.h"
@@ -107,6 +108,19 @@ boost::asio::awaitable<void> auto_learning_worker(const LearningRunServices& ser
     co_await learn_segment(services, *queued, switched_on);
     segments.finish(queued->segment.id);
   }
+}
+
+Result<std::vector<PendingLearningSegment>> close_episodes_left_open(const std::filesystem::path& config_dir) {
+  auto episodes = load_archived_episodes(config_dir);
+  if (!episodes) return fail(episodes.error());
+  std::vector<PendingLearningSegment> segments;
+  for (StoredEpisode& episode : *episodes) {
+    if (episode.status != kEpisodeOpen) continue;
+    if (auto closed = close_episode(config_dir, episode.id, kRestartCloseReason); !closed) return fail(closed.error());
+    segments.push_back({std::move(episode.activity_key), std::move(episode.id), std::move(episode.event_ids),
+                        episode.start_ms, episode.end_ms});
+  }
+  return segments;
 }
 
 }  // namespace orvane::total_recall::learning_run

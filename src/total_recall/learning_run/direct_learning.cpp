@@ -1,7 +1,9 @@
 #include <chrono>
 
+#include "agent/context_window.h"
 #include "agent/knowledge_targets/knowledge_targets.h"
 #include "agent/knowledge_targets/learning_frames.h"
+#include "agent/runner/agent_loop.h"
 #include "agent/runner/run_agent.h"
 #include "agent/tools/tool_registry.h"
 #include "agent/tools/tool_sets.h"
@@ -17,6 +19,7 @@
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/learning_agent_prompt.h"
 #include "total_recall/learning/learning_detail.h"
+#include "total_recall/learning/learning_input.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_run_file.h"
 #include "total_recall/learning/learning_run_message.h"
@@ -80,6 +83,38 @@ std::vector<agent::ContextImage> image_attachments(const std::vector<LearningIma
   return attachments;
 }
 
+// The frames and the run's own text together take at most this share of the
+// model's window: the first call always fits, whatever the model is called,
+// and the run keeps room for its tools' answers.
+constexpr std::uint64_t kFrameWindowPercent = 50;
+
+// The frames (chronological) that fit beside `text_tokens` in the window of
+// `model`, kept by priority and given back in time order. At least the first
+// by priority when it alone stays below the window's hard limit.
+std::vector<LearningImage> frames_with_room(std::vector<LearningImage> images, std::string_view model,
+                                            std::uint64_t text_tokens) {
+  const std::uint64_t window = agent::model_context_window(model);
+  const std::uint64_t room = window / 100 * kFrameWindowPercent;
+  const std::uint64_t hard_room = window / 100 * agent::kHardTokenStopPercent;
+  std::vector<TotalRecallEvent> frames;
+  for (const LearningImage& image : images) frames.push_back(image.event);
+  const std::vector<agent::ContextImage> attachments = image_attachments(images);
+  std::vector<bool> kept(images.size(), false);
+  std::uint64_t used = text_tokens;
+  for (const std::size_t i : frames_by_priority(frames)) {
+    const std::uint64_t cost = agent::IMAGE_PART_TOKENS + agent::estimate_text_tokens(attachments[i].label);
+    const bool first = used == text_tokens;
+    if (used + cost > room && !(first && used + cost < hard_room)) break;
+    kept[i] = true;
+    used += cost;
+  }
+  std::vector<LearningImage> fitting;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (kept[i]) fitting.push_back(std::move(images[i]));
+  }
+  return fitting;
+}
+
 TotalRecallLearningUsage learning_usage(const agent::SessionUsage& usage) {
   TotalRecallLearningUsage learned;
   learned.input_tokens = usage.input_tokens;
@@ -97,12 +132,19 @@ struct RunRecord {
   StoredLearningRun run;
   std::chrono::steady_clock::time_point started;
   bool retry = false;
+  std::uint64_t left_out = 0;  // readable frames the model's window had no room for
 
   void stage(std::string_view status, std::string_view vision, std::string_view artifacts, std::uint64_t images,
              std::optional<std::string_view> failure = std::nullopt) {
     run.status = std::string(status);
-    run.steps = vision_memory_learning_steps({run.input_stats->frames_total, run.input_stats->frames_used, images,
-                                              vision, artifacts, failure, retry});
+    run.steps = vision_memory_learning_steps({.frames_total = run.input_stats->frames_total,
+                                              .frames_used = run.input_stats->frames_used,
+                                              .submitted_images = images,
+                                              .images_left_out = left_out,
+                                              .vision_status = vision,
+                                              .artifacts_status = artifacts,
+                                              .failure_text = failure,
+                                              .retry = retry});
   }
   void finish() {
     run.duration_ms = static_cast<std::uint64_t>(
@@ -177,26 +219,40 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   const std::vector<LearningImage> images = co_await core::runtime::spawn_blocking(std::move(read_frames));
   const std::uint64_t n = images.size();
   record.run.input_stats->frames_used = n;
+  std::uint64_t submitted = n;
 
   // Ends a run that failed before or in the agent: stored, then the detail.
   const auto end_failed = [&](std::string_view vision, std::string_view artifacts,
                               std::string_view failure) -> boost::asio::awaitable<Result<TotalRecallLearningDetail>> {
     record.finish();
-    record.stage("failed", vision, artifacts, n, failure);
+    record.stage("failed", vision, artifacts, submitted, failure);
     if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
     auto concluding = [&services, &dir, &request] { return conclude(services, dir, request); };
     co_return co_await core::runtime::spawn_blocking(std::move(concluding));
   };
   if (n == 0) co_return co_await end_failed("failed", "pending", kNoImages);
 
-  record.stage("learning", "in_progress", "pending", n);
-  if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
-
-  auto compose = [&] {
-    return build_learning_run_message(dir, request, prepared->events, images, record.run.run_id, retry,
+  const std::string system_prompt = learning_agent_system_prompt(
+      prepared->catalog ? std::optional<std::string_view>(*prepared->catalog) : std::nullopt);
+  auto compose = [&](const std::vector<LearningImage>& shown) {
+    return build_learning_run_message(dir, request, prepared->events, shown, record.run.run_id, retry,
                                       services.read_history);
   };
-  std::string message = co_await core::runtime::spawn_blocking(std::move(compose));
+  auto compose_all = [&] { return compose(images); };
+  std::string message = co_await core::runtime::spawn_blocking(std::move(compose_all));
+  // A window too small for every frame gets those that fit; the message then names only them.
+  std::vector<LearningImage> fitting = frames_with_room(
+      images, model->model, agent::estimate_text_tokens(system_prompt) + agent::estimate_text_tokens(message));
+  if (fitting.size() < images.size()) {
+    submitted = fitting.size();
+    record.left_out = n - submitted;
+    log::info(kLogTarget, "[TotalRecall] segment {}: {} of {} frames fit the window of model {}", segment_id,
+              fitting.size(), images.size(), model->model);
+    auto compose_fitting = [&] { return compose(fitting); };
+    message = co_await core::runtime::spawn_blocking(std::move(compose_fitting));
+  }
+  record.stage("learning", "in_progress", "pending", submitted);
+  if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
   auto registry =
       agent::new_learning_tool_registry(agent::learning_tool_factories({request, record.run.run_id, gate}));
   registry->set_tool_output_limits(model->model);
@@ -213,10 +269,8 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   run_config.service_tier = model->service_tier;
   run_config.codex_reasoning_effort = model->reasoning_effort;
   run_config.codex_service_tier = model->codex_service_tier;
-  run_config.system_prompt =
-      learning_agent_system_prompt(prepared->catalog ? std::optional<std::string_view>(*prepared->catalog)
-                                                     : std::nullopt);
-  run_config.images = image_attachments(images);
+  run_config.system_prompt = system_prompt;
+  run_config.images = image_attachments(fitting);
   run_config.wrap_visual_context = false;
   run_config.codex_auth_mode = "system";
   run_config.codex_network = config::default_codex_network_settings();
@@ -244,7 +298,7 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   if (!candidates) co_return fail(candidates.error());
   record.run.memory_writes = tally_memory_writes(*candidates);
   record.finish();
-  record.stage("completed", "completed", "completed", n);
+  record.stage("completed", "completed", "completed", submitted);
   summarize_memory_writes(record.run.steps, record.run.memory_writes);
   if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
   if (!record.run.memory_writes.empty() && services.emit) services.emit("memory-changed", "{}");

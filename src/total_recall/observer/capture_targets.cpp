@@ -10,6 +10,9 @@ namespace orvane::total_recall {
 namespace capture_targets {
 
 // One built-in application: any fragment found in the matching text is a hit.
+// Executable fragments are looked for in the program's file name only: a
+// folder on the way (a user's home named "skylark") says nothing about what
+// runs from it.
 struct BuiltinApp {
   std::string_view id;
   std::initializer_list<std::string_view> names;
@@ -20,7 +23,7 @@ struct BuiltinApp {
 const BuiltinApp kWeChat{"wechat",
                          {"wechat", "weixin", "微信"},
                          {"tencent.xinwechat", "tencent.wechat", "tencent.xwechat"},
-                         {"wechat.exe", "weixin.exe", "\\tencent\\xwechat\\"}};
+                         {"wechat.exe", "weixin.exe"}};
 const BuiltinApp kWeCom{"wecom",
                         {"企业微信", "wecom", "wework"},
                         {"tencent.wework", "tencent.wecom"},
@@ -35,9 +38,15 @@ bool contains_any(const std::string& text, std::initializer_list<std::string_vie
   return std::ranges::any_of(fragments, [&](std::string_view fragment) { return text.contains(fragment); });
 }
 
+// What follows the last slash or backslash of an executable path.
+std::string file_name_of(const std::string& exe) {
+  const std::size_t separator = exe.find_last_of("/\\");
+  return separator == std::string::npos ? exe : exe.substr(separator + 1);
+}
+
 bool row_matches(const BuiltinApp& app, const AppIdentity& identity) {
   return contains_any(identity.name, app.names) || contains_any(identity.bundle, app.bundles) ||
-         contains_any(identity.exe, app.exes);
+         contains_any(file_name_of(identity.exe), app.exes);
 }
 
 }  // namespace capture_targets

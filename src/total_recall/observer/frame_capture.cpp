@@ -217,8 +217,9 @@ boost::asio::awaitable<CaptureOutcome> capture_total_recall_frame(const CaptureS
                              [&]() -> Result<std::string> { return json::write_compact(event); });
   auto emit_stats = [&] { emit_total_recall_updated(services.events, dir); };
   co_await core::runtime::spawn_blocking(std::move(emit_stats));
-  log::info(kLogTarget, "[TotalRecall] stored {} screenshot app={} window={}", name, event.app,
-            fc::window_text(event.window));
+  // A title can name a private conversation: the shared log level names the application only.
+  log::info(kLogTarget, "[TotalRecall] stored {} screenshot app={}", name, event.app);
+  log::debug(kLogTarget, "[TotalRecall] stored {} screenshot window={}", name, fc::window_text(event.window));
   services.segments.observe_event(event);
   co_return CaptureStored{std::move(event)};
 }

@@ -1,5 +1,6 @@
 #include "total_recall/observer/observer.h"
 
+#include "core/memory_release.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "total_recall/observer/capture_targets.h"
@@ -60,6 +61,19 @@ void handle_non_target_foreground(const ObserverServices& services, ObserverRun&
   note_foreground_left(run.triggers, tick);
 }
 
+// A stored frame passes through several full-size buffers on the blocking
+// threads, whose allocator arenas keep them after a burst of captures (a
+// hundred MB and more); once capture is quiet, or off, they go back.
+boost::asio::awaitable<void> release_frames_when_quiet(const ObserverServices& services, ObserverRun& run,
+                                                       bool capture_off) {
+  if (!run.frames_held) co_return;
+  const auto last = run.triggers.last_capture_at;
+  if (!capture_off && last && services.capture.clock.now_monotonic() - *last < kCaptureQuietBeforeRelease) co_return;
+  run.frames_held = false;
+  auto release = [] { core::release_free_memory(); };
+  co_await core::runtime::spawn_blocking(std::move(release));
+}
+
 boost::asio::awaitable<void> handle_request(const ObserverServices& services, ObserverRun& run,
                                             const CaptureSettings& settings, CaptureRequest request, TickTime tick) {
   std::optional<input::FocusInfo> focus = std::move(request.focus);
@@ -69,6 +83,7 @@ boost::asio::awaitable<void> handle_request(const ObserverServices& services, Ob
   } else if (!is_target(settings, *focus)) {
     co_await count_skip(services, run, request.trigger, CaptureSkipReason::non_target_app);
   } else {
+    run.frames_held = true;
     const CaptureOutcome outcome = co_await capture_total_recall_frame(
         services.capture, run.tables, *focus, request.trigger, min_diff_for(request.trigger));
     co_await count_outcome(services, run, outcome);
@@ -87,6 +102,7 @@ boost::asio::awaitable<void> foreground_step(const ObserverServices& services, O
   run.triggers.left_at.reset();
   const auto trigger = next_observer_trigger(run.triggers, tick, conversation_key(*focus));
   if (!trigger) co_return;
+  run.frames_held = true;
   const CaptureOutcome outcome =
       co_await capture_total_recall_frame(services.capture, run.tables, *focus, *trigger, min_diff_for(*trigger));
   co_await count_outcome(services, run, outcome);
@@ -111,6 +127,7 @@ boost::asio::awaitable<void> run_observer_tick(const ObserverServices& services,
     (void)services.channels.recent_input.drain();
     observer::forget_comparers(run.tables.comparers);
     reset_trigger_state(run.triggers);
+    co_await observer::release_frames_when_quiet(services, run, true);
     co_return;
   }
   const TickTime tick = services.capture.clock.now_monotonic();
@@ -119,6 +136,7 @@ boost::asio::awaitable<void> run_observer_tick(const ObserverServices& services,
     co_await observer::handle_request(services, run, *settings, std::move(request), tick);
   }
   co_await observer::foreground_step(services, run, *settings, tick);
+  co_await observer::release_frames_when_quiet(services, run, false);
 }
 
 boost::asio::awaitable<void> run_total_recall_observer(ObserverServices services) {

@@ -16,6 +16,8 @@
 namespace orvane::total_recall {
 
 inline constexpr std::chrono::milliseconds kObserverTick{500};
+// Capture quiet this long: the memory its frames passed through goes back to the system.
+inline constexpr std::chrono::seconds kCaptureQuietBeforeRelease{5};
 
 struct ObserverChannels {
   RecentInputBuffer recent_input;
@@ -27,6 +29,7 @@ struct ObserverRun {
   ObserverTriggerState triggers;
   CaptureTables tables;
   CaptureSkipStats skips;
+  bool frames_held = false;  // a frame was captured since the memory last went back
 };
 
 struct ObserverServices {

@@ -8,6 +8,9 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -225,6 +228,47 @@ TEST(DesktopWindows, EveryWindowOfTheTableLoadsHiddenWithItsOwnLabel) {
     ASSERT_TRUE(window) << definition.label;
     EXPECT_EQ(window->is_visible(), false) << definition.label;
   }
+}
+
+// Processes below this one (at any depth) whose command name is `comm`.
+int descendants_named(const std::string& comm) {
+  std::map<pid_t, pid_t> parent_of;
+  std::map<pid_t, std::string> name_of;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parent_of[std::stoi(pid)] = parent;
+    name_of[std::stoi(pid)] = line.substr(line.find('(') + 1, line.rfind(')') - line.find('(') - 1);
+  }
+  int count = 0;
+  for (const auto& [pid, name] : name_of) {
+    if (name != comm) continue;
+    for (pid_t up = parent_of[pid]; up > 1; up = parent_of[up]) {
+      if (up == ::getpid()) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// A web process for each window would cost its memory, sandbox and bus proxy
+// five times over: the windows' pages share one.
+TEST(DesktopWindows, AllWindowsShareOneWebProcess) {
+  Desktop& d = desktop();
+  for (const WindowSpec& definition : window_table()) {
+    if (definition.label == "overlay") continue;  // its test page reports nothing
+    ASSERT_TRUE(d.wait_for(std::string(definition.label), "ready")) << definition.label;
+  }
+  EXPECT_EQ(descendants_named("WebKitWebProces"), 1);  // the kernel keeps 15 characters of the name
 }
 
 TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {

@@ -23,7 +23,6 @@ async function ensureHotkey(): Promise<void> {
     };
     await invoke('save_config', { config: fallback, source: 'onboarding.hotkey_fallback' });
   }
-  if (config.enable_mouse_trigger) await invoke('init_mouse_monitor', {}).catch(() => undefined);
 }
 
 // Everything the end of onboarding sets up; each part's failure is logged and the rest goes on.
@@ -32,8 +31,11 @@ export async function finishOnboarding(): Promise<void> {
   writeStored(STORAGE.seenWhatsNew, 'true');
   for (const key of [STORAGE.stepIndex, STORAGE.flowVersion, STORAGE.roleEligible]) writeStored(key, null);
   await ensureHotkey().catch((error: unknown) => console.error('[Onboarding] hotkey fallback failed:', error));
-  // Hotkeys were paused for the flow; every desktop needs them back.
+  // Hotkeys and the mouse monitor were stopped for the flow; every desktop needs
+  // the hotkeys back, and the native side restarts the monitor for whatever
+  // needs it (the mouse trigger, Total Recall's click frames).
   await invoke('resume_global_hotkeys').catch(() => undefined);
+  await invoke('init_mouse_monitor', {}).catch(() => undefined);
   try {
     await invoke('plugin:autostart|enable');
     window.dispatchEvent(new CustomEvent('autostart-changed', { detail: { enabled: true } }));

@@ -47,6 +47,7 @@ function answer(request) {
       }, 50);
       return;
     }
+    case 'config/read': return reply({ config: {}, layers: [] });
     case 'thread/start': model = request.params.model; return reply({ thread: { id: 'T' } });
     case 'turn/start':
       reply({ turn: { id: 'U' } });

@@ -147,6 +147,15 @@ describe('Total Recall episodes in the history', () => {
     await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
     await episodeCard('early').locator('img').waitFor();
     expect(await imageCalls()).toBeGreaterThan(loadedBefore);
+    // The last card's menu opens upwards, inside the pane, where there is no room below.
+    await episodeCard('early').getByRole('button', { name: '更多' }).click();
+    const lastMenu = episodeCard('early').getByRole('menu');
+    await lastMenu.waitFor();
+    const pane = await page.locator('.home-page').boundingBox();
+    const menuBox = await lastMenu.boundingBox();
+    expect(menuBox && pane && menuBox.y + menuBox.height <= pane.y + pane.height).toBe(true);
+    await episodeCard('early').getByRole('button', { name: '更多' }).click();
+    await expect.poll(() => lastMenu.count()).toBe(0);
     await page.locator('.home-page').evaluate((element) => element.scrollTo({ top: 0 }));
 
     await episodeCard('recent').click();

@@ -117,6 +117,7 @@ describe('completion', () => {
       .on('get_config', () => config)
       .on('save_config', () => null)
       .on('resume_global_hotkeys', () => null)
+      .on('init_mouse_monitor', () => null)
       .on('plugin:autostart|enable', () => null);
     const autostart = vi.fn();
     window.addEventListener('autostart-changed', autostart);
@@ -130,6 +131,8 @@ describe('completion', () => {
     }
     expect(autostart).toHaveBeenCalledOnce();
     expect(native.callsOf('resume_global_hotkeys')).toHaveLength(1);
+    // Whatever the mouse trigger says: Total Recall's clicks need the monitor too.
+    expect(native.callsOf('init_mouse_monitor')).toHaveLength(1);
     expect(localStorage.getItem('hasCompletedOnboarding')).toBe('true');
     expect(localStorage.getItem('onboardingStepIndex')).toBeNull();
   });

@@ -3,6 +3,7 @@ import type { TranscriptionRecord } from '../../bridge/native.generated';
 import { t, type TranslationKey } from '../../i18n/translate';
 import { ScreenshotThumb } from './detail/Screenshots';
 import { isAssistantRecord, recordStatus, screenshotPaths, voiceInstruction } from './record-fields';
+import { useMenuOpensUp } from '../common/use-menu-placement';
 
 // What a dictation's card says in place of a text it does not have.
 const STATUS_TEXTS: Record<string, [TranslationKey, TranslationKey]> = {
@@ -46,6 +47,7 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
+  const opensUp = useMenuOpensUp(menu, menuOpen);
   const assistant = isAssistantRecord(record);
   const status = recordStatus(record);
   const processing = status === 'processing';
@@ -171,7 +173,7 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
               <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
             </button>
             {menuOpen && (
-              <ul className="popup-menu" role="menu">
+              <ul className={opensUp ? 'popup-menu opens-up' : 'popup-menu'} role="menu">
                 {hasAudio && (
                   <li>
                     <button type="button" role="menuitem" onClick={() => choose(() => actions.onPlay(record))}>

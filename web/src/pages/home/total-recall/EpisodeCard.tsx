@@ -4,6 +4,7 @@ import { t } from '../../../i18n/translate';
 import { Icon } from '../RecordCard';
 import { timeRange, type LearningPreview } from './episodes';
 import { ScreenStack } from './ScreenStack';
+import { useMenuOpensUp } from '../../common/use-menu-placement';
 
 export interface EpisodeCardActions {
   previews: ReadonlyMap<string, LearningPreview | null>;
@@ -18,6 +19,7 @@ export interface EpisodeCardActions {
 export const EpisodeCard = memo(function EpisodeCard({ episode, actions, position, setSize }: { episode: TotalRecallEpisode; actions: EpisodeCardActions; position: number; setSize: number }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
+  const opensUp = useMenuOpensUp(menu, menuOpen);
   const preview = actions.previews.get(episode.id);
   const running = actions.running.has(episode.id);
 
@@ -60,7 +62,7 @@ export const EpisodeCard = memo(function EpisodeCard({ episode, actions, positio
               <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
             </button>
             {menuOpen && (
-              <ul className="popup-menu" role="menu">
+              <ul className={opensUp ? 'popup-menu opens-up' : 'popup-menu'} role="menu">
                 <li>
                   <button type="button" role="menuitem" disabled={running} onClick={() => {
                     setMenuOpen(false);
