@@ -144,6 +144,21 @@ Result<std::pair<EpisodeDayFiles, std::vector<const StoredEpisode*>>> newest_epi
   return std::pair(std::move(*files), std::move(episodes));
 }
 
+// The stored episode with the events found for its ids: those in time
+// order, and its times widened to theirs.
+TotalRecallEpisode joined_with(const StoredEpisode& episode, std::vector<TotalRecallEvent> events) {
+  TotalRecallEpisode joined{episode.id,     episode.activity_key,  episode.app,       episode.start_ms,
+                            episode.end_ms, episode.event_ids,     std::move(events), episode.status,
+                            episode.closed_reason, episode.run_id, episode.summary_uri};
+  if (joined.events.empty()) return joined;
+  sort_events_insert_step(joined.events);
+  joined.event_ids.clear();
+  for (const auto& event : joined.events) joined.event_ids.push_back(event.id);
+  joined.start_ms = std::min(joined.start_ms, joined.events.front().timestamp_ms);
+  joined.end_ms = std::max(joined.end_ms, joined.events.back().timestamp_ms);
+  return joined;
+}
+
 }  // namespace episode_operations
 
 Result<EpisodeEventUpdate> record_event_in_episode(const fs::path& config_dir, const TotalRecallEvent& event) {
@@ -253,28 +268,20 @@ Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const 
 
 TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
                                        const std::unordered_map<std::string, TotalRecallEvent>& events_by_id) {
-  return join_episode_events(episode, [&](std::string_view id) -> std::optional<TotalRecallEvent> {
-    const auto found = events_by_id.find(std::string(id));
-    if (found == events_by_id.end()) return std::nullopt;
-    return found->second;
-  });
+  std::vector<TotalRecallEvent> events;
+  for (const auto& id : episode.event_ids) {
+    if (auto found = events_by_id.find(id); found != events_by_id.end()) events.push_back(found->second);
+  }
+  return episode_operations::joined_with(episode, std::move(events));
 }
 
 TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
                                        const std::function<std::optional<TotalRecallEvent>(std::string_view)>& take) {
-  TotalRecallEpisode joined{episode.id,     episode.activity_key,  episode.app,    episode.start_ms,
-                            episode.end_ms, episode.event_ids,     {},             episode.status,
-                            episode.closed_reason, episode.run_id, episode.summary_uri};
+  std::vector<TotalRecallEvent> events;
   for (const auto& id : episode.event_ids) {
-    if (auto found = take(id)) joined.events.push_back(std::move(*found));
+    if (auto found = take(id)) events.push_back(std::move(*found));
   }
-  if (joined.events.empty()) return joined;
-  sort_events_insert_step(joined.events);
-  joined.event_ids.clear();
-  for (const auto& event : joined.events) joined.event_ids.push_back(event.id);
-  joined.start_ms = std::min(joined.start_ms, joined.events.front().timestamp_ms);
-  joined.end_ms = std::max(joined.end_ms, joined.events.back().timestamp_ms);
-  return joined;
+  return episode_operations::joined_with(episode, std::move(events));
 }
 
 }  // namespace orvane::total_recall
