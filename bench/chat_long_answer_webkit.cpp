@@ -1,156 +1,202 @@
-// The chat page's long answer in the real WebKitGTK main window: an answer of
-// 3,000 paragraphs (about 170 KB) streamed in 300 "chat-event" deltas, as the
-// browser benchmark web/bench/long-answer.bench.ts streams it into Chromium.
-// Reported: the longest frame while it streams and overall, the frames over
-// 50 ms, and the time from the run's end to the final answer drawn from the
-// stored conversation; and before, as after a restart, the times from opening
-// the chat page on a conversation that ends in such an answer to its end
-// shown formatted and to all of it formatted. Goal: every frame under 50 ms, the final render under 1 s.
+// A long chat answer as a user gets it: the real executable under Xvfb, its
+// chat pointed at a model server on this machine (the test kit's), which
+// streams an answer of 112,888 characters (about 150 KB) in chunks of 20
+// characters, about 5,650 server-sent events: once as fast as it can, once
+// paced at 20 characters per 10 ms, twice each, four turns in one
+// conversation. A probe in the main page (tests/e2e/chat_app_desktop.h)
+// measures each turn from the send to the answer shown whole: the frames,
+// the longest, those over 33 and 50 ms, the time from the stream's first
+// chunk to the first streamed text shown and from its end to the final
+// answer shown. The app's resident memory is read before, at the peak and
+// 30 s after each turn, its web processes' beside it.
+// Goals: every frame under 50 ms and at most 1 % over 33 ms, streamed text
+// within 200 ms, the final answer within 1 s, memory back within 100 MB of
+// its start 30 s after, and under 1 GB through all four turns.
 // Run inside dbus-run-session, as a desktop session would provide a bus.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <cstdio>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "chat/session_store.h"
-#include "e2e/webkit_desktop.h"
+#include "e2e/chat_app_desktop.h"
+#include "support/http_test_server.h"
 
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kParagraphs = 3000;
-constexpr int kSteps = 300;
+constexpr std::size_t kAnswerCharacters = 112'888;
+constexpr std::size_t kChunkCharacters = 20;
+constexpr auto kPacedChunkGap = 10ms;
+constexpr auto kSettle = 30s;
 
-// `kind` tells the stored answer from the streamed one, so that neither is drawn from the other's parse.
-std::string opening(const std::string& kind, int index) { return fmt::format("{} paragraph {} of the long answer,", kind, index); }
-
-std::string long_answer(const std::string& kind) {
-  std::string answer;
-  for (int index = 1; index <= kParagraphs; ++index) {
-    if (index > 1) answer += "\n\n";
-    answer += opening(kind, index) + " with **bold** words.";
+// Markdown paragraphs of mixed Latin and Chinese text, ending "End of answer N.", cut to exactly kAnswerCharacters.
+std::vector<std::string> answer_characters(int turn) {
+  const std::string ending = fmt::format("\n\nEnd of answer {}.", turn);
+  std::vector<std::string> characters;
+  for (int paragraph = 1; characters.size() < kAnswerCharacters; ++paragraph) {
+    const std::string text = fmt::format("{}Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。",
+                                         paragraph > 1 ? "\n\n" : "", paragraph);
+    for (std::size_t at = 0; at < text.size();) {
+      const unsigned char lead = text[at];
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      characters.push_back(text.substr(at, length));
+      at += length;
+    }
   }
-  return answer;
+  characters.resize(kAnswerCharacters - ending.size());
+  for (char c : ending) characters.emplace_back(1, c);
+  return characters;
 }
 
-json text_content(const std::string& text) { return json::array({{{"type", "text"}, {"text", text}}}); }
-
-// A question and its long answer, as the stored conversation keeps them.
-json turn(int number, const std::string& answer) {
-  return json::array({
-      {{"id", fmt::format("u{}", number)}, {"role", "user"}, {"content", text_content("write a long answer")},
-       {"timestamp", 1'700'000'000'000 + number * 2000}},
-      {{"id", fmt::format("a{}", number)}, {"role", "assistant"}, {"content", text_content(answer)},
-       {"timestamp", 1'700'000'001'000 + number * 2000}, {"usage", {{"input", 1}, {"output", 1}}}},
-  });
+// The answer as a Chat Completions stream: one event per 20 characters, then the finish and [DONE].
+orvane::test::HttpReply answer_stream(int turn, std::chrono::milliseconds gap) {
+  const auto characters = answer_characters(turn);
+  std::vector<orvane::test::SseEvent> events;
+  for (std::size_t at = 0; at < characters.size(); at += kChunkCharacters) {
+    std::string piece;
+    for (std::size_t i = at; i < std::min(characters.size(), at + kChunkCharacters); ++i) piece += characters[i];
+    events.push_back({json{{"id", "c"}, {"object", "chat.completion.chunk"}, {"model", "gpt-test"},
+                           {"choices", {{{"index", 0}, {"delta", {{"content", piece}}}, {"finish_reason", nullptr}}}}}
+                          .dump()});
+  }
+  events.push_back({json{{"id", "c"}, {"object", "chat.completion.chunk"}, {"model", "gpt-test"},
+                         {"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}},
+                         {"usage", {{"prompt_tokens", 10}, {"completion_tokens", 30000}}}}
+                        .dump()});
+  events.push_back({"[DONE]"});
+  return orvane::test::HttpReply::sse(events, gap);
 }
 
-json session(const json& messages) {
-  return {{"session_id", "s1"}, {"created_at", 1}, {"updated_at", 2 + messages.size()}, {"messages", messages}};
+// Resident memory in MB of `pid`, or of its descendants (the web processes) with `children`.
+double resident_mb(pid_t pid, bool children) {
+  const auto rss_of = [](pid_t one) {
+    std::ifstream status("/proc/" + std::to_string(one) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+  };
+  if (!children) return rss_of(pid);
+  double total = 0;
+  std::vector<pid_t> pending{pid};
+  while (!pending.empty()) {
+    const pid_t parent = pending.back();
+    pending.pop_back();
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    for (pid_t child; list >> child;) {
+      total += rss_of(child);
+      pending.push_back(child);
+    }
+  }
+  return total;
 }
 
-// Whether the answer under `scope` is parsed whole (no piece shows its source
-// any more) and its last paragraph, inside the last piece, starts with `text`.
-std::string shows(const std::string& scope, const std::string& text) {
-  return fmt::format(
-      "(() => {{ const answer = document.querySelector({}); let last = answer?.lastElementChild;"
-      " while (last?.classList.contains('chat-markdown-piece')) last = last.lastElementChild;"
-      " return Boolean(last?.textContent.startsWith({}) && !answer.querySelector('.chat-markdown-source')); }})()",
-      json(scope + " .chat-markdown").dump(), json(text).dump());
+// The highest resident memory of the app while it lives.
+class PeakSampler {
+ public:
+  explicit PeakSampler(pid_t pid) : thread_([this, pid] {
+      while (!stop_) {
+        const double now = resident_mb(pid, false);
+        if (now > peak_) peak_ = now;
+        std::this_thread::sleep_for(50ms);
+      }
+    }) {}
+  ~PeakSampler() {
+    stop_ = true;
+    thread_.join();
+  }
+  double peak() const { return peak_; }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::atomic<double> peak_ = 0;
+  std::thread thread_;
+};
+
+double epoch_ms(std::chrono::system_clock::time_point at) {
+  return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
-// Frame gaps in the page, kept while it draws.
-constexpr const char* kFrameProbe =
-    "(() => { window.longestFrame = 0; window.slowFrames = 0; let last = performance.now();"
-    " const frame = (now) => { window.longestFrame = Math.max(window.longestFrame, now - last);"
-    " if (now - last > 50) window.slowFrames += 1; last = now; requestAnimationFrame(frame); };"
-    " requestAnimationFrame(frame); return true; })()";
-
-void BM_LongAnswerInWebKitGtk(benchmark::State& state) {
-  orvane::test::WebKitDesktop desktop;
-  desktop.write_config(R"({"config_version": 3})");
-  const auto session_file = orvane::chat::chat_session_file(desktop.config_dir());
-  std::filesystem::create_directories(session_file.parent_path());
-  // As after a restart: the conversation so far ends in a long answer.
-  const std::string stored_answer = long_answer("Stored");
-  std::ofstream(session_file) << session(turn(0, stored_answer)).dump();
-  const auto ready = [&]() -> ::testing::AssertionResult {
-    if (auto started = desktop.start(); !started) return started;
-    if (auto walked = desktop.walk_onboarding_to_model_step(); !walked) return walked;
-    if (auto pressed = desktop.press(orvane::test::kOwnModelServicesKeys); !pressed) return pressed;
-    if (auto shown = desktop.wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"); !shown)
-      return shown;
-    return ::testing::AssertionSuccess();
-  }();
-  if (!ready) {
-    state.SkipWithError(ready.message());
+void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
+  orvane::test::HttpTestServer model;
+  orvane::test::ChatAppDesktop desktop;
+  desktop.write_config(model.url("/v1"));
+  std::string why;
+  if (!desktop.start(why)) {
+    const std::string& out = desktop.app ? desktop.app->output() : why;
+    state.SkipWithError((why + "\n" + out.substr(out.size() > 4000 ? out.size() - 4000 : 0)).c_str());
     return;
   }
-  const std::string answer = long_answer("Streamed");
+  const pid_t pid = desktop.app->pid();
+  std::this_thread::sleep_for(5s);  // the other pages load after the first
+  const double start_mb = resident_mb(pid, false);
+  state.counters["rss_start_mb"] = start_mb;
+  state.counters["web_rss_start_mb"] = resident_mb(pid, true);
+  double peak_all = start_mb;
   for (auto _ : state) {
-    const auto opened = Clock::now();
-    if (!desktop.click(orvane::test::WebKitDesktop::button(".sidebar-nav", "助理")) ||
-        !desktop.wait_for("!document.querySelector('.chat-loading-cover') && [...document.querySelectorAll("
-                          "'[data-message-id=\"a0\"] strong')].some((bold) => bold.parentElement.textContent.startsWith(" +
-                              json(opening("Stored", kParagraphs)).dump() + "))",
-                          300s)) {
-      state.SkipWithError("the stored conversation did not show the end of its answer");
-      return;
+    for (int turn = 1; turn <= 4; ++turn) {
+      const bool paced = turn % 2 == 0;
+      const std::string name = fmt::format("t{}_{}_", turn, paced ? "paced" : "fast");
+      model.clear_routes();
+      model.on("POST", "/v1/chat/completions", answer_stream(turn, paced ? kPacedChunkGap : 0ms));
+      const auto replies = model.replies_written().size();
+      std::optional<json> report;
+      const double before = resident_mb(pid, false);
+      double peak = 0;
+      {
+        PeakSampler sampler(pid);
+        if (!desktop.ask(fmt::format("write long answer {}", turn))) {
+          state.SkipWithError("the question could not be typed");
+          return;
+        }
+        report = desktop.turn_report(turn, 300s);
+        peak = sampler.peak();
+      }
+      const auto written = model.replies_written();
+      if (!report || !report->is_object() || written.size() <= replies) {
+        state.SkipWithError(fmt::format("turn {} did not show its answer", turn).c_str());
+        return;
+      }
+      const auto& stream = written.back();
+      const json& r = *report;
+      const double frames = r["frames"].get<double>();
+      state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
+      state.counters[name + "frames"] = frames;
+      state.counters[name + "frames_over_50ms"] = r["over_50"].get<double>();
+      state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
+      state.counters[name + "first_text_after_first_chunk_ms"] =
+          r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
+      state.counters[name + "final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);
+      if (r["streaming_gone_at"].is_number()) {
+        state.counters[name + "streamed_gone_after_stream_end_ms"] = r["streaming_gone_at"].get<double>() - epoch_ms(stream.end);
+      }
+      // The slow frames, as [ms after the send, ms long], and when the stream ran.
+      std::fprintf(stderr, "%sslow frames %s; stream from %.0f to %.0f ms after the send\n", name.c_str(), r["slow"].dump().c_str(),
+                   epoch_ms(stream.first_chunk) - r["sent_at"].get<double>(), epoch_ms(stream.end) - r["sent_at"].get<double>());
+      state.counters[name + "stream_s"] =
+          std::chrono::duration<double>(stream.end - stream.first_chunk).count();
+      state.counters[name + "rss_before_mb"] = before;
+      state.counters[name + "rss_peak_mb"] = peak;
+      peak_all = std::max(peak_all, peak);
+      std::this_thread::sleep_for(kSettle);
+      state.counters[name + "rss_30s_after_mb"] = resident_mb(pid, false);
+      state.counters[name + "web_rss_30s_after_mb"] = resident_mb(pid, true);
     }
-    const double end_shown_ms = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-    if (!desktop.wait_for(shows("[data-message-id=\"a0\"]", opening("Stored", kParagraphs)), 300s)) {
-      state.SkipWithError("the stored conversation did not show its answer whole");
-      return;
-    }
-    const double opened_ms = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-    (void)desktop.screenshot("webkit-chat-long-conversation-opened");
-
-    desktop.read(kFrameProbe);
-    const auto started = Clock::now();
-    for (int step = 1; step <= kSteps; ++step) {
-      const std::string text = answer.substr(0, answer.size() * step / kSteps);
-      (void)desktop.windows->deliver("main", "chat-event", json{{"type", "assistant_delta"}, {"text", text}}.dump());
-      desktop.windows->run_until([] { return false; }, 5ms);
-    }
-    if (!desktop.wait_for(shows(".chat-message.streaming", opening("Streamed", kParagraphs)), 300s)) {
-      state.SkipWithError("the streamed answer did not show whole");
-      return;
-    }
-    const double streamed_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    const json streaming = desktop.read("[window.longestFrame, window.slowFrames]");
-
-    json messages = turn(0, stored_answer);
-    for (const json& message : turn(1, answer)) messages.push_back(message);
-    std::ofstream(session_file, std::ios::trunc) << session(messages).dump();
-    const auto ended = Clock::now();
-    (void)desktop.windows->deliver("main", "chat-event", json{{"type", "done"}}.dump());
-    if (!desktop.wait_for(shows("[data-message-id=\"a1\"]", opening("Streamed", kParagraphs)), 300s)) {
-      state.SkipWithError("the stored answer did not show whole");
-      return;
-    }
-    const double final_render_ms = std::chrono::duration<double, std::milli>(Clock::now() - ended).count();
-    const json overall = desktop.read("[window.longestFrame, window.slowFrames]");
-    (void)desktop.screenshot("webkit-chat-long-answer");
-
-    state.counters["streamed_ms"] = streamed_ms;
-    state.counters["longest_frame_streaming_ms"] = streaming[0].get<double>();
-    state.counters["slow_frames_streaming"] = streaming[1].get<double>();
-    state.counters["final_render_ms"] = final_render_ms;
-    state.counters["longest_frame_overall_ms"] = overall[0].get<double>();
-    state.counters["slow_frames_overall"] = overall[1].get<double>();
-    state.counters["opened_to_end_shown_ms"] = end_shown_ms;
-    state.counters["opened_to_stored_answer_ms"] = opened_ms;
   }
+  state.counters["rss_peak_all_turns_mb"] = peak_all;
 }
-BENCHMARK(BM_LongAnswerInWebKitGtk)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,6 +108,12 @@ namespace orvane::chat {
 std::string serialize_chat_event(const ChatEvent& event) { return orvane::json::write_compact(event); }
 
 Result<void> try_emit_chat_event(core::EventBus& bus, const ChatEvent& event) {
+  // Each holds the reply's whole text so far: a window may skip one it has not
+  // shown yet, and the text of a skipped one is never written.
+  if (std::holds_alternative<AssistantDeltaEvent>(event)) {
+    return bus.emit_replacing(kChatEventName, "assistant_delta",
+                              [kept = std::make_shared<const ChatEvent>(event)] { return serialize_chat_event(*kept); });
+  }
   return bus.emit(std::nullopt, kChatEventName, [&event]() -> Result<std::string> { return serialize_chat_event(event); });
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <iterator>
@@ -17,7 +18,6 @@
 #include "chat/stored_session_repairs.h"
 #include "core/atomic_file.h"
 #include "core/runtime/thread_name.h"
-#include "core/random.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "log/log.h"
@@ -111,7 +111,7 @@ std::vector<std::pair<std::int64_t, fs::path>> unreadable_copies(const fs::path&
 // synced and renamed onto "current.json".
 Result<void> write_session_file(const fs::path& config_dir, std::string_view bytes) {
   if (auto folder = create_folder(config_dir / kFolder); !folder) return folder;
-  auto staged = core::stage_file_named(chat_session_file(config_dir), bytes, ".tmp" + core::random_alphanumeric(6));
+  auto staged = core::stage_file(chat_session_file(config_dir), bytes);  // ".current.XXXXXX.tmp"
   if (!staged) return fail(step_message(staged.error()));
   if (auto replaced = std::move(*staged).commit_replace(); !replaced) return fail(step_message(replaced.error()));
   return {};
@@ -143,7 +143,29 @@ PendingChatSessionSave settled(Result<void> result) {
   return done.get_future().share();
 }
 
+// Earlier versions staged as ".tmp" and six letters or digits.
+bool is_legacy_temp_name(std::string_view name) {
+  return name.size() == 10 && name.starts_with(".tmp") &&
+         std::all_of(name.begin() + 4, name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 }  // namespace session_store
+
+std::size_t remove_stale_chat_session_temp_files(const std::filesystem::path& config_dir) {
+  namespace fs = std::filesystem;
+  const fs::path folder = config_dir / session_store::kFolder;
+  std::size_t removed = core::remove_stale_temp_files(folder, "current");
+  std::error_code error;
+  for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error)) {
+    std::error_code entry_error;
+    if (!session_store::is_legacy_temp_name(entries->path().filename().string()) ||
+        entries->symlink_status(entry_error).type() != fs::file_type::regular) {
+      continue;
+    }
+    if (fs::remove(entries->path(), entry_error)) ++removed;
+  }
+  return removed;
+}
 
 std::filesystem::path chat_session_file(const std::filesystem::path& config_dir) {
   return config_dir / session_store::kFolder / session_store::kFileName;

@@ -40,6 +40,11 @@ namespace orvane::chat {
 // "chat_sessions/current.json" under `config_dir`.
 std::filesystem::path chat_session_file(const std::filesystem::path& config_dir);
 
+// Removes the temporary files that a save cut short (a killed process) left
+// in "chat_sessions". Start-up, before anything can save the chat. Returns how
+// many were removed.
+std::size_t remove_stale_chat_session_temp_files(const std::filesystem::path& config_dir);
+
 // What a caller keeping its session between saves knows of it: the store's
 // load or save it last matched, and how many of its first messages it has
 // not changed since (lowered by the caller when it changes one of them).

@@ -2,6 +2,7 @@
 // What event emission needs of the window layer: hand one event to the front
 // end of one window, or of every window. The desktop window layer implements
 // it; tests use a recording fake. Any thread may call it.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 
 namespace orvane::core {
 
+// A payload's JSON text made when it is needed: later, on another thread, or never.
+using LazyPayload = std::function<std::string()>;
+
 class EventDelivery {
  public:
   virtual ~EventDelivery() = default;
@@ -17,6 +21,16 @@ class EventDelivery {
   // ("null" when the event has no payload).
   virtual Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                                std::string_view payload_json) = 0;
+  // The same for an event of a stream whose every event holds all of the one
+  // before (streamed answer text; `stream` names it): the delivery may put it
+  // in place of the stream's event that still waits for the window, and pace
+  // the stream, making the payload's text only for what it delivers. Without
+  // pacing it is delivered as any other.
+  virtual Result<void> deliver_replacing(const std::optional<std::string>& window_label, std::string_view event_name,
+                                         std::string_view stream, LazyPayload payload) {
+    (void)stream;
+    return deliver(window_label, event_name, payload());
+  }
 };
 
 }  // namespace orvane::core

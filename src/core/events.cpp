@@ -68,23 +68,40 @@ std::vector<EventListener> EventBus::listeners_of(std::string_view event_name) c
   return found;
 }
 
+std::shared_ptr<EventDelivery> EventBus::current_delivery() const {
+  std::lock_guard lock(mutex_);
+  return delivery_;
+}
+
 Result<void> EventBus::emit(const std::optional<std::string>& window_label, std::string_view event_name,
                             const PayloadSerializer& serialize_payload) {
   if (auto valid = check_event_name(event_name); !valid) return valid;
   const Result<std::string> payload = serialize_payload();
   if (!payload) return fail(payload.error());
 
-  std::shared_ptr<EventDelivery> delivery;
-  {
-    std::lock_guard lock(mutex_);
-    delivery = delivery_;
-  }
-  if (delivery) {
+  if (auto delivery = current_delivery()) {
     if (auto delivered = delivery->deliver(window_label, event_name, *payload); !delivered) return delivered;
   }
   if (window_label) return {};
   // Listeners run outside the lock so that they may emit or unsubscribe.
   for (const EventListener& listener : listeners_of(event_name)) listener(*payload);
+  return {};
+}
+
+Result<void> EventBus::emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload) {
+  if (auto valid = check_event_name(event_name); !valid) return valid;
+  const std::vector<EventListener> listeners = listeners_of(event_name);
+  // Written here only when a native listener needs the text anyway.
+  std::optional<std::string> text;
+  if (!listeners.empty()) {
+    text = payload();
+    payload = [copy = *text] { return copy; };
+  }
+  if (auto delivery = current_delivery()) {
+    if (auto delivered = delivery->deliver_replacing(std::nullopt, event_name, stream, std::move(payload)); !delivered)
+      return delivered;
+  }
+  for (const EventListener& listener : listeners) listener(*text);
   return {};
 }
 

@@ -52,9 +52,16 @@ class EventBus {
   // checked before anything is serialised; the payload is serialised once.
   Result<void> emit(const std::optional<std::string>& window_label, std::string_view event_name,
                     const PayloadSerializer& serialize_payload);
+  // To every window and listener, as an event of `stream` whose every event
+  // holds all of the one before: the windows may skip one that a newer one
+  // replaces before they have shown it, and the payload is written only for
+  // what is delivered (and for the native listeners, which hear every one).
+  // The name is checked; the payload cannot fail.
+  Result<void> emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload);
 
  private:
   std::vector<EventListener> listeners_of(std::string_view event_name) const;
+  std::shared_ptr<EventDelivery> current_delivery() const;
 
   mutable std::mutex mutex_;
   std::shared_ptr<EventDelivery> delivery_;

@@ -24,6 +24,9 @@ constexpr std::string_view kScript = R"JS((function () {
   var nextListener = 1;
   var calls = new Map();
   var listeners = new Map();
+  // Listeners by event name: the native side sends a window only the events
+  // its page listens for, so it hears of a name's first listener and its last.
+  var listening = new Map();
 
   function post(message) {
     window.webkit.messageHandlers.orvane.postMessage(JSON.stringify(message));
@@ -61,14 +64,37 @@ constexpr std::string_view kScript = R"JS((function () {
     if (typeof target === 'string') return { kind: 'AnyLabel', label: target };
     return target;
   }
+  function tell(event, on) {
+    try {
+      post({ listen: event, on: on, key: invokeKey });
+    } catch (error) {
+      console.error(error);
+    }
+  }
   function listen(event, handler, options) {
     var id = nextListener++;
-    listeners.set(id, { event: String(event), handler: handler, target: normaliseTarget(options && options.target) });
-    return Promise.resolve(function () { listeners.delete(id); });
+    var name = String(event);
+    listeners.set(id, { event: name, handler: handler, target: normaliseTarget(options && options.target) });
+    var count = listening.get(name) || 0;
+    listening.set(name, count + 1);
+    if (count === 0) tell(name, true);
+    return Promise.resolve(function () { drop(id); });
+  }
+  function drop(id) {
+    var listener = listeners.get(id);
+    if (!listener) return;
+    listeners.delete(id);
+    var count = listening.get(listener.event) - 1;
+    if (count > 0) {
+      listening.set(listener.event, count);
+    } else {
+      listening.delete(listener.event);
+      tell(listener.event, false);
+    }
   }
   function once(event, handler, options) {
     return listen(event, function (delivered) {
-      listeners.delete(delivered.id);
+      drop(delivered.id);
       handler(delivered);
     }, options);
   }
@@ -140,6 +166,12 @@ std::string bridge_event_script(std::string_view event_name, std::string_view ta
   return fmt::format("window.{}&&window.{}({},{},{});", kBridgeEventFunction, kBridgeEventFunction,
                      js_string(event_name), target_label.empty() ? "null" : js_string(target_label),
                      js_string(payload_json));
+}
+
+std::string_view bridge_event_call_body() {
+  static const std::string body =
+      fmt::format("if (window.{}) window.{}(name, target || null, payload);", kBridgeEventFunction, kBridgeEventFunction);
+  return body;
 }
 
 }  // namespace orvane::platform

@@ -6,7 +6,9 @@
 //   once(event, handler, {target}) -> Promise<unlisten>
 //   emit(event, payload), emitTo(target, event, payload)
 //   metadata.currentWindow.label
-// A handler receives {event, id, payload}. Calls travel to the native side as
+// A handler receives {event, id, payload}. The native side hears when a name
+// gets its first listener and loses its last (platform/page_listeners.h).
+// Calls travel to the native side as
 // JSON text through the "orvane" script-message handler; replies and events
 // come back through the two hidden functions named below.
 #include <string>
@@ -29,5 +31,9 @@ std::string bridge_reply_script(std::string_view page, uint64_t id, bool ok, std
 // empty for an event sent to every window.
 std::string bridge_event_script(std::string_view event_name, std::string_view target_label,
                                 std::string_view payload_json);
+// The same as the body of a function called with the arguments `name`,
+// `target` (empty for every window) and `payload` (the JSON text): the text
+// travels as a value, never as script source to compile.
+std::string_view bridge_event_call_body();
 
 }  // namespace orvane::platform

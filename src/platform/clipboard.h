@@ -38,6 +38,9 @@ struct ClipboardImage {
   std::vector<std::uint8_t> rgba;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  // Read from the clipboard: the PNG file it offered, as it came (the pixels
+  // above are its decoding). Empty otherwise.
+  std::string png = {};
 };
 
 // A clipboard image larger than this many pixels is not decoded.

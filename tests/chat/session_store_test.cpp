@@ -4,9 +4,13 @@
 // or a failed write cannot undo.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <barrier>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -397,6 +401,47 @@ TEST_F(SessionStore, ASessionGivenBackIsTheNextLoadAsTheFileHoldsIt) {
   baseline.unchanged_messages = session.messages.size();
   store.keep_for_next_load(dir.path(), session, baseline);
   EXPECT_EQ(store.load_current_chat_session(dir.path()), from_file);
+}
+
+// A process killed while it saves leaves its staged copy of the whole
+// conversation; the next start removes it, and the older copies' names of
+// earlier versions, and keeps everything else.
+TEST_F(SessionStore, ASaveKilledMidWayLeavesNothingStagedAfterTheNextStart) {
+  ChatSession big = new_chat_session(clock);
+  for (int index = 0; index < 400; ++index) big.messages.push_back(text_message(std::to_string(index), std::string(10'000, 'x')));
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), big));
+  const fs::path folder = file().parent_path();
+  const auto staged = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename();
+      if (name != "current.json") found.push_back(name);
+    }
+    return found;
+  };
+  std::vector<std::string> left;
+  for (int attempt = 0; attempt < 50 && left.empty(); ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ChatSessionStore saver;
+      for (;;) (void)saver.persist_chat_session(dir.path(), big);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (staged().empty() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    left = staged();
+  }
+  ASSERT_FALSE(left.empty()) << "no kill landed while a save was staged";
+  ASSERT_TRUE(left.front().starts_with(".current.") && left.front().ends_with(".tmp")) << left.front();
+  std::ofstream(folder / ".tmpAb12Cd") << "an earlier version's staged save";
+  std::ofstream(folder / ".tmp-notes") << "not a staged save";
+
+  EXPECT_EQ(remove_stale_chat_session_temp_files(dir.path()), left.size() + 1);
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{".tmp-notes", "current.json"}));
+  EXPECT_EQ(store.load_current_chat_session(dir.path()).messages.size(), big.messages.size());
 }
 
 }  // namespace

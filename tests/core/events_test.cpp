@@ -108,6 +108,28 @@ TEST_F(EventsTest, ListenersHearOnlyTheirNameUntilRemovedAndMayEmitThemselves) {
   EXPECT_EQ(heard, (std::vector<std::string>{"a:\"1\"", "b:\"from-a\""}));
 }
 
+// A delivery that does not pace a stream delivers each event of it; a native
+// listener hears each, and its text is written once for both.
+TEST_F(EventsTest, AStreamsEventsAreDeliveredAndHeardWithTheirTextWrittenOnce) {
+  std::vector<std::string> heard;
+  bus.listen("chat-event", [&](std::string_view payload) { heard.emplace_back(payload); });
+  int written = 0;
+  const auto text = [&written](std::string value) {
+    return [&written, value] {
+      ++written;
+      return value;
+    };
+  };
+  ASSERT_TRUE(bus.emit_replacing("chat-event", "assistant_delta", text(R"({"text":"A"})")));
+  ASSERT_TRUE(bus.emit_replacing("chat-event", "assistant_delta", text(R"({"text":"AB"})")));
+  EXPECT_EQ(heard, (std::vector<std::string>{R"({"text":"A"})", R"({"text":"AB"})"}));
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(windows->delivered().size(), 10u);
+  EXPECT_EQ(windows->delivered().back().payload_json, R"({"text":"AB"})");
+  EXPECT_FALSE(bus.emit_replacing("chat event", "assistant_delta", text("{}")));
+  EXPECT_EQ(written, 2);
+}
+
 TEST(EventBus, WithoutWindowsOnlyNativeListenersHear) {
   EventBus bus;
   std::string heard;

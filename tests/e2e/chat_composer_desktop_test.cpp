@@ -101,7 +101,7 @@ TEST(ChatComposerDesktop, TheListFollowsALongSendAndAGrowingComposerAndAnImagePa
       "xclip -selection clipboard -t image/png -i " + test::fixture_path("platform/pages/logo.png").string();
   ASSERT_EQ(std::system(put_image.c_str()), 0);
   ASSERT_TRUE(desktop.press("ctrl+v"));
-  ASSERT_TRUE(desktop.wait_for("document.querySelector('.chat-attachment img')?.src.startsWith('data:image/jpeg;base64,')"));
+  ASSERT_TRUE(desktop.wait_for("document.querySelector('.chat-attachment img')?.src.startsWith('data:image/png;base64,')"));
   EXPECT_EQ(desktop.read("document.querySelector('.chat-input').value"), "");
   EXPECT_TRUE(desktop.screenshot("webkit-chat-pasted-image"));
 }

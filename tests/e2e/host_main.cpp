@@ -220,7 +220,8 @@ int main(int argc, char** argv) {
       });
     });
     const platform::IpcReply result = reply.get();
-    return json{{"ok", result.ok}, {"value", json::parse(result.json)}}.dump();
+    // The value as the bridge sent it: parsed here, its keys would come back sorted.
+    return std::string(R"({"ok":)") + (result.ok ? "true" : "false") + R"(,"value":)" + result.json + "}";
   };
   auto control = [&](const e2e::LoopbackRequest& request) -> e2e::LoopbackResponse {
     if (request.path == "/__test/emit") {

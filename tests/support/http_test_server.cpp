@@ -118,6 +118,7 @@ struct HttpTestServer::Impl {
   mutable std::condition_variable request_arrived;
   std::map<std::pair<std::string, std::string>, std::deque<HttpReply>> routes;
   std::vector<RecordedRequest> received;
+  std::vector<ReplyWritten> written;
   Gate gate;
 
   // Server thread only.
@@ -231,6 +232,7 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
   if (head) {
     co_return;
   }
+  ReplyWritten times;
   for (std::size_t i = 0; i < reply.chunks.size(); ++i) {
     if (reply.reset_at == i) {
       reset_connection(stream);
@@ -247,6 +249,7 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
     } else {
       co_await asio::async_write(stream, http::make_chunk(asio::buffer(reply.chunks[i])), use_awaitable);
     }
+    if (i == 0) times.first_chunk = std::chrono::system_clock::now();
   }
   if (reply.reset_at == reply.chunks.size()) {
     reset_connection(stream);
@@ -256,6 +259,9 @@ asio::awaitable<void> HttpTestServer::Impl::write_reply(beast::tcp_stream& strea
     co_await wait_until_released();
   }
   if (!reply.sized) co_await asio::async_write(stream, http::make_chunk_last(), use_awaitable);
+  times.end = std::chrono::system_clock::now();
+  const std::lock_guard lock(mutex);
+  written.push_back(times);
 }
 
 asio::awaitable<void> HttpTestServer::Impl::wait_until_released() {
@@ -287,6 +293,11 @@ HttpTestServer::HttpTestServer() : impl_(std::make_unique<Impl>()) {}
 HttpTestServer::~HttpTestServer() = default;
 
 std::uint16_t HttpTestServer::port() const { return impl_->listener.port(); }
+
+std::vector<ReplyWritten> HttpTestServer::replies_written() const {
+  const std::lock_guard lock(impl_->mutex);
+  return impl_->written;
+}
 
 std::string HttpTestServer::url(std::string_view path_and_query) const {
   return "http://127.0.0.1:" + std::to_string(port()) + std::string(path_and_query);

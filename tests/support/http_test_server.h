@@ -78,6 +78,12 @@ struct RecordedRequest {
   std::string header(std::string_view name) const;
 };
 
+// When a chunked reply's body went out: its first chunk written, its last.
+struct ReplyWritten {
+  std::chrono::system_clock::time_point first_chunk{};
+  std::chrono::system_clock::time_point end{};
+};
+
 // Listens from construction to destruction on its own thread. Every method may
 // be called from any thread. Destroying the server drops open connections,
 // held replies included.
@@ -111,6 +117,8 @@ class HttpTestServer {
   void release();
 
   std::vector<RecordedRequest> requests() const;
+  // The chunked replies written in full so far, in the order they ended.
+  std::vector<ReplyWritten> replies_written() const;
   // Waits until at least `count` requests have been received in full; false on timeout.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 

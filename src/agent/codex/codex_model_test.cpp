@@ -94,8 +94,10 @@ boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest 
   }
   co_await kill_codex_app_server(*session);
   if (!outcome) {
-    log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}", outcome.error());
-    co_return fail(with_codex_notice(kCodexModelTestFailure, retry_notice));
+    // Codex's own words, when it was retrying its model service, are part of the reason: the log's alone.
+    log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}",
+              with_codex_notice(outcome.error(), retry_notice));
+    co_return fail(std::string(kCodexModelTestFailure));
   }
   co_return Result<void>{};
 }

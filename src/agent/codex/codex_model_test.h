@@ -1,9 +1,9 @@
 #pragma once
 // The settings page's check that a Codex model works: one turn with a fixed
 // connectivity prompt on a short-lived app-server child, in an empty working
-// folder of its own, its wait for the turn's end bounded as a whole. The
-// reason of a failure reaches only the log, but for Codex's own words when it
-// was retrying its model service, which the failure text carries.
+// folder of its own, its wait for the turn's end bounded as a whole. A failure
+// answers one fixed text; its reason, with Codex's own words when it was
+// retrying its model service, reaches only the log.
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>

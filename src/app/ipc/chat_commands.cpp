@@ -14,6 +14,7 @@
 #include "chat/turn_events.h"
 #include "config/app_config.h"
 #include "chat/records_json.h"
+#include "core/base64.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/task_waits.h"
@@ -152,19 +153,25 @@ Task<Answer<chat::Attachment>> capture_screenshot_for_chat(CommandCall call) {
 Task<Answer<std::optional<chat::Attachment>>> read_clipboard_image_for_chat(CommandCall call) {
   std::shared_ptr<platform::Clipboard> clipboard = desktop_clipboard(call.app().states.dictation.get());
   if (!clipboard) co_return fail("the desktop has no clipboard");
-  auto job = [clipboard]() -> Result<std::string> {
+  auto job = [clipboard]() -> Result<chat::Attachment> {
     auto image = clipboard->read_image();
     if (!image) return fail(image.error());
-    return agent::encode_clipboard_image_jpeg(std::move(image->rgba), image->width, image->height);
+    // The file as it was copied, as a pasted file keeps its type; a PNG too
+    // large to send goes as the smaller JPEG.
+    if (!image->png.empty() && image->png.size() <= chat::kMaxChatAttachmentBytes) {
+      return chat::Attachment{.media_type = "image/png", .data_base64 = core::base64_encode(image->png)};
+    }
+    auto jpeg = agent::encode_clipboard_image_jpeg(std::move(image->rgba), image->width, image->height);
+    if (!jpeg) return fail(jpeg.error());
+    return chat::Attachment{.media_type = "image/jpeg", .data_base64 = std::move(*jpeg)};
   };
-  auto jpeg_base64 = co_await core::runtime::spawn_blocking(std::move(job));
-  if (!jpeg_base64) {
+  auto attachment = co_await core::runtime::spawn_blocking(std::move(job));
+  if (!attachment) {
     // Most often the clipboard simply holds no image: a paste of nothing.
-    log::info(chat::kLogTarget, "[Chat] No image read from the clipboard: {}", jpeg_base64.error());
+    log::info(chat::kLogTarget, "[Chat] No image read from the clipboard: {}", attachment.error());
     co_return platform::CommandOutput::json_text("null");
   }
-  const chat::Attachment attachment{.media_type = "image/jpeg", .data_base64 = std::move(*jpeg_base64)};
-  co_return platform::CommandOutput::json_text(orvane::json::write_compact(attachment));
+  co_return platform::CommandOutput::json_text(orvane::json::write_compact(*attachment));
 }
 
 #pragma GCC diagnostic pop

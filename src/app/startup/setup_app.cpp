@@ -27,6 +27,7 @@
 #include "asr/local/model_manager.h"
 #include "asr/local/warmup.h"
 #include "chat/chat_services.h"
+#include "chat/session_store.h"
 #include "agent/screenshot_slot.h"
 #include "screenshot/capture_facility.h"
 #include "config/app_config.h"
@@ -166,6 +167,8 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   // then on the journal is folded into the file whenever the history rests.
   if (auto config_dir = core::app_config_dir()) {
     history::run_history_startup_passes();
+    // Nothing saves the chat yet: a staged copy there is what a save cut short left.
+    chat::remove_stale_chat_session_temp_files(*config_dir);
     app.runtime.spawn(history::fold_journal_when_idle(*config_dir, history::kJournalFoldIdle));
     // Memory writes a stopped learning run made but had not recorded become visible (or are dropped).
     if (auto settled = total_recall::learning::settle_learning_write_intents(*config_dir); !settled) {

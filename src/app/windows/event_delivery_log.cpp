@@ -61,14 +61,27 @@ std::string status_fields(const LoggedEvent* logged, std::string_view payload_js
 Result<void> LoggedEventDelivery::deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                                           std::string_view payload_json) {
   auto delivered = windows_->deliver(window_label, event_name, payload_json);
+  if (delivered) log_delivered(window_label, event_name, payload_json);
+  return delivered;
+}
+
+Result<void> LoggedEventDelivery::deliver_replacing(const std::optional<std::string>& window_label,
+                                                    std::string_view event_name, std::string_view stream,
+                                                    core::LazyPayload payload) {
+  auto delivered = windows_->deliver_replacing(window_label, event_name, stream, std::move(payload));
+  if (delivered) log_delivered(window_label, event_name, {});
+  return delivered;
+}
+
+void LoggedEventDelivery::log_delivered(const std::optional<std::string>& window_label, std::string_view event_name,
+                                        std::string_view payload_json) const {
   const auto* logged = event_delivery_log::find_logged_event(event_name);
   const log::Level level = logged ? logged->level : log::Level::debug;
-  if (delivered && log::enabled(level, kLogTarget)) {
+  if (log::enabled(level, kLogTarget)) {
     const bool to_all = !window_label || window_label->empty();
     log::emit(level, kLogTarget, "[Events] Delivered {} to {}{}", event_name, to_all ? "every window" : *window_label,
               event_delivery_log::status_fields(logged, payload_json));
   }
-  return delivered;
 }
 
 }  // namespace orvane::app::windows

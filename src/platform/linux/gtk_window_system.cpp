@@ -19,6 +19,8 @@
 #include "platform/default_close.h"
 #include "platform/linux/glib_main_thread.h"
 #include "platform/linux/webkit_library.h"
+#include "platform/page_listeners.h"
+#include "platform/paced_events.h"
 
 namespace orvane::platform::linux_desktop {
 
@@ -32,6 +34,8 @@ constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
 constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
 // The latest the first page counts as up, from the start of its load.
 constexpr auto kFirstPageUpLimit = std::chrono::milliseconds(1000);
+// A stream's events reach a window at most once a frame (60 Hz).
+constexpr auto kStreamFrame = std::chrono::milliseconds(16);
 
 std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
 
@@ -148,6 +152,10 @@ struct GtkWindowSystem::Impl {
   guint first_page_up_call = 0;
   WindowEventHandler handler;
   GMainLoop* loop = nullptr;
+  // Events go only to the pages that listen for them, paced per window.
+  PageListeners listeners;
+  PacedEvents paced{kStreamFrame};
+  std::map<std::string, guint, std::less<>> pacing_timers;  // main thread: a window's next take
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
 
@@ -204,6 +212,19 @@ struct GtkWindowSystem::Impl {
   }
 
   void evaluate(std::string_view label, const std::string& script);
+  // Main thread.
+  void evaluate_now(std::string_view label, const std::string& script);
+  void hand_on(std::string_view label, const PageEvent& event);
+  // `payload_json` is used when `lazy_payload` is empty.
+  Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
+                       std::string_view stream, std::string_view payload_json, core::LazyPayload lazy_payload = {});
+  // Runs what `label` is owed now; main thread.
+  void run_paced(const std::string& label);
+  // The page of `label` is going: what it listened for and was owed go with it.
+  void forget_page(std::string_view label) {
+    listeners.forget(label);
+    paced.forget(label);
+  }
   void serve(WebKitURISchemeRequest* request);
 };
 
@@ -223,6 +244,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Loads the window's page, once, making its web view first when needed.
   void load_page();
   void forget() { window_ = nullptr; view_ = nullptr; }
+  void add_main_page_probe(WebKitUserContentManager* content) const;
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
   Result<void> show() override { return act([this] { gtk_widget_show(window_); }); }
@@ -452,6 +474,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
+  add_main_page_probe(content);
   const std::string signal = "script-message-received::" + std::string(kBridgeMessageHandler);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
   webkit().webkit_user_content_manager_register_script_message_handler(content,
@@ -501,6 +524,20 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   gtk_widget_show(GTK_WIDGET(view_));
 }
 
+// Benchmarks measure the main page as its user sees it from a script of
+// their own, named by ORVANE_MAIN_PAGE_PROBE and run after the page's.
+void GtkWindowHandle::add_main_page_probe(WebKitUserContentManager* content) const {
+  const char* path = g_getenv("ORVANE_MAIN_PAGE_PROBE");
+  if (label_ != "main" || path == nullptr || *path == '\0') return;
+  gchar* text = nullptr;
+  if (!g_file_get_contents(path, &text, nullptr, nullptr)) return;
+  WebKitUserScript* probe = webkit().webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  g_free(text);
+  webkit().webkit_user_content_manager_add_script(content, probe);
+  webkit().webkit_user_script_unref(probe);
+}
+
 void GtkWindowHandle::load_page() {
   if (window_ == nullptr) return;
   if (view_ == nullptr) build_view(system_.process_host);
@@ -528,6 +565,7 @@ void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
   // A new load replaces the page: what the old one asked for is cancelled.
   auto* handle = static_cast<GtkWindowHandle*>(self);
   IpcRouter* router = handle->system_.router;
+  if (event == WEBKIT_LOAD_STARTED) handle->system_.forget_page(handle->label_);
   if (event == WEBKIT_LOAD_STARTED && router != nullptr) router->page_unloaded(handle->label_);
   if (event == WEBKIT_LOAD_FINISHED && handle == handle->system_.first_page) {
     handle->system_.report_first_page_up_after_its_next_frame();
@@ -539,6 +577,7 @@ void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
   // Null while the system itself is going: the router may be gone by then.
   if (IpcRouter* router = handle->system_.router) router->page_unloaded(handle->label_);
+  handle->system_.forget_page(handle->label_);
   // Closed before its page finished: the others load now (not while the system itself is going).
   if (handle->system_.router != nullptr && handle == handle->system_.first_page) {
     handle->system_.report_first_page_up();
@@ -637,6 +676,7 @@ void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascr
   g_free(text);
   GtkWindowSystem::Impl& system = handle->system_;
   const std::string label = handle->label_;
+  if (system.listeners.apply(label, message, handle->router_->invoke_key())) return;
   handle->router_->handle_message(label, true, message, [&system, label](IpcReply reply) {
     system.evaluate(label, bridge_reply_script(reply.page, reply.id, reply.ok, reply.json));
   });
@@ -656,20 +696,89 @@ void GtkWindowSystem::Impl::emit_window_event(WindowEvent& event) {
 }
 
 void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& script) {
-  auto run = [this, label = std::string(label), script] {
-    // A window whose page is not loading yet has nobody listening; asking its
-    // view would start a web process just for this.
-    auto handle = find(label);
-    if (handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr) {
-      webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr);
-    }
-  };
   if (on_main_thread()) {
-    run();
+    evaluate_now(label, script);
   } else {
-    (void)post(std::move(run));
+    (void)post([this, label = std::string(label), script] { evaluate_now(label, script); });
   }
+}
+
+void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::string& script) {
+  // A window whose page is not loading yet has nobody listening; asking its
+  // view would start a web process just for this.
+  auto handle = find(label);
+  if (handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr) {
+    webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  }
+}
+
+// The payload goes as an argument: as script source, every streamed answer's
+// text would be compiled, and kept, by the page's script engine.
+void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& event) {
+  auto handle = find(label);
+  if (!handle || !handle->view() || webkit().webkit_web_view_get_uri(handle->view()) == nullptr) return;
+  const std::string payload = event.payload();
+  const auto text = [](const std::string& value) { return g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr); };
+  if (!text(event.name) || !text(event.target) || !text(payload)) {
+    return evaluate_now(label, bridge_event_script(event.name, event.target, payload));
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(event.name.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "target", g_variant_new_string(event.target.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload",
+                        g_variant_new_take_string(g_strndup(payload.data(), payload.size())));
+  // Owned here: the call does not take a floating reference over.
+  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
+  const std::string_view body = bridge_event_call_body();
+  webkit().webkit_web_view_call_async_javascript_function(handle->view(), body.data(), static_cast<gssize>(body.size()),
+                                                          values, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(values);
+}
+
+Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,
+                                            std::string_view event_name, std::string_view stream,
+                                            std::string_view payload_json, core::LazyPayload lazy_payload) {
+  const bool to_all = !window_label || window_label->empty();
+  std::vector<std::string> targets;
+  if (to_all) {
+    std::lock_guard lock(mutex);
+    for (const auto& [label, handle] : windows) targets.push_back(label);
+  } else {
+    targets.push_back(*window_label);
+  }
+  for (const std::string& label : targets) {
+    if (!listeners.listens(label, event_name)) continue;
+    PageEvent event{std::string(event_name), to_all ? std::string() : label,
+                    lazy_payload ? std::string() : std::string(payload_json), lazy_payload};
+    if (!paced.push(label, std::move(event), stream)) continue;  // a take is due already
+    if (on_main_thread()) {
+      run_paced(label);
+    } else {
+      (void)post([this, label] { run_paced(label); });
+    }
+  }
+  return {};
+}
+
+void GtkWindowSystem::Impl::run_paced(const std::string& label) {
+  auto due = paced.take(label, PacedEvents::Clock::now());
+  for (const PageEvent& event : due.events) hand_on(label, event);
+  if (!due.again || pacing_timers.contains(label)) return;
+  struct Next {
+    Impl* impl;
+    std::string label;
+  };
+  pacing_timers[label] = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(1, due.again->count())),
+      [](gpointer data) -> gboolean {
+        const Next& next = *static_cast<Next*>(data);
+        next.impl->pacing_timers.erase(next.label);
+        next.impl->run_paced(next.label);
+        return G_SOURCE_REMOVE;
+      },
+      new Next{this, label}, [](gpointer data) { delete static_cast<Next*>(data); });
 }
 
 void GtkWindowSystem::Impl::serve(WebKitURISchemeRequest* request) {
@@ -705,6 +814,7 @@ GtkWindowSystem::~GtkWindowSystem() {
   impl_->first_page_up = nullptr;  // dropped, not run: its pending wait ends below
   impl_->report_first_page_up();
   if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
+  for (const auto& [label, timer] : std::exchange(impl_->pacing_timers, {})) g_source_remove(timer);
   impl_->router = nullptr;
   if (impl_->process_host != nullptr) {
     g_object_remove_weak_pointer(G_OBJECT(impl_->process_host), reinterpret_cast<gpointer*>(&impl_->process_host));
@@ -1015,15 +1125,13 @@ void GtkWindowSystem::set_window_event_handler(WindowEventHandler handler) {
 
 Result<void> GtkWindowSystem::deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                                       std::string_view payload_json) {
-  const bool to_all = !window_label || window_label->empty();
-  const std::string target = to_all ? std::string() : *window_label;
-  const std::string script = bridge_event_script(event_name, target, payload_json);
-  if (!to_all) {
-    impl_->evaluate(target, script);
-    return {};
-  }
-  for (const std::string& label : window_labels()) impl_->evaluate(label, script);
-  return {};
+  return impl_->deliver(window_label, event_name, {}, payload_json);
+}
+
+Result<void> GtkWindowSystem::deliver_replacing(const std::optional<std::string>& window_label,
+                                                std::string_view event_name, std::string_view stream,
+                                                core::LazyPayload payload) {
+  return impl_->deliver(window_label, event_name, stream, {}, std::move(payload));
 }
 
 }  // namespace orvane::platform::linux_desktop

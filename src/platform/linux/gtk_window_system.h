@@ -85,8 +85,12 @@ class GtkWindowSystem final : public WindowSystem {
   core::runtime::MainThread& main_thread() override;
   Result<void> run_on_main(std::function<void()> task) override;
   void set_window_event_handler(WindowEventHandler handler) override;
+  // Only to the windows whose page listens for the event; a stream's events
+  // at most once a frame per window, each in place of the one still waiting.
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                        std::string_view payload_json) override;
+  Result<void> deliver_replacing(const std::optional<std::string>& window_label, std::string_view event_name,
+                                 std::string_view stream, core::LazyPayload payload) override;
 
   struct Impl;
 

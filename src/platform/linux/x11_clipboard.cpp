@@ -558,7 +558,9 @@ Result<std::optional<std::string>> X11Clipboard::read_text() {
 Result<ClipboardImage> X11Clipboard::read_image() {
   auto png = owner_->call([this] { return owner_->read_png(); });
   if (!png) return fail(png.error());
-  return decode_clipboard_png(*png);
+  auto image = decode_clipboard_png(*png);
+  if (image) image->png = std::move(*png);
+  return image;
 }
 
 Result<void> X11Clipboard::set_image(const ClipboardImage& image) {

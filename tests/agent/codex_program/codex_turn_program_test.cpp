@@ -6,6 +6,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "agent/tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
+#include "log/log.h"
 #include "support/child_process.h"
 #include "support/http_test_server.h"
 #include "support/model_peers.h"
@@ -315,12 +317,18 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheModelTestWithinItsBound) {
   const auto before = test::child_pids();
   const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
   core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
+  log::Capture capture;
   auto task = runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt));
   wait_real_time_for([&] { return std::filesystem::exists(app_server_started) || task.is_finished(); });
   const int seconds = advance_until(runtime, [&] { return task.is_finished(); });
   const auto outcome = std::move(task).join().value();
   ASSERT_FALSE(outcome.has_value());
-  EXPECT_TRUE(outcome.error().starts_with(std::string(kCodexModelTestFailure) + "（Codex：Reconnecting")) << outcome.error();
+  // The fixed text alone; Codex's words are the log's.
+  EXPECT_EQ(outcome.error(), kCodexModelTestFailure);
+  const auto messages = capture.messages();
+  EXPECT_TRUE(std::ranges::any_of(messages, [](const std::string& line) {
+    return line.starts_with("[CodexRuntime] Local Codex model test failed: ") && line.contains("（Codex：Reconnecting");
+  })) << ::testing::PrintToString(messages);
   EXPECT_LT(seconds, 180 + 60);  // the wait for the turn, after the start's requests
   EXPECT_EQ(test::child_pids(), before);
 }

@@ -293,7 +293,29 @@ TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
   ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("second")"));
   ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
   ASSERT_TRUE(d.wait_for("main", "calls"));
-  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"]})"));
+  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"],"streamed":[]})"));
+}
+
+TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("main", "ready"));
+  const auto reported = d.commands.reports("main", "calls").size();
+  // Two hundred within a few milliseconds, then an ordinary event: the page
+  // sees the stream's first, then its newest, then the other event.
+  int written = 0;
+  for (int step = 1; step <= 200; ++step) {
+    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-stream", "s", [step, &written] {
+      ++written;
+      return std::to_string(step);
+    }));
+  }
+  ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
+  ASSERT_TRUE(d.windows->run_until([&] { return d.commands.reports("main", "calls").size() > reported; }, 30s));
+  const json streamed = d.commands.reports("main", "calls").at(reported)["streamed"];
+  ASSERT_FALSE(streamed.empty());
+  EXPECT_EQ(streamed.back(), 200);
+  EXPECT_LE(streamed.size(), 3u) << streamed.dump();
+  EXPECT_EQ(written, static_cast<int>(streamed.size())) << "the payloads of skipped events were written";
 }
 
 TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {

@@ -56,6 +56,13 @@ describe('main window', () => {
     await page.getByRole('button', { name: '开始体验' }).waitFor({ state: 'detached' });
   });
 
+  it('hands answers on with their keys in the order the native side wrote them', async () => {
+    await startWith();
+    // The stored conversation's record, written in its declared order.
+    const session = (await host.invoke('load_chat_session')) as Record<string, unknown>;
+    expect(Object.keys(session)).toEqual(['session_id', 'created_at', 'updated_at', 'messages']);
+  });
+
   it('a long display name ends inside the sidebar; the help submenu opens by click inside the window', async () => {
     const user = { id: 'u-1', displayName: '一位名字非常非常长的用户，长得足以越过侧栏的边缘', avatarUrl: '' };
     await startWith(JSON.stringify({ config_version: 3, theme: 'dark', auth: { user } }), true, {

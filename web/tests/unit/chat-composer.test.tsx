@@ -77,7 +77,8 @@ describe('composer', () => {
     expect(fireEvent.paste(input, pasteImage)).toBe(false);
     await act(() => readFiles());
     expect(screen.getByAltText('附件 1')).toBeTruthy();
-    expect(fireEvent.paste(input, { clipboardData: { items: [{ kind: 'string', getAsFile: () => null }] } })).toBe(true);
+    const pasteText = { items: [{ kind: 'string', getAsFile: () => null }], getData: (type: string) => (type === 'text/plain' ? 'words' : '') };
+    expect(fireEvent.paste(input, { clipboardData: pasteText })).toBe(true);
     const card = input.closest('.chat-composer') as HTMLElement;
     fireEvent.drop(card, { dataTransfer: { files: [new File(['x'], 'a.txt', { type: 'text/plain' }), png()] } });
     await act(() => readFiles());
@@ -136,6 +137,18 @@ describe('composer', () => {
     fireEvent.paste(input, empty);
     await act(() => settle());
     expect(props.onAttachmentError).toHaveBeenCalledWith('无法读取图片，请重新粘贴或通过“+”添加');
+  });
+
+  it('asks the native side for the image beside the HTML of a browser\'s "Copy image", and pastes no markup', async () => {
+    const native = new FakeNative('main').on('read_clipboard_image_for_chat', () => ({ media_type: 'image/png', data_base64: 'iVBORw0K' }));
+    const { input } = renderComposer();
+    const html = '<meta charset="utf-8"><img src="https://example.com/cat.png" alt="cat">';
+    const copied = { items: [{ kind: 'string', type: 'text/html', getAsFile: () => null }], getData: (type: string) => (type === 'text/html' ? html : '') };
+    expect(fireEvent.paste(input, { clipboardData: copied })).toBe(false);
+    await act(() => settle());
+    expect(native.callsOf('read_clipboard_image_for_chat')).toHaveLength(1);
+    expect(screen.getAllByRole('img').map((image) => image.getAttribute('src'))).toEqual(['data:image/png;base64,iVBORw0K']);
+    expect(input.value).toBe('');
   });
 
   it('ignores a drop while disabled', async () => {

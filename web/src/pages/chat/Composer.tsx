@@ -181,9 +181,11 @@ export function Composer(props: ComposerProps) {
           if (pasted.length > 0) {
             event.preventDefault();
             void attach(pasted, true);
-          } else if (data.items.length === 0 && !data.getData('text/plain')) {
-            // WebKitGTK hands the page nothing for an image on the desktop's
-            // clipboard: the native side reads it instead.
+          } else if (!data.getData('text/plain')) {
+            // WebKitGTK hands the page no image of the desktop's clipboard: at
+            // most the HTML a browser's "Copy image" puts beside it, which is
+            // not pasted as markup. The native side reads the image instead.
+            event.preventDefault();
             void attachFromDesktopClipboard();
           }
         }} />

@@ -1,0 +1,179 @@
+#pragma once
+// The chat as a user reaches it in the real executable: a private X display
+// with openbox, a fresh home whose configuration points the chat at a model
+// server on this machine, onboarding walked by keyboard to the user's own
+// model services, then the chat page. A probe script in the main page
+// (ORVANE_MAIN_PAGE_PROBE) opens the chat page, keeps the composer focused
+// and reports through the page's console (ORVANE_WEBVIEW_CONSOLE) what the
+// user sees: "[Probe] ready" once the composer takes text, "[Probe]
+// attachments [...]" (the thumbnails' address heads) when they change, and
+// "[Probe] turn {...}" once a sent question's answer "... End of answer N."
+// shows whole from the stored conversation: the frames from the send to then
+// (count, longest, over 33 ms, over 50 ms), and when (Date.now()) the first
+// streamed text showed, the streamed answer gave way and the final answer showed.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/onboarding_walk.h"
+#include "support/app_environment.h"
+#include "support/running_child.h"
+#include "support/temp_dir.h"
+#include "support/x_display.h"
+
+namespace orvane::test {
+
+inline constexpr const char* kChatProbe = R"JS((() => {
+  const log = (what, value) => console.log('[Probe] ' + what + ' ' + JSON.stringify(value));
+  const visible = (element) => element && element.getBoundingClientRect().width > 0;
+  let ready = false;
+  let attachments = '[]';
+  let turn = null;
+  let sent = 0;
+  let last = performance.now();
+  const frame = (now) => {
+    const gap = now - last;
+    last = now;
+    if (turn) {
+      turn.frames += 1;
+      turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
+      if (gap > 33) turn.over_33 += 1;
+      if (gap > 50) {
+        turn.over_50 += 1;
+        // Where they fell: milliseconds after the send, and how long.
+        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap)]);
+      }
+    }
+    if (!ready) {
+      const chat = [...document.querySelectorAll('.sidebar-nav button')].find((b) => b.textContent.trim() === '助理');
+      const input = document.querySelector('.page[data-page="chat"]:not([hidden]) .chat-input:not([disabled])');
+      if (input) {
+        input.focus();
+        ready = true;
+        log('ready', true);
+      } else if (visible(chat) && !document.querySelector('.onboarding.shown')) {
+        chat.click();
+      }
+    }
+    const heads = JSON.stringify([...document.querySelectorAll('.chat-attachment img')].map((img) => img.src.slice(0, 22)));
+    if (heads !== attachments) {
+      attachments = heads;
+      log('attachments', JSON.parse(heads));
+    }
+    const users = document.querySelectorAll('.chat-message.user').length;
+    if (!turn && users > sent) {
+      sent = users;
+      turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
+               first_text_at: null, streaming_gone_at: null, final_at: null };
+    }
+    if (turn) {
+      const streaming = document.querySelector('.chat-message.streaming');
+      if (turn.first_text_at === null && streaming && streaming.textContent.trim() !== '') turn.first_text_at = Date.now();
+      if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
+      const answers = [...document.querySelectorAll('.chat-message.assistant:not(.streaming)')];
+      const answer = answers[answers.length - 1];
+      if (!streaming && answer && answer.textContent.includes('End of answer ' + turn.turn + '.') &&
+          !answer.querySelector('.chat-markdown-source')) {
+        turn.final_at = Date.now();
+        log('turn', turn);
+        turn = null;
+        document.querySelector('.chat-input')?.focus();
+      }
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+})();
+)JS";
+
+class ChatAppDesktop {
+ public:
+  ChatAppDesktop() { std::filesystem::create_directories(home_ / "run"); }
+
+  std::filesystem::path config_dir() const { return home_ / "config" / "Orvane"; }
+
+  // The chat on "openai_compatible" at `base_url` (".../v1").
+  void write_config(const std::string& base_url) {
+    std::filesystem::create_directories(config_dir());
+    std::ofstream(config_dir() / "config.json") << R"({"config_version": 3,
+      "ai": {"chat": {"provider": "openai_compatible", "model": "gpt-test"},
+             "providers": {"openai_compatible": {"endpoint": ")" +
+                                                       base_url + R"(", "api_key": "sk-test", "model": "gpt-test", "enabled": true}}}})";
+  }
+
+  // Starts the executable and walks to the chat page; false with the reason in `why`.
+  bool start(std::string& why) {
+    using namespace std::chrono_literals;
+    if (!display_.ready()) return (why = "cannot start Xvfb with openbox"), false;
+    std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
+    const auto probe = home_ / "probe.js";
+    std::ofstream(probe) << kChatProbe;
+    auto env = app_environment(display_.name(), home_.path());
+    env.push_back("ORVANE_MAIN_PAGE_PROBE=" + probe.string());
+    app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env);
+    if (!app->wait_for_output("[Onboarding] Step 0 (welcome) shown", 90s)) return (why = "no onboarding"), false;
+    if (!activate()) return (why = "the main window did not take the keyboard"), false;
+    int index = 0;
+    for (const auto& step : kOnboardingToModelStep) {
+      if (!step_shown(index++, step.name) || !keys(step.keys)) return (why = std::string("onboarding step ") + step.name), false;
+    }
+    if (!step_shown(index, "model") || !keys(kOwnModelServicesKeys)) return (why = "onboarding's model step"), false;
+    if (!app->wait_for_output("[Probe] ready", 90s)) return (why = "the chat page never took text"), false;
+    return true;
+  }
+
+  // The main window given the keyboard, as a click on it does.
+  static bool activate() {
+    return std::system("xdotool search --sync --onlyvisible --name '^Orvane$' windowactivate --sync >/dev/null") == 0;
+  }
+  static bool keys(const std::string& keys) { return std::system(("xdotool key --delay 80 " + keys).c_str()) == 0; }
+  static bool type(const std::string& text) {
+    return std::system(("xdotool type --delay 40 " + nlohmann::json(text).dump()).c_str()) == 0;
+  }
+
+  // A question typed into the composer and sent with Return.
+  bool ask(const std::string& question) { return activate() && type(question) && keys("Return"); }
+
+  // The probe's report of turn `number`, once it came.
+  std::optional<nlohmann::json> turn_report(int number, std::chrono::milliseconds limit) {
+    const std::string head = "[Probe] turn {\"turn\":" + std::to_string(number) + ",";
+    if (!app->wait_for_output(head, limit)) return std::nullopt;
+    return line_json(app->output().find(head) + std::string_view("[Probe] turn ").size());
+  }
+
+  // The probe's last report of the attachments.
+  nlohmann::json attachments() const {
+    const std::string head = "[Probe] attachments ";
+    const auto at = app->output().rfind(head);
+    return at == std::string::npos ? nlohmann::json::array() : line_json(at + head.size());
+  }
+
+  std::unique_ptr<RunningChild> app;
+
+ private:
+  bool step_shown(int index, const std::string& name) {
+    using namespace std::chrono_literals;
+    return app->wait_for_output("[Onboarding] Step " + std::to_string(index) + " (" + name + ") shown", 60s);
+  }
+  // The JSON text from `at` to the end of its line.
+  nlohmann::json line_json(std::size_t at) const {
+    const std::string& out = app->output();
+    const auto end = out.find('\n', at);
+    return nlohmann::json::parse(out.substr(at, end == std::string::npos ? std::string::npos : end - at), nullptr, false);
+  }
+
+  XDisplay display_{/*with_window_manager=*/true};
+  TempDir home_;
+};
+
+}  // namespace orvane::test
