@@ -2,7 +2,8 @@
 // reading it at start-up (load) under 300 ms at 100,000 records; saving one
 // dictation into the loaded history (append: its audio, the journal line and
 // the journal's one sync) under 5 ms plus that sync, whatever the length;
-// get_transcriptions from memory.
+// get_transcriptions from memory at 1,000, 10,000 and 100,000 records under
+// 250 ms at the largest and growing with the records.
 //
 // peak_rss_mb is the process's peak resident size after the benchmark, the
 // mapped history file included (twice while a reload holds the old and the
@@ -127,6 +128,6 @@ void BM_GetTranscriptions(benchmark::State& state) {
   }
   report_peak(state);
 }
-BENCHMARK(BM_GetTranscriptions)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetTranscriptions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

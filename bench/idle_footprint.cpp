@@ -25,6 +25,7 @@
 #include "support/app_environment.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
+#include "desktop_bench.h"
 #include "support/x_display.h"
 
 namespace {
@@ -32,15 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-fs::path built(const std::string& relative) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / relative;
-}
-
-orvane::test::XDisplay& display() {
-  static orvane::test::XDisplay instance(false);
-  return instance;
-}
 
 // Every process below `root`, `root` included, by the parents /proc names.
 std::vector<pid_t> process_tree(pid_t root) {
@@ -100,7 +92,7 @@ std::optional<Footprint> idle_footprint(const std::string& program) {
   orvane::test::TempDir home;
   fs::create_directories(home.path() / "run");
   chmod((home.path() / "run").c_str(), 0700);
-  orvane::test::RunningChild child({program}, orvane::test::app_environment(display().name(), home.path()));
+  orvane::test::RunningChild child({program}, orvane::test::app_environment(orvane::bench::bench_display().name(), home.path()));
   const auto start = Clock::now();
   std::vector<Footprint> recent;
   std::optional<Footprint> idle;
@@ -122,14 +114,14 @@ std::optional<Footprint> idle_footprint(const std::string& program) {
 // Each round starts the bare window and then the application, so a machine
 // whose load drifts weighs on both alike.
 void IdleFootprintAgainstBareWindow(benchmark::State& state) {
-  if (!display().ready()) {
+  if (!orvane::bench::bench_display().ready()) {
     state.SkipWithError("no Xvfb");
     return;
   }
   std::vector<double> bare, app, app_processes, bare_processes;
   for (auto _ : state) {
-    const auto floor = idle_footprint(built("bench/orvane_bench_bare_web_window").string());
-    const auto application = idle_footprint(built("src/orvane").string());
+    const auto floor = idle_footprint(orvane::bench::built("bench/orvane_bench_bare_web_window").string());
+    const auto application = idle_footprint(orvane::bench::built("src/orvane").string());
     if (!floor || !application) {
       state.SkipWithError("a process tree never settled");
       return;

@@ -24,6 +24,7 @@
 #include "support/app_environment.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
+#include "desktop_bench.h"
 #include "support/x_display.h"
 
 namespace {
@@ -31,15 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-fs::path built(const std::string& relative) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / relative;
-}
-
-orvane::test::XDisplay& display() {
-  static orvane::test::XDisplay instance(false);
-  return instance;
-}
 
 // The main window's title; the bare window takes the same one.
 constexpr const char* kWindowTitle = "Orvane";
@@ -103,11 +95,11 @@ Launch launch(const std::vector<std::string>& argv, bool wait_for_page) {
   chmod((home.path() / "run").c_str(), 0700);
   // A window found may be gone by the next request (the application's start-up windows come and go).
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  Display* x = XOpenDisplay(display().name().c_str());
+  Display* x = XOpenDisplay(orvane::bench::bench_display().name().c_str());
   Launch result;
   if (!x) return result;
   const auto start = Clock::now();
-  orvane::test::RunningChild child(argv, orvane::test::app_environment(display().name(), home.path()));
+  orvane::test::RunningChild child(argv, orvane::test::app_environment(orvane::bench::bench_display().name(), home.path()));
   const auto deadline = start + 60s;
   auto seconds = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   while (Clock::now() < deadline) {
@@ -133,14 +125,14 @@ Launch launch(const std::vector<std::string>& argv, bool wait_for_page) {
 // the means are the figures to read. The iteration time is the application's
 // first paint.
 void MainWindowAgainstBareWindow(benchmark::State& state) {
-  if (!display().ready()) {
+  if (!orvane::bench::bench_display().ready()) {
     state.SkipWithError("no Xvfb");
     return;
   }
   double bare = 0, paint = 0, content = 0;
   for (auto _ : state) {
-    const auto floor = launch({built("bench/orvane_bench_bare_web_window").string()}, false);
-    const auto app = launch({built("src/orvane").string()}, true);
+    const auto floor = launch({orvane::bench::built("bench/orvane_bench_bare_web_window").string()}, false);
+    const auto app = launch({orvane::bench::built("src/orvane").string()}, true);
     if (!floor.ok || !app.ok) {
       state.SkipWithError("a window never painted");
       return;

@@ -26,6 +26,7 @@
 #include "support/pulse_server.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
+#include "desktop_bench.h"
 #include "support/x_display.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would break the headers above.
@@ -37,10 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-fs::path built(const std::string& relative) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / relative;
-}
 
 // Right Alt held records.
 constexpr const char* kConfig = R"({
@@ -162,7 +159,7 @@ void OverlayShowAfterHotkey(benchmark::State& state) {
     std::ofstream(config / "config.json") << kConfig;
     auto env = orvane::test::app_environment(d.display.name(), home.path());
     env.push_back("PULSE_SERVER=" + d.pulse.address());
-    orvane::test::RunningChild app({built("src/orvane").string()}, env);
+    orvane::test::RunningChild app({orvane::bench::built("src/orvane").string()}, env);
     if (!walk_onboarding(app)) {
       state.SkipWithError("the onboarding did not finish");
       break;

@@ -1,7 +1,7 @@
 // The two Total Recall context tools on a year's store: 2,000 episodes of
 // 100 events each over 365 day files, 200,000 events, the newest episode's
 // screenshots on disk. Goals: a search that visits every episode under
-// 1.5 s; the voice assistant's look at the key press under 50 ms.
+// 1 s; the voice assistant's look at the key press under 50 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -1,7 +1,8 @@
-// The episode store at a year's scale: 2,000 episodes of 100 events each
-// over 365 day files, with their 200,000 events in the event store.
-// Goals: recording one event under 5 ms; listing the 500 newest episodes
-// with their events under 1.5 s.
+// The episode store at 200, 2,000 and 20,000 episodes of 25 events each,
+// five or six a day (about a month, a year and ten years of day files), with
+// their events in the event store. Goals: recording one event under 3 ms
+// whatever the store's age; listing the 500 newest episodes with their events,
+// and reading one, within 1.5 times from 2,000 to 20,000 episodes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "json/read_write.h"
@@ -26,17 +29,20 @@ namespace fs = std::filesystem;
 using namespace orvane;
 using namespace orvane::total_recall;
 
-constexpr int kEpisodes = 2000;
-constexpr int kEventsPerEpisode = 100;
-constexpr int kDays = 365;
+constexpr int kEpisodesAYear = 2000;
+constexpr int kEventsPerEpisode = 25;
 constexpr std::int64_t kFirstDayMs = bench::kTotalRecallFirstDayMs;
 using bench::kDayMs;
 constexpr std::int64_t kEventGapMs = 10'000;
 
-// A configuration folder holding the year's episodes and events, made once;
-// the last episode is the open one.
+// A configuration folder holding that many episodes and their events, made
+// once; the last episode is the open one.
 struct Store {
-  Store() : config(fs::temp_directory_path() / ("orvane-bench-episodes-" + std::to_string(::getpid()))) {
+  explicit Store(int episodes)
+      : config(fs::temp_directory_path() /
+               ("orvane-bench-episodes-" + std::to_string(::getpid()) + "-" + std::to_string(episodes))),
+        count(episodes) {
+    const int days = std::max(1, episodes * 365 / kEpisodesAYear);
     // Day files by UTC date, as the episodes below are laid out.
     ::setenv("TZ", "UTC0", 1);
     ::tzset();
@@ -53,14 +59,14 @@ struct Store {
       events_text.clear();
       episodes_text.clear();
     };
-    for (int e = 0; e < kEpisodes; ++e) {
-      const int episode_day = e * kDays / kEpisodes;
+    for (int e = 0; e < episodes; ++e) {
+      const int episode_day = static_cast<int>(static_cast<std::int64_t>(e) * days / episodes);
       if (episode_day != day) {
         flush();
         day = episode_day;
       }
       // Episodes of a day an hour apart.
-      const std::int64_t start = kFirstDayMs + day * kDayMs + (e - day * kEpisodes / kDays) * 3'600'000LL;
+      const std::int64_t start = kFirstDayMs + day * kDayMs + (e - static_cast<std::int64_t>(day) * episodes / days) * 3'600'000LL;
       StoredEpisode episode{"WeChat:" + std::to_string(start), "WeChat", "WeChat", start, start, {}, "completed",
                             "boundary", "run-" + std::to_string(e), std::nullopt};
       for (int i = 0; i < kEventsPerEpisode; ++i) {
@@ -69,7 +75,7 @@ struct Store {
         episode.event_ids.push_back(event.id);
         episode.end_ms = event.timestamp_ms;
       }
-      if (e == kEpisodes - 1) {
+      if (e == episodes - 1) {
         episode.status = kEpisodeOpen;
         episode.closed_reason.reset();
         last_open = episode;
@@ -82,38 +88,59 @@ struct Store {
   }
   ~Store() { fs::remove_all(config); }
   fs::path config;
+  int count;
   StoredEpisode last_open;
+  int recorded = 0;  // events recorded into the open episode by the benchmark
 };
 
-Store& store() {
-  static Store shared;
-  return shared;
+Store& store(std::int64_t episodes) {
+  static std::map<std::int64_t, std::unique_ptr<Store>> shared;
+  auto& made = shared[episodes];
+  if (!made) made = std::make_unique<Store>(static_cast<int>(episodes));
+  return *made;
 }
 
 void BM_RecordOneEvent(benchmark::State& state) {
-  const Store& year = store();
-  int n = 0;
-  std::int64_t at = year.last_open.end_ms;
+  Store& year = store(state.range(0));
+  std::int64_t at = year.last_open.end_ms + year.recorded * kEventGapMs;
   (void)load_archived_episodes(year.config);  // the day files parsed once, as after the first frame
   for (auto _ : state) {
     at += kEventGapMs;
-    const auto event = bench::sample_total_recall_event(at, kEpisodes * kEventsPerEpisode + n++);
+    const auto event = bench::sample_total_recall_event(at, year.count * kEventsPerEpisode + year.recorded++);
     auto update = record_event_in_episode(year.config, event);
     if (!update || update->closed_episode) state.SkipWithError("recording failed");
   }
 }
-BENCHMARK(BM_RecordOneEvent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordOneEvent)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_List500EpisodesWithEvents(benchmark::State& state) {
-  const fs::path& config = store().config;
+  const fs::path& config = store(state.range(0)).config;
   for (auto _ : state) {
     auto episodes = list_episode_summaries(config, 500);
-    if (!episodes || episodes->size() != 500 || episodes->back().events.size() != kEventsPerEpisode) {
+    const std::size_t page = std::min<std::size_t>(500, static_cast<std::size_t>(state.range(0)));
+    if (!episodes || episodes->size() != page || episodes->back().events.size() != kEventsPerEpisode) {
       state.SkipWithError("listing failed");
     }
     benchmark::DoNotOptimize(episodes);
   }
 }
-BENCHMARK(BM_List500EpisodesWithEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List500EpisodesWithEvents)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One closed episode from the middle of the store, as the episode page opens it.
+void BM_ReadOneEpisode(benchmark::State& state) {
+  const Store& kept = store(state.range(0));
+  auto listed = list_episode_summaries(kept.config, 0);
+  if (!listed || listed->size() < 2) {
+    state.SkipWithError("listing failed");
+    return;
+  }
+  const std::string id = (*listed)[listed->size() / 2].id;
+  for (auto _ : state) {
+    auto episode = load_episode_with_events(kept.config, id);
+    if (!episode || !*episode || (*episode)->events.size() != kEventsPerEpisode) state.SkipWithError("reading failed");
+    benchmark::DoNotOptimize(episode);
+  }
+}
+BENCHMARK(BM_ReadOneEpisode)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -117,6 +117,25 @@ Result<void> write_session_file(const fs::path& config_dir, std::string_view byt
   return {};
 }
 
+// The session read straight into its records when the file needs none of
+// the repairs, as nearly every file does: no JSON tree to build, copy and
+// compare. None when it might need one or does not read that way; the tree
+// then repairs it and reports what fails.
+std::optional<ChatSession> read_needing_no_repair(std::string_view bytes) {
+  // Only the key itself, or a string of just that text, matches with its quotes.
+  if (bytes.find("\"pending_destructive_confirmation\"") != std::string_view::npos) return std::nullopt;
+  auto session = orvane::json::read_text<ChatSession>(bytes);
+  if (!session) return std::nullopt;
+  for (const ChatMessage& message : session->messages) {
+    for (const ContentBlock& block : message.content) {
+      const auto* call = std::get_if<ToolUseBlock>(&block);
+      if (call && (call->name == kRetiredChatTool || (call->name == kRedactedInputTool && call->input.is_object())))
+        return std::nullopt;
+    }
+  }
+  return std::move(*session);
+}
+
 // A result that is there at once.
 PendingChatSessionSave settled(Result<void> result) {
   std::promise<Result<void>> done;
@@ -187,37 +206,42 @@ ChatSession ChatSessionStore::load_current_chat_session(const std::filesystem::p
     remember_unreadable(config_dir, file->stamp);
     return new_chat_session(clock_);
   }
-  auto parsed = orvane::json::parse(file->bytes);
-  if (!parsed) {
-    log::warn(kLogTarget, "[Chat] Failed to parse current.json; falling back to empty session: {} (path: {})",
-              parsed.error(), path.string());
-    remember_unreadable(config_dir, file->stamp);
-    return new_chat_session(clock_);
-  }
-  Value repaired = *parsed;
-  drop_pending_destructive_confirmation(repaired);
-  sanitize_chat_session(repaired);
-  redact_stored_tool_inputs(repaired);
-  std::optional<FileStamp> holds_repaired = file->stamp;  // the file on disk that holds `repaired`
-  if (repaired != *parsed) {
-    // Written back only over the file that was read: a save since then holds newer content.
-    std::unique_lock lock(lock_);
-    settle_writes_locked(lock, config_dir);
-    holds_repaired.reset();
-    if (stamp_of(path) == file->stamp) {
-      if (auto written = write_locked(lock, config_dir, repaired); !written) {
-        log::warn(kLogTarget, "[Chat] Failed to persist redaction of sensitive legacy tool data: {}", written.error());
-      } else {
-        holds_repaired = stamp_of(path);
+  std::optional<FileStamp> holds_repaired = file->stamp;  // the file on disk that holds what was read
+  std::optional<ChatSession> session = read_needing_no_repair(file->bytes);
+  if (!session) {
+    auto parsed = orvane::json::parse(file->bytes);
+    if (!parsed) {
+      log::warn(kLogTarget, "[Chat] Failed to parse current.json; falling back to empty session: {} (path: {})",
+                parsed.error(), path.string());
+      remember_unreadable(config_dir, file->stamp);
+      return new_chat_session(clock_);
+    }
+    Value repaired = *parsed;
+    drop_pending_destructive_confirmation(repaired);
+    sanitize_chat_session(repaired);
+    redact_stored_tool_inputs(repaired);
+    if (repaired != *parsed) {
+      // Written back only over the file that was read: a save since then holds newer content.
+      std::unique_lock lock(lock_);
+      settle_writes_locked(lock, config_dir);
+      holds_repaired.reset();
+      if (stamp_of(path) == file->stamp) {
+        if (auto written = write_locked(lock, config_dir, repaired); !written) {
+          log::warn(kLogTarget, "[Chat] Failed to persist redaction of sensitive legacy tool data: {}",
+                    written.error());
+        } else {
+          holds_repaired = stamp_of(path);
+        }
       }
     }
-  }
-  auto session = orvane::json::read_value<ChatSession>(repaired);
-  if (!session) {
-    log::warn(kLogTarget, "[Chat] Failed to decode current.json; falling back to empty session: {} (path: {})",
-              session.error(), path.string());
-    if (auto stamp = stamp_of(path)) remember_unreadable(config_dir, *stamp);
-    return new_chat_session(clock_);
+    auto decoded = orvane::json::read_value<ChatSession>(repaired);
+    if (!decoded) {
+      log::warn(kLogTarget, "[Chat] Failed to decode current.json; falling back to empty session: {} (path: {})",
+                decoded.error(), path.string());
+      if (auto stamp = stamp_of(path)) remember_unreadable(config_dir, *stamp);
+      return new_chat_session(clock_);
+    }
+    session = std::move(*decoded);
   }
   std::unique_lock lock(lock_);
   settle_writes_locked(lock, config_dir);  // a save queued meanwhile is newer than this file

@@ -79,7 +79,7 @@ bool redact_http_input(Value& input) {
 bool redact_content_tool_inputs(Value& content) {
   bool changed = false;
   for (Value& block : content) {
-    if (!is_block(block, "tool_use") || !has_text(block, "name", "http_request")) continue;
+    if (!is_block(block, "tool_use") || !has_text(block, "name", kRedactedInputTool)) continue;
     auto input = block.find("input");
     if (input != block.end() && input->is_object() && redact_http_input(*input)) changed = true;
   }

@@ -12,6 +12,8 @@ namespace orvane::chat {
 
 // The tool whose calls and results no stored session keeps.
 inline constexpr std::string_view kRetiredChatTool = "search_transcriptions";
+// The tool whose stored inputs are redacted.
+inline constexpr std::string_view kRedactedInputTool = "http_request";
 
 // Removes the top-level "pending_destructive_confirmation"; true when it was there.
 bool drop_pending_destructive_confirmation(orvane::json::Value& session);

@@ -100,9 +100,13 @@ bool is_absent_or_blank(const std::optional<std::string>& text) { return !text |
 std::string trimmed(std::string_view text) { return std::string(trim_white_space(text)); }
 
 std::string_view trim_white_space_start(std::string_view text) {
-  const std::string_view trimmed = trim_white_space(text);
-  if (trimmed.empty()) return {};
-  return text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const DecodedChar c = decode_at(text, begin);
+    if (!c.well_formed || !is_white_space(c.value)) break;
+    begin = c.next;
+  }
+  return text.substr(begin);
 }
 
 std::string first_lines(std::string_view text, std::size_t count) {
@@ -163,7 +167,11 @@ Result<std::string> checked_utf8(std::string_view bytes) {
   return std::string(bytes);
 }
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool is_white_space(char32_t c) {
+  // Most text is ASCII, whose white space is tab to carriage return and the space.
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 bool is_alphanumeric(char32_t c) {
   const auto code = static_cast<UChar32>(c);

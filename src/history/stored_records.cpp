@@ -1,8 +1,10 @@
 #include "history/stored_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
+#include "core/large_text.h"
 #include "history/records_json.h"
 #include "history/store.h"
 #include "json/record.h"
@@ -300,7 +302,7 @@ std::string StoredRecords::compact_text(const std::function<void(TranscriptionRe
   std::string out = "{\"version\":" + json::write_compact(version) + ",\"records\":[";
   std::size_t bytes = out.size() + 2;
   for (const auto& stored : records_) bytes += stored.text.size() + 1;
-  out.reserve(bytes);
+  core::reserve_large_text(out, bytes);
   bool first = true;
   for (const auto& stored : records_) {
     if (!first) out.push_back(',');
@@ -310,7 +312,7 @@ std::string StoredRecords::compact_text(const std::function<void(TranscriptionRe
       fill(*record);
       out += write_record_compact(*record);
     } else {
-      out += compact_from_pretty(stored.text);
+      append_compact_from_pretty(out, stored.text);
     }
   }
   out += "]}";
@@ -344,29 +346,44 @@ void StoredRecords::rebase(std::shared_ptr<const HeldFile> file, const std::vect
   file_differs_ = false;
 }
 
-std::string compact_from_pretty(std::string_view pretty) {
-  std::string out;
-  out.reserve(pretty.size());
-  std::size_t at = 0;
-  while (at < pretty.size()) {
-    const char c = pretty[at];
-    if (c == ' ' || c == '\n') {
-      ++at;
-      continue;
+void append_compact_from_pretty(std::string& out, std::string_view pretty) {
+  // The compact text is never longer than the pretty one: written in place.
+  out.resize_and_overwrite(out.size() + pretty.size(), [&, kept = out.size()](char* buffer, std::size_t) {
+    char* to = buffer + kept;
+    const char* at = pretty.data();
+    const char* const end = at + pretty.size();
+    while (at < end) {
+      const char c = *at;
+      if (c == ' ' || c == '\n') {
+        ++at;
+        continue;
+      }
+      if (c != '"') {
+        *to++ = c;
+        ++at;
+        continue;
+      }
+      // A whole string in one copy, through its closing quote: the first one
+      // after an even run of backslashes.
+      const char* const content = at + 1;
+      const char* quote = content;
+      while (true) {
+        quote = static_cast<const char*>(std::memchr(quote, '"', static_cast<std::size_t>(end - quote)));
+        if (quote == nullptr) {
+          quote = end;
+          break;
+        }
+        const char* escapes = quote;
+        while (escapes > content && escapes[-1] == '\\') --escapes;
+        ++quote;
+        if ((quote - 1 - escapes) % 2 == 0) break;
+      }
+      std::memcpy(to, at, static_cast<std::size_t>(quote - at));
+      to += quote - at;
+      at = quote;
     }
-    if (c != '"') {
-      out.push_back(c);
-      ++at;
-      continue;
-    }
-    // A whole string, escapes included, in one copy.
-    std::size_t end = at + 1;
-    while (end < pretty.size() && pretty[end] != '"') end += pretty[end] == '\\' ? 2 : 1;
-    end = std::min(end + 1, pretty.size());
-    out.append(pretty.substr(at, end - at));
-    at = end;
-  }
-  return out;
+    return static_cast<std::size_t>(to - buffer);
+  });
 }
 
 }  // namespace orvane::history

@@ -99,7 +99,7 @@ class StoredRecords {
   std::shared_ptr<std::deque<std::string>> owned_ = std::make_shared<std::deque<std::string>>();
 };
 
-// Pretty record text to compact: whitespace outside strings dropped.
-std::string compact_from_pretty(std::string_view pretty);
+// Appends pretty record text as compact: whitespace outside strings dropped.
+void append_compact_from_pretty(std::string& out, std::string_view pretty);
 
 }  // namespace orvane::history

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace orvane::json {
 namespace {
@@ -45,13 +44,18 @@ void append_shortest(std::string& out, F value, int positional_limit, int small_
     out += '-';
     text.remove_prefix(1);
   }
-  // text is "d[.ddd]e±XX"
+  // text is "d[.ddd]e±XX"; the digits and the exponent read in place.
   const auto e = text.find('e');
-  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-  std::string digits;
+  std::string_view exponent_text = text.substr(e + 1);
+  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  char digit_buffer[64];
+  std::size_t count = 0;
   for (char c : text.substr(0, e)) {
-    if (c != '.') digits += c;
+    if (c != '.') digit_buffer[count++] = c;
   }
+  const std::string_view digits(digit_buffer, count);
   const int k = exponent - static_cast<int>(digits.size()) + 1;
   layout(out, digits, k, positional_limit, small_limit);
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 
 #include "core/atomic_file.h"
@@ -114,6 +116,20 @@ Result<std::uint64_t> delete_from_day_file(const fs::path& config_dir, const fs:
   return removed;
 }
 
+// The capture time in a captured event's id.
+std::optional<std::int64_t> id_timestamp_ms(std::string_view id) {
+  if (!id.starts_with("tr_")) return std::nullopt;
+  id.remove_prefix(3);
+  std::int64_t ms = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), ms);
+  if (error != std::errc() || end == id.data() || end == id.data() + id.size() || *end != '_') return std::nullopt;
+  return ms;
+}
+
+void keep_named(std::vector<TotalRecallEvent>& events, const std::unordered_set<std::string_view>& ids) {
+  std::erase_if(events, [&](const TotalRecallEvent& event) { return !ids.contains(event.id); });
+}
+
 }  // namespace event_store
 
 Result<void> append_total_recall_event(const fs::path& config_dir, const TotalRecallEvent& event) {
@@ -173,6 +189,39 @@ Result<std::vector<TotalRecallEvent>> load_total_recall_events_between(const fs:
     }
   }
   event_store::newest_first(events, limit);
+  return events;
+}
+
+Result<std::vector<TotalRecallEvent>> load_total_recall_events_with_ids(
+    const fs::path& config_dir, const std::unordered_set<std::string_view>& ids) {
+  using std::chrono::days;
+  std::vector<TotalRecallEvent> events;
+  std::unordered_set<std::int64_t> minutes;
+  std::set<std::chrono::sys_days> event_days;  // in date order, which is name order
+  for (const std::string_view id : ids) {
+    const auto ms = event_store::id_timestamp_ms(id);
+    if (!ms) {
+      auto all = load_total_recall_events(config_dir, 0);
+      if (all) event_store::keep_named(*all, ids);
+      return all;
+    }
+    // Offsets from UTC are whole minutes: a minute lies on one local day.
+    if (!minutes.insert(*ms / 60'000 - (*ms % 60'000 < 0 ? 1 : 0)).second) continue;
+    const std::chrono::sys_days day{total_recall_local_day(*ms)};
+    event_days.insert({day - days{1}, day, day + days{1}});
+  }
+  const fs::path events_dir = total_recall_events_dir(config_dir);
+  for (const std::chrono::sys_days day : event_days) {
+    const fs::path file = events_dir / (format_day_key(std::chrono::year_month_day{day}) + ".jsonl");
+    std::error_code error;
+    if (!fs::exists(fs::status(file, error))) continue;
+    auto day_events = read_event_day_file(file);
+    if (!day_events) return std::unexpected(std::move(day_events.error()));
+    event_store::keep_named(*day_events, ids);
+    events.insert(events.end(), std::make_move_iterator(day_events->begin()),
+                  std::make_move_iterator(day_events->end()));
+  }
+  event_store::newest_first(events, 0);
   return events;
 }
 

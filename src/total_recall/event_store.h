@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/result.h"
@@ -38,6 +39,14 @@ Result<std::vector<TotalRecallEvent>> load_total_recall_events(const std::filesy
 Result<std::vector<TotalRecallEvent>> load_total_recall_events_between(const std::filesystem::path& config_dir,
                                                                        std::int64_t start_ms, std::int64_t end_ms,
                                                                        std::size_t limit);
+
+// The events whose id is one of `ids`, in the order load_total_recall_events
+// gives them. A captured id carries its frame's time ("tr_<ms>_<hex>") and the
+// frame is stored in the file of that day, so only the day files around those
+// times are read (a neighbouring day covers a time zone changed since); any
+// other id makes it read the whole store.
+Result<std::vector<TotalRecallEvent>> load_total_recall_events_with_ids(
+    const std::filesystem::path& config_dir, const std::unordered_set<std::string_view>& ids);
 
 // Removes the events with these ids from their day files, each after its
 // screenshot and thumbnail, then the segment's learning files. Returns how

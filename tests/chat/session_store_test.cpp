@@ -85,6 +85,21 @@ TEST_F(SessionStore, WithoutAFileEveryLoadIsANewEmptySessionAndNothingIsWritten)
   EXPECT_TRUE(store.delete_chat_session_file(dir.path()));
 }
 
+// A stored file of every kind of block, read at a cold start straight into
+// the records, gives what its JSON tree gives, is not rewritten, and saves
+// back byte for byte.
+TEST_F(SessionStore, AStoredFileLoadsAsItsTreeDoesAndSavesBackByteForByte) {
+  const std::string fixture = test::read_file(test::fixture_path("chat/current.json"));
+  put(fixture);
+  const std::int64_t before = inode();
+  const ChatSession loaded = ChatSessionStore(clock).load_current_chat_session(dir.path());
+  EXPECT_EQ(loaded, orvane::json::read_value<ChatSession>(Value::parse(fixture)).value());
+  EXPECT_EQ(loaded.messages.size(), 3u);
+  EXPECT_EQ(inode(), before);
+  ASSERT_TRUE(store.persist_chat_session(dir.path(), loaded));
+  EXPECT_EQ(saved_text(), fixture);
+}
+
 TEST_F(SessionStore, StoredHttpInputsAreRedactedOnceAndTheFileIsNotRewrittenAgain) {
   put(kHttpSession);
   const ChatSession loaded = store.load_current_chat_session(dir.path());

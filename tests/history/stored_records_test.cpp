@@ -50,7 +50,13 @@ void expect_read_as_the_store_reader(const std::string& text) {
 }
 
 TEST_F(HeldRecords, AnswerAsTheStoresReaderAndWritersDoWhateverTheFileLayout) {
-  const TranscriptionStore store{"1.0", {full_record(), record("plain")}};
+  // Texts whose quotes, backslash runs and blanks must pass into the compact
+  // layout untouched.
+  TranscriptionRecord escapes = record("escapes");
+  escapes.text = "say \"hi\" \\ then \\\\\" and  { [ , : ] }\n\t ends \\";
+  escapes.original_text = "\\";
+  escapes.ai_model = " \" ";
+  const TranscriptionStore store{"1.0", {full_record(), record("plain"), escapes}};
   const std::string pretty = write_store_pretty(store);
   const std::string compact = write_store_compact(store);
   const char* cases[] = {

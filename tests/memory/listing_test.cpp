@@ -39,6 +39,28 @@ TEST_F(Listing, AnEmptyFolderListsTheTwoCoreFiles) {
   EXPECT_TRUE(find(*list, "dictionary", MemoryType::dictionary));
 }
 
+// A listing keeps the summaries it made and reads again only the notes that
+// changed: also a rewrite that keeps the size and the modification time,
+// and a note that went away is gone.
+TEST_F(Listing, AListingAgainShowsEveryChangeSinceTheLast) {
+  put(knowledge() / "plan.md", "# One\nfirst text");
+  put(knowledge() / "gone.md", "x");
+  set_mtime(knowledge() / "plan.md", 1000);
+  ASSERT_EQ(find(list_memory_documents().value(), "plan")->body_preview, "# One\nfirst text");
+
+  put(knowledge() / "plan.md", "# Two\nnewer text");
+  set_mtime(knowledge() / "plan.md", 1000);
+  fs::remove(knowledge() / "gone.md");
+  auto list = list_memory_documents();
+  ASSERT_TRUE(list) << list.error();
+  const auto* plan = find(*list, "plan");
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->body_preview, "# Two\nnewer text");
+  EXPECT_EQ(plan->heading_titles, std::vector<std::string>{"Two"});
+  EXPECT_FALSE(find(*list, "gone"));
+  EXPECT_EQ(list->size(), 3u);
+}
+
 TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
   put(knowledge() / "关于我.md", "---\ndescription: me\n# comment\n---\n# Plan\n");
   put(knowledge() / "常用资料.md", std::string(1000 * 3, 'x'));

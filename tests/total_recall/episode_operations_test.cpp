@@ -183,6 +183,86 @@ TEST_F(EpisodeOperations, ListingReadingAndRemovalJoinTheEvents) {
   EXPECT_EQ(fixture::current_json(config.path()), "(none)");  // the removed one was current
 }
 
+// Captured ids carry their time, so listing and reading look only at the day
+// files those times name; they must give what joining the whole store gives,
+// for episodes past midnight, after the time zone moved the day boundaries,
+// and with one id stored twice (the later in the loader's order counts).
+TEST_F(EpisodeOperations, ListingAndReadingByDayFilesGiveWhatTheWholeStoreGives) {
+  constexpr std::int64_t kHour = 3'600'000;
+  std::vector<TotalRecallEvent> events;
+  for (int i = 0; i < 40; ++i) {
+    // Two bursts a day over four days, the last of each day just before midnight.
+    const std::int64_t at = kMay1Noon + (i / 10) * 24 * kHour + (i % 10 < 5 ? 0 : 11 * kHour + 50 * 60'000) +
+                            (i % 5) * 60'000;
+    events.push_back(activity_event("tr_" + std::to_string(at) + "_0000" + std::to_string(10 + i), at,
+                                    i % 10 < 5 ? "WeChat:A" : "Lark:B"));
+  }
+  TotalRecallEvent twice = events[12];
+  twice.window = "stored again";
+  events.push_back(twice);
+  for (const auto& event : events) {
+    ASSERT_TRUE(append_total_recall_event(config.path(), event));
+    ASSERT_TRUE(record(event));
+  }
+  ASSERT_TRUE(write_legacy_migration_marker(config.path()));
+
+  orvane::test::ScopedTimeZone moved{"UTC-9"};
+  auto whole = load_total_recall_events(config.path(), 0);
+  auto stored = load_episode_store(config.path());
+  ASSERT_TRUE(whole && stored);
+  const auto index = index_events_by_id(std::move(*whole));
+  std::vector<TotalRecallEpisode> expected;
+  for (const auto& episode : *stored) expected.push_back(join_episode_events(episode, index));
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.end_ms > b.end_ms; });
+  ASSERT_EQ(expected.size(), 9u);  // the event stored again opened one of its own
+
+  auto listed = list_episode_summaries(config.path(), 0);
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(*listed, expected);
+  auto page = list_episode_summaries(config.path(), 3);
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(*page, std::vector(expected.begin(), expected.begin() + 3));
+  for (const auto& episode : expected) {
+    auto read = load_episode_with_events(config.path(), episode.id);
+    ASSERT_TRUE(read && *read) << episode.id;
+    EXPECT_EQ(**read, episode);
+  }
+  EXPECT_EQ(load_episode_with_events(config.path(), "WeChat:1").value(), std::nullopt);
+}
+
+// Visiting joins a page of episodes at a time: across pages it hands over
+// what the listing gives, in its order, and stops when asked to.
+TEST_F(EpisodeOperations, VisitingPageByPageGivesTheListingAndStopsWhenAsked) {
+  std::vector<StoredEpisode> episodes;
+  for (int e = 0; e < 120; ++e) {
+    const std::int64_t at = kMay1Noon + e * 3'600'000LL;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 2; ++i) {
+      const auto event = activity_event("tr_" + std::to_string(at + i) + "_00" + std::to_string(1000 + 2 * e + i),
+                                        at + i, "WeChat:A");
+      ASSERT_TRUE(append_total_recall_event(config.path(), event));
+      ids.push_back(event.id);
+    }
+    // Some episodes end later than they sort by start.
+    episodes.push_back(stored_episode("WeChat:" + std::to_string(at), at, at + (e % 7) * 7'200'000LL, "closed", ids));
+  }
+  ASSERT_TRUE(rewrite_episode_store(config.path(), episodes));
+  ASSERT_TRUE(write_legacy_migration_marker(config.path()));
+
+  auto listed = list_episode_summaries(config.path(), 0);
+  ASSERT_TRUE(listed) << listed.error();
+  std::vector<TotalRecallEpisode> visited;
+  ASSERT_TRUE(visit_episode_summaries(config.path(), [&](TotalRecallEpisode episode) {
+    visited.push_back(std::move(episode));
+    return true;
+  }));
+  EXPECT_EQ(visited, *listed);
+  EXPECT_EQ(visited.back().events.size(), 2u);
+  std::size_t seen = 0;
+  ASSERT_TRUE(visit_episode_summaries(config.path(), [&](TotalRecallEpisode) { return ++seen < 3; }));
+  EXPECT_EQ(seen, 3u);
+}
+
 TEST_F(EpisodeOperations, ThePayloadsOfTheFrontEnd) {
   const auto opened = record(activity_event("e1", kMay1Noon, "WeChat:A"));
   ASSERT_TRUE(opened);

@@ -7,6 +7,7 @@
 #include "core/atomic_file_faults.h"
 #include "episode_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "total_recall/episodes/episode_operations.h"
 #include "total_recall/episodes/legacy_migration.h"
 #include "total_recall/event_store.h"
 
@@ -69,6 +70,33 @@ TEST_F(EpisodeStore, DayFilesStaySortedAndTheArchiveReplacesInPlace) {
   ASSERT_TRUE(archive_episode(config.path(), stored_episode("next-day", kMay1Noon + 86'400'000, 0, "closed")));
   EXPECT_EQ(fixture::day_files_of(config.path()).size(), 2u);
   EXPECT_EQ(fixture::day_files_of(config.path())[1].first, "2024-05-02.jsonl");
+}
+
+// A day file as the store writes it reads and is written back byte for byte,
+// by recording's archive and by a rewrite of the whole store, and listing
+// and reading it change nothing.
+TEST_F(EpisodeStore, ADayFileRoundTripsByteForByte) {
+  const std::string day =
+      R"({"id":"WeChat:1714564800000","activity_key":"WeChat","app":" 微信 ","start_ms":1714564800000,)"
+      R"("end_ms":1714564860000,"event_ids":["tr_1714564800000_0a1b2c3d","tr_1714564860000_4e5f6a7b"],)"
+      R"("status":"completed","closed_reason":"boundary","run_id":"run-1","summary_uri":"recall://summary/a\"b"})"
+      "\n"
+      R"({"id":"Code:1714568400000","activity_key":"Code","app":"Code","start_ms":1714568400000,)"
+      R"("end_ms":1714568400000,"event_ids":[],"status":"open"})"
+      "\n";
+  const fs::path path = episode_day_file_path(config.path(), kMay1Noon);
+  fixture::write_text_file(path, day);
+  ASSERT_TRUE(write_legacy_migration_marker(config.path()));
+  auto episodes = load_archived_episodes(config.path());
+  ASSERT_TRUE(episodes && episodes->size() == 2u);
+  ASSERT_TRUE(list_episode_summaries(config.path(), 0));
+  ASSERT_TRUE(load_episode_with_events(config.path(), "Code:1714568400000"));
+  EXPECT_EQ(orvane::test::read_file(path), day);
+  ASSERT_TRUE(archive_episode(config.path(), (*episodes)[0]));
+  EXPECT_EQ(orvane::test::read_file(path), day);
+  ASSERT_TRUE(rewrite_episode_store(config.path(), *episodes));
+  EXPECT_EQ(orvane::test::read_file(path), day);
+  EXPECT_EQ(fixture::current_json(config.path()), json::write_compact((*episodes)[1]));
 }
 
 TEST_F(EpisodeStore, ARewriteLeavesOneFilePerDayAndTheNewestOpenEpisodeCurrent) {

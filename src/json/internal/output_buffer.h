@@ -24,8 +24,8 @@ class OutputBuffer {
   }
 
   // Space for `bytes` more bytes; commit() what was written into it.
-  char* room(std::size_t bytes) {
-    if (text_.size() - size_ < bytes) grow_to(std::max(2 * text_.size(), size_ + bytes + 64));
+  [[gnu::always_inline]] char* room(std::size_t bytes) {
+    if (text_.size() - size_ < bytes) [[unlikely]] grow_to(std::max(2 * text_.size(), size_ + bytes + 64));
     return text_.data() + size_;
   }
   void commit(std::size_t bytes) { size_ += bytes; }
@@ -41,7 +41,8 @@ class OutputBuffer {
   void put(const char* text, std::size_t length) { put(std::string_view(text, length)); }
 
  private:
-  void grow_to(std::size_t bytes) {
+  // Out of line, so that room() and put() inline into every writer.
+  [[gnu::noinline, gnu::cold]] void grow_to(std::size_t bytes) {
     // Bytes past size_ are never read before they are written.
     text_.resize_and_overwrite(bytes, [](char*, std::size_t length) { return length; });
   }

@@ -41,16 +41,21 @@ std::string_view escape_of(unsigned char byte) {
   return {unicode_escapes[byte].data(), unicode_escapes[byte].size()};
 }
 
+// A line feed and the indentation, copied in one go for all but the deepest nesting.
+constexpr auto indented = [] {
+  std::array<char, 129> text{};
+  text.fill(' ');
+  text[0] = '\n';
+  return text;
+}();
+// Line breaks up to this width are copied as this many bytes, a fixed-size
+// copy that compiles to a few stores; the bytes past the width are
+// overwritten by what follows.
+constexpr std::size_t kFixedLineBreak = 64;
+
 }  // namespace
 
 void TextSink::new_line() {
-  // A line feed and the indentation in one copy, for all but the deepest nesting.
-  static constexpr auto indented = [] {
-    std::array<char, 129> text{};
-    text.fill(' ');
-    text[0] = '\n';
-    return text;
-  }();
   const std::size_t width = 1 + 2 * depth_;
   if (width <= indented.size()) {
     out_.put(indented.data(), width);
@@ -100,13 +105,32 @@ void TextSink::key(std::string_view key) {
 }
 
 void TextSink::plain_key(std::string_view key) {
-  before_key();
-  // The quotes, the key and the colon in one go.
-  const std::size_t length = key.size() + (pretty_ ? 4 : 3);
-  char* text = out_.room(length);
-  text[0] = '"';
-  std::memcpy(text + 1, key.data(), key.size());
-  std::memcpy(text + 1 + key.size(), "\": ", pretty_ ? 3 : 2);
+  const std::size_t width = pretty_ ? 1 + 2 * depth_ : 0;
+  if (width > kFixedLineBreak) {
+    before_key();
+    const std::size_t length = key.size() + 4;
+    char* text = out_.room(length);
+    text[0] = '"';
+    std::memcpy(text + 1, key.data(), key.size());
+    std::memcpy(text + 1 + key.size(), "\": ", 3);
+    out_.commit(length);
+    after_key_ = true;
+    return;
+  }
+  // The comma, the line break, the quotes, the key and the colon in one go.
+  const std::size_t comma = empty_ ? 0 : 1;
+  empty_ = false;
+  const std::size_t length = comma + width + key.size() + (pretty_ ? 4 : 3);
+  char* const start = out_.room(length + kFixedLineBreak);
+  char* text = start;
+  *text = ',';
+  text += comma;
+  std::memcpy(text, indented.data(), kFixedLineBreak);
+  text += width;
+  *text++ = '"';
+  std::memcpy(text, key.data(), key.size());
+  text += key.size();
+  std::memcpy(text, "\": ", 3);
   out_.commit(length);
   after_key_ = true;
 }

@@ -1,7 +1,15 @@
 #include "memory/storage/listing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/digest.h"
 #include "core/read_file.h"
@@ -53,12 +61,52 @@ KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
 }
 
 // A note whose file resolves outside the memory folder (a link leading out)
-// is not listed: its text must not reach the listing.
-bool resolves_inside(const fs::path& path, const fs::path& memory_root) {
+// is not listed: its text must not reach the listing. An entry that is no
+// link lies where its folder does, which is resolved once for all of them.
+bool resolves_inside(const fs::directory_entry& entry, bool folder_inside, const fs::path& memory_root) {
   std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
+  if (!entry.is_symlink(error) && !error) return folder_inside;
+  const fs::path resolved = fs::canonical(entry.path(), error);
   if (error) return false;
   return path_is_within(resolved, memory_root);
+}
+
+// What tells a note's file changed since its summary was made. Status
+// changes (ctime) catch a rewrite that keeps size and modification time.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Of the entry `name` of the folder open as `folder_fd` (-1: none), so that
+// the folder's path is not walked again for every note.
+std::optional<FileStamp> stamp_of(int folder_fd, const std::string& name) {
+  struct stat info {};
+  if (folder_fd < 0 || ::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size),
+                   info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                   info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+}
+
+// The summaries of the last listing of each knowledge folder, by file name:
+// a listing reads again only the notes whose files changed since.
+struct KeptSummary {
+  FileStamp stamp;
+  KnowledgeNoteSummary summary;
+};
+using KeptSummaries = std::unordered_map<std::string, KeptSummary>;
+std::mutex& kept_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::unordered_map<std::string, KeptSummaries>& kept_summaries() {
+  static std::unordered_map<std::string, KeptSummaries> kept;
+  return kept;
 }
 
 KnowledgeNoteSummary note_summary(const fs::path& path) {
@@ -113,6 +161,8 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   if (!knowledge) return fail(knowledge.error());
   std::error_code error;
   const fs::path memory_root = fs::canonical(knowledge->parent_path(), error);
+  const fs::path folder = fs::canonical(*knowledge, error);
+  const bool folder_inside = !error && path_is_within(folder, memory_root);
   fs::directory_iterator entries(*knowledge, error);
   if (error) {
     std::error_code ignored;
@@ -121,19 +171,35 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
                 core::system_error_text(error));
     return summaries;
   }
-  const std::size_t first_note = summaries.size();
+  std::unordered_set<std::string> note_ids;  // the core summaries take no part
+  std::lock_guard lock(kept_lock());
+  KeptSummaries& kept = kept_summaries()[knowledge->string()];
+  KeptSummaries listed;
+  const int folder_fd = ::open(knowledge->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
     if (error) {
       log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
       break;
     }
     const fs::path& path = it->path();
-    if (!is_knowledge_note_path(path) || !resolves_inside(path, memory_root)) continue;
-    KnowledgeNoteSummary summary = note_summary(path);
-    const bool seen = std::any_of(summaries.begin() + static_cast<std::ptrdiff_t>(first_note), summaries.end(),
-                                  [&](const KnowledgeNoteSummary& other) { return other.id == summary.id; });
-    if (!seen) summaries.push_back(std::move(summary));
+    if (!is_knowledge_note_path(path) || !resolves_inside(*it, folder_inside, memory_root)) continue;
+    // Stamped before it is read: a change meanwhile is read at the next listing.
+    std::string name = path.filename().string();
+    const std::optional<FileStamp> stamp = stamp_of(folder_fd, name);
+    if (!stamp) {
+      KnowledgeNoteSummary summary = note_summary(path);
+      if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
+      continue;
+    }
+    const auto known = kept.find(name);
+    const KeptSummary& entry =
+        known != kept.end() && known->second.stamp == *stamp
+            ? listed.insert(kept.extract(known)).position->second
+            : listed.insert_or_assign(std::move(name), KeptSummary{*stamp, note_summary(path)}).first->second;
+    if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
   }
+  if (folder_fd >= 0) ::close(folder_fd);
+  kept = std::move(listed);
   std::stable_sort(summaries.begin(), summaries.end(),
                    [](const auto& a, const auto& b) { return a.updated_at > b.updated_at; });
   return summaries;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,6 +17,7 @@
 #include "total_recall/day_files.h"
 #include "total_recall/episodes/episode_json.h"
 #include "total_recall/log_target.h"
+#include "total_recall/saturating.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_root.h"
 #include "total_recall/store_write.h"
@@ -135,6 +138,17 @@ void sort_by_start(std::vector<StoredEpisode>& episodes) {
                    [](const StoredEpisode& a, const StoredEpisode& b) { return a.start_ms < b.start_ms; });
 }
 
+// The start_ms after an id's last ":".
+std::optional<std::int64_t> id_start_ms(std::string_view id) {
+  const std::size_t colon = id.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = id.substr(colon + 1);
+  std::int64_t ms = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+  if (error != std::errc() || digits.empty() || end != digits.data() + digits.size()) return std::nullopt;
+  return ms;
+}
+
 std::int64_t now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -196,6 +210,23 @@ std::vector<StoredEpisode> episodes_of(const EpisodeDayFiles& files) {
   std::vector<StoredEpisode> episodes;
   for (const auto& file : files) episodes.insert(episodes.end(), file->episodes.begin(), file->episodes.end());
   return episodes;
+}
+
+Result<EpisodeDayFiles> load_episode_day_files_around_id(const fs::path& config_dir, std::string_view episode_id) {
+  constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+  EpisodeDayFiles files;
+  const auto start_ms = episode_files::id_start_ms(episode_id);
+  if (!start_ms) return files;
+  auto lock = lock_episode_store();
+  std::set<fs::path> paths;  // by name, so by date
+  for (const std::int64_t shift : {-kDayMs, std::int64_t{0}, kDayMs})
+    paths.insert(episode_day_file_path(config_dir, saturating_sub(*start_ms, shift)));
+  for (const fs::path& path : paths) {
+    auto parsed = episode_files::cached_day_file(episode_files::cache_entries_of(path), path);
+    if (!parsed) return fail(parsed.error());
+    files.push_back(std::move(*parsed));
+  }
+  return files;
 }
 
 Result<std::vector<StoredEpisode>> load_archived_episodes(const fs::path& config_dir) {

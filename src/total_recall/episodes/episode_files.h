@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
@@ -52,6 +53,12 @@ Result<EpisodeDayFile> read_episode_day_file(const std::filesystem::path& path);
 using EpisodeDayFiles = std::vector<std::shared_ptr<const EpisodeDayFile>>;
 Result<EpisodeDayFiles> load_episode_day_files(const std::filesystem::path& config_dir);
 std::vector<StoredEpisode> episodes_of(const EpisodeDayFiles& files);
+// The day files, in name order, that hold an episode of that id when the id
+// ends in ":" and its start_ms, as recorded and migrated ids do: the file of
+// that day and, for a time zone changed since, the neighbouring days'. None
+// for any other id.
+Result<EpisodeDayFiles> load_episode_day_files_around_id(const std::filesystem::path& config_dir,
+                                                         std::string_view episode_id);
 
 // All stored episodes, day files in name order, each file's lines in order;
 // never migrates.

@@ -7,6 +7,7 @@
 // read the store through load_episode_store. Blocking file work.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ Result<void> update_episode_status(const std::filesystem::path& config_dir, std:
 // Newest end_ms first (stable); `limit` 0 keeps all.
 Result<std::vector<TotalRecallEpisode>> list_episode_summaries(const std::filesystem::path& config_dir,
                                                                std::size_t limit);
+// The same episodes in the same order, joined a page at a time so that only
+// a page's events are held, until `visit` returns false.
+Result<void> visit_episode_summaries(const std::filesystem::path& config_dir,
+                                     const std::function<bool(TotalRecallEpisode)>& visit);
 
 Result<std::optional<TotalRecallEpisode>> load_episode_with_events(const std::filesystem::path& config_dir,
                                                                    std::string_view episode_id);
@@ -47,5 +52,8 @@ Result<std::optional<std::vector<std::string>>> remove_episode_from_store(const 
 
 TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
                                        const std::unordered_map<std::string, TotalRecallEvent>& events_by_id);
+// The same with the event that `take` gives for an id (none when there is none).
+TotalRecallEpisode join_episode_events(const StoredEpisode& episode,
+                                       const std::function<std::optional<TotalRecallEvent>(std::string_view)>& take);
 
 }  // namespace orvane::total_recall

@@ -177,12 +177,19 @@ Result<std::vector<StoredEpisode>> migrate(const fs::path& config_dir, std::vect
 
 }  // namespace legacy_migration
 
-Result<std::vector<StoredEpisode>> load_episode_store(const fs::path& config_dir) {
+Result<EpisodeDayFiles> load_episode_store_files(const fs::path& config_dir) {
   auto lock = lock_episode_store();
-  auto stored = load_archived_episodes(config_dir);
-  if (!stored) return stored;
-  if (legacy_migration_done(config_dir)) return stored;
-  return legacy_migration::migrate(config_dir, std::move(*stored));
+  auto files = load_episode_day_files(config_dir);
+  if (!files || legacy_migration_done(config_dir)) return files;
+  auto migrated = legacy_migration::migrate(config_dir, episodes_of(*files));
+  if (!migrated) return fail(migrated.error());
+  return EpisodeDayFiles{std::make_shared<const EpisodeDayFile>(EpisodeDayFile{std::move(*migrated), {}})};
+}
+
+Result<std::vector<StoredEpisode>> load_episode_store(const fs::path& config_dir) {
+  auto files = load_episode_store_files(config_dir);
+  if (!files) return fail(files.error());
+  return episodes_of(*files);
 }
 
 }  // namespace orvane::total_recall

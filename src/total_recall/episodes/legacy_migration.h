@@ -7,6 +7,7 @@
 
 #include "core/result.h"
 #include "total_recall/episodes/episode.h"
+#include "total_recall/episodes/episode_files.h"
 
 namespace orvane::total_recall {
 
@@ -14,5 +15,8 @@ namespace orvane::total_recall {
 // summaries and the backfilled groups of unclaimed events are added first
 // (a stored episode wins over a rebuilt one of the same id).
 Result<std::vector<StoredEpisode>> load_episode_store(const std::filesystem::path& config_dir);
+// The same episodes in the same order without copying them: the kept day
+// files, or after a migration its list as one.
+Result<EpisodeDayFiles> load_episode_store_files(const std::filesystem::path& config_dir);
 
 }  // namespace orvane::total_recall

@@ -10,9 +10,8 @@
 
 namespace orvane::total_recall::learning {
 
-// The events whose id is one of `ids`. Captured ids carry their frame's time
-// ("tr_<ms>_<hex>"), so only the day files around those times are read; any
-// other id makes it read the whole store.
+// The events whose id is one of `ids`, read from the day files their ids
+// name (load_total_recall_events_with_ids).
 Result<std::vector<TotalRecallEvent>> load_evidence_events(const std::filesystem::path& config_dir,
                                                            const std::vector<std::string>& ids);
 

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "total_recall/learning_run/learning_run.h"
@@ -8,7 +10,8 @@ namespace orvane::total_recall::learning_run {
 boost::asio::awaitable<Result<void>> clear_total_recall_store(const LearningRunServices& services,
                                                               std::chrono::milliseconds settle) {
   LearningInFlight& in_flight = *services.in_flight;
-  co_await core::runtime::spawn_blocking([&in_flight] { in_flight.begin_clear(); });
+  auto begin_clear = [&in_flight] { in_flight.begin_clear(); };
+  co_await core::runtime::spawn_blocking(std::move(begin_clear));
   struct EndClear {
     LearningInFlight& in_flight;
     ~EndClear() { in_flight.end_clear(); }

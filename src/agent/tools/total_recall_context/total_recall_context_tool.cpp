@@ -61,25 +61,25 @@ ToolOutcome search_episodes(const TotalRecallContextArgs& args, const std::files
   const auto date = filter_text(args.date);
   const auto app = filter_text(args.app);
   const auto query = filter_text(args.query);
-  auto episodes = total_recall::list_episode_summaries(config_dir, 0);
-  if (!episodes) return std::unexpected(std::move(episodes.error()));
   json::Value items = json::Value::array();
-  for (const auto& episode : *episodes) {
-    if (items.size() >= limit) break;
+  // Page by page: a search that has its results early reads no further.
+  auto visited = total_recall::visit_episode_summaries(config_dir, [&](total_recall::TotalRecallEpisode episode) {
     if (date && total_recall::total_recall_day_key(episode.start_ms) != *date &&
         total_recall::total_recall_day_key(episode.end_ms) != *date) {
-      continue;
+      return true;
     }
     if (app && !contains_ignoring_ascii_case(episode.app, *app) &&
         !contains_ignoring_ascii_case(episode.activity_key, *app)) {
-      continue;
+      return true;
     }
     const auto summary = summary_for_search(config_dir, episode);
-    if (query && !matches_query(episode, summary, *query)) continue;
+    if (query && !matches_query(episode, summary, *query)) return true;
     json::Value item = episode_metadata(episode);
     item["summary_excerpt"] = summary_excerpt(summary);
     items.push_back(std::move(item));
-  }
+    return items.size() < limit;
+  });
+  if (!visited) return std::unexpected(std::move(visited.error()));
   const std::size_t count = items.size();
   const json::Value document{
       {"status", "ok"},
