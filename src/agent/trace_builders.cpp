@@ -189,7 +189,7 @@ std::vector<NormalizedMessage> normalize_messages_for_trace(std::span<const json
     if (!json::find_member(message, "tool_name")) tool = json::find_string(message, "name");
     const bool is_tool = entry.role == "tool";
     if (is_tool && tool && *tool == "inspect_knowledge_asset") {
-      entry.text = std::string(kKnowledgeImageInspected);
+      entry.text = kKnowledgeImageInspected;
     } else if (is_tool && tool && *tool == "read_knowledge_note") {
       const auto text = tool_result_text(message);
       entry.text = text ? knowledge_note_summary(*text) : std::string(kKnowledgeLoaded);

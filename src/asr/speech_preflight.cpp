@@ -1,5 +1,7 @@
 #include "asr/speech_preflight.h"
 
+#include "config/asr/asr_config.h"
+
 namespace orvane::asr {
 
 std::expected<ResolvedAsrProvider, AsrUserError> check_asr_provider_config(const config::AsrConfig& asr) {

@@ -7,7 +7,6 @@
 
 #include "asr/asr_user_error.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 

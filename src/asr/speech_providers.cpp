@@ -4,6 +4,7 @@
 #include <array>
 
 #include "audio/capture/hotwords.h"
+#include "config/asr/asr_config.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -77,20 +78,21 @@ std::optional<std::string> speech_model_name(const config::AsrConfig& asr) {
 std::optional<cloud::KeepaliveKind> stream_keepalive(const StreamOpening& opening) {
   const SpeechProvider* provider = find_speech_provider(opening.provider_id);
   if (!provider || !provider->keepalive) return std::nullopt;
-  return provider->keepalive(opening.asr);
+  return provider->keepalive(*opening.asr);
 }
 
 StreamOpening stream_opening(const config::AsrConfig& asr, std::optional<std::string> language,
                              const std::vector<std::string>& dictionary_terms, std::optional<std::string> auth_token,
                              const std::function<std::optional<cloud::MemberCorrectionSettings>()>& member_correction,
                              std::string trigger_source) {
-  StreamOpening opening{.provider_id = asr.provider, .asr = config::default_asr_config()};
-  opening.asr.provider = asr.provider;
+  auto kept = std::make_shared<config::AsrConfig>(config::default_asr_config());
+  kept->provider = asr.provider;
+  StreamOpening opening{.provider_id = asr.provider, .asr = kept};
   opening.language = std::move(language);
   opening.trigger_source = std::move(trigger_source);
   const SpeechProvider* provider = find_speech_provider(asr.provider);
   if (!provider) return opening;
-  if (provider->keep_settings) provider->keep_settings(asr, opening.asr);
+  if (provider->keep_settings) provider->keep_settings(asr, *kept);
   if (provider->stream_hints == StreamHints::dictionary_terms) opening.dictionary_terms = dictionary_terms;
   if (provider->stream_hints == StreamHints::hotword_list) opening.hotwords_json = audio::build_hotword_list(dictionary_terms);
   if (provider->needs_login) {
@@ -98,6 +100,11 @@ StreamOpening stream_opening(const config::AsrConfig& asr, std::optional<std::st
     opening.member_correction = member_correction();
   }
   return opening;
+}
+
+OpeningSettings blank_opening_settings() {
+  static const OpeningSettings blank = std::make_shared<const config::AsrConfig>();
+  return blank;
 }
 
 bool non_blank(const std::optional<std::string>& value) {

@@ -3,7 +3,9 @@
 // Every rule about a service (which ids select it, which settings it needs,
 // whether it streams, how its client is opened) lives in its entry, in its
 // family's file (asr/local/local_provider.cpp, asr/cloud/<family>/...).
-// Callers ask the registry; they never test a provider id themselves.
+// Callers ask the registry; they never test a provider id themselves. Only
+// the entries read the whole speech section (declared here, not included):
+// each hands its client that service's own settings.
 //
 // Adding a service is defining its entry in its family file: the build lists
 // every `extern constinit const SpeechProvider <name>{` line of src/asr in
@@ -28,9 +30,8 @@
 
 #include "asr/asr_stream.h"
 #include "asr/cloud/member/member_messages.h"
-#include "config/asr/asr_config.h"
+#include "asr/speech_requests.h"
 #include "config/asr/speech_settings_rules.h"
-#include "config/dictionary/dictionary_entry.h"
 #include "core/registered_entries.h"
 #include "core/result.h"
 
@@ -42,42 +43,13 @@ struct SpeedTestRun;       // asr/cloud/session/speed_test.h
 struct SpeedTestOutcome;
 }  // namespace cloud
 
-// What a cloud transcription of a finished recording hands back.
-struct CloudTranscript {
-  std::string text{};
-  std::optional<std::uint64_t> model_ms{};
-  std::optional<AsrCorrection> correction{};
-  std::optional<std::string> session_id{};
-};
-
-// A finished recording for a service's batch transcriber.
-struct BatchTranscription {
-  std::string provider_id{};                // as selected (a custom endpoint's own id)
-  config::AsrConfig asr{};                  // the speech section at the time of the request
-  std::optional<std::string> language{};
-  std::span<const std::int16_t> samples{};  // mono; outlives the call
-  std::uint32_t sample_rate = 48000;        // of `samples`, in Hz
-  std::vector<config::DictionaryEntry> dictionary{};
-  std::optional<std::string> auth_token{};  // the login token, for the account's service
-  std::optional<cloud::MemberCorrectionSettings> member_correction{};  // the account's service corrects the text
-};
-
-// A live dictation for a service's streaming client.
-struct StreamOpening {
-  std::string provider_id{};
-  config::AsrConfig asr{};
-  std::optional<std::string> language{};
-  std::vector<std::string> dictionary_terms{};  // the user dictionary's terms
-  std::optional<std::string> hotwords_json{};   // those terms as build_hotword_list's document
-  std::optional<std::string> auth_token{};
-  std::optional<cloud::MemberCorrectionSettings> member_correction{};
-  std::string trigger_source{};
-};
-
 // Client slots: empty until the service's client is built. An opener's
-// failure is the message the user sees, in the service's own wording.
+// failure is the message the user sees, in the service's own wording. A
+// transcriber hands its client a copy of its own service's settings from
+// `asr`, which need outlive only the call.
 using StreamOpener = boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> (*)(StreamOpening opening);
-using BatchTranscriber = boost::asio::awaitable<Result<CloudTranscript>> (*)(BatchTranscription request);
+using BatchTranscriber = boost::asio::awaitable<Result<CloudTranscript>> (*)(const config::AsrConfig& asr,
+                                                                             BatchTranscription request);
 // The model page's speed test of a cloud service; `run` outlives the call.
 using SpeedTest = boost::asio::awaitable<cloud::SpeedTestOutcome> (*)(const cloud::SpeedTestRun& run);
 

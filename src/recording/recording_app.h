@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "asr/cloud/member/member_messages.h"
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
 #include "audio/capture/audio_thread.h"
 #include "audio/system_mute.h"
 #include "config/app_config.h"

@@ -9,6 +9,7 @@
 #include "codex_test_kit.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
+#include "json/read_write.h"
 #include "support/files.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"

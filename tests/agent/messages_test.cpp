@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/messages.h"
+#include "json/read_write.h"
 #include "log/log.h"
 
 namespace orvane::agent {

@@ -4,6 +4,7 @@
 // endpoint.
 #include <gmock/gmock.h>
 
+#include "app/shared_states.h"
 #include "config/ai/builtin_prompts.h"
 #include "config/app_config_reader.h"
 #include "core/config_dir.h"

@@ -10,6 +10,7 @@
 
 #include "account/account_service.h"
 #include "app/dictation/member_correction_context.h"
+#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "dictation/pipeline/recognizers.h"

@@ -7,6 +7,7 @@
 #include "ai/providers/provider_registry.h"
 #include "asr/speech_providers.h"
 #include "config/ai/provider_settings_rules.h"
+#include "config/asr/asr_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/store/config_summary.h"
 #include "core/config_dir.h"

@@ -4,6 +4,7 @@
 #include "app/startup/recording_startup.h"
 #include "app_fixture.h"
 #include "audio/host/fake_audio_host.h"
+#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "recording/gateway/start_gateway.h"

@@ -12,6 +12,7 @@
 #include "asr/cloud/session/performance_test.h"
 #include "asr/speech_providers.h"
 #include "audio/pcm/wav.h"
+#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "support/http_test_server.h"
@@ -138,7 +139,7 @@ TEST_P(StalledServer, TheDictationsTranscriptionEndsAtItsLimitWithItsText) {
   const config::AsrConfig asr = service().settings(server);
   const std::vector<std::int16_t> samples(48000, 100);
   auto [result, waited] = run_stalled<Result<CloudTranscript>>([&] {
-    return find_speech_provider(asr.provider)->transcribe({.provider_id = asr.provider, .asr = asr, .samples = samples});
+    return find_speech_provider(asr.provider)->transcribe(asr, {.provider_id = asr.provider, .samples = samples});
   });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), text());
@@ -195,7 +196,7 @@ TEST(StalledRequest, AnAbortedTranscriptionClosesItsConnection) {
   const config::AsrConfig asr = custom(server);
   const std::vector<std::int16_t> samples(48000, 100);
   auto task = runtime.spawn([&] {
-    return find_speech_provider(asr.provider)->transcribe({.provider_id = asr.provider, .asr = asr, .samples = samples});
+    return find_speech_provider(asr.provider)->transcribe(asr, {.provider_id = asr.provider, .samples = samples});
   });
   ASSERT_TRUE(server.wait_for_requests(1));
   for (int i = 0; i < 5000 && test::established_connections_to(server.port()) == 0; ++i) std::this_thread::sleep_for(1ms);

@@ -238,21 +238,34 @@ TEST(ElevenLabsClient, ServiceErrorsDroppedConnectionsAndRefusalsGiveTheirTexts)
   EXPECT_EQ(std::get<AsrError>(refused).message, "ElevenLabs ASR 连接失败: HTTP 403 Forbidden");
 }
 
-BatchTranscription recording(std::string endpoint, std::string model, std::size_t samples, std::uint32_t rate) {
+// A recording and the service's settings it goes with.
+struct ElevenLabsRecording {
+  config::ElevenLabsAsrConfig settings;
+  BatchTranscription request;
+};
+
+ElevenLabsRecording recording(std::string endpoint, std::string model, std::size_t samples, std::uint32_t rate) {
   static std::vector<std::int16_t> audio;
   audio.assign(samples, 100);
-  BatchTranscription request{.provider_id = "elevenlabs", .language = "zh_CN", .samples = audio, .sample_rate = rate};
-  request.asr.elevenlabs.api_key = " xi-test ";
-  request.asr.elevenlabs.endpoint = std::move(endpoint);
-  request.asr.elevenlabs.model = std::move(model);
-  for (const char* term : {"Orvane", "Orvane", "x<y"}) request.dictionary.push_back({"", term, std::nullopt, std::nullopt});
-  return request;
+  ElevenLabsRecording out;
+  out.request = {.provider_id = "elevenlabs", .language = "zh_CN", .samples = audio, .sample_rate = rate};
+  out.settings.api_key = " xi-test ";
+  out.settings.endpoint = std::move(endpoint);
+  out.settings.model = std::move(model);
+  for (const char* term : {"Orvane", "Orvane", "x<y"}) {
+    out.request.dictionary.push_back({"", term, std::nullopt, std::nullopt});
+  }
+  return out;
+}
+
+asio::awaitable<Result<CloudTranscript>> transcribe(ElevenLabsRecording recording) {
+  return transcribe_batch_elevenlabs(std::move(recording.settings), std::move(recording.request));
 }
 
 TEST(ElevenLabsBatch, TheRealtimeFormFeedsPacedChunksAndReturnsTheCommittedText) {
   test::FakeElevenLabsServer server({.final_text = "一段录音"});
   core::runtime::Runtime runtime(two_workers());
-  auto text = block_on(runtime, [&] { return transcribe_batch_elevenlabs(recording(server.endpoint(), "", 48000, 48000)); });
+  auto text = block_on(runtime, [&] { return transcribe(recording(server.endpoint(), "", 48000, 48000)); });
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(text->text, "一段录音");
   const auto chunks = server.chunks();
@@ -261,11 +274,11 @@ TEST(ElevenLabsBatch, TheRealtimeFormFeedsPacedChunksAndReturnsTheCommittedText)
   EXPECT_TRUE(chunks.back().commit);
 
   test::FakeElevenLabsServer limited({.error_after_chunks = 1});
-  auto error = block_on(runtime, [&] { return transcribe_batch_elevenlabs(recording(limited.endpoint(), "", 48000, 48000)); });
+  auto error = block_on(runtime, [&] { return transcribe(recording(limited.endpoint(), "", 48000, 48000)); });
   EXPECT_EQ(error.error(), "ElevenLabs ASR 错误: rate_limited: Too many requests");
 
   test::FakeElevenLabsServer dropping({.close_after_chunks = 1});
-  auto dropped = block_on(runtime, [&] { return transcribe_batch_elevenlabs(recording(dropping.endpoint(), "", 48000, 48000)); });
+  auto dropped = block_on(runtime, [&] { return transcribe(recording(dropping.endpoint(), "", 48000, 48000)); });
   EXPECT_EQ(dropped.error(), "ElevenLabs ASR 错误: ElevenLabs ASR 连接在转写完成前中断，请重试");
 }
 
@@ -273,7 +286,7 @@ TEST(ElevenLabsBatch, TheHttpFormUploadsTheFileAndTheFieldsInOrder) {
   test::FakeElevenLabsServer server;
   core::runtime::Runtime runtime(two_workers());
   auto text = block_on(runtime, [&] {
-    return transcribe_batch_elevenlabs(recording(server.batch_endpoint(), " scribe_v2 ", 4800, 48000));
+    return transcribe(recording(server.batch_endpoint(), " scribe_v2 ", 4800, 48000));
   });
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(text->text, "你好，ElevenLabs batch");
@@ -306,15 +319,15 @@ TEST(ElevenLabsBatch, TheHttpFormReportsRefusalsAndAnswersWithoutText) {
       {test::HttpReply::json(R"({"text":""})"), ""}};
   for (const auto& [reply, expected] : cases) {
     test::FakeElevenLabsServer server({.batch_reply = reply});
-    auto text = block_on(runtime, [&] { return transcribe_batch_elevenlabs(recording(server.batch_endpoint(), "scribe_v2", 160, 16000)); });
+    auto text = block_on(runtime, [&] { return transcribe(recording(server.batch_endpoint(), "scribe_v2", 160, 16000)); });
     EXPECT_EQ(text ? text->text : text.error(), expected);
   }
-  BatchTranscription blank_key = recording("ws://127.0.0.1:9/x", "scribe_v2", 160, 16000);
-  blank_key.asr.elevenlabs.api_key = "  ";
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_elevenlabs(blank_key); }).error(),
+  ElevenLabsRecording blank_key = recording("ws://127.0.0.1:9/x", "scribe_v2", 160, 16000);
+  blank_key.settings.api_key = "  ";
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(blank_key); }).error(),
             "Please configure ElevenLabs API Key");
-  blank_key.asr.elevenlabs.model = "";
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_elevenlabs(blank_key); }).error(),
+  blank_key.settings.model = "";
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(blank_key); }).error(),
             "Please configure ElevenLabs API Key");
 }
 

@@ -131,34 +131,45 @@ TEST(OpenAiRealtimeClient, FinishingWithoutAudioSendsNoCommit) {
   EXPECT_EQ(server.events().size(), 1u) << "only the session configuration";
 }
 
-BatchTranscription recording(const test::FakeOpenAiRealtimeServer& server, std::size_t samples) {
+// A recording and the service's settings it goes with.
+struct OpenAiRealtimeRecording {
+  config::OpenAiRealtimeAsrConfig settings;
+  BatchTranscription request;
+};
+
+OpenAiRealtimeRecording recording(const test::FakeOpenAiRealtimeServer& server, std::size_t samples) {
   static std::vector<std::int16_t> audio;
   audio.assign(samples, 100);
-  BatchTranscription request{.provider_id = "openai_realtime", .language = "zh", .samples = audio, .sample_rate = 48000};
-  request.asr.openai_realtime.api_key = " sk-test ";
-  request.asr.openai_realtime.endpoint = server.endpoint();
-  return request;
+  OpenAiRealtimeRecording out;
+  out.request = {.provider_id = "openai_realtime", .language = "zh", .samples = audio, .sample_rate = 48000};
+  out.settings.api_key = " sk-test ";
+  out.settings.endpoint = server.endpoint();
+  return out;
+}
+
+asio::awaitable<Result<CloudTranscript>> transcribe(OpenAiRealtimeRecording recording) {
+  return transcribe_batch_openai_realtime(std::move(recording.settings), std::move(recording.request));
 }
 
 TEST(OpenAiRealtimeBatch, ARecordingIsFedInPacedChunksAndTheCompletedTextReturned) {
   core::runtime::Runtime runtime(two_workers());
   test::FakeOpenAiRealtimeServer server({.final_text = "一段录音"});
-  auto text = block_on(runtime, [&] { return transcribe_batch_openai_realtime(recording(server, 48000)); });
+  auto text = block_on(runtime, [&] { return transcribe(recording(server, 48000)); });
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(text->text, "一段录音");
   EXPECT_EQ(server.appended(), std::vector<std::size_t>(5, 9600)) << "five chunks of 3,200 samples, 4,800 at 24 kHz";
 
   test::FakeOpenAiRealtimeServer failing({.error_after_chunks = 1});
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_openai_realtime(recording(failing, 48000)); }).error(),
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(recording(failing, 48000)); }).error(),
             "OpenAI Realtime ASR 错误: invalid_value: invalid_request_error: Invalid language");
 
   test::FakeOpenAiRealtimeServer dropping({.close_after_chunks = 1});
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_openai_realtime(recording(dropping, 48000)); }).error(),
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(recording(dropping, 48000)); }).error(),
             "OpenAI Realtime ASR 错误: OpenAI Realtime ASR 连接在转写完成前中断，请重试");
 
-  BatchTranscription blank_key = recording(server, 100);
-  blank_key.asr.openai_realtime.api_key = " ";
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_openai_realtime(blank_key); }).error(),
+  OpenAiRealtimeRecording blank_key = recording(server, 100);
+  blank_key.settings.api_key = " ";
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(blank_key); }).error(),
             "Please configure OpenAI API Key");
 }
 

@@ -12,6 +12,7 @@
 #include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/speech_providers.h"
 #include "asr_test_support.h"
+#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_soniox_server.h"
 #include "support/runtime_options.h"
@@ -186,9 +187,10 @@ TEST(SonioxClient, ARefusedHandshakeAndAnUnreachableServiceGiveTheirTexts) {
 TEST(SonioxClient, TheDictationsConnectFailureNamesTheServiceOnce) {
   test::FakeSonioxServer refused({.refusal_status = 401});
   core::runtime::Runtime runtime(two_workers());
-  StreamOpening opening{.provider_id = "soniox"};
-  opening.asr.soniox.api_key = "sk-test";
-  opening.asr.soniox.endpoint = refused.endpoint();
+  config::AsrConfig asr;
+  asr.soniox.api_key = "sk-test";
+  asr.soniox.endpoint = refused.endpoint();
+  StreamOpening opening{.provider_id = "soniox", .asr = std::make_shared<const config::AsrConfig>(std::move(asr))};
   auto opened = block_on(runtime, [&] { return find_speech_provider("soniox")->open_stream(opening); });
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "Soniox ASR 连接失败: HTTP 401");
@@ -229,20 +231,31 @@ TEST(SonioxClient, AKeepaliveGoesOutOnlyAfterTheIdleTimeSinceTheLastSend) {
   (void)block_on(runtime, [&] { return (*client)->close(); });
 }
 
-BatchTranscription recording(const test::FakeSonioxServer& server, std::size_t samples, std::uint32_t rate) {
+// A recording and the service's settings it goes with.
+struct SonioxRecording {
+  config::SonioxAsrConfig settings;
+  BatchTranscription request;
+};
+
+SonioxRecording recording(const test::FakeSonioxServer& server, std::size_t samples, std::uint32_t rate) {
   static std::vector<std::int16_t> audio;
   audio.assign(samples, 100);
-  BatchTranscription request{.provider_id = "soniox", .samples = audio, .sample_rate = rate};
-  request.asr.soniox.api_key = " sk-test ";
-  request.asr.soniox.endpoint = server.endpoint();
-  return request;
+  SonioxRecording out;
+  out.request = {.provider_id = "soniox", .samples = audio, .sample_rate = rate};
+  out.settings.api_key = " sk-test ";
+  out.settings.endpoint = server.endpoint();
+  return out;
+}
+
+asio::awaitable<Result<CloudTranscript>> transcribe(SonioxRecording recording) {
+  return transcribe_batch_soniox(std::move(recording.settings), std::move(recording.request));
 }
 
 TEST(SonioxBatch, ARecordingIsFedInPacedChunksAndItsFinalTextReturned) {
   test::FakeSonioxServer server({.final_text = "一段录音"});
   core::runtime::Runtime runtime(two_workers());
   const auto started = std::chrono::steady_clock::now();
-  auto text = block_on(runtime, [&] { return transcribe_batch_soniox(recording(server, 24000, 48000)); });
+  auto text = block_on(runtime, [&] { return transcribe(recording(server, 24000, 48000)); });
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(text->text, "一段录音");
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms) << "two pauses of 200 ms between three chunks";
@@ -254,22 +267,22 @@ TEST(SonioxBatch, ARecordingIsFedInPacedChunksAndItsFinalTextReturned) {
 TEST(SonioxBatch, FailuresReachTheUserAsTheirTexts) {
   core::runtime::Runtime runtime(two_workers());
   test::FakeSonioxServer unused;
-  BatchTranscription blank_key = recording(unused, 100, 16000);
-  blank_key.asr.soniox.api_key = "   ";
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_soniox(blank_key); }).error(),
+  SonioxRecording blank_key = recording(unused, 100, 16000);
+  blank_key.settings.api_key = "   ";
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(blank_key); }).error(),
             "Please configure Soniox API Key");
   EXPECT_TRUE(unused.handshakes().empty());
 
   test::FakeSonioxServer refusing({.error_after_audio_frames = 1});
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_soniox(recording(refusing, 16000, 16000)); }).error(),
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(recording(refusing, 16000, 16000)); }).error(),
             "Soniox ASR 错误: 401 unauthorized: Invalid API key (request_id: r1)");
 
   test::FakeSonioxServer dropping({.close_after_audio_frames = 1});
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_soniox(recording(dropping, 16000, 16000)); }).error(),
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(recording(dropping, 16000, 16000)); }).error(),
             "Soniox ASR 错误: Soniox ASR 连接在转写完成前中断，请重试");
 
   test::FakeSonioxServer refusing_at_the_end({.error_after_audio_frames = 2});
-  EXPECT_EQ(block_on(runtime, [&] { return transcribe_batch_soniox(recording(refusing_at_the_end, 3200, 16000)); }).error(),
+  EXPECT_EQ(block_on(runtime, [&] { return transcribe(recording(refusing_at_the_end, 3200, 16000)); }).error(),
             "Soniox ASR error: 401 unauthorized: Invalid API key (request_id: r1)")
       << "after the audio: the error of the final wait";
 }
@@ -277,7 +290,7 @@ TEST(SonioxBatch, FailuresReachTheUserAsTheirTexts) {
 TEST(SonioxBatch, AnEmptyRecordingSendsNoChunkAndGoesStraightToTheEnd) {
   test::FakeSonioxServer server({.final_text = ""});
   core::runtime::Runtime runtime(two_workers());
-  auto text = block_on(runtime, [&] { return transcribe_batch_soniox(recording(server, 0, 48000)); });
+  auto text = block_on(runtime, [&] { return transcribe(recording(server, 0, 48000)); });
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(text->text, "");
   EXPECT_EQ(server.audio_frames(), std::vector<std::size_t>{6400}) << "only the closing silence";

@@ -9,6 +9,7 @@
 #include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/speech_preflight.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 namespace {

@@ -114,21 +114,20 @@ struct StepFunBatch : ::testing::Test {
   core::runtime::Runtime runtime{core::runtime::RuntimeOptions{.worker_threads = 2}};
   std::vector<std::int16_t> samples = std::vector<std::int16_t>(4800, 3);  // 0.1 s at 48 kHz
 
-  BatchTranscription request(std::optional<std::string> key = "  sk-test ") {
+  // The recording with this key.
+  Result<CloudTranscript> run(std::optional<std::string> key = "  sk-test ") {
+    config::StepFunAsrConfig settings;
+    settings.api_key = std::move(key);
+    settings.endpoint = server.url("/v1/");
     BatchTranscription batch{.provider_id = "stepfun", .language = "en-US", .samples = samples, .sample_rate = 48000};
-    batch.asr.stepfun.api_key = std::move(key);
-    batch.asr.stepfun.endpoint = server.url("/v1/");
     batch.dictionary = {config::DictionaryEntry{"id-1", "Orvane", std::nullopt, std::nullopt}};
-    return batch;
-  }
-  Result<CloudTranscript> run(BatchTranscription batch) {
-    return block_on(runtime, [&]() { return transcribe_batch_stepfun(std::move(batch)); });
+    return block_on(runtime, [&]() { return transcribe_batch_stepfun(std::move(settings), std::move(batch)); });
   }
 };
 
 TEST_F(StepFunBatch, PostsTheRecordingAt16kHzAndReadsTheStream) {
   server.on("POST", "/v1/audio/asr/sse", test::stepfun_sse_reply({"Hello", " Orvane"}, std::nullopt));
-  auto result = run(request());
+  auto result = run();
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->text, "Hello Orvane");
 
@@ -144,10 +143,10 @@ TEST_F(StepFunBatch, PostsTheRecordingAt16kHzAndReadsTheStream) {
 }
 
 TEST_F(StepFunBatch, RefusesABlankKeyAndReportsAFailedStatusWithoutItsBody) {
-  EXPECT_EQ(run(request("   ")), fail("请先配置阶跃星辰 API Key"));
+  EXPECT_EQ(run("   "), fail("请先配置阶跃星辰 API Key"));
   EXPECT_TRUE(server.requests().empty());
   server.on("POST", "/v1/audio/asr/sse", test::HttpReply::json(R"({"message":"bad key"})", 401));
-  EXPECT_EQ(run(request()), fail("阶跃星辰 ASR 请求失败: HTTP 401"));
+  EXPECT_EQ(run(), fail("阶跃星辰 ASR 请求失败: HTTP 401"));
 }
 
 TEST(StepFunBudget, GrowsWithTheAudioFromAFloorOf30Seconds) {

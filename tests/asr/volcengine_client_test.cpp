@@ -207,14 +207,17 @@ TEST_F(VolcengineConnectTiming, TwoTimedOutAttemptsEndWithinTheThirtySecondBudge
   EXPECT_EQ(connected->error(), "连接超时，请检查网络");
 }
 
-BatchTranscription batch_for(const test::FakeVolcengineServer& server, std::span<const std::int16_t> samples_48k,
-                             std::vector<std::string> terms = {}) {
+// The recording sent with the service's settings for `server`.
+asio::awaitable<Result<CloudTranscript>> transcribe_for(const test::FakeVolcengineServer& server,
+                                                        std::span<const std::int16_t> samples_48k,
+                                                        std::vector<std::string> terms = {}) {
   BatchTranscription request{.provider_id = "volcengine", .samples = samples_48k, .sample_rate = 48000};
-  request.asr.volcengine.api_key = "test-key";
-  request.asr.volcengine.model = "bigmodel_nostream";
-  request.asr.volcengine.endpoint = server.endpoint();
+  config::VolcengineAsrConfig settings;
+  settings.api_key = "test-key";
+  settings.model = "bigmodel_nostream";
+  settings.endpoint = server.endpoint();
   for (std::string& term : terms) request.dictionary.push_back({.id = term, .term = term, .replacement = std::nullopt, .note = std::nullopt});
-  return request;
+  return transcribe_batch_volcengine(std::move(settings), std::move(request));
 }
 
 TEST(VolcengineBatch, SendsTheResampledRecordingInHalfSecondChunksThenTheLastPacketAndReturnsTheText) {
@@ -226,7 +229,7 @@ TEST(VolcengineBatch, SendsTheResampledRecordingInHalfSecondChunksThenTheLastPac
     test::FakeVolcengineServer server({.final_text = "整段识别"});
     const std::vector<std::int16_t> recording(c.samples_48k, 1000);
     core::runtime::Runtime runtime(two_workers());
-    auto text = block_on(runtime, [&] { return transcribe_batch_volcengine(batch_for(server, recording, {"Orvane"})); });
+    auto text = block_on(runtime, [&] { return transcribe_for(server, recording, {"Orvane"}); });
     ASSERT_TRUE(text) << text.error();
     EXPECT_EQ(text->text, "整段识别");
 
@@ -248,14 +251,14 @@ TEST(VolcengineBatch, ARefusedConnectionGivesTheClientsMessageUnchanged) {
   test::FakeVolcengineServer server({.refused_handshakes = 1, .refusal_status = 401});
   const std::vector<std::int16_t> recording(4800, 1);
   core::runtime::Runtime runtime(two_workers());
-  auto text = block_on(runtime, [&] { return transcribe_batch_volcengine(batch_for(server, recording)); });
+  auto text = block_on(runtime, [&] { return transcribe_for(server, recording); });
   EXPECT_EQ(text, fail("火山鉴权失败，请检查密钥配置"));
 }
 
 TEST_F(VolcengineConnectTiming, ABatchWhoseServiceFallsSilentFailsWithTheReadTimeOut) {
   test::FakeVolcengineServer server({.answers_last_packet = false});
   const std::vector<std::int16_t> recording(48000, 1000);
-  auto transcribing = runtime_.spawn(transcribe_batch_volcengine(batch_for(server, recording)));
+  auto transcribing = runtime_.spawn(transcribe_for(server, recording));
   step_until([&] { return transcribing.is_finished(); }, 40s);
   EXPECT_GE(elapsed(), 10s) << "no sooner than the read limit";
   const auto frames = server.frames();

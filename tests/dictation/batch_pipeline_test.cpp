@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "captured_log.h"
+#include "config/asr/asr_config.h"
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation_fixture.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "captured_log.h"
+#include "config/asr/asr_config.h"
 #include "dictation/result/result_handler.h"
 #include "dictation/result/session_state.h"
 #include "dictation/shaping/traditional_chinese.h"

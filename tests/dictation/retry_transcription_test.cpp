@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/pcm/wav.h"
+#include "config/asr/asr_config.h"
 #include "dictation/retry/retry_transcription.h"
 #include "dictation_fixture.h"
 #include "history/error_records.h"

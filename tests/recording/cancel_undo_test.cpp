@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "config/asr/asr_config.h"
 #include "core/runtime/time.h"
 #include "history/recovery_sidecar.h"
 #include "history/store.h"

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "recording/streaming/streaming_session.h"
 #include "support/fake_elevenlabs_server.h"
@@ -31,11 +32,13 @@ void key_and_endpoint(Section& section, const std::string& endpoint) {
 }
 
 void point_at(StreamingAsrConfig& config, const std::string& provider, const std::string& endpoint) {
+  config::AsrConfig asr;
+  asr.provider = provider;
+  if (provider == "soniox") key_and_endpoint(asr.soniox, endpoint);
+  if (provider == "elevenlabs") key_and_endpoint(asr.elevenlabs, endpoint);
+  if (provider == "openai_realtime") key_and_endpoint(asr.openai_realtime, endpoint);
   config.provider_id = provider;
-  config.asr.provider = provider;
-  if (provider == "soniox") key_and_endpoint(config.asr.soniox, endpoint);
-  if (provider == "elevenlabs") key_and_endpoint(config.asr.elevenlabs, endpoint);
-  if (provider == "openai_realtime") key_and_endpoint(config.asr.openai_realtime, endpoint);
+  config.asr = std::make_shared<const config::AsrConfig>(std::move(asr));
 }
 
 template <class Fake, class Options>

@@ -1,4 +1,5 @@
 #include "history/store.h"
+#include "config/asr/asr_config.h"
 #include "recording/session/processing_timeout.h"
 #include "recording/session/record_finalization.h"
 #include "recording/session/session_helpers.h"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include "config/asr/asr_config.h"
 #include "recording/gateway/start_gateway.h"
 #include "recording_fixture.h"
 

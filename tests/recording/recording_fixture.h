@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/host/fake_audio_host.h"
+#include "config/asr/asr_config.h"
 #include "history/store.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"

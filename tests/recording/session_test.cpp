@@ -1,4 +1,5 @@
 #include "history/store.h"
+#include "config/asr/asr_config.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session/session_start.h"
 #include "recording/session_types.h"

@@ -8,6 +8,7 @@
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
+#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "recording/streaming/streaming_session.h"
@@ -80,8 +81,10 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_scripted(const cor
 
 StreamingAsrConfig config_for(std::string provider) {
   StreamingAsrConfig config;
-  config.provider_id = provider;
-  config.asr.provider = std::move(provider);
+  config::AsrConfig asr;
+  asr.provider = provider;
+  config.provider_id = std::move(provider);
+  config.asr = std::make_shared<const config::AsrConfig>(std::move(asr));
   return config;
 }
 
@@ -356,16 +359,16 @@ TEST(StreamingSessionOpen, EachServiceIsOpenedWithWhatItsEntryKeeps) {
   asr::StreamOpening opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
   EXPECT_EQ(opening.provider_id, "orvane_member");
   EXPECT_EQ(opening.auth_token, "login-1");
-  EXPECT_EQ(opening.asr.orvane_member.model, "orvane-asr");
+  EXPECT_EQ(opening.asr->orvane_member.model, "orvane-asr");
   EXPECT_EQ(opening.hotwords_json, audio::build_hotword_list(terms));
   EXPECT_TRUE(opening.dictionary_terms.empty());
   EXPECT_EQ(opening.member_correction, context);
-  EXPECT_EQ(opening.asr.soniox.api_key, std::nullopt);
+  EXPECT_EQ(opening.asr->soniox.api_key, std::nullopt);
   EXPECT_EQ(opening.trigger_source, "hotkey");
 
   asr.provider = "soniox";
   opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
-  EXPECT_EQ(opening.asr.soniox.api_key, "sk-soniox");
+  EXPECT_EQ(opening.asr->soniox.api_key, "sk-soniox");
   EXPECT_EQ(opening.dictionary_terms, terms);
   EXPECT_EQ(opening.hotwords_json, std::nullopt);
   EXPECT_EQ(opening.auth_token, std::nullopt);

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 extern char** environ;
 
 namespace orvane::test {
@@ -98,7 +100,8 @@ std::vector<std::string> PulseServer::player(const std::filesystem::path& wav) c
 }
 
 bool PulseServer::play(const std::filesystem::path& wav) const {
-  return std::system((std::string("paplay ") + kPlayerLatency + " -d spk '" + wav.string() + "'").c_str()) == 0;
+  const std::string command = fmt::format("paplay {} -d spk '{}'", kPlayerLatency, wav.string());
+  return std::system(command.c_str()) == 0;
 }
 
 }  // namespace orvane::test

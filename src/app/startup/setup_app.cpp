@@ -30,6 +30,7 @@
 #include "chat/chat_services.h"
 #include "chat/session_store.h"
 #include "agent/screenshot_slot.h"
+#include "config/asr/asr_config.h"
 #include "screenshot/capture_facility.h"
 #include "config/app_config.h"
 #include "config/store/config_file_state.h"

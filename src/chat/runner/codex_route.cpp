@@ -10,6 +10,7 @@
 #include "chat/runner/chat_turn.h"
 #include "chat/session_store.h"
 #include "chat/to_wire.h"
+#include "chat/turn_events.h"
 #include "core/uuid.h"
 #include "log/log.h"
 

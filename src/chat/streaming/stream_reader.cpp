@@ -1,5 +1,7 @@
 #include "chat/streaming/stream_reader.h"
 
+#include <fmt/format.h>
+
 #include "chat/streaming/responses_stream.h"
 #include "chat/streaming/terminal_status.h"
 #include "core/text.h"
@@ -47,8 +49,8 @@ ChatStreamReader::Step ChatStreamReader::next() {
       if (chat_completions_ || completed_) return {std::nullopt, assemble()};
       // The server ended its answer without completing it: a terminal status
       // like "response.incomplete", reported as such and not asked again.
-      return {std::nullopt, fail(std::string(kTerminalStatusPrefix) +
-                                 " Responses stream ended with [DONE] before response.completed")};
+      return {std::nullopt,
+              fail(fmt::format("{} Responses stream ended with [DONE] before response.completed", kTerminalStatusPrefix))};
     }
     auto parsed = orvane::json::parse(event.data);
     if (!parsed) return {std::nullopt, fail("Chat streaming JSON parse failed: " + parsed.error())};

@@ -1,5 +1,7 @@
 #include "chat/streaming/terminal_status.h"
 
+#include <fmt/format.h>
+
 #include "ai/providers/provider_registry.h"
 #include "chat/streaming/stream_accumulator.h"
 #include "core/text.h"
@@ -15,7 +17,7 @@ const Value* at(const Value& value, const char* pointer) {
   return value.contains(path) ? &value.at(path) : nullptr;
 }
 
-std::string failed(std::string message) { return std::string(kTerminalStatusPrefix) + " " + message; }
+std::string failed(std::string message) { return fmt::format("{} {}", kTerminalStatusPrefix, message); }
 
 std::optional<std::string> responses_status(const Value& body) {
   const Value* status = orvane::json::find_member(body, "status");

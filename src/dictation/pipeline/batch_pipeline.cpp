@@ -4,6 +4,7 @@
 
 #include "asr/asr_user_error.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "dictation/log_target.h"

@@ -20,7 +20,6 @@ boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcri
   const asr::SpeechProvider* provider = asr::find_speech_provider(provider_id);
   if (!provider || !provider->transcribe) co_return fail("当前语音识别服务商不受支持: " + provider_id);
   asr::BatchTranscription request{.provider_id = std::move(provider_id),
-                                  .asr = *config.asr,
                                   .language = config.language,
                                   .samples = samples,
                                   .sample_rate = sample_rate,
@@ -36,7 +35,7 @@ boost::asio::awaitable<Result<CloudTranscript>> LocalSpeechRecognizers::transcri
     };
     request.member_correction = co_await core::runtime::spawn_blocking(std::move(build));
   }
-  co_return co_await provider->transcribe(std::move(request));
+  co_return co_await provider->transcribe(*config.asr, std::move(request));
 }
 
 void LocalSpeechRecognizers::diagnose_network(std::string_view provider_id, std::string_view failure) {

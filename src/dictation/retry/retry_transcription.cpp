@@ -9,6 +9,7 @@
 #include "asr/speech_preflight.h"
 #include "audio/pcm/resample.h"
 #include "audio/pcm/wav.h"
+#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"

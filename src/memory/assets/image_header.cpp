@@ -94,7 +94,7 @@ Result<ImageDimensions> jpeg_dimensions(std::FILE* stream) {
   if (!start) return fail(start.error());
   for (;;) {
     int c = std::fgetc(stream);
-    if (c != 0xFF) return fail(c == EOF ? std::string(kTruncated) : "JPEG marker is missing");
+    if (c != 0xFF) return fail(std::string(c == EOF ? kTruncated : "JPEG marker is missing"));
     while (c == 0xFF) c = std::fgetc(stream);
     if (c == EOF) return fail(std::string(kTruncated));
     const auto marker = static_cast<std::uint32_t>(c);

@@ -60,7 +60,9 @@ XdgAutostart::XdgAutostart(std::filesystem::path entry, std::filesystem::path ex
     : entry_(std::move(entry)), executable_(std::move(executable)) {}
 
 XdgAutostart XdgAutostart::for_current_user(std::filesystem::path executable) {
-  return XdgAutostart(xdg_config_home() / "autostart" / (std::string(kAppIdentifier) + ".desktop"), std::move(executable));
+  std::filesystem::path entry = xdg_config_home() / "autostart" / kAppIdentifier;
+  entry += ".desktop";
+  return XdgAutostart(std::move(entry), std::move(executable));
 }
 
 Result<bool> XdgAutostart::is_enabled() {

@@ -1,6 +1,7 @@
 #include "recording/gateway/speech_credentials.h"
 
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::recording {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "config/asr/asr_config.h"
 #include "core/uuid.h"
 #include "log/log.h"
 #include "recording/gateway/gateway_cards.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 #include "core/text.h"
 #include "recording/session/processing_timeout.h"
 

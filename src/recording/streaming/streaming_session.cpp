@@ -238,7 +238,7 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_provider_stream(co
     if (events) (void)core::emit_event_unit(*events, "auth-expired");
     co_return fail("需要登录");
   }
-  if (auto missing = asr::missing_speech_settings(*provider, opening.asr)) co_return fail(*missing);
+  if (auto missing = asr::missing_speech_settings(*provider, *opening.asr)) co_return fail(*missing);
   co_return co_await provider->open_stream(std::move(opening));
 }
 

@@ -197,8 +197,8 @@ asio::awaitable<Result<std::string>> transcribe_batch_aliyun(AliyunRecognition r
   co_return drop_near_silent_aliyun_result("aliyun_qwen", std::move(*text), silent);
 }
 
-asio::awaitable<Result<CloudTranscript>> transcribe_batch_aliyun_request(BatchTranscription request) {
-  const config::AliyunAsrConfig& section = request.asr.aliyun;
+asio::awaitable<Result<CloudTranscript>> transcribe_batch_aliyun_request(
+    config::AliyunAsrConfig section, BatchTranscription request) {
   AliyunRecognition recognition{.language = request.language,
                                 .api_key = section.api_key.value_or(""),
                                 .model = section.model,

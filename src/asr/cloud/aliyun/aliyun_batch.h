@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "asr/cloud/aliyun/fun_asr_vocabulary.h"
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
+#include "config/asr/services/aliyun_asr_config.h"
 #include "core/result.h"
 #include "net/ws/ws_connector.h"
 
@@ -53,6 +54,7 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_aliyun(AliyunRecogn
                                                                     bool vad_requested);
 
 // The registry's batch transcriber for "aliyun_qwen".
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_aliyun_request(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_aliyun_request(
+    config::AliyunAsrConfig section, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

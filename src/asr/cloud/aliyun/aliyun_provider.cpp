@@ -9,11 +9,17 @@
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 
 namespace aliyun_provider {
 namespace {
+
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_aliyun_request(asr.aliyun, std::move(request));
+}
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   return missing_key(asr.aliyun.api_key, "阿里云 API Key 未配置");
@@ -29,7 +35,7 @@ std::string connect_failure_message(std::string_view error) {
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::AliyunAsrConfig& section = opening.asr.aliyun;
+  const config::AliyunAsrConfig& section = opening.asr->aliyun;
   const std::string api_key = section.api_key.value_or("");
   const std::string url = cloud::aliyun_ws_endpoint(section.endpoint, section.model);
   Result<std::unique_ptr<AsrStream>> opened;
@@ -54,7 +60,7 @@ constexpr cloud::BatchTexts kSpeedTestWords{"阿里云 ASR 失败: {}", true};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
   if (!non_blank(run.config.asr->aliyun.api_key)) co_return cloud::fails_as_is("阿里云 API Key 未配置");
-  co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_aliyun_request, kSpeedTestWords);
+  co_return co_await cloud::speed_test_batch(run, &transcribe, kSpeedTestWords);
 }
 
 }  // namespace
@@ -67,7 +73,7 @@ extern constinit const SpeechProvider aliyun_speech_provider{
     .missing_settings = &aliyun_provider::missing_settings,
     .streams_with = &aliyun_provider::streams_with,
     .open_stream = &aliyun_provider::open_stream,
-    .transcribe = &cloud::transcribe_batch_aliyun_request,
+    .transcribe = &aliyun_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.aliyun.model;
     },

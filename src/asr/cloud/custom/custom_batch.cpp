@@ -60,8 +60,8 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_custom_openai(std::
   co_return co_await openai_audio_transcribe_request(std::move(request));
 }
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_custom_provider(BatchTranscription request) {
-  const auto& entries = request.asr.custom_providers;
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_custom_provider(
+    std::vector<config::CustomAsrProviderConfig> entries, BatchTranscription request) {
   auto entry = std::ranges::find(entries, request.provider_id, &config::CustomAsrProviderConfig::id);
   if (entry == entries.end()) co_return fail("自定义语音识别服务商不存在，请重新选择");
   auto text = co_await transcribe_batch_custom_openai(std::move(request.language), request.samples, *entry,

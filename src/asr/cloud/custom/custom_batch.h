@@ -6,8 +6,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
 #include "config/asr/services/custom_asr_provider_config.h"
 #include "core/result.h"
 
@@ -18,7 +19,8 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_custom_openai(std::
                                                                            config::CustomAsrProviderConfig provider,
                                                                            std::uint32_t sample_rate);
 
-// The registry's transcriber: the entry the provider id names.
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_custom_provider(BatchTranscription request);
+// The registry's transcriber: the one of the user's endpoints that the provider id names.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_custom_provider(
+    std::vector<config::CustomAsrProviderConfig> entries, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

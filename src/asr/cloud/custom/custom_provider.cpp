@@ -5,12 +5,18 @@
 #include "asr/cloud/custom/custom_batch.h"
 #include "asr/cloud/session/speed_test.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 #include "core/text.h"
 
 namespace orvane::asr {
 
 namespace custom_provider {
 namespace {
+
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_custom_provider(asr.custom_providers, std::move(request));
+}
 
 // The tests run in this order; the first that fails names what is missing.
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view id) {
@@ -59,7 +65,7 @@ extern constinit const SpeechProvider custom_speech_provider{
     .id = "custom_asr_provider_",
     .id_is_prefix = true,
     .missing_settings = &custom_provider::missing_settings,
-    .transcribe = &cloud::transcribe_batch_custom_provider,
+    .transcribe = &custom_provider::transcribe,
     .model_name = &custom_provider::model_name,
     .speed_test = &custom_provider::speed_test,
 };

@@ -10,6 +10,7 @@
 #include "asr/cloud/session/paced_replay.h"
 #include "asr/cloud/session/stream_reader.h"
 #include "asr/cloud/stream_rules.h"
+#include "asr/speech_providers.h"
 #include "audio/pcm/resample.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -143,8 +144,8 @@ asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace_elevenlabs(Eleve
   co_return co_await send_audio_realtime_pace(session, samples, sample_rate, read);
 }
 
-asio::awaitable<Result<CloudTranscript>> transcribe_elevenlabs_http(BatchTranscription request) {
-  const config::ElevenLabsAsrConfig& section = request.asr.elevenlabs;
+asio::awaitable<Result<CloudTranscript>> transcribe_elevenlabs_http(
+    config::ElevenLabsAsrConfig section, BatchTranscription request) {
   log::debug(kLogTarget, "[ElevenLabsASR] Starting batch ASR transcription");
   std::optional<std::string> key = key_of(section);
   if (!key) co_return fail("Please configure ElevenLabs API Key");
@@ -167,10 +168,10 @@ asio::awaitable<Result<CloudTranscript>> transcribe_elevenlabs_http(BatchTranscr
   co_return CloudTranscript{.text = std::move(*text)};
 }
 
-asio::awaitable<Result<CloudTranscript>> transcribe_batch_elevenlabs(BatchTranscription request) {
-  const config::ElevenLabsAsrConfig& section = request.asr.elevenlabs;
+asio::awaitable<Result<CloudTranscript>> transcribe_batch_elevenlabs(
+    config::ElevenLabsAsrConfig section, BatchTranscription request) {
   if (core::trim_white_space(section.model) == kElevenLabsHttpModel) {
-    co_return co_await transcribe_elevenlabs_http(std::move(request));
+    co_return co_await transcribe_elevenlabs_http(std::move(section), std::move(request));
   }
   log::debug(kLogTarget, "[ElevenLabsASR] Starting ASR transcription");
   std::optional<std::string> key = key_of(section);

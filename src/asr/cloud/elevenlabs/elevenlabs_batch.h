@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "asr/cloud/elevenlabs/elevenlabs_asr.h"
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
 #include "core/result.h"
 #include "net/url_parts.h"
 
@@ -51,7 +52,9 @@ boost::asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace_elevenlab
                                                                                    std::span<const std::int16_t> samples,
                                                                                    std::uint32_t sample_rate);
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_elevenlabs_http(BatchTranscription request);
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_elevenlabs(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_elevenlabs_http(
+    config::ElevenLabsAsrConfig section, BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_elevenlabs(
+    config::ElevenLabsAsrConfig section, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

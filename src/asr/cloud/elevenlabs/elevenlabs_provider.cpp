@@ -6,12 +6,23 @@
 #include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 #include "core/text.h"
 
 namespace orvane::asr {
 
 namespace elevenlabs_provider {
 namespace {
+
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_elevenlabs(asr.elevenlabs, std::move(request));
+}
+
+// The recording as one upload, whatever the model.
+boost::asio::awaitable<Result<CloudTranscript>> upload(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_elevenlabs_http(asr.elevenlabs, std::move(request));
+}
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   return missing_key(asr.elevenlabs.api_key, "ElevenLabs API Key 未配置");
@@ -24,7 +35,7 @@ bool streams_with(const config::AsrConfig& asr) {
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::ElevenLabsAsrConfig& section = opening.asr.elevenlabs;
+  const config::ElevenLabsAsrConfig& section = opening.asr->elevenlabs;
   if (!non_blank(section.api_key)) co_return fail("Please configure ElevenLabs API Key");
   cloud::ElevenLabsConnect connect{.language = std::move(opening.language),
                                    .api_key = std::string(core::trim_white_space(*section.api_key)),
@@ -48,7 +59,7 @@ boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTes
   const config::ElevenLabsAsrConfig& section = run.config.asr->elevenlabs;
   const std::string_view model = core::trim_white_space(section.model);
   if (!model.empty() && model != cloud::kElevenLabsRealtimeModel) {
-    co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_elevenlabs_http, kSpeedTestUploadWords);
+    co_return co_await cloud::speed_test_batch(run, &upload, kSpeedTestUploadWords);
   }
   std::vector<std::string> terms;
   for (const config::DictionaryEntry& entry : run.env.dictionary) terms.push_back(entry.term);
@@ -70,7 +81,7 @@ extern constinit const SpeechProvider elevenlabs_speech_provider{
     .missing_settings = &elevenlabs_provider::missing_settings,
     .streams_with = &elevenlabs_provider::streams_with,
     .open_stream = &elevenlabs_provider::open_stream,
-    .transcribe = &cloud::transcribe_batch_elevenlabs,
+    .transcribe = &elevenlabs_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.elevenlabs.model;
     },

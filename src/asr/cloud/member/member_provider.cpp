@@ -9,6 +9,7 @@
 #include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
 #include "audio/pcm/resample.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 
@@ -24,7 +25,7 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   if (!opening.auth_token) co_return fail(std::string(kNeedsLogin));
   cloud::MemberConnect connect{.hotwords = std::move(opening.hotwords_json),
                                .language = std::move(opening.language),
-                               .model = cloud::member_asr_model_or_default(opening.asr.orvane_member),
+                               .model = cloud::member_asr_model_or_default(opening.asr->orvane_member),
                                .login_token = std::move(*opening.auth_token),
                                .correction = std::move(opening.member_correction)};
   auto stream = co_await cloud::member_asr_open_stream(std::move(connect));
@@ -33,13 +34,14 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
   co_return stream;
 }
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription request) {
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_recording(config::OrvaneMemberAsrConfig section,
+                                                                     BatchTranscription request) {
   if (!request.auth_token) co_return fail(std::string(kNeedsLogin));
   std::vector<std::string> terms;
   for (const config::DictionaryEntry& entry : request.dictionary) terms.push_back(entry.term);
   cloud::MemberConnect connect{.hotwords = audio::build_hotword_list(terms),
                                .language = std::move(request.language),
-                               .model = cloud::member_asr_model_or_default(request.asr.orvane_member),
+                               .model = cloud::member_asr_model_or_default(section),
                                .login_token = std::move(*request.auth_token),
                                .correction = std::move(request.member_correction)};
   const std::vector<std::int16_t> samples = audio::resample_linear_i16(request.samples, request.sample_rate, 16000);
@@ -50,6 +52,10 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe(BatchTranscription re
                             .model_ms = result->model_ms,
                             .correction = std::move(result->correction),
                             .session_id = std::move(result->session_id)};
+}
+
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return transcribe_recording(asr.orvane_member, std::move(request));
 }
 
 constexpr cloud::StreamingService kSpeedTestWords{

@@ -91,8 +91,9 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_mimo(std::optional<
   co_return audio::join_chunk_transcripts(std::move(texts));
 }
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_mimo_provider(BatchTranscription request) {
-  auto text = co_await transcribe_batch_mimo(std::move(request.language), request.samples, request.asr.mimo,
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_mimo_provider(config::MimoAsrConfig section,
+                                                                               BatchTranscription request) {
+  auto text = co_await transcribe_batch_mimo(std::move(request.language), request.samples, std::move(section),
                                              request.sample_rate);
   if (!text) co_return fail(text.error());
   co_return CloudTranscript{.text = std::move(*text)};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
 #include "config/asr/services/mimo_asr_config.h"
 #include "core/result.h"
 
@@ -36,6 +36,7 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_mimo(std::optional<
                                                                   std::uint32_t sample_rate);
 
 // The registry's transcriber.
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_mimo_provider(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_mimo_provider(config::MimoAsrConfig section,
+                                                                               BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

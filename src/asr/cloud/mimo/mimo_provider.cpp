@@ -4,11 +4,17 @@
 #include "asr/cloud/mimo/mimo_key.h"
 #include "asr/cloud/session/speed_test.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 
 namespace mimo_provider {
 namespace {
+
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_mimo_provider(asr.mimo, std::move(request));
+}
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   if (cloud::mimo_asr_effective_api_key(asr.mimo)) return std::nullopt;
@@ -31,7 +37,7 @@ extern constinit const SpeechProvider mimo_speech_provider{
     .name = "mimo",
     .id = "mimo",
     .missing_settings = &mimo_provider::missing_settings,
-    .transcribe = &cloud::transcribe_batch_mimo_provider,
+    .transcribe = &mimo_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.mimo.model;
     },

@@ -3,6 +3,7 @@
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/session/paced_replay.h"
 #include "asr/cloud/session/stream_reader.h"
+#include "asr/speech_providers.h"
 #include "core/text.h"
 #include "log/log.h"
 
@@ -27,8 +28,8 @@ asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace_openai(OpenAiRea
   co_return co_await send_audio_realtime_pace(session, samples, sample_rate, read);
 }
 
-asio::awaitable<Result<CloudTranscript>> transcribe_batch_openai_realtime(BatchTranscription request) {
-  const config::OpenAiRealtimeAsrConfig& section = request.asr.openai_realtime;
+asio::awaitable<Result<CloudTranscript>> transcribe_batch_openai_realtime(
+    config::OpenAiRealtimeAsrConfig section, BatchTranscription request) {
   log::debug(kLogTarget, "[OpenAIRealtimeASR] Starting ASR transcription");
   if (!non_blank(section.api_key)) co_return fail("Please configure OpenAI API Key");
   OpenAiRealtimeConnect connect{.language = request.language,

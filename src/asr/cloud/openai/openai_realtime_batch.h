@@ -8,7 +8,8 @@
 #include <span>
 
 #include "asr/cloud/openai/openai_realtime_asr.h"
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {
@@ -18,6 +19,7 @@ boost::asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace_openai(Op
                                                                                std::span<const std::int16_t> samples,
                                                                                std::uint32_t sample_rate);
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_openai_realtime(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_openai_realtime(
+    config::OpenAiRealtimeAsrConfig section, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

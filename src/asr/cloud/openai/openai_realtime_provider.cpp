@@ -5,6 +5,7 @@
 #include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -12,12 +13,17 @@ namespace orvane::asr {
 namespace openai_realtime_provider {
 namespace {
 
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_openai_realtime(asr.openai_realtime, std::move(request));
+}
+
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   return missing_key(asr.openai_realtime.api_key, "OpenAI API Key 未配置");
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::OpenAiRealtimeAsrConfig& section = opening.asr.openai_realtime;
+  const config::OpenAiRealtimeAsrConfig& section = opening.asr->openai_realtime;
   if (!non_blank(section.api_key)) co_return fail("Please configure OpenAI API Key");
   cloud::OpenAiRealtimeConnect connect{.language = std::move(opening.language),
                                        .api_key = std::string(core::trim_white_space(*section.api_key)),
@@ -52,7 +58,7 @@ extern constinit const SpeechProvider openai_realtime_speech_provider{
     .missing_settings = &openai_realtime_provider::missing_settings,
     .streams_with = &streams_always,
     .open_stream = &openai_realtime_provider::open_stream,
-    .transcribe = &cloud::transcribe_batch_openai_realtime,
+    .transcribe = &openai_realtime_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.openai_realtime.model;
     },

@@ -12,6 +12,7 @@
 #include "asr/local/local_stream.h"
 #include "asr/speech_providers.h"
 #include "audio/pcm/wav.h"
+#include "config/asr/asr_config.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "asr/cloud/log_target.h"
+#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -44,12 +45,11 @@ SpeedTestOutcome batch_outcome(Result<std::string> text, const BatchTexts& texts
 boost::asio::awaitable<SpeedTestOutcome> speed_test_batch(const SpeedTestRun& run, BatchTranscriber transcriber,
                                                           const BatchTexts& texts) {
   BatchTranscription request{.provider_id = run.config.asr->provider,
-                             .asr = *run.config.asr,
                              .language = run.config.language,
                              .samples = run.clip.samples,
                              .sample_rate = run.clip.rate,
                              .dictionary = run.env.dictionary};
-  auto transcript = co_await transcriber(std::move(request));
+  auto transcript = co_await transcriber(*run.config.asr, std::move(request));
   Result<std::string> text = transcript ? Result<std::string>(std::move(transcript->text)) : fail(transcript.error());
   co_return batch_outcome(std::move(text), texts, run);
 }

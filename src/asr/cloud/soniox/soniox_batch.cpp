@@ -6,6 +6,7 @@
 #include "asr/cloud/session/paced_replay.h"
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stream_rules.h"
+#include "asr/speech_providers.h"
 #include "audio/pcm/resample.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
@@ -59,8 +60,8 @@ asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace_soniox(SonioxAsr
   co_return co_await send_audio_realtime_pace(session, samples, sample_rate, drain);
 }
 
-asio::awaitable<Result<CloudTranscript>> transcribe_batch_soniox(BatchTranscription request) {
-  const config::SonioxAsrConfig& section = request.asr.soniox;
+asio::awaitable<Result<CloudTranscript>> transcribe_batch_soniox(
+    config::SonioxAsrConfig section, BatchTranscription request) {
   log::debug(kLogTarget, "[SonioxASR] Starting ASR transcription");
   if (!non_blank(section.api_key)) co_return fail("Please configure Soniox API Key");
 

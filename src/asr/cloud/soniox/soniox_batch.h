@@ -12,7 +12,8 @@
 #include <string>
 
 #include "asr/cloud/soniox/soniox_asr.h"
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
+#include "config/asr/services/soniox_asr_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {
@@ -28,6 +29,7 @@ boost::asio::awaitable<Result<std::uint64_t>> send_audio_realtime_pace_soniox(So
                                                                                std::span<const std::int16_t> samples,
                                                                                std::uint32_t sample_rate);
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_soniox(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_soniox(
+    config::SonioxAsrConfig section, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

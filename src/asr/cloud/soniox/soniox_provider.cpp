@@ -5,6 +5,7 @@
 #include "asr/cloud/soniox/soniox_batch.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -12,12 +13,17 @@ namespace orvane::asr {
 namespace soniox_provider {
 namespace {
 
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_soniox(asr.soniox, std::move(request));
+}
+
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   return missing_key(asr.soniox.api_key, "Soniox API Key 未配置");
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::SonioxAsrConfig& section = opening.asr.soniox;
+  const config::SonioxAsrConfig& section = opening.asr->soniox;
   if (!non_blank(section.api_key)) co_return fail("Please configure Soniox API Key");
   cloud::SonioxConnect connect{.language = std::move(opening.language),
                                .api_key = std::string(core::trim_white_space(*section.api_key)),
@@ -54,7 +60,7 @@ extern constinit const SpeechProvider soniox_speech_provider{
     .missing_settings = &soniox_provider::missing_settings,
     .streams_with = &streams_always,
     .open_stream = &soniox_provider::open_stream,
-    .transcribe = &cloud::transcribe_batch_soniox,
+    .transcribe = &soniox_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.soniox.model;
     },

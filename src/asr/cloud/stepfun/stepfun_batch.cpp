@@ -6,6 +6,7 @@
 #include "asr/cloud/pcm_bytes.h"
 #include "asr/cloud/stepfun/stepfun_sse.h"
 #include "asr/cloud/stream_rules.h"
+#include "asr/speech_providers.h"
 #include "audio/pcm/resample.h"
 #include "config/ai/provider_base_urls.h"
 #include "core/runtime/time.h"
@@ -33,8 +34,8 @@ std::chrono::seconds stepfun_request_budget(std::uint64_t pcm_bytes) {
   return std::chrono::seconds(std::max<std::uint64_t>(30, doubled + 15));
 }
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_stepfun(BatchTranscription request) {
-  const config::StepFunAsrConfig& section = request.asr.stepfun;
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_stepfun(
+    config::StepFunAsrConfig section, BatchTranscription request) {
   log::debug(kLogTarget, "[StepFunASR] Starting batch ASR transcription");
   const std::string api_key = non_blank_or(section.api_key, "");
   if (api_key.empty()) co_return fail("请先配置阶跃星辰 API Key");

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
+#include "config/asr/services/stepfun_asr_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {
@@ -16,6 +17,7 @@ namespace orvane::asr::cloud {
 // 16 kHz 16-bit mono bytes.
 std::chrono::seconds stepfun_request_budget(std::uint64_t pcm_bytes);
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_stepfun(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_stepfun(
+    config::StepFunAsrConfig section, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

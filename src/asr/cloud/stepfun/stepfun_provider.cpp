@@ -3,11 +3,17 @@
 #include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stepfun/stepfun_batch.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 
 namespace stepfun_provider {
 namespace {
+
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_stepfun(asr.stepfun, std::move(request));
+}
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
   return missing_key(asr.stepfun.api_key, "阶跃星辰 API Key 未配置");
@@ -17,7 +23,7 @@ constexpr cloud::BatchTexts kSpeedTestWords{"阶跃星辰 ASR 失败: {}", false
 
 // No check of its own: the transcription names what is missing.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_stepfun, kSpeedTestWords);
+  co_return co_await cloud::speed_test_batch(run, &transcribe, kSpeedTestWords);
 }
 
 }  // namespace
@@ -28,7 +34,7 @@ extern constinit const SpeechProvider stepfun_speech_provider{
     .name = "stepfun",
     .id = "stepfun",
     .missing_settings = &stepfun_provider::missing_settings,
-    .transcribe = &cloud::transcribe_batch_stepfun,
+    .transcribe = &stepfun_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.stepfun.model;
     },

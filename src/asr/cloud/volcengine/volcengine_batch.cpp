@@ -33,8 +33,8 @@ std::chrono::seconds volcengine_result_budget(std::uint64_t samples_16k) {
   return std::chrono::seconds(std::max<std::uint64_t>(30, scaled));
 }
 
-asio::awaitable<Result<CloudTranscript>> transcribe_batch_volcengine(BatchTranscription request) {
-  const config::VolcengineAsrConfig& section = request.asr.volcengine;
+asio::awaitable<Result<CloudTranscript>> transcribe_batch_volcengine(
+    config::VolcengineAsrConfig section, BatchTranscription request) {
   log::debug(kLogTarget, "[VolcengineASR] Starting Volcengine BigModel ASR transcription with model: {}", section.model);
   auto auth = volcengine_asr_credentials_for(section);
   if (!auth) co_return fail(auth.error());

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "asr/speech_providers.h"
+#include "asr/speech_requests.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "core/result.h"
 
 namespace orvane::asr::cloud {
@@ -15,6 +16,7 @@ namespace orvane::asr::cloud {
 // Whole seconds: the larger of 30 and 1.5 x the audio, rounded up.
 std::chrono::seconds volcengine_result_budget(std::uint64_t samples_16k);
 
-boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_volcengine(BatchTranscription request);
+boost::asio::awaitable<Result<CloudTranscript>> transcribe_batch_volcengine(
+    config::VolcengineAsrConfig section, BatchTranscription request);
 
 }  // namespace orvane::asr::cloud

@@ -6,11 +6,17 @@
 #include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/cloud/volcengine/volcengine_hints.h"
 #include "asr/speech_providers.h"
+#include "config/asr/asr_config.h"
 
 namespace orvane::asr {
 
 namespace volcengine_provider {
 namespace {
+
+// The client gets the service's own settings.
+boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
+  return cloud::transcribe_batch_volcengine(asr.volcengine, std::move(request));
+}
 
 constexpr std::string_view kMissingCredentials = "请先配置火山引擎 API Key 或 App ID + Access Token";
 
@@ -22,7 +28,7 @@ std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::s
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::VolcengineAsrConfig& section = opening.asr.volcengine;
+  const config::VolcengineAsrConfig& section = opening.asr->volcengine;
   auto auth = cloud::volcengine_asr_credentials_for(section);
   if (!auth) co_return fail(std::string(kMissingCredentials));
   cloud::VolcengineConnect connect{.hotwords = std::move(opening.hotwords_json),
@@ -41,7 +47,7 @@ boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTes
   if (auto checked = cloud::volcengine_asr_credentials_for(run.config.asr->volcengine); !checked) {
     co_return cloud::fails_as_is(checked.error());
   }
-  co_return co_await cloud::speed_test_batch(run, &cloud::transcribe_batch_volcengine, kSpeedTestWords);
+  co_return co_await cloud::speed_test_batch(run, &transcribe, kSpeedTestWords);
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ extern constinit const SpeechProvider volcengine_speech_provider{
     .missing_settings = &volcengine_provider::missing_settings,
     .streams_with = &streams_always,
     .open_stream = &volcengine_provider::open_stream,
-    .transcribe = &cloud::transcribe_batch_volcengine,
+    .transcribe = &volcengine_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return asr.volcengine.model;
     },
