@@ -26,6 +26,7 @@
 #include "platform/linux/gtk_window_system.h"
 #include "platform/linux/x11_clipboard.h"
 #include "platform/window_table.h"
+#include "support/pulse_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
@@ -127,8 +128,26 @@ class WebKitDesktop {
     const auto middle = read("(() => { const r = " + box +
                              "; return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()");
     if (!middle.is_array()) return ::testing::AssertionFailure() << element << ": " << middle.dump();
-    return xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 " +
-                   std::to_string(middle[0].get<int>()) + " " + std::to_string(middle[1].get<int>()) + " click 1");
+    const std::string window = main_window();
+    if (window.empty()) return ::testing::AssertionFailure() << "no window named Orvane is shown";
+    return xdotool("mousemove --window " + window + " " + std::to_string(middle[0].get<int>()) + " " +
+                   std::to_string(middle[1].get<int>()) + " click 1");
+  }
+
+  // The main window's X id, found once: it is one window for the test's whole
+  // life, and a search walks every window of the display, which fails when
+  // another one (a tooltip, a menu) goes away during the walk.
+  std::string main_window() {
+    if (!main_window_.empty()) return main_window_;
+    auto found = std::async(std::launch::async, [] {
+      return run_command("timeout 60 xdotool search --sync --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1");
+    });
+    windows->run_until([&] { return found.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       std::chrono::seconds(70));
+    std::string id = found.get();
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) main_window_ = id;
+    return main_window_;
   }
 
   // The screen as it is now, into web/test-results/<name>.png beside the browser tests' pictures.
@@ -169,6 +188,7 @@ class WebKitDesktop {
   ScopedEnv cache_env_{"XDG_CACHE_HOME", (home_ / "cache").string()};
   ScopedEnv compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
   core::ScopedConfigBaseOverride config_base_{home_.path()};
+  std::string main_window_;  // its X id once found (main_window)
 
  public:
   std::shared_ptr<Windows> windows;
