@@ -947,9 +947,9 @@ Result<void> GtkWindowSystem::Impl::open_display() {
         g_object_new(webkit().webkit_web_context_get_type(), "memory-pressure-settings", memory, nullptr));
     webkit().webkit_memory_pressure_settings_free(memory);
     // Page content runs in bubblewrap-confined web processes.
-    webkit().webkit_web_context_set_sandbox_enabled(context, TRUE);
+    webkit().webkit_web_context_set_sandbox_enabled(shared_context, TRUE);
     webkit().webkit_web_context_register_uri_scheme(
-        context, scheme.c_str(),
+        shared_context, scheme.c_str(),
         [](WebKitURISchemeRequest* request, gpointer) {
           if (serving_system != nullptr) {
             serving_system->serve(request);
