@@ -960,7 +960,7 @@ Result<void> GtkWindowSystem::Impl::open_display() {
           }
         },
         nullptr, nullptr);
-    WebKitSecurityManager* security = webkit().webkit_web_context_get_security_manager(context);
+    WebKitSecurityManager* security = webkit().webkit_web_context_get_security_manager(shared_context);
     webkit().webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit().webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   });
