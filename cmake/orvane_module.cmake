@@ -1,7 +1,7 @@
 # orvane_module(<name> [DEPS <targets>...])
 # Builds the static library orvane_<name> from every .cpp below the calling folder,
 # except in subfolders with a CMakeLists.txt of their own: those are libraries
-# of their own (src/platform/linux builds orvane_platform_linux).
+# of their own (src/platform_linux builds orvane_platform_linux).
 # Headers are included by path from src/ ("core/result.h").
 # Each module is also listed in the global ORVANE_MODULES ("name|folder|dep,dep"),
 # which the top-level list writes out for scripts/check-module-deps.

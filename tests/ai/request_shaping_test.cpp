@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/asr_language.h"
+#include "asr/asr_language.h"
 
 namespace orvane::ai {
 namespace {
