@@ -6,9 +6,28 @@
 #include <limits>
 #include <random>
 
+#include "core/indirect.h"
 #include "json/record.h"
 
 namespace orvane::json {
+namespace {
+
+// A chain of records, each one level deeper than the last.
+struct Nest {
+  std::optional<core::Indirect<Nest>> inner;
+  int level = 0;
+};
+
+}  // namespace
+
+// Keys in the order a Value writes them, so that both texts can be compared.
+template <>
+struct RecordTraits<Nest> {
+  static constexpr std::string_view name = "Nest";
+  static constexpr auto fields =
+      std::tuple{field("inner", &Nest::inner, omit_when_absent), field("level", &Nest::level)};
+};
+
 namespace {
 
 TEST(Writers, PrettyAndCompactLayouts) {
@@ -44,6 +63,22 @@ TEST(Writers, TextThatIsNotUtf8IsRepairedSoItReadsBack) {
   const std::string written = write_compact(broken);
   EXPECT_EQ(written, "\"ok \xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD|\xC3\xA9\"");
   EXPECT_TRUE(parse(written));
+}
+
+// A record's keys are written by a path of their own, which lays out their
+// indentation in a fixed-size copy up to a depth; deeper keys must look the
+// same as every other writer's.
+TEST(Writers, RecordKeysAtEveryDepthAreLaidOutAsValueKeys) {
+  for (const int levels : {1, 29, 30, 31, 32, 33, 34, 64, 65, 66, 100}) {
+    Nest nest{std::nullopt, levels};
+    for (int level = levels - 1; level >= 0; --level) nest = Nest{core::Indirect<Nest>(std::move(nest)), level};
+    const std::string text = write_pretty(nest);
+    EXPECT_EQ(text, write_pretty(write_value(nest))) << levels << " levels";
+    EXPECT_NE(text.find("\n" + std::string(2 * static_cast<std::size_t>(levels + 1), ' ') + "\"level\": " +
+                        std::to_string(levels) + "\n"),
+              std::string::npos)
+        << levels << " levels";
+  }
 }
 
 struct FloatCase {
