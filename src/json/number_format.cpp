@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 namespace orvane::json {
 namespace {
 
@@ -47,27 +49,18 @@ char* layout(char* out, std::string_view digits, int k, int positional_limit, in
 
 template <class F>
 char* write_shortest(char* out, F value, int positional_limit, int small_limit) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  if (text.front() == '-') {
+  if (std::signbit(value)) {
     *out++ = '-';
-    text.remove_prefix(1);
+    value = -value;
   }
-  // text is "d[.ddd]e±XX"; the digits and the exponent read in place.
-  const auto e = text.find('e');
-  std::string_view exponent_text = text.substr(e + 1);
-  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  int exponent = 0;
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  char digit_buffer[64];
-  std::size_t count = 0;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') digit_buffer[count++] = c;
-  }
-  const std::string_view digits(digit_buffer, count);
-  const int k = exponent - static_cast<int>(digits.size()) + 1;
-  return layout(out, digits, k, positional_limit, small_limit);
+  if (value == 0) return layout(out, "0", 0, positional_limit, small_limit);
+  // The shortest digits that read back as `value` (Dragonbox, through fmt,
+  // which the module links already), without trailing zeros.
+  const auto decimal = fmt::detail::dragonbox::to_decimal(value);
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, decimal.significand).ptr;
+  return layout(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), decimal.exponent,
+                positional_limit, small_limit);
 }
 
 template <class F>

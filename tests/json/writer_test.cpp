@@ -2,7 +2,9 @@
 // over a generated corpus.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -112,6 +114,33 @@ TEST(Writers, DoublesUseShortestRoundTripDigits) {
     EXPECT_EQ(write_compact(Value(c.value)), c.text) << c.text;
   }
   EXPECT_TRUE(write_value(std::nan("")).is_null());
+}
+
+// The digits come from one library and the reader's conversion from
+// another: both must agree on every magnitude, and no digit may be spare.
+TEST(Writers, RandomDoublesReadBackFromTheirShortestDigits) {
+  std::mt19937_64 random(20261228);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = write_compact(value);
+    EXPECT_EQ(read_text<double>(text), value) << text;
+    char shortest[64];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(shortest, static_cast<std::size_t>(end - shortest));
+    // Digits between the first and the last that are not zero.
+    auto significant = [](std::string_view text) {
+      std::string digits;
+      for (char c : text.substr(0, text.find('e'))) {
+        if (c >= '0' && c <= '9') digits += c;
+      }
+      const auto first = digits.find_first_not_of('0');
+      return first == std::string::npos ? 0 : digits.find_last_not_of('0') - first + 1;
+    };
+    EXPECT_EQ(significant(text), significant(scientific)) << text << " against " << scientific;
+  }
 }
 
 TEST(Writers, FloatsUseTheirOwnDigits) {
