@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "json/internal/content.h"
+#include "json/internal/source_overrides.h"
 #include "json/source.h"
 
 namespace orvane::json {

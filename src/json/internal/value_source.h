@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json/internal/held_rules.h"
+#include "json/internal/source_overrides.h"
 #include "json/source.h"
 
 namespace orvane::json {
