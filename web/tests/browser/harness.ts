@@ -445,9 +445,10 @@ async function takeDown(page: Page): Promise<boolean> {
 }
 
 // Puts a shared page's window up again as a first load would: `storage` in
-// the local storage (cleared after each test), a cleared session storage, the page's address and its own start-up script run
-// again over an unmarked root element. False when the page lost its bridge
-// (a test navigated it elsewhere).
+// the local storage (cleared after each test), an empty session storage, the
+// window's size, and the page's own start-up script run again over an
+// unmarked root element. False when the page lost its bridge (a test
+// navigated it elsewhere): it is then opened afresh.
 async function putUp(page: Page, file: string, options: SharedPageOptions): Promise<boolean> {
   const size = WINDOW_SIZES[file] ?? { width: 800, height: 600 };
   await page.setViewportSize({ width: size.width, height: options.height ?? size.height });
