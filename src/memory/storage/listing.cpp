@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -15,6 +17,7 @@
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "json/read_write.h"
 #include "json/record.h"
 #include "log/log.h"
 #include "memory/log_targets.h"
@@ -82,15 +85,19 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+FileStamp stamp_from(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size),
+                   info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                   info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+}
+
 // Of the entry `name` of the folder open as `folder_fd` (-1: none), so that
 // the folder's path is not walked again for every note.
 std::optional<FileStamp> stamp_of(int folder_fd, const std::string& name) {
   struct stat info {};
   if (folder_fd < 0 || ::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
-  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                   static_cast<std::int64_t>(info.st_size),
-                   info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
-                   info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+  return stamp_from(info);
 }
 
 // The summaries of the last listing of each knowledge folder, by file name:
@@ -109,20 +116,97 @@ std::unordered_map<std::string, KeptSummaries>& kept_summaries() {
   return kept;
 }
 
-KnowledgeNoteSummary note_summary(const fs::path& path) {
+// The first `count` characters of valid UTF-8, as core::truncate_chars cuts
+// it: a character starts at every byte that does not continue one.
+std::string valid_utf8_prefix(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t taken = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && taken++ == count) break;
+  }
+  return std::string(text.substr(0, at));
+}
+
+std::optional<std::string> role_of(std::string_view id) {
+  for (const auto kind : {BuiltinKnowledgeKind::about_me, BuiltinKnowledgeKind::business_faq}) {
+    if (id == builtin_knowledge_title(kind)) return std::string(builtin_knowledge_key(kind));
+  }
+  return std::nullopt;
+}
+
+// The bytes of a regular file read whole into `bytes`, whose room is kept
+// from note to note. A read shorter than asked for is the file's end.
+bool read_regular_file(int fd, const struct stat& info, std::string& bytes) {
+  if (!S_ISREG(info.st_mode)) return false;
+  std::size_t size = 0;
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  while (true) {
+    const std::size_t room = bytes.size() - size;
+    const ssize_t got = ::read(fd, bytes.data() + size, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    size += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < room) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(size);
+  return true;
+}
+
+// The note `name` of the folder open as `folder_fd`, stamped as it is
+// opened; only its text is read, as one UTF-8 file without waiting (a FIFO
+// or device named like a note is not read). Nothing when its metadata
+// cannot be read.
+std::optional<KeptSummary> read_note(int folder_fd, const std::string& name, std::string& bytes) {
+  // Listing a note is no access to it: its access time stays, which also
+  // spares the file system an inode write per note. Only a file's owner may
+  // ask that.
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(folder_fd, name.c_str(), kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(folder_fd, name.c_str(), kFlags);
+  struct stat info {};
+  std::optional<FileStamp> stamp;
+  if (fd >= 0 && ::fstat(fd, &info) == 0) {
+    stamp = stamp_from(info);
+  } else {
+    stamp = stamp_of(folder_fd, name);
+  }
+  if (!stamp) {
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;
+  }
+  KeptSummary note{*stamp, {}};
+  KnowledgeNoteSummary& summary = note.summary;
+  summary.id = fs::path(name).stem().string();
+  if (summary.id.empty()) summary.id = "untitled";
+  summary.title = summary.id;
+  summary.updated_at =
+      UtcTime(std::chrono::duration_cast<UtcTime::duration>(std::chrono::nanoseconds(stamp->modified_ns)));
+  summary.always_load_role = role_of(summary.id);
+  if (fd < 0) return note;
+  const bool read = read_regular_file(fd, info, bytes);
+  ::close(fd);
+  if (!read || !json::is_valid_utf8(bytes)) return note;
+  NoteFrontmatterView parsed = split_note_frontmatter(bytes);
+  summary.description = std::move(parsed.description);
+  summary.body_preview = valid_utf8_prefix(parsed.body, kPreviewChars);
+  summary.heading_titles = note_heading_titles(parsed.body);
+  return note;
+}
+
+// A note whose metadata cannot be read at all, as the documents' reader gives it.
+KnowledgeNoteSummary unstamped_summary(const fs::path& path) {
   const MemoryDocumentMeta meta = memory_document_meta(path, MemoryType::note);
   KnowledgeNoteSummary summary;
   summary.id = meta.id;
   summary.title = meta.title;
   summary.updated_at = meta.updated_at;
   if (auto text = read_text_file(path)) {
-    NoteFrontmatter parsed = parse_note_frontmatter(*text);
+    NoteFrontmatterView parsed = split_note_frontmatter(*text);
     summary.description = std::move(parsed.description);
     summary.body_preview = core::truncate_chars(parsed.body, kPreviewChars);
     summary.heading_titles = note_heading_titles(parsed.body);
   }
-  if (const auto kind = builtin_knowledge_kind(path.string()))
-    summary.always_load_role = std::string(builtin_knowledge_key(*kind));
+  summary.always_load_role = role_of(summary.id);
   return summary;
 }
 
@@ -175,6 +259,10 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   std::lock_guard lock(kept_lock());
   KeptSummaries& kept = kept_summaries()[knowledge->string()];
   KeptSummaries listed;
+  listed.reserve(kept.size());
+  note_ids.reserve(kept.size());
+  summaries.reserve(summaries.size() + kept.size());
+  std::string bytes;  // the text of the note being read
   const int folder_fd = ::open(knowledge->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
     if (error) {
@@ -185,17 +273,21 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
     if (!is_knowledge_note_path(path) || !resolves_inside(*it, folder_inside, memory_root)) continue;
     // Stamped before it is read: a change meanwhile is read at the next listing.
     std::string name = path.filename().string();
-    const std::optional<FileStamp> stamp = stamp_of(folder_fd, name);
-    if (!stamp) {
-      KnowledgeNoteSummary summary = note_summary(path);
+    const auto known = kept.find(name);
+    if (known != kept.end()) {
+      if (const auto stamp = stamp_of(folder_fd, name); stamp && *stamp == known->second.stamp) {
+        const KeptSummary& entry = listed.insert(kept.extract(known)).position->second;
+        if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
+        continue;
+      }
+    }
+    std::optional<KeptSummary> note = folder_fd >= 0 ? read_note(folder_fd, name, bytes) : std::nullopt;
+    if (!note) {
+      KnowledgeNoteSummary summary = unstamped_summary(path);
       if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
       continue;
     }
-    const auto known = kept.find(name);
-    const KeptSummary& entry =
-        known != kept.end() && known->second.stamp == *stamp
-            ? listed.insert(kept.extract(known)).position->second
-            : listed.insert_or_assign(std::move(name), KeptSummary{*stamp, note_summary(path)}).first->second;
+    const KeptSummary& entry = listed.insert_or_assign(std::move(name), std::move(*note)).first->second;
     if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
   }
   if (folder_fd >= 0) ::close(folder_fd);
