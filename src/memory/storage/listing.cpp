@@ -1,5 +1,6 @@
 #include "memory/storage/listing.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -66,10 +68,17 @@ KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
 // A note whose file resolves outside the memory folder (a link leading out)
 // is not listed: its text must not reach the listing. An entry that is no
 // link lies where its folder does, which is resolved once for all of them.
-bool resolves_inside(const fs::directory_entry& entry, bool folder_inside, const fs::path& memory_root) {
+bool resolves_inside(int folder_fd, const dirent& entry, const fs::path& folder, bool folder_inside,
+                     const fs::path& memory_root) {
+  bool link = entry.d_type == DT_LNK;
+  if (entry.d_type == DT_UNKNOWN) {
+    struct stat info {};
+    if (::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    link = S_ISLNK(info.st_mode);
+  }
+  if (!link) return folder_inside;
   std::error_code error;
-  if (!entry.is_symlink(error) && !error) return folder_inside;
-  const fs::path resolved = fs::canonical(entry.path(), error);
+  const fs::path resolved = fs::canonical(folder / entry.d_name, error);
   if (error) return false;
   return path_is_within(resolved, memory_root);
 }
@@ -247,14 +256,17 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   const fs::path memory_root = fs::canonical(knowledge->parent_path(), error);
   const fs::path folder = fs::canonical(*knowledge, error);
   const bool folder_inside = !error && path_is_within(folder, memory_root);
-  fs::directory_iterator entries(*knowledge, error);
-  if (error) {
-    std::error_code ignored;
-    if (fs::exists(*knowledge, ignored))
+  // Read through the folder's own descriptor, which also opens each note,
+  // so that no note's path is walked from the root.
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder_entries(::opendir(knowledge->c_str()), ::closedir);
+  if (!folder_entries) {
+    const int failure = errno;
+    if (path_exists(*knowledge))
       log::warn(kStorageLog, "Failed to read memory note directory \"{}\": {}", knowledge->string(),
-                core::system_error_text(error));
+                core::system_error_text(failure));
     return summaries;
   }
+  const int folder_fd = ::dirfd(folder_entries.get());
   std::unordered_set<std::string> note_ids;  // the core summaries take no part
   std::lock_guard lock(kept_lock());
   KeptSummaries& kept = kept_summaries()[knowledge->string()];
@@ -263,16 +275,19 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   note_ids.reserve(kept.size());
   summaries.reserve(summaries.size() + kept.size());
   std::string bytes;  // the text of the note being read
-  const int folder_fd = ::open(knowledge->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
-    if (error) {
-      log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
+  while (true) {
+    errno = 0;
+    const dirent* const found = ::readdir(folder_entries.get());
+    if (found == nullptr) {
+      if (errno != 0)
+        log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(errno));
       break;
     }
-    const fs::path& path = it->path();
-    if (!is_knowledge_note_path(path) || !resolves_inside(*it, folder_inside, memory_root)) continue;
+    std::string name = found->d_name;
+    if (name == "." || name == ".." || !is_knowledge_note_name(name) ||
+        !resolves_inside(folder_fd, *found, *knowledge, folder_inside, memory_root))
+      continue;
     // Stamped before it is read: a change meanwhile is read at the next listing.
-    std::string name = path.filename().string();
     const auto known = kept.find(name);
     if (known != kept.end()) {
       if (const auto stamp = stamp_of(folder_fd, name); stamp && *stamp == known->second.stamp) {
@@ -281,16 +296,15 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
         continue;
       }
     }
-    std::optional<KeptSummary> note = folder_fd >= 0 ? read_note(folder_fd, name, bytes) : std::nullopt;
+    std::optional<KeptSummary> note = read_note(folder_fd, name, bytes);
     if (!note) {
-      KnowledgeNoteSummary summary = unstamped_summary(path);
+      KnowledgeNoteSummary summary = unstamped_summary(*knowledge / name);
       if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
       continue;
     }
     const KeptSummary& entry = listed.insert_or_assign(std::move(name), std::move(*note)).first->second;
     if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
   }
-  if (folder_fd >= 0) ::close(folder_fd);
   kept = std::move(listed);
   std::stable_sort(summaries.begin(), summaries.end(),
                    [](const auto& a, const auto& b) { return a.updated_at > b.updated_at; });
