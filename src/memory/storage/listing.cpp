@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,10 +128,21 @@ std::unordered_map<std::string, KeptSummaries>& kept_summaries() {
 }
 
 // The first `count` characters of valid UTF-8, as core::truncate_chars cuts
-// it: a character starts at every byte that does not continue one.
+// it: a character starts at every byte that does not continue one
+// (10xxxxxx), counted eight bytes at a time while whole words fit.
 std::string valid_utf8_prefix(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t taken = 0; at < text.size(); ++at) {
+  std::size_t taken = 0;
+  while (at + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t continuing = word & ~(word << 1) & 0x8080808080808080ULL;
+    const std::size_t starts = 8 - static_cast<std::size_t>(std::popcount(continuing));
+    if (taken + starts > count) break;
+    taken += starts;
+    at += 8;
+  }
+  for (; at < text.size(); ++at) {
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && taken++ == count) break;
   }
   return std::string(text.substr(0, at));
