@@ -103,12 +103,12 @@ FileStamp stamp_from(const struct stat& info) {
                    info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
 }
 
-// Of the entry `name` of the folder open as `folder_fd` (-1: none), so that
-// the folder's path is not walked again for every note.
-std::optional<FileStamp> stamp_of(int folder_fd, const std::string& name) {
+// Of the entry `name` of the folder open as `folder_fd`, links followed, so
+// that the folder's path is not walked again for every note.
+std::optional<struct stat> stat_of(int folder_fd, const std::string& name) {
   struct stat info {};
-  if (folder_fd < 0 || ::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
-  return stamp_from(info);
+  if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
+  return info;
 }
 
 // The summaries of the last listing of each knowledge folder, by file name:
@@ -155,57 +155,46 @@ std::optional<std::string> role_of(std::string_view id) {
   return std::nullopt;
 }
 
-// The bytes of a regular file read whole into `bytes`, whose room is kept
-// from note to note. A read shorter than asked for is the file's end.
-bool read_regular_file(int fd, const struct stat& info, std::string& bytes) {
-  if (!S_ISREG(info.st_mode)) return false;
-  std::size_t size = 0;
-  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+// The bytes of the file open as `fd`, of `size` bytes when it was stamped,
+// read whole into `bytes`, whose room is kept from note to note. A read
+// shorter than asked for is the file's end.
+bool read_whole_file(int fd, std::size_t size, std::string& bytes) {
+  std::size_t filled = 0;
+  bytes.resize(size + 1);
   while (true) {
-    const std::size_t room = bytes.size() - size;
-    const ssize_t got = ::read(fd, bytes.data() + size, room);
+    const std::size_t room = bytes.size() - filled;
+    const ssize_t got = ::read(fd, bytes.data() + filled, room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
-    size += static_cast<std::size_t>(got);
+    filled += static_cast<std::size_t>(got);
     if (static_cast<std::size_t>(got) < room) break;
     bytes.resize(bytes.size() * 2);
   }
-  bytes.resize(size);
+  bytes.resize(filled);
   return true;
 }
 
-// The note `name` of the folder open as `folder_fd`, stamped as it is
-// opened; only its text is read, as one UTF-8 file without waiting (a FIFO
-// or device named like a note is not read). Nothing when its metadata
-// cannot be read.
-std::optional<KeptSummary> read_note(int folder_fd, const std::string& name, std::string& bytes) {
+// The note `name` of the folder open as `folder_fd`, as `info` stamped it;
+// only a regular file's text is read, as UTF-8, opened without waiting (a
+// FIFO or device named like a note is not read).
+KeptSummary read_note(int folder_fd, const std::string& name, const struct stat& info, std::string& bytes) {
+  KeptSummary note{stamp_from(info), {}};
+  KnowledgeNoteSummary& summary = note.summary;
+  summary.id = fs::path(name).stem().string();
+  if (summary.id.empty()) summary.id = "untitled";
+  summary.title = summary.id;
+  summary.updated_at =
+      UtcTime(std::chrono::duration_cast<UtcTime::duration>(std::chrono::nanoseconds(note.stamp.modified_ns)));
+  summary.always_load_role = role_of(summary.id);
+  if (!S_ISREG(info.st_mode)) return note;
   // Listing a note is no access to it: its access time stays, which also
   // spares the file system an inode write per note. Only a file's owner may
   // ask that.
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   int fd = ::openat(folder_fd, name.c_str(), kFlags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = ::openat(folder_fd, name.c_str(), kFlags);
-  struct stat info {};
-  std::optional<FileStamp> stamp;
-  if (fd >= 0 && ::fstat(fd, &info) == 0) {
-    stamp = stamp_from(info);
-  } else {
-    stamp = stamp_of(folder_fd, name);
-  }
-  if (!stamp) {
-    if (fd >= 0) ::close(fd);
-    return std::nullopt;
-  }
-  KeptSummary note{*stamp, {}};
-  KnowledgeNoteSummary& summary = note.summary;
-  summary.id = fs::path(name).stem().string();
-  if (summary.id.empty()) summary.id = "untitled";
-  summary.title = summary.id;
-  summary.updated_at =
-      UtcTime(std::chrono::duration_cast<UtcTime::duration>(std::chrono::nanoseconds(stamp->modified_ns)));
-  summary.always_load_role = role_of(summary.id);
   if (fd < 0) return note;
-  const bool read = read_regular_file(fd, info, bytes);
+  const bool read = read_whole_file(fd, static_cast<std::size_t>(info.st_size), bytes);
   ::close(fd);
   if (!read || !json::is_valid_utf8(bytes)) return note;
   NoteFrontmatterView parsed = split_note_frontmatter(bytes);
@@ -225,7 +214,7 @@ KnowledgeNoteSummary unstamped_summary(const fs::path& path) {
   if (auto text = read_text_file(path)) {
     NoteFrontmatterView parsed = split_note_frontmatter(*text);
     summary.description = std::move(parsed.description);
-    summary.body_preview = core::truncate_chars(parsed.body, kPreviewChars);
+    summary.body_preview = valid_utf8_prefix(parsed.body, kPreviewChars);
     summary.heading_titles = note_heading_titles(parsed.body);
   }
   summary.always_load_role = role_of(summary.id);
@@ -301,21 +290,20 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
         !resolves_inside(folder_fd, *found, *knowledge, folder_inside, memory_root))
       continue;
     // Stamped before it is read: a change meanwhile is read at the next listing.
-    const auto known = kept.find(name);
-    if (known != kept.end()) {
-      if (const auto stamp = stamp_of(folder_fd, name); stamp && *stamp == known->second.stamp) {
-        const KeptSummary& entry = listed.insert(kept.extract(known)).position->second;
-        if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
-        continue;
-      }
-    }
-    std::optional<KeptSummary> note = read_note(folder_fd, name, bytes);
-    if (!note) {
+    const std::optional<struct stat> info = stat_of(folder_fd, name);
+    if (!info) {
       KnowledgeNoteSummary summary = unstamped_summary(*knowledge / name);
       if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
       continue;
     }
-    const KeptSummary& entry = listed.insert_or_assign(std::move(name), std::move(*note)).first->second;
+    const auto known = kept.find(name);
+    if (known != kept.end() && known->second.stamp == stamp_from(*info)) {
+      const KeptSummary& entry = listed.insert(kept.extract(known)).position->second;
+      if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
+      continue;
+    }
+    KeptSummary note = read_note(folder_fd, name, *info, bytes);
+    const KeptSummary& entry = listed.insert_or_assign(std::move(name), std::move(note)).first->second;
     if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
   }
   kept = std::move(listed);
