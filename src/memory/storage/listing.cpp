@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/digest.h"
 #include "core/read_file.h"
@@ -269,13 +269,16 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
     return summaries;
   }
   const int folder_fd = ::dirfd(folder_entries.get());
-  std::unordered_set<std::string> note_ids;  // the core summaries take no part
   std::lock_guard lock(kept_lock());
   KeptSummaries& kept = kept_summaries()[knowledge->string()];
   KeptSummaries listed;
   listed.reserve(kept.size());
-  note_ids.reserve(kept.size());
-  summaries.reserve(summaries.size() + kept.size());
+  // Newest first, the core files among the notes; a note's id is its file
+  // name without ".md", so no two notes of the folder share one.
+  std::vector<std::pair<UtcTime, const KnowledgeNoteSummary*>> order;
+  order.reserve(summaries.size() + kept.size());
+  for (const auto& summary : summaries) order.emplace_back(summary.updated_at, &summary);
+  std::deque<KnowledgeNoteSummary> unstamped;
   std::string bytes;  // the text of the note being read
   while (true) {
     errno = 0;
@@ -291,25 +294,23 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
       continue;
     // Stamped before it is read: a change meanwhile is read at the next listing.
     const std::optional<struct stat> info = stat_of(folder_fd, name);
+    const KnowledgeNoteSummary* summary = nullptr;
     if (!info) {
-      KnowledgeNoteSummary summary = unstamped_summary(*knowledge / name);
-      if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
-      continue;
+      summary = &unstamped.emplace_back(unstamped_summary(*knowledge / name));
+    } else if (const auto known = kept.find(name); known != kept.end() && known->second.stamp == stamp_from(*info)) {
+      summary = &listed.insert(kept.extract(known)).position->second.summary;
+    } else {
+      KeptSummary note = read_note(folder_fd, name, *info, bytes);
+      summary = &listed.insert_or_assign(std::move(name), std::move(note)).first->second.summary;
     }
-    const auto known = kept.find(name);
-    if (known != kept.end() && known->second.stamp == stamp_from(*info)) {
-      const KeptSummary& entry = listed.insert(kept.extract(known)).position->second;
-      if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
-      continue;
-    }
-    KeptSummary note = read_note(folder_fd, name, *info, bytes);
-    const KeptSummary& entry = listed.insert_or_assign(std::move(name), std::move(note)).first->second;
-    if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
+    order.emplace_back(summary->updated_at, summary);
   }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<KnowledgeNoteSummary> newest_first;
+  newest_first.reserve(order.size());
+  for (const auto& [updated_at, summary] : order) newest_first.push_back(*summary);
   kept = std::move(listed);
-  std::stable_sort(summaries.begin(), summaries.end(),
-                   [](const auto& a, const auto& b) { return a.updated_at > b.updated_at; });
-  return summaries;
+  return newest_first;
 }
 
 std::string summaries_json_text(const std::vector<KnowledgeNoteSummary>& summaries) {
