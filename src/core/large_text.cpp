@@ -17,11 +17,12 @@ void reserve_large_text(std::string& text, std::size_t bytes) {
   if (last <= first) return;
   void* const pages = reinterpret_cast<void*>(first);
   (void)::madvise(pages, last - first, MADV_HUGEPAGE);
-  // Faulted in by one call instead of a fault per page as the text is
-  // written; a buffer larger than the allocator keeps for reuse is fresh
-  // memory on every call, and those faults made a large reply cost more
-  // per byte than a small one.
-  (void)::madvise(pages, last - first, MADV_POPULATE_WRITE);
+  // A buffer larger than the allocator keeps for reuse once freed (32 MB,
+  // glibc's largest mapping threshold) is fresh memory on every call: it is
+  // faulted in by one call instead of a fault per page as the text is
+  // written, which made a large reply cost more per byte than a small one.
+  constexpr std::size_t kNeverReused = std::size_t{32} << 20;
+  if (text.capacity() >= kNeverReused) (void)::madvise(pages, last - first, MADV_POPULATE_WRITE);
 }
 
 }  // namespace orvane::core
