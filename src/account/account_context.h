@@ -7,7 +7,7 @@
 // bus outlive every task. Any thread.
 #include <memory>
 
-#include "account/token/session_token.h"
+#include "account_token/session_token.h"
 #include "config/store/live_config.h"
 #include "platform/credential_store.h"
 
