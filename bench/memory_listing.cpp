@@ -15,7 +15,7 @@
 #include "core/config_dir.h"
 #include "memory/storage/listing.h"
 
-namespace {
+namespace orvane::bench::memory_listing {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -64,4 +64,4 @@ void BM_ListMemoryDocumentsAllChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ListMemoryDocumentsAllChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::memory_listing

@@ -16,7 +16,7 @@
 #include "e2e/webkit_desktop.h"
 
 namespace orvane {
-namespace {
+namespace page_looks_test {
 
 using namespace std::chrono_literals;
 
@@ -133,5 +133,5 @@ TEST(PageLooks, AboutMeThemeAndAFailedZovDetailInTheDarkLook) {
   ASSERT_TRUE(page.screenshot("webkit-zov-failed-detail-dark"));
 }
 
-}  // namespace
+}  // namespace page_looks_test
 }  // namespace orvane
