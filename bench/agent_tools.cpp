@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "agent/tools/tool_output_budget.h"
+#include "agent_tools/tool_output_budget.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
 #include "input/fake/scripted_desktop.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 #include "recording/recording_app.h"
 #include "recording/voice_input_latency.h"
 #include "state/app_state.h"

@@ -16,8 +16,8 @@
 
 #include "run_figures.h"
 #include "agent/destructive_approval.h"
-#include "agent/tools/shell.h"
-#include "agent/tools/shell_runners.h"
+#include "agent_tools/shell.h"
+#include "agent_tools/shell_runners.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "sandbox/bubblewrap_runner.h"

@@ -3,8 +3,8 @@
 // an entry's sources (goal: under 20 ms each, the icon theme loaded).
 #include <benchmark/benchmark.h>
 
-#include "platform/fake/immediate_main_thread.h"
-#include "platform/linux/gio_installed_apps.h"
+#include "platform_fake/immediate_main_thread.h"
+#include "platform_linux/gio_installed_apps.h"
 #include "total_recall/app_catalog.h"
 #include "total_recall/app_icon.h"
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "agent/tools/total_recall_context/latest_segment.h"
-#include "agent/tools/total_recall_context/total_recall_context_tool.h"
+#include "agent_tools/total_recall_context/latest_segment.h"
+#include "agent_tools/total_recall_context/total_recall_context_tool.h"
 #include "json/read_write.h"
 #include "total_recall_sample.h"
 #include "total_recall/episodes/episode_files.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "agent/tools/total_recall_learning/learning_tools.h"
+#include "agent_tools/total_recall_learning/learning_tools.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
 #include "total_recall_sample.h"

@@ -1,23 +1,12 @@
 # orvane_module(<name> [DEPS <targets>...])
 # Builds the static library orvane_<name> from every .cpp below the calling folder,
-# except in subfolders with a CMakeLists.txt of their own: those are libraries
-# of their own (src/platform/linux builds orvane_platform_linux).
+# src/<name>/ (no library's folder lies inside another's: scripts/check-module-deps).
 # Headers are included by path from src/ ("core/result.h").
 # Each module is also listed in the global ORVANE_MODULES ("name|folder|dep,dep"),
 # which the top-level list writes out for scripts/check-module-deps.
 function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(own_list ${own_lists})
-    cmake_path(GET own_list PARENT_PATH own_folder)
-    foreach(source ${sources})
-      cmake_path(IS_PREFIX own_folder ${source} inside)
-      if(inside)
-        list(REMOVE_ITEM sources ${source})
-      endif()
-    endforeach()
-  endforeach()
   if(NOT sources)
     return()  # a module whose first sources are still being written
   endif()

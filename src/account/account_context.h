@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "account/telemetry/telemetry_context.h"
-#include "account/token/session_token.h"
+#include "account_token/session_token.h"
 #include "config/store/live_config.h"
 #include "platform/credential_store.h"
 

@@ -1,4 +1,4 @@
-#include "agent/codex_bridge/codex_turn_loop.h"
+#include "codex_bridge/codex_turn_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -50,6 +50,12 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
   ASSERT_TRUE(desktop.wait_for("document.activeElement === document.querySelector('.chat-input')"));
   ASSERT_TRUE(desktop.type("what time is it"));
   ASSERT_TRUE(desktop.wait_for("document.querySelector('.chat-input').value === 'what time is it'"));
+  // The loading cover is for the page's start: from the first send on it
+  // never comes over the conversation, not even for a frame.
+  ASSERT_EQ(desktop.read("window.coverShown = false; new MutationObserver(() => {"
+                         " window.coverShown ||= document.querySelector('.chat-loading-cover') !== null; })"
+                         ".observe(document.body, { childList: true, subtree: true }); true"),
+            true);
   ASSERT_TRUE(desktop.press("Return"));
 
   ASSERT_TRUE(desktop.wait_for(fmt::format("[...document.querySelectorAll('.chat-message.assistant:not(.streaming)')]"
@@ -59,6 +65,7 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
                          ".map((message) => message.textContent.includes('what time is it'))"),
             json::array({true}));
   EXPECT_EQ(desktop.read("document.querySelector('.chat-input').value"), "");
+  EXPECT_EQ(desktop.read("window.coverShown"), false) << "the loading cover came over the first message";
 
   // Asked twice: the question, then again with the tool's result.
   const json journal = json::parse(model.journal());

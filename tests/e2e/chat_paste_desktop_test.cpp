@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/chat_app_desktop.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
 

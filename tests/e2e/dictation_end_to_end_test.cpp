@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane {

@@ -13,7 +13,7 @@
 #include "app/startup/memory_startup.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/app_environment.h"
 #include "support/files.h"

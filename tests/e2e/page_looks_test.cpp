@@ -47,11 +47,17 @@ TEST(PageLooks, AboutMeThemeAndAFailedZovDetailInTheDarkLook) {
   test::WebKitDesktop page;
   page.write_config(R"({"config_version": 3, "theme": "dark", "unified_hotkey_mode": "ShortPressRecord",
                         "unified_hotkey": {"keys": ["RAlt"], "block_keys": true}})");
+  // As the real executable writes a run whose model could not be reached.
   const nlohmann::json record = {
-      {"id", "zov-failed"}, {"text", "AI 处理失败: 无法连接模型服务，请检查网络、代理或服务地址"},
+      {"id", "zov-failed"}, {"text", "无法连接模型服务，请检查网络、代理或服务地址"},
+      {"error_message", "无法连接模型服务，请检查网络、代理或服务地址"},
       {"timestamp", std::time(nullptr)}, {"audio_file", ""}, {"duration_ms", 3000}, {"status", "error"},
       {"record_type", "voice_assistant"}, {"voice_instruction", "帮我回复他明天下午三点开会"},
-      {"screenshot_path", "screenshots/zov.jpg"}, {"asr_provider", "local"}, {"asr_model", "sensevoice"}};
+      {"screenshot_path", "screenshots/zov.jpg"}, {"screenshot_paths", {"screenshots/zov.jpg"}},
+      {"asr_provider", "local"}, {"asr_model", "sensevoice"}, {"asr_duration_ms", 61},
+      {"output_summary", {{"schema_version", 1}, {"attachment_count", 0}, {"text_delivery", "failed"},
+                          {"attachment_delivery", "not_applicable"}, {"send_verification", "unknown"},
+                          {"detail_state", "summary_only"}}}};
   std::ofstream(page.config_dir() / "transcriptions.json")
       << nlohmann::json{{"version", "1.0"}, {"records", {record}}}.dump();
   std::filesystem::create_directories(page.config_dir() / "screenshots");
@@ -109,12 +115,16 @@ TEST(PageLooks, AboutMeThemeAndAFailedZovDetailInTheDarkLook) {
     ASSERT_TRUE(page.click(test::WebKitDesktop::button(".sidebar-nav", "首页")));
   }
   ASSERT_TRUE(page.click("document.querySelector('.history-card[data-record-id=\"zov-failed\"] .history-text')"));
-  ASSERT_TRUE(page.wait_for("document.querySelector('.record-detail .history-screenshots img')?.naturalWidth > 0"));
+  ASSERT_TRUE(page.wait_for("document.querySelector('.record-detail .history-screenshots img')?.naturalWidth > 0 &&"
+                            " !document.querySelector('.record-detail').innerText.includes('正在加载输出附件')"));
   const auto detail = page.read("document.querySelector('.record-detail').innerText");
   for (const std::string text : {"本次输入", "语音指令", "帮我回复他明天下午三点开会", "参考画面", "生成结果"}) {
     EXPECT_NE(detail.get<std::string>().find(text), std::string::npos) << text << " in " << detail.dump();
   }
-  EXPECT_EQ(detail.get<std::string>().find("原始文本"), std::string::npos) << detail.dump();
+  // Not a dictation's detail, and the run's output detail loads.
+  for (const std::string text : {"原始文本", "输出附件详情暂时无法读取"}) {
+    EXPECT_EQ(detail.get<std::string>().find(text), std::string::npos) << text << " in " << detail.dump();
+  }
   ASSERT_TRUE(page.screenshot("webkit-zov-failed-detail-dark"));
 }
 

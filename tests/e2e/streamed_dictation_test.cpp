@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/fake_volcengine_server.h"
 

@@ -12,7 +12,7 @@
 #include "fake_app/fake_application.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/gtk_window_system.h"
+#include "platform_linux/gtk_window_system.h"
 #include "platform/window_table.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"

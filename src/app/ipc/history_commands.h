@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/records/run_records_json.h"
+#include "agent_records/run_records_json.h"
 #include "app/ipc/common_args.h"
 #include "app/ipc/typed_command.h"
 #include "history/deletion.h"

@@ -1,7 +1,7 @@
 #include "chat/runner/finalize.h"
 
 #include "agent/llm_client/llm_retry.h"
-#include "agent/tools/tool_call_route.h"
+#include "agent_tools/tool_call_route.h"
 #include "chat/cache_control.h"
 #include "chat/context_window.h"
 #include "chat/errors.h"

@@ -1,7 +1,7 @@
 #include "chat/runner/tools.h"
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/tool_call_route.h"
+#include "agent_tools/tool_call_route.h"
 #include "chat/approvals.h"
 #include "chat/events.h"
 #include "chat/log_target.h"

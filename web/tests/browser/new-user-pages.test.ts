@@ -119,12 +119,7 @@ describe('pages as a new user sees them', () => {
     await page.locator('.sidebar-nav').getByRole('button', { name: '助理' }).click();
     await page.locator('.chat-empty').waitFor();
     await host.hold('send_chat_message');
-    const box = page.locator('.chat-page textarea');
-    await box.fill('第一条消息');
-    await box.press('Enter');
-    await page.locator('.chat-page').getByText('第一条消息').waitFor();
-    expect(await page.locator('.chat-loading-cover').count()).toBe(0);
-    // The turn ends and the stored session loads: the message stays in view, uncovered, all along.
+    // From the send until the stored session has loaded, the message stays in view: the cover never comes, not even for a frame.
     await page.evaluate(() => {
       const seen = { covered: false };
       new MutationObserver(() => {
@@ -132,6 +127,12 @@ describe('pages as a new user sees them', () => {
       }).observe(document.body, { childList: true, subtree: true });
       (window as unknown as { coverSeen: typeof seen }).coverSeen = seen;
     });
+    const box = page.locator('.chat-page textarea');
+    await box.fill('第一条消息');
+    await box.press('Enter');
+    await page.locator('.chat-page').getByText('第一条消息').waitFor();
+    expect(await page.locator('.chat-loading-cover').count()).toBe(0);
+    // The turn ends and the stored session loads.
     const stored = [
       { id: 'u1', role: 'user', content: [{ type: 'text', text: '第一条消息' }], timestamp: 1_700_000_000_000 },
       { id: 'a1', role: 'assistant', content: [{ type: 'text', text: '收到' }], timestamp: 1_700_000_001_000, usage: { input: 1, output: 1 } },
