@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,6 +150,13 @@ void BM_WriteHistoryPretty(benchmark::State& state) {
   for (auto _ : state) {
     auto text = orvane::json::write_pretty(history());
     benchmark::DoNotOptimize(text);
+  }
+  // bench/json_vs_serde names serde_json's pretty text of the same history:
+  // the comparison holds only while both write the same bytes.
+  if (const char* reference = std::getenv("ORVANE_JSON_REFERENCE_TEXT")) {
+    std::ifstream in(reference, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (orvane::json::write_pretty(history()) != expected) state.SkipWithError("the text differs from serde_json's");
   }
 }
 BENCHMARK(BM_WriteHistoryPretty)->Unit(benchmark::kMillisecond);
