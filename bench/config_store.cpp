@@ -15,7 +15,7 @@
 #include "core/config_dir.h"
 #include "core/read_file.h"
 
-namespace {
+namespace orvane::bench::config_store {
 
 using namespace orvane;
 
@@ -95,4 +95,4 @@ void BM_SaveLargeConfig(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargeConfig)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::config_store

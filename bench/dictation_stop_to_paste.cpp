@@ -25,7 +25,7 @@
 #include "state/model_download_cell.h"
 
 namespace orvane::dictation {
-namespace {
+namespace dictation_stop_to_paste {
 
 using Clock = std::chrono::steady_clock;
 
@@ -150,5 +150,5 @@ void BM_StopToPaste(benchmark::State& state) {
 }
 BENCHMARK(BM_StopToPaste)->Arg(3)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace dictation_stop_to_paste
 }  // namespace orvane::dictation

@@ -24,7 +24,7 @@
 #include "sandbox/unix_socket_filter.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace orvane::bench::shell_tool {
 
 using namespace orvane;
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ void BM_ShellTrueOnHost(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellTrueOnHost)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::shell_tool

@@ -8,7 +8,7 @@
 #include "total_recall/app_catalog.h"
 #include "total_recall/app_icon.h"
 
-namespace {
+namespace orvane::bench::total_recall_app_catalog {
 
 using namespace orvane;
 
@@ -54,4 +54,4 @@ void BM_OneAppIcon(benchmark::State& state) {
 }
 BENCHMARK(BM_OneAppIcon)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_app_catalog

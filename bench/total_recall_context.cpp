@@ -21,7 +21,7 @@
 #include "total_recall/store_paths.h"
 #include "total_recall/store_root.h"
 
-namespace {
+namespace orvane::bench::total_recall_context {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -96,4 +96,4 @@ void BM_PreflightAtTheKeyPress(benchmark::State& state) {
 }
 BENCHMARK(BM_PreflightAtTheKeyPress)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_context

@@ -24,6 +24,34 @@ function(orvane_write_module_list file)
   file(WRITE ${file} "${content}\n")
 endfunction()
 
+# orvane_test_suites(<source> <out>): the test suites a source defines
+# (TEST, TEST_F or TEST_P at the start of a line), read when CMake configures.
+function(orvane_test_suites source out)
+  file(STRINGS ${source} lines REGEX "^TEST(_F|_P)?\\(")
+  set(suites "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+    list(APPEND suites ${suite})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${out} ${suites} PARENT_SCOPE)
+endfunction()
+
+# orvane_suites_filter(<source> <out>): a --gtest_filter of the source's
+# suites, for a test that runs one file's tests of a program built from several.
+function(orvane_suites_filter source out)
+  orvane_test_suites(${source} suites)
+  if(NOT suites)
+    message(FATAL_ERROR "${source} defines no test suite at the start of a line")
+  endif()
+  set(patterns "")
+  foreach(suite ${suites})
+    list(APPEND patterns "${suite}.*" "*/${suite}.*")
+  endforeach()
+  list(JOIN patterns ":" filter)
+  set(${out} ${filter} PARENT_SCOPE)
+endfunction()
+
 # orvane_test(<module> [PER_SUITE] [DEPS <targets>...])
 # Builds orvane_<module>_tests from tests/<module>/*.cpp and registers it with CTest.
 # PER_SUITE registers one CTest test per test suite (<module>.<Suite>, each
@@ -48,11 +76,8 @@ function(orvane_test module)
   else()
     set(suites "")
     foreach(source ${sources})
-      file(STRINGS ${source} lines REGEX "^TEST(_F|_P)?\\(")
-      foreach(line ${lines})
-        string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
-        list(APPEND suites ${suite})
-      endforeach()
+      orvane_test_suites(${source} more)
+      list(APPEND suites ${more})
     endforeach()
     list(REMOVE_DUPLICATES suites)
     set(names "")

@@ -49,8 +49,7 @@ using CodexTextSink = std::shared_ptr<std::function<void(std::string)>>;
 // Shows one destructive operation to the user and waits for the answer:
 // true when approved, or the failure text ("已有一项助理操作正在等待审批",
 // ...). Dropping the wait withdraws the request.
-using CodexApprovalRequester = std::function<boost::asio::awaitable<Result<bool>>(std::string tool_call_id,
-                                                                                  DestructiveOperation operation)>;
+using CodexApprovalRequester = ApprovalAsk;
 
 struct CodexRunState {
   core::EventBus* events = nullptr;  // "agent-event" and the approval events; null: nobody listens

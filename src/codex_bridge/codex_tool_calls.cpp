@@ -20,9 +20,6 @@ namespace codex_tool_calls {
 
 constexpr std::string_view kInvalidParams = "Invalid Codex dynamic tool call params.";
 constexpr std::string_view kOtherTurn = "Ignoring tool call for a different Codex turn.";
-constexpr std::string_view kApprovalMismatch = "审批请求与当前工具调用不一致，操作未执行。";
-constexpr std::string_view kApprovalUnavailable = "助理审批状态不可用";
-constexpr std::string_view kUserRefused = "用户拒绝了这项操作，未执行任何更改。";
 
 constexpr std::array<std::string_view, 8> kSummarisedTools = {
     "open_url",   "keyboard",          "edit_file",          "write_file",
@@ -62,19 +59,13 @@ boost::asio::awaitable<ToolOutcome> run_tool(CodexRunState& state, std::string t
   co_return std::move(*routed);
 }
 
-// The user's decision on the operation the tool left pending, and its second run when approved.
+// A failed call: the user's decision on the operation the tool left pending, and its second run when approved.
 boost::asio::awaitable<ToolOutcome> run_after_approval(CodexRunState& state, const DynamicToolCall& call,
-                                                       DestructiveOperation operation) {
-  if (!same_operation(operation, call.tool, call.arguments)) co_return std::unexpected(std::string(kApprovalMismatch));
-  if (!state.request_approval) co_return std::unexpected(std::string(kApprovalUnavailable));
-  auto decision = co_await state.request_approval(call.call_id, operation);
-  if (!decision) co_return std::unexpected(decision.error());
-  if (!*decision) co_return std::unexpected(std::string(kUserRefused));
-  const DestructiveApprovalHandle& store = state.tool_context->approval_store;
-  if (auto granted = grant_destructive_operation(store, operation); !granted) co_return std::unexpected(granted.error());
-  auto second = co_await run_tool(state, call.tool, std::move(operation.arguments));
-  clear_granted_destructive_operation(store);
-  co_return second;
+                                                       std::string failure) {
+  auto grant = co_await approve_pending_operation(state.tool_context->approval_store, call.call_id, call.tool,
+                                                  call.arguments, std::move(failure), state.request_approval);
+  if (!grant) co_return std::unexpected(std::move(grant.error().text));
+  co_return co_await run_tool(state, call.tool, call.arguments);
 }
 
 json::Value report_failure(CodexRunState& state, const DynamicToolCall& call, const std::string& error, Instant start) {
@@ -163,10 +154,7 @@ boost::asio::awaitable<json::Value> handle_codex_server_request(CodexRunState& s
 
   const Instant start = now();
   ToolOutcome outcome = co_await run_tool(state, call->tool, call->arguments);
-  if (!outcome) {
-    if (auto pending = take_pending_destructive_operation(state.tool_context->approval_store))
-      outcome = co_await run_after_approval(state, *call, std::move(*pending));
-  }
+  if (!outcome) outcome = co_await run_after_approval(state, *call, std::move(outcome.error()));
   json::Value answer = outcome ? report_success(state, *call, *outcome, start) : report_failure(state, *call, outcome.error(), start);
   log::debug(kLogTarget, "[CodexRuntime] Dynamic tool '{}' finished in {}ms", call->tool, millis_since(start));
   co_return answer;

@@ -22,7 +22,7 @@
 #include "support/x_display.h"
 
 namespace orvane {
-namespace {
+namespace memory_end_to_end_test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -77,5 +77,5 @@ TEST_F(MemoryEndToEnd, ADictionaryEntrySavedThroughItsCommandOutlivesARestart) {
   EXPECT_EQ(test::read_file(config_dir() / "memory" / "dictionary.md"), "- 张三\nk8s → Kubernetes\n");
 }
 
-}  // namespace
+}  // namespace memory_end_to_end_test
 }  // namespace orvane

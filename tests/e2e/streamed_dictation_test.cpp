@@ -19,7 +19,7 @@
 #include "support/fake_volcengine_server.h"
 
 namespace orvane {
-namespace {
+namespace streamed_dictation_test {
 
 using namespace std::chrono_literals;
 
@@ -104,5 +104,5 @@ TEST_F(RefusedStreamedDictation, EachFailedDictationIsCleanedUpAndTheProcessStay
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace streamed_dictation_test
 }  // namespace orvane

@@ -18,7 +18,7 @@
 #include "support/x_display.h"
 
 namespace orvane {
-namespace {
+namespace webkit_pages_test {
 
 using namespace std::chrono_literals;
 
@@ -100,5 +100,5 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
                        [&] { return framework_calls.called("tray-menu plugin:window|hide"); }));
 }
 
-}  // namespace
+}  // namespace webkit_pages_test
 }  // namespace orvane

@@ -45,7 +45,7 @@ std::optional<std::pair<std::string, TokenUsage>> usable_answer(const ChatTurn& 
 std::vector<Value> final_messages(const ChatTurn& turn, std::vector<Value> context,
                                   const std::optional<std::string>& paused_tool) {
   append_to_system_message(context, tool_free_finalization_notice(paused_tool));
-  apply_prompt_caching_to_messages(turn.selection.provider, context);
+  apply_prompt_caching(turn.selection.provider, context);
   return context;
 }
 
