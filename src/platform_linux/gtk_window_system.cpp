@@ -30,6 +30,8 @@ constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
 // The other pages wait this long after the first page has loaded: their web
 // processes, starting beside it, would hold back its first frames and content.
 constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
+// How often WebKit measures a web process's own memory (see open_display).
+constexpr std::chrono::duration<double> kWebProcessMemoryPoll = std::chrono::minutes(10);
 // How long the first page waits for its shown window's first frame.
 constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
 // The latest the first page counts as up, from the start of its load.
@@ -928,17 +930,26 @@ Result<void> GtkWindowSystem::Impl::open_display() {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   if (auto loaded = load_webkit_library(); !loaded) return loaded;
-  context = webkit().webkit_web_context_get_default();
   const std::string scheme(kAppScheme);
   static std::once_flag registered;
+  static WebKitWebContext* shared_context = nullptr;
   serving_system = this;
   // The context is the process's: a scheme is registered once, and later
   // systems take it over; the sandbox is set before its first web process.
   std::call_once(registered, [&] {
+    // WebKit measures each web process's memory by reading its /proc/self/smaps
+    // on the page's main thread, every 30 s by default: 60-120 ms for the main
+    // page's process, a stalled frame each time. Measured rarely instead; the
+    // system's own memory pressure still reaches the pages as it comes.
+    WebKitMemoryPressureSettings* memory = webkit().webkit_memory_pressure_settings_new();
+    webkit().webkit_memory_pressure_settings_set_poll_interval(memory, kWebProcessMemoryPoll.count());
+    shared_context = static_cast<WebKitWebContext*>(
+        g_object_new(webkit().webkit_web_context_get_type(), "memory-pressure-settings", memory, nullptr));
+    webkit().webkit_memory_pressure_settings_free(memory);
     // Page content runs in bubblewrap-confined web processes.
-    webkit().webkit_web_context_set_sandbox_enabled(context, TRUE);
+    webkit().webkit_web_context_set_sandbox_enabled(shared_context, TRUE);
     webkit().webkit_web_context_register_uri_scheme(
-        context, scheme.c_str(),
+        shared_context, scheme.c_str(),
         [](WebKitURISchemeRequest* request, gpointer) {
           if (serving_system != nullptr) {
             serving_system->serve(request);
@@ -949,10 +960,11 @@ Result<void> GtkWindowSystem::Impl::open_display() {
           }
         },
         nullptr, nullptr);
-    WebKitSecurityManager* security = webkit().webkit_web_context_get_security_manager(context);
+    WebKitSecurityManager* security = webkit().webkit_web_context_get_security_manager(shared_context);
     webkit().webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit().webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   });
+  context = shared_context;
   display_open = true;
   return {};
 }

@@ -36,7 +36,6 @@ namespace orvane::platform::linux_desktop {
   X(webkit_user_content_manager_register_script_message_handler)  \
   X(webkit_user_script_new)                                       \
   X(webkit_user_script_unref)                                     \
-  X(webkit_web_context_get_default)                               \
   X(webkit_web_context_get_security_manager)                      \
   X(webkit_web_context_register_uri_scheme)                       \
   X(webkit_web_context_set_sandbox_enabled)                       \
@@ -48,6 +47,10 @@ namespace orvane::platform::linux_desktop {
   X(webkit_web_view_get_uri)                                      \
   X(webkit_web_view_load_uri)                                     \
   X(webkit_web_view_set_background_color)                         \
+  X(webkit_memory_pressure_settings_free)                         \
+  X(webkit_memory_pressure_settings_new)                          \
+  X(webkit_memory_pressure_settings_set_poll_interval)            \
+  X(webkit_web_context_get_type)                                  \
   X(jsc_value_is_string)                                          \
   X(jsc_value_to_json)                                            \
   X(jsc_value_to_string)
