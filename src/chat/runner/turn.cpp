@@ -101,6 +101,35 @@ ChatMessage assistant_message(ChatTurn& turn, const ChatReply& reply, const std:
                      chat_reply_usage(reply.answer, turn.selection.model, turn.elapsed_ms()), std::nullopt};
 }
 
+// None: the reply, stored, has tool calls to run; else the turn's result.
+boost::asio::awaitable<std::optional<Result<void>>> store_reply(ChatTurn& turn, const ChatReply& reply,
+                                                                std::uint32_t iteration) {
+  if (turn.cancel.is_cancelled()) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return Result<void>{};
+  }
+  if (auto status = terminal_status_from_response(reply.answer)) {
+    co_await report_failed_reply(turn, *status,
+                                 agent::extract_agent_response_text(reply.answer).value_or(std::string()),
+                                 "[Chat] model returned a non-success terminal status: ");
+    co_return Result<void>{};
+  }
+  const std::vector<agent::ToolCall> calls = agent::parse_tool_calls(reply.answer);
+  ChatMessage message = assistant_message(turn, reply, calls);
+  const std::string message_id = message.id;
+  const TokenUsage usage = *message.usage;
+  turn.session().messages.push_back(std::move(message));
+  turn.session().updated_at = unix_ms(turn.services.store.clock());
+  if (auto saved = co_await save_turn_session(turn); !saved) co_return saved;
+
+  if (calls.empty()) {
+    emit_chat_event(turn.services.bus, DoneEvent{message_id, usage});
+    log::info(kLogTarget, "[Chat] turn finished in {}ms after {} iteration(s)", turn.elapsed_ms(), iteration);
+    co_return Result<void>{};
+  }
+  co_return std::nullopt;
+}
+
 // The chat's policy of the shared turn loop; at the cap, one answer without tools.
 struct ChatLoop {
   using Ended = Result<void>;
@@ -155,29 +184,7 @@ struct ChatLoop {
   bool streamed = false;
 
   boost::asio::awaitable<Taken> take_reply(std::uint32_t iteration, ChatReply reply) {
-    if (turn.cancel.is_cancelled()) {
-      co_await finish_cancelled_chat_turn(turn);
-      co_return Taken{Result<void>{}};
-    }
-    if (auto status = terminal_status_from_response(reply.answer)) {
-      co_await report_failed_reply(turn, *status,
-                                   agent::extract_agent_response_text(reply.answer).value_or(std::string()),
-                                   "[Chat] model returned a non-success terminal status: ");
-      co_return Taken{Result<void>{}};
-    }
-    const std::vector<agent::ToolCall> calls = agent::parse_tool_calls(reply.answer);
-    ChatMessage message = assistant_message(turn, reply, calls);
-    const std::string message_id = message.id;
-    const TokenUsage usage = *message.usage;
-    turn.session().messages.push_back(std::move(message));
-    turn.session().updated_at = unix_ms(turn.services.store.clock());
-    if (auto saved = co_await save_turn_session(turn); !saved) co_return Taken{std::move(saved)};
-
-    if (calls.empty()) {
-      emit_chat_event(turn.services.bus, DoneEvent{message_id, usage});
-      log::info(kLogTarget, "[Chat] turn finished in {}ms after {} iteration(s)", turn.elapsed_ms(), iteration);
-      co_return Taken{Result<void>{}};
-    }
+    if (auto ended = co_await store_reply(turn, reply, iteration)) co_return Taken{std::move(*ended)};
     reply_calls.clear();
     for (const ContentBlock& block : turn.session().messages.back().content) {
       if (const auto* use = std::get_if<ToolUseBlock>(&block)) reply_calls.push_back(*use);
