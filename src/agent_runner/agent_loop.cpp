@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -115,11 +116,50 @@ class Loop {
     co_return Requested{std::move(**answer)};
   }
 
-  boost::asio::awaitable<Step> take_reply(std::uint32_t /*iteration*/, ModelAnswer answer) {
+  // The reply's calls: the ordinary ones and the plans run as one batch, respond is taken after it.
+  struct ReplyCalls {
+    std::vector<ToolCall> ordinary, plans, responds;
+  };
+  using Batches = std::array<ReplyCalls, 1>;
+
+  boost::asio::awaitable<TurnRequest<Batches, AgentRunResult>> take_reply(std::uint32_t /*iteration*/,
+                                                                           ModelAnswer answer) {
     std::vector<ToolCall> calls = parse_tool_calls(answer);
     std::optional<std::string> text = extract_agent_response_text(answer);
-    if (calls.empty()) co_return text_answer(std::move(text));
-    co_return co_await tool_turn(std::move(calls), std::move(text));
+    if (calls.empty()) {
+      if (Step ended = text_answer(std::move(text))) co_return std::move(*ended);
+      co_return NextIteration{};
+    }
+    run_.messages.push_back(assistant_turn_message(text, calls));
+    ReplyCalls batch;
+    for (ToolCall& call : calls) {
+      auto& group = call.name == "plan" ? batch.plans : call.name == "respond" ? batch.responds : batch.ordinary;
+      group.push_back(std::move(call));
+    }
+    co_return Batches{std::move(batch)};
+  }
+
+  // The agent pauses before no call: a loop is caught after the batch.
+  boost::asio::awaitable<Step> before_batch(const ReplyCalls& /*batch*/) { co_return std::nullopt; }
+
+  boost::asio::awaitable<Step> run_batch(ReplyCalls& batch) {
+    const bool ran = co_await run_tool_batch(run_, turn_, std::move(batch.ordinary), std::move(batch.plans));
+    if (!ran) co_return cancelled_after_response();
+    co_return std::nullopt;
+  }
+
+  boost::asio::awaitable<Step> after_batch(const ReplyCalls& batch) {
+    if (auto runaway = detect_runaway_loop(turn_.tool_call_history)) {
+      log::warn(kLogTarget, "[Agent] {}", *runaway);
+      record("runaway_loop_detected", *runaway);
+      co_return failed(std::move(*runaway));
+    }
+    if (batch.responds.empty()) {
+      finish_nudge();
+      run_.emit(UsageUpdateEvent{run_.usage});
+      co_return std::nullopt;
+    }
+    co_return co_await respond(batch.responds.front());  // later respond calls of the turn are ignored
   }
 
  private:
@@ -243,27 +283,6 @@ class Loop {
     record("final_delivery", "direct_text_response", Value{{"output_mode", "paste_at_cursor"}, {"text_chars", chars}});
     completed(fmt::format("{} chars", chars));
     return outcome(std::move(text), RespondOutputMode::paste_at_cursor);
-  }
-
-  boost::asio::awaitable<Step> tool_turn(std::vector<ToolCall> calls, std::optional<std::string> text) {
-    run_.messages.push_back(assistant_turn_message(text, calls));
-    std::vector<ToolCall> ordinary, plans, responds;
-    for (ToolCall& call : calls) {
-      auto& group = call.name == "plan" ? plans : call.name == "respond" ? responds : ordinary;
-      group.push_back(std::move(call));
-    }
-    if (!co_await run_tool_batch(run_, turn_, std::move(ordinary), std::move(plans))) co_return cancelled_after_response();
-    if (auto runaway = detect_runaway_loop(turn_.tool_call_history)) {
-      log::warn(kLogTarget, "[Agent] {}", *runaway);
-      record("runaway_loop_detected", *runaway);
-      co_return failed(std::move(*runaway));
-    }
-    if (responds.empty()) {
-      finish_nudge();
-      run_.emit(UsageUpdateEvent{run_.usage});
-      co_return std::nullopt;
-    }
-    co_return co_await respond(responds.front());  // later respond calls of the turn are ignored
   }
 
   void finish_nudge() {

@@ -94,43 +94,45 @@ boost::asio::awaitable<Result<void>> pause_repeated_calls(ChatTurn& turn, const 
 
 }  // namespace chat_tools
 
-boost::asio::awaitable<std::optional<Result<void>>> run_chat_tool_calls(ChatTurn& turn,
-                                                                        const std::vector<ToolUseBlock>& calls,
-                                                                        bool streamed) {
+boost::asio::awaitable<std::optional<Result<void>>> check_chat_tool_call(ChatTurn& turn,
+                                                                         const std::vector<ToolUseBlock>& calls,
+                                                                         std::size_t index, bool streamed) {
   using namespace chat_tools;
-  turn.state->tool_results = ToolResultSlot{};
-  for (std::size_t index = 0; index < calls.size(); ++index) {
-    const ToolUseBlock& call = calls[index];
-    if (streamed && call.name != kPlanTool) {
-      emit_chat_event(turn.services.bus, ToolActivityEvent{call.id, call.name, chat_tool_call_title(call.name, call.input)});
-    }
-    if (turn.cancel.is_cancelled()) {
-      co_await finish_cancelled_chat_turn(turn);
-      co_return Result<void>{};
-    }
-    if (is_repeating_tool_call(turn.repeats, call.name, call.input)) {
-      co_return co_await pause_repeated_calls(turn, calls, index);
-    }
-
-    CheckedOutcome outcome = co_await execute_chat_tool_with_timeout(turn, call.name, call.input);
-    if (auto* run = std::get_if<agent::ToolOutcome>(&*outcome); run && !*run) {
-      outcome = co_await approve_and_rerun(turn, call, std::move(run->error()));
-    }
-    if (!outcome || std::holds_alternative<ToolCancelled>(*outcome)) {
-      co_await finish_cancelled_chat_turn(turn);
-      co_return Result<void>{};
-    }
-    CallResult result;
-    if (std::holds_alternative<ToolTimedOut>(*outcome)) {
-      result = timed_out(turn, call);
-    } else if (auto& run = std::get<agent::ToolOutcome>(*outcome); run) {
-      result = succeeded(turn, call, *run, streamed);
-    } else {
-      result = failed(turn, call, run.error());
-    }
-    if (auto stored = co_await store_results(turn, std::move(result.blocks)); !stored) co_return stored;
-    record_tool_call_outcome(turn.repeats, call.name, call.input, result.outcome_fingerprint);
+  const ToolUseBlock& call = calls[index];
+  if (streamed && call.name != kPlanTool) {
+    emit_chat_event(turn.services.bus, ToolActivityEvent{call.id, call.name, chat_tool_call_title(call.name, call.input)});
   }
+  if (turn.cancel.is_cancelled()) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return Result<void>{};
+  }
+  if (is_repeating_tool_call(turn.repeats, call.name, call.input)) {
+    co_return co_await pause_repeated_calls(turn, calls, index);
+  }
+  co_return std::nullopt;
+}
+
+boost::asio::awaitable<std::optional<Result<void>>> run_chat_tool_call(ChatTurn& turn, const ToolUseBlock& call,
+                                                                       bool streamed) {
+  using namespace chat_tools;
+  CheckedOutcome outcome = co_await execute_chat_tool_with_timeout(turn, call.name, call.input);
+  if (auto* run = std::get_if<agent::ToolOutcome>(&*outcome); run && !*run) {
+    outcome = co_await approve_and_rerun(turn, call, std::move(run->error()));
+  }
+  if (!outcome || std::holds_alternative<ToolCancelled>(*outcome)) {
+    co_await finish_cancelled_chat_turn(turn);
+    co_return Result<void>{};
+  }
+  CallResult result;
+  if (std::holds_alternative<ToolTimedOut>(*outcome)) {
+    result = timed_out(turn, call);
+  } else if (auto& run = std::get<agent::ToolOutcome>(*outcome); run) {
+    result = succeeded(turn, call, *run, streamed);
+  } else {
+    result = failed(turn, call, run.error());
+  }
+  if (auto stored = co_await store_results(turn, std::move(result.blocks)); !stored) co_return stored;
+  record_tool_call_outcome(turn.repeats, call.name, call.input, result.outcome_fingerprint);
   co_return std::nullopt;
 }
 

@@ -101,9 +101,9 @@ ChatMessage assistant_message(ChatTurn& turn, const ChatReply& reply, const std:
                      chat_reply_usage(reply.answer, turn.selection.model, turn.elapsed_ms()), std::nullopt};
 }
 
-// None: the reply's tools ran and the next iteration starts; else the turn's result.
-boost::asio::awaitable<std::optional<Result<void>>> process_reply(ChatTurn& turn, const ChatReply& reply,
-                                                                  std::uint32_t iteration) {
+// None: the reply, stored, has tool calls to run; else the turn's result.
+boost::asio::awaitable<std::optional<Result<void>>> store_reply(ChatTurn& turn, const ChatReply& reply,
+                                                                std::uint32_t iteration) {
   if (turn.cancel.is_cancelled()) {
     co_await finish_cancelled_chat_turn(turn);
     co_return Result<void>{};
@@ -127,11 +127,7 @@ boost::asio::awaitable<std::optional<Result<void>>> process_reply(ChatTurn& turn
     log::info(kLogTarget, "[Chat] turn finished in {}ms after {} iteration(s)", turn.elapsed_ms(), iteration);
     co_return Result<void>{};
   }
-  std::vector<ToolUseBlock> uses;
-  for (const ContentBlock& block : turn.session().messages.back().content) {
-    if (const auto* use = std::get_if<ToolUseBlock>(&block)) uses.push_back(*use);
-  }
-  co_return co_await run_chat_tool_calls(turn, uses, reply.streamed);
+  co_return std::nullopt;
 }
 
 // The chat's policy of the shared turn loop; at the cap, one answer without tools.
@@ -176,9 +172,40 @@ struct ChatLoop {
     co_return Requested{std::move(**reply)};
   }
 
-  boost::asio::awaitable<std::optional<Result<void>>> take_reply(std::uint32_t iteration, ChatReply reply) {
-    co_return co_await process_reply(turn, reply, iteration);
+  // The reply stored; its calls run one batch each, in order.
+  struct ReplyCall {
+    std::size_t index;
+  };
+  using Batches = std::vector<ReplyCall>;
+  using Taken = agent::TurnRequest<Batches, Result<void>>;
+  using Step = std::optional<Result<void>>;  // none: the turn goes on
+
+  std::vector<ToolUseBlock> reply_calls{};
+  bool streamed = false;
+
+  boost::asio::awaitable<Taken> take_reply(std::uint32_t iteration, ChatReply reply) {
+    if (auto ended = co_await store_reply(turn, reply, iteration)) co_return Taken{std::move(*ended)};
+    reply_calls.clear();
+    for (const ContentBlock& block : turn.session().messages.back().content) {
+      if (const auto* use = std::get_if<ToolUseBlock>(&block)) reply_calls.push_back(*use);
+    }
+    streamed = reply.streamed;
+    turn.state->tool_results = ToolResultSlot{};
+    Batches batches;
+    for (std::size_t index = 0; index < reply_calls.size(); ++index) batches.push_back({index});
+    co_return Taken{std::move(batches)};
   }
+
+  boost::asio::awaitable<Step> before_batch(const ReplyCall& call) {
+    co_return co_await check_chat_tool_call(turn, reply_calls, call.index, streamed);
+  }
+
+  boost::asio::awaitable<Step> run_batch(const ReplyCall& call) {
+    co_return co_await run_chat_tool_call(turn, reply_calls[call.index], streamed);
+  }
+
+  // The chat's repeat guard looks before a call, not after it.
+  boost::asio::awaitable<Step> after_batch(const ReplyCall& /*call*/) { co_return std::nullopt; }
 };
 
 }  // namespace chat_turn
