@@ -71,7 +71,7 @@ bool debounced(RecordingApp& app, RecordingRequestSource source) {
 }  // namespace
 
 StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
-                                    const std::function<void(std::shared_ptr<VoiceInputSession>)>& session_ready) {
+                                    const SessionReady& session_ready) {
   RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant t0 = clock.now_monotonic();
@@ -226,9 +226,10 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 }
 
 bool request_start_recording(RecordingApp& app, RecordingMode mode, RecordingRequestSource source) {
-  const StartDecision decision = admit_recording_start(app, mode, source, [&app](std::shared_ptr<VoiceInputSession> admitted) {
-    launch_gateway_start_task(app, std::move(admitted));
-  });
+  const StartDecision decision =
+      admit_recording_start(app, mode, source, [&app](std::shared_ptr<VoiceInputSession> admitted) {
+        launch_gateway_start_task(app, std::move(admitted));
+      });
   return decision != StartDecision::refused;
 }
 
