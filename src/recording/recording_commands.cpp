@@ -30,10 +30,12 @@ boost::asio::awaitable<Result<void>> start_recording_from_ui(RecordingApp& app, 
     co_return Result<void>{};
   }
   app.recording_state->set_last_trigger_source(std::string());
-  if (admit_recording_start(app, RecordingMode::toggle, RecordingRequestSource::UI) != StartDecision::started) {
-    co_return Result<void>{};
-  }
-  co_return co_await gateway_start_recording(app, test_mode);
+  std::shared_ptr<VoiceInputSession> admitted;
+  const StartDecision decision = admit_recording_start(
+      app, RecordingMode::toggle, RecordingRequestSource::UI,
+      [&admitted](std::shared_ptr<VoiceInputSession> session) { admitted = std::move(session); });
+  if (decision != StartDecision::started) co_return Result<void>{};
+  co_return co_await gateway_start_recording(app, test_mode, std::move(admitted));
 }
 
 boost::asio::awaitable<Result<void>> toggle_recording_from_ui(RecordingApp& app, bool test_mode) {

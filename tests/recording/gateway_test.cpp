@@ -205,7 +205,9 @@ TEST_F(RecordingFixture, TheMicrophoneOpensBeforeTheOverlayIsPlaced) {
 }
 
 // A stop accepted before the start's task has bound the microphone: the
-// microphone stays off and the stop's processing still ends.
+// microphone stays off and the stop's processing still ends. Here the stop
+// comes before the task runs at all, so the start never opens it: whether the
+// stop's capture stop would have caught an opened one is a race.
 TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
   ASSERT_TRUE(request_stop_recording(app, Source::Hook));
@@ -220,6 +222,8 @@ TEST_F(RecordingFixture, AStopBeforeTheCaptureStartsLeavesTheMicrophoneOff) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(host->playing_streams("mic"), 0);
+  EXPECT_EQ(host->builds("mic"), 0);
+  EXPECT_TRUE(logged("[Recording] Start superseded by a stop before capture began"));
   EXPECT_FALSE(recording_state->processing());
   EXPECT_FALSE(recording_state->recording());
 }

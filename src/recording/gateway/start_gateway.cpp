@@ -71,7 +71,7 @@ bool debounced(RecordingApp& app, RecordingRequestSource source) {
 }  // namespace
 
 StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
-                                    const std::function<void()>& session_ready) {
+                                    const SessionReady& session_ready) {
   RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   const MonotonicInstant t0 = clock.now_monotonic();
@@ -185,11 +185,11 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   session->focus = std::move(focus);
   session->events.push_back(SessionEvent{session->started_at, 0, SessionEventKind::Start, source});
   const std::string session_id = session->session_id;
-  state.begin_session(std::move(session));
+  state.begin_session(session);
   state.set_recording_mode(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
             session_id, source_name, recording_mode_name(mode), config.asr->provider);
-  if (session_ready) session_ready();
+  if (session_ready) session_ready(std::move(session));
 
   config = state::current_app_config(*app.state);
   const bool ai_enabled = ai_correction_ready(app.neighbours, config);
@@ -226,7 +226,10 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
 }
 
 bool request_start_recording(RecordingApp& app, RecordingMode mode, RecordingRequestSource source) {
-  const StartDecision decision = admit_recording_start(app, mode, source, [&app] { launch_gateway_start_task(app); });
+  const StartDecision decision =
+      admit_recording_start(app, mode, source, [&app](std::shared_ptr<VoiceInputSession> admitted) {
+        launch_gateway_start_task(app, std::move(admitted));
+      });
   return decision != StartDecision::refused;
 }
 

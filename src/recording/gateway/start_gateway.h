@@ -5,6 +5,7 @@
 // its task and returns at once.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "recording/recording_app.h"
 #include "recording/session_types.h"
@@ -20,12 +21,14 @@ enum class StartDecision {
 };
 
 // The start decision without the start task: the checks, refusals, events
-// and cards, the claim and the new session. `session_ready` runs once the
-// session is in place, before the window work (overlay, notification) that
-// can take a busy main thread long: the hotkey's start opens the microphone
-// there, so the user's first words are not lost to it.
+// and cards, the claim and the new session. `session_ready` is handed the
+// session once it is in place (for the start task, so it can tell a stop or
+// a newer start that came before it ran), before the window work (overlay,
+// notification) that can take a busy main thread long: the hotkey's start
+// opens the microphone there, so the user's first words are not lost to it.
+using SessionReady = std::function<void(std::shared_ptr<VoiceInputSession>)>;
 StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, RecordingRequestSource source,
-                                    const std::function<void()>& session_ready = {});
+                                    const SessionReady& session_ready = {});
 
 // True when a recording was started (its start task launched), or when a
 // toggle request stopped the running toggle recording; false when refused,

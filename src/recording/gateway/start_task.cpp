@@ -62,20 +62,23 @@ boost::asio::awaitable<void> undo_failed_start(RecordingApp& app, const std::str
 
 }  // namespace
 
-boost::asio::awaitable<Result<void>> gateway_start_recording(RecordingApp& app, bool test_mode) {
-  Result<void> started = co_await start_recording_session(app, test_mode);
+boost::asio::awaitable<Result<void>> gateway_start_recording(RecordingApp& app, bool test_mode,
+                                                             std::shared_ptr<VoiceInputSession> admitted) {
+  Result<void> started = co_await start_recording_session(app, test_mode, std::move(admitted));
   if (!started) co_await undo_failed_start(app, started.error());
   co_return started;
 }
 
 namespace {
 
-boost::asio::awaitable<void> detached_start(RecordingApp& app) {
-  co_await gateway_start_recording(app, /*test_mode=*/false);
+boost::asio::awaitable<void> detached_start(RecordingApp& app, std::shared_ptr<VoiceInputSession> admitted) {
+  co_await gateway_start_recording(app, /*test_mode=*/false, std::move(admitted));
 }
 
 }  // namespace
 
-void launch_gateway_start_task(RecordingApp& app) { app.runtime.spawn(detached_start(app)); }
+void launch_gateway_start_task(RecordingApp& app, std::shared_ptr<VoiceInputSession> admitted) {
+  app.runtime.spawn(detached_start(app, std::move(admitted)));
+}
 
 }  // namespace orvane::recording

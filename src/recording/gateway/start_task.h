@@ -9,9 +9,11 @@
 
 namespace orvane::recording {
 
-// The session start's error text after the clean-up, for a caller that reports it.
-boost::asio::awaitable<Result<void>> gateway_start_recording(RecordingApp& app, bool test_mode);
+// The session start's error text after the clean-up, for a caller that
+// reports it. `admitted` is the session the gateway admitted the start for.
+boost::asio::awaitable<Result<void>> gateway_start_recording(RecordingApp& app, bool test_mode,
+                                                             std::shared_ptr<VoiceInputSession> admitted);
 // Runs it detached, as the triggers' starts do.
-void launch_gateway_start_task(RecordingApp& app);
+void launch_gateway_start_task(RecordingApp& app, std::shared_ptr<VoiceInputSession> admitted);
 
 }  // namespace orvane::recording

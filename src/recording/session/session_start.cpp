@@ -140,18 +140,17 @@ StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, c
       [&] { return neighbours.build_correction_context(config, trigger_source); }, trigger_source);
 }
 
-boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode) {
+boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode,
+                                                             std::shared_ptr<VoiceInputSession> admitted) {
   RecordingState& state = *app.recording_state;
   const core::Clock& clock = app.clock();
   log::debug(kLogTarget, "Starting recording (test mode: {})", test_mode);
   const MonotonicInstant session_start = clock.now_monotonic();
-  // The session the gateway admitted this start for. A stop accepted before
-  // this task ran has taken it (and its processing owns what is left), a
-  // newer start has replaced it: either way this start must not capture.
-  const std::shared_ptr<VoiceInputSession> admitted = state.session();
-  auto superseded = [&state, admitted] {
-    return admitted && (!state.recording() || state.session() != admitted);
-  };
+  // A stop accepted before this task ran has taken the admitted session (and
+  // its processing owns what is left), a newer start has replaced it: either
+  // way this start must not capture. The gateway hands the session over, as
+  // reading it here would find none after such a stop.
+  auto superseded = [&state, admitted] { return !state.recording() || state.session() != admitted; };
   if (superseded()) {
     log::info(kLogTarget, "[Recording] Start superseded by a stop before capture began");
     co_return Result<void>{};

@@ -14,8 +14,11 @@ namespace orvane::recording {
 
 inline constexpr std::string_view kAssistantInterruptedText = "zov处理中断，请重试";
 
-// On failure the partial start is left to the caller to undo.
-boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode);
+// The start of the session `admitted` (the gateway's): it captures nothing
+// once a stop has ended that session or a newer start has replaced it. On
+// failure the partial start is left to the caller to undo.
+boost::asio::awaitable<Result<void>> start_recording_session(RecordingApp& app, bool test_mode,
+                                                             std::shared_ptr<VoiceInputSession> admitted);
 
 // What the streaming recognition task is handed for this configuration.
 StreamingAsrConfig build_streaming_asr_config(RecordingNeighbours& neighbours, const config::AppConfig& config,
