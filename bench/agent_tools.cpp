@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "agent/tools/tool_output_budget.h"
+#include "agent_tools/tool_output_budget.h"
 
-namespace {
+namespace orvane::bench::agent_tools {
 
 void BM_SanitizeDataPrefixesWithoutSemicolon(benchmark::State& state) {
   std::string output;
@@ -36,4 +36,4 @@ void BM_SanitizeLogWithScreenshots(benchmark::State& state) {
 }
 BENCHMARK(BM_SanitizeLogWithScreenshots)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::agent_tools

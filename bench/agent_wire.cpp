@@ -10,7 +10,7 @@
 #include "agent/context_window.h"
 #include "agent/trace_redaction.h"
 
-namespace {
+namespace orvane::bench::agent_wire {
 
 using orvane::json::Value;
 
@@ -61,4 +61,4 @@ void BM_EstimateConversationTokens(benchmark::State& state) {
 }
 BENCHMARK(BM_EstimateConversationTokens)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace orvane::bench::agent_wire

@@ -21,7 +21,7 @@
 #include "asr/local/sensevoice_session.h"
 #include "asr/local/token_table.h"
 
-namespace {
+namespace orvane::bench::asr_recognition {
 
 using namespace orvane::asr::local;
 using orvane::Result;
@@ -110,4 +110,4 @@ void BM_PlainOrtRun(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainOrtRun)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::asr_recognition

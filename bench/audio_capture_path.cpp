@@ -9,7 +9,7 @@
 #include "audio/capture/input_stream.h"
 
 namespace orvane::audio {
-namespace {
+namespace audio_capture_path {
 
 struct Source {
   SampleFormat format;
@@ -65,5 +65,5 @@ BENCHMARK_CAPTURE(BM_CaptureCallback, i16_mono_48000, Source{SampleFormat::I16, 
 BENCHMARK_CAPTURE(BM_CaptureCallback, i16_stereo_44100, Source{SampleFormat::I16, 2, 44100});
 BENCHMARK_CAPTURE(BM_CaptureCallback, u16_mono_16000, Source{SampleFormat::U16, 1, 16000});
 
-}  // namespace
+}  // namespace audio_capture_path
 }  // namespace orvane::audio

@@ -31,7 +31,7 @@
 #include "e2e/chat_app_desktop.h"
 #include "support/http_test_server.h"
 
-namespace {
+namespace orvane::bench::chat_long_answer_webkit {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -199,4 +199,4 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::chat_long_answer_webkit

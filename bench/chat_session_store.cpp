@@ -10,7 +10,7 @@
 
 #include "chat/session_store.h"
 
-namespace {
+namespace orvane::bench::chat_session_store {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -104,4 +104,4 @@ void BM_ColdLoadSession(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdLoadSession)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::chat_session_store

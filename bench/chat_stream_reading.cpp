@@ -10,7 +10,7 @@
 
 #include "chat/streaming/stream_reader.h"
 
-namespace {
+namespace orvane::bench::chat_stream_reading {
 
 using namespace orvane;
 
@@ -62,4 +62,4 @@ void BM_ReadRecordedStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRecordedStream)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-}  // namespace
+}  // namespace orvane::bench::chat_stream_reading

@@ -31,7 +31,7 @@
 #include "support/fake_language_model_server.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace orvane::bench::chat_turn {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -152,4 +152,4 @@ void BM_BareExchange(benchmark::State& state) {
 }
 BENCHMARK(BM_BareExchange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-}  // namespace
+}  // namespace orvane::bench::chat_turn

@@ -16,7 +16,7 @@
 #include "core/config_dir.h"
 #include "core/read_file.h"
 
-namespace {
+namespace orvane::bench::config_store {
 
 using namespace orvane;
 
@@ -96,4 +96,4 @@ void BM_SaveLargeConfig(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargeConfig)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::config_store

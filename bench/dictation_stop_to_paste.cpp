@@ -18,14 +18,14 @@
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation/pipeline/recognizers.h"
 #include "input/fake/scripted_desktop.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 #include "recording/recording_app.h"
 #include "recording/voice_input_latency.h"
 #include "state/app_state.h"
 #include "state/model_download_cell.h"
 
 namespace orvane::dictation {
-namespace {
+namespace dictation_stop_to_paste {
 
 using Clock = std::chrono::steady_clock;
 
@@ -150,5 +150,5 @@ void BM_StopToPaste(benchmark::State& state) {
 }
 BENCHMARK(BM_StopToPaste)->Arg(3)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace dictation_stop_to_paste
 }  // namespace orvane::dictation

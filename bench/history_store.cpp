@@ -7,8 +7,9 @@
 //
 // peak_rss_mb is the process's peak resident size after the benchmark, the
 // mapped history file included (twice while a reload holds the old and the
-// new mapping); rss_anon_mb its own memory at the end. The history file is
-// built in a child process so that only reading counts. Run
+// new mapping); rss_anon_mb its own memory at the end; faults_per_call the
+// page faults of one get_transcriptions (its reply's fresh pages). The
+// history file is built in a child process so that only reading counts. Run
 // one length per process for a figure of that length alone:
 //   orvane_bench_history_store --benchmark_filter='/100000$'
 #include <benchmark/benchmark.h>
@@ -77,6 +78,12 @@ struct History {
   }
 };
 
+long minor_faults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void report_peak(benchmark::State& state) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -121,11 +128,15 @@ BENCHMARK(BM_AppendOne)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kM
 
 void BM_GetTranscriptions(benchmark::State& state) {
   History history(static_cast<int>(state.range(0)));
+  if (!history::read_history(history.config_dir, [](const history::LiveHistory&) {})) state.SkipWithError("load failed");
+  const long faults_before = minor_faults();
   for (auto _ : state) {
     auto text = history::load_transcription_store_compact();
     if (!text) state.SkipWithError("listing failed");
     benchmark::DoNotOptimize(text);
   }
+  state.counters["faults_per_call"] =
+      static_cast<double>(minor_faults() - faults_before) / static_cast<double>(state.iterations());
   report_peak(state);
 }
 BENCHMARK(BM_GetTranscriptions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@
 #include "net/http_client.h"
 #include "support/http_test_server.h"
 
-namespace {
+namespace orvane::bench::http_client {
 
 using namespace orvane;
 
@@ -90,4 +90,4 @@ void BM_SharedClientParallel(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedClientParallel)->UseRealTime();
 
-}  // namespace
+}  // namespace orvane::bench::http_client

@@ -28,7 +28,7 @@
 #include "desktop_bench.h"
 #include "support/x_display.h"
 
-namespace {
+namespace orvane::bench::idle_footprint {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -141,4 +141,4 @@ void IdleFootprintAgainstBareWindow(benchmark::State& state) {
 }
 BENCHMARK(IdleFootprintAgainstBareWindow)->Unit(benchmark::kSecond)->Iterations(3);
 
-}  // namespace
+}  // namespace orvane::bench::idle_footprint

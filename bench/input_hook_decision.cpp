@@ -13,7 +13,7 @@
 #include "input/keyboard_triggers.h"
 #include "input/recording_fake.h"
 
-namespace {
+namespace orvane::bench::input_hook_decision {
 
 using namespace orvane::input;
 namespace config = orvane::config;
@@ -38,7 +38,7 @@ std::vector<KeyEvent> event_stream() {
 
 void BM_KeyboardHookDecision(benchmark::State& state) {
   fake::ScriptedDesktop desktop;
-  auto app = std::make_shared<test::RecordingFake>();
+  auto app = std::make_shared<input::test::RecordingFake>();
   app->observation = true;
   KeyboardTriggers triggers({&desktop, &desktop, &desktop, &desktop, &desktop.clock()});
   config::HotkeyConfig hotkeys;
@@ -70,4 +70,4 @@ void BM_KeyboardHookDecision(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyboardHookDecision)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::input_hook_decision

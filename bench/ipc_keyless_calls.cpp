@@ -9,7 +9,7 @@
 #include "platform/ipc_router.h"
 #include "no_commands.h"
 
-namespace {
+namespace orvane::bench::ipc_keyless_calls {
 
 using namespace orvane;
 
@@ -26,4 +26,4 @@ void keyless_call(benchmark::State& state) {
 }
 BENCHMARK(keyless_call)->Arg(16)->Arg(64 * 1024);
 
-}  // namespace
+}  // namespace orvane::bench::ipc_keyless_calls

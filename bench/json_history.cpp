@@ -3,13 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "json/record.h"
 
-namespace {
+namespace orvane::bench::json_history {
 
 struct Usage {
   std::uint32_t prompt_tokens = 0;
@@ -52,18 +55,20 @@ struct Store {
   std::vector<Entry> records;
 };
 
-}  // namespace
+}  // namespace orvane::bench::json_history
 
 namespace orvane::json {
 template <>
-struct RecordTraits<Usage> {
+struct RecordTraits<bench::json_history::Usage> {
+  using Usage = bench::json_history::Usage;
   static constexpr std::string_view name = "Usage";
   static constexpr auto fields = std::tuple{
       field("prompt_tokens", &Usage::prompt_tokens), field("completion_tokens", &Usage::completion_tokens),
       field("total_tokens", &Usage::total_tokens), field("credits", &Usage::credits, defaulted, omit_when_absent)};
 };
 template <>
-struct RecordTraits<Focus> {
+struct RecordTraits<bench::json_history::Focus> {
+  using Focus = bench::json_history::Focus;
   static constexpr std::string_view name = "Focus";
   static constexpr auto fields =
       std::tuple{field("app_name", &Focus::app_name), field("app_executable", &Focus::app_executable, omit_when_absent),
@@ -71,7 +76,8 @@ struct RecordTraits<Focus> {
                  field("window_title", &Focus::window_title, omit_when_absent)};
 };
 template <>
-struct RecordTraits<Entry> {
+struct RecordTraits<bench::json_history::Entry> {
+  using Entry = bench::json_history::Entry;
   static constexpr std::string_view name = "Entry";
   static constexpr auto fields =
       std::tuple{field("id", &Entry::id),
@@ -95,13 +101,14 @@ struct RecordTraits<Entry> {
                  field("screenshot_paths", &Entry::screenshot_paths, defaulted, omit_when_empty)};
 };
 template <>
-struct RecordTraits<Store> {
+struct RecordTraits<bench::json_history::Store> {
+  using Store = bench::json_history::Store;
   static constexpr std::string_view name = "Store";
   static constexpr auto fields = std::tuple{field("version", &Store::version), field("records", &Store::records)};
 };
 }  // namespace orvane::json
 
-namespace {
+namespace orvane::bench::json_history {
 
 Store make_store(int count) {
   Store store{"1.0", {}};
@@ -148,6 +155,13 @@ void BM_WriteHistoryPretty(benchmark::State& state) {
     auto text = orvane::json::write_pretty(history());
     benchmark::DoNotOptimize(text);
   }
+  // bench/json_vs_serde names serde_json's pretty text of the same history:
+  // the comparison holds only while both write the same bytes.
+  if (const char* reference = std::getenv("ORVANE_JSON_REFERENCE_TEXT")) {
+    std::ifstream in(reference, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (orvane::json::write_pretty(history()) != expected) state.SkipWithError("the text differs from serde_json's");
+  }
 }
 BENCHMARK(BM_WriteHistoryPretty)->Unit(benchmark::kMillisecond);
 
@@ -168,4 +182,4 @@ void BM_ReadHistoryFromValue(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadHistoryFromValue)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::json_history

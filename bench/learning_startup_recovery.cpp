@@ -14,7 +14,7 @@
 #include "total_recall/learning/learning_steps.h"
 #include "total_recall/learning/startup_recovery.h"
 
-namespace {
+namespace orvane::bench::learning_startup_recovery {
 
 namespace fs = std::filesystem;
 using namespace orvane::total_recall::learning;
@@ -66,4 +66,4 @@ void BM_recovery_ten_stale(benchmark::State& state) {
 }
 BENCHMARK(BM_recovery_ten_stale)->Name("recovery/1000_runs/ten_stale")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::learning_startup_recovery

@@ -27,7 +27,7 @@
 #include "desktop_bench.h"
 #include "support/x_display.h"
 
-namespace {
+namespace orvane::bench::main_window_first_paint {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -152,4 +152,4 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
 
 BENCHMARK(MainWindowAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-}  // namespace
+}  // namespace orvane::bench::main_window_first_paint

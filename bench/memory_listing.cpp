@@ -2,8 +2,8 @@
 // in the knowledge folder, each with a description, headings and a page of
 // text: again, as when the memory page is opened once more, and with every
 // note changed since the last listing, as at the first opening after a start.
-// Goal: 10,000 notes listed again under 100 ms, and at most 12 times the time
-// for ten times the notes.
+// Goal: 10,000 notes listed under 100 ms, again or all changed, and at most
+// 12 times the time for ten times the notes.
 #include <benchmark/benchmark.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "core/config_dir.h"
 #include "memory/storage/listing.h"
 
-namespace {
+namespace orvane::bench::memory_listing {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -64,4 +64,4 @@ void BM_ListMemoryDocumentsAllChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ListMemoryDocumentsAllChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::memory_listing

@@ -33,7 +33,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
+namespace orvane::bench::overlay_show {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ void OverlayShowAfterHotkey(benchmark::State& state) {
 }
 BENCHMARK(OverlayShowAfterHotkey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}  // namespace orvane::bench::overlay_show

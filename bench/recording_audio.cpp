@@ -24,7 +24,7 @@
 #include "core/atomic_file.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "platform/ipc_router.h"
 
 namespace {

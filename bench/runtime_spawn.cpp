@@ -6,7 +6,7 @@
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
 
-namespace {
+namespace orvane::bench::runtime_spawn {
 
 using boost::asio::awaitable;
 using namespace orvane::core::runtime;
@@ -65,4 +65,4 @@ void thread_task_round_trip(benchmark::State& state) {
 }
 BENCHMARK(thread_task_round_trip);
 
-}  // namespace
+}  // namespace orvane::bench::runtime_spawn

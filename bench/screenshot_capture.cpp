@@ -18,7 +18,7 @@
 #include "screenshot/x11/x11_capture_facility.h"
 #include "support/running_child.h"
 
-namespace {
+namespace orvane::bench::screenshot_capture {
 
 using namespace orvane::screenshot;
 
@@ -94,4 +94,4 @@ void BM_WindowCaptureWithShm(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowCaptureWithShm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}  // namespace orvane::bench::screenshot_capture

@@ -16,15 +16,15 @@
 
 #include "run_figures.h"
 #include "agent/destructive_approval.h"
-#include "agent/tools/shell.h"
-#include "agent/tools/shell_runners.h"
+#include "agent_tools/shell.h"
+#include "agent_tools/shell_runners.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "sandbox/bubblewrap_runner.h"
 #include "sandbox/unix_socket_filter.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace orvane::bench::shell_tool {
 
 using namespace orvane;
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ void BM_ShellTrueOnHost(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellTrueOnHost)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::shell_tool

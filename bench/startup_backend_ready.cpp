@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace orvane::bench::startup_backend_ready {
 
 namespace fs = std::filesystem;
 
@@ -152,4 +152,4 @@ BENCHMARK_CAPTURE(SandboxedCommandStart, runner_program, "orvane-sandbox-runner"
 BENCHMARK_CAPTURE(SandboxedCommandStart, application_runner_mode, "orvane")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-}  // namespace
+}  // namespace orvane::bench::startup_backend_ready

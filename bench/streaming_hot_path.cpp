@@ -20,7 +20,7 @@
 #include "core/runtime/runtime.h"
 #include "support/ws_test_server.h"
 
-namespace {
+namespace orvane::bench::streaming_hot_path {
 
 // Speech-like capture: a few harmonics with noise, so gzip sees real entropy.
 std::vector<std::int16_t> capture(std::size_t samples) {
@@ -103,4 +103,4 @@ void BM_StreamedSecondSent(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamedSecondSent)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-}  // namespace
+}  // namespace orvane::bench::streaming_hot_path

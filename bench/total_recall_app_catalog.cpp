@@ -3,12 +3,12 @@
 // an entry's sources (goal: under 20 ms each, the icon theme loaded).
 #include <benchmark/benchmark.h>
 
-#include "platform/fake/immediate_main_thread.h"
-#include "platform/linux/gio_installed_apps.h"
+#include "platform_fake/immediate_main_thread.h"
+#include "platform_linux/gio_installed_apps.h"
 #include "total_recall/app_catalog.h"
 #include "total_recall/app_icon.h"
 
-namespace {
+namespace orvane::bench::total_recall_app_catalog {
 
 using namespace orvane;
 
@@ -54,4 +54,4 @@ void BM_OneAppIcon(benchmark::State& state) {
 }
 BENCHMARK(BM_OneAppIcon)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_app_catalog

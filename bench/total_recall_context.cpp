@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "agent/tools/total_recall_context/latest_segment.h"
-#include "agent/tools/total_recall_context/total_recall_context_tool.h"
+#include "agent_tools/total_recall_context/latest_segment.h"
+#include "agent_tools/total_recall_context/total_recall_context_tool.h"
 #include "json/read_write.h"
 #include "total_recall_sample.h"
 #include "total_recall/episodes/episode_files.h"
@@ -21,7 +21,7 @@
 #include "total_recall/store_paths.h"
 #include "total_recall/store_root.h"
 
-namespace {
+namespace orvane::bench::total_recall_context {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -96,4 +96,4 @@ void BM_PreflightAtTheKeyPress(benchmark::State& state) {
 }
 BENCHMARK(BM_PreflightAtTheKeyPress)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_context

@@ -23,7 +23,7 @@
 #include "total_recall/event_json.h"
 #include "total_recall/store_paths.h"
 
-namespace {
+namespace orvane::bench::total_recall_episodes {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -143,4 +143,4 @@ void BM_ReadOneEpisode(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadOneEpisode)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_episodes

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "agent/tools/total_recall_learning/learning_tools.h"
+#include "agent_tools/total_recall_learning/learning_tools.h"
 #include "core/runtime/runtime.h"
 #include "json/read_write.h"
 #include "total_recall_sample.h"
 #include "total_recall/event_json.h"
 #include "total_recall/store_paths.h"
 
-namespace {
+namespace orvane::bench::total_recall_read_episode {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -75,4 +75,4 @@ void BM_ReadEpisodeOf2000Events(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEpisodeOf2000Events)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_read_episode

@@ -17,7 +17,7 @@
 #include "total_recall/frame_compare/frame_comparer.h"
 #include "total_recall/store_paths.h"
 
-namespace {
+namespace orvane::bench::total_recall_store {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -101,4 +101,4 @@ void BM_CompareFullHdFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareFullHdFrame)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_store

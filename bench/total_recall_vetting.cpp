@@ -14,7 +14,7 @@
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/store_paths.h"
 
-namespace {
+namespace orvane::bench::total_recall_vetting {
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -90,4 +90,4 @@ void BM_LearnDictionary50Proposals(benchmark::State& state) {
 }
 BENCHMARK(BM_LearnDictionary50Proposals)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::total_recall_vetting

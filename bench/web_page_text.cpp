@@ -7,7 +7,7 @@
 
 #include "agent/web/html_to_text.h"
 
-namespace {
+namespace orvane::bench::web_page_text {
 
 std::string two_megabyte_page() {
   std::string page = "<!DOCTYPE html><html><head><title>Report</title><style>body{margin:0}</style></head><body>";
@@ -34,4 +34,4 @@ void BM_HtmlToTextTwoMegabytePage(benchmark::State& state) {
 }
 BENCHMARK(BM_HtmlToTextTwoMegabytePage)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace orvane::bench::web_page_text

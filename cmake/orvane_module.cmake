@@ -1,23 +1,12 @@
 # orvane_module(<name> [DEPS <targets>...])
 # Builds the static library orvane_<name> from every .cpp below the calling folder,
-# except in subfolders with a CMakeLists.txt of their own: those are libraries
-# of their own (src/platform/linux builds orvane_platform_linux).
+# src/<name>/ (no library's folder lies inside another's: scripts/check-module-deps).
 # Headers are included by path from src/ ("core/result.h").
 # Each module is also listed in the global ORVANE_MODULES ("name|folder|dep,dep"),
 # which the top-level list writes out for scripts/check-module-deps.
 function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(own_list ${own_lists})
-    cmake_path(GET own_list PARENT_PATH own_folder)
-    foreach(source ${sources})
-      cmake_path(IS_PREFIX own_folder ${source} inside)
-      if(inside)
-        list(REMOVE_ITEM sources ${source})
-      endif()
-    endforeach()
-  endforeach()
   if(NOT sources)
     return()  # a module whose first sources are still being written
   endif()
@@ -33,6 +22,34 @@ function(orvane_write_module_list file)
   get_property(modules GLOBAL PROPERTY ORVANE_MODULES)
   list(JOIN modules "\n" content)
   file(WRITE ${file} "${content}\n")
+endfunction()
+
+# orvane_test_suites(<source> <out>): the test suites a source defines
+# (TEST, TEST_F or TEST_P at the start of a line), read when CMake configures.
+function(orvane_test_suites source out)
+  file(STRINGS ${source} lines REGEX "^TEST(_F|_P)?\\(")
+  set(suites "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+    list(APPEND suites ${suite})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${out} ${suites} PARENT_SCOPE)
+endfunction()
+
+# orvane_suites_filter(<source> <out>): a --gtest_filter of the source's
+# suites, for a test that runs one file's tests of a program built from several.
+function(orvane_suites_filter source out)
+  orvane_test_suites(${source} suites)
+  if(NOT suites)
+    message(FATAL_ERROR "${source} defines no test suite at the start of a line")
+  endif()
+  set(patterns "")
+  foreach(suite ${suites})
+    list(APPEND patterns "${suite}.*" "*/${suite}.*")
+  endforeach()
+  list(JOIN patterns ":" filter)
+  set(${out} ${filter} PARENT_SCOPE)
 endfunction()
 
 # orvane_test(<module> [PER_SUITE] [DEPS <targets>...])
@@ -59,11 +76,8 @@ function(orvane_test module)
   else()
     set(suites "")
     foreach(source ${sources})
-      file(STRINGS ${source} lines REGEX "^TEST(_F|_P)?\\(")
-      foreach(line ${lines})
-        string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
-        list(APPEND suites ${suite})
-      endforeach()
+      orvane_test_suites(${source} more)
+      list(APPEND suites ${more})
     endforeach()
     list(REMOVE_DUPLICATES suites)
     set(names "")

@@ -6,7 +6,7 @@
 #include "core/memory_release.h"
 #include "platform/app_identity.h"
 #include "platform/embedded_asset_table.h"
-#include "platform/linux/process_arguments.h"
+#include "platform_linux/process_arguments.h"
 #include "sandbox/runner_entry.h"
 
 int main(int argc, char** argv) {

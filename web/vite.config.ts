@@ -1,3 +1,4 @@
+import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
@@ -25,6 +26,15 @@ export default defineConfig({
     rollupOptions: {
       input: Object.fromEntries(Object.entries(pages).map(([name, file]) => [name, resolve(__dirname, file)])),
     },
+  },
+  // A worker has no document: the entity decoder the Markdown parser uses
+  // comes in its build for workers (a table), not the page's (which asks the DOM).
+  worker: {
+    plugins: () => [{
+      name: 'orvane-worker-entity-decoder',
+      enforce: 'pre',
+      resolveId: (source) => (source === 'decode-named-character-reference' ? createRequire(import.meta.url).resolve(source) : null),
+    }],
   },
   test: {
     environment: 'jsdom',

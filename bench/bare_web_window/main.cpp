@@ -8,7 +8,7 @@
 #include "platform/command_dispatcher.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/gtk_window_system.h"
+#include "platform_linux/gtk_window_system.h"
 #include "platform/window_table.h"
 
 #include "../no_commands.h"

@@ -42,7 +42,7 @@ boost::asio::awaitable<void> retry_until_store_answers(AccountContext context, s
 
 void restore_auth_session_when_store_answers(const AccountContext& context, std::chrono::seconds interval,
                                              std::function<void(std::string)> on_restored) {
-  context.runtime->spawn(auth_session::retry_until_store_answers(context, interval, std::move(on_restored)));
+  context.telemetry.runtime->spawn(auth_session::retry_until_store_answers(context, interval, std::move(on_restored)));
 }
 
 std::optional<std::string> restore_auth_session(const AccountContext& context) {

@@ -20,7 +20,7 @@ namespace login_completion {
 constexpr auto kRevokeLimit = std::chrono::seconds(5);
 
 void start_revoke(const AccountContext& context, std::string token) {
-  (void)context.runtime->spawn(revoke_server_session(std::move(token)));
+  (void)context.telemetry.runtime->spawn(revoke_server_session(std::move(token)));
 }
 
 // Stores the token and the snapshot; on a failed save the session ends.
@@ -59,7 +59,7 @@ boost::asio::awaitable<Result<LoginResult>> finish_login(std::string token, conf
     co_return fail(std::move(persisted.error()));
   }
   log::info(kLogTarget, "[Auth] Login successful for user: {}", user.id.value_or(""));
-  start_identity_link({context.events, context.runtime}, token, std::move(source));
+  start_identity_link(context.telemetry, token, std::move(source));
   co_return LoginResult{std::move(user)};
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "account/token/session_token.h"
+#include "account_token/session_token.h"
 #include "config/sections/auth_state.h"
 #include "core/result.h"
 

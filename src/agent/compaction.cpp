@@ -7,7 +7,7 @@
 
 #include "agent/context_window.h"
 #include "agent/llm_client/llm_request.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "agent/wire/answer_readers.h"
 #include "core/text.h"
 #include "log/log.h"

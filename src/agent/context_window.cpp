@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "core/text.h"
 #include "json/read_write.h"
 #include "log/log.h"

@@ -52,4 +52,23 @@ void clear_granted_destructive_operation(const DestructiveApprovalHandle& store)
   store->granted.with([](std::optional<DestructiveOperation>& granted) { granted.reset(); });
 }
 
+boost::asio::awaitable<std::expected<OperationGrant, ApprovalDenial>> approve_pending_operation(
+    DestructiveApprovalHandle store, std::string tool_call_id, std::string tool, json::Value arguments,
+    std::string failure, ApprovalAsk ask) {
+  auto denied = [](std::string text, bool unanswered = false) {
+    return std::unexpected(ApprovalDenial{std::move(text), unanswered});
+  };
+  std::optional<DestructiveOperation> pending = take_pending_destructive_operation(store);
+  if (!pending) co_return denied(std::move(failure));
+  if (!same_operation(*pending, tool, arguments)) co_return denied(std::string(kApprovalMismatch));
+  if (!ask) co_return denied(std::string(kApprovalUnavailable));
+  auto decision = co_await ask(std::move(tool_call_id), *pending);
+  if (!decision) co_return denied(std::move(decision.error()), true);
+  if (!*decision) co_return denied(std::string(kApprovalRefused));
+  if (auto granted = grant_destructive_operation(store, std::move(*pending)); !granted) {
+    co_return denied(std::move(granted.error()));
+  }
+  co_return OperationGrant(std::move(store));
+}
+
 }  // namespace orvane::agent

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "agent/records/log_target.h"
-#include "agent/records/run_records_json.h"
+#include "agent_records/log_target.h"
+#include "agent_records/run_records_json.h"
 #include "agent/wire/tool_schema.h"
 #include "core/siphash.h"
 #include "core/text.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "agent/context_image.h"
-#include "agent/records/run_records.h"
+#include "agent_records/run_records.h"
 #include "agent/tool_result.h"
 #include "agent/wire/tool_types.h"
 #include "json/value.h"

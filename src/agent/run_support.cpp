@@ -4,7 +4,7 @@
 
 #include <fmt/ranges.h>
 
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "core/text.h"
 #include "json/read_write.h"
 #include "log/log.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/records/events.h"
-#include "agent/records/run_records.h"
+#include "agent_records/events.h"
+#include "agent_records/run_records.h"
 #include "config/ai/provider_records.h"
 #include "json/value.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "agent/records/run_records.h"
+#include "agent_records/run_records.h"
 #include "agent/reply_checks/reply_bundle.h"
 #include "agent/reply_checks/visible_actions.h"
 #include "agent/tool_context.h"

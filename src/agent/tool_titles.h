@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "agent/records/events.h"
+#include "agent_records/events.h"
 #include "json/value.h"
 
 namespace orvane::core {

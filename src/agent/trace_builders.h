@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/records/run_records.h"
+#include "agent_records/run_records.h"
 #include "agent/tool_result.h"
 #include "agent/wire/tool_types.h"
 #include "json/value.h"

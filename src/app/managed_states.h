@@ -2,9 +2,9 @@
 // The application's managed values: AppState, the recording's and the
 // dictation's shared state, the two small start-up states and each
 // subsystem, one named slot apiece. Setup fills the slots once, in
-// the order they are declared here; the application's shutdown empties them
-// in reverse (application.h). A command reaching a slot that setup has not
-// filled yet answers the "state not managed" error. Any thread.
+// the order they are declared here; the application's shutdown ends them in
+// reverse (clear(), application.h). A command reaching a slot that setup has
+// not filled yet answers the "state not managed" error. Any thread.
 #include <memory>
 #include <mutex>
 
@@ -50,6 +50,11 @@ class TotalRecallSystem;
 template <class T>
 class Managed {
  public:
+  Managed() = default;
+  // A slot moved from is empty: its value goes with the new slot.
+  Managed(Managed&& from) noexcept : value_(from.take()) {}
+  Managed& operator=(Managed&&) = delete;
+
   // false when a value is set already (it stays).
   bool manage(std::shared_ptr<T> value) {
     std::lock_guard lock(mutex_);
@@ -96,25 +101,10 @@ struct ManagedStates {
   // The voice assistant's recording-start screenshot, until its run takes it.
   Managed<agent::ScreenshotSlot> screenshot_prefetch;
 
-  // Empties the slots, the last declared first.
-  void clear() {
-    (void)screenshot_prefetch.take();
-    (void)capture.take();
-    (void)chat.take();
-    (void)input.take();
-    (void)total_recall.take();
-    (void)recording.take();
-    (void)dictation.take();
-    (void)audio.take();
-    (void)memory.take();
-    (void)pending_update.take();
-    (void)startup_config_ready.take();
-    (void)local_models.take();
-    (void)skills.take();
-    (void)dictation_state.take();
-    (void)recording_state.take();
-    (void)state.take();
-  }
+  // Empties the slots: their values move to a holder that ends here, which
+  // destroys them the last declared first. A value another holder still
+  // shares ends when that holder lets go.
+  void clear() { ManagedStates ending(std::move(*this)); }
 };
 
 }  // namespace orvane::app

@@ -1,11 +1,10 @@
 #pragma once
-// The provider tables the settings pages offer, and the recognition
+// The speech-provider table the settings pages offer, and the recognition
 // languages (none are listed).
 #include <nlohmann/json.hpp>
 
 namespace orvane::asr {
 
-nlohmann::json get_available_ai_providers();
 nlohmann::json get_available_asr_providers();
 nlohmann::json get_available_recognition_languages();
 

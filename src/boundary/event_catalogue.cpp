@@ -1,7 +1,7 @@
 #include "boundary/event_catalogue.h"
 
 #include "agent/codex/codex_records.h"
-#include "agent/records/events_json.h"
+#include "agent_records/events_json.h"
 #include "boundary/common_shapes.h"
 #include "chat/events_json.h"
 #include "history/records_json.h"

@@ -21,9 +21,7 @@ void mark_last_object(Value& array) {
   }
 }
 
-// `messages`: a JSON array or a list of messages.
-template <class Messages>
-void mark_last_user_message(Messages& messages) {
+void mark_last_user_message(std::vector<Value>& messages) {
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
     const Value* role = orvane::json::find_member(*it, "role");
     if (!role || *role != "user") continue;
@@ -35,21 +33,6 @@ void mark_last_user_message(Messages& messages) {
       mark_last_object(*content);
     }
     return;
-  }
-}
-
-void add_markers(Value& body) {
-  if (!body.is_object() || body.empty()) return;
-  if (auto tools = body.find("tools"); tools != body.end()) mark_last_object(*tools);
-  if (auto system = body.find("system"); system != body.end()) {
-    if (system->is_string()) {
-      *system = Value::array({marked_text(std::move(*system))});
-    } else {
-      mark_last_object(*system);
-    }
-  }
-  if (auto messages = body.find("messages"); messages != body.end() && messages->is_array()) {
-    mark_last_user_message(*messages);
   }
 }
 
@@ -70,21 +53,7 @@ PromptCacheStyle prompt_cache_style(std::string_view provider_id) {
 
 orvane::json::Value ephemeral_cache_control() { return {{"type", "ephemeral"}}; }
 
-void apply_prompt_caching(std::string_view provider_id, std::string_view cache_key, orvane::json::Value& body) {
-  switch (prompt_cache_style(provider_id)) {
-    case PromptCacheStyle::cache_key:
-      if (body.is_object()) body["prompt_cache_key"] = std::string(cache_key);
-      return;
-    case PromptCacheStyle::gemini:
-      cache_control::log_gemini_unmarked();
-      return;
-    case PromptCacheStyle::markers:
-      cache_control::add_markers(body);
-      return;
-  }
-}
-
-void apply_prompt_caching_to_messages(std::string_view provider_id, std::vector<orvane::json::Value>& messages) {
+void apply_prompt_caching(std::string_view provider_id, std::vector<orvane::json::Value>& messages) {
   switch (prompt_cache_style(provider_id)) {
     case PromptCacheStyle::cache_key:
       return;  // the key is no part of the conversation

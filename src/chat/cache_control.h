@@ -16,12 +16,10 @@ PromptCacheStyle prompt_cache_style(std::string_view provider_id);
 // {"type": "ephemeral"}, fresh for every place that gets one.
 orvane::json::Value ephemeral_cache_control();
 
-// Marks `body` in place (the session id is the cache key); a body of another
-// shape is left as it is.
-void apply_prompt_caching(std::string_view provider_id, std::string_view cache_key, orvane::json::Value& body);
-
-// The conversation's part of the same hints, for a request that sends only
-// its messages: in place, as apply_prompt_caching marks a body's "messages".
-void apply_prompt_caching_to_messages(std::string_view provider_id, std::vector<orvane::json::Value>& messages);
+// Marks the conversation of a request in place, which is all of the hints a
+// request carries: the chat sends only its messages, so a cache key or the
+// markers of the tools and the system prompt would never reach the provider.
+// Markers go on the last user message; the other styles change nothing.
+void apply_prompt_caching(std::string_view provider_id, std::vector<orvane::json::Value>& messages);
 
 }  // namespace orvane::chat

@@ -1,6 +1,6 @@
 #include "chat/chat_tool_set.h"
 
-#include "agent/tools/total_recall_context/total_recall_context_tool.h"
+#include "agent_tools/total_recall_context/total_recall_context_tool.h"
 #include "chat/conversation_message_time.h"
 #include "chat/current_datetime.h"
 

@@ -5,7 +5,7 @@
 // registry, so each turn's call limit starts empty. Any thread.
 #include <memory>
 
-#include "agent/tools/tool_sets.h"
+#include "agent_tools/tool_sets.h"
 #include "chat/session_store.h"
 #include "core/clock.h"
 

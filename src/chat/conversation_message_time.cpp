@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "agent/tools/blocking_step.h"
-#include "agent/tools/tool_declarations.h"
+#include "agent_tools/blocking_step.h"
+#include "agent_tools/tool_declarations.h"
 #include "chat/prompt_datetime.h"
 #include "core/text.h"
 #include "json/read_write.h"

@@ -5,7 +5,7 @@
 // message was written. Any thread.
 #include <memory>
 
-#include "agent/tools/agent_tool.h"
+#include "agent_tools/agent_tool.h"
 #include "chat/session_store.h"
 
 namespace orvane::chat {

@@ -1,6 +1,6 @@
 #include "chat/current_datetime.h"
 
-#include "agent/tools/tool_declarations.h"
+#include "agent_tools/tool_declarations.h"
 #include "chat/prompt_datetime.h"
 #include "json/read_write.h"
 

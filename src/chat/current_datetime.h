@@ -4,7 +4,7 @@
 // answer. Any thread.
 #include <memory>
 
-#include "agent/tools/agent_tool.h"
+#include "agent_tools/agent_tool.h"
 #include "core/clock.h"
 
 namespace orvane::chat {

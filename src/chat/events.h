@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "agent/records/events.h"
+#include "agent_records/events.h"
 #include "chat/records.h"
 #include "core/result.h"
 #include "json/value.h"

@@ -2,7 +2,7 @@
 // Codecs of the chat event payloads, compiled once in events.cpp.
 #include <string_view>
 
-#include "agent/records/events_json.h"
+#include "agent_records/events_json.h"
 #include "chat/events.h"
 #include "chat/records_json.h"
 

@@ -1,6 +1,6 @@
 #include "chat/turn_events.h"
 
-#include "agent/records/events_json.h"
+#include "agent_records/events_json.h"
 #include "chat/events.h"
 #include "chat/log_target.h"
 #include "chat/session_store.h"

@@ -1,7 +1,7 @@
 #include "history/commands.h"
 
-#include "agent/records/run_records_json.h"
-#include "agent/records/run_store.h"
+#include "agent_records/run_records_json.h"
+#include "agent_records/run_store.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "history/deletion.h"

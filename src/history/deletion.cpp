@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "agent/records/run_store.h"
+#include "agent_records/run_store.h"
 #include "core/atomic_file.h"
 #include "core/system_error.h"
 #include "history/fault_points.h"

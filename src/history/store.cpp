@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "agent/records/run_store.h"
+#include "agent_records/run_store.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"

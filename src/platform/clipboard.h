@@ -2,8 +2,8 @@
 // The system clipboard: Unicode text, RGBA images and files placed as file
 // objects (a paste into a file manager, messenger or mail program attaches
 // them), and a snapshot of everything it holds so that it can be put back
-// after a paste. linux/x11_clipboard.h implements it for the X desktop,
-// fake/ in memory. Any thread; each call blocks until the clipboard answered.
+// after a paste. platform_linux/x11_clipboard.h implements it for the X desktop,
+// platform_fake/ in memory. Any thread; each call blocks until the clipboard answered.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 // Remembered window geometry, kept in ".window-state.json" in the desktop's
-// per-application configuration folder (linux/xdg_dirs.h): one record per
+// per-application configuration folder (platform_linux/xdg_dirs.h): one record per
 // window label.
 // Only the main window is remembered; the four small windows are placed by
 // the shell every time.

@@ -136,6 +136,29 @@ bool RecordingState::try_cancel_processing() {
   return recording_state::exchange_if(processing_, true, false);
 }
 
+Cancellation RecordingState::cancel() {
+  if (try_cancel_recording()) {
+    abort_session_timers();
+    Lock lock(lock_);
+    recording_mode_ = RecordingMode::none;
+    (void)end_session_locked();
+    return CancelledRecording{.trigger_source = std::exchange(last_trigger_source_, std::string()),
+                              .streaming = std::exchange(streaming_asr_, false)};
+  }
+  if (cancel_open_answer() == AssistantAnswerClaim::delivering) return AnswerBeingDelivered{};
+  if (!try_cancel_processing()) return NothingToCancel{.streaming = streaming_asr()};
+  CancelledProcessing cancelled;
+  {
+    Lock lock(lock_);
+    cancelled.streaming = std::exchange(streaming_asr_, false);
+    recording_mode_ = RecordingMode::none;
+  }
+  abort_processing_timeout();
+  cancelled.trigger_source = take_processing_trigger_source().value_or("");
+  cancelled.samples = take_captured_samples();
+  return cancelled;
+}
+
 bool RecordingState::try_resume_processing() {
   Lock lock(lock_);
   return recording_state::exchange_if(processing_, false, true);
@@ -375,6 +398,10 @@ void RecordingState::begin_session(std::shared_ptr<VoiceInputSession> session) {
 
 std::shared_ptr<VoiceInputSession> RecordingState::end_session() {
   Lock lock(lock_);
+  return end_session_locked();
+}
+
+std::shared_ptr<VoiceInputSession> RecordingState::end_session_locked() {
   std::shared_ptr<VoiceInputSession> session = std::exchange(voice_input_session_, nullptr);
   if (session) recording_focus_ = session->focus ? std::make_shared<const input::FocusInfo>(*session->focus) : nullptr;
   return session;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "config/app_config.h"
@@ -63,6 +64,24 @@ inline constexpr std::uint64_t kDebounceMs = 300;
 // Why a recording could not start (RecordingState::try_begin_recording).
 enum class StartRefusal { maintenance, already_recording };
 
+// What a cancel (RecordingState::cancel) claimed, with what it took from the
+// session for the clean-up that the claim's owner runs.
+struct CancelledRecording {
+  std::string trigger_source;  // the recording's, empty when a stop took it
+  bool streaming = false;      // the recording fed a streaming recogniser
+};
+struct CancelledProcessing {
+  std::string trigger_source;          // the processed recording's, empty when none
+  bool streaming = false;
+  std::vector<std::int16_t> samples;   // the processed audio
+};
+// The assistant's answer is being delivered: the cancel changes nothing.
+struct AnswerBeingDelivered {};
+struct NothingToCancel {
+  bool streaming = false;
+};
+using Cancellation = std::variant<CancelledRecording, CancelledProcessing, AnswerBeingDelivered, NothingToCancel>;
+
 // Why a session goes back to idle. Each reason's row (recording_state.cpp)
 // says what it clears, and whether a newer recording or an open undo window
 // keeps the session instead.
@@ -100,9 +119,14 @@ class RecordingState {
   // Returns a stale streaming session to idle unless a recording or an undo
   // window owns the overlay; true when it reset. `why` is logged.
   bool idle_guard_cleanup(std::string_view why);
-  // The other edges of the recording and processing flags. A cancel claims
-  // the recording (or the processing) by turning its flag off; the one that
-  // turned it off owns the clean-up.
+  // A cancel: claims the recording, else (unless the assistant's answer is
+  // being delivered, and closing an open answer) the processing. The claim
+  // stops the session's timers, ends its recording mode and streaming, and
+  // takes what the clean-up needs: the session and trigger of a recording,
+  // the trigger and audio of a processing.
+  Cancellation cancel();
+  // The cancel's claims of the recording and processing flags: the one that
+  // turned a flag off owns the clean-up.
   bool try_cancel_recording();
   bool try_cancel_processing();
   // An undo resumes the cancelled input: false when something else processes.
@@ -239,6 +263,7 @@ class RecordingState {
 
  private:
   void reset_capture_buffers_locked();
+  std::shared_ptr<VoiceInputSession> end_session_locked();
 
   mutable std::mutex lock_;
   // Shared with what the state hands out; set under `lock_`, read anywhere.

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "account/token/session_token.h"
+#include "account_token/session_token.h"
 #include "config/app_config.h"
 #include "config/dictionary/dictionary_entry.h"
 #include "config/state/shared_cells.h"

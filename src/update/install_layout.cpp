@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/linux/xdg_dirs.h"
+#include "platform_linux/xdg_dirs.h"
 
 namespace orvane::update {
 

@@ -20,7 +20,7 @@
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "log/log.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_account_service.h"
 #include "support/temp_dir.h"

@@ -26,7 +26,7 @@ struct RestoreCase {
 
 class SessionRestore : public test::AccountTest, public ::testing::WithParamInterface<RestoreCase> {
  protected:
-  AccountContext context() { return {state->config, state->auth_token, &app.credentials, nullptr, nullptr}; }
+  AccountContext context() { return {state->config, state->auth_token, &app.credentials, {}}; }
 
   // Saves the snapshot to config.json the way a login would.
   void save_snapshot(Snapshot snapshot) {
@@ -94,7 +94,7 @@ TEST_F(SessionRestore, ALockedStoreIsAskedAgainUntilItAnswers) {
   ASSERT_TRUE(config::store_auth_token(app.credentials, "tok-1"));
   const platform::CredentialError locked{platform::CredentialErrorKind::locked, 0, "locked"};
   app.credentials.fail(platform::MemoryCredentialStore::Operation::get, locked);
-  AccountContext live{state->config, state->auth_token, &app.credentials, &app.runtime, nullptr};
+  AccountContext live{state->config, state->auth_token, &app.credentials, {nullptr, &app.runtime}};
   std::vector<std::string> restored;
   EXPECT_EQ(restore_auth_session(live, config::read_auth_token(app.credentials)), std::nullopt);
   restore_auth_session_when_store_answers(live, kStoreRetryInterval,
@@ -124,7 +124,7 @@ TEST_F(SessionRestore, ALoginWhileTheStoreWasLockedWinsOverTheLateAnswer) {
   ASSERT_TRUE(config::store_auth_token(app.credentials, "tok-old"));
   app.credentials.fail(platform::MemoryCredentialStore::Operation::get,
                        {platform::CredentialErrorKind::locked, 0, "locked"});
-  AccountContext live{state->config, state->auth_token, &app.credentials, &app.runtime, nullptr};
+  AccountContext live{state->config, state->auth_token, &app.credentials, {nullptr, &app.runtime}};
   bool restored = false;
   restore_auth_session_when_store_answers(live, kStoreRetryInterval, [&restored](std::string) { restored = true; });
   app.runtime.run_until_idle();

@@ -11,4 +11,6 @@ target_link_libraries(orvane_account_end_to_end_tests PRIVATE orvane_platform_li
 target_compile_definitions(orvane_account_end_to_end_tests PRIVATE ORVANE_E2E_HOST="$<TARGET_FILE:orvane_e2e_host>")
 add_dependencies(orvane_account_end_to_end_tests orvane_e2e_host)
 add_test(NAME account_end_to_end COMMAND orvane_account_end_to_end_tests)
-set_tests_properties(account_end_to_end PROPERTIES TIMEOUT 600)
+# It puts a token into the session's shared keyring, where any other test's
+# fresh start would delete it as an orphan: it runs alone.
+set_tests_properties(account_end_to_end PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

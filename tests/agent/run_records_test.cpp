@@ -7,8 +7,8 @@
 #include <string>
 
 #include "agent/parameter_schema.h"
-#include "agent/records/run_records_json.h"
-#include "agent/records/run_store.h"
+#include "agent_records/run_records_json.h"
+#include "agent_records/run_store.h"
 #include "config/ai/provider_records_json.h"
 
 namespace orvane::agent {

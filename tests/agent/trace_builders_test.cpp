@@ -2,7 +2,7 @@
 // the settings snapshot and the conversation.
 #include <gtest/gtest.h>
 
-#include "agent/records/run_records_json.h"
+#include "agent_records/run_records_json.h"
 #include "agent/run_trace.h"
 #include "agent/trace_builders.h"
 #include "net/http_client_set.h"

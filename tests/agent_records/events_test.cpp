@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/records/events.h"
-#include "agent/records/events_json.h"
+#include "agent_records/events.h"
+#include "agent_records/events_json.h"
 #include "core/events.h"
 #include "json/read_write.h"
 #include "support/fake_event_delivery.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <thread>
 
-#include "agent/records/run_records_json.h"
-#include "agent/records/run_store.h"
+#include "agent_records/run_records_json.h"
+#include "agent_records/run_store.h"
 #include "core/atomic_file_faults.h"
 #include "log/log.h"
 #include "support/files.h"

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "agent/resources/virtual_resources.h"
+#include "agent_resources/virtual_resources.h"
 #include "agent/secret_filters.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "history/live_store.h"
 #include "support/files.h"

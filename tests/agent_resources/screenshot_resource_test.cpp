@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
-#include "agent/resources/virtual_resources.h"
+#include "agent_resources/virtual_resources.h"
 #include "agent/screenshot_slot.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "screenshot/fake_capture_facility.h"

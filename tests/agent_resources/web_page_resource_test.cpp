@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "agent/resources/virtual_resources.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_resources/virtual_resources.h"
+#include "agent_tools/tool_registry.h"
 #include "agent/web/html_to_text.h"
 #include "core/runtime/runtime.h"
 #include "support/http_test_server.h"

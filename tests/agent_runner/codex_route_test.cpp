@@ -1,5 +1,5 @@
-#include "agent/runner/codex_route.h"
-#include "agent/runner/run_agent.h"
+#include "agent_runner/codex_route.h"
+#include "agent_runner/run_agent.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "agent/context_window.h"
 #include "agent/reply_checks/attachment_ledger.h"
 #include "agent/messages.h"
-#include "agent/tools/plan_tools.h"
+#include "agent_tools/plan_tools.h"
 #include "agent_runner/run_fixture.h"
 
 namespace orvane::agent::runner_test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "agent/records/run_store.h"
-#include "agent/runner/run_agent.h"
-#include "agent/tools/agent_tool.h"
+#include "agent_records/run_store.h"
+#include "agent_runner/run_agent.h"
+#include "agent_tools/agent_tool.h"
 #include "core/events.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "agent/tools/plan_tools.h"
+#include "agent_tools/plan_tools.h"
 #include "agent_runner/run_fixture.h"
 #include "core/runtime/runtime.h"
 #include "support/files.h"

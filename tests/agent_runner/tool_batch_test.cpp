@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/context_window.h"
-#include "agent/tools/plan_tools.h"
+#include "agent_tools/plan_tools.h"
 #include "agent_runner/run_fixture.h"
 
 namespace orvane::agent::runner_test {

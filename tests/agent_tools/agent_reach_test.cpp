@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "agent/tools/list_files.h"
-#include "agent/tools/shell.h"
+#include "agent_tools/list_files.h"
+#include "agent_tools/shell.h"
 #include "file_change_fixture.h"
 #include "support/running_child.h"
 #include "support/scoped_env.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/chat_clipboard.h"
+#include "agent_tools/chat_clipboard.h"
 #include "core/runtime/runtime.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 
 namespace orvane::agent {
 namespace {

@@ -1,7 +1,7 @@
 // The clipboard tool through the registry on the in-memory clipboard: every
 // action's results and refusals, the limits, the file lock of a voice run
 // and the checks a file passes before it goes on the clipboard.
-#include "agent/tools/clipboard.h"
+#include "agent_tools/clipboard.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gmock/gmock.h>
@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/base64.h"
 #include "core/runtime/runtime.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 #include "support/runtime_options.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 // redirects and the send-time address check, and the chat form's screening
 // and one-shot approval. No request leaves the loopback address: refused
 // targets are refused before any connection.
-#include "agent/tools/http_request.h"
+#include "agent_tools/http_request.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "net/http_client_set.h"
 #include "support/http_test_server.h"

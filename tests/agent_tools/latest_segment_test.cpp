@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/tools/total_recall_context/latest_segment.h"
-#include "agent/tools/total_recall_context/latest_segment_tool.h"
+#include "agent_tools/total_recall_context/latest_segment.h"
+#include "agent_tools/total_recall_context/latest_segment_tool.h"
 #include "json/read_write.h"
 #include "recall_store_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "agent/tools/total_recall_learning/tool_arguments.h"
+#include "agent_tools/total_recall_learning/tool_arguments.h"
 
 namespace orvane::agent {
 namespace {

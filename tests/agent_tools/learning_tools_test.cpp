@@ -1,7 +1,7 @@
 // The learning agent's six tools on a configuration folder of their own:
 // what each reads and writes, the texts the model gets, the binding to the
 // run's own episode, and the registry the run hands them to.
-#include "agent/tools/total_recall_learning/learning_tools.h"
+#include "agent_tools/total_recall_learning/learning_tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "agent/tools/list_files.h"
+#include "agent_tools/list_files.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "support/temp_dir.h"

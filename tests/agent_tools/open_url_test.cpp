@@ -1,15 +1,15 @@
 // open_url through the registry with the recording opener: what opens, the
 // titles and previews cut by bytes, the URL policy before the opener, and
 // the chat form's one-shot approval.
-#include "agent/tools/open_url.h"
+#include "agent_tools/open_url.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
-#include "platform/fake/fake_desktop_services.h"
+#include "platform_fake/fake_desktop_services.h"
 #include "support/runtime_options.h"
 
 namespace orvane::agent {

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "agent/tools/plan_tools.h"
+#include "agent_tools/plan_tools.h"
 #include "core/runtime/runtime.h"
 
 namespace orvane::agent {

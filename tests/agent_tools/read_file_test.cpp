@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/read_file.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/read_file.h"
+#include "agent_tools/tool_registry.h"
 #include "core/digest.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"

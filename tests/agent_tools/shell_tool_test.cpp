@@ -13,8 +13,8 @@
 
 #include "agent/destructive_approval.h"
 #include "agent/parameter_schema.h"
-#include "agent/tools/shell.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/shell.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "support/process_state.h"
 #include "support/runtime_options.h"

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "agent/tools/tool_declarations.h"
-#include "agent/tools/tool_sets.h"
+#include "agent_tools/tool_declarations.h"
+#include "agent_tools/tool_sets.h"
 #include "core/text.h"
 
 namespace orvane::agent {

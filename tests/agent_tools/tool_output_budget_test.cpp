@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/files/read_paging.h"
-#include "agent/tools/tool_output_budget.h"
+#include "agent_tools/tool_output_budget.h"
 #include "core/text.h"
 
 namespace orvane::agent {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "agent/parameter_schema.h"
-#include "agent/tools/total_recall_context/context_results.h"
-#include "agent/tools/total_recall_context/latest_segment_tool.h"
-#include "agent/tools/total_recall_context/total_recall_context_tool.h"
+#include "agent_tools/total_recall_context/context_results.h"
+#include "agent_tools/total_recall_context/latest_segment_tool.h"
+#include "agent_tools/total_recall_context/total_recall_context_tool.h"
 #include "json/read_write.h"
 #include "recall_store_fixture.h"
 #include "support/scoped_time_zone.h"

@@ -4,12 +4,23 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "ai/providers/provider_registry.h"
 #include "config/ai/provider_ids.h"
 #include "provider_kind.h"
 
 namespace orvane::ai {
 namespace {
+
+TEST(ProviderQueries, TheLanguageModelTableHoldsOnlyBuiltInProvidersInOrder) {
+  const auto ai = get_available_ai_providers();
+  ASSERT_EQ(ai.size(), 26u);
+  EXPECT_EQ(ai.front(), "orvane_member");
+  EXPECT_EQ(ai[1], "local_codex");
+  EXPECT_EQ(ai[2], "codex_oauth");
+  EXPECT_EQ(ai.back(), "orvane");
+}
 
 TEST(ProviderRegistry, EveryIdHasOneEntryAndCorrectsThroughAnEntryOfItsOwn) {
   std::set<std::string_view> ids;

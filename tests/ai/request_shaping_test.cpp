@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/asr_language.h"
-
 namespace orvane::ai {
 namespace {
 
@@ -102,13 +100,6 @@ TEST(CompatibleEndpoints, TheArkPlansAndStepFunAreKnownByTheirExactBase) {
   EXPECT_TRUE(other.empty());
   compatible_reasoning_effort(other, "https://x/v1", "low");
   EXPECT_EQ(other["reasoning_effort"], "low");
-}
-
-TEST(AsrLanguage, OnlyTheFirstTwoLettersCount) {
-  const std::pair<std::optional<std::string>, const char*> cases[] = {
-      {"zh-CN", "zh"}, {"ZH_tw", "zh"}, {"zhuyin", "zh"}, {" en ", "en"}, {"English", "en"},
-      {"ja", "auto"},  {"z", "auto"},   {"", "auto"},      {std::nullopt, "auto"}};
-  for (const auto& [language, hint] : cases) EXPECT_EQ(normalize_asr_language(language), hint);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 
 namespace orvane::test {
 

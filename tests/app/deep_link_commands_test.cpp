@@ -2,7 +2,7 @@
 
 #include "app/shell/second_instance.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 
 namespace orvane::app {
 namespace {

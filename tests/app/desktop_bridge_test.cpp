@@ -16,7 +16,7 @@
 #include "core/runtime/runtime.h"
 #include "fake_app/fake_application.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/gtk_window_system.h"
+#include "platform_linux/gtk_window_system.h"
 #include "platform/window_table.h"
 #include "state/app_state.h"
 #include "support/x_display.h"

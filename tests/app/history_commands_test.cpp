@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "agent/records/run_store.h"
+#include "agent_records/run_store.h"
 #include "app/shared_states.h"
 #include "app_fixture.h"
 #include "core/config_dir.h"

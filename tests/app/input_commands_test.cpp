@@ -28,11 +28,21 @@ class GatewayFake {
  public:
   explicit GatewayFake(std::shared_ptr<recording::RecordingState> state) : state_(std::move(state)) {}
 
-  TriggerGateway gateway() {
-    return {.request_start_recording = [this](input::RecordingMode mode,
-                                              input::RecordingRequestSource) { return start(mode); },
-            .request_stop_recording = [this](input::RecordingRequestSource) { return stop(); },
-            .handle_esc_cancel = {}};
+  // The application's triggers with their recording requests answered here.
+  std::shared_ptr<StateRecordingTriggers> triggers(const SharedStates& states, core::EventBus& events) {
+    class Triggers final : public StateRecordingTriggers {
+     public:
+      Triggers(GatewayFake& fake, const SharedStates& states, core::EventBus& events)
+          : StateRecordingTriggers(states, events, std::nullopt), fake_(fake) {}
+      bool request_start_recording(input::RecordingMode mode, input::RecordingRequestSource) override {
+        return fake_.start(mode);
+      }
+      bool request_stop_recording(input::RecordingRequestSource) override { return fake_.stop(); }
+
+     private:
+      GatewayFake& fake_;
+    };
+    return std::make_shared<Triggers>(*this, states, events);
   }
 
   // Waits (at most 5 s) until `count` requests were accepted.
@@ -79,7 +89,7 @@ class InputCommands : public ::testing::Test {
     scripted = desktop->desktop;
     keyboard_hooks = desktop->keyboard;
     mouse_hooks = desktop->mouse;
-    auto recording = std::make_shared<StateRecordingTriggers>(states, app.events, gateway.gateway());
+    auto recording = gateway.triggers(states, app.events);
     input = std::make_shared<InputSystem>(std::move(desktop), std::move(recording), app.runtime.blocking_pool());
     app.states.input.manage(input);
     auto loaded = call("get_config");

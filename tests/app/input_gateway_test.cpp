@@ -27,8 +27,7 @@ TEST(InputToRecording, HotkeyPressesStartAndStopARecordingSession) {
   auto hooks = desktop->keyboard;
   SharedStates states = shared_states_over(recording.state);
   states.recording = recording.recording_state;
-  auto triggers =
-      std::make_shared<StateRecordingTriggers>(states, recording.events, recording_trigger_gateway(recording.app, door));
+  auto triggers = std::make_shared<StateRecordingTriggers>(states, recording.events, RecordingDoor{recording.app, door});
   InputSystem input(std::move(desktop), triggers, recording.runtime.blocking_pool());
   auto parts = input.triggers();
   ASSERT_TRUE(input::start_keyboard_monitoring(parts, triggers));

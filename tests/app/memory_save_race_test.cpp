@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "agent/tools/edit_file.h"
-#include "agent/tools/total_recall_learning/learning_tools.h"
+#include "agent_tools/edit_file.h"
+#include "agent_tools/total_recall_learning/learning_tools.h"
 #include "app/startup/memory_startup.h"
 #include "app_fixture.h"
 #include "core/config_dir.h"

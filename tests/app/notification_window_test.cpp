@@ -5,7 +5,7 @@
 #include "app/windows/notification_window.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 
 namespace orvane::app::windows {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
 #include "net/http_client_set.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_speech_replies.h"
 #include "support/http_test_server.h"

@@ -17,7 +17,7 @@
 #include "config/app_config_reader.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_language_model_server.h"
 #include "support/files.h"

@@ -10,7 +10,7 @@
 #include "asr/local/model_manager.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_aliyun_server.h"
 #include "support/fake_elevenlabs_server.h"

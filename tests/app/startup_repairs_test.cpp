@@ -4,7 +4,7 @@
 
 #include "app/startup/startup_repairs.h"
 #include "log/log.h"
-#include "platform/fake/fake_desktop_services.h"
+#include "platform_fake/fake_desktop_services.h"
 
 namespace orvane::app::startup {
 namespace {

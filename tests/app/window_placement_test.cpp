@@ -8,7 +8,7 @@
 #include "app/windows/overlay_window.h"
 #include "app/windows/placement.h"
 #include "log/log.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_event_delivery.h"
 

@@ -81,64 +81,45 @@ TEST(ChatErrorClassification, CancellationIsTheStopOrTheWordAlone) {
   EXPECT_TRUE(is_cancellation_error("API error 500", stop));
 }
 
+// A request sends only its messages: markers go on the last user message's
+// last block, the other styles leave the conversation as it is.
 TEST(PromptCaching, EachProviderGetsItsKindOfHint) {
-  const Value body = Value::parse(R"({"system":"be brief","tools":[{"name":"a"},{"name":"b"}],"messages":[
-    {"role":"user","content":[{"type":"text","text":"old"}]},
+  const Value blocks = Value::parse(R"([{"role":"user","content":[{"type":"text","text":"old"}]},
     {"role":"user","content":[{"type":"text","text":"q"},{"type":"image","source":{}}]},
-    {"role":"assistant","content":"a"}]})");
-
-  Value keyed = body;
-  apply_prompt_caching("deepseek", "s1", keyed);
-  apply_prompt_caching("deepseek", "s2", keyed);
-  Value expected = body;
-  expected["prompt_cache_key"] = "s2";
-  EXPECT_EQ(keyed, expected);
-
-  Value gemini = body;
-  apply_prompt_caching("gemini", "s1", gemini);
-  EXPECT_EQ(gemini, body);
-
-  for (const char* provider : {"claude", " Claude ", "orvane_member"}) {
-    Value marked = body;
-    apply_prompt_caching(provider, "s1", marked);
-    EXPECT_EQ(marked, Value::parse(R"({"system":[{"type":"text","text":"be brief","cache_control":{"type":"ephemeral"}}],
-      "tools":[{"name":"a"},{"name":"b","cache_control":{"type":"ephemeral"}}],"messages":[
-      {"role":"user","content":[{"type":"text","text":"old"}]},
-      {"role":"user","content":[{"type":"text","text":"q"},{"type":"image","source":{},"cache_control":{"type":"ephemeral"}}]},
-      {"role":"assistant","content":"a"}]})")) << provider;
-  }
-
-  Value string_content = Value::parse(R"({"tools":[],"messages":[{"role":"user","content":"hi"},{"role":"assistant","content":"x"}]})");
-  apply_prompt_caching("claude", "s", string_content);
-  EXPECT_EQ(string_content, Value::parse(R"({"tools":[],"messages":[{"role":"user","content":[{"type":"text","text":"hi",
-    "cache_control":{"type":"ephemeral"}}]},{"role":"assistant","content":"x"}]})"));
-
-  Value empty = Value::object();
-  apply_prompt_caching("claude", "s", empty);
-  EXPECT_EQ(empty, Value::object());
-  apply_prompt_caching("deepseek", "s", empty);
-  EXPECT_EQ(empty, Value::parse(R"({"prompt_cache_key":"s"})"));
-  Value not_object = Value::array();
-  apply_prompt_caching("deepseek", "s", not_object);
-  EXPECT_EQ(not_object, Value::array());
-  EXPECT_EQ(prompt_cache_style("Gemini"), PromptCacheStyle::gemini);
-}
-
-// A request sends only its messages: they are marked as they would be inside the whole body.
-TEST(PromptCaching, TheConversationAloneIsMarkedAsInsideTheBody) {
-  const Value conversation = Value::parse(R"([{"role":"system","content":"be brief"},
+    {"role":"assistant","content":"a"}])");
+  const Value tool_last = Value::parse(R"([{"role":"system","content":"be brief"},
     {"role":"user","content":"old"},{"role":"assistant","content":"a"},
     {"role":"user","content":[{"type":"text","text":"q"},{"type":"image","source":{}}]},{"role":"tool","content":"r"}])");
   const Value string_last = Value::parse(R"([{"role":"user","content":"hi"},{"role":"assistant","content":"x"}])");
-  for (const Value& listed : {conversation, string_last, Value::array()}) {
+  struct Case {
+    const char* name;
+    Value conversation;
+    Value marked;
+  };
+  const Case cases[] = {
+      {"the last user message's last block", blocks, Value::parse(R"([{"role":"user","content":[{"type":"text","text":"old"}]},
+        {"role":"user","content":[{"type":"text","text":"q"},{"type":"image","source":{},"cache_control":{"type":"ephemeral"}}]},
+        {"role":"assistant","content":"a"}])")},
+      {"a tool result after the last user message", tool_last, Value::parse(R"([{"role":"system","content":"be brief"},
+        {"role":"user","content":"old"},{"role":"assistant","content":"a"},
+        {"role":"user","content":[{"type":"text","text":"q"},{"type":"image","source":{},"cache_control":{"type":"ephemeral"}}]},
+        {"role":"tool","content":"r"}])")},
+      {"a text content becomes a marked block", string_last, Value::parse(R"([{"role":"user","content":[{"type":"text",
+        "text":"hi","cache_control":{"type":"ephemeral"}}]},{"role":"assistant","content":"x"}])")},
+      {"no messages", Value::array(), Value::array()},
+  };
+  for (const Case& c : cases) {
     for (const char* provider : {"deepseek", "gemini", "claude", " Claude ", "orvane_member"}) {
-      Value body{{"messages", listed}, {"tools", Value::parse(R"([{"name":"a"}])")}, {"system", "be brief"}};
-      apply_prompt_caching(provider, "s1", body);
-      std::vector<Value> messages = listed.get<std::vector<Value>>();
-      apply_prompt_caching_to_messages(provider, messages);
-      EXPECT_EQ(Value(messages), body["messages"]) << provider << " " << listed.dump();
+      std::vector<Value> messages = c.conversation.get<std::vector<Value>>();
+      apply_prompt_caching(provider, messages);
+      apply_prompt_caching(provider, messages);  // a second pass marks nothing more
+      const bool markers = prompt_cache_style(provider) == PromptCacheStyle::markers;
+      EXPECT_EQ(Value(messages), markers ? c.marked : c.conversation) << c.name << " " << provider;
     }
   }
+  EXPECT_EQ(prompt_cache_style("claude"), PromptCacheStyle::markers);
+  EXPECT_EQ(prompt_cache_style("deepseek"), PromptCacheStyle::cache_key);
+  EXPECT_EQ(prompt_cache_style("Gemini"), PromptCacheStyle::gemini);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/open_url.h"
-#include "agent/tools/total_recall_context/total_recall_context_tool.h"
+#include "agent_tools/open_url.h"
+#include "agent_tools/total_recall_context/total_recall_context_tool.h"
 #include "ai/providers/provider_registry.h"
 #include "platform/opener.h"
 #include "chat/approvals.h"

@@ -4,6 +4,8 @@
 // offset giving what the unsplit stream gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chat/streaming/responses_stream.h"
 #include "chat/streaming/sse_framing.h"
 #include "chat/streaming/stream_reader.h"
@@ -27,8 +29,10 @@ struct ReadOutcome {
   Result<agent::ModelAnswer> answer = fail("not read");
 };
 
+using StepFunction = ChatStreamReader::Step (ChatStreamReader::*)();
+
 ReadOutcome read_chunks(bool chat_completions, const std::vector<std::string_view>& chunks,
-                        std::string provider = "") {
+                        std::string provider = "", StepFunction step_of = &ChatStreamReader::next) {
   ChatStreamReader reader(chat_completions, provider.empty() ? (chat_completions ? "deepseek" : "openai") : provider);
   ReadOutcome out;
   for (const auto chunk : chunks) {
@@ -36,7 +40,7 @@ ReadOutcome read_chunks(bool chat_completions, const std::vector<std::string_vie
       out.answer = std::move(*failed);
       return out;
     }
-    for (auto step = reader.next(); step.snapshot || step.outcome; step = reader.next()) {
+    for (auto step = (reader.*step_of)(); step.snapshot || step.outcome; step = (reader.*step_of)()) {
       if (step.outcome) {
         out.answer = std::move(*step.outcome);
         return out;
@@ -167,6 +171,42 @@ TEST(ChatStreamReading, EveryRecordedStreamSplitAtEveryByteReadsAsTheWholeStream
   // The snapshots of the first stream: the first half, then the whole word, then no more (usage changes nothing shown).
   EXPECT_EQ(read_stream(true, kRecorded[0].stream).snapshots,
             (std::vector<OwnedSnapshot>{{"你", "", false}, {"你好", "", false}}));
+}
+
+// A read showing only the newest change of the events framed together: the
+// same answer, the last change always shown, and nothing shown that the
+// event-by-event read did not show, in its order.
+TEST(ChatStreamReading, EventsFramedTogetherShowTheirNewestChangeBeforeTheEnd) {
+  const auto latest = &ChatStreamReader::next_latest;
+  for (const auto& recorded : kRecorded) {
+    const ReadOutcome each = read_stream(recorded.chat_completions, recorded.stream);
+    const ReadOutcome whole = read_chunks(recorded.chat_completions, {recorded.stream}, "", latest);
+    ASSERT_TRUE(whole.answer) << recorded.name << ": " << error_of(whole);
+    EXPECT_EQ(whole.answer->body, each.answer->body) << recorded.name;
+    EXPECT_EQ(whole.snapshots, std::vector<OwnedSnapshot>{each.snapshots.back()}) << recorded.name;
+    const std::string_view stream = recorded.stream;
+    for (std::size_t at = 1; at < stream.size(); ++at) {
+      const ReadOutcome split =
+          read_chunks(recorded.chat_completions, {stream.substr(0, at), stream.substr(at)}, "", latest);
+      ASSERT_TRUE(split.answer) << recorded.name << " split at " << at;
+      ASSERT_FALSE(split.snapshots.empty()) << recorded.name << " split at " << at;
+      ASSERT_EQ(split.snapshots.back(), each.snapshots.back()) << recorded.name << " split at " << at;
+      auto from = each.snapshots.begin();
+      for (const OwnedSnapshot& shown : split.snapshots) {
+        from = std::find(from, each.snapshots.end(), shown);
+        ASSERT_NE(from, each.snapshots.end()) << recorded.name << " split at " << at;
+      }
+    }
+  }
+  // A failure framed with the text before it: the text is shown, then the read ends with the failure.
+  const ReadOutcome failed =
+      read_chunks(false,
+                  {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"a\"}\n\n"
+                   "data: {\"type\":\"response.output_text.delta\",\"delta\":\"b\"}\n\n"
+                   "data: {\"type\":\"response.failed\",\"response\":{\"error\":{\"code\":\"server_error\"}}}\n\n"},
+                  "", latest);
+  EXPECT_EQ(failed.snapshots, (std::vector<OwnedSnapshot>{{"ab", "", false}}));
+  EXPECT_EQ(error_of(failed), "llm_terminal_status: Responses event=response.failed detail=server_error");
 }
 
 TEST(ChatStreamReading, EndsAndFailuresOfAStream) {

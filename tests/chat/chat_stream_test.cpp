@@ -127,17 +127,19 @@ TEST_F(ChatStreamLimits, AStreamThatKeepsDeliveringOutlastsTheLimit) {
   }
   script.events.push_back(R"({"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]})");
   model.stream(test::LmWire::chat_completions, script);
-  int snapshots = 0;
-  StreamObserver observer = [this, &snapshots](const StreamSnapshot&) -> boost::asio::awaitable<Result<void>> {
-    ++snapshots;
-    clock_runtime.advance(750ms);  // 150 s in all, never two minutes between two chunks
+  // Events read together show as one snapshot: the time goes on by 750 ms for each character shown.
+  std::size_t shown = 0;
+  StreamObserver observer = [this, &shown](const StreamSnapshot& snapshot) -> boost::asio::awaitable<Result<void>> {
+    for (; shown < snapshot.text.size(); ++shown) {
+      clock_runtime.advance(750ms);  // 150 s in all, never two minutes between two chunks
+    }
     co_return Result<void>();
   };
   auto task = clock_runtime.spawn(stream_chat_turn(fake_request(), {}, std::move(observer)));
   auto answer = std::move(task).join().value();
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(answer->body["choices"][0]["message"]["content"], whole);
-  EXPECT_EQ(snapshots, 199);
+  EXPECT_EQ(shown, 199u);
 }
 
 TEST_F(ChatStreamLimits, ASilenceLongerThanTheLimitEndsTheRead) {

@@ -12,8 +12,8 @@
 
 #include "agent/codex/codex_app_server.h"
 #include "agent/codex/codex_discovery.h"
-#include "agent/codex_bridge/codex_run_state.h"
-#include "agent/tools/tool_registry.h"
+#include "codex_bridge/codex_run_state.h"
+#include "agent_tools/tool_registry.h"
 #include "core/events.h"
 #include "json/read_write.h"
 #include "support/fake_event_delivery.h"

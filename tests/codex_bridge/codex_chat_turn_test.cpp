@@ -1,4 +1,4 @@
-#include "agent/codex_bridge/codex_chat_turn.h"
+#include "codex_bridge/codex_chat_turn.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

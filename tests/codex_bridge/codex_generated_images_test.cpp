@@ -1,10 +1,10 @@
-#include "agent/codex_bridge/codex_generated_images.h"
+#include "codex_bridge/codex_generated_images.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "agent/codex_bridge/codex_turn_loop.h"
+#include "codex_bridge/codex_turn_loop.h"
 #include "codex_bridge_kit.h"
 #include "core/runtime/runtime.h"
 #include "support/scoped_env.h"

@@ -1,11 +1,11 @@
-#include "agent/codex_bridge/codex_tool_calls.h"
+#include "codex_bridge/codex_tool_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "agent/tools/write_file.h"
+#include "agent_tools/write_file.h"
 #include "chat/approvals.h"
 #include "codex_bridge_kit.h"
 #include "core/runtime/runtime.h"

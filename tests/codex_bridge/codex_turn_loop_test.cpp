@@ -1,4 +1,4 @@
-#include "agent/codex_bridge/codex_turn_loop.h"
+#include "codex_bridge/codex_turn_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -227,21 +227,23 @@ TEST(CodexTurnLoop, RetryNoticesAreNoNewsAndATurnEndsAtItsBound) {
     core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
     CodexRunState state = run_state(config.path(), nullptr);
     state.turn_limit = row.turn_limit;
+    const auto start = runtime.clock().now_monotonic();
+    // When the loop gave up, not when the program was gone: its end takes real time, which a busy machine stretches.
+    std::chrono::nanoseconds took{};
     auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
       CodexAppServer session = co_await repeating.start();
       auto outcome = co_await run_codex_turn_loop(session, state, "th", "tu", nullptr);
+      took = runtime.clock().now_monotonic() - start;
       co_await kill_codex_app_server(session);
       co_return outcome;
     });
-    const auto start = runtime.clock().now_monotonic();
     while (!task.is_finished() && runtime.clock().now_monotonic() - start < 900s) {
       runtime.advance(1s);
       std::this_thread::sleep_for(2ms);
     }
-    const auto took = runtime.clock().now_monotonic() - start;
+    auto outcome = std::move(task).join().value();
     EXPECT_GE(took, row.ends_at);
     EXPECT_LE(took, row.ends_at + 10s);  // the task is seen to finish a few steps late
-    auto outcome = std::move(task).join().value();
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
     EXPECT_EQ(state.retry_notice, row.notice);

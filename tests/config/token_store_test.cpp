@@ -2,7 +2,7 @@
 
 #include "config/secure_storage/token_store.h"
 #include "log/log.h"
-#include "platform/fake/memory_credential_store.h"
+#include "platform_fake/memory_credential_store.h"
 
 namespace orvane::config {
 namespace {

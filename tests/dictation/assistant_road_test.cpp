@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "agent/tools/total_recall_context/latest_segment.h"
-#include "agent/tools/total_recall_context/latest_segment_tool.h"
+#include "agent_tools/total_recall_context/latest_segment.h"
+#include "agent_tools/total_recall_context/latest_segment_tool.h"
 #include "dictation/assistant/assistant_delivery.h"
 #include "dictation/assistant/assistant_run.h"
 #include "dictation/assistant/run_failure.h"

@@ -22,7 +22,7 @@
 #include "history/recovery_sidecar.h"
 #include "history/store.h"
 #include "input/fake/scripted_desktop.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 #include "recording/recording_app.h"
 #include "state/app_state.h"
 #include "support/temp_dir.h"

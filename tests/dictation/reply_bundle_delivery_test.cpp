@@ -6,12 +6,12 @@
 
 #include <fstream>
 
-#include "agent/records/run_store.h"
+#include "agent_records/run_store.h"
 #include "core/config_dir.h"
 #include "dictation/reply_bundle/reply_bundle_delivery.h"
 #include "dictation_fixture.h"
 #include "input/keys.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 #include "recording/session_types.h"
 #include "state/app_state.h"
 

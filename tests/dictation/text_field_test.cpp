@@ -9,13 +9,13 @@
 #include <functional>
 #include <mutex>
 
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
 #include "dictation/text_field/text_field_access.h"
 #include "dictation/text_field/text_field_tool.h"
 #include "input/keys.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 
 namespace orvane::dictation::text_field_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "history/latency.h"
 #include "input/fake/scripted_desktop.h"
 #include "input/keys.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 
 namespace orvane::dictation {
 namespace {

@@ -20,7 +20,7 @@
 #include "support/fake_language_model_server.h"
 
 namespace orvane {
-namespace {
+namespace assistant_dictation_test {
 
 using namespace std::chrono_literals;
 using test::LmWire;
@@ -167,5 +167,5 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
   }
 }
 
-}  // namespace
+}  // namespace assistant_dictation_test
 }  // namespace orvane

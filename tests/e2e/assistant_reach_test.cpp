@@ -24,7 +24,7 @@
 #include "support/fake_language_model_server.h"
 
 namespace orvane {
-namespace {
+namespace assistant_reach_test {
 
 using namespace std::chrono_literals;
 using test::LmWire;
@@ -326,5 +326,5 @@ TEST_F(AssistantReach, TheShellRunsForAUserWithAPerUserTemporaryFolder) {
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace assistant_reach_test
 }  // namespace orvane

@@ -18,7 +18,7 @@
 #include "e2e/onboarding_walk.h"
 
 namespace orvane {
-namespace {
+namespace audio_device_dialog_test {
 
 using namespace std::chrono_literals;
 
@@ -108,5 +108,5 @@ TEST_F(AudioDeviceDialog, EscapeClosesOnlyTheDialogAndEndsItsCapture) {
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace audio_device_dialog_test
 }  // namespace orvane

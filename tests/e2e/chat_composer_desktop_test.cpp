@@ -19,7 +19,7 @@
 #include "support/model_peers.h"
 
 namespace orvane {
-namespace {
+namespace chat_composer_desktop_test {
 
 using nlohmann::json;
 
@@ -106,5 +106,5 @@ TEST(ChatComposerDesktop, TheListFollowsALongSendAndAGrowingComposerAndAnImagePa
   EXPECT_TRUE(desktop.screenshot("webkit-chat-pasted-image"));
 }
 
-}  // namespace
+}  // namespace chat_composer_desktop_test
 }  // namespace orvane

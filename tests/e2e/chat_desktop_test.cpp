@@ -17,7 +17,7 @@
 #include "support/model_peers.h"
 
 namespace orvane {
-namespace {
+namespace chat_desktop_test {
 
 using nlohmann::json;
 
@@ -85,5 +85,5 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
   EXPECT_EQ(messages.back()["content"][0]["text"], kAnswer);
 }
 
-}  // namespace
+}  // namespace chat_desktop_test
 }  // namespace orvane

@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/chat_app_desktop.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
 
 namespace orvane {
-namespace {
+namespace chat_paste_desktop_test {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -69,5 +69,5 @@ TEST(ChatPasteDesktop, AnImageCopiedInABrowserPastesAsOnePngAttachment) {
   EXPECT_TRUE(images[0].starts_with("data:image/png;base64,")) << images[0].substr(0, 40);
 }
 
-}  // namespace
+}  // namespace chat_paste_desktop_test
 }  // namespace orvane

@@ -24,7 +24,7 @@
 #include "history/store.h"
 
 namespace orvane {
-namespace {
+namespace continuous_tone_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -167,5 +167,5 @@ TEST_F(ContinuousTone, ARecordingWhileTheAppReloadsALargeHistoryKeepsItsWholeSes
   EXPECT_EQ(kept, 50'002u) << "both dictations went into the large history";
 }
 
-}  // namespace
+}  // namespace continuous_tone_test
 }  // namespace orvane

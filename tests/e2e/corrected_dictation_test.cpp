@@ -18,7 +18,7 @@
 #include "support/fake_language_model_server.h"
 
 namespace orvane {
-namespace {
+namespace corrected_dictation_test {
 
 using namespace std::chrono_literals;
 using test::LmWire;
@@ -101,5 +101,5 @@ TEST_F(CorrectedDictation, TheCorrectedTextIsPastedAndTheRecordKeepsBoth) {
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace corrected_dictation_test
 }  // namespace orvane

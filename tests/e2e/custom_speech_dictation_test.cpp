@@ -15,7 +15,7 @@
 #include "support/http_test_server.h"
 
 namespace orvane {
-namespace {
+namespace custom_speech_dictation_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -108,5 +108,5 @@ TEST_F(CustomSpeechDictation, ARefusedRequestShowsTheErrorCardAndKeepsTheRecordi
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace custom_speech_dictation_test
 }  // namespace orvane

@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane {
-namespace {
+namespace dictation_end_to_end_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -102,5 +102,5 @@ TEST_F(DictationEndToEnd, ACloudServiceWithoutItsCredentialEndsInAnErrorRecordTh
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace dictation_end_to_end_test
 }  // namespace orvane

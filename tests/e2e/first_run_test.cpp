@@ -16,7 +16,7 @@
 #include "e2e/onboarding_walk.h"
 
 namespace orvane {
-namespace {
+namespace first_run_test {
 
 using namespace std::chrono_literals;
 
@@ -70,5 +70,5 @@ TEST_F(FirstRun, ARecordingThatAHeldHotkeyKeepsGoingEndsWhenTheFlowPausesTheHotk
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace first_run_test
 }  // namespace orvane

@@ -22,7 +22,7 @@
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane {
-namespace {
+namespace fresh_profile_dictation_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -170,5 +170,5 @@ TEST_F(FreshProfileDictation, ABluetoothMicrophoneDictatesTwice) {
   EXPECT_EQ(records().size(), 2u);
 }
 
-}  // namespace
+}  // namespace fresh_profile_dictation_test
 }  // namespace orvane

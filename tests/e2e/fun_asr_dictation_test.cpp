@@ -17,7 +17,7 @@
 #include "support/fake_aliyun_server.h"
 
 namespace orvane {
-namespace {
+namespace fun_asr_dictation_test {
 
 using namespace std::chrono_literals;
 
@@ -66,5 +66,5 @@ TEST_F(FunAsrDictation, HeldHotkeyStreamsThePcmAndTheEndedSentencesArePasted) {
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace fun_asr_dictation_test
 }  // namespace orvane

@@ -13,7 +13,7 @@
 #include "app/startup/memory_startup.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/app_environment.h"
 #include "support/files.h"
@@ -22,7 +22,7 @@
 #include "support/x_display.h"
 
 namespace orvane {
-namespace {
+namespace memory_end_to_end_test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -77,5 +77,5 @@ TEST_F(MemoryEndToEnd, ADictionaryEntrySavedThroughItsCommandOutlivesARestart) {
   EXPECT_EQ(test::read_file(config_dir() / "memory" / "dictionary.md"), "- 张三\nk8s → Kubernetes\n");
 }
 
-}  // namespace
+}  // namespace memory_end_to_end_test
 }  // namespace orvane

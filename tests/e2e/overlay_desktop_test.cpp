@@ -18,7 +18,7 @@
 #include <X11/Xutil.h>
 
 namespace orvane {
-namespace {
+namespace overlay_desktop_test {
 
 using namespace std::chrono_literals;
 
@@ -125,5 +125,5 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
   EXPECT_TRUE(eventually([&] { return off_screen(*shown()); })) << shown()->x << "," << shown()->y;
 }
 
-}  // namespace
+}  // namespace overlay_desktop_test
 }  // namespace orvane

@@ -18,7 +18,7 @@
 #include "support/files.h"
 
 namespace orvane {
-namespace {
+namespace page_configured_dictation_test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -86,5 +86,5 @@ TEST_F(PageConfiguredDictation, TheChosenServiceRecognisesAndTheChosenModelCorre
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace page_configured_dictation_test
 }  // namespace orvane

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "e2e/loopback_server.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 
 namespace orvane::e2e {
 

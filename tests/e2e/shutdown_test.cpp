@@ -20,7 +20,7 @@
 #include "core/config_dir.h"
 #include "e2e/onboarding_walk.h"
 #include "fake_app/fake_application.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "recording/recording_state.h"
 #include "support/app_environment.h"
 #include "support/files.h"

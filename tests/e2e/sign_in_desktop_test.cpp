@@ -17,7 +17,7 @@
 #include "support/files.h"
 
 namespace orvane {
-namespace {
+namespace sign_in_desktop_test {
 
 using nlohmann::json;
 using test::AccountRoute;
@@ -71,5 +71,5 @@ TEST(SignInDesktop, OnboardingsModelStepSignsInThroughTheQrPageInTheMainWindow) 
   EXPECT_EQ(config["auth"]["user"]["id"], "user-1") << config.dump();
 }
 
-}  // namespace
+}  // namespace sign_in_desktop_test
 }  // namespace orvane

@@ -9,7 +9,7 @@
 #include "e2e/webkit_desktop.h"
 
 namespace orvane {
-namespace {
+namespace small_screen_test {
 
 using namespace std::chrono_literals;
 
@@ -55,5 +55,5 @@ TEST(SmallScreen, TheMainWindowAndTheFirstRunControlsStayOnIt) {
   EXPECT_EQ(desktop.read("[innerWidth, innerHeight]"), nlohmann::json({view.width, view.height}));
 }
 
-}  // namespace
+}  // namespace small_screen_test
 }  // namespace orvane

@@ -17,7 +17,7 @@
 #include "support/fake_soniox_server.h"
 
 namespace orvane {
-namespace {
+namespace soniox_dictation_test {
 
 using namespace std::chrono_literals;
 
@@ -63,5 +63,5 @@ TEST_F(SonioxDictation, HeldHotkeyStreamsRawPcmToSonioxAndItsFinalTextIsPasted) 
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace soniox_dictation_test
 }  // namespace orvane

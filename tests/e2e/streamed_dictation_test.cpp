@@ -14,12 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/fake_volcengine_server.h"
 
 namespace orvane {
-namespace {
+namespace streamed_dictation_test {
 
 using namespace std::chrono_literals;
 
@@ -104,5 +104,5 @@ TEST_F(RefusedStreamedDictation, EachFailedDictationIsCleanedUpAndTheProcessStay
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace streamed_dictation_test
 }  // namespace orvane

@@ -11,7 +11,7 @@
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane {
-namespace {
+namespace total_recall_learning_test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -93,5 +93,5 @@ TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRun
   EXPECT_EQ(again.stop(SIGTERM, 30s), 0) << again.output();
 }
 
-}  // namespace
+}  // namespace total_recall_learning_test
 }  // namespace orvane

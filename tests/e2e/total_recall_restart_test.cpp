@@ -12,7 +12,7 @@
 #include "total_recall/event_store.h"
 
 namespace orvane {
-namespace {
+namespace total_recall_restart_test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -109,5 +109,5 @@ TEST_F(TotalRecallRestart, SixteenFullHdFramesAreLearnedOnAModelOfUnknownWindow)
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace total_recall_restart_test
 }  // namespace orvane

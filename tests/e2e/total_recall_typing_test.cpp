@@ -10,7 +10,7 @@
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane {
-namespace {
+namespace total_recall_typing_test {
 
 using namespace std::chrono_literals;
 
@@ -59,5 +59,5 @@ TEST_F(TotalRecallTyping, APauseAClickAnEnterAndASecondWindowAreRecorded) {
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-}  // namespace
+}  // namespace total_recall_typing_test
 }  // namespace orvane

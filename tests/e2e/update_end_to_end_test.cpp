@@ -32,7 +32,7 @@
 extern char** environ;
 
 namespace orvane {
-namespace {
+namespace update_end_to_end_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -248,5 +248,5 @@ TEST_F(UpdateEndToEnd, ANewVersionThatDiesAtItsStartIsRolledBackOnTheNextLaunch)
   EXPECT_EQ(third.output().find("did not start properly"), std::string::npos) << third.output();
 }
 
-}  // namespace
+}  // namespace update_end_to_end_test
 }  // namespace orvane

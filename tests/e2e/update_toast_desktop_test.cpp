@@ -15,7 +15,7 @@
 #include "update/update_service.h"
 
 namespace orvane {
-namespace {
+namespace update_toast_desktop_test {
 
 using nlohmann::json;
 
@@ -52,5 +52,5 @@ TEST(UpdateToastDesktop, TheToastsDialogShowsTheReleasesNotesAndDate) {
             json::array({"修复录音", "更快启动"}));
 }
 
-}  // namespace
+}  // namespace update_toast_desktop_test
 }  // namespace orvane

@@ -12,7 +12,7 @@
 #include "e2e/webkit_desktop.h"
 
 namespace orvane {
-namespace {
+namespace webkit_layout_test {
 
 // How many lines a text takes, its fit in its box, and its box.
 constexpr const char* kMeasure = R"(const measure = (element) => {
@@ -72,5 +72,5 @@ TEST(PageLayout, WebKitShowsWholeTitlesNamesAndTheEmptyHistoryNote) {
   }
 }
 
-}  // namespace
+}  // namespace webkit_layout_test
 }  // namespace orvane

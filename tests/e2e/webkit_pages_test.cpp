@@ -12,13 +12,13 @@
 #include "fake_app/fake_application.h"
 #include "platform/embedded_asset_table.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/gtk_window_system.h"
+#include "platform_linux/gtk_window_system.h"
 #include "platform/window_table.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 
 namespace orvane {
-namespace {
+namespace webkit_pages_test {
 
 using namespace std::chrono_literals;
 
@@ -100,5 +100,5 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
                        [&] { return framework_calls.called("tray-menu plugin:window|hide"); }));
 }
 
-}  // namespace
+}  // namespace webkit_pages_test
 }  // namespace orvane

@@ -23,9 +23,9 @@
 #include "fake_app/fake_desktop.h"
 #include "platform/app_identity.h"
 #include "config/store/config_file_state.h"
-#include "platform/fake/fake_desktop_services.h"
-#include "platform/fake/fake_installed_apps.h"
-#include "platform/fake/memory_credential_store.h"
+#include "platform_fake/fake_desktop_services.h"
+#include "platform_fake/fake_installed_apps.h"
+#include "platform_fake/memory_credential_store.h"
 
 namespace orvane::test {
 

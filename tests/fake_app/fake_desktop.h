@@ -16,7 +16,7 @@
 #include "audio/host/fake_audio_host.h"
 #include "input/fake/fake_desktop_input.h"
 #include "input/keys.h"
-#include "platform/fake/fake_clipboard.h"
+#include "platform_fake/fake_clipboard.h"
 
 namespace orvane::test {
 

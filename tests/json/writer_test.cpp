@@ -2,13 +2,34 @@
 // over a generated corpus.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
+#include "core/indirect.h"
 #include "json/record.h"
 
 namespace orvane::json {
+namespace {
+
+// A chain of records, each one level deeper than the last.
+struct Nest {
+  std::optional<core::Indirect<Nest>> inner;
+  int level = 0;
+};
+
+}  // namespace
+
+// Keys in the order a Value writes them, so that both texts can be compared.
+template <>
+struct RecordTraits<Nest> {
+  static constexpr std::string_view name = "Nest";
+  static constexpr auto fields =
+      std::tuple{field("inner", &Nest::inner, omit_when_absent), field("level", &Nest::level)};
+};
+
 namespace {
 
 TEST(Writers, PrettyAndCompactLayouts) {
@@ -46,6 +67,22 @@ TEST(Writers, TextThatIsNotUtf8IsRepairedSoItReadsBack) {
   EXPECT_TRUE(parse(written));
 }
 
+// A record's keys are written by a path of their own, which lays out their
+// indentation in a fixed-size copy up to a depth; deeper keys must look the
+// same as every other writer's.
+TEST(Writers, RecordKeysAtEveryDepthAreLaidOutAsValueKeys) {
+  for (const int levels : {1, 29, 30, 31, 32, 33, 34, 64, 65, 66, 100}) {
+    Nest nest{std::nullopt, levels};
+    for (int level = levels - 1; level >= 0; --level) nest = Nest{core::Indirect<Nest>(std::move(nest)), level};
+    const std::string text = write_pretty(nest);
+    EXPECT_EQ(text, write_pretty(write_value(nest))) << levels << " levels";
+    EXPECT_NE(text.find("\n" + std::string(2 * static_cast<std::size_t>(levels + 1), ' ') + "\"level\": " +
+                        std::to_string(levels) + "\n"),
+              std::string::npos)
+        << levels << " levels";
+  }
+}
+
 struct FloatCase {
   double value;
   const char* text;
@@ -77,6 +114,33 @@ TEST(Writers, DoublesUseShortestRoundTripDigits) {
     EXPECT_EQ(write_compact(Value(c.value)), c.text) << c.text;
   }
   EXPECT_TRUE(write_value(std::nan("")).is_null());
+}
+
+// The digits come from one library and the reader's conversion from
+// another: both must agree on every magnitude, and no digit may be spare.
+TEST(Writers, RandomDoublesReadBackFromTheirShortestDigits) {
+  std::mt19937_64 random(20261228);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = write_compact(value);
+    EXPECT_EQ(read_text<double>(text), value) << text;
+    char shortest[64];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(shortest, static_cast<std::size_t>(end - shortest));
+    // Digits between the first and the last that are not zero.
+    auto significant = [](std::string_view text) {
+      std::string digits;
+      for (char c : text.substr(0, text.find('e'))) {
+        if (c >= '0' && c <= '9') digits += c;
+      }
+      const auto first = digits.find_first_not_of('0');
+      return first == std::string::npos ? 0 : digits.find_last_not_of('0') - first + 1;
+    };
+    EXPECT_EQ(significant(text), significant(scientific)) << text << " against " << scientific;
+  }
 }
 
 TEST(Writers, FloatsUseTheirOwnDigits) {

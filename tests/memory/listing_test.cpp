@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text.h"
 #include "memory/storage/listing.h"
 #include "memory_fixture.h"
 
@@ -76,7 +77,12 @@ TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
   std::string chinese;
   for (int i = 0; i < 1000; ++i) chinese += "中";
   put(knowledge() / "long.md", chinese);
-  for (const char* name : {"关于我.md", "常用资料.md", "关于我们.md", "user.md", "style.md", "long.md", "archive.md"})
+  // Characters of one to four bytes, so that the preview's cut falls after each width.
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) mixed += i % 7 == 0 ? "a\xF0\x9F\x98\x80" : i % 3 == 0 ? "\xC3\xA9" "b" : "中c";
+  put(knowledge() / "mixed.md", mixed);
+  for (const char* name :
+       {"关于我.md", "常用资料.md", "关于我们.md", "user.md", "style.md", "long.md", "archive.md", "mixed.md"})
     set_mtime(knowledge() / name, 1000);
   set_mtime(knowledge() / "long.md", 2000);
 
@@ -84,7 +90,7 @@ TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
   ASSERT_TRUE(list) << list.error();
   std::vector<std::string> ids;
   for (const auto& summary : *list) ids.push_back(summary.id);
-  EXPECT_EQ(ids.size(), 9u) << ::testing::PrintToString(ids);
+  EXPECT_EQ(ids.size(), 10u) << ::testing::PrintToString(ids);
   EXPECT_FALSE(find(*list, "plan.MD") || find(*list, "plan") || find(*list, ".hidden") || find(*list, "deep"));
   EXPECT_EQ((*list)[2].id, "long") << "core files were written just now; the notes are older, long the newest of them";
 
@@ -98,6 +104,12 @@ TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
   EXPECT_EQ(headings->heading_titles, (std::vector<std::string>{"Steps", "Indented"}));
   EXPECT_EQ(headings->always_load_role, std::nullopt);
   EXPECT_EQ(find(*list, "long")->body_preview, chinese.substr(0, 400 * 3));
+  EXPECT_EQ(find(*list, "mixed")->body_preview, core::truncate_chars(mixed, 400));
+  for (const std::size_t cut : {397u, 398u, 399u, 400u, 401u}) {
+    const std::string body = core::truncate_chars(mixed, cut) + "\xF0\x9F\x98\x80tail";
+    put(knowledge() / "mixed.md", body);
+    EXPECT_EQ(find(list_memory_documents().value(), "mixed")->body_preview, core::truncate_chars(body, 400)) << cut;
+  }
   EXPECT_TRUE(find(*list, "user") && find(*list, "style") && find(*list, "style", MemoryType::style));
   EXPECT_EQ(find(*list, "archive")->body_preview, "");
 

@@ -32,11 +32,104 @@ TEST(NoteFrontmatter, SplitsDescriptionAndBody) {
       {"other keys ignored", "---\ntags: [a]\ndescription: ' d '\n---\nBody", "d", "Body"},
       {"blanks before the first body line stay", "---\ndescription: x\n---\r\n\r\n  Body", "x", "  Body"},
       {"no block at all", "# Title\ntext", std::nullopt, "# Title\ntext"},
+      {"line ends of CR LF", "---\r\ntitle: t\r\ndescription: 会议 \r\n---\r\nBody\r\n", "会议", "Body\r\n"},
+      {"a comment in the block", "---\ndescription: a # note\n---\nBody", "a", "Body"},
+      {"a block scalar", "---\ndescription: |\n  two\n  lines\n---\nBody", "two\nlines", "Body"},
+      {"an ideographic space trimmed", "---\ndescription: \u3000说明\u3000\n---\nBody", "说明", "Body"},
+      {"null description", "---\ndescription: ~\n---\nBody", std::nullopt, "Body"},
   };
   for (const auto& c : cases) {
     const NoteFrontmatter parsed = parse_note_frontmatter(c.text);
     EXPECT_EQ(parsed.description, c.description) << c.name;
     EXPECT_EQ(parsed.body, c.body) << c.name;
+  }
+}
+
+// The scan that spares the listing the YAML parser must answer as the
+// parser does wherever it answers at all, and must answer for the blocks
+// notes usually hold.
+TEST(NoteFrontmatter, TheScanReadsSimpleBlocksAsTheParserDoes) {
+  struct BlockCase {
+    const char* yaml;
+    bool scanned;
+  };
+  const std::vector<BlockCase> cases = {
+      {"\ndescription: hello", true},
+      {"\r\ndescription: hello\r", true},
+      {"\ndescription:   spaced  out   ", true},
+      {"\ndescription: 会议记录：第3篇", true},
+      {"\ndescription: \"双引号 it's\"", true},
+      {"\ndescription: 'single ''quoted'' \"x\"'  ", true},
+      {"\ndescription: \"escaped \\\" quote\"", false},
+      {"\ndescription: \"a\" # comment", false},
+      {"\ndescription: a # comment", false},
+      {"\ndescription: a#b", true},
+      {"\ndescription: http://example.com/a:b", true},
+      {"\ndescription: a: b", false},
+      {"\ndescription: ends:", false},
+      {"\ndescription:", true},
+      {"\ndescription: ~", true},
+      {"\ndescription: null", true},
+      {"\ndescription: NULL", true},
+      {"\ndescription: nULL", true},
+      {"\ndescription: true", true},
+      {"\ndescription: 0x1F", true},
+      {"\ndescription: 1e3", true},
+      {"\ndescription: |\n  block\n  scalar", false},
+      {"\ndescription: >-\n  folded", false},
+      {"\ndescription: first\n  continued", false},
+      {"\ndescription: [a, b]", false},
+      {"\ndescription: {a: b}", false},
+      {"\ndescription: &anchor x", false},
+      {"\ndescription: !tag x", false},
+      {"\ndescription: - x", false},
+      {"\ndescription: a, b [c] {d}", true},
+      {"\ndescription:\ttab", false},
+      {"\ndescription: x\ndescription: y", false},
+      {"\n# comment\ndescription: x", false},
+      {"\ntitle: t\n\ndescription: d\ntags: x y", true},
+      {"\ntags: [a]\ndescription: d", false},
+      {"\nonly: other", true},
+      {"\n\n", false},
+      {"", false},
+      {" trailing after dashes\ndescription: x", false},
+      {"\n  indented: x", false},
+      {"\ndescription: \"unclosed", false},
+      {"\ndescription: 'unclosed", false},
+      {"\ndescription: x\r\rx", false},
+      {"\ndescription: line\xE2\x80\xA8separator", false},
+      {"\ndescription: \xC2\x85next line", false},
+      {"\ndescription: \xEF\xBB\xBF" "bom", false},
+      {"\ndescription: \xFF broken", false},
+      {"\ndescription: non\xC2\xA0" "breaking", true},
+      {"\n...", false},
+      {"\n%YAML 1.2", false},
+  };
+  for (const auto& c : cases) {
+    const auto scanned = scan_simple_frontmatter(c.yaml);
+    EXPECT_EQ(scanned.has_value(), c.scanned) << c.yaml;
+    if (scanned) {
+      EXPECT_EQ(*scanned, parse_frontmatter_yaml(c.yaml)) << c.yaml;
+    }
+  }
+  // Every short value over characters that mean something to YAML, as the
+  // description and as another key's value.
+  const std::vector<std::string> alphabet = {"a", " ", "#", ":", "'", "\"", "-", "~", "\\", "[", ",",
+                                             "{", "é", ".", "!", "&", "|", "%", "?", "\r"};
+  std::vector<std::string> values;
+  for (const auto& x : alphabet) {
+    values.push_back(x);
+    for (const auto& y : alphabet) {
+      values.push_back(x + y);
+      for (const auto& z : alphabet) values.push_back(x + y + z);
+    }
+  }
+  for (const std::string& value : values) {
+    for (const std::string& yaml : {"\ndescription: " + value, "\nkey: " + value + "\ndescription: d"}) {
+      if (const auto scanned = scan_simple_frontmatter(yaml)) {
+        EXPECT_EQ(*scanned, parse_frontmatter_yaml(yaml)) << yaml;
+      }
+    }
   }
 }
 

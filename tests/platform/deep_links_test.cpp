@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/deep_links.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 
 namespace orvane::platform {
 namespace {

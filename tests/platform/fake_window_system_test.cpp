@@ -6,7 +6,7 @@
 
 #include "core/runtime/main_thread.h"
 #include "core/runtime/runtime.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 
 namespace orvane::platform {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "core/runtime/runtime.h"
 #include "log/log.h"
-#include "platform/fake/fake_desktop_services.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_desktop_services.h"
+#include "platform_fake/fake_window_system.h"
 #include "platform/framework_commands.h"
 
 namespace orvane::platform {

@@ -7,7 +7,7 @@
 
 #include "core/runtime/main_thread.h"
 #include "core/runtime/runtime.h"
-#include "platform/linux/glib_main_thread.h"
+#include "platform_linux/glib_main_thread.h"
 #include "support/runtime_options.h"
 
 namespace orvane::platform::linux_desktop {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/linux/unix_socket_single_instance.h"
+#include "platform_linux/unix_socket_single_instance.h"
 #include "support/temp_dir.h"
 
 namespace orvane::platform::linux_desktop {

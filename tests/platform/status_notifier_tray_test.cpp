@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/status_notifier_tray.h"
+#include "platform_linux/status_notifier_tray.h"
 #include "support/files.h"
 
 namespace orvane::platform::linux_desktop {

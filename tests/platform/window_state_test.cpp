@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "platform/window_state.h"
 #include "support/temp_dir.h"
 

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/linux/url_scheme_registration.h"
-#include "platform/linux/xdg_autostart.h"
-#include "platform/linux/xdg_opener.h"
+#include "platform_linux/url_scheme_registration.h"
+#include "platform_linux/xdg_autostart.h"
+#include "platform_linux/xdg_opener.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

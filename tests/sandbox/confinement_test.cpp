@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app_identity.h"
-#include "platform/linux/unix_socket_single_instance.h"
+#include "platform_linux/unix_socket_single_instance.h"
 #include "sandbox_run.h"
 #include "support/child_process.h"
 #include "support/running_child.h"

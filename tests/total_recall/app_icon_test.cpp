@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/base64.h"
-#include "platform/fake/fake_installed_apps.h"
+#include "platform_fake/fake_installed_apps.h"
 #include "support/temp_dir.h"
 #include "total_recall/app_icon.h"
 

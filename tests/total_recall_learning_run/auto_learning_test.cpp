@@ -9,7 +9,7 @@
 #include "total_recall/auto_learning/segment_state.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/learning/learning_records_json.h"
-#include "total_recall/learning_run/auto_learning.h"
+#include "total_recall_learning_run/auto_learning.h"
 
 namespace orvane::total_recall::learning_run {
 namespace {

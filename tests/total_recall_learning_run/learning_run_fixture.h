@@ -15,7 +15,7 @@
 #include "total_recall/event_store.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_run_file.h"
-#include "total_recall/learning_run/learning_run.h"
+#include "total_recall_learning_run/learning_run.h"
 
 namespace orvane::total_recall::learning_run::test_fixture {
 

@@ -6,7 +6,7 @@
 
 #include "learning_run_fixture.h"
 #include "log/log.h"
-#include "total_recall/learning_run/episode_learning.h"
+#include "total_recall_learning_run/episode_learning.h"
 
 namespace orvane::total_recall::learning_run {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/platform_info.h"
 #include "fake_app/fake_application.h"
 #include "log/log.h"
-#include "platform/fake/fake_window_system.h"
+#include "platform_fake/fake_window_system.h"
 #include "release_package.h"
 #include "state/app_state.h"
 #include "support/files.h"

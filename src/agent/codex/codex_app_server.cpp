@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "agent/codex/codex_discovery.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "agent/trace_redaction.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "agent/codex/codex_home.h"
-#include "agent/records/run_records.h"
+#include "agent_records/run_records.h"
 #include "config/ai/ai_settings.h"
 #include "core/process/child_process.h"
 #include "core/result.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "agent/node_executable.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "core/process/child_process.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "ai/provider_kinds.h"
 #include "config/config_utilities.h"
 #include "core/system_error.h"

@@ -3,7 +3,7 @@
 #include "agent/codex/codex_model_catalog.h"
 #include "agent/codex/codex_params.h"
 #include "agent/codex/codex_wait.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "core/runtime/blocking.h"
 #include "log/log.h"
 

@@ -8,7 +8,7 @@
 
 #include "agent/codex/codex_app_server.h"
 #include "agent/node_executable.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
 #include "log/log.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/records/run_records.h"
+#include "agent_records/run_records.h"
 #include "json/value.h"
 
 namespace orvane::agent {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "agent/llm_client/llm_failures.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "agent/trace_redaction.h"
 #include "agent/wire/anthropic_body.h"
 #include "agent/wire/chat_completions_body.h"

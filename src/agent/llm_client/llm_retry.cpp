@@ -7,7 +7,7 @@
 
 #include "agent/context_window.h"
 #include "agent/llm_client/llm_failures.h"
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "core/random.h"
 #include "core/runtime/time.h"
 #include "log/log.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "agent/llm_client/llm_request.h"
-#include "agent/records/events.h"
+#include "agent_records/events.h"
 
 namespace orvane::core {
 class EventBus;

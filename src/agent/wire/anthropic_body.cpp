@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agent/wire/anthropic_content.h"
+#include "agent/wire/content_text.h"
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_arguments.h"
 #include "agent/wire/tool_schema.h"
@@ -83,19 +84,16 @@ json::Value build_anthropic_messages_body(std::span<const json::Value> conversat
   using namespace anthropic_body_detail;
   std::string system;
   json::Value messages = json::Value::array();
-  for (const auto& message : conversation) {
-    const std::string* role = json::find_string(message, "role");
-    if (!role) continue;
-    if (*role == "system") {
-      if (const std::string* text = json::find_string(message, "content")) system = *text;
-    } else if (*role == "user") {
-      messages.push_back(ai::wire::anthropic_message("user", converted_content(message)));
-    } else if (*role == "tool") {
-      add_tool_result(message, messages);
-    } else if (*role == "assistant") {
-      add_assistant(message, messages);
-    }
-  }
+  for_each_role(
+      conversation,
+      [&](const json::Value& message) {
+        if (const std::string* text = json::find_string(message, "content")) system = *text;
+      },
+      [&](const json::Value& message) {
+        messages.push_back(ai::wire::anthropic_message("user", converted_content(message)));
+      },
+      [&](const json::Value& message) { add_tool_result(message, messages); },
+      [&](const json::Value& message) { add_assistant(message, messages); });
   mark_opening_image(messages);
 
   json::Value system_blocks = json::Value::array();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "agent/wire/content_text.h"
 #include "agent/wire/data_url.h"
 #include "agent/wire/output_limits.h"
 #include "agent/wire/tool_arguments.h"
@@ -162,20 +163,21 @@ json::Value build_gemini_body(std::span<const json::Value> conversation, std::sp
   using namespace gemini_body_detail;
   std::string system;
   json::Value contents = json::Value::array();
-  for (const auto& message : conversation) {
-    const std::string* role = json::find_string(message, "role");
-    if (!role) continue;
-    if (*role == "system") {
-      if (const std::string* text = json::find_string(message, "content")) system = *text;
-    } else if (*role == "user") {
-      contents.push_back(ai::wire::gemini_content("user", user_parts(json::find_member(message, "content"))));
-    } else if (*role == "tool") {
-      contents.push_back(ai::wire::gemini_content("user", function_response(message)));
-    } else if (*role == "assistant") {
-      json::Value parts = model_parts(message);
-      if (!parts.empty()) contents.push_back(ai::wire::gemini_content("model", std::move(parts)));
-    }
-  }
+  for_each_role(
+      conversation,
+      [&](const json::Value& message) {
+        if (const std::string* text = json::find_string(message, "content")) system = *text;
+      },
+      [&](const json::Value& message) {
+        contents.push_back(ai::wire::gemini_content("user", user_parts(json::find_member(message, "content"))));
+      },
+      [&](const json::Value& message) {
+        contents.push_back(ai::wire::gemini_content("user", function_response(message)));
+      },
+      [&](const json::Value& message) {
+        json::Value parts = model_parts(message);
+        if (!parts.empty()) contents.push_back(ai::wire::gemini_content("model", std::move(parts)));
+      });
 
   json::Value body = ai::wire::gemini_body({model, kTemperature, kOutputTokens}, system, std::move(contents));
   json::Value declared = json::Value::array();

@@ -133,25 +133,24 @@ json::Value build_responses_body(std::span<const json::Value> conversation, std:
   using namespace responses_body_detail;
   std::vector<std::string> instructions;
   json::Value input = json::Value::array();
-  for (const auto& message : conversation) {
-    const std::string* role = json::find_string(message, "role");
-    if (!role) continue;
-    if (*role == "system") {
-      auto text = content_text(json::find_member(message, "content"));
-      if (text && !core::is_blank(*text)) instructions.push_back(std::move(*text));
-    } else if (*role == "user") {
-      input.push_back(responses_message("user", user_parts(json::find_member(message, "content"))));
-    } else if (*role == "tool") {
-      const std::string* call_id = json::find_string(message, "tool_call_id");
-      if (!call_id) continue;
-      input.push_back({{"type", "function_call_output"},
-                       {"call_id", *call_id},
-                       {"output", tool_output(json::find_member(message, "content"))}});
-      if (auto follow_up = visual_follow_up(message, *call_id)) input.push_back(std::move(*follow_up));
-    } else if (*role == "assistant") {
-      add_assistant(message, input);
-    }
-  }
+  for_each_role(
+      conversation,
+      [&](const json::Value& message) {
+        auto text = content_text(json::find_member(message, "content"));
+        if (text && !core::is_blank(*text)) instructions.push_back(std::move(*text));
+      },
+      [&](const json::Value& message) {
+        input.push_back(responses_message("user", user_parts(json::find_member(message, "content"))));
+      },
+      [&](const json::Value& message) {
+        const std::string* call_id = json::find_string(message, "tool_call_id");
+        if (!call_id) return;
+        input.push_back({{"type", "function_call_output"},
+                         {"call_id", *call_id},
+                         {"output", tool_output(json::find_member(message, "content"))}});
+        if (auto follow_up = visual_follow_up(message, *call_id)) input.push_back(std::move(*follow_up));
+      },
+      [&](const json::Value& message) { add_assistant(message, input); });
 
   const std::string joined_instructions = fmt::format("{}", fmt::join(instructions, "\n\n"));
   json::Value body = ai::wire::responses_body(

@@ -1,6 +1,6 @@
 #include "agent/wire/tool_arguments.h"
 
-#include "agent/records/log_target.h"
+#include "agent_records/log_target.h"
 #include "json/read_write.h"
 #include "log/log.h"
 

@@ -1,6 +1,9 @@
 #include "ai/providers/provider_registry.h"
 
+#include <algorithm>
 #include <array>
+
+#include <nlohmann/json.hpp>
 
 namespace orvane::ai {
 
@@ -48,6 +51,16 @@ std::vector<const LanguageModelProvider*> language_model_providers() {
   std::vector<const LanguageModelProvider*> entries(provider_table::kBuiltIn.begin(), provider_table::kBuiltIn.end());
   provider_table::registered.for_each([&entries](const LanguageModelProvider& entry) { entries.push_back(&entry); });
   return entries;
+}
+
+nlohmann::json get_available_ai_providers() {
+  std::vector<const LanguageModelProvider*> offered;
+  for (const LanguageModelProvider* provider : language_model_providers())
+    if (provider->listed_at != 0) offered.push_back(provider);
+  std::ranges::stable_sort(offered, {}, &LanguageModelProvider::listed_at);
+  nlohmann::json ids = nlohmann::json::array();
+  for (const LanguageModelProvider* provider : offered) ids.push_back(provider->id);
+  return ids;
 }
 
 const LanguageModelProvider* find_language_model_provider(std::string_view id) {

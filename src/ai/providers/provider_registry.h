@@ -213,6 +213,8 @@ CredentialRule provider_credential(const LanguageModelProvider& entry);
 
 // Every entry: the built-in ones, then those registered.
 std::vector<const LanguageModelProvider*> language_model_providers();
+// The ids the settings pages offer, in their listed order.
+nlohmann::json get_available_ai_providers();
 // The entry of an id (exact; a prefix entry for the ids it owns); none for
 // an id the table does not know.
 const LanguageModelProvider* find_language_model_provider(std::string_view id);

@@ -1,6 +1,6 @@
 #include "app/agent/run_desktop.h"
 
-#include "agent/resources/virtual_resources.h"
+#include "agent_resources/virtual_resources.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/shell/edition_info.h"
 #include "config/config_utilities.h"

@@ -5,9 +5,9 @@
 // the composition root for every run; any thread.
 #include <memory>
 
-#include "agent/runner/agent_run.h"
+#include "agent_runner/agent_run.h"
 #include "agent/tool_context.h"
-#include "agent/tools/tool_sets.h"
+#include "agent_tools/tool_sets.h"
 #include "app/app_handle.h"
 #include "recording/recording_state.h"
 #include "state/app_state.h"

@@ -1,8 +1,8 @@
 #include "app/dictation/assistant_services.h"
 
 #include "agent/screenshot_slot.h"
-#include "agent/tools/total_recall_context/latest_segment.h"
-#include "agent/tools/total_recall_context/latest_segment_tool.h"
+#include "agent_tools/total_recall_context/latest_segment.h"
+#include "agent_tools/total_recall_context/latest_segment_tool.h"
 #include "app/agent/run_desktop.h"
 #include "app/shell/edition_info.h"
 #include "app/total_recall/total_recall_system.h"

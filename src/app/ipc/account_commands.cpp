@@ -19,7 +19,7 @@ Result<account::AccountContext> account_context(const CommandCall& call) {
   auto state = call.app_state();
   if (!state) return fail(state.error());
   return account::AccountContext{(*state)->config, (*state)->auth_token, &call.app().credentials,
-                                 &call.app().runtime, &call.app().events};
+                                 {&call.app().events, &call.app().runtime}};
 }
 
 // The records go out with their keys in the order the front end reads them.

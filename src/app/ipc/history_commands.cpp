@@ -50,15 +50,8 @@ Task<Answer<history::TranscriptionRecord>> save_transcription(CommandCall, SaveT
   history::TranscriptionSaveRequest request;
   request.text = std::move(args.text);
   request.audio.assign(args.audio_data.begin(), args.audio_data.end());
-  request.original_text = std::move(args.original_text);
-  request.normalized_text = std::move(args.normalized_text);
-  request.ai_corrected_text = std::move(args.ai_corrected_text);
-  request.ai_token_usage = std::move(args.ai_token_usage);
-  request.ai_duration_ms = args.ai_duration_ms;
-  request.ai_model = std::move(args.ai_model);
-  request.asr_provider = std::move(args.asr_provider);
-  request.asr_model = std::move(args.asr_model);
-  request.asr_duration_ms = args.asr_duration_ms;
+  static_cast<history::TextVersions&>(request) = std::move(static_cast<history::TextVersions&>(args));
+  static_cast<history::RunMetadata&>(request) = std::move(static_cast<history::RunMetadata&>(args));
   request.focus_info = std::move(args.focus_info);
   request.record_type = std::move(args.record_type);
   request.voice_instruction = std::move(args.voice_instruction);

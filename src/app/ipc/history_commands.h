@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/records/run_records_json.h"
+#include "agent_records/run_records_json.h"
 #include "app/ipc/common_args.h"
 #include "app/ipc/typed_command.h"
 #include "history/deletion.h"
@@ -17,18 +17,10 @@
 
 namespace orvane::app::ipc {
 
-struct SaveTranscriptionArgs {
+// The record's two field groups come as they are and go into the request as groups.
+struct SaveTranscriptionArgs : history::TextVersions, history::RunMetadata {
   std::string text;
   std::vector<std::uint8_t> audio_data;  // WAV bytes
-  std::optional<std::string> original_text;
-  std::optional<std::string> normalized_text;
-  std::optional<std::string> ai_corrected_text;
-  std::optional<history::TokenUsage> ai_token_usage;
-  std::optional<std::uint64_t> ai_duration_ms;
-  std::optional<std::string> ai_model;
-  std::optional<std::string> asr_provider;
-  std::optional<std::string> asr_model;
-  std::optional<std::uint64_t> asr_duration_ms;
   std::optional<input::FocusInfo> focus_info;
   std::optional<std::string> record_type;
   std::optional<std::string> voice_instruction;

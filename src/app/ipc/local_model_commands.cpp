@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/providers/provider_registry.h"
 #include "asr/local/model_commands.h"
 #include "asr/local/warmup.h"
 #include "asr/provider_queries.h"
@@ -133,7 +134,7 @@ Result<std::vector<std::string>> get_available_asr_providers(CommandCall&) {
   return asr::get_available_asr_providers().get<std::vector<std::string>>();
 }
 Result<std::vector<std::string>> get_available_ai_providers(CommandCall&) {
-  return asr::get_available_ai_providers().get<std::vector<std::string>>();
+  return ai::get_available_ai_providers().get<std::vector<std::string>>();
 }
 
 boundary::Shape model_status_shape() {

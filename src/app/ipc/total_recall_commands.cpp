@@ -12,8 +12,8 @@
 #include "total_recall/event_stats.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/learning_detail.h"
-#include "total_recall/learning_run/episode_learning.h"
-#include "total_recall/learning_run/learning_run.h"
+#include "total_recall_learning_run/episode_learning.h"
+#include "total_recall_learning_run/learning_run.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_root.h"
 

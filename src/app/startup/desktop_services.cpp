@@ -4,7 +4,7 @@
 #include "audio/host/pulse_audio_host.h"
 #include "input/x11/x11_input.h"
 #include "log/log.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "screenshot/x11/x11_capture_facility.h"
 
 namespace orvane::app {

@@ -74,10 +74,10 @@ void stop_keyboard_monitor_for_exit(InputSystem& input) {
 
 std::shared_ptr<InputSystem> start_input(AppHandle& app, const SharedStates& states,
                                          std::unique_ptr<input::DesktopInput> desktop) {
-  TriggerGateway gateway;
-  if (auto system = app.states.recording.get()) gateway = recording_trigger_gateway(*system->recording, app.foreign_calls);
+  std::optional<RecordingDoor> gateway;
+  if (auto system = app.states.recording.get()) gateway.emplace(*system->recording, app.foreign_calls);
   auto recording =
-      std::make_shared<StateRecordingTriggers>(states, app.events, std::move(gateway), app.states.total_recall.get());
+      std::make_shared<StateRecordingTriggers>(states, app.events, gateway, app.states.total_recall.get());
   auto system = std::make_shared<InputSystem>(std::move(desktop), std::move(recording), app.runtime.blocking_pool());
   app.states.input.manage(system);
   return system;

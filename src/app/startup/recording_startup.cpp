@@ -1,7 +1,7 @@
 #include "app/startup/recording_startup.h"
 
-#include "agent/records/events.h"
-#include "agent/records/log_target.h"
+#include "agent_records/events.h"
+#include "agent_records/log_target.h"
 #include "agent/screenshot_slot.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"

@@ -52,8 +52,8 @@
 #include "state/app_state.h"
 #include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/startup_recovery.h"
-#include "total_recall/learning_run/episode_learning.h"
-#include "total_recall/learning_run/learning_run.h"
+#include "total_recall_learning_run/episode_learning.h"
+#include "total_recall_learning_run/learning_run.h"
 #include "total_recall/store_root.h"
 #include "update/install_layout.h"
 #include "update/start_trial.h"
@@ -216,16 +216,15 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
   std::optional<std::string> restored_token;
   if (config_ready) {
-    const account::AccountContext session{state->config, state->auth_token, &app.credentials, &app.runtime,
-                                          &app.events};
+    const account::AccountContext session{state->config, state->auth_token, &app.credentials,
+                                          {&app.events, &app.runtime}};
     auto stored = read_auth_token_while_preparing_windows(app, services);
     const bool store_answered = stored.has_value();
     restored_token = account::restore_auth_session(session, std::move(stored));
     if (!store_answered) {
       // A keyring that autologin leaves locked opens later; the session waits for it.
-      const account::TelemetryContext telemetry{&app.events, &app.runtime};
       account::restore_auth_session_when_store_answers(session, account::kStoreRetryInterval,
-                                                       [telemetry](std::string token) {
+                                                       [telemetry = session.telemetry](std::string token) {
                                                          account::start_identity_link(telemetry, std::move(token),
                                                                                       "desktop_startup");
                                                        });

@@ -9,42 +9,40 @@
 
 namespace orvane::app {
 
-TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCalls& door) {
-  return {.request_start_recording = [&app, &door](input::RecordingMode mode,
-                                                   input::RecordingRequestSource source) {
-            auto pass = door.enter();
-            return pass && recording::request_start_recording(app, mode, source);
-          },
-          .request_stop_recording = [&app, &door](input::RecordingRequestSource source) {
-            auto pass = door.enter();
-            return pass && recording::request_stop_recording(app, source);
-          },
-          .handle_esc_cancel = [&app, &door] {
-            auto pass = door.enter();
-            return pass && recording::handle_esc_cancel(app);
-          }};
-}
-
-StateRecordingTriggers::StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway,
+StateRecordingTriggers::StateRecordingTriggers(SharedStates states, core::EventBus& events,
+                                               std::optional<RecordingDoor> recording,
                                                std::shared_ptr<TotalRecallSystem> total_recall)
-    : states_(std::move(states)), events_(events), gateway_(std::move(gateway)), total_recall_(std::move(total_recall)) {}
+    : states_(std::move(states)),
+      events_(events),
+      recording_(std::move(recording)),
+      total_recall_(std::move(total_recall)) {}
 
 bool StateRecordingTriggers::request_start_recording(input::RecordingMode mode,
                                                      input::RecordingRequestSource source) {
-  if (gateway_.request_start_recording) return gateway_.request_start_recording(mode, source);
-  log::warn(kLogTarget, "[RecordingGateway] Start request from {} refused: recording is not part of this build",
-            input::request_source_name(source));
-  return false;
+  if (!recording_) {
+    log::warn(kLogTarget, "[RecordingGateway] Start request from {} refused: recording is not part of this build",
+              input::request_source_name(source));
+    return false;
+  }
+  auto pass = recording_->door.enter();
+  return pass && recording::request_start_recording(recording_->app, mode, source);
 }
 
 bool StateRecordingTriggers::request_stop_recording(input::RecordingRequestSource source) {
-  if (gateway_.request_stop_recording) return gateway_.request_stop_recording(source);
-  log::warn(kLogTarget, "[RecordingGateway] Stop request from {} refused: recording is not part of this build",
-            input::request_source_name(source));
-  return false;
+  if (!recording_) {
+    log::warn(kLogTarget, "[RecordingGateway] Stop request from {} refused: recording is not part of this build",
+              input::request_source_name(source));
+    return false;
+  }
+  auto pass = recording_->door.enter();
+  return pass && recording::request_stop_recording(recording_->app, source);
 }
 
-bool StateRecordingTriggers::handle_esc_cancel() { return gateway_.handle_esc_cancel && gateway_.handle_esc_cancel(); }
+bool StateRecordingTriggers::handle_esc_cancel() {
+  if (!recording_) return false;
+  auto pass = recording_->door.enter();
+  return pass && recording::handle_esc_cancel(recording_->app);
+}
 
 bool StateRecordingTriggers::is_recording() const { return states_.recording->recording(); }
 

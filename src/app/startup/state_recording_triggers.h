@@ -3,8 +3,8 @@
 // answered from the shared states, the event bus and the recording gateway. Any
 // thread, the hook threads included: nothing here waits longer than a copy
 // under the configuration lock.
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/foreign_calls.h"
 #include "app/shared_states.h"
@@ -16,23 +16,19 @@ namespace orvane::app {
 
 class TotalRecallSystem;
 
-// The recording gateway's entry points the triggers call; an empty member
-// refuses the request (logged).
-struct TriggerGateway {
-  std::function<bool(input::RecordingMode, input::RecordingRequestSource)> request_start_recording;
-  std::function<bool(input::RecordingRequestSource)> request_stop_recording;
-  std::function<bool()> handle_esc_cancel;
+// The recording session the triggers' start, stop and Escape requests go to,
+// which outlives them; its calls pass through `door` (refused once it is closed).
+struct RecordingDoor {
+  recording::RecordingApp& app;
+  ForeignCalls& door;
 };
 
-// The gateway of the recording session `app`, which outlives the triggers;
-// its calls pass through `door` (refused once it is closed).
-TriggerGateway recording_trigger_gateway(recording::RecordingApp& app, ForeignCalls& door);
-
-class StateRecordingTriggers final : public input::RecordingTriggers {
+class StateRecordingTriggers : public input::RecordingTriggers {
  public:
-  // `events` outlives this object; without `total_recall` the hooks' input
-  // and Enter presses go nowhere.
-  StateRecordingTriggers(SharedStates states, core::EventBus& events, TriggerGateway gateway,
+  // `events` outlives this object. Without `recording` every request is
+  // refused (logged); without `total_recall` the hooks' input and Enter
+  // presses go nowhere.
+  StateRecordingTriggers(SharedStates states, core::EventBus& events, std::optional<RecordingDoor> recording,
                          std::shared_ptr<TotalRecallSystem> total_recall = nullptr);
 
   bool request_start_recording(input::RecordingMode mode, input::RecordingRequestSource source) override;
@@ -57,7 +53,7 @@ class StateRecordingTriggers final : public input::RecordingTriggers {
  private:
   SharedStates states_;
   core::EventBus& events_;
-  TriggerGateway gateway_;
+  std::optional<RecordingDoor> recording_;
   std::shared_ptr<TotalRecallSystem> total_recall_;
 };
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_handle.h"
-#include "total_recall/learning_run/learning_run.h"
+#include "total_recall_learning_run/learning_run.h"
 
 namespace orvane::state {
 struct AppState;

@@ -3,7 +3,7 @@
 #include "app/log_target.h"
 #include "core/config_dir.h"
 #include "log/log.h"
-#include "total_recall/learning_run/auto_learning.h"
+#include "total_recall_learning_run/auto_learning.h"
 
 namespace orvane::app {
 

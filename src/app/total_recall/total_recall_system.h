@@ -16,7 +16,7 @@
 #include "input/focus_info.h"
 #include "screenshot/capture_facility.h"
 #include "total_recall/auto_learning/segment_state.h"
-#include "total_recall/learning_run/learning_run.h"
+#include "total_recall_learning_run/learning_run.h"
 #include "total_recall/observer/observer.h"
 #include "total_recall/observer/trigger_sources.h"
 

@@ -1,7 +1,7 @@
 #include "app/windows/agent_log_window.h"
 
-#include "agent/records/events.h"
-#include "agent/records/log_target.h"
+#include "agent_records/events.h"
+#include "agent_records/log_target.h"
 #include "app/log_target.h"
 #include "app/windows/placement.h"
 #include "log/log.h"

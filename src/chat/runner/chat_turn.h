@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "agent/tool_context.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "ai/provider_resolution.h"
 #include "chat/loop_guard.h"
 #include "chat/records.h"

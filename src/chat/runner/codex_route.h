@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/codex_bridge/codex_chat_turn.h"
+#include "codex_bridge/codex_chat_turn.h"
 #include "chat/records.h"
 #include "core/result.h"
 

@@ -1,7 +1,7 @@
 #include "chat/runner/finalize.h"
 
 #include "agent/llm_client/llm_retry.h"
-#include "agent/tools/tool_call_route.h"
+#include "agent_tools/tool_call_route.h"
 #include "chat/cache_control.h"
 #include "chat/context_window.h"
 #include "chat/errors.h"
@@ -45,7 +45,7 @@ std::optional<std::pair<std::string, TokenUsage>> usable_answer(const ChatTurn& 
 std::vector<Value> final_messages(const ChatTurn& turn, std::vector<Value> context,
                                   const std::optional<std::string>& paused_tool) {
   append_to_system_message(context, tool_free_finalization_notice(paused_tool));
-  apply_prompt_caching_to_messages(turn.selection.provider, context);
+  apply_prompt_caching(turn.selection.provider, context);
   return context;
 }
 

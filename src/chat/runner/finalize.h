@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "agent/tools/agent_tool.h"
+#include "agent_tools/agent_tool.h"
 #include "chat/runner/chat_turn.h"
 
 namespace orvane::chat {

@@ -1,7 +1,7 @@
 #include "chat/runner/tools.h"
 
 #include "agent/destructive_approval.h"
-#include "agent/tools/tool_call_route.h"
+#include "agent_tools/tool_call_route.h"
 #include "chat/approvals.h"
 #include "chat/events.h"
 #include "chat/log_target.h"
@@ -35,25 +35,21 @@ using CheckedOutcome = std::optional<ChatToolOutcome>;
 // once approved, runs the call again with the operation granted.
 boost::asio::awaitable<CheckedOutcome> approve_and_rerun(ChatTurn& turn, const ToolUseBlock& call,
                                                          std::string failure) {
-  const agent::DestructiveApprovalHandle& store = turn.tool_context->approval_store;
-  std::optional<agent::DestructiveOperation> pending = agent::take_pending_destructive_operation(store);
-  if (!pending) co_return ChatToolOutcome{std::unexpected(std::move(failure))};
-  if (!agent::same_operation(*pending, call.name, call.input)) {
-    co_return ChatToolOutcome{std::unexpected(std::string(kApprovalMismatch))};
+  agent::ApprovalAsk ask = [&turn](std::string call_id,
+                                   agent::DestructiveOperation operation) -> boost::asio::awaitable<Result<bool>> {
+    auto asking = request_chat_approval(turn.services.approvals, turn.services.bus, std::move(call_id),
+                                        std::move(operation.tool), std::move(operation.arguments));
+    auto decision = co_await run_until_stopped(turn.cancel, std::move(asking));
+    if (!decision) co_return fail(std::move(decision.error()));
+    co_return *decision == ChatApprovalDecision::approved;
+  };
+  auto grant = co_await agent::approve_pending_operation(turn.tool_context->approval_store, call.id, call.name,
+                                                         call.input, std::move(failure), std::move(ask));
+  if (!grant) {
+    if (grant.error().unanswered && is_cancellation_error(grant.error().text, turn.cancel)) co_return std::nullopt;
+    co_return ChatToolOutcome{std::unexpected(std::move(grant.error().text))};
   }
-  auto asking = request_chat_approval(turn.services.approvals, turn.services.bus, call.id, call.name, call.input);
-  auto decision = co_await run_until_stopped(turn.cancel, std::move(asking));
-  if (!decision) {
-    if (is_cancellation_error(decision.error(), turn.cancel)) co_return std::nullopt;
-    co_return ChatToolOutcome{std::unexpected(std::move(decision.error()))};
-  }
-  if (*decision == ChatApprovalDecision::rejected) co_return ChatToolOutcome{std::unexpected(std::string(kApprovalRefused))};
-  if (auto granted = agent::grant_destructive_operation(store, std::move(*pending)); !granted) {
-    co_return ChatToolOutcome{std::unexpected(std::move(granted.error()))};
-  }
-  ChatToolOutcome second = co_await execute_chat_tool_with_timeout(turn, call.name, call.input);
-  agent::clear_granted_destructive_operation(store);
-  co_return second;
+  co_return co_await execute_chat_tool_with_timeout(turn, call.name, call.input);
 }
 
 CallResult timed_out(ChatTurn& turn, const ToolUseBlock& call) {

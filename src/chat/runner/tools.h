@@ -15,9 +15,6 @@
 
 namespace orvane::chat {
 
-inline constexpr std::string_view kApprovalRefused = "用户拒绝了这项操作，未执行任何更改。";
-inline constexpr std::string_view kApprovalMismatch = "审批请求与当前工具调用不一致，操作未执行。";
-
 // None: every call has its result and the turn goes on. Otherwise the turn
 // ends with this result (a stop or the finalisation after a pause: its
 // outcome; a failed save: its message).

@@ -167,7 +167,7 @@ struct ChatLoop {
       if (auto saved = co_await save_turn_session(turn); !saved) co_return Requested{std::move(saved)};
     }
     std::vector<Value> messages = std::move(context->context);
-    apply_prompt_caching_to_messages(turn.selection.provider, messages);
+    apply_prompt_caching(turn.selection.provider, messages);
     log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
                kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
     auto reply = co_await request_chat_reply(turn, std::move(messages));

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/tools/tool_sets.h"
+#include "agent_tools/tool_sets.h"
 #include "ai/provider_resolution.h"
 #include "chat/records.h"
 #include "chat/runner/chat_turn.h"

@@ -98,7 +98,7 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> read_chat_stream(net::HttpBod
     if (!*chunk) co_return fail("Chat streaming read failed: " + describe(chunk->error()));
     if (!**chunk) co_return reader.end_of_body();
     if (auto failed = reader.add_chunk(***chunk)) co_return std::move(*failed);
-    for (auto step = reader.next(); step.snapshot || step.outcome; step = reader.next()) {
+    for (auto step = reader.next_latest(); step.snapshot || step.outcome; step = reader.next_latest()) {
       if (step.outcome) co_return std::move(*step.outcome);
       auto observed = co_await on_snapshot(*step.snapshot);
       if (!observed) co_return fail(std::move(observed.error()));

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "chat/streaming/responses_stream.h"
 #include "chat/streaming/terminal_status.h"
 #include "core/text.h"
@@ -46,6 +48,10 @@ ChatStreamReader::Step ChatStreamReader::next() {
     const SseEvent event = std::move(events_.front());
     events_.pop_front();
     if (core::trim_white_space(event.data) == "[DONE]") {
+      if (stop_before_done_) {
+        events_.push_front(event);
+        return {};
+      }
       if (chat_completions_ || completed_) return {std::nullopt, assemble()};
       // The server ended its answer without completing it: a terminal status
       // like "response.incomplete", reported as such and not asked again.
@@ -74,6 +80,28 @@ ChatStreamReader::Step ChatStreamReader::next() {
     return {snapshot, std::nullopt};
   }
   return {};
+}
+
+ChatStreamReader::Step ChatStreamReader::next_latest() {
+  if (held_end_) return {std::nullopt, std::exchange(held_end_, std::nullopt)};
+  bool changed = false;
+  for (;;) {
+    // The answer is assembled from the accumulator at [DONE]: a change not shown yet goes first.
+    stop_before_done_ = changed;
+    Step step = next();
+    stop_before_done_ = false;
+    if (step.outcome) {
+      if (!changed) return step;
+      held_end_ = std::move(step.outcome);
+      break;
+    }
+    if (!step.snapshot) {
+      if (!changed) return step;
+      break;
+    }
+    changed = true;
+  }
+  return {snapshot_of(accumulator_), std::nullopt};
 }
 
 Result<agent::ModelAnswer> ChatStreamReader::end_of_body() {

@@ -31,6 +31,10 @@ class ChatStreamReader {
   // The next thing to do with the framed events: show a changed snapshot,
   // end the read, or (neither) wait for the next chunk.
   Step next();
+  // As next(), but the changes of all the events framed so far shown as one
+  // snapshot, the newest: each holds the whole answer so far, and a fast
+  // stream brings many in one read. The last change is shown before the end.
+  Step next_latest();
   // The body ended.
   Result<agent::ModelAnswer> end_of_body();
 
@@ -51,6 +55,8 @@ class ChatStreamReader {
   ChatStreamAccumulator accumulator_;
   bool completed_ = false;
   Mark shown_;
+  std::optional<Result<agent::ModelAnswer>> held_end_;
+  bool stop_before_done_ = false;  // next() leaves [DONE] waiting  // a failure kept back until the change before it is shown
 };
 
 }  // namespace orvane::chat

@@ -2,7 +2,7 @@
 // The application's main thread (the GTK event loop) as tasks see it: work
 // that must run there is queued to it and awaited, so no runtime worker
 // blocks while the main thread is busy. The desktop implementation wraps the
-// GLib main context (platform/linux/glib_main_thread.h).
+// GLib main context (platform_linux/glib_main_thread.h).
 #include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <functional>

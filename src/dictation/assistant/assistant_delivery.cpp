@@ -6,7 +6,7 @@
 
 #include "agent/delivery.h"
 #include "agent/messages.h"
-#include "agent/records/events.h"
+#include "agent_records/events.h"
 #include "agent/reply_checks/reply_text.h"
 #include "agent/run_support.h"
 #include "audio/pcm/wav.h"

@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "agent/assistant_prompt/assistant_prompt.h"
-#include "agent/runner/agent_run.h"
+#include "agent_runner/agent_run.h"
 #include "agent/screenshot_slot.h"
-#include "agent/tools/tool_sets.h"
+#include "agent_tools/tool_sets.h"
 #include "ai/provider_resolution.h"
 #include "dictation/assistant/assistant_dispatch.h"
 #include "dictation/reply_bundle/reply_bundle_delivery.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "account/token/session_token.h"
+#include "account_token/session_token.h"
 #include "asr/asr_stream.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/speech_providers.h"

@@ -6,8 +6,8 @@
 
 #include "agent/clipboard/attachment_clipboard.h"
 #include "agent/delivery.h"
-#include "agent/records/events.h"
-#include "agent/records/run_store.h"
+#include "agent_records/events.h"
+#include "agent_records/run_store.h"
 #include "config/app_config.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"

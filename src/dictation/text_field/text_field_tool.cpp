@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "agent/tool_context.h"
-#include "agent/tools/tool_declarations.h"
+#include "agent_tools/tool_declarations.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "agent/tools/agent_tool.h"
+#include "agent_tools/agent_tool.h"
 #include "dictation/text_field/text_field_access.h"
 
 namespace orvane::dictation {

@@ -282,20 +282,18 @@ Result<std::optional<TranscriptionOutputDetail>> read_output_detail(const fs::pa
     if (!manifest) return fail(manifest.error());
     if (!*manifest) return fail("Output history manifest is unavailable");
     const auto& m = **manifest;
-    return TranscriptionOutputDetail{m.schema_version,
-                                     m.generated_text,
-                                     m.output_mode,
-                                     m.text_delivery,
-                                     m.attachment_delivery,
-                                     m.send_verification,
-                                     m.user_notice,
-                                     output_attachment_views(config_dir, record_id, m.attachments, inspect_knowledge)};
+    return TranscriptionOutputDetail{
+        m, m.schema_version, output_attachment_views(config_dir, record_id, m.attachments, inspect_knowledge)};
   }
   if (summary.detail_state == "unavailable") return fail("Output history detail is unavailable");
-  return TranscriptionOutputDetail{summary.schema_version,  record->text,
-                                   "unknown",               summary.text_delivery,
-                                   summary.attachment_delivery, summary.send_verification,
-                                   record->error_message,   {}};
+  return TranscriptionOutputDetail{{.generated_text = record->text,
+                                    .output_mode = "unknown",
+                                    .text_delivery = summary.text_delivery,
+                                    .attachment_delivery = summary.attachment_delivery,
+                                    .send_verification = summary.send_verification,
+                                    .user_notice = record->error_message},
+                                   summary.schema_version,
+                                   {}};
 }
 
 std::string write_output_detail(const std::optional<TranscriptionOutputDetail>& detail) {

@@ -31,14 +31,8 @@ struct TranscriptionOutputAttachment {
   bool previewable = false;
 };
 
-struct TranscriptionOutputDetail {
+struct TranscriptionOutputDetail : OutputDelivery {
   std::uint8_t schema_version = 0;
-  std::string generated_text;
-  std::string output_mode;
-  std::string text_delivery;
-  std::string attachment_delivery;
-  std::string send_verification;
-  std::optional<std::string> user_notice;
   std::vector<TranscriptionOutputAttachment> attachments;
 };
 

@@ -158,13 +158,8 @@ Result<StagedOutputHistory> stage_output_history(const fs::path& config_dir, std
   StagedOutputHistory staged(dir, new_output_history_entry(input, "available"));
 
   StoredOutputManifest manifest;
+  static_cast<OutputDelivery&>(manifest) = input;
   manifest.record_id = std::string(record_id);
-  manifest.generated_text = input.generated_text;
-  manifest.output_mode = input.output_mode;
-  manifest.text_delivery = input.text_delivery;
-  manifest.attachment_delivery = input.attachment_delivery;
-  manifest.send_verification = input.send_verification;
-  manifest.user_notice = input.user_notice;
   for (const auto& attachment : input.attachments)
     manifest.attachments.push_back(import_output_attachment(config_dir, dir, attachment, inspect_knowledge));
   const std::string text = write_manifest_pretty(manifest);

@@ -20,26 +20,25 @@ namespace orvane::history {
 inline constexpr std::size_t kMaxOutputAttachments = 10;
 inline constexpr std::size_t kMaxManifestBytes = 1'048'576;
 
-struct StoredOutputManifest {
-  std::uint8_t schema_version = 1;
-  std::string record_id;
+// What an output said and how it was delivered: the same in the output's
+// input, its stored manifest and the detail view (asset_verification.h).
+struct OutputDelivery {
   std::string generated_text;
   std::string output_mode;
   std::string text_delivery;
   std::string attachment_delivery;
   std::string send_verification;
   std::optional<std::string> user_notice;
+};
+
+struct StoredOutputManifest : OutputDelivery {
+  std::uint8_t schema_version = 1;
+  std::string record_id;
   std::vector<StoredOutputAttachment> attachments;
 };
 
-struct OutputHistoryInput {
-  std::string generated_text;
-  std::string output_mode;
-  std::string text_delivery;
-  std::string attachment_delivery;
-  std::string send_verification;
+struct OutputHistoryInput : OutputDelivery {
   std::vector<OutputAttachmentInput> attachments;
-  std::optional<std::string> user_notice;
 };
 
 // A staged output; dropping it removes its staging folder (errors ignored).

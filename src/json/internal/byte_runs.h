@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -25,6 +26,16 @@ inline constexpr std::size_t block_size = 16;
 
 inline bool is_stop_byte(unsigned char byte) { return byte == '"' || byte == '\\' || byte < 0x20; }
 inline bool is_blank_byte(unsigned char byte) { return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t'; }
+
+// Whether a word holds a quote, a backslash or a control byte (exactly: no
+// byte is taken for another).
+inline bool word_has_stop_byte(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  auto has_zero = [](std::uint64_t w) { return ((w - ones) & ~w & highs) != 0; };
+  const bool control = ((word - 0x20 * ones) & ~word & highs) != 0;
+  return control || has_zero(word ^ ('"' * ones)) || has_zero(word ^ ('\\' * ones));
+}
 
 inline BlockMasks scan_block(const char* p) {
 #ifdef ORVANE_JSON_SSE2
@@ -79,6 +90,75 @@ inline std::size_t plain_run_length(const char* p, const char* end, bool& non_as
     if (block.stop != 0) {
       return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(block.stop));
     }
+  }
+}
+
+// Copies the run of plain_run_length from `p` to `to` while scanning it, and
+// returns its length. `to` has room for `end - p` bytes; bytes past the run
+// may be written there too.
+inline std::size_t copy_plain_run(const char* p, const char* end, char* to, bool& non_ascii) {
+  const char* start = p;
+  if (end - p < static_cast<std::ptrdiff_t>(block_size)) {
+    if (const std::size_t n = static_cast<std::size_t>(end - p); n >= sizeof(std::uint64_t)) {
+      // Two words that overlap cover it; a text with a stop byte goes byte by byte.
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, p, sizeof head);
+      std::memcpy(&tail, end - sizeof tail, sizeof tail);
+      if (!word_has_stop_byte(head) && !word_has_stop_byte(tail)) {
+        if (((head | tail) & 0x8080808080808080) != 0) non_ascii = true;
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+        return n;
+      }
+    }
+    for (; p < end; ++p, ++to) {
+      const auto byte = static_cast<unsigned char>(*p);
+      if (is_stop_byte(byte)) break;
+      if (byte >= 0x80) non_ascii = true;
+      *to = *p;
+    }
+    return static_cast<std::size_t>(p - start);
+  }
+  auto run_in = [&](const BlockMasks& block, std::size_t offset, std::size_t& length) {
+    const std::uint32_t before_stop = (block.stop & (0 - block.stop)) - 1;
+    if ((block.high & before_stop) != 0) non_ascii = true;
+    if (block.stop == 0) return false;
+    length = offset + static_cast<std::size_t>(std::countr_zero(block.stop));
+    return true;
+  };
+  std::size_t length = 0;
+  for (; end - p > static_cast<std::ptrdiff_t>(block_size); p += block_size, to += block_size) {
+    std::memcpy(to, p, block_size);
+    if (run_in(scan_block(p), static_cast<std::size_t>(p - start), length)) return length;
+  }
+  // The last one to sixteen bytes, as the block that ends with the text.
+  const auto rest = static_cast<std::size_t>(end - p);
+  std::memcpy(to + rest - block_size, end - block_size, block_size);
+  if (run_in(scan_last_block(p, end), static_cast<std::size_t>(p - start), length)) return length;
+  return static_cast<std::size_t>(end - start);
+}
+
+// Copies `n` bytes of a short text (a field table's key) with a few moves of
+// fixed size, without a library call.
+inline void copy_short(char* to, const char* from, std::size_t n) {
+  auto move = [&]<std::size_t size>(std::integral_constant<std::size_t, size>) {
+    char head[size];
+    char tail[size];
+    std::memcpy(head, from, size);
+    std::memcpy(tail, from + n - size, size);
+    std::memcpy(to, head, size);
+    std::memcpy(to + n - size, tail, size);
+  };
+  if (n >= 16) {
+    if (n > 32) return static_cast<void>(std::memcpy(to, from, n));
+    move(std::integral_constant<std::size_t, 16>{});
+  } else if (n >= 8) {
+    move(std::integral_constant<std::size_t, 8>{});
+  } else if (n >= 4) {
+    move(std::integral_constant<std::size_t, 4>{});
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
 }
 

@@ -105,30 +105,23 @@ void TextSink::key(std::string_view key) {
 }
 
 void TextSink::plain_key(std::string_view key) {
-  const std::size_t width = pretty_ ? 1 + 2 * depth_ : 0;
-  if (width > kFixedLineBreak) {
-    before_key();
-    const std::size_t length = key.size() + 4;
-    char* text = out_.room(length);
-    text[0] = '"';
-    std::memcpy(text + 1, key.data(), key.size());
-    std::memcpy(text + 1 + key.size(), "\": ", 3);
-    out_.commit(length);
-    after_key_ = true;
-    return;
-  }
   // The comma, the line break, the quotes, the key and the colon in one go.
+  const std::size_t width = pretty_ ? 1 + 2 * depth_ : 0;
   const std::size_t comma = empty_ ? 0 : 1;
   empty_ = false;
   const std::size_t length = comma + width + key.size() + (pretty_ ? 4 : 3);
-  char* const start = out_.room(length + kFixedLineBreak);
-  char* text = start;
+  char* text = out_.room(length + kFixedLineBreak);
   *text = ',';
   text += comma;
-  std::memcpy(text, indented.data(), kFixedLineBreak);
+  if (width <= kFixedLineBreak) [[likely]] {
+    std::memcpy(text, indented.data(), kFixedLineBreak);
+  } else {
+    text[0] = '\n';
+    std::memset(text + 1, ' ', width - 1);
+  }
   text += width;
   *text++ = '"';
-  std::memcpy(text, key.data(), key.size());
+  copy_short(text, key.data(), key.size());
   text += key.size();
   std::memcpy(text, "\": ", 3);
   out_.commit(length);
@@ -163,24 +156,16 @@ void TextSink::append_integer(std::integral auto value) {
 
 void TextSink::double_number(double value) {
   before_value();
-  if (std::isfinite(value)) {
-    number_.clear();
-    append_double(number_, value);
-    out_.put(number_);
-  } else {
-    out_.put("null");
-  }
+  if (!std::isfinite(value)) return out_.put("null");
+  char* text = out_.room(longest_number_text);
+  out_.commit(static_cast<std::size_t>(write_double(text, value) - text));
 }
 
 void TextSink::float_number(float value) {
   before_value();
-  if (std::isfinite(value)) {
-    number_.clear();
-    append_float(number_, value);
-    out_.put(number_);
-  } else {
-    out_.put("null");
-  }
+  if (!std::isfinite(value)) return out_.put("null");
+  char* text = out_.room(longest_number_text);
+  out_.commit(static_cast<std::size_t>(write_float(text, value) - text));
 }
 
 void TextSink::string(std::string_view value) {
@@ -203,14 +188,16 @@ bool TextSink::append_valid_string(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (true) {
+    // Each plain run is copied as it is scanned; escapes are rare.
     bool non_ascii = false;
-    const std::size_t plain = plain_run_length(p, end, non_ascii);
+    char* to = out_.room(static_cast<std::size_t>(end - p));
+    const std::size_t plain = copy_plain_run(p, end, to, non_ascii);
     // Runs split only at ASCII bytes, so checking each run checks the whole text.
     if (non_ascii && !is_valid_utf8({p, plain})) {
       out_.truncate(start);
       return false;
     }
-    out_.put(p, plain);
+    out_.commit(plain);
     p += plain;
     if (p == end) break;
     out_.put(escape_of(static_cast<unsigned char>(*p++)));

@@ -45,7 +45,6 @@ class TextSink final : public Sink {
 
   bool pretty_;
   OutputBuffer out_;
-  std::string number_;  // a double's or float's text, before it is copied out
   std::size_t depth_ = 0;  // open containers
   // Nothing written yet into the innermost open container; the enclosing ones
   // each hold at least that container, so no stack is needed.

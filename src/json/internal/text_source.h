@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "json/internal/content.h"
+#include "json/internal/source_overrides.h"
 #include "json/source.h"
 
 namespace orvane::json {
@@ -20,25 +21,7 @@ class TextSource final : public Source {
   std::string position_suffix() const { return position_at(index_); }
 
   std::optional<std::size_t> text_offset() const override { return index_; }
-  Kind peek() override;
-  bool take_null() override;
-  bool read_bool(std::string_view expecting) override;
-  Number read_number(std::string_view expecting) override;
-  std::string read_string(std::string_view expecting) override;
-  Value read_value() override;
-  void skip_value() override;
-  void begin_object() override;
-  bool next_key(std::string_view& key) override;
-  void begin_array() override;
-  bool next_element() override;
-  void end_record_array(std::size_t fields) override;
-  std::size_t read_variant(std::span<const std::string_view> names) override;
-  TaggedBody read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
-                         std::string_view expecting) override;
-  void stash(std::string key, UnclaimedEntries& into) override;
-  [[noreturn]] void invalid_type(std::string_view expecting) override;
-  [[noreturn]] void fail(std::string message) override;
-  [[noreturn]] void duplicate_field(std::string_view key) override;
+  ORVANE_JSON_SOURCE_OVERRIDES;
 
  private:
   static constexpr int depth_budget = 128;

@@ -49,7 +49,11 @@ bool is_valid_utf8(std::string_view text) {
     if ((word & highs) != 0) break;
   }
   while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
-  return p == end || simdjson::validate_utf8(p, static_cast<std::size_t>(end - p));
+  if (p == end) return true;
+  // Found once: the library's own lookup costs a call and a check per string.
+  static const simdjson::implementation* const validator =
+      simdjson::get_available_implementations().detect_best_supported();
+  return validator->validate_utf8(p, static_cast<std::size_t>(end - p));
 }
 
 void append_utf8_lossy(std::string& out, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json/internal/held_rules.h"
+#include "json/internal/source_overrides.h"
 #include "json/source.h"
 
 namespace orvane::json {
@@ -19,25 +20,7 @@ class ValueSource final : public Source {
   // its "type" member, or the array without its first element, read as a record.
   static ValueSource tagged_body(const Value& root, std::string_view tag_key);
 
-  Kind peek() override;
-  bool take_null() override;
-  bool read_bool(std::string_view expecting) override;
-  Number read_number(std::string_view expecting) override;
-  std::string read_string(std::string_view expecting) override;
-  Value read_value() override;
-  void skip_value() override;
-  void begin_object() override;
-  bool next_key(std::string_view& key) override;
-  void begin_array() override;
-  bool next_element() override;
-  void end_record_array(std::size_t fields) override;
-  std::size_t read_variant(std::span<const std::string_view> names) override;
-  TaggedBody read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
-                         std::string_view expecting) override;
-  void stash(std::string key, UnclaimedEntries& into) override;
-  [[noreturn]] void invalid_type(std::string_view expecting) override;
-  [[noreturn]] void fail(std::string message) override;
-  [[noreturn]] void duplicate_field(std::string_view key) override;
+  ORVANE_JSON_SOURCE_OVERRIDES;
 
  private:
   // An open object or array: the entries still to visit.

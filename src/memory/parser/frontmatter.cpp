@@ -3,11 +3,11 @@
 #include <yaml-cpp/yaml.h>
 
 #include "core/text.h"
+#include "memory/parser/frontmatter_scan.h"
 
 namespace orvane::memory {
 
 namespace {
-
 
 std::optional<std::string> non_blank_trimmed(std::string_view text) {
   const std::string_view trimmed = core::trim_white_space(text);
@@ -15,35 +15,42 @@ std::optional<std::string> non_blank_trimmed(std::string_view text) {
   return std::string(trimmed);
 }
 
+}  // namespace
+
 // The block must hold one YAML document that is a mapping; keys other than
-// "description" are ignored. Nothing when it does not read that way.
-std::optional<std::optional<std::string>> read_frontmatter_yaml(const std::string& yaml) {
+// "description" are ignored.
+FrontmatterDescription parse_frontmatter_yaml(std::string_view yaml) {
   try {
-    const YAML::Node root = YAML::Load(yaml);
+    const YAML::Node root = YAML::Load(std::string(yaml));
     if (!root.IsMap()) return std::nullopt;
     const YAML::Node description = root["description"];
     if (!description || description.IsNull()) return std::optional<std::string>();
     if (!description.IsScalar()) return std::nullopt;
-    return non_blank_trimmed(description.as<std::string>());
+    return description.as<std::string>();
   } catch (const YAML::Exception&) {
     return std::nullopt;
   }
 }
 
-}  // namespace
-
-NoteFrontmatter parse_note_frontmatter(std::string_view text) {
+NoteFrontmatterView split_note_frontmatter(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::string_view start = core::trim_white_space_start(text);
-  if (!start.starts_with("---")) return {std::nullopt, std::string(text)};
+  if (!start.starts_with("---")) return {std::nullopt, text};
   const std::string_view rest = start.substr(3);
   const std::size_t close = rest.find("\n---");
-  if (close == std::string_view::npos) return {std::nullopt, std::string(text)};
-  auto description = read_frontmatter_yaml(std::string(rest.substr(0, close)));
-  if (!description) return {std::nullopt, std::string(text)};
+  if (close == std::string_view::npos) return {std::nullopt, text};
+  const std::string_view yaml = rest.substr(0, close);
+  std::optional<FrontmatterDescription> description = scan_simple_frontmatter(yaml);
+  if (!description) description = parse_frontmatter_yaml(yaml);
+  if (!*description) return {std::nullopt, text};
   std::string_view body = rest.substr(close + 4);
   while (!body.empty() && (body.front() == '\r' || body.front() == '\n')) body.remove_prefix(1);
-  return {std::move(*description), std::string(body)};
+  return {**description ? non_blank_trimmed(***description) : std::nullopt, body};
+}
+
+NoteFrontmatter parse_note_frontmatter(std::string_view text) {
+  NoteFrontmatterView parts = split_note_frontmatter(text);
+  return {std::move(parts.description), std::string(parts.body)};
 }
 
 std::string render_note_with_frontmatter(const std::optional<std::string>& description, std::string_view body) {

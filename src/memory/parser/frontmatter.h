@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "memory/parser/frontmatter_scan.h"
+
 namespace orvane::memory {
 
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -14,9 +16,20 @@ struct NoteFrontmatter {
   std::string body;
 };
 
+// The same with the body a view into `text`.
+struct NoteFrontmatterView {
+  std::optional<std::string> description;  // trimmed, never blank
+  std::string_view body;
+};
+
 // A text without a usable block (none, never closed, YAML that does not read
 // as a mapping) is all body, block included. A leading byte-order mark is dropped.
 NoteFrontmatter parse_note_frontmatter(std::string_view text);
+NoteFrontmatterView split_note_frontmatter(std::string_view text);
+
+// The block's YAML (between the dashes) read by the YAML parser; the simple
+// blocks most notes hold are read without it (frontmatter_scan.h), alike.
+FrontmatterDescription parse_frontmatter_yaml(std::string_view yaml);
 
 // "---\n" + YAML of the trimmed description + "\n---\n" + body; the body alone
 // when the description is absent or blank.

@@ -1,20 +1,27 @@
 #include "memory/storage/listing.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/digest.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "json/read_write.h"
 #include "json/record.h"
 #include "log/log.h"
 #include "memory/log_targets.h"
@@ -63,10 +70,17 @@ KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
 // A note whose file resolves outside the memory folder (a link leading out)
 // is not listed: its text must not reach the listing. An entry that is no
 // link lies where its folder does, which is resolved once for all of them.
-bool resolves_inside(const fs::directory_entry& entry, bool folder_inside, const fs::path& memory_root) {
+bool resolves_inside(int folder_fd, const dirent& entry, const fs::path& folder, bool folder_inside,
+                     const fs::path& memory_root) {
+  bool link = entry.d_type == DT_LNK;
+  if (entry.d_type == DT_UNKNOWN) {
+    struct stat info {};
+    if (::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    link = S_ISLNK(info.st_mode);
+  }
+  if (!link) return folder_inside;
   std::error_code error;
-  if (!entry.is_symlink(error) && !error) return folder_inside;
-  const fs::path resolved = fs::canonical(entry.path(), error);
+  const fs::path resolved = fs::canonical(folder / entry.d_name, error);
   if (error) return false;
   return path_is_within(resolved, memory_root);
 }
@@ -82,15 +96,19 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// Of the entry `name` of the folder open as `folder_fd` (-1: none), so that
-// the folder's path is not walked again for every note.
-std::optional<FileStamp> stamp_of(int folder_fd, const std::string& name) {
-  struct stat info {};
-  if (folder_fd < 0 || ::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
+FileStamp stamp_from(const struct stat& info) {
   return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                    static_cast<std::int64_t>(info.st_size),
                    info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
                    info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+}
+
+// Of the entry `name` of the folder open as `folder_fd`, links followed, so
+// that the folder's path is not walked again for every note.
+std::optional<struct stat> stat_of(int folder_fd, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
+  return info;
 }
 
 // The summaries of the last listing of each knowledge folder, by file name:
@@ -109,20 +127,97 @@ std::unordered_map<std::string, KeptSummaries>& kept_summaries() {
   return kept;
 }
 
-KnowledgeNoteSummary note_summary(const fs::path& path) {
+// The first `count` characters of valid UTF-8, as core::truncate_chars cuts
+// it: a character starts at every byte that does not continue one
+// (10xxxxxx), counted eight bytes at a time while whole words fit.
+std::string valid_utf8_prefix(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  std::size_t taken = 0;
+  while (at + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t continuing = word & ~(word << 1) & 0x8080808080808080ULL;
+    const std::size_t starts = 8 - static_cast<std::size_t>(std::popcount(continuing));
+    if (taken + starts > count) break;
+    taken += starts;
+    at += 8;
+  }
+  for (; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && taken++ == count) break;
+  }
+  return std::string(text.substr(0, at));
+}
+
+std::optional<std::string> role_of(std::string_view id) {
+  for (const auto kind : {BuiltinKnowledgeKind::about_me, BuiltinKnowledgeKind::business_faq}) {
+    if (id == builtin_knowledge_title(kind)) return std::string(builtin_knowledge_key(kind));
+  }
+  return std::nullopt;
+}
+
+// The bytes of the file open as `fd`, of `size` bytes when it was stamped,
+// read whole into `bytes`, whose room is kept from note to note. A read
+// shorter than asked for is the file's end.
+bool read_whole_file(int fd, std::size_t size, std::string& bytes) {
+  std::size_t filled = 0;
+  bytes.resize(size + 1);
+  while (true) {
+    const std::size_t room = bytes.size() - filled;
+    const ssize_t got = ::read(fd, bytes.data() + filled, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    filled += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < room) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(filled);
+  return true;
+}
+
+// The note `name` of the folder open as `folder_fd`, as `info` stamped it;
+// only a regular file's text is read, as UTF-8, opened without waiting (a
+// FIFO or device named like a note is not read).
+KeptSummary read_note(int folder_fd, const std::string& name, const struct stat& info, std::string& bytes) {
+  KeptSummary note{stamp_from(info), {}};
+  KnowledgeNoteSummary& summary = note.summary;
+  summary.id = fs::path(name).stem().string();
+  if (summary.id.empty()) summary.id = "untitled";
+  summary.title = summary.id;
+  summary.updated_at =
+      UtcTime(std::chrono::duration_cast<UtcTime::duration>(std::chrono::nanoseconds(note.stamp.modified_ns)));
+  summary.always_load_role = role_of(summary.id);
+  if (!S_ISREG(info.st_mode)) return note;
+  // Listing a note is no access to it: its access time stays, which also
+  // spares the file system an inode write per note. Only a file's owner may
+  // ask that.
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(folder_fd, name.c_str(), kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(folder_fd, name.c_str(), kFlags);
+  if (fd < 0) return note;
+  const bool read = read_whole_file(fd, static_cast<std::size_t>(info.st_size), bytes);
+  ::close(fd);
+  if (!read || !json::is_valid_utf8(bytes)) return note;
+  NoteFrontmatterView parsed = split_note_frontmatter(bytes);
+  summary.description = std::move(parsed.description);
+  summary.body_preview = valid_utf8_prefix(parsed.body, kPreviewChars);
+  summary.heading_titles = note_heading_titles(parsed.body);
+  return note;
+}
+
+// A note whose metadata cannot be read at all, as the documents' reader gives it.
+KnowledgeNoteSummary unstamped_summary(const fs::path& path) {
   const MemoryDocumentMeta meta = memory_document_meta(path, MemoryType::note);
   KnowledgeNoteSummary summary;
   summary.id = meta.id;
   summary.title = meta.title;
   summary.updated_at = meta.updated_at;
   if (auto text = read_text_file(path)) {
-    NoteFrontmatter parsed = parse_note_frontmatter(*text);
+    NoteFrontmatterView parsed = split_note_frontmatter(*text);
     summary.description = std::move(parsed.description);
-    summary.body_preview = core::truncate_chars(parsed.body, kPreviewChars);
+    summary.body_preview = valid_utf8_prefix(parsed.body, kPreviewChars);
     summary.heading_titles = note_heading_titles(parsed.body);
   }
-  if (const auto kind = builtin_knowledge_kind(path.string()))
-    summary.always_load_role = std::string(builtin_knowledge_key(*kind));
+  summary.always_load_role = role_of(summary.id);
   return summary;
 }
 
@@ -163,46 +258,59 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   const fs::path memory_root = fs::canonical(knowledge->parent_path(), error);
   const fs::path folder = fs::canonical(*knowledge, error);
   const bool folder_inside = !error && path_is_within(folder, memory_root);
-  fs::directory_iterator entries(*knowledge, error);
-  if (error) {
-    std::error_code ignored;
-    if (fs::exists(*knowledge, ignored))
+  // Read through the folder's own descriptor, which also opens each note,
+  // so that no note's path is walked from the root.
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder_entries(::opendir(knowledge->c_str()), ::closedir);
+  if (!folder_entries) {
+    const int failure = errno;
+    if (path_exists(*knowledge))
       log::warn(kStorageLog, "Failed to read memory note directory \"{}\": {}", knowledge->string(),
-                core::system_error_text(error));
+                core::system_error_text(failure));
     return summaries;
   }
-  std::unordered_set<std::string> note_ids;  // the core summaries take no part
+  const int folder_fd = ::dirfd(folder_entries.get());
   std::lock_guard lock(kept_lock());
   KeptSummaries& kept = kept_summaries()[knowledge->string()];
   KeptSummaries listed;
-  const int folder_fd = ::open(knowledge->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (auto it = fs::begin(entries); it != fs::end(entries); it.increment(error)) {
-    if (error) {
-      log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(error));
+  listed.reserve(kept.size());
+  // Newest first, the core files among the notes; a note's id is its file
+  // name without ".md", so no two notes of the folder share one.
+  std::vector<std::pair<UtcTime, const KnowledgeNoteSummary*>> order;
+  order.reserve(summaries.size() + kept.size());
+  for (const auto& summary : summaries) order.emplace_back(summary.updated_at, &summary);
+  std::deque<KnowledgeNoteSummary> unstamped;
+  std::string bytes;  // the text of the note being read
+  while (true) {
+    errno = 0;
+    const dirent* const found = ::readdir(folder_entries.get());
+    if (found == nullptr) {
+      if (errno != 0)
+        log::warn(kStorageLog, "Failed to read directory entry in memory folder: {}", core::system_error_text(errno));
       break;
     }
-    const fs::path& path = it->path();
-    if (!is_knowledge_note_path(path) || !resolves_inside(*it, folder_inside, memory_root)) continue;
-    // Stamped before it is read: a change meanwhile is read at the next listing.
-    std::string name = path.filename().string();
-    const std::optional<FileStamp> stamp = stamp_of(folder_fd, name);
-    if (!stamp) {
-      KnowledgeNoteSummary summary = note_summary(path);
-      if (note_ids.insert(summary.id).second) summaries.push_back(std::move(summary));
+    std::string name = found->d_name;
+    if (name == "." || name == ".." || !is_knowledge_note_name(name) ||
+        !resolves_inside(folder_fd, *found, *knowledge, folder_inside, memory_root))
       continue;
+    // Stamped before it is read: a change meanwhile is read at the next listing.
+    const std::optional<struct stat> info = stat_of(folder_fd, name);
+    const KnowledgeNoteSummary* summary = nullptr;
+    if (!info) {
+      summary = &unstamped.emplace_back(unstamped_summary(*knowledge / name));
+    } else if (const auto known = kept.find(name); known != kept.end() && known->second.stamp == stamp_from(*info)) {
+      summary = &listed.insert(kept.extract(known)).position->second.summary;
+    } else {
+      KeptSummary note = read_note(folder_fd, name, *info, bytes);
+      summary = &listed.insert_or_assign(std::move(name), std::move(note)).first->second.summary;
     }
-    const auto known = kept.find(name);
-    const KeptSummary& entry =
-        known != kept.end() && known->second.stamp == *stamp
-            ? listed.insert(kept.extract(known)).position->second
-            : listed.insert_or_assign(std::move(name), KeptSummary{*stamp, note_summary(path)}).first->second;
-    if (note_ids.insert(entry.summary.id).second) summaries.push_back(entry.summary);
+    order.emplace_back(summary->updated_at, summary);
   }
-  if (folder_fd >= 0) ::close(folder_fd);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<KnowledgeNoteSummary> newest_first;
+  newest_first.reserve(order.size());
+  for (const auto& [updated_at, summary] : order) newest_first.push_back(*summary);
   kept = std::move(listed);
-  std::stable_sort(summaries.begin(), summaries.end(),
-                   [](const auto& a, const auto& b) { return a.updated_at > b.updated_at; });
-  return summaries;
+  return newest_first;
 }
 
 std::string summaries_json_text(const std::vector<KnowledgeNoteSummary>& summaries) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text.h"
+#include "json/read_write.h"
 #include "memory/storage/memory_document.h"
 
 namespace orvane::memory {
@@ -85,9 +86,14 @@ fs::path knowledge_note_path_for_title(const fs::path& folder, std::string_view 
   return folder / (note_file_stem_from_title(title) + ".md");
 }
 
+bool is_knowledge_note_name(std::string_view name) {
+  if (name.starts_with('.') || !json::is_valid_utf8(name)) return false;
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "md";
+}
+
 bool is_knowledge_note_path(const fs::path& path) {
   const std::string name = path.filename().string();
-  if (!core::checked_utf8(name) || name.starts_with('.')) return false;
   const std::string parent = path.parent_path().filename().string();
   if (core::checked_utf8(parent) && parent.starts_with('.')) return false;
   if (parent != "knowledge") {
@@ -95,8 +101,7 @@ bool is_knowledge_note_path(const fs::path& path) {
       if (name == core_name) return false;
     }
   }
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && dot != 0 && name.substr(dot + 1) == "md";
+  return is_knowledge_note_name(name);
 }
 
 std::optional<fs::path> find_note_file(const fs::path& memory_dir, const fs::path& folder, std::string_view name) {

@@ -37,6 +37,8 @@ std::optional<fs::path> find_note_file(const fs::path& memory_dir, const fs::pat
 
 // Whether a path names a knowledge note, judged by its names alone.
 bool is_knowledge_note_path(const fs::path& path);
+// The same for a file name inside "knowledge".
+bool is_knowledge_note_name(std::string_view name);
 
 std::optional<BuiltinKnowledgeKind> builtin_knowledge_kind(std::string_view id_or_path);
 

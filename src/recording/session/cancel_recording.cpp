@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/runtime/blocking.h"
@@ -74,16 +75,13 @@ boost::asio::awaitable<void> stop_recognition(RecordingApp& app, std::string_vie
   }
 }
 
-boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
+boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app, CancelledRecording cancelled) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] Successfully transitioned to not recording");
-  state.abort_session_timers();
-  state.set_recording_mode(RecordingMode::none);
-  (void)state.end_session();
   log::info(kLogTarget, "[cancel_recording] Recording session cleared");
-  std::string trigger_source = state.take_last_trigger_source();
+  std::string trigger_source = std::move(cancelled.trigger_source);
   if (trigger_source.empty()) trigger_source = "keyboard_toggle";
-  const bool streaming = state.take_streaming_asr();
+  const bool streaming = cancelled.streaming;
 
   RecordingState* state_ptr = &state;
   audio::AudioThreadSlot* capture = app.audio_thread.get();
@@ -110,18 +108,14 @@ boost::asio::awaitable<void> cancel_while_recording(RecordingApp& app) {
   app.neighbours.emit_agent_cancelled_event();
 }
 
-boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app) {
+boost::asio::awaitable<void> cancel_while_processing(RecordingApp& app, CancelledProcessing cancelled) {
   RecordingState& state = *app.recording_state;
-  const bool streaming = state.streaming_asr();
   log::info(kLogTarget,
             "[cancel_recording] Not recording but in processing/streaming state, cleaning up. "
             "won_processing_cancel={}, is_streaming_asr={}",
-            true, streaming);
-  state.set_streaming_asr(false);
-  state.set_recording_mode(RecordingMode::none);
-  state.abort_processing_timeout();
-  std::string trigger_source = state.take_processing_trigger_source().value_or("");
-  Samples snapshot = state.take_captured_samples();
+            true, cancelled.streaming);
+  std::string trigger_source = std::move(cancelled.trigger_source);
+  Samples snapshot = std::move(cancelled.samples);
   const bool voice = !is_assistant_trigger_source(trigger_source);
 
   co_await stop_recognition(app, "[cancel_recording] ASR task aborted in processing cleanup");
@@ -150,22 +144,19 @@ boost::asio::awaitable<void> cancel_recording_internal(RecordingApp& app) {
   RecordingState& state = *app.recording_state;
   log::info(kLogTarget, "[cancel_recording] User cancelled recording");
   app.neighbours.abort_screenshot_prefetch();
-  if (state.try_cancel_recording()) {
-    co_await cancel_while_recording(app);
-    co_return;
-  }
-  if (state.cancel_open_answer() == AssistantAnswerClaim::delivering) {
+  Cancellation cancellation = state.cancel();
+  if (auto* recording = std::get_if<CancelledRecording>(&cancellation)) {
+    co_await cancel_while_recording(app, std::move(*recording));
+  } else if (auto* processing = std::get_if<CancelledProcessing>(&cancellation)) {
+    co_await cancel_while_processing(app, std::move(*processing));
+  } else if (std::holds_alternative<AnswerBeingDelivered>(cancellation)) {
     log::info(kLogTarget, "[cancel_recording] The assistant's answer is being delivered, nothing to cancel");
-    co_return;
+  } else {
+    log::info(kLogTarget,
+              "[cancel_recording] Already idle or processing cancel already claimed, nothing to cancel. "
+              "is_streaming_asr={}",
+              std::get<NothingToCancel>(cancellation).streaming);
   }
-  if (state.try_cancel_processing()) {
-    co_await cancel_while_processing(app);
-    co_return;
-  }
-  log::info(kLogTarget,
-            "[cancel_recording] Already idle or processing cancel already claimed, nothing to cancel. "
-            "is_streaming_asr={}",
-            state.streaming_asr());
 }
 
 }  // namespace orvane::recording

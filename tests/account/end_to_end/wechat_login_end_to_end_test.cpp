@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/secret_credential_store.h"
+#include "platform_linux/secret_credential_store.h"
 #include "support/fake_account_service.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <thread>
 
-#include "agent/tools/clipboard.h"
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/clipboard.h"
+#include "agent_tools/tool_registry.h"
 #include "core/base64.h"
 #include "core/runtime/runtime.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/child_process.h"
 #include "support/desktop/x_clipboard_manager.h"
 #include "support/runtime_options.h"

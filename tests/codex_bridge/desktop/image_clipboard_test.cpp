@@ -6,11 +6,11 @@
 #include <fstream>
 #include <thread>
 
-#include "agent/codex_bridge/codex_turn_loop.h"
-#include "agent/tools/clipboard.h"
+#include "codex_bridge/codex_turn_loop.h"
+#include "agent_tools/clipboard.h"
 #include "codex_bridge/codex_bridge_kit.h"
 #include "core/runtime/runtime.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/child_process.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "config/secure_storage/token_store.h"
-#include "platform/linux/secret_credential_store.h"
+#include "platform_linux/secret_credential_store.h"
 
 namespace orvane::config {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "dictation/output/text_output.h"
 #include "input/x11/x11_input.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/desktop/gtk_text_field.h"
 
 namespace orvane::dictation {

@@ -15,7 +15,7 @@
 #include "core/runtime/runtime.h"
 #include "dictation/reply_bundle/reply_bundle_delivery.h"
 #include "input/x11/x11_input.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "recording/recording_app.h"
 #include "recording/recording_state.h"
 #include "state/app_state.h"

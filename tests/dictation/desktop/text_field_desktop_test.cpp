@@ -11,13 +11,13 @@
 #include <fstream>
 #include <thread>
 
-#include "agent/tools/tool_registry.h"
+#include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "dictation/output/text_output.h"
 #include "dictation/text_field/text_field_access.h"
 #include "dictation/text_field/text_field_tool.h"
 #include "input/x11/x11_input.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/process_state.h"
 #include "support/running_child.h"

@@ -10,7 +10,7 @@
 
 #include "dictation/output/text_output.h"
 #include "input/x11/x11_input.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform_linux/x11_clipboard.h"
 
 // After the project headers: X's macros clash with their names.
 #include <X11/Xlib.h>

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/linux/gtk_status_tray.h"
+#include "platform_linux/gtk_status_tray.h"
 #include "support/files.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would break the headers above.

@@ -16,9 +16,9 @@
 #include "core/runtime/runtime.h"
 #include "platform/framework_commands.h"
 #include "platform/ipc_router.h"
-#include "platform/linux/gtk_window_system.h"
-#include "platform/linux/xdg_autostart.h"
-#include "platform/linux/xdg_opener.h"
+#include "platform_linux/gtk_window_system.h"
+#include "platform_linux/xdg_autostart.h"
+#include "platform_linux/xdg_opener.h"
 #include "platform/test_pages.h"
 #include "platform/window_table.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/linux/unix_socket_single_instance.h"
+#include "platform_linux/unix_socket_single_instance.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

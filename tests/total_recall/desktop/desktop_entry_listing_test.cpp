@@ -12,8 +12,8 @@
 
 #include "config/ai/custom_app_matching.h"
 #include "input/focus_capture.h"
-#include "platform/fake/immediate_main_thread.h"
-#include "platform/linux/gio_installed_apps.h"
+#include "platform_fake/immediate_main_thread.h"
+#include "platform_linux/gio_installed_apps.h"
 #include "total_recall/app_catalog.h"
 #include "total_recall/desktop/desktop_environment.h"
 

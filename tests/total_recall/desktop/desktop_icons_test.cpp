@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "core/base64.h"
-#include "platform/fake/immediate_main_thread.h"
-#include "platform/linux/glib_main_thread.h"
-#include "platform/linux/gio_installed_apps.h"
+#include "platform_fake/immediate_main_thread.h"
+#include "platform_linux/glib_main_thread.h"
+#include "platform_linux/gio_installed_apps.h"
 #include "support/files.h"
 #include "total_recall/app_icon.h"
 #include "total_recall/desktop/desktop_environment.h"

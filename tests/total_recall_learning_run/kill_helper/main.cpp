@@ -13,7 +13,7 @@
 #include "total_recall/event_store.h"
 #include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/startup_recovery.h"
-#include "total_recall/learning_run/learning_run.h"
+#include "total_recall_learning_run/learning_run.h"
 
 int main(int argc, char** argv) {
   using namespace orvane;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame, screenshot } from './harness';
+import { browserSession, screenshot } from './harness';
 
 const session = browserSession();
 
@@ -66,7 +66,7 @@ describe('agent run timeline', () => {
       { ...assistant, id: 'stepped', timestamp: now, text: '窗口里是一张图表', agent_run_id: 'run_1700000000000_0000000a' },
       { ...assistant, id: 'replied', timestamp: now - 60, text: '你好，最终回复', agent_run_id: 'run_1700000000000_0000000b' },
     ];
-    const { host, context } = await session.start(config(theme), {
+    const { host } = await session.launch(config(theme), {
       history,
       files: {
         'agent_runs/run_1700000000000_0000000a.json': STEPPED,
@@ -74,7 +74,7 @@ describe('agent run timeline', () => {
         'screenshots/shot.png': PICTURE,
       },
     });
-    const page = await openFrame(context, host);
+    const page = await session.frame();
     const runLoads = async () => (await host.state()).calls.filter((call) => call.command === 'get_agent_run').length;
 
     await page.locator('.history-card[data-record-id="stepped"]').click();

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame, screenshot } from './harness';
+import { browserSession, screenshot } from './harness';
 
 const session = browserSession();
 
 describe('audio device dialog', () => {
   it.each(['light', 'dark'])("meters the host's microphone: 3 of 6 bars at an RMS level of 0.0125 (%s)", async (theme) => {
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    const page = await session.frame();
     await page.getByRole('button', { name: '首页' }).waitFor();
     await host.emit('navigate-to-page', { page: 'settings', section: 'recording' }, 'main');
     await page.locator('.settings-page[data-section="recording"]').waitFor();

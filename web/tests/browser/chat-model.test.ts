@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { Aimock } from './aimock';
-import { browserSession, openFrame } from './harness';
+import { browserSession } from './harness';
 
 const session = browserSession();
 let peer: Aimock | undefined;
@@ -28,7 +28,7 @@ const FIXTURES = [
   { match: { userMessage: 'flaky question', sequenceIndex: 2 }, response: { content: 'Answered on the second try.' } },
 ];
 
-async function start(files: Record<string, Buffer> = {}): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.start>>['host']; model: Aimock }> {
+async function start(files: Record<string, Buffer> = {}): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.launch>>['host']; model: Aimock }> {
   const model = await Aimock.start(FIXTURES);
   peer = model;
   const provider = { endpoint: `${model.baseUrl}/v1`, api_key: 'sk-test', model: 'gpt-test', enabled: true };
@@ -36,8 +36,8 @@ async function start(files: Record<string, Buffer> = {}): Promise<{ page: Page; 
     config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord',
     ai: { chat: { provider: 'openai_compatible', model: 'gpt-test' }, providers: { openai_compatible: provider } },
   };
-  const { host, context } = await session.start(JSON.stringify(config), { files });
-  const page = await openFrame(context, host);
+  const { host } = await session.launch(JSON.stringify(config), { files });
+  const page = await session.frame();
   await page.getByRole('button', { name: '首页' }).waitFor();
   await page.getByRole('button', { name: '助理' }).click();
   await page.locator('.chat-page').waitFor();
@@ -140,8 +140,8 @@ describe('chat page with a real model peer', () => {
   });
 
   it('shows the load-failure banner while the stored conversation cannot be loaded', async () => {
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord' }));
-    const page = await openFrame(context, host);
+    await session.launch(JSON.stringify({ config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord' }));
+    const page = await session.frame();
     await page.route(/cmd=load_chat_session/, (route) =>
       route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: false, value: '读取会话失败: Permission denied' }) }));
     await page.getByRole('button', { name: '首页' }).waitFor();

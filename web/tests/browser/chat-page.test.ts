@@ -37,9 +37,9 @@ async function openChat(page: Page): Promise<void> {
 
 describe('chat page against the end-to-end host', () => {
   it.each(['light', 'dark'])('renders a stored answer: GFM, highlighted code, raw HTML as text, remote images as links, knowledge links (%s)', async (theme) => {
-    const { host, context } = await session.start(config(theme), { files: { 'chat_sessions/current.json': rich } });
+    const { host, context } = await session.launch(config(theme), { files: { 'chat_sessions/current.json': rich } });
+    const page = await session.frame();
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-    const page = await openFrame(context, host);
     const requests: string[] = [];
     page.on('request', (request) => requests.push(request.url()));
     await openChat(page);
@@ -79,8 +79,8 @@ describe('chat page against the end-to-end host', () => {
       id: `m${index}`, role: index % 2 === 0 ? 'user' : 'assistant', content: [text(`message ${index}`)], timestamp: 1_700_000_000_000 + index,
       ...(index % 2 === 1 ? { usage: { input: 1, output: 1 } } : {}),
     }));
-    const { host, context } = await session.start(config('light'), { files: { 'chat_sessions/current.json': sessionFile(messages) } });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'), { files: { 'chat_sessions/current.json': sessionFile(messages) } });
+    const page = await session.frame();
     await openChat(page);
     await page.locator('[data-message-id="m1999"]').waitFor();
     const rows = await page.locator('.chat-row').count();
@@ -136,8 +136,8 @@ describe('chat page against the end-to-end host', () => {
       id: `m${index}`, role: index % 2 === 0 ? 'user' : 'assistant', timestamp: 1_700_000_000_000 + index,
       content: [text(index === 199 ? long : `message ${index}`)], ...(index % 2 === 1 ? { usage: { input: 1, output: 1 } } : {}),
     }));
-    const { host, context } = await session.start(config('light'), { files: { 'chat_sessions/current.json': sessionFile(messages) } });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'), { files: { 'chat_sessions/current.json': sessionFile(messages) } });
+    const page = await session.frame();
     await host.hold('load_chat_session');
     await openChat(page);
     const cover = page.locator('.chat-loading-cover');
@@ -209,8 +209,8 @@ describe('chat page against the end-to-end host', () => {
   });
 
   it('keeps the streamed answer\'s nodes when the stored answer with its text replaces it, and only then', async () => {
-    const { host, context } = await session.start(config('light'), { files: { 'chat_sessions/current.json': sessionFile([]) } });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'), { files: { 'chat_sessions/current.json': sessionFile([]) } });
+    const page = await session.frame();
     await openChat(page);
     const paragraphs = (label: string) => Array.from({ length: 60 }, (_, index) => `${label} ${index + 1} with **bold** words.`).join('\n\n');
     const question = (id: string) => ({ id, role: 'user', content: [text('write')], timestamp: 1_700_000_000_000 });
@@ -241,8 +241,8 @@ describe('chat page against the end-to-end host', () => {
   });
 
   it.each(['light', 'dark'])('shows the empty state, a running tool, the approval card and an error (%s)', async (theme) => {
-    const { host, context } = await session.start(config(theme));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme));
+    const page = await session.frame();
     await openChat(page);
     await page.getByText('今天想让助理帮你做什么？').waitFor();
     await screenshot(page, `chat-empty-${theme}`);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { browserSession, openFrame, screenshot, type Host } from './harness';
+import { browserSession, screenshot, type Host } from './harness';
 import { FakeCodex, noCodexEnv } from './fake-codex';
 
 const session = browserSession();
@@ -30,8 +30,8 @@ const config = (theme = 'light', extra: object = {}) => JSON.stringify({ config_
 
 describe('Codex providers in the provider dialog', () => {
   it('enabling 本机 Codex without a Codex program leaves it off with the reason', async () => {
-    const { host, context } = await session.start(config(), { env: noCodexEnv() });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(), { env: noCodexEnv() });
+    const page = await session.frame();
     const dialog = await openProvider(host, page, '本机 Codex');
     await dialog.getByRole('switch').click();
     await dialog.getByText('未找到可用的 Codex CLI。').waitFor();
@@ -42,8 +42,8 @@ describe('Codex providers in the provider dialog', () => {
 
   it.each(['light', 'dark'])('enables 本机 Codex with the program found, tests models and saves the form (%s)', async (theme) => {
     codex = new FakeCodex();
-    const { host, context } = await session.start(config(theme), { env: codex.env() });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme), { env: codex.env() });
+    const page = await session.frame();
     const dialog = await openProvider(host, page, '本机 Codex');
     await dialog.getByRole('switch').click();
     await dialog.getByRole('button', { name: /可用/ }).waitFor();
@@ -86,8 +86,8 @@ describe('Codex providers in the provider dialog', () => {
 
   it.each(['light', 'dark'])('signs Codex OAuth in with the device code and out again (%s)', async (theme) => {
     codex = new FakeCodex();
-    const { host, context } = await session.start(config(theme), { env: codex.env() });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme), { env: codex.env() });
+    const page = await session.frame();
     const dialog = await openProvider(host, page, 'Codex OAuth');
     await dialog.locator('.codex-account').getByText('未登录').waitFor();
     await dialog.getByRole('button', { name: '授权 Codex' }).click();
@@ -110,8 +110,8 @@ describe('Codex providers in the provider dialog', () => {
 
   it('a probe answering after the dialog closed does not switch the provider on', async () => {
     codex = new FakeCodex();
-    const { host, context } = await session.start(config(), { env: codex.env() });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(), { env: codex.env() });
+    const page = await session.frame();
     await host.hold('start_local_codex_runtime_probe');
     const dialog = await openProvider(host, page, '本机 Codex');
     await dialog.getByRole('switch').click();

@@ -5,6 +5,7 @@ import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll } from 'vitest';
+import { PageOrigin } from './page-origin';
 
 interface HostState {
   restarts: number;
@@ -23,11 +24,23 @@ interface HostWindow {
 
 // One end-to-end host process with its own configuration folder.
 export class Host {
+  // Where the pages load from: the host itself, or the fixed origin of the pages a test file shares.
+  private pagesOrigin: string | undefined;
+
   private constructor(
     private readonly process: ChildProcess,
     private readonly configBase: string,
-    readonly origin: string,
+    // The host's own address, which its test controls use.
+    readonly address: string,
   ) {}
+
+  get origin(): string {
+    return this.pagesOrigin ?? this.address;
+  }
+
+  servePagesFrom(origin: string): void {
+    this.pagesOrigin = origin;
+  }
 
   // `configJson`: the text of config.json before start-up (none: first run).
   // `localModel`: the local speech model is installed (the tests' stand-in).
@@ -96,7 +109,7 @@ export class Host {
 
   async emit(event: string, payload?: unknown, window?: string): Promise<void> {
     const query = new URLSearchParams({ event, ...(window ? { window } : {}) });
-    const response = await fetch(`${this.origin}/__test/emit?${query}`, {
+    const response = await fetch(`${this.address}/__test/emit?${query}`, {
       method: 'POST',
       body: payload === undefined ? '' : JSON.stringify(payload),
     });
@@ -104,7 +117,7 @@ export class Host {
   }
 
   private async control(path: string, query: Record<string, string>): Promise<void> {
-    const response = await fetch(`${this.origin}/__test/${path}?${new URLSearchParams(query)}`, { method: 'POST' });
+    const response = await fetch(`${this.address}/__test/${path}?${new URLSearchParams(query)}`, { method: 'POST' });
     if (!response.ok) throw new Error(`${path} failed: ${await response.text()}`);
   }
 
@@ -151,7 +164,7 @@ export class Host {
 
   // The fake cloud services of the host: a Volcengine speech service and a language model.
   async services(): Promise<{ volcengine: string; llm: string }> {
-    const response = await fetch(`${this.origin}/__test/services`, { method: 'POST' });
+    const response = await fetch(`${this.address}/__test/services`, { method: 'POST' });
     if (!response.ok) throw new Error(`services failed: ${await response.text()}`);
     return (await response.json()) as { volcengine: string; llm: string };
   }
@@ -163,7 +176,7 @@ export class Host {
 
   // A command as the main window would call it.
   async invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
-    const response = await fetch(`${this.origin}/__orvane/invoke?window=main&cmd=${encodeURIComponent(command)}`, {
+    const response = await fetch(`${this.address}/__orvane/invoke?window=main&cmd=${encodeURIComponent(command)}`, {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
       body: JSON.stringify(args),
@@ -174,11 +187,11 @@ export class Host {
   }
 
   async state(): Promise<HostState> {
-    return (await (await fetch(`${this.origin}/__test/state`)).json()) as HostState;
+    return (await (await fetch(`${this.address}/__test/state`)).json()) as HostState;
   }
 
   async windows(): Promise<Record<string, HostWindow | undefined>> {
-    return (await (await fetch(`${this.origin}/__test/windows`)).json()) as Record<string, HostWindow | undefined>;
+    return (await (await fetch(`${this.address}/__test/windows`)).json()) as Record<string, HostWindow | undefined>;
   }
 
   private async exit(): Promise<void> {
@@ -248,12 +261,16 @@ const WINDOW_SIZES: Record<string, { width: number; height: number }> = {
 // Opens a page of the host and waits until its bridge listens for events.
 export async function openPage(context: BrowserContext, host: Host, file: string, height?: number): Promise<Page> {
   const page = await context.newPage();
+  await loadPage(page, host, file, height);
+  return page;
+}
+
+async function loadPage(page: Page, host: Host, file: string, height?: number): Promise<void> {
   const size = WINDOW_SIZES[file] ?? { width: 800, height: 600 };
   await page.setViewportSize({ width: size.width, height: height ?? size.height });
   const events = page.waitForResponse((response) => response.url().includes('/__orvane/events'));
   await page.goto(`${host.origin}/${file}`);
   await events;
-  return page;
 }
 
 // The main window of a profile that has been through onboarding and seen the news.
@@ -291,35 +308,169 @@ export async function screenshot(page: Page, name: string, { moving = false } = 
   });
 }
 
-// One browser for a test file, and the host and browser context of each test, closed after it.
+// What a shared page holds in its local storage when its test starts, beside what the test adds.
+const FRAME_STORAGE = { hasCompletedOnboarding: 'true', 'hasSeenWhatsNew_v0.7.0': 'true' };
+
+export interface SharedPageOptions {
+  // Items of the page's local storage before its window starts (none: a first run's).
+  storage?: Record<string, string>;
+  height?: number;
+}
+
+type HostOptions = Parameters<typeof Host.start>[1];
+
+// One browser for a test file, and the host of each test, stopped after it.
+//
+// `start` gives a test a browser context of its own, closed after it, for a
+// page that must load afresh (`openFrame`, `openPage`): a script that runs
+// before the page's own, the static start-up screen, a page address of its own.
+//
+// `launch` gives it instead the file's one context, whose pages (`frame`,
+// `page`: one of each page file) the tests share behind a fixed origin. Such
+// a page keeps its loaded bundle: only its window is put up again, over
+// cleared storage, for the test's own host. A test may still reload it, but
+// adds no init script to the shared context (that needs `start`). After the
+// test the window is taken down, pages the test opened itself are closed, and
+// the context's permissions and routes and the page's routes and listeners go.
 export function browserSession(): {
-  start: (configJson?: string, options?: Parameters<typeof Host.start>[1]) => Promise<{ host: Host; context: BrowserContext }>;
+  start: (configJson?: string, options?: HostOptions) => Promise<{ host: Host; context: BrowserContext }>;
+  launch: (configJson?: string, options?: HostOptions) => Promise<{ host: Host; context: BrowserContext }>;
+  frame: (options?: SharedPageOptions) => Promise<Page>;
+  page: (file: string, options?: SharedPageOptions) => Promise<Page>;
 } {
   let browser: Browser | undefined;
   let host: Host | undefined;
   let context: BrowserContext | undefined;
+  let shared: { context: BrowserContext; origin: PageOrigin; pages: Map<string, Page> } | undefined;
+  const inUse = new Set<Page>();
   beforeAll(async () => {
     browser = await launchBrowser();
   });
   afterAll(async () => {
+    await shared?.origin.stop();
     await browser?.close();
   });
   afterEach(async () => {
+    for (const page of inUse) {
+      if (!(await takeDown(page))) await page.close();
+    }
+    inUse.clear();
+    if (shared) await clearShared(shared);
     await context?.close();
     await host?.stop();
     context = undefined;
     host = undefined;
   });
+
+  const startHost = async (configJson: string | undefined, options: HostOptions): Promise<{ browser: Browser; host: Host }> => {
+    if (!browser) throw new Error('the browser did not start');
+    host = await Host.start(configJson, options);
+    return { browser, host };
+  };
+  const sharedPage = async (file: string, options: SharedPageOptions = {}): Promise<Page> => {
+    if (!shared || !host || host.origin !== shared.origin.origin) throw new Error('a shared page needs a host from launch()');
+    let page = shared.pages.get(file);
+    if (page?.isClosed() === false && (await putUp(page, file, options))) {
+      inUse.add(page);
+      return page;
+    }
+    page = await shared.context.newPage();
+    await page.addInitScript((storage) => {
+      // Only the load that opens the page: the test's own reloads keep what it stored.
+      if (sessionStorage.getItem('orvane-test-page') !== null) return;
+      sessionStorage.setItem('orvane-test-page', 'opened');
+      for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+    }, options.storage ?? {});
+    await loadPage(page, host, file, options.height);
+    shared.pages.set(file, page);
+    inUse.add(page);
+    return page;
+  };
   return {
     start: async (configJson, options) => {
-      if (!browser) throw new Error('the browser did not start');
-      host = await Host.start(configJson, options);
-      context = await browser.newContext();
-      return { host, context };
+      const started = await startHost(configJson, options);
+      context = await started.browser.newContext();
+      return { host: started.host, context };
     },
+    launch: async (configJson, options) => {
+      const started = await startHost(configJson, options);
+      shared ??= { context: await started.browser.newContext(), origin: await PageOrigin.start(), pages: new Map() };
+      started.host.servePagesFrom(shared.origin.origin);
+      await shared.origin.serveFrom(started.host.address);
+      return { host: started.host, context: shared.context };
+    },
+    frame: (options) => sharedPage('index.html', { ...options, storage: { ...FRAME_STORAGE, ...options?.storage } }),
+    page: sharedPage,
   };
 }
 
+// After a test: pages it opened itself in the shared context go, and so do
+// the origin's local storage (which all its pages share), the context's
+// permissions and its routes. A context whose shared pages all went (a test
+// closed or broke them) goes too, with its storage: the next test makes another.
+async function clearShared(shared: { context: BrowserContext; pages: Map<string, Page> }): Promise<void> {
+  const kept = new Set(shared.pages.values());
+  for (const page of shared.context.pages()) {
+    if (!kept.has(page)) await page.close();
+  }
+  for (const [file, page] of shared.pages) {
+    if (page.isClosed()) shared.pages.delete(file);
+  }
+  const [any] = shared.pages.values();
+  const cleared = await any?.evaluate(() => localStorage.clear()).then(() => true, () => false);
+  if (cleared) {
+    await shared.context.clearPermissions();
+    await shared.context.unrouteAll({ behavior: 'ignoreErrors' });
+    return;
+  }
+  const browser = shared.context.browser();
+  await shared.context.close();
+  shared.pages.clear();
+  if (browser) shared.context = await browser.newContext();
+}
+
+// The page events a test may listen to.
+const TEST_LISTENED = ['request', 'response', 'console', 'pageerror', 'dialog'] as const;
+
+// Takes a shared page's window down; false when the page can no longer be put up again.
+async function takeDown(page: Page): Promise<boolean> {
+  if (page.isClosed()) return false;
+  for (const event of TEST_LISTENED) page.removeAllListeners(event);
+  await page.unrouteAll({ behavior: 'ignoreErrors' });
+  return page.evaluate(() => {
+    if (!window.orvaneTestPage) return false;
+    window.orvaneTestPage.unmount();
+    return true;
+  }).catch(() => false);
+}
+
+// Puts a shared page's window up again as a first load would: `storage` in
+// the local storage (cleared after each test), an empty session storage, the
+// window's size, and the page's own start-up script run again over an
+// unmarked root element. False when the page lost its bridge (a test
+// navigated it elsewhere): it is then opened afresh.
+async function putUp(page: Page, file: string, options: SharedPageOptions): Promise<boolean> {
+  const size = WINDOW_SIZES[file] ?? { width: 800, height: 600 };
+  await page.setViewportSize({ width: size.width, height: options.height ?? size.height });
+  const scripts = await page.evaluate(
+    ({ storage, path }) => {
+      if (!window.orvaneTestPage || window.location.pathname !== path) return null;
+      sessionStorage.clear();
+      sessionStorage.setItem('orvane-test-page', 'opened');
+      for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+      for (const name of ['class', 'style', 'data-theme']) document.documentElement.removeAttribute(name);
+      (document.activeElement as HTMLElement | null)?.blur();
+      window.scrollTo(0, 0);
+      return [...document.querySelectorAll('head script:not([src])')].map((script) => script.textContent);
+    },
+    { storage: options.storage ?? {}, path: `/${file}` },
+  );
+  if (scripts === null) return false;
+  // The page's script runs as the page's own would (past its content security policy, as a test's does).
+  for (const script of scripts) await page.evaluate(script);
+  await page.evaluate(() => window.orvaneTestPage?.mount());
+  return true;
+}
 // Half a second of a 440 Hz tone as a 16 kHz mono 16-bit WAV file.
 export function toneWav(): Buffer {
   const rate = 16_000;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame, screenshot, toneWav } from './harness';
+import { browserSession, screenshot, toneWav } from './harness';
 
 const session = browserSession();
 
@@ -25,8 +25,8 @@ describe('home page', () => {
     history.reverse();
     // The same day one year earlier: a group of its own.
     history.push({ ...history[0], id: 'last-year', text: '去年的记录', timestamp: now - 365 * DAY } as (typeof history)[0]);
-    const { host, context } = await session.start(config(theme), { history });
-    const page = await openFrame(context, host);
+    await session.launch(config(theme), { history });
+    const page = await session.frame();
     const cards = page.locator('.page[data-page="home"] .history-card');
     // The list holds only the cards near the view; each tells how many records are paged in.
     const paged = () => cards.first().getAttribute('aria-setsize');
@@ -60,9 +60,9 @@ describe('home page', () => {
       status: 'success',
       record_type: 'voice_input',
     }));
-    const { host, context } = await session.start(config(theme), { history });
+    const { host, context } = await session.launch(config(theme), { history });
+    const page = await session.frame();
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.origin });
-    const page = await openFrame(context, host);
     const home = page.locator('.home-page');
     const cards = page.locator('.page[data-page="home"] .history-card');
     const card = (id: string) => page.locator(`.history-card[data-record-id="${id}"]`);
@@ -143,7 +143,7 @@ describe('home page', () => {
       { ...dictation, id: 'unwanted', timestamp: now - 120, text: '这条要删除' },
     ];
     const wav = toneWav();
-    const { host, context } = await session.start(config(theme), {
+    const { host } = await session.launch(config(theme), {
       history,
       localModel: true,
       files: {
@@ -152,7 +152,7 @@ describe('home page', () => {
         'memory/.total-recall/events/2026-12-18.jsonl': Buffer.from('{}\n'),
       },
     });
-    const page = await openFrame(context, host);
+    const page = await session.frame();
     const card = (id: string) => page.locator(`.history-card[data-record-id="${id}"]`);
     const menuEntry = async (id: string, name: string) => {
       await card(id).hover();

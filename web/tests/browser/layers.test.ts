@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame } from './harness';
+import { browserSession } from './harness';
 
 const session = browserSession();
 const CONFIG = JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord' });
@@ -17,8 +17,8 @@ async function tabStopsInside(page: Page, selector: string, count: number): Prom
 
 describe('layers', () => {
   it('settings take focus and keep every Tab stop; Escape closes only the device dialog, which stops its meter', async () => {
-    const { host, context } = await session.start(CONFIG);
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(CONFIG);
+    const page = await session.frame();
     await page.getByRole('button', { name: '首页' }).waitFor();
     await host.emit('navigate-to-page', { page: 'settings', section: 'recording' }, 'main');
     await page.locator('.settings-page[data-section="recording"]').waitFor();
@@ -48,8 +48,8 @@ describe('layers', () => {
   });
 
   it('the provider dialog takes focus, keeps every Tab stop inside and gives focus back when it closes', async () => {
-    const { host, context } = await session.start(CONFIG);
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(CONFIG);
+    const page = await session.frame();
     await page.getByRole('button', { name: '首页' }).waitFor();
     await host.emit('navigate-to-page', { page: 'model' }, 'main');
     await page.locator('.model-page').waitFor();

@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame, screenshot, type Host } from './harness';
+import { browserSession, screenshot, type Host } from './harness';
 
 const session = browserSession();
 
@@ -41,10 +41,10 @@ async function createNote(page: Page, host: Host, title: string): Promise<void> 
 
 describe('memory center', () => {
   it.each(['light', 'dark'])('edits the dictionary and the style document on disk (%s)', async (theme) => {
-    const { host, context } = await session.start(config(theme), {
+    const { host } = await session.launch(config(theme), {
       files: { 'memory/dictionary.md': Buffer.from('# 2026-03-05\r\n张三 -> 李四\r\n') },
     });
-    const page = await openFrame(context, host);
+    const page = await session.frame();
     await openLibrary(page);
     await screenshot(page, `library-${theme}`);
 
@@ -73,8 +73,8 @@ describe('memory center', () => {
   });
 
   it.each(['light', 'dark'])('saves a note as it is typed and keeps mine over an outside edit (%s)', async (theme) => {
-    const { host, context } = await session.start(config(theme));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme));
+    const page = await session.frame();
     await createNote(page, host, '项目笔记');
     await page.getByPlaceholder('这份文档是什么').fill('项目的约定');
     await typeInEditor(page, '第一段正文');
@@ -100,8 +100,8 @@ describe('memory center', () => {
   });
 
   it('a note whose file refuses writes shows it is busy and is saved once the file can be written', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'));
+    const page = await session.frame();
     await createNote(page, host, '只读笔记');
     await host.refuseWrites(true);
     await typeInEditor(page, '被锁住时写的字');
@@ -119,8 +119,8 @@ describe('memory center', () => {
   });
 
   it('a 2.5 MiB file dropped into a note arrives in three chunks, byte for byte', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'));
+    const page = await session.frame();
     await createNote(page, host, '附件笔记');
     const size = 2.5 * 1_048_576;
     await editorSurface(page).evaluate((surface, length) => {
@@ -152,8 +152,8 @@ describe('memory center', () => {
 
 describe('skills and favourites', () => {
   it.each(['light', 'dark'])('a skill is created, renamed and deleted on disk (%s)', async (theme) => {
-    const { host, context } = await session.start(config(theme));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme));
+    const page = await session.frame();
     await openLibrary(page);
     await libraryCard(page, '技能').click();
     const skillsPage = page.locator('.page[data-page="ai"]');
@@ -185,8 +185,8 @@ describe('skills and favourites', () => {
   });
 
   it('a note card dragged onto the sidebar becomes a favourite there', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'));
+    const page = await session.frame();
     await createNote(page, host, '收藏笔记');
     await openLibrary(page);
     const rows = page.locator('.favourite-row');

@@ -33,11 +33,10 @@ const storedProvider = (host: Host, id: string) =>
 
 describe('model page against the end-to-end host', () => {
   it.each(['light', 'dark'])('chooses Volcengine speech and a custom correction provider with keys, tests them and saves the choice (%s)', async (theme) => {
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
     const services = await host.services();
     await useFakeVolcengine(host, services.volcengine);
-    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
-    const page = await openFrame(context, host);
+    const page = await session.frame({ storage: { 'tutorial-banner-dismissed': 'true' } });
     await openModelPage(host, page);
     await screenshot(page, `model-page-${theme}`);
 
@@ -91,8 +90,8 @@ describe('model page against the end-to-end host', () => {
   });
 
   it.each(['light', 'dark'])('opens the local model and the account dialogs (%s)', async (theme) => {
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    const page = await session.frame();
     await openModelPage(host, page);
     await page.locator('#asr-providers-section').getByRole('button', { name: 'SenseVoice Small' }).click();
     const local = page.getByRole('dialog', { name: 'SenseVoice Small' });
@@ -154,9 +153,8 @@ describe('add-model sub-dialog against the end-to-end host', () => {
     { provider: 'codex_oauth', button: 'Codex OAuth', dialog: /Codex OAuth/, enabled: false },
   ])('Enter adds the model to $provider and leaves it enabled=$enabled', async ({ provider, button, dialog: dialogName, enabled }) => {
     const record = { enabled, endpoint: 'http://127.0.0.1:9/v1', api_key: 'sk-test', model: 'gpt-test' };
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord', ai: { providers: { [provider]: record } } }));
-    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord', ai: { providers: { [provider]: record } } }));
+    const page = await session.frame({ storage: { 'tutorial-banner-dismissed': 'true' } });
     await openModelPage(host, page);
     await page.locator('#llm-providers-section').getByRole('button', { name: button }).first().click();
     const dialog = page.getByRole('dialog', { name: dialogName });
@@ -179,10 +177,9 @@ describe('add-model sub-dialog against the end-to-end host', () => {
 
 describe('local model download against the end-to-end host', () => {
   it.each(['light', 'dark'])('downloads, pauses, resumes to ready, and the model becomes the speech model (%s)', async (theme) => {
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }));
     await host.modelServer();
-    await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
-    const page = await openFrame(context, host);
+    const page = await session.frame({ storage: { 'tutorial-banner-dismissed': 'true' } });
     await openModelPage(host, page);
     await page.locator('#asr-providers-section').getByRole('button', { name: 'SenseVoice Small' }).click();
     const dialog = page.getByRole('dialog', { name: 'SenseVoice Small' });
@@ -207,8 +204,8 @@ describe('local model download against the end-to-end host', () => {
 
 describe('settings page against the end-to-end host', () => {
   it.each(['light', 'dark'])('shows each section; the lab tests rules through the native side; a bad proxy is refused (%s)', async (theme) => {
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } }));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } }));
+    const page = await session.frame();
     await page.getByRole('button', { name: '首页' }).waitFor();
     for (const section of ['hotkey', 'recording', 'system', 'lab', 'about'] as const) {
       await host.emit('navigate-to-page', { page: 'settings', section }, 'main');

@@ -1,6 +1,6 @@
 import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame, screenshot } from './harness';
+import { browserSession, screenshot } from './harness';
 
 // The pages as a new user walks them: what each shows at once, in both looks,
 // with its icons, and what a key or a failure leaves on the screen.
@@ -67,8 +67,8 @@ describe('pages as a new user sees them', () => {
       '/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP//////////////////////////////////////////////////////////////////////////////////////wgALCAABAAEBAREA/8QAFBABAAAAAAAAAAAAAAAAAAAAAP/aAAgBAQABPxA=',
       'base64',
     );
-    const { host, context } = await session.start(config(theme), { history: [failed], files: { 'screenshots/zov.jpg': jpeg } });
-    const page = await openFrame(context, host);
+    await session.launch(config(theme), { history: [failed], files: { 'screenshots/zov.jpg': jpeg } });
+    const page = await session.frame();
     const card = page.locator('.history-card[data-record-id="zov-failed"]');
     await card.getByText('帮我回复他明天下午三点开会').waitFor();
     await card.click();
@@ -82,8 +82,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('the note editor draws a bullet of its own for every list item of 关于我', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    await session.launch(config('light'));
+    const page = await session.frame();
     await page.locator('.favourite-row[data-pin-key="关于我"] button').click();
     const items = page.locator('.knowledge-editor-root .ProseMirror li');
     await expect.poll(() => items.count()).toBe(6);
@@ -101,8 +101,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('dark look: the chosen theme segment and access version stand out from their track', async () => {
-    const { host, context } = await session.start(config('dark'));
-    const page = await openFrame(context, host);
+    await session.launch(config('dark'));
+    const page = await session.frame();
     const settings = await openSettings(page, '系统');
     const group = settings.getByRole('radiogroup', { name: '主题' });
     const colours = await group.evaluate((track) => ({
@@ -114,8 +114,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('a first message sent on an empty chat shows at once, without the loading cover', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config('light'));
+    const page = await session.frame();
     await page.locator('.sidebar-nav').getByRole('button', { name: '助理' }).click();
     await page.locator('.chat-empty').waitFor();
     await host.hold('send_chat_message');
@@ -147,13 +147,13 @@ describe('pages as a new user sees them', () => {
 
   it('provider cards of a row line up with a long name, and a current badge centres its text', async () => {
     const longName = 'A provider with a really long name that wraps';
-    const { host, context } = await session.start(
+    await session.launch(
       config('light', {
         ai: { providers: { custom_providers: [{ id: 'custom_long', name: longName, endpoint: 'http://127.0.0.1:9/v1', model: 'm' }] } },
       }),
       { localModel: true },
     );
-    const page = await openFrame(context, host);
+    const page = await session.frame();
     await page.locator('.sidebar-nav').getByRole('button', { name: '模型' }).click();
     await page.getByRole('button', { name: longName }).waitFor();
     const rows = await page.locator('#llm-providers-section .provider-card').evaluateAll((cards) => {
@@ -188,8 +188,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('line icons: the update entry, the Esc card, the local model\'s delete and the zov step\'s picture', async () => {
-    const { host, context } = await session.start(config('light'), { localModel: true });
-    const page = await openFrame(context, host);
+    const { host, context } = await session.launch(config('light'), { localModel: true });
+    const page = await session.frame();
     await openUserMenu(page);
     const update = page.locator('.user-menu').getByRole('button', { name: '检查更新' });
     expect(await update.locator('svg').count()).toBe(1);
@@ -224,8 +224,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('Ctrl+A outside a text field selects nothing, and in a text field its text', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    await session.launch(config('light'));
+    const page = await session.frame();
     await page.getByRole('button', { name: '首页' }).waitFor();
     await page.locator('.page[data-page="home"]').click({ position: { x: 200, y: 200 } });
     await page.keyboard.press('Control+a');
@@ -241,8 +241,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('the usage guide keeps its height while its demonstration plays', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    await session.launch(config('light'));
+    const page = await session.frame();
     await page.getByRole('button', { name: '查看演示' }).first().click();
     const dialog = page.locator('.usage-guide');
     await dialog.waitFor();
@@ -255,9 +255,9 @@ describe('pages as a new user sees them', () => {
   });
 
   it('offline, 加入用户群 says the code needs the network instead of showing a code nobody can scan', async () => {
-    const { host, context } = await session.start(config('light'));
+    const { context } = await session.launch(config('light'));
+    const page = await session.frame();
     await context.route('https://orvane.app/**', (route) => route.abort());
-    const page = await openFrame(context, host);
     await openUserMenu(page);
     await page.getByRole('button', { name: '帮助与反馈' }).click();
     await page.getByRole('menuitem', { name: '加入用户群' }).click();
@@ -267,8 +267,8 @@ describe('pages as a new user sees them', () => {
   });
 
   it('the sign-in error keeps its last word on a line with others', async () => {
-    const { host, context } = await session.start(config('light'));
-    const page = await openFrame(context, host);
+    await session.launch(config('light'));
+    const page = await session.frame();
     await openUserMenu(page);
     await page.getByRole('button', { name: '登录 / 注册' }).click();
     const error = page.locator('.sign-in-error');

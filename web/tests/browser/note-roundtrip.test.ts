@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { browserSession, openFrame } from './harness';
+import { browserSession } from './harness';
 
 const session = browserSession();
 const CONFIG = JSON.stringify({ config_version: 3, unified_hotkey_mode: 'ShortPressRecord', unified_hotkey: { keys: ['RAlt'], block_keys: true } });
@@ -34,8 +34,8 @@ describe('note round trip', () => {
     const files: Record<string, Buffer> = { 'memory/knowledge/assets/dot.png': DOT_PNG };
     const original = (markdown: string) => `开头\n\n${markdown}\n\n结尾\n`;
     CASES.forEach(([, markdown], index) => (files[`memory/knowledge/笔记${index}.md`] = Buffer.from(original(markdown))));
-    const { host, context } = await session.start(CONFIG, { files });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(CONFIG, { files });
+    const page = await session.frame();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(String(error)));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
@@ -48,10 +48,10 @@ describe('note round trip', () => {
   });
 
   it('an image note shows its picture after the window reloads', async () => {
-    const { host, context } = await session.start(CONFIG, {
+    const { host } = await session.launch(CONFIG, {
       files: { 'memory/knowledge/图片笔记.md': Buffer.from('开头\n\n![dot.png](./assets/dot.png)\n\n结尾\n'), 'memory/knowledge/assets/dot.png': DOT_PNG },
     });
-    const page = await openFrame(context, host);
+    const page = await session.frame();
     await editEnd(page, '图片笔记');
     await expect.poll(() => host.file('memory/knowledge/图片笔记.md')).toBe('开头\n\n![dot.png](./assets/dot.png)\n\n结尾X\n');
     await page.reload();

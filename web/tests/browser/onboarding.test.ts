@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { browserSession, openPage, screenshot } from './harness';
+import { browserSession, screenshot } from './harness';
 
 const session = browserSession();
 
@@ -17,8 +17,8 @@ describe('onboarding', () => {
     ['light', undefined],
     ['dark', JSON.stringify({ config_version: 3, theme: 'dark' })],
   ])('a fresh profile (%s) walks through the seven steps into the application', async (theme, configJson) => {
-    const { host, context } = await session.start(configJson);
-    const page = await openPage(context, host, 'index.html');
+    const { host } = await session.launch(configJson);
+    const page = await session.page('index.html');
 
     await atStep(page, 'welcome', `onboarding-0-welcome-${theme}`);
     await page.getByRole('button', { name: '开始使用', exact: true }).click();

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { browserSession, openFrame, openPage, screenshot } from './harness';
+import { browserSession, screenshot } from './harness';
 import { FakeAccountService } from './fake-account';
 
 const session = browserSession();
@@ -12,8 +12,8 @@ afterEach(async () => {
 
 async function start(theme: string) {
   account = await FakeAccountService.start();
-  const started = await session.start(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }), { accountService: account.base });
-  const page = await openFrame(started.context, started.host);
+  const started = await session.launch(JSON.stringify({ config_version: 3, theme, unified_hotkey_mode: 'ShortPressRecord' }), { accountService: account.base });
+  const page = await session.frame();
   await page.getByRole('button', { name: '首页' }).waitFor();
   return { ...started, page, account };
 }
@@ -31,13 +31,9 @@ describe('sign-in dialog against the end-to-end host', () => {
     account = await FakeAccountService.start();
     const fake = account;
     fake.polls = [{ status: 'completed', code: 'code-1' }];
-    const { host, context } = await session.start(JSON.stringify({ config_version: 3, theme }), { accountService: fake.base });
-    await context.addInitScript(() => {
-      localStorage.setItem('onboardingStepIndex', '6');
-      localStorage.setItem('onboardingFlowVersion', '6');
-    });
+    const { host } = await session.launch(JSON.stringify({ config_version: 3, theme }), { accountService: fake.base });
     await host.hold('login_with_wechat_code');
-    const page = await openPage(context, host, 'index.html');
+    const page = await session.page('index.html', { storage: { onboardingStepIndex: '6', onboardingFlowVersion: '6' } });
     await page.locator('.onboarding.shown[data-step="model"]').waitFor();
     await page.getByRole('button', { name: '开始使用Orvane' }).click();
     const dialog = page.locator('.sign-in-dialog.sign-in-onboarding');

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import { Aimock } from './aimock';
-import { browserSession, openFrame, screenshot, type Host } from './harness';
+import { browserSession, screenshot, type Host } from './harness';
 import { PNG, recallStore } from './recall-store';
 
 const session = browserSession();
@@ -40,12 +40,12 @@ const section = (host: Host) => (JSON.parse(host.configFile()) as { ai?: { memor
 
 async function openHome(theme: string, extra: Record<string, unknown> = {}): Promise<{ host: Host; page: Page }> {
   const data = desktopEntries();
-  const { host, context } = await session.start(config(theme, extra), {
+  const { host } = await session.launch(config(theme, extra), {
     desktopApps: true,
     // The data folders hold only the fixture; the system's settings schemas stay found.
     env: { XDG_DATA_DIRS: data, XDG_DATA_HOME: join(data, 'home'), GSETTINGS_SCHEMA_DIR: '/usr/share/glib-2.0/schemas' },
   });
-  const page = await openFrame(context, host);
+  const page = await session.frame();
   await page.locator('.recall-card').waitFor();
   return { host, page };
 }
@@ -128,8 +128,8 @@ describe('Total Recall episodes in the history', () => {
       { id: 'recent', start: now - 120_000, events: 3, missing: 2 },
       { id: 'early', start: now - 4_000_000, events: 1 },
     ]);
-    const { host, context } = await session.start(config(theme), { history, files });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme), { history, files });
+    const page = await session.frame();
     const episodeCard = (id: string) => page.locator(`.recall-episode-card[data-episode-id="${id}"]`);
     await episodeCard('recent').waitFor();
     const order = await page.locator('.history-card').evaluateAll((cards) =>
@@ -264,8 +264,8 @@ describe('learning an episode by hand', () => {
       input_assistant: { provider: 'openai_compatible', model: 'gpt-test' },
       providers: { openai_compatible: { endpoint: `${model.baseUrl}/v1`, api_key: 'sk-test', model: 'gpt-test', enabled: true } },
     };
-    const { host, context } = await session.start(config(theme, { ai }), { files });
-    const page = await openFrame(context, host);
+    const { host } = await session.launch(config(theme, { ai }), { files });
+    const page = await session.frame();
     const card = page.locator('.recall-episode-card[data-episode-id="talk"]');
     await expect.poll(() => card.textContent()).toContain('待学习');
 

@@ -1,36 +1,25 @@
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { animationDone, Host, launchBrowser, openPage, screenshot } from './harness';
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it, onTestFinished } from 'vitest';
+import { animationDone, browserSession, openPage, screenshot, type Host } from './harness';
 
-let browser: Browser;
+const session = browserSession();
 let host: Host;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
+let storage: Record<string, string> = {};
 
 async function startWith(
   configJson?: string,
   onboarded = true,
   options: { localModel?: boolean; seenWhatsNew?: boolean; loginToken?: string } = {},
 ): Promise<void> {
-  host = await Host.start(configJson, options);
-  context = await browser.newContext();
-  if (onboarded) await context.addInitScript(() => localStorage.setItem('hasCompletedOnboarding', 'true'));
-  if (options.seenWhatsNew) await context.addInitScript(() => localStorage.setItem('hasSeenWhatsNew_v0.7.0', 'true'));
+  ({ host } = await session.launch(configJson, options));
+  storage = {
+    ...(onboarded ? { hasCompletedOnboarding: 'true' } : {}),
+    ...(options.seenWhatsNew ? { 'hasSeenWhatsNew_v0.7.0': 'true' } : {}),
+  };
 }
 
-afterEach(async () => {
-  // A test whose start failed has neither.
-  /* eslint-disable @typescript-eslint/no-unnecessary-condition */
-  await context?.close();
-  await host?.stop();
-  /* eslint-enable @typescript-eslint/no-unnecessary-condition */
-});
+// The test's window of that page, shared with the file's other tests.
+const open = (file: string) => session.page(file, { storage });
 
 // A call made from inside a page over its own loopback bridge.
 function invokeFrom(page: Page, window: string, command: string, args: unknown = {}) {
@@ -47,7 +36,7 @@ function invokeFrom(page: Page, window: string, command: string, args: unknown =
 describe('main window', () => {
   it('a normal start reaches the main frame', async () => {
     await startWith();
-    const page = await openPage(context, host, 'index.html');
+    const page = await open('index.html');
     await page.getByRole('button', { name: '首页' }).waitFor();
     await expect(page.title()).resolves.toBe('Orvane');
     expect(await page.locator('.app-frame .nav-entry.active').textContent()).toBe('首页');
@@ -69,7 +58,7 @@ describe('main window', () => {
       seenWhatsNew: true,
       loginToken: 'token-of-an-earlier-sign-in',
     });
-    const page = await openPage(context, host, 'index.html');
+    const page = await open('index.html');
     const name = page.locator('.user-center-trigger .user-name');
     await name.waitFor();
     const [nameBox, sidebarBox] = await Promise.all([name.boundingBox(), page.locator('.app-frame > .sidebar').boundingBox()]);
@@ -83,8 +72,12 @@ describe('main window', () => {
     await screenshot(page, 'main-user-menu-dark');
   });
 
+  // A page of its own: after the restart it loads from the new process's address.
   it('a corrupt config.json shows the repair screen, and repair restores it and restarts', async () => {
-    await startWith('{"config_version": 3, "theme": ');
+    const started = await session.start('{"config_version": 3, "theme": ');
+    ({ host } = started);
+    const { context } = started;
+    await context.addInitScript(() => localStorage.setItem('hasCompletedOnboarding', 'true'));
     const page = await openPage(context, host, 'index.html');
     await page.getByText('配置文件无法加载').waitFor();
     await screenshot(page, 'main-repair-screen');
@@ -92,6 +85,7 @@ describe('main window', () => {
     await expect.poll(async () => (await host.state()).restarts).toBe(1);
     // The restarted application finds the repaired configuration.
     host = await host.restart();
+    onTestFinished(() => host.stop());
     await page.goto(`${host.origin}/index.html`);
     await page.getByRole('button', { name: '首页' }).waitFor();
   });
@@ -119,14 +113,14 @@ describe('settings layer', () => {
   });
 
   it('opened from the user menu', async () => {
-    const main = await openPage(context, host, 'index.html');
+    const main = await open('index.html');
     await main.getByRole('button', { name: '用户中心' }).click();
     await main.getByRole('menu').getByRole('button', { name: '设置' }).click();
     await expectUsableAndEscapable(main, 'hotkey');
   });
 
   it('opened with Ctrl+","', async () => {
-    const main = await openPage(context, host, 'index.html');
+    const main = await open('index.html');
     await main.getByRole('button', { name: '首页' }).waitFor();
     await main.keyboard.press('Control+Comma');
     await expectUsableAndEscapable(main, 'hotkey', 'main-settings');
@@ -134,8 +128,8 @@ describe('settings layer', () => {
   });
 
   it("opened by the notification's microphone check", async () => {
-    const notification = await openPage(context, host, 'notification.html');
-    const main = await openPage(context, host, 'index.html');
+    const notification = await open('notification.html');
+    const main = await open('index.html');
     await main.getByRole('button', { name: '首页' }).waitFor();
     await host.emit('show-device-error-notification', undefined, 'notification');
     await notification.getByRole('button', { name: '检查麦克风' }).click();
@@ -146,7 +140,7 @@ describe('settings layer', () => {
 describe('overlay', () => {
   it('follows a hotkey press: capsule with moving level bars, then processing, then idle', async () => {
     await startWith(undefined, true, { localModel: true });
-    const page = await openPage(context, host, 'overlay.html');
+    const page = await open('overlay.html');
     const container = page.locator('.overlay-container');
     await expect.poll(() => container.getAttribute('data-status')).toBe('idle');
 
@@ -181,7 +175,7 @@ describe('overlay', () => {
 
   it('stops the volume monitoring whose start answered only after the recording ended', async () => {
     await startWith();
-    const page = await openPage(context, host, 'overlay.html');
+    const page = await open('overlay.html');
     const overlayCalls = async () =>
       (await host.state()).calls
         .filter((call) => call.window === 'overlay' && call.command.endsWith('_volume_monitoring'))
@@ -199,7 +193,7 @@ describe('overlay', () => {
 
   it('is refused a framework command it has no grant for, with the access-control text', async () => {
     await startWith();
-    const page = await openPage(context, host, 'overlay.html');
+    const page = await open('overlay.html');
     await expect(invokeFrom(page, 'overlay', 'plugin:window|hide')).resolves.toEqual({
       ok: false,
       value: 'Command plugin:window|hide not allowed by ACL',
@@ -246,7 +240,7 @@ describe('notification window', () => {
   });
 
   it('shows a card of each kind, and its close button hides the window', async () => {
-    const page = await openPage(context, host, 'notification.html');
+    const page = await open('notification.html');
     for (const [kind, detail, title] of kinds) {
       await showNative(page, kind, detail, title);
       await screenshot(page, `notification-${kind}`);
@@ -265,7 +259,7 @@ describe('notification window', () => {
   ];
 
   it.each(longest)('a %s card with the longest text fits its native window', async (kind, detail, title) => {
-    const page = await openPage(context, host, 'notification.html');
+    const page = await open('notification.html');
     await showNative(page, kind, detail, title);
     await animationDone(page, 'notification-enter');
     const misfits = await page.evaluate(() => {
@@ -288,8 +282,8 @@ describe('notification window', () => {
   });
 
   it('a recording refused for want of a microphone shows the native device card', async () => {
-    const notification = await openPage(context, host, 'notification.html');
-    const main = await openPage(context, host, 'index.html');
+    const notification = await open('notification.html');
+    const main = await open('index.html');
     await host.microphone({ plugged: false });
     // The start the hotkey would ask for, through the real recording gateway.
     await expect(invokeFrom(main, 'main', 'start_recording')).resolves.toMatchObject({ ok: true });
@@ -304,7 +298,7 @@ describe('notification window', () => {
   });
 
   it('retries a failed transcription and shows the result', async () => {
-    const page = await openPage(context, host, 'notification.html');
+    const page = await open('notification.html');
     await host.emit('show-asr-error-notification', JSON.stringify({ recordId: 'rec-1', errorMessage: '网络超时' }), 'notification');
     await page.getByText('网络超时').waitFor();
     await page.getByRole('button', { name: '重新转写' }).click();
@@ -323,7 +317,7 @@ describe('notification window', () => {
 describe('agent-log window', () => {
   it("logs the voice assistant's steps as text, and closes itself after a cancellation", async () => {
     await startWith();
-    const page = await openPage(context, host, 'agent-log.html');
+    const page = await open('agent-log.html');
     const send = (event: object) => host.emit('agent-event', event, 'agent-log');
     await send({ type: 'task_start', profile: 'voice_assistant', task: '整理今天的会议记录' });
     await send({ type: 'task_start', profile: 'chat', task: '别的对话' });
@@ -365,9 +359,9 @@ describe('agent-log window', () => {
 describe('theme', () => {
   it('a theme change in the main window reaches the tray menu', async () => {
     await startWith(undefined, true, { seenWhatsNew: true });
-    const main = await openPage(context, host, 'index.html');
+    const main = await open('index.html');
     await main.getByRole('button', { name: '首页' }).waitFor();
-    const tray = await openPage(context, host, 'tray-menu.html');
+    const tray = await open('tray-menu.html');
     await expect.poll(() => tray.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
     await screenshot(tray, 'tray-menu-light');
 

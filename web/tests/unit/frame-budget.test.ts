@@ -24,5 +24,9 @@ describe('frame budget', () => {
     expect(frames).toHaveLength(1);
     frames[0]?.(0);
     expect(fitsFrameBudget(8, 1_000_000)).toBe(true);
+    // Each kind of work has its own rate: cheap building does not make parsing look cheap.
+    spendFrameBudget(1000, () => (clock += 1), 'build');
+    expect(fitsFrameBudget(8, 5000, 'build')).toBe(true);
+    expect(fitsFrameBudget(8, 400)).toBe(false);
   });
 });

@@ -1,6 +1,6 @@
 #include "asr/cloud/mimo/mimo_batch.h"
 
-#include "ai/asr_language.h"
+#include "asr/asr_language.h"
 #include "asr/cloud/log_target.h"
 #include "asr/cloud/mimo/mimo_key.h"
 #include "asr/cloud/openai_audio/openai_audio_request.h"
@@ -54,7 +54,7 @@ boost::asio::awaitable<Result<std::string>> transcribe_batch_mimo(std::optional<
   const std::string base_url = mimo_base_url(section);
   const std::string_view trimmed_model = core::trim_white_space(section.model);
   const std::string model(trimmed_model.empty() ? kDefaultMimoModel : trimmed_model);
-  const std::string hint(ai::normalize_asr_language(language));
+  const std::string hint(normalize_asr_language(language));
 
   std::vector<std::int16_t> resampled;
   if (sample_rate != 16000) {

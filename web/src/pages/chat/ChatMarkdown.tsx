@@ -5,6 +5,7 @@ import { t } from '../../i18n/translate';
 import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
+import { parsesInWorker, takeTree } from './markdown-trees';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
@@ -92,19 +93,32 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
   return components;
 }
 
-// Each piece parsed, or null where the budget ran out first. The last pieces
-// go first: the list opens at the end of a conversation, and a growing answer
-// grows there. The budget is the frame's: a second render in the same frame
-// parses no more, unless its text has no piece parsed at all yet.
-function parseWithinBudget(pieces: string[], components: Components): (ReactElement | null)[] {
-  const parsed = pieces.map((piece) => cachedMarkdown(piece, components) ?? null);
+// Each mounted piece (`pieces` from `from` on) parsed, or null where it is
+// not yet. The last pieces go first: the list opens at the end of a
+// conversation, and a growing answer grows there. Pieces are parsed in a
+// worker and their elements built here; the page itself parses a text's last
+// piece while the text has nothing parsed yet (so a new text shows at once as
+// before), a streaming text's growing last piece, and everything where no
+// worker runs. The budget is the frame's: a second render in the same frame
+// does no more, unless its text has nothing parsed at all yet.
+function parseWithinBudget(pieces: string[], from: number, components: Components, streaming: boolean): (ReactElement | null)[] {
+  const parsed = pieces.slice(from).map((piece) => cachedMarkdown(piece, components) ?? null);
   let anyParsed = parsed.some((element) => element !== null);
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
-    if (parsed[at] !== null) continue;
     const piece = pieces[at] as string;
-    if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) break;
-    parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
-    anyParsed = true;
+    const mounted = at >= from;
+    if (mounted && parsed[at - from] !== null) continue;
+    const onPage = !anyParsed || (streaming && at === pieces.length - 1) || !parsesInWorker(piece);
+    if (!mounted) continue;
+    if (onPage) {
+      if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) continue;
+      parsed[at - from] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
+      anyParsed = true;
+      continue;
+    }
+    if (!fitsFrameBudget(PARSE_BUDGET_MS, piece.length, 'build')) continue;
+    const tree = takeTree(piece);
+    if (tree) parsed[at - from] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components, tree), 'build');
   }
   return parsed;
 }
@@ -129,7 +143,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   // list opens) up, so that no frame builds and lays out all of it.
   const [from, setFrom] = useState(() => Math.max(0, pieces.length - FIRST_FRAME_PIECES));
   const mounted = pieces.slice(from);
-  const parsed = parseWithinBudget(mounted, components);
+  const parsed = parseWithinBudget(pieces, from, components, streaming);
   const [, parseMore] = useReducer((frames: number) => frames + 1, 0);
   const pending = parsed.includes(null);
   useEffect(() => {

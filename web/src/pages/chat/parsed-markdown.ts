@@ -1,17 +1,8 @@
+import type { Root } from 'hast';
 import { LRUCache } from 'lru-cache';
 import type { ReactElement } from 'react';
-import Markdown, { type Components, type Options } from 'react-markdown';
-import rehypeHighlight from 'rehype-highlight';
-import remarkGfm from 'remark-gfm';
-
-// GitHub-flavoured Markdown with highlighted code blocks (the common grammar
-// set, no guessing). Raw HTML shows as text and URL attributes pass the
-// renderer's default filter: nothing else sanitises, nothing else is needed.
-const REMARK: Options['remarkPlugins'] = [remarkGfm];
-// The highlighter builds its whole grammar set each time a processor takes it
-// up, and the renderer makes a processor per parse: it is built once here.
-const highlight = rehypeHighlight({ detect: false });
-const REHYPE: Options['rehypePlugins'] = [() => highlight];
+import type { Components } from 'react-markdown';
+import { markdownElements, treeElements } from './markdown-grammar';
 
 // Parsed pieces by source and component set, so that a piece is parsed and
 // highlighted once: while its answer streams, and again when the stored answer
@@ -26,10 +17,9 @@ export function cachedMarkdown(text: string, components: Components): ReactEleme
   return parsed.get(text)?.get(components);
 }
 
-// The renderer's component is a plain function of its options (no hooks), so
-// its element tree can be kept and shown again anywhere.
-export function parseMarkdown(text: string, components: Components): ReactElement {
-  const element = Markdown({ children: text, remarkPlugins: REMARK, rehypePlugins: REHYPE, components });
+// The elements of `text`, from its tree where a worker parsed it.
+export function parseMarkdown(text: string, components: Components, tree?: Root): ReactElement {
+  const element = tree ? treeElements(tree, components) : markdownElements(text, components);
   const bySet = parsed.get(text);
   if (bySet) bySet.set(components, element);
   else parsed.set(text, new Map([[components, element]]));

@@ -1,10 +1,10 @@
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import type { TranscriptionRecord } from '../../bridge/native.generated';
 import { t, type TranslationKey } from '../../i18n/translate';
 import { Icon, ICON_PATHS } from '../../shell/LineIcon';
 import { ScreenshotThumb } from './detail/Screenshots';
 import { isAssistantRecord, recordStatus, screenshotPaths, voiceInstruction } from './record-fields';
-import { useMenuOpensUp } from '../common/use-menu-placement';
+import { CardMenu } from './CardMenu';
 
 // What a dictation's card says in place of a text it does not have.
 const STATUS_TEXTS: Record<string, [TranslationKey, TranslationKey]> = {
@@ -39,8 +39,6 @@ interface RecordCardProps {
 export const RecordCard = memo(function RecordCard({ record, actions, position, setSize }: RecordCardProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [copied, setCopied] = useState(false);
-  const menu = useRef<HTMLDivElement>(null);
-  const opensUp = useMenuOpensUp(menu, menuOpen);
   const assistant = isAssistantRecord(record);
   const status = recordStatus(record);
   const processing = status === 'processing';
@@ -50,15 +48,6 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
   const clickable = !processing && !(!assistant && status === 'error');
   const instruction = voiceInstruction(record);
   const screenshots = assistant ? screenshotPaths(record) : [];
-
-  useEffect(() => {
-    if (!menuOpen) return undefined;
-    const close = (event: MouseEvent) => {
-      if (!menu.current?.contains(event.target as Node)) setMenuOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [menuOpen]);
 
   useEffect(() => {
     if (!copied) return undefined;
@@ -71,10 +60,6 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
       () => setCopied(true),
       (error: unknown) => console.error('[History] copy failed:', error),
     );
-  };
-  const choose = (action: () => void) => {
-    setMenuOpen(false);
-    action();
   };
 
   const classes = ['history-card'];
@@ -160,40 +145,23 @@ export const RecordCard = memo(function RecordCard({ record, actions, position, 
             onClick={() => actions.onDelete(record)}>
             <Icon path={ICON_PATHS.trash} />
           </button>
-          <div className="history-menu" ref={menu}>
-            <button type="button" title={t('common.more')} aria-label={t('common.more')} aria-expanded={menuOpen}
-              onClick={() => setMenuOpen((open) => !open)}>
-              <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
-            </button>
-            {menuOpen && (
-              <ul className={opensUp ? 'popup-menu opens-up' : 'popup-menu'} role="menu">
-                {hasAudio && (
-                  <li>
-                    <button type="button" role="menuitem" onClick={() => choose(() => actions.onPlay(record))}>
-                      <Icon path={actions.playingId === record.id ? 'M4 4h6v6H4z' : 'M4.5 3l6 4-6 4z'} />
-                      {t('transcription.history.playRecording')}
-                    </button>
-                  </li>
-                )}
-                {!assistant && !processing && hasAudio && (
-                  <li>
-                    <button type="button" role="menuitem" onClick={() => choose(() => actions.onRetry(record))}>
-                      <Icon path="M11.5 7a4.5 4.5 0 1 1-1.3-3.2M11.5 2v2.5H9" />
-                      {t('transcription.history.retryTranscription')}
-                    </button>
-                  </li>
-                )}
-                {!processing && (
-                  <li>
-                    <button type="button" role="menuitem" onClick={() => choose(() => actions.onOpen(record))}>
-                      <Icon path="M2 7s2-4 5-4 5 4 5 4-2 4-5 4-5-4-5-4zM7 8.5a1.5 1.5 0 1 0 0-3 1.5 1.5 0 0 0 0 3z" />
-                      {t('transcription.history.viewText')}
-                    </button>
-                  </li>
-                )}
-              </ul>
-            )}
-          </div>
+          <CardMenu open={menuOpen} setOpen={setMenuOpen} items={[
+            hasAudio && {
+              label: t('transcription.history.playRecording'),
+              icon: actions.playingId === record.id ? 'M4 4h6v6H4z' : 'M4.5 3l6 4-6 4z',
+              onChoose: () => actions.onPlay(record),
+            },
+            !assistant && !processing && hasAudio && {
+              label: t('transcription.history.retryTranscription'),
+              icon: 'M11.5 7a4.5 4.5 0 1 1-1.3-3.2M11.5 2v2.5H9',
+              onChoose: () => actions.onRetry(record),
+            },
+            !processing && {
+              label: t('transcription.history.viewText'),
+              icon: 'M2 7s2-4 5-4 5 4 5 4-2 4-5 4-5-4-5-4zM7 8.5a1.5 1.5 0 1 0 0-3 1.5 1.5 0 0 0 0 3z',
+              onChoose: () => actions.onOpen(record),
+            },
+          ]} />
         </span>
       </footer>
     </article>

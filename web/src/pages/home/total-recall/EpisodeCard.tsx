@@ -1,10 +1,10 @@
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useState } from 'react';
 import type { TotalRecallEpisode } from '../../../bridge/native.generated';
 import { t } from '../../../i18n/translate';
 import { Icon, ICON_PATHS } from '../../../shell/LineIcon';
 import { timeRange, type LearningPreview } from './episodes';
 import { ScreenStack } from './ScreenStack';
-import { useMenuOpensUp } from '../../common/use-menu-placement';
+import { CardMenu } from '../CardMenu';
 
 export interface EpisodeCardActions {
   previews: ReadonlyMap<string, LearningPreview | null>;
@@ -18,19 +18,8 @@ export interface EpisodeCardActions {
 // An episode among the dictation records: its learning preview, its evidence and its time.
 export const EpisodeCard = memo(function EpisodeCard({ episode, actions, position, setSize }: { episode: TotalRecallEpisode; actions: EpisodeCardActions; position: number; setSize: number }) {
   const [menuOpen, setMenuOpen] = useState(false);
-  const menu = useRef<HTMLDivElement>(null);
-  const opensUp = useMenuOpensUp(menu, menuOpen);
   const preview = actions.previews.get(episode.id);
   const running = actions.running.has(episode.id);
-
-  useEffect(() => {
-    if (!menuOpen) return undefined;
-    const close = (event: MouseEvent) => {
-      if (!menu.current?.contains(event.target as Node)) setMenuOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [menuOpen]);
 
   const learning = running || preview?.tone === 'learning';
   const content =
@@ -56,32 +45,14 @@ export const EpisodeCard = memo(function EpisodeCard({ episode, actions, positio
             onClick={() => actions.onDelete(episode)}>
             <Icon path={ICON_PATHS.trash} />
           </button>
-          <div className="history-menu" ref={menu}>
-            <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={menuOpen}
-              onClick={() => setMenuOpen((open) => !open)}>
-              <Icon path="M3 7h.01M7 7h.01M11 7h.01" />
-            </button>
-            {menuOpen && (
-              <ul className={opensUp ? 'popup-menu opens-up' : 'popup-menu'} role="menu">
-                <li>
-                  <button type="button" role="menuitem" disabled={running} onClick={() => {
-                    setMenuOpen(false);
-                    actions.onRetry(episode);
-                  }}>
-                    {running ? t('home.totalRecall.learning') : t('home.totalRecall.retryLearning')}
-                  </button>
-                </li>
-                <li>
-                  <button type="button" role="menuitem" onClick={() => {
-                    setMenuOpen(false);
-                    actions.onOpen(episode);
-                  }}>
-                    {t('home.totalRecall.details')}
-                  </button>
-                </li>
-              </ul>
-            )}
-          </div>
+          <CardMenu open={menuOpen} setOpen={setMenuOpen} items={[
+            {
+              label: running ? t('home.totalRecall.learning') : t('home.totalRecall.retryLearning'),
+              disabled: running,
+              onChoose: () => actions.onRetry(episode),
+            },
+            { label: t('home.totalRecall.details'), onChoose: () => actions.onOpen(episode) },
+          ]} />
         </span>
       </footer>
     </article>

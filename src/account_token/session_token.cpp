@@ -1,0 +1,11 @@
+#include "account_token/session_token.h"
+
+namespace orvane::account {
+
+Result<std::string> current_auth_token(const SessionToken& session) {
+  auto token = session.get();
+  if (!token || token->empty()) return fail(std::string(kNotLoggedIn));
+  return std::move(*token);
+}
+
+}  // namespace orvane::account

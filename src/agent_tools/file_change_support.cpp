@@ -1,0 +1,158 @@
+#include "agent_tools/file_change_support.h"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "agent/destructive_approval.h"
+#include "agent/paths/agent_paths.h"
+#include "agent_records/log_target.h"
+#include "config/store/data_folder_files.h"
+#include "core/config_dir.h"
+#include "core/events.h"
+#include "core/text.h"
+#include "log/log.h"
+
+namespace orvane::agent {
+
+namespace file_change_support {
+
+namespace fs = std::filesystem;
+
+// The folders the login shell puts on PATH beside the session's own: Debian's
+// and Ubuntu's default ~/.profile add these whenever they exist at login, so
+// one made now is on PATH from the next login on.
+constexpr std::array<std::string_view, 2> kLoginShellPathFolders = {"bin", ".local/bin"};
+// The XDG base folders that desktop sessions read (autostart, systemd user
+// units, environment.d, applications, ...), wherever the environment points them.
+constexpr std::array<std::string_view, 5> kXdgFolderVariables = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+constexpr std::array<std::string_view, 2> kXdgFolderListVariables = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+
+std::vector<std::string_view> split_colons(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(':', start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string_view env_text(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value ? std::string_view(value) : std::string_view();
+}
+
+// Folders whose files run or configure the user's session: every PATH entry
+// (an empty or relative one means the working folder, as the shell takes it),
+// the login shell's additions and the XDG folders the environment names
+// (relative XDG values are invalid and ignored, as the desktop ignores them).
+std::vector<fs::path> session_folders(const std::optional<fs::path>& home) {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  for (std::string_view entry : split_colons(env_text("PATH"))) {
+    folders.push_back(fs::absolute(entry.empty() ? fs::path(".") : fs::path(entry), error));
+  }
+  if (home) {
+    for (std::string_view below : kLoginShellPathFolders) folders.push_back(*home / below);
+  }
+  for (std::string_view name : kXdgFolderVariables) {
+    if (const fs::path folder(env_text(name)); folder.is_absolute()) folders.push_back(folder);
+  }
+  for (std::string_view name : kXdgFolderListVariables) {
+    for (std::string_view entry : split_colons(env_text(name))) {
+      if (const fs::path folder(entry); folder.is_absolute()) folders.push_back(folder);
+    }
+  }
+  return folders;
+}
+
+bool inside(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return false;
+  if (strip_root_ignore_case(path.lexically_normal(), folder.lexically_normal())) return true;
+  const auto resolved = resolve_through_existing_ancestor(path);
+  const auto resolved_folder = resolve_through_existing_ancestor(folder);
+  return resolved && resolved_folder && strip_root_ignore_case(*resolved, *resolved_folder);
+}
+
+// A file that runs when named (any execute bit on it, or on what a link names).
+bool is_executable_file(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+// A change that could make code run in the user's session later: an
+// executable file, a file in a PATH folder or in an XDG folder.
+bool changes_what_the_session_runs(const fs::path& path, const std::optional<fs::path>& home) {
+  if (is_executable_file(path)) return true;
+  const std::vector<fs::path> folders = session_folders(home);
+  return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) { return inside(path, folder); });
+}
+
+}  // namespace file_change_support
+
+std::optional<std::string> data_folder_store_refusal(const std::filesystem::path& host_path,
+                                                     const std::filesystem::path& data_dir, const StoreFileRefusals& texts) {
+  if (is_transcription_store_path(host_path, data_dir)) return std::string(texts.transcriptions);
+  if (is_config_store_path(host_path, data_dir)) return std::string(texts.config);
+  const auto below = below_data_folder(host_path, data_dir);
+  if (!below || config::data_folder_owner(*below) == config::DataFolderOwner::none) return std::nullopt;
+  return fmt::format(fmt::runtime(texts.other), below->generic_string());
+}
+
+std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
+                                                          const ToolContext& context) {
+  if (context.approval_store) return std::nullopt;
+  const auto home = core::home_dir();
+  if (is_user_document_path(host_path, context.data_dir, home) &&
+      !file_change_support::changes_what_the_session_runs(host_path, home)) {
+    return std::nullopt;
+  }
+  return fmt::format(
+      "Host change blocked: without the user's approval, files are changed only among the user's own documents under "
+      "the home folder, never in hidden files or folders, executable files, folders on PATH, the desktop's settings "
+      "folders, the app's data folder or outside the home folder: {}. Tell the user to make this change, or to do it "
+      "in Assistant Chat.",
+      host_path.string());
+}
+
+Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
+                               const json::Value& arguments, const ToolContext& context,
+                               const StoreFileRefusals& texts, ApprovalScope scope) {
+  if (host_path != nullptr) {
+    if (auto refused = data_folder_store_refusal(*host_path, context.data_dir, texts)) return fail(std::move(*refused));
+    if (auto refused = unattended_host_change_refusal(*host_path, context)) return fail(std::move(*refused));
+  }
+  if (!context.approval_store) return {};
+  if (scope == ApprovalScope::outside_shell_workspace && host_path != nullptr &&
+      is_in_assistant_shell_workspace(*host_path, context.data_dir)) {
+    return {};
+  }
+  return require_destructive_approval(context.approval_store, tool, arguments);
+}
+
+void announce_change(const ToolContext& context, std::string_view event) {
+  if (context.events == nullptr) return;
+  if (auto sent = core::emit_event_json(*context.events, event, nlohmann::json::object()); !sent) {
+    log::warn(kLogTarget, "[Agent] Failed to emit {}: {}", event, sent.error());
+  }
+}
+
+std::string memory_document_id(const std::filesystem::path& memory_file, const std::filesystem::path& data_dir) {
+  const auto below = strip_root_ignore_case(memory_file, data_dir / "memory");
+  const std::filesystem::path rest = below ? *below : memory_file.filename();
+  return "memory/" + rest.generic_string();
+}
+
+bool has_markdown_extension(std::string_view file_name) {
+  return file_name.size() >= 3 && core::ascii_lower(file_name.substr(file_name.size() - 3)) == ".md";
+}
+
+}  // namespace orvane::agent

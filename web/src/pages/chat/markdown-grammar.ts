@@ -1,0 +1,39 @@
+import type { Root } from 'hast';
+import type { ReactElement } from 'react';
+import Markdown, { type Components, type Options } from 'react-markdown';
+import rehypeHighlight from 'rehype-highlight';
+import remarkGfm from 'remark-gfm';
+
+// GitHub-flavoured Markdown with highlighted code blocks (the common grammar
+// set, no guessing). Raw HTML shows as text and URL attributes pass the
+// renderer's default filter: nothing else sanitises, nothing else is needed.
+type Plugins = NonNullable<Options['rehypePlugins']>;
+const REMARK: Plugins = [remarkGfm];
+// The highlighter builds its whole grammar set each time a processor takes it
+// up, and the renderer makes a processor per parse: it is built once here.
+const highlight = rehypeHighlight({ detect: false });
+const REHYPE: Plugins = [() => highlight];
+
+// The renderer's component is a plain function of its options (no hooks), so
+// its element tree can be kept and shown again anywhere.
+export function markdownElements(text: string, components: Components): ReactElement {
+  return Markdown({ children: text, remarkPlugins: REMARK, rehypePlugins: REHYPE, components });
+}
+
+// The tree the renderer makes of `text` before it builds elements: its own
+// parse, stopped there (a plugin takes the tree and leaves an empty one).
+export function markdownTree(text: string): Root {
+  let tree: Root = { type: 'root', children: [] };
+  const take = () => (made: Root): Root => {
+    tree = made;
+    return { type: 'root', children: [] };
+  };
+  Markdown({ children: text, remarkPlugins: REMARK, rehypePlugins: [...REHYPE, take] });
+  return tree;
+}
+
+// The elements of a tree from markdownTree, built by the renderer's own last
+// steps (its address filter, raw HTML as text), as if it had parsed the text.
+export function treeElements(tree: Root, components: Components): ReactElement {
+  return Markdown({ children: '', rehypePlugins: [() => () => tree], components });
+}

@@ -1,0 +1,67 @@
+import type { Root } from 'hast';
+import { LRUCache } from 'lru-cache';
+
+// Pieces of answers parsed in workers: a long answer the page has not seen
+// (one streamed faster than the page draws, or a conversation loaded) takes
+// about 5 ms a kilobyte to parse, a second or more for 150 KB, where building
+// the elements of a parsed tree takes a tenth of that. Where no worker can run,
+// the page parses itself.
+const WORKERS = 2;
+const TREE_CHARS = 2_000_000;
+
+export interface ParsedPiece {
+  text: string;
+  tree: Root | null;
+}
+
+const trees = new LRUCache<string, Root>({ maxSize: TREE_CHARS, sizeCalculation: (_tree, text) => Math.max(1, text.length) });
+const asked = new Set<string>();
+const refused = new Set<string>();
+// Started with the first piece asked for; null once they failed, or where there are none.
+let workers: Worker[] | null | undefined;
+let next = 0;
+
+function stopWorkers(why: unknown): void {
+  console.error('[ChatMarkdown] parsing on the page: the parsing worker failed:', why);
+  for (const worker of workers ?? []) worker.terminate();
+  workers = null;
+  asked.clear();
+}
+
+function startWorkers(): Worker[] | null {
+  if (typeof Worker === 'undefined') return null;
+  try {
+    return Array.from({ length: WORKERS }, () => {
+      const worker = new Worker(new URL('./markdown.worker.ts', import.meta.url), { type: 'module' });
+      worker.onmessage = ({ data }: MessageEvent<ParsedPiece>) => {
+        if (!asked.delete(data.text)) return;
+        if (data.tree) trees.set(data.text, data.tree);
+        else refused.add(data.text);
+      };
+      worker.onerror = (event) => stopWorkers(event.message);
+      return worker;
+    });
+  } catch (error) {
+    stopWorkers(error);
+    return null;
+  }
+}
+
+// Whether `text` is parsed, or being parsed, in a worker; false where the page must parse it.
+export function parsesInWorker(text: string): boolean {
+  if (workers === undefined) workers = startWorkers();
+  if (!workers || refused.has(text)) return false;
+  if (asked.has(text) || trees.has(text)) return true;
+  asked.add(text);
+  const worker = workers[next % workers.length] as Worker;
+  next += 1;
+  worker.postMessage(text);
+  return true;
+}
+
+// The tree of `text` once a worker has parsed it, handed out once.
+export function takeTree(text: string): Root | undefined {
+  const tree = trees.get(text);
+  if (tree) trees.delete(text);
+  return tree;
+}
