@@ -8,6 +8,7 @@
 
 #include "config/app_config_reader.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 #include "config/config_writer.h"
 #include "config/migration/migrate_config.h"
 #include "config/store/config_file_state.h"

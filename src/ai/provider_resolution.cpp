@@ -6,7 +6,6 @@
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_base_urls.h"
 #include "config/ai/provider_settings.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/name_tables.h"
 #include "core/text.h"
@@ -62,7 +61,7 @@ bool corrects_through_member_service(const AppConfig& config) {
 
 // Speech through the account's member service.
 bool recognises_through_member_service(const AppConfig& config) {
-  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config.asr->provider);
+  const config::SpeechSettingsRule* rule = config::find_speech_settings_rule(config::asr_provider_id(config));
   return rule && rule->member_service;
 }
 

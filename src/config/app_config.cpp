@@ -40,6 +40,8 @@ AppConfig default_app_config() {
 
 AppConfig clone_app_config(const AppConfig& config) { return config; }
 
+const std::string& asr_provider_id(const AppConfig& config) { return config.asr->provider; }
+
 bool signed_in(const AppConfig& config) { return config.auth && config.auth->user.has_value(); }
 
 }  // namespace orvane::config

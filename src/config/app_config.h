@@ -72,6 +72,10 @@ AppConfig default_app_config();
 // The copy every reader of the live configuration works on.
 AppConfig clone_app_config(const AppConfig& config);
 
+// The speech provider id the speech section selects (`asr.provider`), for code
+// that reads nothing else of the section and so need not include it.
+const std::string& asr_provider_id(const AppConfig& config);
+
 // Whether the configuration holds a signed-in account's user.
 bool signed_in(const AppConfig& config);
 

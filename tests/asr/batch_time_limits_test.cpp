@@ -13,6 +13,8 @@
 #include "asr/speech_providers.h"
 #include "audio/pcm/wav.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/mimo_asr_config.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "support/http_test_server.h"
@@ -53,8 +55,8 @@ config::AsrConfig custom(const test::HttpTestServer& server) {
 config::AsrConfig mimo(const test::HttpTestServer& server) {
   config::AsrConfig asr;
   asr.provider = "mimo";
-  asr.mimo.api_key = "k";
-  asr.mimo.endpoint = server.url("/mimo/v1");
+  asr.mimo->api_key = "k";
+  asr.mimo->endpoint = server.url("/mimo/v1");
   return asr;
 }
 config::AsrConfig stepfun(const test::HttpTestServer& server) {

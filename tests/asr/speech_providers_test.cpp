@@ -10,6 +10,7 @@
 #include "asr/speech_preflight.h"
 #include "asr/speech_providers.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 
 namespace orvane::asr {
 namespace {
@@ -44,8 +45,8 @@ TEST(SpeechPreflight, EachServiceWithItsKeyMissingBlankOrPresent) {
       {"elevenlabs", [](config::AsrConfig& a) -> auto& { return a.elevenlabs.api_key; }, "ElevenLabs API Key 未配置"},
       {"openai_realtime", [](config::AsrConfig& a) -> auto& { return a.openai_realtime.api_key; },
        "OpenAI API Key 未配置"},
-      {"mimo", [](config::AsrConfig& a) -> auto& { return a.mimo.api_key; }, "小米 MiMo API Key 未配置"},
-      {"volcengine", [](config::AsrConfig& a) -> auto& { return a.volcengine.api_key; },
+      {"mimo", [](config::AsrConfig& a) -> auto& { return a.mimo->api_key; }, "小米 MiMo API Key 未配置"},
+      {"volcengine", [](config::AsrConfig& a) -> auto& { return a.volcengine->api_key; },
        "请先配置火山引擎 API Key 或 App ID + Access Token"},
   };
   // Blank includes the ideographic space and line breaks around nothing.
@@ -177,8 +178,8 @@ TEST(VolcengineCredentials, TheAuthModeChoosesTheFormAndItsMessage) {
   }
   // The settings check keeps its one message whatever the mode asked for.
   config::AsrConfig legacy = asr_with("volcengine", [](config::AsrConfig& a) {
-    a.volcengine.auth_mode = " legacy ";
-    a.volcengine.api_key = "k";
+    a.volcengine->auth_mode = " legacy ";
+    a.volcengine->api_key = "k";
   });
   EXPECT_EQ(preflight_message(legacy), "请先配置火山引擎 API Key 或 App ID + Access Token");
 }
@@ -253,8 +254,8 @@ TEST(SpeechProviders, StreamingFollowsTheServiceItsSettingsAndTheLogin) {
        false, true},
       {"volcengine app id and token", asr_with("volcengine",
                                                [](auto& a) {
-                                                 a.volcengine.app_id = "a";
-                                                 a.volcengine.access_token = "t";
+                                                 a.volcengine->app_id = "a";
+                                                 a.volcengine->access_token = "t";
                                                }),
        false, true},
       {"member signed out", asr_with("orvane_member"), false, false},

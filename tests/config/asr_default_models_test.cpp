@@ -4,6 +4,14 @@
 
 #include "config/asr/asr_config.h"
 #include "config/asr/default_models.h"
+#include "config/asr/services/aliyun_asr_config.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
+#include "config/asr/services/soniox_asr_config.h"
+#include "config/asr/services/stepfun_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 
 namespace orvane::config {
 namespace {
@@ -83,11 +91,11 @@ TEST(AsrDefaultModels, DefaultSectionHoldsEveryDefaultRecord) {
   EXPECT_EQ(config.local_enabled, true);
   EXPECT_EQ(config.local_parakeet_enabled, false);
   EXPECT_EQ(config.aliyun, default_aliyun_asr_config());
-  EXPECT_EQ(config.volcengine, default_volcengine_asr_config());
-  EXPECT_EQ(config.orvane_member, OrvaneMemberAsrConfig{});
-  EXPECT_EQ(config.kestova_member, OrvaneMemberAsrConfig{});
+  EXPECT_EQ(*config.volcengine, default_volcengine_asr_config());
+  EXPECT_EQ(*config.orvane_member, OrvaneMemberAsrConfig{});
+  EXPECT_EQ(*config.kestova_member, OrvaneMemberAsrConfig{});
   EXPECT_EQ(config.stepfun, default_stepfun_asr_config());
-  EXPECT_EQ(config.mimo, default_mimo_asr_config());
+  EXPECT_EQ(*config.mimo, default_mimo_asr_config());
   EXPECT_EQ(config.soniox, default_soniox_asr_config());
   EXPECT_EQ(config.elevenlabs, default_elevenlabs_asr_config());
   EXPECT_EQ(config.openai_realtime, default_openai_realtime_asr_config());

@@ -3,6 +3,10 @@
 #include <string>
 
 #include "config/asr/asr_config_json.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "record_read_check.h"
 #include "support/files.h"
 
@@ -88,8 +92,8 @@ TEST(AsrSectionJson, HandEditedSectionReadsAlikeAndWritesTheGolden) {
   const AsrConfig& config = *from_text;
   EXPECT_FALSE(config.local_enabled.has_value());
   EXPECT_EQ(config.aliyun.api_key, "   ");
-  EXPECT_EQ(config.volcengine.auth_mode, " legacy ");
-  EXPECT_EQ(config.orvane_member.model, "");
+  EXPECT_EQ(config.volcengine->auth_mode, " legacy ");
+  EXPECT_EQ(config.orvane_member->model, "");
   EXPECT_EQ(config.openai_realtime, default_openai_realtime_asr_config());
   ASSERT_EQ(config.custom_providers.size(), 2u);
   EXPECT_EQ(config.custom_providers[1].enabled, false);

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "config/asr/asr_config_json.h"
+#include "config/asr/services/aliyun_asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
+#include "config/asr/services/soniox_asr_config.h"
+#include "config/asr/services/stepfun_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "record_read_check.h"
 
 namespace orvane::config {

@@ -2,6 +2,7 @@
 
 #include "config/app_config_reader.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "json/read_write.h"
 #include "root_fixture.h"
 
@@ -84,7 +85,7 @@ TEST(RootReader, CurrentVersionFile) {
   EXPECT_EQ(config.theme, "dark");
   EXPECT_EQ(config.mouse_trigger, (MouseTriggerConfig{std::nullopt, MouseButton::middle, MouseButton::middle}));
   EXPECT_EQ(config.asr->provider, "volcengine");
-  EXPECT_EQ(config.asr->volcengine.api_key, "vk-live-0000");
+  EXPECT_EQ(config.asr->volcengine->api_key, "vk-live-0000");
   EXPECT_EQ(config.test_plan, true);
   EXPECT_EQ(config.chat, ChatSettings{true});
   ASSERT_TRUE(config.auth && config.auth->user);

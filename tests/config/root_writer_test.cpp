@@ -2,6 +2,7 @@
 
 #include "config/app_config_reader.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 #include "config/config_writer.h"
 #include "json/read_write.h"
 #include "root_fixture.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/member_asr_config.h"
 #include "config/store/config_summary.h"
 #include "log/log.h"
 
@@ -59,7 +61,7 @@ TEST(ConfigSummary, SpeechSwitchAndCredentialsFollowTheProvidersRule) {
     config.asr->aliyun.api_key = "sk-aliyun";
     config.asr->soniox.enabled = false;
     config.asr->soniox.api_key = "sk-soniox";
-    config.asr->orvane_member.enabled = true;
+    config.asr->orvane_member->enabled = true;
     config.asr->custom_providers.push_back({"custom_asr_provider_x", "X", true, "https://x.example", "k", "m", {}});
     const ConfigSummary summary = build_config_summary(config);
     EXPECT_EQ(summary.asr_enabled, c.enabled) << c.provider;

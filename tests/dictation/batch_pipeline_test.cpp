@@ -9,6 +9,8 @@
 
 #include "captured_log.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation_fixture.h"
 
@@ -91,12 +93,12 @@ TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
       {"aliyun_qwen", [](config::AppConfig& c) { c.asr->aliyun.api_key = "  "; }, 0, 0},
       {"soniox", [](config::AppConfig& c) { c.asr->soniox.api_key = "  "; }, 0, 0},
       {"volcengine", [](config::AppConfig& c) {
-         c.asr->volcengine.app_id = "app";
-         c.asr->volcengine.access_token = "token";
+         c.asr->volcengine->app_id = "app";
+         c.asr->volcengine->access_token = "token";
        }, 1, 0},
       {"mimo", [](config::AppConfig& c) {
-         c.asr->mimo.access_method = "token_plan";
-         c.asr->mimo.token_plan_api_key = "tp";
+         c.asr->mimo->access_method = "token_plan";
+         c.asr->mimo->token_plan_api_key = "tp";
        }, 1, 0},
       {"orvane_member", [](config::AppConfig&) {}, 0, 0},
       {"custom_asr_x", [](config::AppConfig&) {}, 0, 1},

@@ -5,6 +5,8 @@
 
 #include "captured_log.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/member_asr_config.h"
 #include "dictation/result/result_handler.h"
 #include "dictation/result/session_state.h"
 #include "dictation/shaping/traditional_chinese.h"
@@ -123,7 +125,7 @@ TEST_F(ResultHandlerTest, RecordsNameTheLiveSpeechModel) {
       {"account service without a model",
        [](config::AsrConfig& a) {
          a.provider = "orvane_member";
-         a.orvane_member.model.reset();
+         a.orvane_member->model.reset();
        },
        "orvane-asr"},
       {"custom service falls back to its first listed model",

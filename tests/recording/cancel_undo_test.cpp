@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "config/asr/asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "core/runtime/time.h"
 #include "history/recovery_sidecar.h"
 #include "history/store.h"
@@ -196,7 +197,7 @@ struct StreamedCancelFixture : CancelFixture {
   StreamedCancelFixture() {
     state->config->with([](config::AppConfig& c) {
       c.asr->provider = "volcengine";
-      c.asr->volcengine.api_key = "key";
+      c.asr->volcengine->api_key = "key";
     });
     pipeline.streaming_session = [this](StreamingAsrInput input) {
       StreamingSessionContext context{.snapshot = recording_state->captured_samples_sink(),

@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "recording/gateway/start_gateway.h"
 #include "recording_fixture.h"
 
@@ -147,22 +150,22 @@ TEST(GatewayCredentials, ValidVolcengineAndMimoCredentialsStartARecording) {
   const std::pair<std::string_view, std::function<void(config::AsrConfig&)>> cases[] = {
       {"volcengine app id and access token", [](config::AsrConfig& asr) {
          asr.provider = "volcengine";
-         asr.volcengine.app_id = "app";
-         asr.volcengine.access_token = "token";
+         asr.volcengine->app_id = "app";
+         asr.volcengine->access_token = "token";
        }},
       {"volcengine agent plan key", [](config::AsrConfig& asr) {
          asr.provider = "volcengine";
-         asr.volcengine.auth_mode = "agent_plan";
-         asr.volcengine.agent_plan_api_key = "plan";
+         asr.volcengine->auth_mode = "agent_plan";
+         asr.volcengine->agent_plan_api_key = "plan";
        }},
       {"mimo token plan key", [](config::AsrConfig& asr) {
          asr.provider = "mimo";
-         asr.mimo.access_method = "token_plan";
-         asr.mimo.token_plan_api_key = "tp";
+         asr.mimo->access_method = "token_plan";
+         asr.mimo->token_plan_api_key = "tp";
        }},
       {"mimo api key", [](config::AsrConfig& asr) {
          asr.provider = "mimo";
-         asr.mimo.api_key = "k";
+         asr.mimo->api_key = "k";
        }},
   };
   for (const auto& [name, configure] : cases) {

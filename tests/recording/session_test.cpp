@@ -1,5 +1,6 @@
 #include "history/store.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session/session_start.h"
 #include "recording/session_types.h"

@@ -9,6 +9,7 @@
 #include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/member_asr_config.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "recording/streaming/streaming_session.h"
@@ -359,7 +360,7 @@ TEST(StreamingSessionOpen, EachServiceIsOpenedWithWhatItsEntryKeeps) {
   asr::StreamOpening opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
   EXPECT_EQ(opening.provider_id, "orvane_member");
   EXPECT_EQ(opening.auth_token, "login-1");
-  EXPECT_EQ(opening.asr->orvane_member.model, "orvane-asr");
+  EXPECT_EQ(opening.asr->orvane_member->model, "orvane-asr");
   EXPECT_EQ(opening.hotwords_json, audio::build_hotword_list(terms));
   EXPECT_TRUE(opening.dictionary_terms.empty());
   EXPECT_EQ(opening.member_correction, context);

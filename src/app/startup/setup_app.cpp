@@ -30,7 +30,6 @@
 #include "chat/chat_services.h"
 #include "chat/session_store.h"
 #include "agent/screenshot_slot.h"
-#include "config/asr/asr_config.h"
 #include "screenshot/capture_facility.h"
 #include "config/app_config.h"
 #include "config/store/config_file_state.h"
@@ -149,7 +148,7 @@ std::string start_banner(const config::AppConfig& config) {
   // The platform and architecture words are this build's, never the Windows product's.
   const core::PlatformInfo& platform = core::platform_info();
   return fmt::format("[App] {} v{} | {} {} | asr={} | ai={} | mic={}", kProductName, kAppVersion, platform.platform,
-                     platform.arch, config.asr->provider, ai, config.audio_device.value_or("system"));
+                     platform.arch, config::asr_provider_id(config), ai, config.audio_device.value_or("system"));
 }
 
 Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {

@@ -6,7 +6,6 @@
 #include "asr/local/local_stream.h"
 #include "asr/local/log_target.h"
 #include "asr/local/model_files.h"
-#include "config/asr/asr_config.h"
 #include "core/runtime/blocking.h"
 #include "core/runtime/time.h"
 #include "log/log.h"
@@ -42,8 +41,8 @@ void report_failure(const ModelManager& manager, const std::string& error) {
 boost::asio::awaitable<void> warmup_model(LocalModelState& state, config::AppConfig config,
                                           std::optional<std::string> language) {
   ModelManager& manager = *state.manager;
-  if (config.asr->provider != "local") {
-    log::debug(kLogTarget, "[Warmup] Skipping - non-local ASR provider selected: {}", config.asr->provider);
+  if (config::asr_provider_id(config) != "local") {
+    log::debug(kLogTarget, "[Warmup] Skipping - non-local ASR provider selected: {}", config::asr_provider_id(config));
     co_return;
   }
   log::debug(kLogTarget, "[Warmup] Starting ONNX model warmup...");
@@ -76,8 +75,8 @@ boost::asio::awaitable<void> warm_up_local_model(std::shared_ptr<LocalModelState
                                                  std::function<std::optional<config::AppConfig>()> live_config) {
   co_await core::runtime::sleep(std::chrono::seconds(2));
   const config::AppConfig config = live_config ? live_config().value_or(startup_config) : startup_config;
-  if (config.asr->provider != "local") {
-    log::debug(kLogTarget, "[Warmup] Skipping - non-local ASR provider configured: {}", config.asr->provider);
+  if (config::asr_provider_id(config) != "local") {
+    log::debug(kLogTarget, "[Warmup] Skipping - non-local ASR provider configured: {}", config::asr_provider_id(config));
     co_return;
   }
   ModelManager& manager = *state->manager;

@@ -1,22 +1,18 @@
 #include "config/asr/asr_config.h"
 
-#include "config/asr/default_models.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 
 namespace orvane::config {
 
-AsrConfig default_asr_config() {
-  AsrConfig config;
-  config.provider = default_asr_provider();
-  config.local_enabled = true;
-  config.local_parakeet_enabled = false;
-  config.aliyun = default_aliyun_asr_config();
-  config.volcengine = default_volcengine_asr_config();
-  config.stepfun = default_stepfun_asr_config();
-  config.mimo = default_mimo_asr_config();
-  config.soniox = default_soniox_asr_config();
-  config.elevenlabs = default_elevenlabs_asr_config();
-  config.openai_realtime = default_openai_realtime_asr_config();
-  return config;
-}
+AsrConfig::AsrConfig() = default;
+AsrConfig::AsrConfig(const AsrConfig&) = default;
+AsrConfig::AsrConfig(AsrConfig&&) noexcept = default;
+AsrConfig& AsrConfig::operator=(const AsrConfig&) = default;
+AsrConfig& AsrConfig::operator=(AsrConfig&&) noexcept = default;
+AsrConfig::~AsrConfig() = default;
+bool AsrConfig::operator==(const AsrConfig&) const = default;
 
 }  // namespace orvane::config

@@ -2,6 +2,15 @@
 
 #include <tuple>
 
+#include "config/asr/services/aliyun_asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/services/elevenlabs_asr_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/openai_realtime_asr_config.h"
+#include "config/asr/services/soniox_asr_config.h"
+#include "config/asr/services/stepfun_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "json/record.h"
 
 // The JSON form of the speech section and its per-service records: one field

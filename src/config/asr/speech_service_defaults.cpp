@@ -1,3 +1,4 @@
+#include "config/asr/asr_config.h"
 #include "config/asr/default_models.h"
 #include "config/asr/services/aliyun_asr_config.h"
 #include "config/asr/services/elevenlabs_asr_config.h"
@@ -53,6 +54,21 @@ MimoAsrConfig default_mimo_asr_config() {
   config.endpoint = kMimoApiBase;
   config.access_method = "api";
   config.model = default_mimo_asr_model();
+  return config;
+}
+
+AsrConfig default_asr_config() {
+  AsrConfig config;
+  config.provider = default_asr_provider();
+  config.local_enabled = true;
+  config.local_parakeet_enabled = false;
+  config.aliyun = default_aliyun_asr_config();
+  config.volcengine = default_volcengine_asr_config();
+  config.stepfun = default_stepfun_asr_config();
+  config.mimo = default_mimo_asr_config();
+  config.soniox = default_soniox_asr_config();
+  config.elevenlabs = default_elevenlabs_asr_config();
+  config.openai_realtime = default_openai_realtime_asr_config();
   return config;
 }
 

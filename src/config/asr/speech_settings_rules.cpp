@@ -3,6 +3,9 @@
 #include <array>
 
 #include "config/asr/asr_config.h"
+#include "config/asr/services/member_asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 
 namespace orvane::config {
 
@@ -20,24 +23,24 @@ const std::array kRules{
                        .enabled = [](const AsrConfig& asr) { return asr.aliyun.enabled; },
                        .section = "asr.aliyun"},
     SpeechSettingsRule{.id = "volcengine",
-                       .enabled = [](const AsrConfig& asr) { return asr.volcengine.enabled; },
+                       .enabled = [](const AsrConfig& asr) { return asr.volcengine->enabled; },
                        .direct_route = true},
     SpeechSettingsRule{.id = "stepfun",
                        .enabled = [](const AsrConfig& asr) { return asr.stepfun.enabled; },
                        .direct_route = true},
     SpeechSettingsRule{
-        .id = "mimo", .enabled = [](const AsrConfig& asr) { return asr.mimo.enabled; }, .direct_route = true},
+        .id = "mimo", .enabled = [](const AsrConfig& asr) { return asr.mimo->enabled; }, .direct_route = true},
     SpeechSettingsRule{.id = "soniox", .enabled = [](const AsrConfig& asr) { return asr.soniox.enabled; }},
     SpeechSettingsRule{.id = "elevenlabs", .enabled = [](const AsrConfig& asr) { return asr.elevenlabs.enabled; }},
     SpeechSettingsRule{.id = "openai_realtime",
                        .enabled = [](const AsrConfig& asr) { return asr.openai_realtime.enabled; }},
     SpeechSettingsRule{.id = "orvane_member",
-                       .enabled = [](const AsrConfig& asr) { return asr.orvane_member.enabled; },
+                       .enabled = [](const AsrConfig& asr) { return asr.orvane_member->enabled; },
                        .credential = SpeechCredential::login_token,
                        .direct_route = true,
                        .member_service = true},
     SpeechSettingsRule{.id = "kestova_member",
-                       .enabled = [](const AsrConfig& asr) { return asr.kestova_member.enabled; },
+                       .enabled = [](const AsrConfig& asr) { return asr.kestova_member->enabled; },
                        .credential = SpeechCredential::login_token},
 };
 

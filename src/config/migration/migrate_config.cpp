@@ -2,6 +2,8 @@
 
 #include "config/ai/ai_defaults.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/mimo_asr_config.h"
+#include "config/asr/services/volcengine_asr_config.h"
 #include "config/hotkey/hotkey_migration.h"
 #include "config/migration/ai_normalization.h"
 #include "config/migration/legacy_ai_section.h"
@@ -37,23 +39,23 @@ void migrate_speech_section(AsrConfig& asr, const AsrConfig& defaults) {
   if (soniox.empty() || soniox == "stt-rt-v4") asr.soniox.model = defaults.soniox.model;
   fill_service_record(asr.soniox, defaults.soniox, "soniox", asr.provider);
 
-  VolcengineAsrConfig& volcengine = asr.volcengine;
-  if (volcengine.model.empty()) volcengine.model = defaults.volcengine.model;
-  default_if_absent(volcengine.api_key, defaults.volcengine.api_key);
-  default_if_absent(volcengine.auth_mode, defaults.volcengine.auth_mode);
-  default_if_absent(volcengine.agent_plan_api_key, defaults.volcengine.agent_plan_api_key);
-  default_if_absent(volcengine.app_id, defaults.volcengine.app_id);
-  default_if_absent(volcengine.access_token, defaults.volcengine.access_token);
+  VolcengineAsrConfig& volcengine = *asr.volcengine;
+  if (volcengine.model.empty()) volcengine.model = defaults.volcengine->model;
+  default_if_absent(volcengine.api_key, defaults.volcengine->api_key);
+  default_if_absent(volcengine.auth_mode, defaults.volcengine->auth_mode);
+  default_if_absent(volcengine.agent_plan_api_key, defaults.volcengine->agent_plan_api_key);
+  default_if_absent(volcengine.app_id, defaults.volcengine->app_id);
+  default_if_absent(volcengine.access_token, defaults.volcengine->access_token);
   if (!volcengine.enabled)
-    volcengine.enabled = asr.provider == "volcengine" ? std::optional<bool>(true) : defaults.volcengine.enabled;
+    volcengine.enabled = asr.provider == "volcengine" ? std::optional<bool>(true) : defaults.volcengine->enabled;
 
-  MimoAsrConfig& mimo = asr.mimo;
-  if (mimo.model.empty()) mimo.model = defaults.mimo.model;
-  default_if_absent(mimo.api_key, defaults.mimo.api_key);
-  default_if_absent(mimo.endpoint, defaults.mimo.endpoint);
-  default_if_absent(mimo.token_plan_api_key, defaults.mimo.token_plan_api_key);
-  default_if_absent(mimo.access_method, defaults.mimo.access_method);
-  if (!mimo.enabled) mimo.enabled = asr.provider == "mimo" ? std::optional<bool>(true) : defaults.mimo.enabled;
+  MimoAsrConfig& mimo = *asr.mimo;
+  if (mimo.model.empty()) mimo.model = defaults.mimo->model;
+  default_if_absent(mimo.api_key, defaults.mimo->api_key);
+  default_if_absent(mimo.endpoint, defaults.mimo->endpoint);
+  default_if_absent(mimo.token_plan_api_key, defaults.mimo->token_plan_api_key);
+  default_if_absent(mimo.access_method, defaults.mimo->access_method);
+  if (!mimo.enabled) mimo.enabled = asr.provider == "mimo" ? std::optional<bool>(true) : defaults.mimo->enabled;
 
   default_if_absent(asr.parakeet_model, defaults.parakeet_model);
   default_if_absent(asr.local_enabled, defaults.local_enabled);

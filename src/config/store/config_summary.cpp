@@ -11,6 +11,7 @@
 #include "config/ai/provider_settings.h"
 #include "config/ai/provider_settings_rules.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"

@@ -4,7 +4,6 @@
 
 #include "asr/asr_user_error.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
@@ -86,7 +85,7 @@ AsrResult hand_off(const recording::BatchAsrInput& input, asr::AsrOutcome outcom
 
 boost::asio::awaitable<void> run_cloud(DictationServices& services, const recording::BatchAsrInput& input,
                                        const asr::SpeechProvider& service, std::uint32_t audio_secs) {
-  const std::string provider = input.config.asr->provider;
+  const std::string provider = config::asr_provider_id(input.config);
   const Instant reference_instant = services.clock.now_monotonic();
   Result<CloudTranscript> transcript = fail("需要登录");
   if (service.needs_login && !has_login_token(services.state.get())) {
@@ -175,10 +174,10 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
     co_return Result<void>{};
   }
 
-  const asr::SpeechProvider* provider = asr::find_speech_provider(input.config.asr->provider);
+  const asr::SpeechProvider* provider = asr::find_speech_provider(config::asr_provider_id(input.config));
   const Route route = route_for(provider, input.config, services.state.get());
   if (route == Route::missing_credentials) {
-    log::error(kLogTarget, "[CloudASR] Missing credentials for {}", input.config.asr->provider);
+    log::error(kLogTarget, "[CloudASR] Missing credentials for {}", config::asr_provider_id(input.config));
     auto [provider, model] = recording::current_asr_model_name(input.config);
     auto as_error = error_finalization("语音识别服务未配置或凭证无效，请检查设置。", provider, model);
     co_await finalize_protected_voice_record(services, std::move(as_error));

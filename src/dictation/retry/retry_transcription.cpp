@@ -9,7 +9,6 @@
 #include "asr/speech_preflight.h"
 #include "audio/pcm/resample.h"
 #include "audio/pcm/wav.h"
-#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
@@ -182,7 +181,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
     log::info(kLogTarget,
               "[RetryTranscription] Plan failed: record_id={}, requested_asr_provider={}, ai_correction_provider={}, "
               "will_run_ai_correction={}, failure_category={}",
-              record_id, config.asr->provider, correction_label, will_correct, asr::asr_error_kind_name(plan.error().kind));
+              record_id, config::asr_provider_id(config), correction_label, will_correct, asr::asr_error_kind_name(plan.error().kind));
     co_return co_await fail_retry(services, record, std::move(plan.error()));
   }
   log::info(kLogTarget,

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "config/asr/asr_config.h"
 #include "core/uuid.h"
 #include "log/log.h"
 #include "recording/gateway/gateway_cards.h"
@@ -130,7 +129,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   config = state::current_app_config(*app.state);
   if (!speech_credentials_present(config, app.neighbours.local_model_present())) {
     log::error(kLogTarget, "[RecordingGateway] Cloud ASR credentials missing for {}, rejecting recording start",
-               config.asr->provider);
+               config::asr_provider_id(config));
     place_overlay_for_card(app);
     show_asr_error_notification(app, "asr-not-configured");
     emit_recording_status(app, "idle");
@@ -139,9 +138,9 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   // A service whose client this build lacks would fail only after the user has spoken.
   if (!app.pipeline.recognises(*config.asr, has_login_token(*app.state))) {
     log::error(kLogTarget, "[RecordingGateway] Speech provider {} is not part of this build, rejecting recording start",
-               config.asr->provider);
+               config::asr_provider_id(config));
     place_overlay_for_card(app);
-    show_asr_error_notification(app, "asr-error", "当前语音识别服务商不受支持: " + config.asr->provider);
+    show_asr_error_notification(app, "asr-error", "当前语音识别服务商不受支持: " + config::asr_provider_id(config));
     emit_recording_status(app, "idle");
     return StartDecision::refused;
   }
@@ -188,7 +187,7 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
   state.begin_session(session);
   state.set_recording_mode(mode);
   log::info(kLogTarget, "[RecordingGateway] Recording started - session_id: {}, source: {}, mode: {}, asr: {}",
-            session_id, source_name, recording_mode_name(mode), config.asr->provider);
+            session_id, source_name, recording_mode_name(mode), config::asr_provider_id(config));
   if (session_ready) session_ready(std::move(session));
 
   config = state::current_app_config(*app.state);

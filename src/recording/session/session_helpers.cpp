@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
 #include "core/text.h"
 #include "recording/session/processing_timeout.h"
 
@@ -35,7 +34,7 @@ std::string ai_correction_provider_label(RecordingNeighbours& neighbours, const 
 }
 
 AsrModelName current_asr_model_name(const config::AppConfig& config) {
-  return {config.asr->provider, asr::speech_model_name(*config.asr)};
+  return {config::asr_provider_id(config), asr::speech_model_name(*config.asr)};
 }
 
 std::string asr_provider_or_default(const std::optional<std::string>& provider) {

@@ -6,6 +6,7 @@
 #include "asr/cloud/session/speed_test.h"
 #include "asr/speech_providers.h"
 #include "config/asr/asr_config.h"
+#include "config/asr/services/custom_asr_provider_config.h"
 #include "core/text.h"
 
 namespace orvane::asr {

@@ -12,7 +12,6 @@
 #include "asr/local/local_stream.h"
 #include "asr/speech_providers.h"
 #include "audio/pcm/wav.h"
-#include "config/asr/asr_config.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
@@ -90,10 +89,10 @@ boost::asio::awaitable<Result<std::string>> test_asr_performance(config::AppConf
   const SpeedTestInstant started = speed_test_now();
   // A cloud service's entry names its test; the device model and ids no
   // service answers to are measured on the device.
-  const SpeechProvider* provider = find_speech_provider(config.asr->provider);
+  const SpeechProvider* provider = find_speech_provider(config::asr_provider_id(config));
   SpeedTestOutcome branch;
   if (provider && provider->speed_test) {
-    log::info(kLogTarget, "[Performance Test] Using cloud ASR ({})", config.asr->provider);
+    log::info(kLogTarget, "[Performance Test] Using cloud ASR ({})", config::asr_provider_id(config));
     const SpeedTestRun run{.config = config, .env = env, .clip = *clip, .started = started};
     branch = co_await provider->speed_test(run);
   } else {

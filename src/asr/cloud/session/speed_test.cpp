@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "asr/cloud/log_target.h"
-#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -44,7 +43,7 @@ SpeedTestOutcome batch_outcome(Result<std::string> text, const BatchTexts& texts
 
 boost::asio::awaitable<SpeedTestOutcome> speed_test_batch(const SpeedTestRun& run, BatchTranscriber transcriber,
                                                           const BatchTexts& texts) {
-  BatchTranscription request{.provider_id = run.config.asr->provider,
+  BatchTranscription request{.provider_id = config::asr_provider_id(run.config),
                              .language = run.config.language,
                              .samples = run.clip.samples,
                              .sample_rate = run.clip.rate,

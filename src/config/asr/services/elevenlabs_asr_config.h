@@ -1,7 +1,7 @@
 #pragma once
 // The settings of ElevenLabs' speech service.
 #include "config/asr/default_models.h"
-#include "config/asr/services/keyed_asr_config.h"
+#include "config/asr/services/asr_service_names.h"
 
 namespace orvane::config {
 
@@ -9,7 +9,6 @@ struct ElevenLabsAsrService {
   static constexpr const char* type_name = "ElevenLabsAsrConfig";
   static constexpr auto default_model = &default_elevenlabs_asr_model;
 };
-using ElevenLabsAsrConfig = KeyedAsrConfig<ElevenLabsAsrService>;
 
 // What the speech section holds when the service's key is missing.
 ElevenLabsAsrConfig default_elevenlabs_asr_config();

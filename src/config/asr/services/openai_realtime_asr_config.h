@@ -1,7 +1,7 @@
 #pragma once
 // The settings of OpenAI's real-time transcription.
 #include "config/asr/default_models.h"
-#include "config/asr/services/keyed_asr_config.h"
+#include "config/asr/services/asr_service_names.h"
 
 namespace orvane::config {
 
@@ -9,7 +9,6 @@ struct OpenAiRealtimeAsrService {
   static constexpr const char* type_name = "OpenAiRealtimeAsrConfig";
   static constexpr auto default_model = &default_openai_realtime_asr_model;
 };
-using OpenAiRealtimeAsrConfig = KeyedAsrConfig<OpenAiRealtimeAsrService>;
 
 // What the speech section holds when the service's key is missing.
 OpenAiRealtimeAsrConfig default_openai_realtime_asr_config();
