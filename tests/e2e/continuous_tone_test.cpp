@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStarted = "[Recording] Started in batch mode";
 constexpr const char* kHandedOver = "[Audio] Stopped: ";
+constexpr const char* kRecognised = "phase=processing_ui_finished";
 constexpr std::int64_t kSamplesPerMs = 48;
 constexpr std::int64_t kToleranceMs = 50;
 
@@ -104,8 +105,12 @@ TEST_F(ContinuousTone, EveryRecordingKeepsItsWholeSessionTheFirstIncluded) {
   test::RunningChild app({ORVANE_EXECUTABLE}, environment());
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
 
+  // Each press waits, as a user does, until the dictation before it has its text:
+  // a press while it is still recognised is refused, and a busy machine recognises slowly.
   ASSERT_NO_FATAL_FAILURE(record(app, 1, 800ms));
+  ASSERT_TRUE(app.wait_for_output(kRecognised, 1, 30s)) << app.output();
   ASSERT_NO_FATAL_FAILURE(record(app, 2, 1600ms));
+  ASSERT_TRUE(app.wait_for_output(kRecognised, 2, 30s)) << app.output();
   ASSERT_NO_FATAL_FAILURE(record(app, 3, 2400ms));
 
   expect_every_recording_whole(app, 3);
@@ -149,7 +154,7 @@ TEST_F(ContinuousTone, ARecordingWhileTheAppReloadsALargeHistoryKeepsItsWholeSes
   ASSERT_NO_FATAL_FAILURE(record(app, 1, 1600ms));
   fs::rename(large_history, history::transcriptions_path(config_dir()));
   // Past this point a new recording no longer ends the first dictation.
-  ASSERT_TRUE(app.wait_for_output("phase=processing_ui_finished", 30s)) << app.output();
+  ASSERT_TRUE(app.wait_for_output(kRecognised, 30s)) << app.output();
   ASSERT_NO_FATAL_FAILURE(record(app, 2, 2400ms));
 
   const std::string& output = app.output();
