@@ -150,7 +150,18 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
 TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterAHundredKills) {
   std::mt19937 random(20261228);
   std::uniform_int_distribution<int> after_ms(30, 250);
-  for (int kill = 0; kill < kKills; ++kill) run_and_kill(std::chrono::milliseconds(after_ms(random)));
+  // A slow machine gets less done before each kill: it goes on, up to three times as
+  // many kills, until the runs have learned enough to tell.
+  const auto learned_enough = [&] {
+    const std::string text = fs::exists(note()) ? test::read_file(note()) : std::string();
+    std::size_t titles = 0;
+    for (std::size_t at = text.find("\n## "); at != std::string::npos; at = text.find("\n## ", at + 1)) ++titles;
+    if (text.starts_with("## ")) ++titles;
+    return titles > 10;
+  };
+  for (int kill = 0; kill < kKills || (kill < 3 * kKills && !learned_enough()); ++kill) {
+    run_and_kill(std::chrono::milliseconds(after_ms(random)));
+  }
   // The next start on the profile.
   const auto settled = learning::settle_learning_write_intents(config.path());
   ASSERT_TRUE(settled) << settled.error();
