@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/chat_app_desktop.h"
+#include "run_figures.h"
 #include "support/http_test_server.h"
 
 namespace orvane::bench::chat_long_answer_webkit {
@@ -146,7 +147,11 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
   state.counters["web_rss_start_mb"] = resident_mb(pid, true);
   double peak_all = start_mb;
   for (auto _ : state) {
-    for (int turn = 1; turn <= 4; ++turn) {
+    // A brief run takes one fast and one paced turn, the second a later turn
+    // of the conversation, and reads the memory after each at once.
+    const int turns = orvane::bench::brief_run() ? 2 : 4;
+    const auto settle = orvane::bench::brief_run() ? 1s : kSettle;
+    for (int turn = 1; turn <= turns; ++turn) {
       const bool paced = turn % 2 == 0;
       const std::string name = fmt::format("t{}_{}_", turn, paced ? "paced" : "fast");
       model.clear_routes();
@@ -190,7 +195,7 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       state.counters[name + "rss_before_mb"] = before;
       state.counters[name + "rss_peak_mb"] = peak;
       peak_all = std::max(peak_all, peak);
-      std::this_thread::sleep_for(kSettle);
+      std::this_thread::sleep_for(settle);
       state.counters[name + "rss_30s_after_mb"] = resident_mb(pid, false);
       state.counters[name + "web_rss_30s_after_mb"] = resident_mb(pid, true);
     }

@@ -139,6 +139,6 @@ void IdleFootprintAgainstBareWindow(benchmark::State& state) {
   state.counters["app_processes"] = median(app_processes);
   state.counters["load"] = orvane::bench::load_average();
 }
-BENCHMARK(IdleFootprintAgainstBareWindow)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(IdleFootprintAgainstBareWindow)->Unit(benchmark::kSecond)->Iterations(orvane::bench::rounds(3));
 
 }  // namespace orvane::bench::idle_footprint

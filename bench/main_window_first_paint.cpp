@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "run_figures.h"
 #include "support/app_environment.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
@@ -150,6 +151,6 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
   state.counters["content_vs_bare"] = content / bare;
 }
 
-BENCHMARK(MainWindowAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(MainWindowAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(orvane::bench::rounds(10));
 
 }  // namespace orvane::bench::main_window_first_paint

@@ -184,6 +184,6 @@ void OverlayShowAfterHotkey(benchmark::State& state) {
   state.counters["later_show_ms"] = orvane::bench::median(later_shows) * 1000;
   state.counters["load"] = orvane::bench::load_average();
 }
-BENCHMARK(OverlayShowAfterHotkey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OverlayShowAfterHotkey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(orvane::bench::rounds(3));
 
 }  // namespace orvane::bench::overlay_show
