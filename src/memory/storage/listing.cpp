@@ -96,7 +96,7 @@ Result<std::vector<KnowledgeNoteSummary>> list_memory_documents() {
   for (const auto& note : notes) order.emplace_back(note.summary.updated_at, &note.summary);
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<KnowledgeNoteSummary> newest_first(order.size());
-  in_shares(order.size(), [&](std::size_t from, std::size_t to) {
+  core::in_shares(order.size(), kNoteShares, [&](std::size_t from, std::size_t to) {
     for (std::size_t at = from; at < to; ++at) newest_first[at] = *order[at].second;
   });
   kept = std::move(notes);

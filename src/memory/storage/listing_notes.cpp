@@ -3,14 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <functional>
 #include <cerrno>
-#include <exception>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
+#include "core/parallel_shares.h"
 #include "core/system_error.h"
 #include "log/log.h"
 #include "memory/log_targets.h"
@@ -123,49 +120,12 @@ std::vector<ListedNote> list_folder_notes(const fs::path& folder, DIR* entries, 
 
   // Each kept note is the previous one of at most one note (names are
   // unique in a folder), so the shares touch disjoint notes.
-  in_shares(notes.size(), [&](std::size_t from, std::size_t to) {
+  core::in_shares(notes.size(), kNoteShares, [&](std::size_t from, std::size_t to) {
     std::string bytes;  // the text of the note being read
     for (std::size_t at = from; at < to; ++at)
       settle(folder_fd, folder, notes[at], previous[at] == kNoPrevious ? nullptr : &kept[previous[at]], bytes);
   });
   return notes;
-}
-
-void in_shares(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
-  constexpr std::size_t kNotesPerThread = 512;
-  constexpr std::size_t kMaxThreads = 4;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::clamp<std::size_t>(count / kNotesPerThread, 1, std::min(cores, kMaxThreads));
-  const std::size_t share = (count + threads - 1) / threads;
-  // A failure in a share (no memory for a note's text) reaches the caller
-  // as it would from one thread, once every share has ended.
-  std::vector<std::exception_ptr> failures(threads);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t from = share, at = 1; from < count; from += share, ++at) {
-      auto run = [&work, &failure = failures[at], from, to = std::min(from + share, count)] {
-        try {
-          work(from, to);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      };
-      try {
-        helpers.emplace_back(run);
-      } catch (const std::system_error&) {
-        run();  // no thread to spare: this one takes that share too
-      }
-    }
-    if (count > 0) {
-      try {
-        work(0, std::min(share, count));
-      } catch (...) {
-        failures[0] = std::current_exception();
-      }
-    }
-  }
-  for (const auto& failure : failures)
-    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace orvane::memory

@@ -4,16 +4,18 @@
 // others are read again, on a few threads when they are many.
 #include <dirent.h>
 
-#include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/parallel_shares.h"
 #include "memory/storage/listing_note.h"
 
 namespace orvane::memory {
+
+// Notes are settled, and copied out, a few threads at a time when many.
+inline constexpr core::ShareSizes kNoteShares{.items_per_thread = 512, .max_threads = 4};
 
 // One note of a listing.
 struct ListedNote {
@@ -27,9 +29,5 @@ struct ListedNote {
 // up the summaries that still hold and is left empty.
 std::vector<ListedNote> list_folder_notes(const std::filesystem::path& folder, DIR* entries,
                                           std::vector<ListedNote>& last);
-
-// Runs `work(from, to)` over [0, count) in contiguous shares, each on a
-// thread of its own when the notes are many enough to be worth one.
-void in_shares(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work);
 
 }  // namespace orvane::memory
