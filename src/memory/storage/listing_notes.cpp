@@ -66,21 +66,23 @@ class PreviousNotes {
   std::unordered_map<std::string_view, std::size_t> by_name_;
 };
 
-// Stamps the note and takes its kept summary while its file is unchanged,
-// else reads it. Stamped before it is read: a change meanwhile is read at
-// the next listing.
-void settle(int folder_fd, const fs::path& folder, ListedNote& note, ListedNote* previous, std::string& bytes) {
-  struct stat info {};
+// Reading a note costs several times its stamp: the notes to read are
+// shared out from fewer of them on.
+constexpr core::ShareSizes kReadShares{.items_per_thread = 128, .max_threads = 4};
+
+// Stamps the note and takes its kept summary while its file is unchanged;
+// false when it is to be read, as `info` stamped it. Stamped before it is
+// read: a change meanwhile is read at the next listing.
+bool settle_from_stamp(int folder_fd, const fs::path& folder, ListedNote& note, ListedNote* previous,
+                       struct stat& info) {
   if (::fstatat(folder_fd, note.name.c_str(), &info, 0) != 0) {
     note.summary = unstamped_note_summary(folder / note.name);
-    return;
+    return true;
   }
   note.stamp = FileStamp::of(info);
-  if (previous != nullptr && previous->stamp == note.stamp) {
-    note.summary = std::move(previous->summary);
-    return;
-  }
-  note.summary = read_note_summary(folder_fd, note.name, info, bytes);
+  if (previous == nullptr || previous->stamp != note.stamp) return false;
+  note.summary = std::move(previous->summary);
+  return true;
 }
 
 }  // namespace
@@ -120,10 +122,24 @@ std::vector<ListedNote> list_folder_notes(const fs::path& folder, DIR* entries, 
 
   // Each kept note is the previous one of at most one note (names are
   // unique in a folder), so the shares touch disjoint notes.
+  std::vector<struct stat> infos(notes.size());
+  std::vector<char> settled(notes.size());  // a byte each, which the shares set side by side
   core::in_shares(notes.size(), kNoteShares, [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+      ListedNote* const last_note = previous[at] == kNoPrevious ? nullptr : &kept[previous[at]];
+      settled[at] = settle_from_stamp(folder_fd, folder, notes[at], last_note, infos[at]);
+    }
+  });
+  // Then the notes that changed, or are new since the last listing.
+  std::vector<std::size_t> to_read;
+  for (std::size_t at = 0; at < notes.size(); ++at)
+    if (!settled[at]) to_read.push_back(at);
+  core::in_shares(to_read.size(), kReadShares, [&](std::size_t from, std::size_t to) {
     std::string bytes;  // the text of the note being read
-    for (std::size_t at = from; at < to; ++at)
-      settle(folder_fd, folder, notes[at], previous[at] == kNoPrevious ? nullptr : &kept[previous[at]], bytes);
+    for (std::size_t at = from; at < to; ++at) {
+      ListedNote& note = notes[to_read[at]];
+      note.summary = read_note_summary(folder_fd, note.name, infos[to_read[at]], bytes);
+    }
   });
   return notes;
 }
