@@ -47,6 +47,7 @@ template struct RecordCodec<memory::KnowledgeNoteSummary>;
 namespace orvane::memory {
 
 namespace {
+
 KnowledgeNoteSummary core_summary(const MemoryDocument& document) {
   KnowledgeNoteSummary summary;
   summary.id = document.meta.id;
