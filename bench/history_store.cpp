@@ -11,7 +11,7 @@
 // page faults of one get_transcriptions (its reply's fresh pages). The
 // history file is built in a child process so that only reading counts. Run
 // one length per process for a figure of that length alone:
-//   orvane_bench_history_store --benchmark_filter='/100000$'
+//   orvane_bench_history_store --benchmark_filter='/100000(/|$)'
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,6 +139,7 @@ void BM_GetTranscriptions(benchmark::State& state) {
       static_cast<double>(minor_faults() - faults_before) / static_cast<double>(state.iterations());
   report_peak(state);
 }
-BENCHMARK(BM_GetTranscriptions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Timed by the clock: a large history is written on several threads.
+BENCHMARK(BM_GetTranscriptions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

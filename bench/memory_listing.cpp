@@ -3,7 +3,8 @@
 // text: again, as when the memory page is opened once more, and with every
 // note changed since the last listing, as at the first opening after a start.
 // Goal: 10,000 notes listed under 100 ms, again or all changed, and at most
-// 12 times the time for ten times the notes.
+// 12 times the time for ten times the notes. Timed by the clock, not the
+// processor time of one thread: many notes are read on several.
 #include <benchmark/benchmark.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ void BM_ListMemoryDocumentsAgain(benchmark::State& state) {
   list_and_check(state);
   for (auto _ : state) list_and_check(state);
 }
-BENCHMARK(BM_ListMemoryDocumentsAgain)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMemoryDocumentsAgain)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ListMemoryDocumentsAllChanged(benchmark::State& state) {
   const Notes notes(static_cast<int>(state.range(0)));
@@ -62,6 +63,11 @@ void BM_ListMemoryDocumentsAllChanged(benchmark::State& state) {
     list_and_check(state);
   }
 }
-BENCHMARK(BM_ListMemoryDocumentsAllChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMemoryDocumentsAllChanged)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace orvane::bench::memory_listing

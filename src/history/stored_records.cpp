@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "core/large_text.h"
+#include "core/parallel_shares.h"
+#include "history/compact_from_pretty.h"
 #include "history/records_json.h"
 #include "history/store.h"
 #include "json/record.h"
@@ -123,16 +124,14 @@ std::optional<RecordCheck> check_record(std::string_view text) {
   auto record = read_record(text);
   if (!record) return std::nullopt;
   if (is_indented(text, json::write_pretty(*record)))
-    return RecordCheck{{text, id_hash(record->id), marks_of(*record)}, nullptr};
+    return RecordCheck{{text, id_hash(record->id), marks_of(*record), compact_size_from_pretty(text)}, nullptr};
   return RecordCheck{{}, std::make_unique<TranscriptionRecord>(std::move(*record))};
 }
 
-// Threads for reading `count` records: one per core, each with a share worth starting it for.
-std::size_t reader_threads(std::size_t count) {
-  constexpr std::size_t kRecordsPerThread = 2000;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(count / kRecordsPerThread, 1, std::min<std::size_t>(cores, 8));
-}
+// Records are read on up to a thread per core, and written compact on a
+// few (the work there is mostly moving bytes), when they are many.
+constexpr core::ShareSizes kReadShares{.items_per_thread = 2000, .max_threads = 8};
+constexpr core::ShareSizes kCompactShares{.items_per_thread = 2000, .max_threads = 4};
 
 }  // namespace
 
@@ -164,17 +163,9 @@ Result<StoredRecords> StoredRecords::read(std::shared_ptr<const HeldFile> file) 
   if (auto done = read_store_object(text, out.version, locate_records); !done) return fail(done.error());
 
   std::vector<std::optional<RecordCheck>> checks(texts.size());
-  const std::size_t share = (texts.size() + reader_threads(texts.size()) - 1) / reader_threads(texts.size());
-  auto check_share = [&](std::size_t from) {
-    const std::size_t to = std::min(from + share, texts.size());
+  core::in_shares(texts.size(), kReadShares, [&](std::size_t from, std::size_t to) {
     for (std::size_t at = from; at < to; ++at) checks[at] = check_record(texts[at]);
-  };
-  if (share >= texts.size()) {
-    if (!texts.empty()) check_share(0);
-  } else {
-    std::vector<std::jthread> readers;
-    for (std::size_t from = 0; from < texts.size(); from += share) readers.emplace_back(check_share, from);
-  }
+  });
   if (std::ranges::any_of(checks, [](const auto& check) { return !check; })) return read_in_order(std::move(file));
 
   out.file_ = std::move(file);
@@ -206,7 +197,7 @@ Result<StoredRecords> StoredRecords::read_in_order(std::shared_ptr<const HeldFil
       json::Codec<TranscriptionRecord>::read_into(source, record);
       const std::string_view stored = text.substr(start, source.text_offset().value_or(start) - start);
       if (is_indented(stored, json::write_pretty(record))) {
-        out.records_.push_back({stored, id_hash(record.id), marks_of(record)});
+        out.records_.push_back({stored, id_hash(record.id), marks_of(record), compact_size_from_pretty(stored)});
       } else {
         out.push_back_owned(record);
         out.file_differs_ = true;
@@ -228,7 +219,7 @@ StoredRecords StoredRecords::of(const TranscriptionStore& store) {
 
 StoredRecord StoredRecords::owned(const TranscriptionRecord& record) {
   const std::string& text = owned_->emplace_back(indented(json::write_pretty(record)));
-  return {text, id_hash(record.id), marks_of(record)};
+  return {text, id_hash(record.id), marks_of(record), compact_size_from_pretty(text)};
 }
 
 void StoredRecords::push_back_owned(const TranscriptionRecord& record) { records_.push_back(owned(record)); }
@@ -299,23 +290,53 @@ void StoredRecords::visit(const std::function<bool(const RecordMarks&)>& wanted,
 }
 
 std::string StoredRecords::compact_text(const std::function<void(TranscriptionRecord&)>& fill) const {
-  std::string out = "{\"version\":" + json::write_compact(version) + ",\"records\":[";
-  std::size_t bytes = out.size() + 2;
-  for (const auto& stored : records_) bytes += stored.text.size() + 1;
-  core::reserve_large_text(out, bytes);
-  bool first = true;
-  for (const auto& stored : records_) {
-    if (!first) out.push_back(',');
-    first = false;
-    auto record = stored.marks.fills_screenshots ? read_stored(stored) : std::nullopt;
-    if (record) {
+  const std::string head = "{\"version\":" + json::write_compact(version) + ",\"records\":[";
+  constexpr std::string_view kTail = "]}";
+  // Records shown with their screenshot lists filled in are written whole
+  // first; every other record's compact text is known in size beforehand,
+  // so that each lands in its place and the records are written in shares.
+  std::vector<std::pair<std::size_t, std::string>> filled;
+  for (std::size_t at = 0; at < records_.size(); ++at) {
+    if (!records_[at].marks.fills_screenshots) continue;
+    if (auto record = read_stored(records_[at])) {
       fill(*record);
-      out += write_record_compact(*record);
-    } else {
-      append_compact_from_pretty(out, stored.text);
+      filled.emplace_back(at, write_record_compact(*record));
     }
   }
-  out += "]}";
+  std::vector<std::size_t> starts;
+  starts.reserve(records_.size() + 1);
+  std::size_t bytes = head.size();
+  auto next_filled = filled.begin();
+  for (std::size_t at = 0; at < records_.size(); ++at) {
+    if (at > 0) ++bytes;  // the comma before it
+    starts.push_back(bytes);
+    const bool whole = next_filled != filled.end() && next_filled->first == at;
+    bytes += whole ? (next_filled++)->second.size() : records_[at].compact_size;
+  }
+  starts.push_back(bytes);
+  bytes += kTail.size();
+
+  std::string out;
+  core::reserve_large_text(out, bytes);
+  out.resize_and_overwrite(bytes, [&](char* buffer, std::size_t) {
+    std::memcpy(buffer, head.data(), head.size());
+    core::in_shares(records_.size(), kCompactShares, [&](std::size_t from, std::size_t to) {
+      auto whole = std::lower_bound(filled.begin(), filled.end(), from,
+                                    [](const auto& entry, std::size_t at) { return entry.first < at; });
+      for (std::size_t at = from; at < to; ++at) {
+        char* const start = buffer + starts[at];
+        if (at > 0) start[-1] = ',';
+        if (whole != filled.end() && whole->first == at) {
+          std::memcpy(start, whole->second.data(), whole->second.size());
+          ++whole;
+        } else {
+          write_compact_from_pretty(start, records_[at].text);
+        }
+      }
+    });
+    std::memcpy(buffer + starts.back(), kTail.data(), kTail.size());
+    return bytes;
+  });
   return out;
 }
 
@@ -344,46 +365,6 @@ void StoredRecords::rebase(std::shared_ptr<const HeldFile> file, const std::vect
   file_ = std::move(file);
   owned_ = std::make_shared<std::deque<std::string>>();
   file_differs_ = false;
-}
-
-void append_compact_from_pretty(std::string& out, std::string_view pretty) {
-  // The compact text is never longer than the pretty one: written in place.
-  out.resize_and_overwrite(out.size() + pretty.size(), [&, kept = out.size()](char* buffer, std::size_t) {
-    char* to = buffer + kept;
-    const char* at = pretty.data();
-    const char* const end = at + pretty.size();
-    while (at < end) {
-      const char c = *at;
-      if (c == ' ' || c == '\n') {
-        ++at;
-        continue;
-      }
-      if (c != '"') {
-        *to++ = c;
-        ++at;
-        continue;
-      }
-      // A whole string in one copy, through its closing quote: the first one
-      // after an even run of backslashes.
-      const char* const content = at + 1;
-      const char* quote = content;
-      while (true) {
-        quote = static_cast<const char*>(std::memchr(quote, '"', static_cast<std::size_t>(end - quote)));
-        if (quote == nullptr) {
-          quote = end;
-          break;
-        }
-        const char* escapes = quote;
-        while (escapes > content && escapes[-1] == '\\') --escapes;
-        ++quote;
-        if ((quote - 1 - escapes) % 2 == 0) break;
-      }
-      std::memcpy(to, at, static_cast<std::size_t>(quote - at));
-      to += quote - at;
-      at = quote;
-    }
-    return static_cast<std::size_t>(to - buffer);
-  });
 }
 
 }  // namespace orvane::history

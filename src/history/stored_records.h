@@ -37,6 +37,7 @@ struct StoredRecord {
   std::string_view text;
   std::uint64_t id_hash = 0;
   RecordMarks marks;
+  std::size_t compact_size = 0;  // of its text in the compact layout
 };
 
 // transcriptions.json as written from the records, with where each record's text starts in it.
@@ -98,8 +99,5 @@ class StoredRecords {
   // The texts of records changed since the file was read; shared by copies.
   std::shared_ptr<std::deque<std::string>> owned_ = std::make_shared<std::deque<std::string>>();
 };
-
-// Appends pretty record text as compact: whitespace outside strings dropped.
-void append_compact_from_pretty(std::string& out, std::string_view pretty);
 
 }  // namespace orvane::history

@@ -109,6 +109,35 @@ TEST_F(HeldRecords, ALargeFileReadsAsTheStoresReaderDoes) {
   }
 }
 
+// A large history is written compact in shares on several threads: each
+// record lands in its place, strings that hold quotes, backslash runs and
+// ": " pass untouched, records shown with their screenshot lists filled in
+// come whole, and a record changed since the file was read comes as changed.
+TEST_F(HeldRecords, ALargeHistoryIsWrittenCompactAsTheWriterWritesIt) {
+  TranscriptionStore store{"1.0", {}};
+  for (int i = 0; i < 9000; ++i) {
+    auto r = i % 7 == 0 ? full_record() : record("r" + std::to_string(i));
+    r.id = "r" + std::to_string(i);
+    if (i % 7 == 0) r.ai_model = "say \"k\": v \\\" {\"x\": [1, 2]}  ";
+    if (i % 11 == 0) r.screenshot_paths = {"screenshots/a\": b.png", "screenshots/\\"};
+    if (i % 1000 == 3) r.agent_run_id = "run-" + std::to_string(i);
+    store.records.push_back(r);
+  }
+  auto held = read_text(write_store_pretty(store));
+  ASSERT_TRUE(held) << held.error();
+  auto fill = [](TranscriptionRecord& r) { r.screenshot_paths = {"screenshots/" + r.id + ".png"}; };
+  TranscriptionStore shown = store;
+  for (auto& r : shown.records)
+    if (r.agent_run_id && r.screenshot_paths.empty()) fill(r);
+  EXPECT_EQ(held->compact_text(fill), write_store_compact(shown));
+
+  auto changed = store.records[4500];
+  changed.text = "changed \"text\": here";
+  held->put(changed);
+  shown.records[4500] = changed;
+  EXPECT_EQ(held->compact_text(fill), write_store_compact(shown));
+}
+
 TEST_F(HeldRecords, ChangesFindTheNewestRecordOfAnId) {
   auto newer_x = record("x");
   newer_x.text = "newer";

@@ -3,13 +3,16 @@
 // that leads out of the memory folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <nlohmann/json.hpp>
 
+#include "core/config_dir.h"
 #include "core/text.h"
 #include "memory/storage/listing.h"
 #include "memory_fixture.h"
+#include "support/temp_dir.h"
 
 namespace orvane::memory {
 namespace {
@@ -60,6 +63,54 @@ TEST_F(Listing, AListingAgainShowsEveryChangeSinceTheLast) {
   EXPECT_EQ(plan->heading_titles, std::vector<std::string>{"Two"});
   EXPECT_FALSE(find(*list, "gone"));
   EXPECT_EQ(list->size(), 3u);
+}
+
+// Enough notes to be read on several threads, listed again after notes were
+// rewritten in place (same size and time), removed, added and replaced by a
+// FIFO or a folder: the listing equals one made without kept summaries (the
+// same folder through another path), and every note shows its current text.
+TEST_F(Listing, AListingAgainOfManyNotesEqualsAFreshOne) {
+  constexpr int kNotes = 1500;
+  auto note = [&](const std::string& stem) { return knowledge() / (stem + ".md"); };
+  for (int i = 0; i < kNotes; ++i) {
+    put(note("n" + std::to_string(i)), "# H" + std::to_string(i) + "\nbody");
+    set_mtime(note("n" + std::to_string(i)), 1000 + i % 7);  // many equal times: order of collection counts
+  }
+  ASSERT_EQ(list_memory_documents().value().size(), kNotes + 2u);
+
+  for (int i = 0; i < kNotes; i += 10) {
+    put(note("n" + std::to_string(i)), "# X" + std::to_string(i) + "\nbody");
+    set_mtime(note("n" + std::to_string(i)), 1000 + i % 7);
+  }
+  for (int i = 1; i < kNotes; i += 15) fs::remove(note("n" + std::to_string(i)));
+  for (int i = 0; i < 40; ++i) put(note("new" + std::to_string(i)), "# New\nadded");
+  fs::remove(note("n2"));
+  ASSERT_EQ(::mkfifo(note("n2").c_str(), 0600), 0);
+  fs::remove(note("n3"));
+  fs::create_directory(note("n3"));
+  auto again = list_memory_documents();
+  ASSERT_TRUE(again) << again.error();
+
+  const test::TempDir elsewhere;
+  fs::create_directory_symlink(base.path(), elsewhere / "same");
+  const core::ScopedConfigBaseOverride same_folder_by_another_path(elsewhere / "same");
+  auto fresh = list_memory_documents();
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(summaries_json_text(*again), summaries_json_text(*fresh));
+
+  EXPECT_EQ(again->size(), kNotes + 2u - 100 + 40);
+  for (const auto& summary : *again) {
+    if (summary.type == MemoryType::note && summary.id != "n2" && summary.id != "n3") {
+      EXPECT_EQ(summary.body_preview, text(note(summary.id))) << summary.id;
+    }
+  }
+  EXPECT_EQ(find(*again, "n20")->body_preview, "# X20\nbody");
+  EXPECT_EQ(find(*again, "n20")->heading_titles, std::vector<std::string>{"X20"});
+  EXPECT_EQ(find(*again, "n22")->body_preview, "# H22\nbody");
+  EXPECT_FALSE(find(*again, "n16"));
+  EXPECT_EQ(find(*again, "new39")->body_preview, "# New\nadded");
+  EXPECT_EQ(find(*again, "n2")->body_preview, "");
+  EXPECT_EQ(find(*again, "n3")->body_preview, "");
 }
 
 TEST_F(Listing, NotesCarryPreviewsHeadingsDescriptionsAndRolesNewestFirst) {
