@@ -63,6 +63,8 @@ class Source {
   virtual bool read_bool(std::string_view expecting) = 0;
   virtual Number read_number(std::string_view expecting) = 0;
   virtual std::string read_string(std::string_view expecting) = 0;
+  // The same into `out`, which may hold anything beforehand.
+  virtual void read_string_into(std::string& out, std::string_view expecting) { out = read_string(expecting); }
   // Any JSON value, kept whole.
   virtual Value read_value() = 0;
   // Checks and drops the next value.
