@@ -195,39 +195,16 @@ constexpr auto entry_readers = [] {
   return readers;
 }();
 
-// Compared in place, without a library call: keys are short and mostly
-// match the first field tried.
-inline bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  };
-  const std::size_t n = a.size();
-  if (n < sizeof(std::uint64_t)) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  // Whole words, the last one overlapping the one before.
-  for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
-    if (word(a.data() + i) != word(b.data() + i)) return false;
-  }
-  return word(a.data() + n - sizeof(std::uint64_t)) == word(b.data() + n - sizeof(std::uint64_t));
-}
-
 // The entry whose key is `key`, or the entry count. Keys mostly come in
 // table order, so the search starts at the entry after the last one met.
 template <class S, class T>
 std::size_t find_field(std::string_view key, std::size_t start) {
   constexpr auto& readers = entry_readers<S, T>;
   for (std::size_t i = start; i < readers.size(); ++i) {
-    if (readers[i].is_field && same_key(readers[i].key, key)) return i;
+    if (readers[i].is_field && same_short_text(readers[i].key, key)) return i;
   }
   for (std::size_t i = 0; i < start; ++i) {
-    if (readers[i].is_field && same_key(readers[i].key, key)) return i;
+    if (readers[i].is_field && same_short_text(readers[i].key, key)) return i;
   }
   return readers.size();
 }
@@ -241,7 +218,7 @@ void read_object_form(S& source, T& out) {
   source.begin_object();
   std::string_view key;
   std::size_t expected = 0;
-  while (source.next_key(key)) {
+  while (source.next_field_key(key, expected < n ? entry_readers<S, T>[expected].key : std::string_view())) {
     const std::size_t index = find_field<S, T>(key, expected);
     if (index < n) {
       if (seen[index]) source.duplicate_field(key);

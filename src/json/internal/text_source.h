@@ -31,6 +31,7 @@ class TextSource final : public Source {
 
   std::optional<std::size_t> text_offset() const override { return index_; }
   void read_string_into(std::string& out, std::string_view expecting) override;
+  bool next_field_key(std::string_view& key, std::string_view likely) override;
   ORVANE_JSON_SOURCE_OVERRIDES;
 
  private:
@@ -51,6 +52,10 @@ class TextSource final : public Source {
       if (index_ < text_.size() && text_[index_] == ':') {
         colon_pending_ = false;
         ++index_;
+        // Pretty text: one space, then the value.
+        if (text_.size() - index_ >= 2 && text_[index_] == ' ' && static_cast<unsigned char>(text_[index_ + 1]) > ' ') {
+          ++index_;
+        }
       } else {
         take_colon();
       }
@@ -73,6 +78,8 @@ class TextSource final : public Source {
   // Steps to the next entry of the open object or array, past its comma:
   // false (the bracket consumed) when `close` ends the container.
   bool next_entry(char close, const char* eof_message, const char* separator_message);
+  // Steps to the next key of the open object and past its opening quote.
+  bool next_key_start();
   void parse_ident(std::string_view rest);
   // The rest of "null", "true" or "false" after its first byte.
   void take_ident(std::string_view rest) {
@@ -106,17 +113,6 @@ class TextSource final : public Source {
   bool first_entry_ = false;
   std::string scratch_;
 };
-
-inline void TextSource::skip_whitespace_run() {
-  // One space (after a colon in pretty text) or a line break and its
-  // indentation, taken sixteen bytes at a time.
-  if (index_ < text_.size() && text_[index_] == ' ' && index_ + 1 < text_.size() &&
-      static_cast<unsigned char>(text_[index_ + 1]) > ' ') {
-    ++index_;
-    return;
-  }
-  index_ += whitespace_run_length(text_.data() + index_, text_.data() + text_.size());
-}
 
 inline Kind TextSource::peek() {
   switch (peek_value_byte()) {
@@ -218,7 +214,14 @@ inline std::string TextSource::read_string(std::string_view expecting) {
 inline void TextSource::read_string_into(std::string& out, std::string_view expecting) {
   if (peek_value_byte() != '"') invalid_type(expecting);
   ++index_;
-  out.assign(parse_string_view());
+  const std::string_view text = parse_string_view();
+  // A string too long for `out` is built at its size in one step, which
+  // costs less than growing `out` to it.
+  if (text.size() > out.capacity()) {
+    out = std::string(text);
+  } else {
+    out.assign(text);
+  }
 }
 
 inline void TextSource::enter() {
@@ -263,11 +266,31 @@ inline bool TextSource::next_entry(char close, const char* eof_message, const ch
   return true;
 }
 
-inline bool TextSource::next_key(std::string_view& key) {
+inline bool TextSource::next_key_start() {
   if (!next_entry('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
   if (peek_byte() != '"') fail_peek("key must be a string");
   ++index_;
+  return true;
+}
+
+inline bool TextSource::next_key(std::string_view& key) {
+  if (!next_key_start()) return false;
   key = parse_string_view();
+  colon_pending_ = true;
+  return true;
+}
+
+inline bool TextSource::next_field_key(std::string_view& key, std::string_view likely) {
+  if (!next_key_start()) return false;
+  // `likely` and its closing quote are the whole key: it has nothing to
+  // unescape or check.
+  const std::size_t n = likely.size();
+  if (text_.size() - index_ > n && text_[index_ + n] == '"' && same_short_text(text_.substr(index_, n), likely)) {
+    key = text_.substr(index_, n);
+    index_ += n + 1;
+  } else {
+    key = parse_string_view();
+  }
   colon_pending_ = true;
   return true;
 }
