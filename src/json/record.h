@@ -200,6 +200,8 @@ constexpr auto entry_readers = [] {
 template <class S, class T>
 std::size_t find_field(std::string_view key, std::size_t start) {
   constexpr auto& readers = entry_readers<S, T>;
+  // The expected key handed back by next_field_key needs no comparing.
+  if (start < readers.size() && readers[start].is_field && key.data() == readers[start].key.data()) return start;
   for (std::size_t i = start; i < readers.size(); ++i) {
     if (readers[i].is_field && same_short_text(readers[i].key, key)) return i;
   }

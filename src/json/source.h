@@ -79,7 +79,7 @@ class Source {
   virtual bool next_key(std::string_view& key) = 0;
   // next_key for a reader that expects the key `likely` (a record's next
   // field, a key that needs no escaping): the text reader then matches it in
-  // place instead of scanning.
+  // place instead of scanning, and gives `likely` itself as the key.
   virtual bool next_field_key(std::string_view& key, [[maybe_unused]] std::string_view likely) { return next_key(key); }
   // Arrays: after begin_array, next_element is true while an element is pending.
   virtual void begin_array() = 0;

@@ -186,6 +186,23 @@ inline bool same_short_text(std::string_view a, std::string_view b) {
   return word(a.data() + n - sizeof(std::uint64_t)) == word(b.data() + n - sizeof(std::uint64_t));
 }
 
+// Pretty text's line break at `p` and the indentation after it, the spaces
+// counted a word at a time: where the next token starts, or null when other
+// whitespace follows or the words run out before `end`.
+inline const char* after_indentation(const char* p, const char* end) {
+  constexpr std::uint64_t spaces = 0x2020202020202020;
+  for (const char* q = p + 1; end - q >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t));
+       q += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, q, sizeof word);
+    if (const std::uint64_t other = word ^ spaces; other != 0) {
+      const char* after = q + std::countr_zero(other) / 8;
+      return static_cast<unsigned char>(*after) > ' ' ? after : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 // Length of the whitespace run at `p`.
 inline std::size_t whitespace_run_length(const char* p, const char* end) {
   const char* start = p;

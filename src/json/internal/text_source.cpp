@@ -2,9 +2,7 @@
 #include "json/internal/text_source.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 #include "json/internal/byte_runs.h"
@@ -77,22 +75,10 @@ void TextSource::duplicate_field(std::string_view key) {
 void TextSource::skip_whitespace_run() {
   const char* p = text_.data() + index_;
   const char* end = text_.data() + text_.size();
-  // A line break and its indentation (pretty text), the spaces counted a word
-  // at a time; any other run sixteen bytes at a time.
-  if (end - p > 1 && *p == '\n') {
-    constexpr std::uint64_t spaces = 0x2020202020202020;
-    const char* q = p + 1;
-    std::uint64_t word;
-    for (; end - q >= 8; q += 8) {
-      std::memcpy(&word, q, sizeof word);
-      if (const std::uint64_t other = word ^ spaces; other != 0) {
-        const char* after = q + std::countr_zero(other) / 8;
-        if (static_cast<unsigned char>(*after) > ' ') {
-          index_ = static_cast<std::size_t>(after - text_.data());
-          return;
-        }
-        break;
-      }
+  if (p < end && *p == '\n') {
+    if (const char* next = after_indentation(p, end)) {
+      index_ = static_cast<std::size_t>(next - text_.data());
+      return;
     }
   }
   index_ += whitespace_run_length(p, end);

@@ -47,7 +47,7 @@ class TextSource final : public Source {
   }
   void skip_whitespace_run();
   // Skips whitespace (and a pending colon) and returns the next byte, or -1.
-  int peek_value_byte() {
+  [[gnu::always_inline]] int peek_value_byte() {
     if (colon_pending_) {
       if (index_ < text_.size() && text_[index_] == ':') {
         colon_pending_ = false;
@@ -281,12 +281,26 @@ inline bool TextSource::next_key(std::string_view& key) {
 }
 
 inline bool TextSource::next_field_key(std::string_view& key, std::string_view likely) {
+  // After the first entry: pretty text's `,\n<indentation>"likely"` and
+  // compact text's `,"likely"` in one step.
+  const std::size_t n = likely.size();
+  if (!first_entry_ && index_ < text_.size() && text_[index_] == ',') {
+    const char* end = text_.data() + text_.size();
+    const char* p = text_.data() + index_ + 1;
+    if (p < end && *p == '\n') p = after_indentation(p, end);
+    if (p && end - p > static_cast<std::ptrdiff_t>(n + 1) && *p == '"' && p[n + 1] == '"' &&
+        same_short_text(std::string_view(p + 1, n), likely)) {
+      key = likely;
+      index_ = static_cast<std::size_t>(p + n + 2 - text_.data());
+      colon_pending_ = true;
+      return true;
+    }
+  }
   if (!next_key_start()) return false;
   // `likely` and its closing quote are the whole key: it has nothing to
   // unescape or check.
-  const std::size_t n = likely.size();
   if (text_.size() - index_ > n && text_[index_ + n] == '"' && same_short_text(text_.substr(index_, n), likely)) {
-    key = text_.substr(index_, n);
+    key = likely;
     index_ += n + 1;
   } else {
     key = parse_string_view();
