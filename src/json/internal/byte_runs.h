@@ -165,7 +165,7 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
 
 // Whether two short texts (keys) are the same, compared in place without a
 // library call.
-inline bool same_short_text(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool same_short_text(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto word = [](const char* p) {
     std::uint64_t w;
@@ -189,7 +189,7 @@ inline bool same_short_text(std::string_view a, std::string_view b) {
 // Pretty text's line break at `p` and the indentation after it, the spaces
 // counted a word at a time: where the next token starts, or null when other
 // whitespace follows or the words run out before `end`.
-inline const char* after_indentation(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* after_indentation(const char* p, const char* end) {
   constexpr std::uint64_t spaces = 0x2020202020202020;
   for (const char* q = p + 1; end - q >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t));
        q += sizeof(std::uint64_t)) {

@@ -84,6 +84,19 @@ void TextSource::skip_whitespace_run() {
   index_ += whitespace_run_length(p, end);
 }
 
+bool TextSource::next_key_or(std::string_view& key, std::string_view likely) {
+  if (!next_key_start()) return false;
+  const std::size_t n = likely.size();
+  if (text_.size() - index_ > n && text_[index_ + n] == '"' && same_short_text(text_.substr(index_, n), likely)) {
+    key = likely;
+    index_ += n + 1;
+  } else {
+    key = parse_string_view();
+  }
+  colon_pending_ = true;
+  return true;
+}
+
 void TextSource::take_colon() {
   colon_pending_ = false;
   skip_whitespace();

@@ -80,6 +80,8 @@ class TextSource final : public Source {
   bool next_entry(char close, const char* eof_message, const char* separator_message);
   // Steps to the next key of the open object and past its opening quote.
   bool next_key_start();
+  // next_field_key for the first key and every other layout.
+  bool next_key_or(std::string_view& key, std::string_view likely);
   void parse_ident(std::string_view rest);
   // The rest of "null", "true" or "false" after its first byte.
   void take_ident(std::string_view rest) {
@@ -282,7 +284,8 @@ inline bool TextSource::next_key(std::string_view& key) {
 
 inline bool TextSource::next_field_key(std::string_view& key, std::string_view likely) {
   // After the first entry: pretty text's `,\n<indentation>"likely"` and
-  // compact text's `,"likely"` in one step.
+  // compact text's `,"likely"` in one step; `likely` and its closing quote
+  // are the whole key, which has nothing to unescape or check.
   const std::size_t n = likely.size();
   if (!first_entry_ && index_ < text_.size() && text_[index_] == ',') {
     const char* end = text_.data() + text_.size();
@@ -296,17 +299,7 @@ inline bool TextSource::next_field_key(std::string_view& key, std::string_view l
       return true;
     }
   }
-  if (!next_key_start()) return false;
-  // `likely` and its closing quote are the whole key: it has nothing to
-  // unescape or check.
-  if (text_.size() - index_ > n && text_[index_ + n] == '"' && same_short_text(text_.substr(index_, n), likely)) {
-    key = likely;
-    index_ += n + 1;
-  } else {
-    key = parse_string_view();
-  }
-  colon_pending_ = true;
-  return true;
+  return next_key_or(key, likely);
 }
 
 inline bool TextSource::next_element() { return next_entry(']', "EOF while parsing a list", "expected `,` or `]`"); }
