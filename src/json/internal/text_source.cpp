@@ -86,10 +86,9 @@ void TextSource::skip_whitespace_run() {
 
 bool TextSource::next_key_or(std::string_view& key, std::string_view likely) {
   if (!next_key_start()) return false;
-  const std::size_t n = likely.size();
-  if (text_.size() - index_ > n && text_[index_ + n] == '"' && same_short_text(text_.substr(index_, n), likely)) {
+  if (is_likely_key(text_.data() + index_ - 1, likely)) {
     key = likely;
-    index_ += n + 1;
+    index_ += likely.size() + 1;
   } else {
     key = parse_string_view();
   }

@@ -82,6 +82,13 @@ class TextSource final : public Source {
   bool next_key_start();
   // next_field_key for the first key and every other layout.
   bool next_key_or(std::string_view& key, std::string_view likely);
+  // Whether `likely` and a closing quote follow the opening quote at `quote`:
+  // then they are the whole key, which has nothing to unescape or check.
+  bool is_likely_key(const char* quote, std::string_view likely) const {
+    const std::size_t n = likely.size();
+    return text_.data() + text_.size() - quote > static_cast<std::ptrdiff_t>(n + 1) && quote[n + 1] == '"' &&
+           same_short_text(std::string_view(quote + 1, n), likely);
+  }
   void parse_ident(std::string_view rest);
   // The rest of "null", "true" or "false" after its first byte.
   void take_ident(std::string_view rest) {
@@ -284,17 +291,14 @@ inline bool TextSource::next_key(std::string_view& key) {
 
 inline bool TextSource::next_field_key(std::string_view& key, std::string_view likely) {
   // After the first entry: pretty text's `,\n<indentation>"likely"` and
-  // compact text's `,"likely"` in one step; `likely` and its closing quote
-  // are the whole key, which has nothing to unescape or check.
-  const std::size_t n = likely.size();
+  // compact text's `,"likely"` in one step.
   if (!first_entry_ && index_ < text_.size() && text_[index_] == ',') {
     const char* end = text_.data() + text_.size();
     const char* p = text_.data() + index_ + 1;
     if (p < end && *p == '\n') p = after_indentation(p, end);
-    if (p && end - p > static_cast<std::ptrdiff_t>(n + 1) && *p == '"' && p[n + 1] == '"' &&
-        same_short_text(std::string_view(p + 1, n), likely)) {
+    if (p && *p == '"' && is_likely_key(p, likely)) {
       key = likely;
-      index_ = static_cast<std::size_t>(p + n + 2 - text_.data());
+      index_ = static_cast<std::size_t>(p - text_.data()) + likely.size() + 2;
       colon_pending_ = true;
       return true;
     }
