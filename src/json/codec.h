@@ -6,6 +6,9 @@
 //     static MyType read(Source& source);
 //     static void write(Sink& sink, const MyType& value);
 //   };
+// The codecs here read from any source type S: from the text reader itself
+// (whose calls then inline) as well as through the Source interface. A codec
+// of its own that takes Source& serves both.
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -26,9 +29,9 @@ struct Codec;
 
 namespace detail {
 // Reads into `out`, which must be freshly value-initialised: in place where
-// the codec can (records and optionals), saving a move of what was read.
-template <class T>
-void read_in_place(Source& source, T& out) {
+// the codec can (records, optionals, strings), saving a move of what was read.
+template <class T, class S>
+void read_in_place(S& source, T& out) {
   if constexpr (requires { Codec<T>::read_into(source, out); }) {
     Codec<T>::read_into(source, out);
   } else {
@@ -39,13 +42,24 @@ void read_in_place(Source& source, T& out) {
 
 template <>
 struct Codec<std::string> {
-  static std::string read(Source& source) { return source.read_string("a string"); }
+  template <class S>
+  static std::string read(S& source) {
+    return source.read_string("a string");
+  }
+  // `out` may hold anything beforehand; it keeps its buffer where that has room.
+  template <class S>
+  static void read_into(S& source, std::string& out) {
+    source.read_string_into(out, "a string");
+  }
   static void write(Sink& sink, const std::string& value) { sink.string(value); }
 };
 
 template <>
 struct Codec<bool> {
-  static bool read(Source& source) { return source.read_bool("a boolean"); }
+  template <class S>
+  static bool read(S& source) {
+    return source.read_bool("a boolean");
+  }
   static void write(Sink& sink, bool value) { sink.boolean(value); }
 };
 
@@ -68,7 +82,8 @@ constexpr std::string_view integer_name() {
 
 template <class I>
 requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
-  static I read(Source& source) {
+  template <class S>
+  static I read(S& source) {
     constexpr std::string_view name = detail::integer_name<I>();
     const Number n = source.read_number(name);
     if (n.type == Number::Type::f64) {
@@ -105,31 +120,42 @@ inline double number_as_double(const Number& n) {
 
 template <>
 struct Codec<double> {
-  static double read(Source& source) { return detail::number_as_double(source.read_number("f64")); }
+  template <class S>
+  static double read(S& source) {
+    return detail::number_as_double(source.read_number("f64"));
+  }
   static void write(Sink& sink, double value) { sink.double_number(value); }
 };
 
 template <>
 struct Codec<float> {
-  static float read(Source& source) { return static_cast<float>(detail::number_as_double(source.read_number("f32"))); }
+  template <class S>
+  static float read(S& source) {
+    return static_cast<float>(detail::number_as_double(source.read_number("f32")));
+  }
   static void write(Sink& sink, float value) { sink.float_number(value); }
 };
 
 template <>
 struct Codec<Value> {
-  static Value read(Source& source) { return source.read_value(); }
+  template <class S>
+  static Value read(S& source) {
+    return source.read_value();
+  }
   static void write(Sink& sink, const Value& value) { sink.value(value); }
 };
 
 // Optional: null (or, in a record, an absent key) is none.
 template <class T>
 struct Codec<std::optional<T>> {
-  static std::optional<T> read(Source& source) {
+  template <class S>
+  static std::optional<T> read(S& source) {
     if (source.take_null()) return std::nullopt;
     return Codec<T>::read(source);
   }
   // `out` may hold anything beforehand.
-  static void read_into(Source& source, std::optional<T>& out) {
+  template <class S>
+  static void read_into(S& source, std::optional<T>& out) {
     if (source.take_null()) {
       out.reset();
       return;
@@ -148,7 +174,8 @@ struct Codec<std::optional<T>> {
 // A member kept behind core::Indirect reads and writes as its value.
 template <class T>
 struct Codec<core::Indirect<T>> {
-  static core::Indirect<T> read(Source& source) {
+  template <class S>
+  static core::Indirect<T> read(S& source) {
     core::Indirect<T> out;
     detail::read_in_place(source, *out);
     return out;
@@ -156,15 +183,22 @@ struct Codec<core::Indirect<T>> {
   static void write(Sink& sink, const core::Indirect<T>& value) { Codec<T>::write(sink, *value); }
 };
 
+namespace detail {
+// The length of the last list of T read, whatever it was read from.
+template <class T>
+inline constinit std::atomic<std::size_t> last_list_size{0};
+}  // namespace detail
+
 template <class T>
 struct Codec<std::vector<T>> {
-  static std::vector<T> read(Source& source) {
+  template <class S>
+  static std::vector<T> read(S& source) {
     if (source.peek() != Kind::array) source.invalid_type("a sequence");
     // Room for as many elements as the last list of this type read held (a
     // file's list is read again at about its old size), so that records are
     // not moved while the list grows; a list much shorter than that gives
     // the room back.
-    static constinit std::atomic<std::size_t> last_size{0};
+    auto& last_size = detail::last_list_size<T>;
     std::vector<T> out;
     out.reserve(last_size.load(std::memory_order_relaxed));
     source.begin_array();
@@ -185,7 +219,8 @@ struct Codec<std::vector<T>> {
 // Map from text to T; a key given twice keeps its last value.
 template <class T>
 struct Codec<std::map<std::string, T>> {
-  static std::map<std::string, T> read(Source& source) {
+  template <class S>
+  static std::map<std::string, T> read(S& source) {
     if (source.peek() != Kind::object) source.invalid_type("a map");
     std::map<std::string, T> out;
     source.begin_object();

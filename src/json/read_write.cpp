@@ -8,7 +8,7 @@
 
 namespace orvane::json::detail {
 
-Result<void> read_text(std::string_view text, ReadFn read, void* out) {
+Result<void> read_text(std::string_view text, TextReadFn read, void* out) {
   TextSource source(text);
   try {
     read(source, out);

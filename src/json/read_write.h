@@ -12,21 +12,25 @@
 
 #include "core/result.h"
 #include "json/codec.h"
+#include "json/internal/text_source.h"
 
 namespace orvane::json {
 
 namespace detail {
+// Text is read through the text reader itself, so that the codecs' calls on
+// it inline; a parsed Value through the Source interface.
+using TextReadFn = void (*)(TextSource&, void*);
 using ReadFn = void (*)(Source&, void*);
 using WriteFn = void (*)(Sink&, const void*);
-Result<void> read_text(std::string_view text, ReadFn read, void* out);
+Result<void> read_text(std::string_view text, TextReadFn read, void* out);
 Result<void> read_tree(const Value& value, ReadFn read, void* out);
 // `last_size`: the length of the previous text written of this type and form,
 // to size the output once (files are mostly rewritten at about the same size).
 std::string write_text(bool pretty, WriteFn write, const void* in, std::atomic<std::size_t>& last_size);
 Value write_tree(WriteFn write, const void* in);
 
-template <class T>
-void read_into(Source& source, void* out) {
+template <class T, class S>
+void read_into(S& source, void* out) {
   static_cast<std::optional<T>*>(out)->emplace(Codec<T>::read(source));
 }
 template <class T>
@@ -45,17 +49,17 @@ Result<T> unwrap(Result<void> status, std::optional<T>& out) {
 template <class T>
 Result<T> read_text(std::string_view text) {
   std::optional<T> out;
-  return detail::unwrap(detail::read_text(text, &detail::read_into<T>, &out), out);
+  return detail::unwrap(detail::read_text(text, &detail::read_into<T, TextSource>, &out), out);
 }
 
-// Text read by `read` (called with the Source) where no codec describes the
-// reading, e.g. to note where each element lies; failures come back as with
-// read_text, and after `read` only whitespace may follow.
+// Text read by `read` (called with the text reader, a Source) where no codec
+// describes the reading, e.g. to note where each element lies; failures come
+// back as with read_text, and after `read` only whitespace may follow.
 template <class Read>
 Result<void> read_text_with(std::string_view text, Read&& read) {
   using Reader = std::remove_reference_t<Read>;
   return detail::read_text(
-      text, [](Source& source, void* reader) { (*static_cast<Reader*>(reader))(source); }, &read);
+      text, [](TextSource& source, void* reader) { (*static_cast<Reader*>(reader))(source); }, &read);
 }
 
 // An already parsed value: members are met in ascending key order, a key is
@@ -63,7 +67,7 @@ Result<void> read_text_with(std::string_view text, Read&& read) {
 template <class T>
 Result<T> read_value(const Value& value) {
   std::optional<T> out;
-  return detail::unwrap(detail::read_tree(value, &detail::read_into<T>, &out), out);
+  return detail::unwrap(detail::read_tree(value, &detail::read_into<T, Source>, &out), out);
 }
 
 // Well-formed UTF-8 (vectorised), for files that must be text before they are parsed.

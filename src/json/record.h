@@ -70,6 +70,7 @@
 #include <variant>
 
 #include "json/codec.h"
+#include "json/internal/text_source.h"
 #include "json/read_write.h"
 #include "json/record_codec.h"
 #include "json/record_table.h"
@@ -122,8 +123,8 @@ void apply_default(M& member, const P& presence) {
 }
 
 // Settles a field whose key never came (object form).
-template <class F>
-void settle_absent(Source& source, const F& field, typename F::Member& member) {
+template <class S, class F>
+void settle_absent(S& source, const F& field, typename F::Member& member) {
   using P = typename F::Presence;
   if constexpr (has_default<P>) {
     apply_default(member, field.presence);
@@ -134,8 +135,8 @@ void settle_absent(Source& source, const F& field, typename F::Member& member) {
   }
 }
 
-template <class T>
-void read_object_form(Source& source, T& out);
+template <class S, class T>
+void read_object_form(S& source, T& out);
 
 template <class T>
 void read_flattened(UnclaimedEntries& unclaimed, T& out) {
@@ -157,14 +158,17 @@ void read_flattened(UnclaimedEntries& unclaimed, T& out) {
   });
 }
 
-template <class T, std::size_t I>
-void read_entry(Source& source, T& out) {
+template <class M>
+constexpr bool reads_over_anything = is_optional<M>::value || std::is_same_v<M, std::string>;
+
+template <class S, class T, std::size_t I>
+void read_entry(S& source, T& out) {
   const auto& entry = std::get<I>(fields_of<T>);
   if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
     using M = typename std::remove_cvref_t<decltype(entry)>::Member;
-    // A member keeps its own initialiser until read, so only optionals (which
-    // start over whatever they held) are read in place.
-    if constexpr (is_optional<M>::value) {
+    // A member keeps its own initialiser until read, so only optionals and
+    // strings (which start over whatever they held) are read in place.
+    if constexpr (reads_over_anything<M>) {
       Codec<M>::read_into(source, out.*entry.member);
     } else {
       out.*entry.member = Codec<M>::read(source);
@@ -173,63 +177,42 @@ void read_entry(Source& source, T& out) {
 }
 
 // Per table entry: its key (fields only) and the reader of its member.
-template <class T>
+template <class S, class T>
 struct EntryReader {
   std::string_view key;
   bool is_field = false;
-  void (*read)(Source&, T&) = nullptr;
+  void (*read)(S&, T&) = nullptr;
 };
 
-template <class T>
+template <class S, class T>
 constexpr auto entry_readers = [] {
-  std::array<EntryReader<T>, total_entries<T>> readers{};
+  std::array<EntryReader<S, T>, total_entries<T>> readers{};
   for_each_indexed<T>([&](auto index, const auto& entry) {
     if constexpr (is_entry<decltype(entry)>(EntryKind::field)) {
-      readers[index] = {entry.key, true, &read_entry<T, decltype(index)::value>};
+      readers[index] = {entry.key, true, &read_entry<S, T, decltype(index)::value>};
     }
   });
   return readers;
 }();
 
-// Compared in place, without a library call: keys are short and mostly
-// match the first field tried.
-inline bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  };
-  const std::size_t n = a.size();
-  if (n < sizeof(std::uint64_t)) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  // Whole words, the last one overlapping the one before.
-  for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
-    if (word(a.data() + i) != word(b.data() + i)) return false;
-  }
-  return word(a.data() + n - sizeof(std::uint64_t)) == word(b.data() + n - sizeof(std::uint64_t));
-}
-
 // The entry whose key is `key`, or the entry count. Keys mostly come in
 // table order, so the search starts at the entry after the last one met.
-template <class T>
+template <class S, class T>
 std::size_t find_field(std::string_view key, std::size_t start) {
-  constexpr auto& readers = entry_readers<T>;
+  constexpr auto& readers = entry_readers<S, T>;
+  // The expected key handed back by next_field_key needs no comparing.
+  if (start < readers.size() && readers[start].is_field && key.data() == readers[start].key.data()) return start;
   for (std::size_t i = start; i < readers.size(); ++i) {
-    if (readers[i].is_field && same_key(readers[i].key, key)) return i;
+    if (readers[i].is_field && same_short_text(readers[i].key, key)) return i;
   }
   for (std::size_t i = 0; i < start; ++i) {
-    if (readers[i].is_field && same_key(readers[i].key, key)) return i;
+    if (readers[i].is_field && same_short_text(readers[i].key, key)) return i;
   }
   return readers.size();
 }
 
-template <class T>
-void read_object_form(Source& source, T& out) {
+template <class S, class T>
+void read_object_form(S& source, T& out) {
   constexpr std::size_t n = total_entries<T>;
   std::array<bool, n> seen{};
   std::optional<UnclaimedEntries> unclaimed;
@@ -237,12 +220,12 @@ void read_object_form(Source& source, T& out) {
   source.begin_object();
   std::string_view key;
   std::size_t expected = 0;
-  while (source.next_key(key)) {
-    const std::size_t index = find_field<T>(key, expected);
+  while (source.next_field_key(key, expected < n ? entry_readers<S, T>[expected].key : std::string_view())) {
+    const std::size_t index = find_field<S, T>(key, expected);
     if (index < n) {
       if (seen[index]) source.duplicate_field(key);
       seen[index] = true;
-      entry_readers<T>[index].read(source, out);
+      entry_readers<S, T>[index].read(source, out);
       expected = index + 1;
       continue;
     }
@@ -260,8 +243,8 @@ void read_object_form(Source& source, T& out) {
   if constexpr (collects_unclaimed<T>) read_flattened(*unclaimed, out);
 }
 
-template <class T>
-void read_positional_form(Source& source, T& out) {
+template <class S, class T>
+void read_positional_form(S& source, T& out) {
   source.begin_array();
   bool ended = false;
   std::size_t position = 0;
@@ -333,9 +316,9 @@ void write_fields(Sink& sink, const T& value) {
 // The table-driven reading and writing of a record. A record with rules of
 // its own specialises Codec<T> and calls these around its extra steps.
 // `out` is freshly value-initialised.
-template <class T>
+template <class T, class S>
 requires Record<T>
-void read_record_into(Source& source, T& out) {
+void read_record_into(S& source, T& out) {
   switch (source.peek()) {
     case Kind::object:
       detail::read_object_form(source, out);
@@ -352,8 +335,8 @@ void read_record_into(Source& source, T& out) {
   source.invalid_type(detail::struct_expecting<T>());
 }
 
-template <class T>
-requires Record<T> T read_record(Source& source) {
+template <class T, class S>
+requires Record<T> T read_record(S& source) {
   T out{};
   read_record_into(source, out);
   return out;
@@ -373,7 +356,17 @@ T RecordCodec<T>::read(Source& source) {
 }
 
 template <class T>
+T RecordCodec<T>::read(TextSource& source) {
+  return read_record<T>(source);
+}
+
+template <class T>
 void RecordCodec<T>::read_into(Source& source, T& out) {
+  read_record_into(source, out);
+}
+
+template <class T>
+void RecordCodec<T>::read_into(TextSource& source, T& out) {
   read_record_into(source, out);
 }
 
@@ -438,7 +431,8 @@ struct Codec<E> {
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = variants[i].second;
     return out;
   }();
-  static E read(Source& source) {
+  template <class S>
+  static E read(S& source) {
     return EnumTraits<E>::variants[source.read_variant(std::span<const std::string_view>(names))].first;
   }
   static void write(Sink& sink, E value) {

@@ -13,16 +13,21 @@
 
 namespace orvane::json {
 
+class TextSource;
 class TypeScriptDeclarations;
 
 // Members are defined in record.h, out of the class, so they are not inline and
 // an extern declaration keeps them from being compiled where they are called.
+// Reading is compiled twice from the one table-driven reader: against the text
+// reader, whose calls inline, and against any Source.
 template <class T>
 struct RecordCodec {
   static T read(Source& source);
+  static T read(TextSource& source);
   // Reads into `out`, a freshly value-initialised record: lists build their
   // elements in place this way instead of moving each one in.
   static void read_into(Source& source, T& out);
+  static void read_into(TextSource& source, T& out);
   static void write(Sink& sink, const T& value);
   // The record's TypeScript interface (type_script.h): declares it, gives its name.
   static std::string typescript(TypeScriptDeclarations& declarations);

@@ -63,6 +63,8 @@ class Source {
   virtual bool read_bool(std::string_view expecting) = 0;
   virtual Number read_number(std::string_view expecting) = 0;
   virtual std::string read_string(std::string_view expecting) = 0;
+  // The same into `out`, which may hold anything beforehand.
+  virtual void read_string_into(std::string& out, std::string_view expecting) { out = read_string(expecting); }
   // Any JSON value, kept whole.
   virtual Value read_value() = 0;
   // Checks and drops the next value.
@@ -75,6 +77,10 @@ class Source {
   // begin_array on anything but an array expecting "a sequence".
   virtual void begin_object() = 0;
   virtual bool next_key(std::string_view& key) = 0;
+  // next_key for a reader that expects the key `likely` (a record's next
+  // field, a key that needs no escaping): the text reader then matches it in
+  // place instead of scanning, and gives `likely` itself as the key.
+  virtual bool next_field_key(std::string_view& key, [[maybe_unused]] std::string_view likely) { return next_key(key); }
   // Arrays: after begin_array, next_element is true while an element is pending.
   virtual void begin_array() = 0;
   virtual bool next_element() = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -160,6 +161,46 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
   } else {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
+}
+
+// Whether two short texts (keys) are the same, compared in place without a
+// library call.
+[[gnu::always_inline]] inline bool same_short_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  const std::size_t n = a.size();
+  if (n < sizeof(std::uint64_t)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  // Whole words, the last one overlapping the one before.
+  for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
+    if (word(a.data() + i) != word(b.data() + i)) return false;
+  }
+  return word(a.data() + n - sizeof(std::uint64_t)) == word(b.data() + n - sizeof(std::uint64_t));
+}
+
+// Pretty text's line break at `p` and the indentation after it, the spaces
+// counted a word at a time: where the next token starts, or null when other
+// whitespace follows or the words run out before `end`.
+[[gnu::always_inline]] inline const char* after_indentation(const char* p, const char* end) {
+  constexpr std::uint64_t spaces = 0x2020202020202020;
+  for (const char* q = p + 1; end - q >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t));
+       q += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, q, sizeof word);
+    if (const std::uint64_t other = word ^ spaces; other != 0) {
+      const char* after = q + std::countr_zero(other) / 8;
+      return static_cast<unsigned char>(*after) > ' ' ? after : nullptr;
+    }
+  }
+  return nullptr;
 }
 
 // Length of the whitespace run at `p`.

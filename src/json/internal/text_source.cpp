@@ -13,8 +13,6 @@
 namespace orvane::json {
 namespace {
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -66,6 +64,8 @@ void TextSource::fail_peek(std::string message) const {
   fail_at(std::min(index_ + 1, text_.size()), std::move(message));
 }
 
+void TextSource::fail_peek(const char* message) const { fail_peek(std::string(message)); }
+
 void TextSource::fail(std::string message) { fail_here(std::move(message)); }
 
 void TextSource::duplicate_field(std::string_view key) {
@@ -73,13 +73,27 @@ void TextSource::duplicate_field(std::string_view key) {
 }
 
 void TextSource::skip_whitespace_run() {
-  // One space (after a colon in pretty text) or a line break and its
-  // indentation, taken sixteen bytes at a time.
-  if (text_[index_] == ' ' && index_ + 1 < text_.size() && static_cast<unsigned char>(text_[index_ + 1]) > ' ') {
-    ++index_;
-    return;
+  const char* p = text_.data() + index_;
+  const char* end = text_.data() + text_.size();
+  if (p < end && *p == '\n') {
+    if (const char* next = after_indentation(p, end)) {
+      index_ = static_cast<std::size_t>(next - text_.data());
+      return;
+    }
   }
-  index_ += whitespace_run_length(text_.data() + index_, text_.data() + text_.size());
+  index_ += whitespace_run_length(p, end);
+}
+
+bool TextSource::next_key_or(std::string_view& key, std::string_view likely) {
+  if (!next_key_start()) return false;
+  if (is_likely_key(text_.data() + index_ - 1, likely)) {
+    key = likely;
+    index_ += likely.size() + 1;
+  } else {
+    key = parse_string_view();
+  }
+  colon_pending_ = true;
+  return true;
 }
 
 void TextSource::take_colon() {
@@ -96,78 +110,12 @@ void TextSource::finish() {
   if (index_ < text_.size()) fail_peek("trailing characters");
 }
 
-Kind TextSource::peek() {
-  switch (peek_value_byte()) {
-    case -1:
-      fail_peek("EOF while parsing a value");
-    case 'n':
-      return Kind::null;
-    case 't':
-    case 'f':
-      return Kind::boolean;
-    case '"':
-      return Kind::string;
-    case '[':
-      return Kind::array;
-    case '{':
-      return Kind::object;
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      return Kind::number;
-    default:
-      fail_peek("expected value");
-  }
-}
-
 void TextSource::parse_ident(std::string_view rest) {
   for (char expected : rest) {
     const int c = next_byte();
     if (c < 0) fail_here("EOF while parsing a value");
     if (c != static_cast<unsigned char>(expected)) fail_here("expected ident");
   }
-}
-
-bool TextSource::take_null() {
-  if (peek_value_byte() != 'n') return false;
-  ++index_;
-  parse_ident("ull");
-  return true;
-}
-
-bool TextSource::read_bool(std::string_view expecting) {
-  switch (peek_value_byte()) {
-    case 't':
-      ++index_;
-      parse_ident("rue");
-      return true;
-    case 'f':
-      ++index_;
-      parse_ident("alse");
-      return false;
-    default:
-      invalid_type(expecting);
-  }
-}
-
-Number TextSource::read_number(std::string_view expecting) {
-  const int c = peek_value_byte();
-  if (c != '-' && !is_digit(c)) invalid_type(expecting);
-  return parse_number();
-}
-
-std::string TextSource::read_string(std::string_view expecting) {
-  if (peek_value_byte() != '"') invalid_type(expecting);
-  ++index_;
-  return std::string(parse_string_view());
 }
 
 void TextSource::invalid_type(std::string_view expecting) {
@@ -342,6 +290,12 @@ void TextSource::parse_escape(std::string* out) {
   if (out) *out += plain;
 }
 
+std::string_view TextSource::parse_escaped_string_view() {
+  scratch_.clear();
+  parse_string(&scratch_);
+  return scratch_;
+}
+
 void TextSource::parse_string(std::string* out) {
   bool non_ascii = false;  // only runs with such bytes need a UTF-8 check
   bool valid = true;
@@ -360,74 +314,6 @@ void TextSource::parse_string(std::string* out) {
   }
   if (!valid) fail_here("invalid unicode code point");
 }
-
-std::string_view TextSource::parse_string_view() {
-  const std::size_t start = index_;
-  bool non_ascii = false;
-  const std::size_t end = start + plain_run_length(text_.data() + start, text_.data() + text_.size(), non_ascii);
-  if (end < text_.size() && text_[end] == '"') {
-    index_ = end + 1;
-    const std::string_view text = text_.substr(start, end - start);
-    if (non_ascii && !is_valid_utf8(text)) fail_here("invalid unicode code point");
-    return text;
-  }
-  scratch_.clear();
-  parse_string(&scratch_);
-  return scratch_;
-}
-
-void TextSource::enter() {
-  if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
-  ++index_;
-  first_entry_ = true;
-}
-
-void TextSource::leave() {
-  ++remaining_depth_;
-  first_entry_ = false;
-}
-
-void TextSource::begin_object() {
-  if (peek_value_byte() != '{') invalid_type("a map");
-  enter();
-}
-
-bool TextSource::next_entry(char close, const char* eof_message, const char* separator_message) {
-  skip_whitespace();
-  const int c = peek_byte();
-  if (c < 0) fail_peek(eof_message);
-  if (c == close) {
-    ++index_;
-    leave();
-    return false;
-  }
-  if (first_entry_) {
-    first_entry_ = false;
-    return true;
-  }
-  if (c != ',') fail_peek(separator_message);
-  ++index_;
-  skip_whitespace();
-  if (peek_byte() == close) fail_peek("trailing comma");
-  if (peek_byte() < 0) fail_peek("EOF while parsing a value");
-  return true;
-}
-
-bool TextSource::next_key(std::string_view& key) {
-  if (!next_entry('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
-  if (peek_byte() != '"') fail_peek("key must be a string");
-  ++index_;
-  key = parse_string_view();
-  colon_pending_ = true;
-  return true;
-}
-
-void TextSource::begin_array() {
-  if (peek_value_byte() != '[') invalid_type("a sequence");
-  enter();
-}
-
-bool TextSource::next_element() { return next_entry(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 void TextSource::end_record_array(std::size_t) {
   skip_whitespace();
