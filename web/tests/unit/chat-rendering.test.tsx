@@ -281,10 +281,13 @@ describe('streaming answer', () => {
     expect(grownGaps(gaps, before, after)).toEqual(grown);
   });
 
-  it('brings the pieces kept out into the page a few a frame, nearest the end first', () => {
-    expect(filledGaps([[0, 5], [10, 20]], 8)).toEqual([[0, 5], [10, 12]]);
-    expect(filledGaps([[0, 5], [10, 12]], 4)).toEqual([[0, 3]]);
-    expect(filledGaps([[0, 3]], 8)).toEqual([]);
+  it('brings the pieces kept out into the page a few a frame, nearest the end first, cheap ones more', () => {
+    const whole = () => 1;
+    expect(filledGaps([[0, 5], [10, 20]], whole, 8)).toEqual([[0, 5], [10, 12]]);
+    expect(filledGaps([[0, 5], [10, 12]], whole, 4)).toEqual([[0, 3]]);
+    expect(filledGaps([[0, 3]], whole, 8)).toEqual([]);
+    // Pieces from 30 on cost a quarter each.
+    expect(filledGaps([[0, 40]], (index) => (index >= 30 ? 0.25 : 1), 4)).toEqual([[0, 28]]);
     expect([4, 5, 9, 10].map((index) => isMounted([[0, 5], [10, 12]], index))).toEqual([false, true, true, false]);
   });
 

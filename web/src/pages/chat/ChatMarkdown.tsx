@@ -5,8 +5,8 @@ import { t } from '../../i18n/translate';
 import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
-import { parsesInWorker, takeTree } from './markdown-trees';
-import { filledGaps, grownGaps, isMounted, type Gaps } from './mounted-pieces';
+import { hasTree, parsesInWorker, takeTree } from './markdown-trees';
+import { filledGaps, grownGaps, isMounted, SOURCE_PIECE_COST, type Gaps } from './mounted-pieces';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
@@ -150,7 +150,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   useEffect(() => {
     if (gaps.length === 0 && !pending) return undefined;
     const frame = requestAnimationFrame(() => {
-      if (mount.current) mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps) };
+      // A piece that comes in built (parsed before, or its tree ready) costs a
+      // whole piece of the frame's share; one that comes in as its source less.
+      const cost = (at: number) => {
+        const piece = pieces[at] as string;
+        return cachedMarkdown(piece, components) || hasTree(piece) ? 1 : SOURCE_PIECE_COST;
+      };
+      if (mount.current) mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
       renderAgain();
     });
     return () => cancelAnimationFrame(frame);

@@ -68,6 +68,10 @@ export function parsesInWorker(text: string): boolean {
   return true;
 }
 
+export function hasTree(text: string): boolean {
+  return trees.has(text);
+}
+
 // The tree of `text` as JSON text once a worker has parsed it, handed out once.
 export function takeTree(text: string): string | undefined {
   const tree = trees.get(text);

@@ -11,7 +11,10 @@ export type Gaps = readonly (readonly [number, number])[];
 // The pieces shown in the frame a text arrives: about a view's worth, as
 // that frame also carries the change that brought the text.
 export const FIRST_FRAME_PIECES = 4;
+// A frame's worth of pieces coming in as built elements; a piece that comes
+// in as its source text (not parsed yet) costs far less to lay out.
 export const PIECES_PER_FRAME = 8;
+export const SOURCE_PIECE_COST = 0.25;
 
 // The gaps of a text that had `before` pieces and now has `after`: pieces
 // past the old end but before the last few stay out. A shorter text keeps
@@ -22,16 +25,19 @@ export function grownGaps(gaps: Gaps, before: number, after: number): Gaps {
   return outTo > before ? [...kept, [before, outTo]] : kept;
 }
 
-// The gaps after one frame brought in up to `count` pieces, from the end of
-// the last gap down.
-export function filledGaps(gaps: Gaps, count = PIECES_PER_FRAME): Gaps {
+// The gaps after one frame brought in pieces worth `budget`, from the end of
+// the last gap down; `cost` is what the piece at an index costs.
+export function filledGaps(gaps: Gaps, cost: (index: number) => number = () => 1, budget = PIECES_PER_FRAME): Gaps {
   const left = [...gaps];
-  let budget = count;
-  while (budget > 0 && left.length > 0) {
+  let spent = 0;
+  while (spent < budget && left.length > 0) {
     const [start, end] = left.pop() as readonly [number, number];
-    const taken = Math.min(budget, end - start);
-    budget -= taken;
-    if (end - taken > start) left.push([start, end - taken]);
+    let at = end;
+    while (at > start && spent < budget) {
+      at -= 1;
+      spent += cost(at);
+    }
+    if (at > start) left.push([start, at]);
   }
   return left;
 }
