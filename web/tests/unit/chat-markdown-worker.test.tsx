@@ -4,7 +4,7 @@ import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { markdownPieces } from '../../src/pages/chat/markdown-blocks';
-import { markdownTree } from '../../src/pages/chat/markdown-grammar';
+import { treeJson } from '../../src/pages/chat/markdown-grammar';
 
 // A worker as the page's: each piece sent is parsed and answered in a later task.
 // `loads` false: its script never loads, and it reports an error instead.
@@ -18,7 +18,7 @@ class FakeWorker {
   }
   postMessage(text: string) {
     sent.push(text);
-    if (loads) setTimeout(() => this.onmessage?.({ data: { text, tree: markdownTree(text) } }));
+    if (loads) setTimeout(() => this.onmessage?.({ data: { text, tree: treeJson(text) } }));
   }
   terminate() {}
 }
@@ -57,5 +57,10 @@ describe('answers parsed in a worker', () => {
     expect(pieces.length).toBeGreaterThan(4);
     // Asked of the worker: every piece but the last, which the page parses for the first frame.
     expect([...sent].sort()).toEqual(pieces.slice(0, -1).sort());
+    // The same answer again (the stored one after the streamed one): nothing is asked again.
+    cleanup();
+    const again = render(<ChatMarkdown text={answer} links={false} />).container;
+    await vi.waitFor(() => expect(shown(again)).toBe(whole), { timeout: 5000 });
+    expect(sent).toHaveLength(pieces.length - 1);
   });
 });

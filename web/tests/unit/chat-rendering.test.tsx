@@ -9,6 +9,7 @@ import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
 import { grownPieces, markdownBlocks, markdownPieces, type CutText } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
+import { filledGaps, grownGaps, isMounted, type Gaps } from '../../src/pages/chat/mounted-pieces';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
 import { FakeNative, settle } from './fake-transport';
@@ -268,6 +269,44 @@ describe('streaming answer', () => {
     expect(again.querySelector('.chat-markdown-source')).toBeNull();
     await vi.waitFor(() => expect(again.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
     expect(again.querySelector('.chat-markdown-source')).toBeNull();
+  });
+
+  it.each<[string, Gaps, number, number, Gaps]>([
+    ['a new text keeps all but its last four out', [], 0, 30, [[0, 26]]],
+    ['a short new text is shown whole', [], 0, 4, []],
+    ['a text grown by a few pieces shows them', [], 10, 13, []],
+    ['a text grown by many keeps the pieces between its old end and its last four out', [[0, 5]], 10, 40, [[0, 5], [10, 36]]],
+    ['a shorter text keeps only the gaps within it', [[0, 5], [10, 36]], 40, 12, [[0, 5], [10, 12]]],
+  ])('pieces in the page: %s', (_name, gaps, before, after, grown) => {
+    expect(grownGaps(gaps, before, after)).toEqual(grown);
+  });
+
+  it('brings the pieces kept out into the page a few a frame, nearest the end first, cheap ones more', () => {
+    const whole = () => 1;
+    expect(filledGaps([[0, 5], [10, 20]], whole, 8)).toEqual([[0, 5], [10, 12]]);
+    expect(filledGaps([[0, 5], [10, 12]], whole, 4)).toEqual([[0, 3]]);
+    expect(filledGaps([[0, 3]], whole, 8)).toEqual([]);
+    // Pieces from 30 on cost a quarter each.
+    expect(filledGaps([[0, 40]], (index) => (index >= 30 ? 0.25 : 1), 4)).toEqual([[0, 28]]);
+    expect([4, 5, 9, 10].map((index) => isMounted([[0, 5], [10, 12]], index))).toEqual([false, true, true, false]);
+  });
+
+  it('keeps what a streaming answer showed when it grows by many pieces at once, and brings in its end first', async () => {
+    const paragraphs = (from: number, count: number) => Array.from({ length: count }, (_, index) => `Grown paragraph ${from + index} with **bold**.`);
+    const all = paragraphs(0, 2000);
+    const start = all.slice(0, 300).join('\n\n');
+    const { container, rerender } = render(<ChatMarkdown text={start} streaming />);
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    const startPieces = container.querySelectorAll('.chat-markdown-piece').length;
+    const firstPiece = container.querySelector('.chat-markdown-piece');
+    rerender(<ChatMarkdown text={all.join('\n\n')} streaming />);
+    // The pieces shown stay the same nodes; the new end is there, the pieces between come later.
+    expect(container.querySelector('.chat-markdown-piece')).toBe(firstPiece);
+    expect(container.textContent).toContain('Grown paragraph 1999 with');
+    expect(container.textContent).not.toContain('Grown paragraph 1200 with');
+    expect(container.querySelectorAll('.chat-markdown-piece').length).toBeLessThanOrEqual(startPieces + 5);
+    await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(2000), { timeout: 5000 });
+    expect(container.querySelector('.chat-markdown-source')).toBeNull();
   });
 
   it('spends one parse budget per frame, however often the frame renders', () => {

@@ -1,23 +1,21 @@
-import { Fragment, memo, useEffect, useMemo, useReducer, useRef, useState, type ReactElement, type ReactNode } from 'react';
+import { Fragment, memo, useEffect, useMemo, useReducer, useRef, type ReactElement, type ReactNode } from 'react';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
 import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
-import { parsesInWorker, takeTree } from './markdown-trees';
+import { hasTree, parsesInWorker, takeTree } from './markdown-trees';
+import { filledGaps, grownGaps, isMounted, SOURCE_PIECE_COST, type Gaps } from './mounted-pieces';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
-// Parsing in one frame (by every answer on the page) stops after this long, and a text new to the page
-// brings in at most this many pieces a frame; the rest follows in the frames
-// after, so that a long answer arriving at once never holds the page. Its
-// first frame brings fewer, about a view's worth: that frame also carries the
-// change that brought the text (the stored answer replacing the streamed one).
+// Parsing in one frame (by every answer on the page) stops after this long;
+// the rest follows in the frames after, so that a long answer arriving at
+// once never holds the page. Pieces come into the page a few a frame as well
+// (mounted-pieces).
 const PARSE_BUDGET_MS = 8;
-const PIECES_PER_FRAME = 16;
-const FIRST_FRAME_PIECES = 4;
 // A text of this many pieces or more keeps each piece in a box of its own
 // that the page lays out and paints only while it is in view (chat.css): a
 // whole long answer laid out at once takes as long as parsing it.
@@ -93,32 +91,33 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
   return components;
 }
 
-// Each mounted piece (`pieces` from `from` on) parsed, or null where it is
-// not yet. The last pieces go first: the list opens at the end of a
-// conversation, and a growing answer grows there. Pieces are parsed in a
+// Each piece in the page parsed, or null where it is not yet; undefined for
+// pieces not in the page. The last pieces go first: the list opens at the end
+// of a conversation, and a growing answer grows there. Pieces are parsed in a
 // worker and their elements built here; the page itself parses a text's last
 // piece while the text has nothing parsed yet (so a new text shows at once as
 // before), a streaming text's growing last piece, and everything where no
-// worker runs. The budget is the frame's: a second render in the same frame
-// does no more, unless its text has nothing parsed at all yet.
-function parseWithinBudget(pieces: string[], from: number, components: Components, streaming: boolean): (ReactElement | null)[] {
-  const parsed = pieces.slice(from).map((piece) => cachedMarkdown(piece, components) ?? null);
-  let anyParsed = parsed.some((element) => element !== null);
+// worker runs. Pieces not in the page yet go to the workers all the same. The
+// budget is the frame's: a second render in the same frame does no more,
+// unless its text has nothing parsed at all yet.
+function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components, streaming: boolean): (ReactElement | null | undefined)[] {
+  const cached = pieces.map((piece) => cachedMarkdown(piece, components));
+  const parsed = cached.map((element, at) => (isMounted(gaps, at) ? element ?? null : undefined));
+  let anyParsed = parsed.some((element) => element);
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
     const piece = pieces[at] as string;
-    const mounted = at >= from;
-    if (mounted && parsed[at - from] !== null) continue;
+    if (cached[at]) continue;
     const onPage = !anyParsed || (streaming && at === pieces.length - 1) || !parsesInWorker(piece);
-    if (!mounted) continue;
+    if (parsed[at] === undefined) continue;
     if (onPage) {
       if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) continue;
-      parsed[at - from] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
+      parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
       anyParsed = true;
       continue;
     }
     if (!fitsFrameBudget(PARSE_BUDGET_MS, piece.length, 'build')) continue;
     const tree = takeTree(piece);
-    if (tree) parsed[at - from] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components, tree), 'build');
+    if (tree) parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components, tree), 'build');
   }
   return parsed;
 }
@@ -139,25 +138,36 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     lastCut.current = { text, pieces: cut };
     return cut;
   }, [text, streaming]);
-  // The first piece in the page: a long text comes in from its end (where the
-  // list opens) up, so that no frame builds and lays out all of it.
-  const [from, setFrom] = useState(() => Math.max(0, pieces.length - FIRST_FRAME_PIECES));
-  const mounted = pieces.slice(from);
-  const parsed = parseWithinBudget(pieces, from, components, streaming);
-  const [, parseMore] = useReducer((frames: number) => frames + 1, 0);
+  // The pieces not in the page yet, for the number of pieces they were worked out for.
+  const mount = useRef<{ count: number; gaps: Gaps } | null>(null);
+  if (mount.current?.count !== pieces.length) {
+    mount.current = { count: pieces.length, gaps: grownGaps(mount.current?.gaps ?? [], mount.current?.count ?? 0, pieces.length) };
+  }
+  const { gaps } = mount.current;
+  const parsed = parseWithinBudget(pieces, gaps, components, streaming);
+  const [, renderAgain] = useReducer((frames: number) => frames + 1, 0);
   const pending = parsed.includes(null);
   useEffect(() => {
-    if (from === 0 && !pending) return undefined;
-    const frame = requestAnimationFrame(() => (from > 0 ? setFrom(Math.max(0, from - PIECES_PER_FRAME)) : parseMore()));
+    if (gaps.length === 0 && !pending) return undefined;
+    const frame = requestAnimationFrame(() => {
+      // A piece that comes in built (parsed before, or its tree ready) costs a
+      // whole piece of the frame's share; one that comes in as its source less.
+      const cost = (at: number) => {
+        const piece = pieces[at] as string;
+        return cachedMarkdown(piece, components) || hasTree(piece) ? 1 : SOURCE_PIECE_COST;
+      };
+      if (mount.current) mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
+      renderAgain();
+    });
     return () => cancelAnimationFrame(frame);
   });
-  const shown = parsed.map((element, index) => element ?? <p className="chat-markdown-source">{mounted[index]}</p>);
+  const shown = parsed.map((element, at) => (element === null ? <p className="chat-markdown-source">{pieces[at]}</p> : element));
   const boxed = pieces.length >= LONG_PIECES;
   const groups: ReactElement[] = [];
-  for (let group = Math.floor(from / GROUP_PIECES); group * GROUP_PIECES < pieces.length; group += 1) {
-    const first = Math.max(from, group * GROUP_PIECES);
-    const end = Math.min(pieces.length, (group + 1) * GROUP_PIECES);
-    groups.push(<PieceGroup key={group} first={first} shown={shown.slice(first - from, end - from)} boxed={boxed} />);
+  for (let group = 0; group * GROUP_PIECES < pieces.length; group += 1) {
+    const first = group * GROUP_PIECES;
+    const inGroup = shown.slice(first, first + GROUP_PIECES);
+    if (inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} boxed={boxed} />);
   }
   return <div className="chat-markdown">{groups}</div>;
 });
@@ -165,7 +175,8 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
 interface PieceGroupProps {
   // The index of the group's first piece in the text.
   first: number;
-  shown: ReactElement[];
+  // Its pieces' elements; undefined for those not in the page.
+  shown: (ReactElement | undefined)[];
   boxed: boolean;
 }
 
@@ -174,7 +185,10 @@ const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
   before.shown.every((element, index) => element === after.shown[index]);
 
 const PieceGroup = memo(function PieceGroup({ first, shown, boxed }: PieceGroupProps) {
-  return boxed
-    ? shown.map((element, index) => <div key={first + index} className="chat-markdown-piece">{element}</div>)
-    : shown.map((element, index) => <Fragment key={first + index}>{element}</Fragment>);
+  return shown.map((element, index) => {
+    if (!element) return null;
+    return boxed
+      ? <div key={first + index} className="chat-markdown-piece">{element}</div>
+      : <Fragment key={first + index}>{element}</Fragment>;
+  });
 }, samePieces);

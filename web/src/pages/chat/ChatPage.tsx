@@ -7,6 +7,7 @@ import type { ChatPageProps } from '../page-props';
 import { chatReducer, INITIAL_CHAT_STATE, type ChatEvent, type ChatSendRequest, type FinishKind } from './chat-state';
 import { ApprovalCard, KnowledgePreview, LoadErrorBanner, RunErrorNotice, type PreviewState } from './ChatNotices';
 import { Composer } from './Composer';
+import { startParsingWorkers } from './markdown-trees';
 import type { KnowledgeLinkTarget } from './links';
 import { withChatModel, type ChatModelOption } from './model-options';
 import { TranscriptList } from './TranscriptList';
@@ -38,6 +39,9 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
   }, []);
   useEffect(() => {
     if (!isActive) return;
+    // Answers are parsed in workers, which take a while to load: they start
+    // with the page, ahead of the first long answer.
+    startParsingWorkers();
     void load().finally(() => setFirstLoad(true));
   }, [isActive, load]);
 

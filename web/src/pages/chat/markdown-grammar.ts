@@ -32,6 +32,15 @@ export function markdownTree(text: string): Root {
   return tree;
 }
 
+// The tree of `text` as JSON text, to hand from a worker to the page: the page
+// reads it only when it builds the piece, inside its frame's budget (a tree
+// handed over as an object is copied out on the page's thread as soon as it
+// arrives, however busy the frame), and it leaves out the source positions,
+// which nothing on the page reads.
+export function treeJson(text: string): string {
+  return JSON.stringify(markdownTree(text), (key, value: unknown) => (key === 'position' ? undefined : value));
+}
+
 // The elements of a tree from markdownTree, built by the renderer's own last
 // steps (its address filter, raw HTML as text), as if it had parsed the text.
 export function treeElements(tree: Root, components: Components): ReactElement {

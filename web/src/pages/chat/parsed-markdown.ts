@@ -17,9 +17,9 @@ export function cachedMarkdown(text: string, components: Components): ReactEleme
   return parsed.get(text)?.get(components);
 }
 
-// The elements of `text`, from its tree where a worker parsed it.
-export function parseMarkdown(text: string, components: Components, tree?: Root): ReactElement {
-  const element = tree ? treeElements(tree, components) : markdownElements(text, components);
+// The elements of `text`, from its tree where a worker parsed it (as JSON text).
+export function parseMarkdown(text: string, components: Components, treeJson?: string): ReactElement {
+  const element = treeJson ? treeElements(JSON.parse(treeJson) as Root, components) : markdownElements(text, components);
   const bySet = parsed.get(text);
   if (bySet) bySet.set(components, element);
   else parsed.set(text, new Map([[components, element]]));

@@ -1,0 +1,47 @@
+// Which pieces of a long answer are in the page. A text that arrives with
+// many pieces at once (a new answer, or a stream that grew by a lot between
+// two frames) brings in only its last few at first; the rest come in a few a
+// frame, nearest the end first, so that no frame builds and lays out all of
+// them. Pieces already in the page stay there.
+//
+// The pieces still out are kept as ranges [start, end) of piece indices, in
+// ascending order and apart from each other.
+export type Gaps = readonly (readonly [number, number])[];
+
+// The pieces shown in the frame a text arrives: about a view's worth, as
+// that frame also carries the change that brought the text.
+export const FIRST_FRAME_PIECES = 4;
+// A frame's worth of pieces coming in as built elements; a piece that comes
+// in as its source text (not parsed yet) costs far less to lay out.
+export const PIECES_PER_FRAME = 8;
+export const SOURCE_PIECE_COST = 0.25;
+
+// The gaps of a text that had `before` pieces and now has `after`: pieces
+// past the old end but before the last few stay out. A shorter text keeps
+// only the gaps within it.
+export function grownGaps(gaps: Gaps, before: number, after: number): Gaps {
+  const kept = gaps.flatMap(([start, end]): Gaps => (start < after ? [[start, Math.min(end, after)]] : []));
+  const outTo = after - FIRST_FRAME_PIECES;
+  return outTo > before ? [...kept, [before, outTo]] : kept;
+}
+
+// The gaps after one frame brought in pieces worth `budget`, from the end of
+// the last gap down; `cost` is what the piece at an index costs.
+export function filledGaps(gaps: Gaps, cost: (index: number) => number = () => 1, budget = PIECES_PER_FRAME): Gaps {
+  const left = [...gaps];
+  let spent = 0;
+  while (spent < budget && left.length > 0) {
+    const [start, end] = left.pop() as readonly [number, number];
+    let at = end;
+    while (at > start && spent < budget) {
+      at -= 1;
+      spent += cost(at);
+    }
+    if (at > start) left.push([start, at]);
+  }
+  return left;
+}
+
+export function isMounted(gaps: Gaps, index: number): boolean {
+  return !gaps.some(([start, end]) => index >= start && index < end);
+}
