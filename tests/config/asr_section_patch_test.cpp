@@ -13,29 +13,26 @@ namespace orvane::config {
 namespace {
 
 TEST(AsrSectionPatch, ChangesOnlyTheNamedKeysAndNullRemovesOne) {
+  const nlohmann::json patch = {
+      {"provider", "soniox"}, {"soniox", {{"api_key", "k"}}}, {"orvane_member", {{"model", "m"}}}};
   AppConfig config;
-  test::patch_speech_section(config, {{"provider", "soniox"},
-                                      {"soniox", {{"api_key", "k"}}},
-                                      {"orvane_member", {{"model", "m"}}}});
+  orvane::test::patch_speech_section(config, patch);
   AsrConfig expected = default_asr_config();
   expected.provider = "soniox";
   expected.soniox.api_key = "k";
   expected.orvane_member->model = "m";
   EXPECT_EQ(*config.asr, expected);
-  EXPECT_EQ(*test::speech_section({{"provider", "soniox"},
-                                   {"soniox", {{"api_key", "k"}}},
-                                   {"orvane_member", {{"model", "m"}}}}),
-            expected);
+  EXPECT_EQ(*orvane::test::speech_section(patch), expected);
 
-  test::patch_speech_section(config, {{"orvane_member", {{"model", nullptr}}}});
+  orvane::test::patch_speech_section(config, {{"orvane_member", {{"model", nullptr}}}});
   expected.orvane_member->model.reset();
   EXPECT_EQ(*config.asr, expected);
 }
 
 TEST(AsrSectionPatch, ARefusedPatchFailsAndLeavesTheSection) {
   AppConfig config;
-  EXPECT_NONFATAL_FAILURE(test::patch_speech_section(config, {{"provider", 1}}), "refused");
-  EXPECT_NONFATAL_FAILURE(test::patch_speech_section(config, nlohmann::json()), "a JSON object");
+  EXPECT_NONFATAL_FAILURE(orvane::test::patch_speech_section(config, {{"provider", 1}}), "refused");
+  EXPECT_NONFATAL_FAILURE(orvane::test::patch_speech_section(config, nlohmann::json()), "a JSON object");
   EXPECT_EQ(*config.asr, default_asr_config());
 }
 
