@@ -33,5 +33,7 @@ OrvaneMemberAsrConfig& orvane_member_settings(AsrConfig& asr) { return *asr.orva
 const std::vector<CustomAsrProviderConfig>& custom_speech_providers(const AsrConfig& asr) {
   return asr.custom_providers;
 }
+std::vector<CustomAsrProviderConfig>& custom_speech_providers(AsrConfig& asr) { return asr.custom_providers; }
+const std::string& speech_provider_id(const AsrConfig& asr) { return asr.provider; }
 
 }  // namespace orvane::config

@@ -3,6 +3,7 @@
 // that reads its own part and nothing else of the section: the speech clients
 // then leave config/asr/asr_config.h to the section's readers, and a change to
 // the section's layout rebuilds those alone. Defined in asr_config.cpp.
+#include <string>
 #include <vector>
 
 #include "config/asr/services/asr_service_names.h"
@@ -27,5 +28,8 @@ const OrvaneMemberAsrConfig& orvane_member_settings(const AsrConfig& asr);
 OrvaneMemberAsrConfig& orvane_member_settings(AsrConfig& asr);
 // The user's own endpoints (`custom_providers`), in file order.
 const std::vector<CustomAsrProviderConfig>& custom_speech_providers(const AsrConfig& asr);
+std::vector<CustomAsrProviderConfig>& custom_speech_providers(AsrConfig& asr);
+// The selected provider id (`provider`), compared byte for byte.
+const std::string& speech_provider_id(const AsrConfig& asr);
 
 }  // namespace orvane::config
