@@ -7,8 +7,8 @@
 #include <string>
 
 #include "config/app_config_reader.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "config/config_writer.h"
 #include "config/migration/migrate_config.h"
 #include "config/store/config_file_state.h"
@@ -37,8 +37,9 @@ config::AppConfig large_config() {
                                            "https://llm" + std::to_string(i) + ".example/v1", "key-" + std::to_string(i),
                                            "m", {"m", "n", "o"}, std::nullopt});
   for (int i = 0; i < 20; ++i)
-    config.asr->custom_providers.push_back({"custom_asr_provider_" + std::to_string(i), "ASR", true,
-                                           "https://asr.example/v1", "k", "whisper", {"whisper"}});
+    config::custom_speech_providers(*config.asr)
+        .push_back({"custom_asr_provider_" + std::to_string(i), "ASR", true, "https://asr.example/v1", "k", "whisper",
+                    {"whisper"}});
   for (int i = 0; i < 50; ++i) {
     config::MemoryLearningCustomApp app;
     app.id = "app" + std::to_string(i);

@@ -1,6 +1,6 @@
 #include "ai/provider_resolution.h"
-#include "config/asr/asr_config.h"
 #include "provider_kind.h"
+#include "support/speech_section.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST(CorrectionProvider, EnabledProviderMemberTestsAndTheWarmUpEndpoint) {
 
   config.ai->correction->enabled = true;
   config.ai->correction->provider = "orvane_member";
-  config.asr->provider = "orvane_member";
+  test::patch_speech_section(config, {{"provider", "orvane_member"}});
   config.auth.emplace().user.emplace();
   EXPECT_TRUE(uses_member_service(config));
   EXPECT_TRUE(uses_member_speech_and_correction(config, "keyboard_presshold"));

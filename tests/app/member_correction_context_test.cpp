@@ -10,12 +10,12 @@
 
 #include "account/account_service.h"
 #include "app/dictation/member_correction_context.h"
-#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "dictation/pipeline/recognizers.h"
 #include "memory/storage/core_memory.h"
 #include "support/fake_member_speech_server.h"
+#include "support/speech_section.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app {
@@ -25,7 +25,7 @@ using nlohmann::json;
 
 config::AppConfig member_speech_and_correction() {
   config::AppConfig config;
-  config.asr->provider = "orvane_member";
+  test::patch_speech_section(config, {{"provider", "orvane_member"}});
   auto& ai = config.ai.emplace();
   ai.correction.emplace().provider = "orvane_member";
   ai.providers.emplace();
@@ -52,7 +52,7 @@ TEST_F(MemberCorrection, IsBuiltOnlyWhenTheAccountServiceRecognisesAndCorrectsAD
                                                             .personal_preference = "少用感叹号"}));
 
   config::AppConfig other_speech = member_speech_and_correction();
-  other_speech.asr->provider = "soniox";
+  test::patch_speech_section(other_speech, {{"provider", "soniox"}});
   config::AppConfig correction_off = member_speech_and_correction();
   correction_off.ai->correction->enabled = false;
   EXPECT_FALSE(build_correction_context(other_speech, {}, "keyboard_toggle"));

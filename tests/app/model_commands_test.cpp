@@ -8,10 +8,10 @@
 #include "app_fixture.h"
 #include "asr/local/model_files.h"
 #include "asr/local/model_manager.h"
-#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "state/app_state.h"
 #include "support/files.h"
+#include "support/speech_section.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -121,7 +121,7 @@ TEST_F(ModelDispatch, AStartedDownloadReportsThroughStateAndEvents) {
 
 TEST_F(ModelDispatch, WarmupLoadsTheInstalledModel) {
   manage_state();
-  state->config->with([](config::AppConfig& config) { config.asr->provider = "local"; });
+  state->config->with([](config::AppConfig& config) { test::patch_speech_section(config, {{"provider", "local"}}); });
   EXPECT_EQ(call("warmup_model").value(), json(nullptr));
   std::vector<std::string> names;
   for (const auto& event : app.windows->delivered()) names.push_back(event.name);

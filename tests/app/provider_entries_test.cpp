@@ -7,7 +7,6 @@
 #include "ai/providers/provider_registry.h"
 #include "asr/speech_providers.h"
 #include "config/ai/provider_settings_rules.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/store/config_summary.h"
 #include "core/config_dir.h"
@@ -17,6 +16,7 @@
 #include "state/app_state.h"
 #include "support/fake_speech_replies.h"
 #include "support/http_test_server.h"
+#include "support/speech_section.h"
 #include "support/temp_dir.h"
 
 namespace orvane::asr {
@@ -30,19 +30,22 @@ using ::testing::HasSubstr;
 using nlohmann::json;
 
 // StepFun's service under an id of its own, reading StepFun's settings.
-const config::SpeechSettingsRule kAcmeSpeechSettings{
-    .id = "acme_speech",
-    .enabled = [](const config::AsrConfig& asr) { return asr.stepfun.enabled; },
-    .section = "asr.stepfun",
-    .direct_route = true,
-};
+const config::SpeechSettingsRule& acme_speech_settings() {
+  static const config::SpeechSettingsRule rule{
+      .id = "acme_speech",
+      .enabled = config::find_speech_settings_rule("stepfun")->enabled,
+      .section = "asr.stepfun",
+      .direct_route = true,
+  };
+  return rule;
+}
 
 asr::SpeechProvider acme_speech_entry() {
   asr::SpeechProvider entry = asr::stepfun_speech_provider;
   entry.listed_at = 10;
   entry.name = "acme_speech";
   entry.id = "acme_speech";
-  entry.settings = &kAcmeSpeechSettings;
+  entry.settings = &acme_speech_settings();
   return entry;
 }
 
@@ -113,9 +116,8 @@ TEST_F(ProviderEntries, BothEntriesGoDirectInModeAuto) {
 
 TEST_F(ProviderEntries, TheSettingsSummaryReadsBothEntriesRules) {
   config::AppConfig config;
-  config.asr->provider = "acme_speech";
-  config.asr->stepfun.enabled = false;
-  config.asr->stepfun.api_key = "sk-step";
+  test::patch_speech_section(config,
+                             {{"provider", "acme_speech"}, {"stepfun", {{"enabled", false}, {"api_key", "sk-step"}}}});
   config::AiProviderConfig& slot = config.ai.emplace().providers.emplace().custom_api.emplace();
   slot.api_key = "sk-acme";
   slot.model = "acme-2";

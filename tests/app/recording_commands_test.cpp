@@ -4,11 +4,11 @@
 #include "app/startup/recording_startup.h"
 #include "app_fixture.h"
 #include "audio/host/fake_audio_host.h"
-#include "config/asr/asr_config.h"
 #include "core/config_dir.h"
 #include "log/log.h"
 #include "recording/gateway/start_gateway.h"
 #include "state/app_state.h"
+#include "support/speech_section.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app::ipc {
@@ -85,8 +85,7 @@ TEST_F(RecordingDispatch, AnAssistantStartAsksTheConfigurationForItsModel) {
                                   *system.pipeline};
   for (const Case& c : cases) {
     state->config->with([&](config::AppConfig& config) {
-      config.asr->provider = "soniox";
-      config.asr->soniox.api_key = "sk-soniox";
+      test::patch_speech_section(config, {{"provider", "soniox"}, {"soniox", {{"api_key", "sk-soniox"}}}});
       auto& slot = config.ai.emplace().providers.emplace().deepseek.emplace();
       slot.enabled = c.provider_on;
       slot.api_key = "sk-deepseek";

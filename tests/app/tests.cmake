@@ -2,7 +2,7 @@
 # drive a real web view whose page calls the command table; their suites run
 # in parallel.
 include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
-orvane_test(app PER_SUITE DEPS orvane_asio orvane_fake_app)
+orvane_test(app PER_SUITE DEPS orvane_asio orvane_fake_app orvane_test_speech_section)
 # Only the files that start the executable get its path, so the others stay
 # cacheable across clones.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desktop_startup_test.cpp ${CMAKE_CURRENT_LIST_DIR}/deep_link_launch_test.cpp

@@ -12,13 +12,11 @@
 #include "asr/cloud/session/performance_test.h"
 #include "asr/speech_providers.h"
 #include "audio/pcm/wav.h"
-#include "config/asr/asr_config.h"
-#include "config/asr/services/custom_asr_provider_config.h"
-#include "config/asr/services/mimo_asr_config.h"
 #include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "support/http_test_server.h"
 #include "support/open_connections.h"
+#include "support/speech_section.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -38,7 +36,7 @@ struct StalledService {
   const char* name;
   const char* path;         // where the service's request goes
   const char* head_logged;  // the line logged once the head has arrived
-  config::AsrConfig (*settings)(const test::HttpTestServer& server);
+  nlohmann::json (*settings)(const test::HttpTestServer& server);  // the speech section's keys
   std::chrono::seconds head_limit;
   std::chrono::seconds body_limit;
   const char* head_text;
@@ -46,33 +44,23 @@ struct StalledService {
   const char* speed_text;  // the speed test's failure, "{}" taking the service's text
 };
 
-config::AsrConfig custom(const test::HttpTestServer& server) {
-  config::AsrConfig asr;
-  asr.provider = "custom_asr_provider_a";
-  asr.custom_providers.push_back({"custom_asr_provider_a", "Own", std::nullopt, server.url("/own/v1"), "k", "whisper", {}});
-  return asr;
+nlohmann::json custom(const test::HttpTestServer& server) {
+  return {{"provider", "custom_asr_provider_a"},
+          {"custom_providers", nlohmann::json::array({{{"id", "custom_asr_provider_a"},
+                                                       {"name", "Own"},
+                                                       {"endpoint", server.url("/own/v1")},
+                                                       {"api_key", "k"},
+                                                       {"model", "whisper"}}})}};
 }
-config::AsrConfig mimo(const test::HttpTestServer& server) {
-  config::AsrConfig asr;
-  asr.provider = "mimo";
-  asr.mimo->api_key = "k";
-  asr.mimo->endpoint = server.url("/mimo/v1");
-  return asr;
+nlohmann::json mimo(const test::HttpTestServer& server) {
+  return {{"provider", "mimo"}, {"mimo", {{"api_key", "k"}, {"endpoint", server.url("/mimo/v1")}}}};
 }
-config::AsrConfig stepfun(const test::HttpTestServer& server) {
-  config::AsrConfig asr;
-  asr.provider = "stepfun";
-  asr.stepfun.api_key = "k";
-  asr.stepfun.endpoint = server.url("/v1");
-  return asr;
+nlohmann::json stepfun(const test::HttpTestServer& server) {
+  return {{"provider", "stepfun"}, {"stepfun", {{"api_key", "k"}, {"endpoint", server.url("/v1")}}}};
 }
-config::AsrConfig elevenlabs_upload(const test::HttpTestServer& server) {
-  config::AsrConfig asr;
-  asr.provider = "elevenlabs";
-  asr.elevenlabs.api_key = "k";
-  asr.elevenlabs.endpoint = server.url("/v1/speech-to-text");
-  asr.elevenlabs.model = "scribe_v2";
-  return asr;
+nlohmann::json elevenlabs_upload(const test::HttpTestServer& server) {
+  return {{"provider", "elevenlabs"},
+          {"elevenlabs", {{"api_key", "k"}, {"endpoint", server.url("/v1/speech-to-text")}, {"model", "scribe_v2"}}}};
 }
 
 const StalledService kServices[] = {
@@ -138,10 +126,12 @@ class StalledServer : public ::testing::TestWithParam<std::tuple<StalledService,
 
 TEST_P(StalledServer, TheDictationsTranscriptionEndsAtItsLimitWithItsText) {
   server.on("POST", service().path, stalled(stall()));
-  const config::AsrConfig asr = service().settings(server);
+  const nlohmann::json speech = service().settings(server);
+  const std::string provider = speech["provider"];
+  const auto asr = test::speech_section(speech);
   const std::vector<std::int16_t> samples(48000, 100);
   auto [result, waited] = run_stalled<Result<CloudTranscript>>([&] {
-    return find_speech_provider(asr.provider)->transcribe(asr, {.provider_id = asr.provider, .samples = samples});
+    return find_speech_provider(provider)->transcribe(*asr, {.provider_id = provider, .samples = samples});
   });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), text());
@@ -153,7 +143,7 @@ TEST_P(StalledServer, TheDictationsTranscriptionEndsAtItsLimitWithItsText) {
 TEST_P(StalledServer, TheSpeedTestEndsAtItsLimitWithItsText) {
   server.on("POST", service().path, stalled(stall()));
   config::AppConfig config;
-  config.asr = service().settings(server);
+  test::patch_speech_section(config, service().settings(server));
   auto [result, waited] = run_stalled<Result<std::string>>([&] { return test_asr_performance(config, {}); });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), fmt::format(fmt::runtime(service().speed_text), text()));
@@ -195,10 +185,11 @@ TEST(StalledRequest, AnAbortedTranscriptionClosesItsConnection) {
   test::HttpTestServer server;
   server.on("POST", "/own/v1/chat/completions", stalled(Stall::head));
   core::runtime::Runtime runtime{{.worker_threads = 2}};
-  const config::AsrConfig asr = custom(server);
+  const auto asr = test::speech_section(custom(server));
   const std::vector<std::int16_t> samples(48000, 100);
   auto task = runtime.spawn([&] {
-    return find_speech_provider(asr.provider)->transcribe(asr, {.provider_id = asr.provider, .samples = samples});
+    return find_speech_provider("custom_asr_provider_a")
+        ->transcribe(*asr, {.provider_id = "custom_asr_provider_a", .samples = samples});
   });
   ASSERT_TRUE(server.wait_for_requests(1));
   for (int i = 0; i < 5000 && test::established_connections_to(server.port()) == 0; ++i) std::this_thread::sleep_for(1ms);

@@ -12,10 +12,10 @@
 #include "asr/cloud/realtime/realtime_socket.h"
 #include "asr/speech_providers.h"
 #include "asr_test_support.h"
-#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_soniox_server.h"
 #include "support/runtime_options.h"
+#include "support/speech_section.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -187,10 +187,8 @@ TEST(SonioxClient, ARefusedHandshakeAndAnUnreachableServiceGiveTheirTexts) {
 TEST(SonioxClient, TheDictationsConnectFailureNamesTheServiceOnce) {
   test::FakeSonioxServer refused({.refusal_status = 401});
   core::runtime::Runtime runtime(two_workers());
-  config::AsrConfig asr;
-  asr.soniox.api_key = "sk-test";
-  asr.soniox.endpoint = refused.endpoint();
-  StreamOpening opening{.provider_id = "soniox", .asr = std::make_shared<const config::AsrConfig>(std::move(asr))};
+  const nlohmann::json speech = {{"soniox", {{"api_key", "sk-test"}, {"endpoint", refused.endpoint()}}}};
+  StreamOpening opening{.provider_id = "soniox", .asr = test::speech_section(speech)};
   auto opened = block_on(runtime, [&] { return find_speech_provider("soniox")->open_stream(opening); });
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "Soniox ASR 连接失败: HTTP 401");

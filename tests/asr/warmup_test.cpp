@@ -3,8 +3,8 @@
 
 #include "asr/local/warmup.h"
 #include "asr_test_support.h"
-#include "config/asr/asr_config.h"
 #include "log/log.h"
+#include "support/speech_section.h"
 
 namespace orvane::asr::local {
 namespace {
@@ -13,7 +13,7 @@ using testing::block_on;
 
 config::AppConfig local_config(std::string provider = "local") {
   config::AppConfig config;
-  config.asr->provider = std::move(provider);
+  test::patch_speech_section(config, {{"provider", std::move(provider)}});
   config.language = "en";
   return config;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/asr/asr_config_json.h"
+#include "config/asr/asr_service_records_json.h"
 #include "config/asr/services/aliyun_asr_config.h"
 #include "config/asr/services/custom_asr_provider_config.h"
 #include "config/asr/services/elevenlabs_asr_config.h"

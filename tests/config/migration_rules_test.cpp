@@ -2,12 +2,13 @@
 
 #include "config/ai/ai_defaults.h"
 #include "config/ai/provider_presets.h"
-#include "config/asr/asr_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "config/config_utilities.h"
 #include "config/migration/ai_normalization.h"
 #include "config/migration/legacy_ai_section.h"
 #include "config/migration/migrate_config.h"
 #include "log/log.h"
+#include "support/speech_section.h"
 
 namespace orvane::config {
 namespace {
@@ -264,12 +265,13 @@ TEST(MigrateConfig, VersionStepsAndEveryLoadRules) {
   }
 
   AppConfig speech = v3;
-  speech.asr->provider = "soniox";
-  speech.asr->soniox.enabled.reset();
-  speech.asr->soniox.model = "stt-rt-v4-beta";
+  orvane::test::patch_speech_section(speech, {{"provider", "soniox"}});
+  SonioxAsrConfig& soniox = soniox_settings(*speech.asr);
+  soniox.enabled.reset();
+  soniox.model = "stt-rt-v4-beta";
   const AppConfig out = migrate_config(speech);
-  EXPECT_EQ(out.asr->soniox.enabled, true);
-  EXPECT_EQ(out.asr->soniox.model, "stt-rt-v4-beta");
+  EXPECT_EQ(soniox_settings(*out.asr).enabled, true);
+  EXPECT_EQ(soniox_settings(*out.asr).model, "stt-rt-v4-beta");
 }
 
 TEST(ConfigUtilities, FieldPaths) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "config/app_config_reader.h"
-#include "config/asr/asr_config.h"
-#include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "config/config_writer.h"
 #include "json/read_write.h"
 #include "root_fixture.h"
+#include "support/speech_section.h"
 
 namespace orvane::config {
 namespace {
@@ -157,11 +157,11 @@ TEST(ConfigurationCopies, ShareNothingWithTheirSource) {
   copy.legacy_ai_correction.custom_models_qwen->at(0) = "changed";
   (*copy.legacy_ai_correction.enabled_providers)["qwen"] = false;
   copy.hotkeys.windows_recording_key->append("!");
-  copy.asr->custom_providers.emplace_back();
+  orvane::test::patch_speech_section(copy, {{"custom_providers", nlohmann::json::array({{{"id", ""}, {"name", ""}}})}});
   EXPECT_EQ(source->legacy_ai_correction.custom_models_qwen->at(0), "qwen-max");
   EXPECT_EQ(source->legacy_ai_correction.enabled_providers->at("qwen"), true);
   EXPECT_EQ(source->hotkeys.windows_recording_key, "CapsLock");
-  EXPECT_TRUE(source->asr->custom_providers.empty());
+  EXPECT_TRUE(custom_speech_providers(*source->asr).empty());
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "config/asr/asr_config.h"
-#include "config/asr/services/custom_asr_provider_config.h"
-#include "config/asr/services/member_asr_config.h"
 #include "config/store/config_summary.h"
 #include "log/log.h"
+#include "support/speech_section.h"
 
 namespace orvane::config {
 namespace {
@@ -54,15 +52,16 @@ TEST(ConfigSummary, SpeechSwitchAndCredentialsFollowTheProvidersRule) {
       {"custom_asr_provider_y", "missing", false},
       {"unheard_of", "missing", false},
   };
+  nlohmann::json speech = nlohmann::json::parse(R"({
+    "aliyun": {"enabled": true, "api_key": "sk-aliyun"},
+    "soniox": {"enabled": false, "api_key": "sk-soniox"},
+    "orvane_member": {"enabled": true},
+    "custom_providers": [{"id": "custom_asr_provider_x", "name": "X", "enabled": true, "endpoint": "https://x.example",
+                          "api_key": "k", "model": "m"}]})");
   for (const Case& c : cases) {
     AppConfig config = default_app_config();
-    config.asr->provider = c.provider;
-    config.asr->aliyun.enabled = true;
-    config.asr->aliyun.api_key = "sk-aliyun";
-    config.asr->soniox.enabled = false;
-    config.asr->soniox.api_key = "sk-soniox";
-    config.asr->orvane_member->enabled = true;
-    config.asr->custom_providers.push_back({"custom_asr_provider_x", "X", true, "https://x.example", "k", "m", {}});
+    speech["provider"] = c.provider;
+    orvane::test::patch_speech_section(config, speech);
     const ConfigSummary summary = build_config_summary(config);
     EXPECT_EQ(summary.asr_enabled, c.enabled) << c.provider;
     EXPECT_EQ(summary.asr_credential, c.credential) << c.provider;
@@ -85,11 +84,10 @@ TEST(ConfigSummary, AudioAndCaseInsensitiveCredentialKeys) {
 
 TEST(ConfigAudit, LogsChangesAndRisks) {
   AppConfig before = with_correction("openai");
-  before.asr->provider = "aliyun_qwen";
-  before.asr->aliyun.api_key = "key";
+  orvane::test::patch_speech_section(before, {{"provider", "aliyun_qwen"}, {"aliyun", {{"api_key", "key"}}}});
   before.ai->providers->openai->api_key = "sk";
   AppConfig after = before;
-  after.asr->aliyun.api_key.reset();
+  orvane::test::patch_speech_section(after, {{"aliyun", {{"api_key", nullptr}}}});
   {
     log::Capture capture;
     audit_config_change("frontend.save_config", &before, after);
@@ -100,7 +98,7 @@ TEST(ConfigAudit, LogsChangesAndRisks) {
     EXPECT_EQ(messages[1], "[ConfigAudit] source=frontend.save_config risk=credential_removed fields=asr.aliyun.api_key");
   }
   AppConfig local = after;
-  local.asr->provider = "local";
+  orvane::test::patch_speech_section(local, {{"provider", "local"}});
   local.ai->correction->provider.reset();
   local.ai->input_assistant->provider.reset();
   {

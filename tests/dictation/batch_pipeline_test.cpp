@@ -8,11 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "captured_log.h"
-#include "config/asr/asr_config.h"
-#include "config/asr/services/mimo_asr_config.h"
-#include "config/asr/services/volcengine_asr_config.h"
 #include "dictation/pipeline/batch_pipeline.h"
 #include "dictation_fixture.h"
+#include "support/speech_section.h"
 
 namespace orvane::dictation::test {
 namespace {
@@ -71,14 +69,13 @@ TEST_F(BatchPipelineTest, OneSecondOfZerosNeverReachesAProvider) {
   for (const char* provider : {"local", "soniox", "aliyun_qwen"}) {
     SCOPED_TRACE(provider);
     set_config([&](config::AppConfig& c) {
-      c.asr->provider = provider;
-      c.asr->aliyun.api_key = "key";
+      orvane::test::patch_speech_section(c, {{"provider", provider}, {"aliyun", {{"api_key", "key"}}}});
     });
     ASSERT_TRUE(recognize(std::vector<std::int16_t>(48000, 0)));
     EXPECT_EQ(recognizers.opened.load() + recognizers.cloud_calls.load(), 0);
     EXPECT_TRUE(journal.has("notification microphone-error system"));
   }
-  set_config([](config::AppConfig& c) { c.asr->provider = "local"; });
+  set_config([](config::AppConfig& c) { orvane::test::patch_speech_section(c, {{"provider", "local"}}); });
   ASSERT_TRUE(recognize(std::vector<std::int16_t>(47999, 0)));
   EXPECT_EQ(recognizers.opened.load(), 1) << "under a second is not hardware silence";
 }
@@ -86,31 +83,26 @@ TEST_F(BatchPipelineTest, OneSecondOfZerosNeverReachesAProvider) {
 TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
   struct Case {
     const char* provider;
-    std::function<void(config::AppConfig&)> credentials;
+    nlohmann::json credentials;  // the speech section's keys beside the provider
     int cloud_calls, local_opens;
   };
+  const nlohmann::json none = nlohmann::json::object();
   const Case cases[] = {
-      {"aliyun_qwen", [](config::AppConfig& c) { c.asr->aliyun.api_key = "  "; }, 0, 0},
-      {"soniox", [](config::AppConfig& c) { c.asr->soniox.api_key = "  "; }, 0, 0},
-      {"volcengine", [](config::AppConfig& c) {
-         c.asr->volcengine->app_id = "app";
-         c.asr->volcengine->access_token = "token";
-       }, 1, 0},
-      {"mimo", [](config::AppConfig& c) {
-         c.asr->mimo->access_method = "token_plan";
-         c.asr->mimo->token_plan_api_key = "tp";
-       }, 1, 0},
-      {"orvane_member", [](config::AppConfig&) {}, 0, 0},
-      {"custom_asr_x", [](config::AppConfig&) {}, 0, 1},
-      {"sonix", [](config::AppConfig&) {}, 0, 1},
+      {"aliyun_qwen", {{"aliyun", {{"api_key", "  "}}}}, 0, 0},
+      {"soniox", {{"soniox", {{"api_key", "  "}}}}, 0, 0},
+      {"volcengine", {{"volcengine", {{"app_id", "app"}, {"access_token", "token"}}}}, 1, 0},
+      {"mimo", {{"mimo", {{"access_method", "token_plan"}, {"token_plan_api_key", "tp"}}}}, 1, 0},
+      {"orvane_member", none, 0, 0},
+      {"custom_asr_x", none, 0, 1},
+      {"sonix", none, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.provider);
     recognizers.cloud_calls = 0;
     recognizers.opened = 0;
     set_config([&](config::AppConfig& config) {
-      config.asr->provider = c.provider;
-      c.credentials(config);
+      orvane::test::patch_speech_section(config, {{"provider", c.provider}});
+      orvane::test::patch_speech_section(config, c.credentials);
     });
     const int journal_size = static_cast<int>(journal.entries().size());
     ASSERT_TRUE(recognize(speech(2)));
@@ -123,7 +115,7 @@ TEST_F(BatchPipelineTest, CredentialsChooseBetweenCloudLocalAndRefusal) {
 }
 
 TEST_F(BatchPipelineTest, MissingCredentialsFinaliseThePendingRecord) {
-  set_config([](config::AppConfig& c) { c.asr->provider = "stepfun"; });
+  set_config([](config::AppConfig& c) { orvane::test::patch_speech_section(c, {{"provider", "stepfun"}}); });
   stage_protected_record();
   ASSERT_TRUE(recognize(speech(2)));
   const auto stored = records();
@@ -135,8 +127,7 @@ TEST_F(BatchPipelineTest, MissingCredentialsFinaliseThePendingRecord) {
 
 TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheErrorCard) {
   set_config([](config::AppConfig& c) {
-    c.asr->provider = "soniox";
-    c.asr->soniox.api_key = "key";
+    orvane::test::patch_speech_section(c, {{"provider", "soniox"}, {"soniox", {{"api_key", "key"}}}});
   });
   recognizers.cloud_answer =
       fail("401 Unauthorized for url (https://api.example.com/v1?key=abc) api_key=sk-12345678 Bearer abcdefgh");

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "captured_log.h"
-#include "config/asr/asr_config.h"
-#include "config/asr/services/custom_asr_provider_config.h"
-#include "config/asr/services/member_asr_config.h"
 #include "dictation/result/result_handler.h"
 #include "dictation/result/session_state.h"
 #include "dictation/shaping/traditional_chinese.h"
 #include "dictation_fixture.h"
 #include "history/voice_input_commit.h"
+#include "support/speech_section.h"
 
 namespace orvane::dictation::test {
 namespace {
@@ -111,47 +109,27 @@ TEST_F(ResultHandlerTest, DictationIsShapedPastedAfterIdleAndCommitted) {
 TEST_F(ResultHandlerTest, RecordsNameTheLiveSpeechModel) {
   struct Case {
     const char* name;
-    std::function<void(config::AsrConfig&)> configure;
+    nlohmann::json speech;  // the speech section's keys
     std::optional<std::string> model;
   };
   const Case cases[] = {
-      {"local model", [](config::AsrConfig& a) { a.provider = "local"; }, "sensevoice"},
-      {"blank service model kept as stored",
-       [](config::AsrConfig& a) {
-         a.provider = "soniox";
-         a.soniox.model = " ";
-       },
-       " "},
-      {"account service without a model",
-       [](config::AsrConfig& a) {
-         a.provider = "orvane_member";
-         a.orvane_member->model.reset();
-       },
+      {"local model", {{"provider", "local"}}, "sensevoice"},
+      {"blank service model kept as stored", {{"provider", "soniox"}, {"soniox", {{"model", " "}}}}, " "},
+      {"account service without a model", {{"provider", "orvane_member"}, {"orvane_member", {{"model", nullptr}}}},
        "orvane-asr"},
       {"custom service falls back to its first listed model",
-       [](config::AsrConfig& a) {
-         a.provider = "custom_asr_provider_1";
-         config::CustomAsrProviderConfig mine;
-         mine.id = "custom_asr_provider_1";
-         mine.model = " ";
-         mine.models = {"", " x "};
-         a.custom_providers = {mine};
-       },
+       nlohmann::json::parse(R"({"provider": "custom_asr_provider_1", "custom_providers": [
+         {"id": "custom_asr_provider_1", "name": "", "model": " ", "models": ["", " x "]}]})"),
        "x"},
       {"custom id without the custom prefix",
-       [](config::AsrConfig& a) {
-         a.provider = "mine";
-         config::CustomAsrProviderConfig mine;
-         mine.id = "mine";
-         mine.model = "m";
-         a.custom_providers = {mine};
-       },
+       nlohmann::json::parse(R"({"provider": "mine", "custom_providers": [{"id": "mine", "name": "", "model": "m"}]})"),
        std::nullopt},
   };
   for (const Case& c : cases) {
-    set_config([&](config::AppConfig& config) { c.configure(*config.asr); });
+    set_config([&](config::AppConfig& config) { orvane::test::patch_speech_section(config, c.speech); });
     auto [provider, model] = current_asr_selection(state.get());
-    EXPECT_EQ(provider, state->config->with([](const config::AppConfig& config) { return config.asr->provider; }))
+    EXPECT_EQ(provider,
+              state->config->with([](const config::AppConfig& config) { return config::asr_provider_id(config); }))
         << c.name;
     EXPECT_EQ(model, c.model) << c.name;
   }

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/pcm/wav.h"
-#include "config/asr/asr_config.h"
 #include "dictation/retry/retry_transcription.h"
 #include "dictation_fixture.h"
 #include "history/error_records.h"
 #include "history/voice_input_commit.h"
+#include "support/speech_section.h"
 
 namespace orvane::dictation::test {
 namespace {
@@ -132,15 +132,15 @@ TEST_F(RetryTest, AFailedRetryKeepsASuccessfulRecord) {
 
 TEST_F(RetryTest, CloudProvidersNeedTheirKeysAndTheirErrorsAreRedacted) {
   const std::string id = store(speech(1, 48000), 48000);
-  set_config([](config::AppConfig& c) { c.asr->provider = "aliyun_qwen"; });
+  set_config([](config::AppConfig& c) { orvane::test::patch_speech_section(c, {{"provider", "aliyun_qwen"}}); });
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "阿里云 API Key 未配置");
-  set_config([](config::AppConfig& c) { c.asr->provider = "mimo"; });
+  set_config([](config::AppConfig& c) { orvane::test::patch_speech_section(c, {{"provider", "mimo"}}); });
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "小米 MiMo API Key 未配置");
-  set_config([](config::AppConfig& c) { c.asr->provider = "aliyun_qwen"; });
+  set_config([](config::AppConfig& c) { orvane::test::patch_speech_section(c, {{"provider", "aliyun_qwen"}}); });
 
-  set_config([](config::AppConfig& c) { c.asr->aliyun.api_key = "key"; });
+  set_config([](config::AppConfig& c) { orvane::test::patch_speech_section(c, {{"aliyun", {{"api_key", "key"}}}}); });
   recognizers.cloud_answer = fail("quota exceeded for url (https://dashscope.example.com/?api_key=abc)");
   ASSERT_TRUE(retry(id));
   EXPECT_EQ(stored(id).error_message, "quota exceeded");

@@ -4,7 +4,8 @@
 file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(orvane_dictation_tests ${unit_sources})
 target_include_directories(orvane_dictation_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(orvane_dictation_tests PRIVATE orvane_dictation orvane_platform_fake orvane_test_support GTest::gmock GTest::gtest_main)
+target_link_libraries(orvane_dictation_tests PRIVATE orvane_dictation orvane_platform_fake orvane_test_support
+  orvane_test_speech_section GTest::gmock GTest::gtest_main)
 add_test(NAME dictation COMMAND orvane_dictation_tests)
 set_tests_properties(dictation PROPERTIES TIMEOUT 600)
 

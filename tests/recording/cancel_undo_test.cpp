@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include "config/asr/asr_config.h"
-#include "config/asr/services/volcengine_asr_config.h"
 #include "core/runtime/time.h"
 #include "history/recovery_sidecar.h"
 #include "history/store.h"
@@ -11,6 +9,7 @@
 #include "recording/session/undo_window.h"
 #include "recording/streaming/streaming_session.h"
 #include "recording_fixture.h"
+#include "support/speech_section.h"
 
 namespace orvane::recording::test {
 namespace {
@@ -196,8 +195,7 @@ boost::asio::awaitable<void> run_session(StreamingAsrInput input, StreamingSessi
 struct StreamedCancelFixture : CancelFixture {
   StreamedCancelFixture() {
     state->config->with([](config::AppConfig& c) {
-      c.asr->provider = "volcengine";
-      c.asr->volcengine->api_key = "key";
+      orvane::test::patch_speech_section(c, {{"provider", "volcengine"}, {"volcengine", {{"api_key", "key"}}}});
     });
     pipeline.streaming_session = [this](StreamingAsrInput input) {
       StreamingSessionContext context{.snapshot = recording_state->captured_samples_sink(),

@@ -7,12 +7,12 @@
 
 #include <functional>
 
-#include "config/asr/asr_config.h"
 #include "core/runtime/runtime.h"
 #include "recording/streaming/streaming_session.h"
 #include "support/fake_elevenlabs_server.h"
 #include "support/fake_openai_realtime_server.h"
 #include "support/fake_soniox_server.h"
+#include "support/speech_section.h"
 
 namespace orvane::recording {
 namespace {
@@ -25,20 +25,11 @@ struct ServiceCase {
   std::function<std::shared_ptr<void>(bool drop, std::string& endpoint)> start_fake;
 };
 
-template <class Section>
-void key_and_endpoint(Section& section, const std::string& endpoint) {
-  section.api_key = "sk-test";
-  section.endpoint = endpoint;
-}
-
+// The service's own section holds the key and the fake's address.
 void point_at(StreamingAsrConfig& config, const std::string& provider, const std::string& endpoint) {
-  config::AsrConfig asr;
-  asr.provider = provider;
-  if (provider == "soniox") key_and_endpoint(asr.soniox, endpoint);
-  if (provider == "elevenlabs") key_and_endpoint(asr.elevenlabs, endpoint);
-  if (provider == "openai_realtime") key_and_endpoint(asr.openai_realtime, endpoint);
   config.provider_id = provider;
-  config.asr = std::make_shared<const config::AsrConfig>(std::move(asr));
+  config.asr = orvane::test::speech_section(
+      {{"provider", provider}, {provider, {{"api_key", "sk-test"}, {"endpoint", endpoint}}}});
 }
 
 template <class Fake, class Options>

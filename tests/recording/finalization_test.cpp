@@ -1,10 +1,10 @@
 #include "history/store.h"
-#include "config/asr/asr_config.h"
 #include "recording/session/processing_timeout.h"
 #include "recording/session/record_finalization.h"
 #include "recording/session/session_helpers.h"
 #include "recording/voice_input_latency.h"
 #include "recording_fixture.h"
+#include "support/speech_section.h"
 
 namespace orvane::recording::test {
 namespace {
@@ -91,8 +91,7 @@ TEST_F(FinalizationFixture, TheIdleGuardSkipsWhileAnUndoWindowIsOpen) {
 
 TEST_F(FinalizationFixture, AStreamingStopWhoseTaskHasEndedRecoversToIdle) {
   state->config->with([](config::AppConfig& c) {
-    c.asr->provider = "soniox";
-    c.asr->soniox.api_key = "key";
+    orvane::test::patch_speech_section(c, {{"provider", "soniox"}, {"soniox", {{"api_key", "key"}}}});
   });
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, RecordingRequestSource::Hook));
   runtime.run_until_idle();

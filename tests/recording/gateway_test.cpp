@@ -3,12 +3,9 @@
 #include <functional>
 #include <thread>
 
-#include "config/asr/asr_config.h"
-#include "config/asr/services/custom_asr_provider_config.h"
-#include "config/asr/services/mimo_asr_config.h"
-#include "config/asr/services/volcengine_asr_config.h"
 #include "recording/gateway/start_gateway.h"
 #include "recording_fixture.h"
+#include "support/speech_section.h"
 
 namespace orvane::recording::test {
 namespace {
@@ -122,8 +119,9 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
       {"custom provider with only blank models",
        [](RecordingHarness& f) {
          f.state->config->with([](config::AppConfig& c) {
-           c.asr->provider = "custom_asr_provider_x";
-           c.asr->custom_providers.push_back({"custom_asr_provider_x", "X", true, "http://127.0.0.1:1", "k", " ", {"", " "}});
+           orvane::test::patch_speech_section(c, nlohmann::json::parse(R"({"provider": "custom_asr_provider_x",
+             "custom_providers": [{"id": "custom_asr_provider_x", "name": "X", "enabled": true,
+               "endpoint": "http://127.0.0.1:1", "api_key": "k", "model": " ", "models": ["", " "]}]})"));
          });
        },
        "Cloud ASR credentials missing for custom_asr_provider_x", "\"idle\"", {"asr-not-configured"}},
@@ -147,31 +145,19 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
 }
 
 TEST(GatewayCredentials, ValidVolcengineAndMimoCredentialsStartARecording) {
-  const std::pair<std::string_view, std::function<void(config::AsrConfig&)>> cases[] = {
-      {"volcengine app id and access token", [](config::AsrConfig& asr) {
-         asr.provider = "volcengine";
-         asr.volcengine->app_id = "app";
-         asr.volcengine->access_token = "token";
-       }},
-      {"volcengine agent plan key", [](config::AsrConfig& asr) {
-         asr.provider = "volcengine";
-         asr.volcengine->auth_mode = "agent_plan";
-         asr.volcengine->agent_plan_api_key = "plan";
-       }},
-      {"mimo token plan key", [](config::AsrConfig& asr) {
-         asr.provider = "mimo";
-         asr.mimo->access_method = "token_plan";
-         asr.mimo->token_plan_api_key = "tp";
-       }},
-      {"mimo api key", [](config::AsrConfig& asr) {
-         asr.provider = "mimo";
-         asr.mimo->api_key = "k";
-       }},
+  const std::pair<std::string_view, nlohmann::json> cases[] = {
+      {"volcengine app id and access token",
+       {{"provider", "volcengine"}, {"volcengine", {{"app_id", "app"}, {"access_token", "token"}}}}},
+      {"volcengine agent plan key",
+       {{"provider", "volcengine"}, {"volcengine", {{"auth_mode", "agent_plan"}, {"agent_plan_api_key", "plan"}}}}},
+      {"mimo token plan key",
+       {{"provider", "mimo"}, {"mimo", {{"access_method", "token_plan"}, {"token_plan_api_key", "tp"}}}}},
+      {"mimo api key", {{"provider", "mimo"}, {"mimo", {{"api_key", "k"}}}}},
   };
-  for (const auto& [name, configure] : cases) {
+  for (const auto& [name, speech] : cases) {
     RecordingHarness f;
     f.neighbours.local_model = false;
-    f.state->config->with([&](config::AppConfig& c) { configure(*c.asr); });
+    f.state->config->with([&](config::AppConfig& c) { orvane::test::patch_speech_section(c, speech); });
     EXPECT_TRUE(request_start_recording(f.app, RecordingMode::press_hold, Source::Hook)) << name;
     f.runtime.run_until_idle();
     EXPECT_TRUE(f.ui.shown_cards().empty()) << name;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "audio/host/fake_audio_host.h"
-#include "config/asr/asr_config.h"
 #include "history/store.h"
 #include "core/config_dir.h"
 #include "core/runtime/runtime.h"
@@ -24,6 +23,7 @@
 #include "recording/gateway/start_gateway.h"
 #include "recording/recording_app.h"
 #include "support/fake_event_delivery.h"
+#include "support/speech_section.h"
 #include "support/temp_dir.h"
 
 namespace orvane::recording::test {
@@ -130,7 +130,8 @@ struct RecordingHarness {
                                      audio::InputConfig{1, 48000, audio::SampleFormat::I16}});
     host->set_default_input("mic");
     capture.watchdog.sleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(1ms); };
-    state->config->with([](config::AppConfig& config) { config.asr->provider = "local"; });
+    state->config->with(
+        [](config::AppConfig& config) { orvane::test::patch_speech_section(config, {{"provider", "local"}}); });
   }
 
   // Feeds `count` samples to the playing capture stream.

@@ -1,10 +1,9 @@
 #include "history/store.h"
-#include "config/asr/asr_config.h"
-#include "config/asr/services/custom_asr_provider_config.h"
 #include "recording/session/session_helpers.h"
 #include "recording/session/session_start.h"
 #include "recording/session_types.h"
 #include "recording_fixture.h"
+#include "support/speech_section.h"
 
 namespace orvane::recording::test {
 namespace {
@@ -123,8 +122,7 @@ TEST_F(RecordingFixture, AFailedCaptureStartUndoesTheSessionAndTellsTheUser) {
 
 TEST_F(RecordingFixture, AStreamingStopSignalsTheRecognitionTaskWithItsTriggerSource) {
   state->config->with([](config::AppConfig& c) {
-    c.asr->provider = "soniox";
-    c.asr->soniox.api_key = "key";
+    orvane::test::patch_speech_section(c, {{"provider", "soniox"}, {"soniox", {{"api_key", "key"}}}});
   });
   recording_state->set_last_trigger_source("mouse_toggle");
   ASSERT_TRUE(request_start_recording(app, RecordingMode::toggle, Source::Hook));
@@ -153,8 +151,7 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
     f.recording_state->set_last_trigger_source("keyboard_toggle");
     if (end == End::streaming_stop) {
       f.state->config->with([](config::AppConfig& c) {
-        c.asr->provider = "soniox";
-        c.asr->soniox.api_key = "key";
+        orvane::test::patch_speech_section(c, {{"provider", "soniox"}, {"soniox", {{"api_key", "key"}}}});
       });
     }
     ASSERT_TRUE(request_start_recording(f.app, RecordingMode::toggle, Source::Hook));
@@ -178,12 +175,13 @@ TEST(BluetoothMicrophone, IsReleasedAtEveryEndOfARecordingAndTheDictationGoesOn)
 
 TEST(AsrModelName, FollowsTheProvider) {
   config::AppConfig config;
-  config.asr->provider = "custom_asr_provider_a";
-  config.asr->custom_providers.push_back({"custom_asr_provider_a", "A", true, "e", "k", " ", {"", " x "}});
+  orvane::test::patch_speech_section(config, nlohmann::json::parse(R"({"provider": "custom_asr_provider_a",
+    "custom_providers": [{"id": "custom_asr_provider_a", "name": "A", "enabled": true, "endpoint": "e", "api_key": "k",
+                          "model": " ", "models": ["", " x "]}]})"));
   EXPECT_EQ(current_asr_model_name(config).model, "x");
-  config.asr->provider = "orvane_member";
+  orvane::test::patch_speech_section(config, {{"provider", "orvane_member"}});
   EXPECT_EQ(current_asr_model_name(config).model, "orvane-asr");
-  config.asr->provider = "local";
+  orvane::test::patch_speech_section(config, {{"provider", "local"}});
   EXPECT_EQ(current_asr_model_name(config).model, "sensevoice");
 }
 

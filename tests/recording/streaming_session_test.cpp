@@ -8,11 +8,12 @@
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/services/member_asr_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "core/runtime/runtime.h"
 #include "core/runtime/time.h"
 #include "recording/streaming/streaming_session.h"
+#include "support/speech_section.h"
 
 namespace orvane::recording {
 namespace {
@@ -82,10 +83,8 @@ asio::awaitable<Result<std::unique_ptr<asr::AsrStream>>> open_scripted(const cor
 
 StreamingAsrConfig config_for(std::string provider) {
   StreamingAsrConfig config;
-  config::AsrConfig asr;
-  asr.provider = provider;
+  config.asr = orvane::test::speech_section({{"provider", provider}});
   config.provider_id = std::move(provider);
-  config.asr = std::make_shared<const config::AsrConfig>(std::move(asr));
   return config;
 }
 
@@ -342,9 +341,7 @@ TEST(StreamingSessionOpen, ARefusedProviderFailsWithTheQueuedAudio) {
 // settings and no other service's key, the dictionary in its form, and the
 // login with the account's correction only for the account's service.
 TEST(StreamingSessionOpen, EachServiceIsOpenedWithWhatItsEntryKeeps) {
-  config::AsrConfig asr = config::default_asr_config();
-  asr.soniox.api_key = "sk-soniox";
-  asr.aliyun.model = "fun-asr-realtime";
+  nlohmann::json speech = {{"soniox", {{"api_key", "sk-soniox"}}}, {"aliyun", {{"model", "fun-asr-realtime"}}}};
   const std::vector<std::string> terms{"Orvane"};
   CorrectionContext context;
   context.organize_level = "strong";
@@ -356,20 +353,21 @@ TEST(StreamingSessionOpen, EachServiceIsOpenedWithWhatItsEntryKeeps) {
     return std::optional(context);
   };
 
-  asr.provider = "orvane_member";
-  asr::StreamOpening opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
+  speech["provider"] = "orvane_member";
+  asr::StreamOpening opening =
+      asr::stream_opening(*orvane::test::speech_section(speech), "zh", terms, "login-1", correction, "hotkey");
   EXPECT_EQ(opening.provider_id, "orvane_member");
   EXPECT_EQ(opening.auth_token, "login-1");
-  EXPECT_EQ(opening.asr->orvane_member->model, "orvane-asr");
+  EXPECT_EQ(config::orvane_member_settings(*opening.asr).model, "orvane-asr");
   EXPECT_EQ(opening.hotwords_json, audio::build_hotword_list(terms));
   EXPECT_TRUE(opening.dictionary_terms.empty());
   EXPECT_EQ(opening.member_correction, context);
-  EXPECT_EQ(opening.asr->soniox.api_key, std::nullopt);
+  EXPECT_EQ(config::soniox_settings(*opening.asr).api_key, std::nullopt);
   EXPECT_EQ(opening.trigger_source, "hotkey");
 
-  asr.provider = "soniox";
-  opening = asr::stream_opening(asr, "zh", terms, "login-1", correction, "hotkey");
-  EXPECT_EQ(opening.asr->soniox.api_key, "sk-soniox");
+  speech["provider"] = "soniox";
+  opening = asr::stream_opening(*orvane::test::speech_section(speech), "zh", terms, "login-1", correction, "hotkey");
+  EXPECT_EQ(config::soniox_settings(*opening.asr).api_key, "sk-soniox");
   EXPECT_EQ(opening.dictionary_terms, terms);
   EXPECT_EQ(opening.hotwords_json, std::nullopt);
   EXPECT_EQ(opening.auth_token, std::nullopt);
@@ -398,10 +396,8 @@ TEST(StreamingSessionOpen, TheReaderBetweenSendsIsTheEntrysChoice) {
       {"custom_asr_provider_x", "fun-asr-realtime", std::nullopt},
   };
   for (const Case& c : cases) {
-    config::AsrConfig asr = config::default_asr_config();
-    asr.provider = c.provider;
-    asr.aliyun.model = c.aliyun_model;
-    EXPECT_EQ(asr::stream_keepalive(asr::stream_opening(asr, {}, {}, {}, [] { return std::nullopt; }, "")),
+    const auto asr = orvane::test::speech_section({{"provider", c.provider}, {"aliyun", {{"model", c.aliyun_model}}}});
+    EXPECT_EQ(asr::stream_keepalive(asr::stream_opening(*asr, {}, {}, {}, [] { return std::nullopt; }, "")),
               c.keepalive)
         << c.provider << " " << c.aliyun_model;
   }

@@ -6,7 +6,7 @@
 #include "ai/prompt_migration.h"
 #include "app/startup/startup_repairs.h"
 #include "config/app_config_reader.h"
-#include "config/asr/asr_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "config/migration/migrate_config.h"
 #include "config/store/config_backups.h"
 #include "config/store/config_file_read.h"
@@ -119,7 +119,7 @@ bool startup_write_back_needed(const AppConfig& before, const AppConfig& after, 
   const std::uint32_t read_version = before.config_version;
   return read_version < 2 || after.config_version != read_version ||
          before.enable_mouse_trigger != after.enable_mouse_trigger || before.mouse_trigger != after.mouse_trigger ||
-         before.asr->soniox.model != after.asr->soniox.model ||
+         config::soniox_settings(*before.asr).model != config::soniox_settings(*after.asr).model ||
          startup_model_snapshot(before) != startup_model_snapshot(after) || ark_plan_pending(before) ||
          fixes_changed;
 }

@@ -10,8 +10,8 @@
 #include "config/ai/provider_ids.h"
 #include "config/ai/provider_settings.h"
 #include "config/ai/provider_settings_rules.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/services/custom_asr_provider_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "config/asr/speech_settings_rules.h"
 #include "config/config_writer.h"
 #include "config/store/config_file_state.h"
@@ -51,18 +51,18 @@ std::string switch_label(const std::optional<bool>& on) {
   return *on ? "enabled" : "disabled";
 }
 
-std::string asr_enabled_label(const AsrConfig& asr) {
-  const std::string& id = asr.provider;
+std::string asr_enabled_label(const AppConfig& config) {
+  const std::string& id = asr_provider_id(config);
   if (const SpeechSettingsRule* rule = find_speech_settings_rule(id))
-    return rule->enabled ? switch_label(rule->enabled(asr)) : "missing";
+    return rule->enabled ? switch_label(rule->enabled(*config.asr)) : "missing";
   if (id.starts_with(kCustomSpeechProviderIdPrefix))
-    for (const CustomAsrProviderConfig& custom : asr.custom_providers)
+    for (const CustomAsrProviderConfig& custom : custom_speech_providers(*config.asr))
       if (custom.id == id) return switch_label(custom.enabled);
   return "missing";
 }
 
 bool asr_credential(const AppConfig& config, const CredentialPaths& paths) {
-  const std::string& id = config.asr->provider;
+  const std::string& id = asr_provider_id(config);
   const SpeechSettingsRule* rule = find_speech_settings_rule(id);
   if (!rule && id.starts_with(kCustomSpeechProviderIdPrefix))
     return has_credentials_under(paths, "asr.custom_providers." + sanitize_log_label(id));
@@ -223,8 +223,8 @@ ConfigSummary build_config_summary(const AppConfig& config) {
   const std::optional<std::string> assistant_id = assistant ? assistant->provider : std::nullopt;
 
   ConfigSummary summary;
-  summary.asr = sanitize_log_label(config.asr->provider);
-  summary.asr_enabled = asr_enabled_label(*config.asr);
+  summary.asr = sanitize_log_label(asr_provider_id(config));
+  summary.asr_enabled = asr_enabled_label(config);
   summary.asr_credential = asr_credential(config, paths);
   summary.correction = summary_provider_label(correction_id);
   const std::string correction_provider = trimmed(correction_id);

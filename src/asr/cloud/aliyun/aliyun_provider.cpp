@@ -9,7 +9,7 @@
 #include "asr/cloud/speech_hints.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
+#include "config/asr/speech_section_parts.h"
 
 namespace orvane::asr {
 
@@ -18,14 +18,16 @@ namespace {
 
 // The client gets the service's own settings.
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
-  return cloud::transcribe_batch_aliyun_request(asr.aliyun, std::move(request));
+  return cloud::transcribe_batch_aliyun_request(config::aliyun_settings(asr), std::move(request));
 }
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
-  return missing_key(asr.aliyun.api_key, "阿里云 API Key 未配置");
+  return missing_key(config::aliyun_settings(asr).api_key, "阿里云 API Key 未配置");
 }
 
-bool streams_with(const config::AsrConfig& asr) { return cloud::aliyun_model_supports_streaming(asr.aliyun.model); }
+bool streams_with(const config::AsrConfig& asr) {
+  return cloud::aliyun_model_supports_streaming(config::aliyun_settings(asr).model);
+}
 
 // The connect's words when they already name the service, else wrapped.
 std::string connect_failure_message(std::string_view error) {
@@ -35,7 +37,7 @@ std::string connect_failure_message(std::string_view error) {
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::AliyunAsrConfig& section = opening.asr->aliyun;
+  const config::AliyunAsrConfig& section = config::aliyun_settings(*opening.asr);
   const std::string api_key = section.api_key.value_or("");
   const std::string url = cloud::aliyun_ws_endpoint(section.endpoint, section.model);
   Result<std::unique_ptr<AsrStream>> opened;
@@ -59,7 +61,9 @@ boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpe
 constexpr cloud::BatchTexts kSpeedTestWords{"阿里云 ASR 失败: {}", true};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  if (!non_blank(run.config.asr->aliyun.api_key)) co_return cloud::fails_as_is("阿里云 API Key 未配置");
+  if (!non_blank(config::aliyun_settings(*run.config.asr).api_key)) {
+    co_return cloud::fails_as_is("阿里云 API Key 未配置");
+  }
   co_return co_await cloud::speed_test_batch(run, &transcribe, kSpeedTestWords);
 }
 
@@ -75,13 +79,14 @@ extern constinit const SpeechProvider aliyun_speech_provider{
     .open_stream = &aliyun_provider::open_stream,
     .transcribe = &aliyun_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
-      return asr.aliyun.model;
+      return config::aliyun_settings(asr).model;
     },
-    .keep_settings = [](const config::AsrConfig& from, config::AsrConfig& into) { into.aliyun = from.aliyun; },
+    .keep_settings = [](const config::AsrConfig& from,
+                        config::AsrConfig& into) { config::aliyun_settings(into) = config::aliyun_settings(from); },
     .stream_hints = StreamHints::dictionary_terms,
     // Only Fun-ASR's realtime models need a reader between the sends.
     .keepalive = [](const config::AsrConfig& asr) -> std::optional<cloud::KeepaliveKind> {
-      if (!cloud::is_fun_asr_realtime_model(asr.aliyun.model)) return std::nullopt;
+      if (!cloud::is_fun_asr_realtime_model(config::aliyun_settings(asr).model)) return std::nullopt;
       return cloud::KeepaliveKind::AliyunFunAsr;
     },
     .diagnosis_host = "https://dashscope.aliyuncs.com/",

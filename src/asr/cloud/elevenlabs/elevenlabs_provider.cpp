@@ -6,7 +6,7 @@
 #include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -16,26 +16,26 @@ namespace {
 
 // The client gets the service's own settings.
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
-  return cloud::transcribe_batch_elevenlabs(asr.elevenlabs, std::move(request));
+  return cloud::transcribe_batch_elevenlabs(config::elevenlabs_settings(asr), std::move(request));
 }
 
 // The recording as one upload, whatever the model.
 boost::asio::awaitable<Result<CloudTranscript>> upload(const config::AsrConfig& asr, BatchTranscription request) {
-  return cloud::transcribe_elevenlabs_http(asr.elevenlabs, std::move(request));
+  return cloud::transcribe_elevenlabs_http(config::elevenlabs_settings(asr), std::move(request));
 }
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
-  return missing_key(asr.elevenlabs.api_key, "ElevenLabs API Key 未配置");
+  return missing_key(config::elevenlabs_settings(asr).api_key, "ElevenLabs API Key 未配置");
 }
 
 // A blank model means the realtime one.
 bool streams_with(const config::AsrConfig& asr) {
-  const std::string_view model = core::trim_white_space(asr.elevenlabs.model);
+  const std::string_view model = core::trim_white_space(config::elevenlabs_settings(asr).model);
   return model.empty() || model == cloud::kElevenLabsRealtimeModel;
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::ElevenLabsAsrConfig& section = opening.asr->elevenlabs;
+  const config::ElevenLabsAsrConfig& section = config::elevenlabs_settings(*opening.asr);
   if (!non_blank(section.api_key)) co_return fail("Please configure ElevenLabs API Key");
   cloud::ElevenLabsConnect connect{.language = std::move(opening.language),
                                    .api_key = std::string(core::trim_white_space(*section.api_key)),
@@ -56,7 +56,7 @@ constexpr cloud::BatchTexts kSpeedTestUploadWords{"ElevenLabs 转写失败: {}",
 // Only the realtime model streams; any other uploads the clip, and the
 // upload checks the key itself.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::ElevenLabsAsrConfig& section = run.config.asr->elevenlabs;
+  const config::ElevenLabsAsrConfig& section = config::elevenlabs_settings(*run.config.asr);
   const std::string_view model = core::trim_white_space(section.model);
   if (!model.empty() && model != cloud::kElevenLabsRealtimeModel) {
     co_return co_await cloud::speed_test_batch(run, &upload, kSpeedTestUploadWords);
@@ -83,9 +83,12 @@ extern constinit const SpeechProvider elevenlabs_speech_provider{
     .open_stream = &elevenlabs_provider::open_stream,
     .transcribe = &elevenlabs_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
-      return asr.elevenlabs.model;
+      return config::elevenlabs_settings(asr).model;
     },
-    .keep_settings = [](const config::AsrConfig& from, config::AsrConfig& into) { into.elevenlabs = from.elevenlabs; },
+    .keep_settings =
+        [](const config::AsrConfig& from, config::AsrConfig& into) {
+          config::elevenlabs_settings(into) = config::elevenlabs_settings(from);
+        },
     .stream_hints = StreamHints::dictionary_terms,
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::ElevenLabs;

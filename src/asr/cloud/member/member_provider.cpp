@@ -9,8 +9,8 @@
 #include "asr/speech_providers.h"
 #include "audio/capture/hotwords.h"
 #include "audio/pcm/resample.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/services/member_asr_config.h"
+#include "config/asr/speech_section_parts.h"
 
 namespace orvane::asr {
 
@@ -20,15 +20,18 @@ namespace {
 constexpr std::string_view kNeedsLogin = "需要登录";
 
 // The model the records name and a live dictation asks for.
-std::string model(const config::AsrConfig& asr) { return asr.orvane_member->model.value_or("orvane-asr"); }
+std::string model(const config::AsrConfig& asr) {
+  return config::orvane_member_settings(asr).model.value_or("orvane-asr");
+}
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
   if (!opening.auth_token) co_return fail(std::string(kNeedsLogin));
-  cloud::MemberConnect connect{.hotwords = std::move(opening.hotwords_json),
-                               .language = std::move(opening.language),
-                               .model = cloud::member_asr_model_or_default(*opening.asr->orvane_member),
-                               .login_token = std::move(*opening.auth_token),
-                               .correction = std::move(opening.member_correction)};
+  cloud::MemberConnect connect{
+      .hotwords = std::move(opening.hotwords_json),
+      .language = std::move(opening.language),
+      .model = cloud::member_asr_model_or_default(config::orvane_member_settings(*opening.asr)),
+      .login_token = std::move(*opening.auth_token),
+      .correction = std::move(opening.member_correction)};
   auto stream = co_await cloud::member_asr_open_stream(std::move(connect));
   // An expired login keeps its prefix: the pipeline recognises it by that.
   if (!stream && !stream.error().starts_with("AUTH_EXPIRED:")) co_return fail("Orvane云端 ASR 连接失败: " + stream.error());
@@ -56,7 +59,7 @@ boost::asio::awaitable<Result<CloudTranscript>> transcribe_recording(config::Orv
 }
 
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
-  return transcribe_recording(*asr.orvane_member, std::move(request));
+  return transcribe_recording(config::orvane_member_settings(asr), std::move(request));
 }
 
 constexpr cloud::StreamingService kSpeedTestWords{
@@ -71,8 +74,9 @@ boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTes
     if (run.env.emit_auth_expired) run.env.emit_auth_expired();
     co_return cloud::fails_as_is(std::string(kNeedsLogin));
   }
-  cloud::MemberConnect connect{.model = cloud::member_asr_model_or_default(*run.config.asr->orvane_member),
-                               .login_token = *run.env.login_token};
+  cloud::MemberConnect connect{
+      .model = cloud::member_asr_model_or_default(config::orvane_member_settings(*run.config.asr)),
+      .login_token = *run.env.login_token};
   auto connection = co_await cloud::member_asr_connect(std::move(connect));
   Result<std::unique_ptr<cloud::OrvaneMemberAsrClient>> client = fail("");
   if (connection) client = std::make_unique<cloud::OrvaneMemberAsrClient>(std::move(*connection));
@@ -95,8 +99,10 @@ extern constinit const SpeechProvider member_speech_provider{
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
       return member_provider::model(asr);
     },
-    .keep_settings = [](const config::AsrConfig& from,
-                        config::AsrConfig& into) { into.orvane_member->model = member_provider::model(from); },
+    .keep_settings =
+        [](const config::AsrConfig& from, config::AsrConfig& into) {
+          config::orvane_member_settings(into).model = member_provider::model(from);
+        },
     .stream_hints = StreamHints::hotword_list,
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::OrvaneMember;

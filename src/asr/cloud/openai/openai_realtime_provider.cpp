@@ -5,7 +5,7 @@
 #include "asr/cloud/session/speed_test.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -15,15 +15,15 @@ namespace {
 
 // The client gets the service's own settings.
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
-  return cloud::transcribe_batch_openai_realtime(asr.openai_realtime, std::move(request));
+  return cloud::transcribe_batch_openai_realtime(config::openai_realtime_settings(asr), std::move(request));
 }
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
-  return missing_key(asr.openai_realtime.api_key, "OpenAI API Key 未配置");
+  return missing_key(config::openai_realtime_settings(asr).api_key, "OpenAI API Key 未配置");
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::OpenAiRealtimeAsrConfig& section = opening.asr->openai_realtime;
+  const config::OpenAiRealtimeAsrConfig& section = config::openai_realtime_settings(*opening.asr);
   if (!non_blank(section.api_key)) co_return fail("Please configure OpenAI API Key");
   cloud::OpenAiRealtimeConnect connect{.language = std::move(opening.language),
                                        .api_key = std::string(core::trim_white_space(*section.api_key)),
@@ -40,7 +40,7 @@ constexpr cloud::StreamingService kSpeedTestWords{
     {"OpenAI Realtime ASR 错误: {}", "OpenAI Realtime 转写失败: {}", "OpenAI Realtime 转写超时 ({}s)"}};
 
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::OpenAiRealtimeAsrConfig& section = run.config.asr->openai_realtime;
+  const config::OpenAiRealtimeAsrConfig& section = config::openai_realtime_settings(*run.config.asr);
   cloud::OpenAiRealtimeConnect connect{.language = run.config.language,
                                        .endpoint = section.endpoint.value_or(""),
                                        .model = std::string(core::trim_white_space(section.model))};
@@ -60,10 +60,12 @@ extern constinit const SpeechProvider openai_realtime_speech_provider{
     .open_stream = &openai_realtime_provider::open_stream,
     .transcribe = &openai_realtime_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
-      return asr.openai_realtime.model;
+      return config::openai_realtime_settings(asr).model;
     },
-    .keep_settings = [](const config::AsrConfig& from,
-                        config::AsrConfig& into) { into.openai_realtime = from.openai_realtime; },
+    .keep_settings =
+        [](const config::AsrConfig& from, config::AsrConfig& into) {
+          config::openai_realtime_settings(into) = config::openai_realtime_settings(from);
+        },
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::OpenAiRealtime;
     },

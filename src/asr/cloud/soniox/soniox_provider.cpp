@@ -5,7 +5,7 @@
 #include "asr/cloud/soniox/soniox_batch.h"
 #include "asr/cloud/stream_rules.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
+#include "config/asr/speech_section_parts.h"
 #include "core/text.h"
 
 namespace orvane::asr {
@@ -15,15 +15,15 @@ namespace {
 
 // The client gets the service's own settings.
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
-  return cloud::transcribe_batch_soniox(asr.soniox, std::move(request));
+  return cloud::transcribe_batch_soniox(config::soniox_settings(asr), std::move(request));
 }
 
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
-  return missing_key(asr.soniox.api_key, "Soniox API Key 未配置");
+  return missing_key(config::soniox_settings(asr).api_key, "Soniox API Key 未配置");
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::SonioxAsrConfig& section = opening.asr->soniox;
+  const config::SonioxAsrConfig& section = config::soniox_settings(*opening.asr);
   if (!non_blank(section.api_key)) co_return fail("Please configure Soniox API Key");
   cloud::SonioxConnect connect{.language = std::move(opening.language),
                                .api_key = std::string(core::trim_white_space(*section.api_key)),
@@ -42,7 +42,7 @@ constexpr cloud::StreamingService kSpeedTestWords{
 
 // The clip at real-time pace, without the dictionary's terms.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  const config::SonioxAsrConfig& section = run.config.asr->soniox;
+  const config::SonioxAsrConfig& section = config::soniox_settings(*run.config.asr);
   cloud::SonioxConnect connect{.language = run.config.language,
                                .endpoint = cloud::soniox_endpoint(section.endpoint),
                                .model = std::string(core::trim_white_space(section.model))};
@@ -62,9 +62,10 @@ extern constinit const SpeechProvider soniox_speech_provider{
     .open_stream = &soniox_provider::open_stream,
     .transcribe = &soniox_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
-      return asr.soniox.model;
+      return config::soniox_settings(asr).model;
     },
-    .keep_settings = [](const config::AsrConfig& from, config::AsrConfig& into) { into.soniox = from.soniox; },
+    .keep_settings = [](const config::AsrConfig& from,
+                        config::AsrConfig& into) { config::soniox_settings(into) = config::soniox_settings(from); },
     .stream_hints = StreamHints::dictionary_terms,
     .keepalive = [](const config::AsrConfig&) -> std::optional<cloud::KeepaliveKind> {
       return cloud::KeepaliveKind::Soniox;

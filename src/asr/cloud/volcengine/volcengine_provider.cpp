@@ -6,8 +6,8 @@
 #include "asr/cloud/volcengine/volcengine_credentials.h"
 #include "asr/cloud/volcengine/volcengine_hints.h"
 #include "asr/speech_providers.h"
-#include "config/asr/asr_config.h"
 #include "config/asr/services/volcengine_asr_config.h"
+#include "config/asr/speech_section_parts.h"
 
 namespace orvane::asr {
 
@@ -16,7 +16,7 @@ namespace {
 
 // The client gets the service's own settings.
 boost::asio::awaitable<Result<CloudTranscript>> transcribe(const config::AsrConfig& asr, BatchTranscription request) {
-  return cloud::transcribe_batch_volcengine(*asr.volcengine, std::move(request));
+  return cloud::transcribe_batch_volcengine(config::volcengine_settings(asr), std::move(request));
 }
 
 constexpr std::string_view kMissingCredentials = "请先配置火山引擎 API Key 或 App ID + Access Token";
@@ -24,12 +24,12 @@ constexpr std::string_view kMissingCredentials = "请先配置火山引擎 API K
 // One message whatever the auth mode; the narrower ones come from the
 // credential resolution itself, which the clients use.
 std::optional<std::string> missing_settings(const config::AsrConfig& asr, std::string_view) {
-  if (cloud::volcengine_asr_credentials_ok(*asr.volcengine)) return std::nullopt;
+  if (cloud::volcengine_asr_credentials_ok(config::volcengine_settings(asr))) return std::nullopt;
   return std::string(kMissingCredentials);
 }
 
 boost::asio::awaitable<Result<std::unique_ptr<AsrStream>>> open_stream(StreamOpening opening) {
-  const config::VolcengineAsrConfig& section = *opening.asr->volcengine;
+  const config::VolcengineAsrConfig& section = config::volcengine_settings(*opening.asr);
   auto auth = cloud::volcengine_asr_credentials_for(section);
   if (!auth) co_return fail(std::string(kMissingCredentials));
   cloud::VolcengineConnect connect{.hotwords = std::move(opening.hotwords_json),
@@ -45,7 +45,7 @@ constexpr cloud::BatchTexts kSpeedTestWords{"火山引擎 ASR 失败: {}", true}
 
 // The credential check's own words when the settings cannot work.
 boost::asio::awaitable<cloud::SpeedTestOutcome> speed_test(const cloud::SpeedTestRun& run) {
-  if (auto checked = cloud::volcengine_asr_credentials_for(*run.config.asr->volcengine); !checked) {
+  if (auto checked = cloud::volcengine_asr_credentials_for(config::volcengine_settings(*run.config.asr)); !checked) {
     co_return cloud::fails_as_is(checked.error());
   }
   co_return co_await cloud::speed_test_batch(run, &transcribe, kSpeedTestWords);
@@ -63,12 +63,14 @@ extern constinit const SpeechProvider volcengine_speech_provider{
     .open_stream = &volcengine_provider::open_stream,
     .transcribe = &volcengine_provider::transcribe,
     .model_name = [](const config::AsrConfig& asr, std::string_view) -> std::optional<std::string> {
-      return asr.volcengine->model;
+      return config::volcengine_settings(asr).model;
     },
     // Settings whose credentials cannot work stay behind; the opening then names what is missing.
     .keep_settings =
         [](const config::AsrConfig& from, config::AsrConfig& into) {
-          if (cloud::volcengine_asr_credentials_ok(*from.volcengine)) into.volcengine = from.volcengine;
+          if (cloud::volcengine_asr_credentials_ok(config::volcengine_settings(from))) {
+            config::volcengine_settings(into) = config::volcengine_settings(from);
+          }
         },
     .stream_hints = StreamHints::hotword_list,
     .diagnosis_host = "https://openspeech.bytedance.com/",
