@@ -189,7 +189,8 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       if (r["streaming_gone_at"].is_number()) {
         state.counters[name + "streamed_gone_after_stream_end_ms"] = r["streaming_gone_at"].get<double>() - epoch_ms(stream.end);
       }
-      // The frames over 33 ms, as [ms after the send, ms long], and when the stream ran.
+      // The frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw],
+      // and when the stream ran.
       std::fprintf(stderr, "%sslow frames %s; stream from %.0f to %.0f ms after the send\n", name.c_str(), r["slow"].dump().c_str(),
                    epoch_ms(stream.first_chunk) - r["sent_at"].get<double>(), epoch_ms(stream.end) - r["sent_at"].get<double>());
       state.counters[name + "stream_s"] =

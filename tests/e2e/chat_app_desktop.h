@@ -44,6 +44,15 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   let turn = null;
   let sent = 0;
   let last = performance.now();
+  // Live lists, which the page keeps and recounts only after a change: a
+  // query over the whole page each frame costs milliseconds once it holds
+  // a few long answers.
+  const users = document.getElementsByClassName('chat-message user');
+  const assistants = document.getElementsByClassName('chat-message assistant');
+  const streamings = document.getElementsByClassName('chat-message streaming');
+  const thumbnails = document.getElementsByClassName('chat-attachment');
+  // The answer that ended the turn before, which need not be read again.
+  let earlier = null;
   // An answer shows whole once its first piece begins as the answer does, its
   // last ends it and none is left as source text. Only those two pieces are
   // read: the text of a whole long answer takes milliseconds to gather, and
@@ -55,6 +64,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     return first?.textContent.trimStart().startsWith(ANSWER_HEAD) && end?.textContent.includes('End of answer ' + number + '.') &&
         !answer.querySelector('.chat-markdown-source');
   };
+  // The time from a frame's start to the first task after it: its
+  // animation callbacks, then its layout and paint.
+  let drawn = null;
+  const afterFrame = new MessageChannel();
+  afterFrame.port1.onmessage = () => (drawn = Math.round(performance.now() - last));
   const frame = (now) => {
     const gap = now - last;
     last = now;
@@ -63,8 +77,10 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
       if (gap > 33) {
         turn.over_33 += 1;
-        // Where they fell: milliseconds after the send, and how long.
-        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap)]);
+        // Where they fell: milliseconds after the send, how long, and how
+        // much of that the frame before took for its own callbacks, layout
+        // and paint (null where nothing else ran before this frame).
+        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
       }
       if (gap > 50) turn.over_50 += 1;
     }
@@ -80,26 +96,24 @@ inline constexpr const char* kChatProbe = R"JS((() => {
         chat.click();
       }
     }
-    const heads = JSON.stringify([...document.querySelectorAll('.chat-attachment img')].map((img) => img.src.slice(0, 22)));
+    const heads = JSON.stringify([...thumbnails].flatMap((thumbnail) => [...thumbnail.getElementsByTagName('img')].map((img) => img.src.slice(0, 22))));
     if (heads !== attachments) {
       attachments = heads;
       log('attachments', JSON.parse(heads));
     }
-    const users = document.querySelectorAll('.chat-message.user').length;
-    if (!turn && users > sent) {
-      sent = users;
+    const answer = assistants[assistants.length - 1];
+    if (!turn && users.length > sent) {
+      sent = users.length;
       turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
                first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
     }
     let shown = null;
     if (turn) {
-      const streaming = document.querySelector('.chat-message.streaming');
+      const streaming = streamings[0];
       // The streamed answer's first element is enough: any text in it shows.
       if (turn.first_text_at === null && streaming?.querySelector('.chat-markdown > *')?.textContent.trim()) turn.first_text_at = Date.now();
       if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
-      const answers = document.querySelectorAll('.chat-message.assistant:not(.streaming)');
-      const answer = answers[answers.length - 1];
-      if (!streaming && answer && whole(answer, turn.turn)) shown = turn;
+      if (!streaming && answer && answer !== earlier && whole(answer, turn.turn)) shown = turn;
     }
     if (turn) {
       const spent = performance.now() - probing;
@@ -109,9 +123,12 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     if (shown) {
       shown.final_at = Date.now();
       log('turn', shown);
+      earlier = answer;
       turn = null;
       document.querySelector('.chat-input')?.focus();
     }
+    drawn = null;
+    afterFrame.port2.postMessage(0);
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
