@@ -132,7 +132,7 @@ double epoch_ms(std::chrono::system_clock::time_point at) {
 
 void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
   orvane::test::HttpTestServer model;
-  orvane::test::ChatAppDesktop desktop;
+  orvane::test::ChatAppDesktop desktop("Paragraph 1 of the long answer");
   desktop.write_config(model.url("/v1"));
   std::string why;
   if (!desktop.start(why)) {
@@ -179,6 +179,8 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       const double frames = r["frames"].get<double>();
       state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
       state.counters[name + "frames"] = frames;
+      state.counters[name + "probe_ms_max"] = r["probe_ms_max"].get<double>();
+      state.counters[name + "probe_ms_per_frame"] = frames > 0 ? r["probe_ms_total"].get<double>() / frames : 0;
       state.counters[name + "frames_over_50ms"] = r["over_50"].get<double>();
       state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
       state.counters[name + "first_text_after_first_chunk_ms"] =
@@ -187,7 +189,8 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       if (r["streaming_gone_at"].is_number()) {
         state.counters[name + "streamed_gone_after_stream_end_ms"] = r["streaming_gone_at"].get<double>() - epoch_ms(stream.end);
       }
-      // The slow frames, as [ms after the send, ms long], and when the stream ran.
+      // The frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw],
+      // and when the stream ran.
       std::fprintf(stderr, "%sslow frames %s; stream from %.0f to %.0f ms after the send\n", name.c_str(), r["slow"].dump().c_str(),
                    epoch_ms(stream.first_chunk) - r["sent_at"].get<double>(), epoch_ms(stream.end) - r["sent_at"].get<double>());
       state.counters[name + "stream_s"] =

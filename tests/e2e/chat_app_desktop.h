@@ -7,10 +7,12 @@
 // and reports through the page's console (ORVANE_WEBVIEW_CONSOLE) what the
 // user sees: "[Probe] ready" once the composer takes text, "[Probe]
 // attachments [...]" (the thumbnails' address heads) when they change, and
-// "[Probe] turn {...}" once a sent question's answer "... End of answer N."
-// shows whole from the stored conversation: the frames from the send to then
-// (count, longest, over 33 ms, over 50 ms), and when (Date.now()) the first
-// streamed text showed, the streamed answer gave way and the final answer showed.
+// "[Probe] turn {...}" once a sent question's answer (the given head words
+// "... End of answer N.") shows whole from the stored conversation: the
+// frames from the send to then (count, longest, over 33 ms, over 50 ms), when
+// (Date.now()) the first streamed text showed, the streamed answer gave way
+// and the final answer showed, and the probe's own time in a frame (longest
+// and total).
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -41,19 +44,47 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   let turn = null;
   let sent = 0;
   let last = performance.now();
+  // Live lists, which the page keeps and recounts only after a change: a
+  // query over the whole page each frame costs milliseconds once it holds
+  // a few long answers.
+  const users = document.getElementsByClassName('chat-message user');
+  const assistants = document.getElementsByClassName('chat-message assistant');
+  const streamings = document.getElementsByClassName('chat-message streaming');
+  const thumbnails = document.getElementsByClassName('chat-attachment');
+  // The answer that ended the turn before, which need not be read again.
+  let earlier = null;
+  // An answer shows whole once its first piece begins as the answer does, its
+  // last ends it and none is left as source text. Only those two pieces are
+  // read: the text of a whole long answer takes milliseconds to gather, and
+  // the probe runs every frame.
+  const whole = (answer, number) => {
+    const texts = answer.querySelectorAll('.chat-markdown');
+    const first = texts[0]?.firstElementChild;
+    const end = texts[texts.length - 1]?.lastElementChild;
+    return first?.textContent.trimStart().startsWith(ANSWER_HEAD) && end?.textContent.includes('End of answer ' + number + '.') &&
+        !answer.querySelector('.chat-markdown-source');
+  };
+  // The time from a frame's start to the first task after it: its
+  // animation callbacks, then its layout and paint.
+  let drawn = null;
+  const afterFrame = new MessageChannel();
+  afterFrame.port1.onmessage = () => (drawn = Math.round(performance.now() - last));
   const frame = (now) => {
     const gap = now - last;
     last = now;
     if (turn) {
       turn.frames += 1;
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
-      if (gap > 33) turn.over_33 += 1;
-      if (gap > 50) {
-        turn.over_50 += 1;
-        // Where they fell: milliseconds after the send, and how long.
-        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap)]);
+      if (gap > 33) {
+        turn.over_33 += 1;
+        // Where they fell: milliseconds after the send, how long, and how
+        // much of that the frame before took for its own callbacks, layout
+        // and paint (null where nothing else ran before this frame).
+        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
       }
+      if (gap > 50) turn.over_50 += 1;
     }
+    const probing = performance.now();
     if (!ready) {
       const chat = [...document.querySelectorAll('.sidebar-nav button')].find((b) => b.textContent.trim() === '助理');
       const input = document.querySelector('.page[data-page="chat"]:not([hidden]) .chat-input:not([disabled])');
@@ -65,31 +96,39 @@ inline constexpr const char* kChatProbe = R"JS((() => {
         chat.click();
       }
     }
-    const heads = JSON.stringify([...document.querySelectorAll('.chat-attachment img')].map((img) => img.src.slice(0, 22)));
+    const heads = JSON.stringify([...thumbnails].flatMap((thumbnail) => [...thumbnail.getElementsByTagName('img')].map((img) => img.src.slice(0, 22))));
     if (heads !== attachments) {
       attachments = heads;
       log('attachments', JSON.parse(heads));
     }
-    const users = document.querySelectorAll('.chat-message.user').length;
-    if (!turn && users > sent) {
-      sent = users;
+    const answer = assistants[assistants.length - 1];
+    if (!turn && users.length > sent) {
+      sent = users.length;
       turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
-               first_text_at: null, streaming_gone_at: null, final_at: null };
+               first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
+    }
+    let shown = null;
+    if (turn) {
+      const streaming = streamings[0];
+      // The streamed answer's first element is enough: any text in it shows.
+      if (turn.first_text_at === null && streaming?.querySelector('.chat-markdown > *')?.textContent.trim()) turn.first_text_at = Date.now();
+      if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
+      if (!streaming && answer && answer !== earlier && whole(answer, turn.turn)) shown = turn;
     }
     if (turn) {
-      const streaming = document.querySelector('.chat-message.streaming');
-      if (turn.first_text_at === null && streaming && streaming.textContent.trim() !== '') turn.first_text_at = Date.now();
-      if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
-      const answers = [...document.querySelectorAll('.chat-message.assistant:not(.streaming)')];
-      const answer = answers[answers.length - 1];
-      if (!streaming && answer && answer.textContent.includes('End of answer ' + turn.turn + '.') &&
-          !answer.querySelector('.chat-markdown-source')) {
-        turn.final_at = Date.now();
-        log('turn', turn);
-        turn = null;
-        document.querySelector('.chat-input')?.focus();
-      }
+      const spent = performance.now() - probing;
+      turn.probe_ms_max = Math.max(turn.probe_ms_max, spent);
+      turn.probe_ms_total += spent;
     }
+    if (shown) {
+      shown.final_at = Date.now();
+      log('turn', shown);
+      earlier = answer;
+      turn = null;
+      document.querySelector('.chat-input')?.focus();
+    }
+    drawn = null;
+    afterFrame.port2.postMessage(0);
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -98,7 +137,10 @@ inline constexpr const char* kChatProbe = R"JS((() => {
 
 class ChatAppDesktop {
  public:
-  ChatAppDesktop() { std::filesystem::create_directories(home_ / "run"); }
+  // `answer_head`: the words every answer of the model server begins with.
+  explicit ChatAppDesktop(std::string answer_head) : answer_head_(std::move(answer_head)) {
+    std::filesystem::create_directories(home_ / "run");
+  }
 
   std::filesystem::path config_dir() const { return home_ / "config" / "Orvane"; }
 
@@ -117,7 +159,9 @@ class ChatAppDesktop {
     if (!display_.ready()) return (why = "cannot start Xvfb with openbox"), false;
     std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
     const auto probe = home_ / "probe.js";
-    std::ofstream(probe) << kChatProbe;
+    std::string script = kChatProbe;
+    script.replace(script.find("ANSWER_HEAD"), std::string_view("ANSWER_HEAD").size(), nlohmann::json(answer_head_).dump());
+    std::ofstream(probe) << script;
     auto env = app_environment(display_.name(), home_.path());
     env.push_back("ORVANE_MAIN_PAGE_PROBE=" + probe.string());
     app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env);
@@ -172,6 +216,7 @@ class ChatAppDesktop {
     return nlohmann::json::parse(out.substr(at, end == std::string::npos ? std::string::npos : end - at), nullptr, false);
   }
 
+  std::string answer_head_;
   XDisplay display_{/*with_window_manager=*/true};
   TempDir home_;
 };

@@ -34,7 +34,7 @@ test::HttpReply answer_stream() {
 TEST(ChatPasteDesktop, AnImageCopiedInABrowserPastesAsOnePngAttachment) {
   test::HttpTestServer model;
   model.on("POST", "/v1/chat/completions", answer_stream());
-  test::ChatAppDesktop desktop;
+  test::ChatAppDesktop desktop("A small logo.");
   desktop.write_config(model.url("/v1"));
   std::string why;
   ASSERT_TRUE(desktop.start(why)) << why << "\n" << (desktop.app ? desktop.app->output() : "");
