@@ -1,7 +1,6 @@
 #include "history/compact_from_pretty.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace orvane::history {
 
@@ -52,8 +51,9 @@ std::size_t compact_size_from_pretty(std::string_view pretty) {
 
 char* write_compact_from_pretty(char* to, std::string_view pretty) {
   for_each_kept_run(pretty, [&](std::string_view run) {
-    std::memcpy(to, run.data(), run.size());
-    to += run.size();
+    // Not memcpy: inlined into a whole-library batch, g++ 12 takes one of
+    // its runs for SIZE_MAX bytes long and fails the build.
+    to = std::copy(run.begin(), run.end(), to);
   });
   return to;
 }
