@@ -305,7 +305,8 @@ describe('streaming answer', () => {
     expect(container.textContent).toContain('Grown paragraph 1999 with');
     expect(container.textContent).not.toContain('Grown paragraph 1200 with');
     expect(container.querySelectorAll('.chat-markdown-piece').length).toBeLessThanOrEqual(startPieces + 5);
-    await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(2000), { timeout: 5000 });
+    // 2,000 pieces come in a few a frame: some 250 frames, longer on a busy two-processor machine.
+    await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(2000), { timeout: 25_000 });
     expect(container.querySelector('.chat-markdown-source')).toBeNull();
   });
 
