@@ -229,7 +229,10 @@ inline void TextSource::read_string_into(std::string& out, std::string_view expe
   if (text.size() > out.capacity()) {
     out = std::string(text);
   } else {
-    out.assign(text);
+    out.resize_and_overwrite(text.size(), [&](char* to, std::size_t size) {
+      copy_short(to, text.data(), size);
+      return size;
+    });
   }
 }
 
