@@ -111,5 +111,21 @@ TEST(StringScan, StringsOfEveryShortLengthReadIntoTheirMemberExactly) {
   }
 }
 
+TEST(StringScan, ShortTextsCompareEveryByte) {
+  // Keys are compared a word (or half a word) at a time: a difference in any
+  // byte, for every length around those words, must be seen.
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i) key += static_cast<char>('a' + i);
+    EXPECT_TRUE(same_short_text(key, std::string(key))) << length;
+    EXPECT_FALSE(same_short_text(key, key + "x")) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = key;
+      other[at] = '_';
+      EXPECT_FALSE(same_short_text(key, other)) << "length " << length << ", byte " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::json
