@@ -155,7 +155,7 @@ inline Kind TextSource::peek() {
   }
 }
 
-inline bool TextSource::take_null() {
+[[gnu::always_inline]] inline bool TextSource::take_null() {
   if (peek_value_byte() != 'n') return false;
   ++index_;
   take_ident("ull");
