@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "json/internal/byte_runs.h"
+#include "json/internal/text_source.h"
 #include "json/record.h"
+#include "probe_record.h"
 
 namespace orvane::json {
 namespace {
@@ -90,6 +92,38 @@ TEST(StringScan, SpecialBytesAtWordEdgesReadAndWriteExactly) {
     // Writers replace ill-formed UTF-8, also when it sits after an escaped byte.
     EXPECT_EQ(write_compact(before + "\xFF" + "b"), quoted(before + "\xEF\xBF\xBD" "b"));
     EXPECT_EQ(write_compact(before + "\n\xE4\xBD"), quoted(before + "\\n\xEF\xBF\xBD"));
+  }
+}
+
+TEST(StringScan, StringsOfEveryShortLengthReadIntoTheirMemberExactly) {
+  // Distinct bytes, so that a short copy that misplaces one shows.
+  std::string body;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE("string of " + std::to_string(length));
+    const std::string text = "\"" + body + "\"";
+    EXPECT_EQ(read_text<test::Probe>("{\"name\":" + text + "}")->name, body);
+    // Over a longer string held before, whose bytes must not show through.
+    TextSource source(text);
+    std::string member(64, '#');
+    Codec<std::string>::read_into(source, member);
+    EXPECT_EQ(member, body);
+    body += static_cast<char>('a' + length % 26);
+  }
+}
+
+TEST(StringScan, ShortTextsCompareEveryByte) {
+  // Keys are compared a word (or half a word) at a time: a difference in any
+  // byte, for every length around those words, must be seen.
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i) key += static_cast<char>('a' + i);
+    EXPECT_TRUE(same_short_text(key, std::string(key))) << length;
+    EXPECT_FALSE(same_short_text(key, key + "x")) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = key;
+      other[at] = '_';
+      EXPECT_FALSE(same_short_text(key, other)) << "length " << length << ", byte " << at;
+    }
   }
 }
 

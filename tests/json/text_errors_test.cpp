@@ -1,6 +1,11 @@
 // Every error text of the strict text reader, with the position it reports.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
 #include "json/probe_record.h"
 
 namespace orvane::json {
@@ -95,6 +100,23 @@ TEST(TextReader, KeepsNumberKinds) {
   EXPECT_TRUE(parse("-0")->is_number_unsigned());  // no fraction, no exponent: the integer zero
   EXPECT_TRUE(parse("-0.0")->is_number_float());
   EXPECT_EQ(parse("1e-400")->get<double>(), 0.0);
+}
+
+TEST(TextReader, ReadsDecimalsAsTheNearestDouble) {
+  // Short decimals take a quicker path than the rest: on both sides of its
+  // limits (17 and 19 digits, a 2^53 mantissa, powers of ten up to 10^22)
+  // the value is the correctly rounded one, bit for bit.
+  for (const std::string text :
+       {"0.0125", "0.1", "0.3", "-0.0", "2.5E+3", "1e-5", "123.456e-5", "0e5", "9007199254740992.0",
+        "9007199254740993.0", "900719925474099.3", "1234567890123456789.5", "0.1234567890123456789",
+        "12345678901234567890.5", "1e22", "1e23", "1e-22", "1e-23", "4.5e21", "4.5e22", "3.0e-23",
+        "1.7976931348623157e308", "5e-324", "0.000000000000000000000000001", "-7.25e-3"}) {
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const auto read = read_text<double>(text);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << text;
+  }
 }
 
 class RecordErrors : public testing::TestWithParam<Case> {};

@@ -174,6 +174,16 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
   };
   const std::size_t n = a.size();
   if (n < sizeof(std::uint64_t)) {
+    if (n >= sizeof(std::uint32_t)) {
+      // Two four-byte words that overlap cover it.
+      auto half = [](const char* p) {
+        std::uint32_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+      };
+      return half(a.data()) == half(b.data()) &&
+             half(a.data() + n - sizeof(std::uint32_t)) == half(b.data() + n - sizeof(std::uint32_t));
+    }
     for (std::size_t i = 0; i < n; ++i) {
       if (a[i] != b[i]) return false;
     }

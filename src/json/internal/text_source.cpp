@@ -171,26 +171,50 @@ Number TextSource::parse_number() {
   } else {
     fail_here("invalid number");
   }
+  // Short decimals ("0.0125", "2.5e3") are the digits as an integer scaled by
+  // a power of ten: exact while both are exact doubles, and then one
+  // division or multiplication rounds correctly.
+  constexpr std::size_t exact_digits = 19;
+  std::uint64_t mantissa = magnitude;
+  std::size_t mantissa_digits = index_ - start - (negative ? 1 : 0);
+  long long scale = 0;
   bool fractional = false;
   if (peek_byte() == '.') {
     ++index_;
     if (!is_digit(peek_byte())) fail_peek(peek_byte() < 0 ? "EOF while parsing a value" : "invalid number");
-    while (is_digit(peek_byte())) ++index_;
+    for (; is_digit(peek_byte()); ++index_, ++mantissa_digits, --scale) {
+      if (mantissa_digits < exact_digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(text_[index_] - '0');
+    }
     fractional = true;
   }
   if (peek_byte() == 'e' || peek_byte() == 'E') {
     ++index_;
+    const bool negative_exponent = peek_byte() == '-';
     if (peek_byte() == '+' || peek_byte() == '-') ++index_;
     const int c = next_byte();
     if (c < 0) fail_here("EOF while parsing a value");
     if (!is_digit(c)) fail_here("invalid number");
-    while (is_digit(peek_byte())) ++index_;
+    long long exponent = c - '0';
+    for (; is_digit(peek_byte()); ++index_) exponent = std::min(exponent * 10 + (text_[index_] - '0'), 1'000'000'000LL);
+    scale += negative_exponent ? -exponent : exponent;
     fractional = true;
+  }
+  constexpr std::uint64_t exact_mantissa = std::uint64_t{1} << 53;
+  constexpr long long exact_scale = 22;  // 10^22 is the largest power of ten a double holds exactly
+  if (fractional && mantissa_digits <= exact_digits && mantissa <= exact_mantissa &&
+      scale >= -exact_scale && scale <= exact_scale) {
+    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto value = static_cast<double>(mantissa);
+    Number out;
+    out.type = Number::Type::f64;
+    out.f = scale < 0 ? value / powers_of_ten[-scale] : value * powers_of_ten[scale];
+    if (negative) out.f = -out.f;
+    return out;
   }
   const std::string_view digits = text_.substr(start + (negative ? 1 : 0), index_ - start - (negative ? 1 : 0));
   Number out;
   if (!fractional) {
-    constexpr std::size_t exact_digits = 19;
     const auto error = digits.size() <= exact_digits
                            ? std::errc()
                            : std::from_chars(digits.data(), digits.data() + digits.size(), magnitude).ec;

@@ -155,7 +155,7 @@ inline Kind TextSource::peek() {
   }
 }
 
-inline bool TextSource::take_null() {
+[[gnu::always_inline]] inline bool TextSource::take_null() {
   if (peek_value_byte() != 'n') return false;
   ++index_;
   take_ident("ull");
@@ -229,7 +229,10 @@ inline void TextSource::read_string_into(std::string& out, std::string_view expe
   if (text.size() > out.capacity()) {
     out = std::string(text);
   } else {
-    out.assign(text);
+    out.resize_and_overwrite(text.size(), [&](char* to, std::size_t size) {
+      copy_short(to, text.data(), size);
+      return size;
+    });
   }
 }
 
