@@ -47,6 +47,20 @@ describe('transcript list', () => {
     expect(renders.get('Hello')).toBe(1);
   });
 
+  // The stored answer that the reload brings takes over the streamed bubble's
+  // nodes, whether the page drew the stream's whole text or fell behind it.
+  it.each([
+    ['the whole text streamed', 'Hello world'],
+    ['the stream\'s last part not drawn yet', 'Hello wor'],
+  ])('keeps the streamed answer\'s nodes for the stored answer: %s', (_name, drawn) => {
+    const view = render(<TranscriptList {...props({ phase: 'streaming', streamingText: drawn })} />);
+    const streamed = screen.getByText(drawn);
+    const answered = [...stored, { id: 'u2', role: 'user', content: [{ type: 'text', text: 'again' }], timestamp: 3 },
+      { id: 'a2', role: 'assistant', content: [{ type: 'text', text: 'Hello world' }], timestamp: 4 }] satisfies ChatMessage[];
+    view.rerender(<TranscriptList {...props({ messages: answered })} />);
+    expect(screen.getByText('Hello world')).toBe(streamed);
+  });
+
   it('names the tool of the first pending call, hides the status while an approval waits, and counts a plan of three steps', () => {
     const steps = [{ step: 'look', status: 'completed' }, { step: 'edit', status: 'in_progress' }, { step: 'check', status: 'pending' }];
     const view = render(<TranscriptList {...props({ phase: 'acting', pendingCalls: [{ id: 'c1', name: 'read_file', args: {} }], planSteps: steps })} />);

@@ -8,7 +8,7 @@ import { userText } from './message-text';
 // When a turn ends, the stored answer that the reload brings replaces the
 // turn's row. A long answer is thousands of elements: taking the turn's row
 // down and building the answer's anew would hold a frame for both. So an answer
-// whose text is the one the turn showed last takes over the turn's row key and
+// whose text goes on from the one the turn showed last takes over the turn's row key and
 // that bubble's key, and renders where the turn rendered (see TranscriptList):
 // the page keeps what it drew and only adds what the stored answer has more.
 
@@ -52,7 +52,10 @@ export function useTranscriptRows(displayed: ChatMessage[], bubbles: ChatMessage
   const end = turnEnd.current;
   if (!activeTurn && end) {
     turnEnd.current = null;
-    if (answer?.role === 'assistant' && !inherited.current.has(answer.id) && userText(answer.content) === end.text) {
+    // The last text the page drew may be short of the stored answer: the
+    // stream's last delta, its end and the reload can all reach the state
+    // before the page renders again.
+    if (answer?.role === 'assistant' && !inherited.current.has(answer.id) && userText(answer.content).startsWith(end.text)) {
       inherited.current.set(answer.id, { rowKey: end.rowKey, bubbleKey: end.bubbleKey });
     }
   }
