@@ -4,7 +4,10 @@
 // same values and fail at the same places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/record.h"
@@ -60,6 +63,23 @@ TEST(TextLayout, KeysFailWhereTheyStand) {
   };
   for (const Failure& failure : failures) {
     const auto probe = read_text<Probe>(failure.text);
+    ASSERT_FALSE(probe) << failure.text;
+    EXPECT_EQ(probe.error(), failure.message) << failure.text;
+  }
+}
+
+// Text that ends right after a record's comma, held in a buffer of exactly
+// its size (as a mapped file may be): the one-step key path must not look
+// past it (the sanitizer build sees such a read).
+TEST(TextLayout, TextEndingAfterAFieldsCommaFailsWithinIt) {
+  const Failure failures[] = {
+      {R"({"name":"a",)", "EOF while parsing a value at line 1 column 12"},
+      {"{\"name\": \"a\",\n", "EOF while parsing a value at line 1 column 14"},
+  };
+  for (const Failure& failure : failures) {
+    const auto held = std::make_unique<char[]>(failure.text.size());
+    std::copy(failure.text.begin(), failure.text.end(), held.get());
+    const auto probe = read_text<Probe>(std::string_view(held.get(), failure.text.size()));
     ASSERT_FALSE(probe) << failure.text;
     EXPECT_EQ(probe.error(), failure.message) << failure.text;
   }

@@ -140,8 +140,8 @@ inline std::size_t copy_plain_run(const char* p, const char* end, char* to, bool
   return static_cast<std::size_t>(end - start);
 }
 
-// Copies `n` bytes of a short text (a field table's key) with a few moves of
-// fixed size, without a library call.
+// Copies `n` bytes of a text, short ones (a key, most strings of a record)
+// with a few moves of fixed size, without a library call.
 inline void copy_short(char* to, const char* from, std::size_t n) {
   auto move = [&]<std::size_t size>(std::integral_constant<std::size_t, size>) {
     char head[size];

@@ -299,7 +299,7 @@ inline bool TextSource::next_field_key(std::string_view& key, std::string_view l
     const char* end = text_.data() + text_.size();
     const char* p = text_.data() + index_ + 1;
     if (p < end && *p == '\n') p = after_indentation(p, end);
-    if (p && *p == '"' && is_likely_key(p, likely)) {
+    if (p && p < end && *p == '"' && is_likely_key(p, likely)) {
       key = likely;
       index_ = static_cast<std::size_t>(p - text_.data()) + likely.size() + 2;
       colon_pending_ = true;
