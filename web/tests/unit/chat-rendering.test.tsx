@@ -258,12 +258,21 @@ describe('streaming answer', () => {
     const { container } = render(<ChatMarkdown text={text} />);
     const pieces = () => [...container.querySelectorAll('.chat-markdown-piece')];
     expect(pieces().length).toBeGreaterThan(1);
+    // Every piece has its box from the first frame, the ones still out an empty one of a piece's guessed
+    // height: pieces coming in above the end take the place kept for them instead of pushing the end down.
+    const boxes = () => [...container.querySelectorAll('.chat-markdown > *')];
+    const pieceCount = markdownPieces(text, { final: true }).length;
+    expect(boxes()).toHaveLength(pieceCount);
+    const firstBox = boxes()[0];
+    expect(firstBox?.className).toBe('chat-markdown-pending');
     expect(pieces().at(-1)?.querySelector('p:last-child')?.innerHTML).toBe('Paragraph 399 with <strong>bold</strong>.');
     // The first frame brings in only the end; the pieces before it follow in later frames.
     expect(container.textContent).not.toContain('Paragraph 0 with');
     expect(pieces()[0]?.querySelector('.chat-markdown-source')?.textContent).toMatch(/^Paragraph \d+ with \*\*bold\*\*\./);
     await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
     expect(container.querySelectorAll('strong')).toHaveLength(400);
+    expect(boxes()).toHaveLength(pieceCount);
+    expect(pieces()[0]).toBe(firstBox);
     // The same text elsewhere is parsed already: no piece of it shows its source.
     const again = render(<ChatMarkdown text={text} />).container;
     expect(again.querySelector('.chat-markdown-source')).toBeNull();

@@ -14,8 +14,9 @@ export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 // Parsing in one frame (by every answer on the page) stops after this long;
 // the rest follows in the frames after, so that a long answer arriving at
 // once never holds the page. Pieces come into the page a few a frame as well
-// (mounted-pieces).
-const PARSE_BUDGET_MS = 8;
+// (mounted-pieces). The frame also puts the new elements into the page, and
+// one that follows a growing answer draws the whole view again.
+const PARSE_BUDGET_MS = 6;
 // A text of this many pieces or more keeps each piece in a box of its own
 // that the page lays out and paints only while it is in view (chat.css): a
 // whole long answer laid out at once takes as long as parsing it.
@@ -167,7 +168,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   for (let group = 0; group * GROUP_PIECES < pieces.length; group += 1) {
     const first = group * GROUP_PIECES;
     const inGroup = shown.slice(first, first + GROUP_PIECES);
-    if (inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} boxed={boxed} />);
+    if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} boxed={boxed} />);
   }
   return <div className="chat-markdown">{groups}</div>;
 });
@@ -175,7 +176,8 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
 interface PieceGroupProps {
   // The index of the group's first piece in the text.
   first: number;
-  // Its pieces' elements; undefined for those not in the page.
+  // Its pieces' elements; undefined for those not in the page, which a boxed
+  // text keeps an empty box for (chat.css).
   shown: (ReactElement | undefined)[];
   boxed: boolean;
 }
@@ -186,9 +188,9 @@ const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
 
 const PieceGroup = memo(function PieceGroup({ first, shown, boxed }: PieceGroupProps) {
   return shown.map((element, index) => {
-    if (!element) return null;
-    return boxed
+    if (!boxed) return element ? <Fragment key={first + index}>{element}</Fragment> : null;
+    return element
       ? <div key={first + index} className="chat-markdown-piece">{element}</div>
-      : <Fragment key={first + index}>{element}</Fragment>;
+      : <div key={first + index} className="chat-markdown-pending" />;
   });
 }, samePieces);

@@ -14,6 +14,15 @@ const REMARK: Plugins = [remarkGfm];
 const highlight = rehypeHighlight({ detect: false });
 const REHYPE: Plugins = [() => highlight];
 
+// A short text with the blocks and spans answers have, parsed once wherever
+// answers are parsed: the parser's first runs are many times slower than
+// the ones after, and an answer's first pieces should not pay for them.
+const WARM_UP_TEXT = '# Title\n\nA paragraph with **bold**, `code`, [a link](https://example.com) and 中文。\n\n- item\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n';
+
+export function warmUpParser(): void {
+  treeElements(markdownTree(WARM_UP_TEXT), {});
+}
+
 // The renderer's component is a plain function of its options (no hooks), so
 // its element tree can be kept and shown again anywhere.
 export function markdownElements(text: string, components: Components): ReactElement {

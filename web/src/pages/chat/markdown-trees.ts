@@ -1,4 +1,5 @@
 import { LRUCache } from 'lru-cache';
+import { warmUpParser } from './markdown-grammar';
 
 // Pieces of answers parsed in workers: a long answer the page has not seen
 // (one streamed faster than the page draws, or a conversation loaded) takes
@@ -51,9 +52,13 @@ function startWorkers(): Worker[] | null {
 }
 
 // Starts the workers ahead of the answers they will parse: a worker takes a
-// while to load, and its first pieces parse slower than the ones after.
+// while to load, and its first pieces parse slower than the ones after. The
+// page's own parser (a new answer's last piece, a streaming one's growing
+// end) is warmed up too, in a task of its own.
 export function startParsingWorkers(): void {
-  if (workers === undefined) workers = startWorkers();
+  if (workers !== undefined) return;
+  workers = startWorkers();
+  setTimeout(warmUpParser, 0);
 }
 
 // Whether `text` is parsed, or being parsed, in a worker; false where the page must parse it.
