@@ -17,11 +17,7 @@ const REHYPE: Plugins = [() => highlight];
 // A short text with the blocks and spans answers have, parsed once wherever
 // answers are parsed: the parser's first runs are many times slower than
 // the ones after, and an answer's first pieces should not pay for them.
-const WARM_UP_TEXT = '# Title\n\nA paragraph with **bold**, `code`, [a link](https://example.com) and 中文。\n\n- item\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n';
-
-export function warmUpParser(): void {
-  treeElements(markdownTree(WARM_UP_TEXT), {});
-}
+export const WARM_UP_TEXT = '# Title\n\nA paragraph with **bold**, `code`, [a link](https://example.com) and 中文。\n\n- item\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n';
 
 // The renderer's component is a plain function of its options (no hooks), so
 // its element tree can be kept and shown again anywhere.

@@ -1,5 +1,5 @@
 import { LRUCache } from 'lru-cache';
-import { warmUpParser } from './markdown-grammar';
+import { markdownElements, WARM_UP_TEXT } from './markdown-grammar';
 
 // Pieces of answers parsed in workers: a long answer the page has not seen
 // (one streamed faster than the page draws, or a conversation loaded) takes
@@ -58,7 +58,7 @@ function startWorkers(): Worker[] | null {
 export function startParsingWorkers(): void {
   if (workers !== undefined) return;
   workers = startWorkers();
-  setTimeout(warmUpParser, 0);
+  setTimeout(() => markdownElements(WARM_UP_TEXT, {}), 0);
 }
 
 // Whether `text` is parsed, or being parsed, in a worker; false where the page must parse it.

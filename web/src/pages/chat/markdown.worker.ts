@@ -1,10 +1,10 @@
-import { treeJson, warmUpParser } from './markdown-grammar';
+import { markdownTree, treeJson, WARM_UP_TEXT } from './markdown-grammar';
 import type { ParsedPiece } from './markdown-trees';
 
 // Parses pieces of chat answers off the page's thread: a piece's source comes
 // in, its tree (or null where the parse failed) goes back with it.
 
-warmUpParser();
+markdownTree(WARM_UP_TEXT);
 
 self.onmessage = (event: MessageEvent<string>) => {
   let tree: string | null = null;
