@@ -9,7 +9,8 @@
 // attachments [...]" (the thumbnails' address heads) when they change, and
 // "[Probe] turn {...}" once a sent question's answer (the given head words
 // "... End of answer N.") shows whole from the stored conversation: the
-// frames from the send to then (count, longest, over 33 ms, over 50 ms), when
+// frames from the send to the one that draws it (count, longest, over 33 ms,
+// over 50 ms), when
 // (Date.now()) the first streamed text showed, the streamed answer gave way
 // and the final answer showed, and the probe's own time in a frame (longest
 // and total).
@@ -72,6 +73,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const frame = (now) => {
     const gap = now - last;
     last = now;
+    let shown = null;
     if (turn) {
       turn.frames += 1;
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
@@ -83,6 +85,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
         if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
       }
       if (gap > 50) turn.over_50 += 1;
+      // The answer showed in the frame before: this frame's gap is the one that drew it.
+      if (turn.final_at !== null) shown = turn;
     }
     const probing = performance.now();
     if (!ready) {
@@ -107,13 +111,12 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
                first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
     }
-    let shown = null;
-    if (turn) {
+    if (turn && !shown) {
       const streaming = streamings[0];
       // The streamed answer's first element is enough: any text in it shows.
       if (turn.first_text_at === null && streaming?.querySelector('.chat-markdown > *')?.textContent.trim()) turn.first_text_at = Date.now();
       if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
-      if (!streaming && answer && answer !== earlier && whole(answer, turn.turn)) shown = turn;
+      if (turn.final_at === null && !streaming && answer && answer !== earlier && whole(answer, turn.turn)) turn.final_at = Date.now();
     }
     if (turn) {
       const spent = performance.now() - probing;
@@ -121,7 +124,6 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.probe_ms_total += spent;
     }
     if (shown) {
-      shown.final_at = Date.now();
       log('turn', shown);
       earlier = answer;
       turn = null;

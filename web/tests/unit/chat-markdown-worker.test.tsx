@@ -8,8 +8,10 @@ import { treeJson } from '../../src/pages/chat/markdown-grammar';
 
 // A worker as the page's: each piece sent is parsed and answered in a later task.
 // `loads` false: its script never loads, and it reports an error instead.
+// `held` collects the answers instead, for the test to send.
 const sent: string[] = [];
 let loads = true;
+let held: (() => void)[] | null = null;
 class FakeWorker {
   onmessage: ((event: { data: unknown }) => void) | null = null;
   onerror: ((event: { message: string }) => void) | null = null;
@@ -18,7 +20,10 @@ class FakeWorker {
   }
   postMessage(text: string) {
     sent.push(text);
-    if (loads) setTimeout(() => this.onmessage?.({ data: { text, tree: treeJson(text) } }));
+    if (!loads) return;
+    const answer = () => this.onmessage?.({ data: { text, tree: treeJson(text) } });
+    if (held) held.push(answer);
+    else setTimeout(answer);
   }
   terminate() {}
 }
@@ -28,7 +33,11 @@ afterEach(() => {
   vi.unstubAllGlobals();
   vi.resetModules();
   sent.length = 0;
+  loads = true;
+  held = null;
 });
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 const filler = Array.from({ length: 60 }, (_, index) => `Paragraph ${index} of the answer, with **bold**, \`code\` and [a link](https://example.com/${index}).`).join('\n\n');
 const answer = `${filler}\n\n\`\`\`rust\nfn main() {}\n\n// end\n\`\`\`\n\n<b>raw</b> and <script>x</script> text\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\n${filler}`;
@@ -62,5 +71,60 @@ describe('answers parsed in a worker', () => {
     const again = render(<ChatMarkdown text={answer} links={false} />).container;
     await vi.waitFor(() => expect(shown(again)).toBe(whole), { timeout: 5000 });
     expect(sent).toHaveLength(pieces.length - 1);
+  });
+});
+
+describe('a long answer arriving in jumps', () => {
+  const paragraphs = (name: string, count: number) =>
+    Array.from({ length: count }, (_, index) => `${name} paragraph ${index} with **bold** words and some more words to fill it.`).join('\n\n');
+
+  it('keeps showing the text as it was until a worker parsed its new end, then shows that end formatted, never as its source', async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    held = [];
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const start = 'The answer begins with **bold**.';
+    const { container, rerender } = render(<ChatMarkdown text={start} streaming />);
+    const before = container.innerHTML;
+    expect(container.querySelector('strong')?.textContent).toBe('bold');
+    const ends: string[] = [];
+    const observer = new MutationObserver(() => {
+      for (const source of container.querySelectorAll('.chat-markdown-source')) ends.push(source.textContent);
+    });
+    observer.observe(container, { childList: true, subtree: true, characterData: true });
+    const grown = `${start}\n\n${paragraphs('Grown', 200)}`;
+    rerender(<ChatMarkdown text={grown} streaming />);
+    // The frames until the workers answer show the text as it was.
+    for (let frame = 0; frame < 3; frame += 1) await nextTask();
+    expect(container.innerHTML).toBe(before);
+    for (const answer of held.splice(0)) answer();
+    held = null;
+    await vi.waitFor(() => expect(container.textContent).toContain('Grown paragraph 199 with bold'), { timeout: 5000 });
+    const last = [...container.querySelectorAll('strong')].at(-1)?.parentElement?.textContent;
+    expect(last).toBe('Grown paragraph 199 with bold words and some more words to fill it.');
+    observer.disconnect();
+    const endPieces = markdownPieces(grown).slice(-4);
+    expect(ends.filter((text) => endPieces.includes(text))).toEqual([]);
+  });
+
+  it('sends a worker the end of the text asked for last before the pieces that wait from earlier', async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    held = [];
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const first = paragraphs('First', 300);
+    const firstView = render(<ChatMarkdown text={first} links={false} />);
+    await nextTask();
+    // Each worker has a few pieces at a time, the end of the text first; the rest wait.
+    const firstPieces = markdownPieces(first, { final: true });
+    expect(sent.length).toBeLessThan(firstPieces.length - 1);
+    expect(sent).toEqual(firstPieces.slice(0, -1).reverse().slice(0, sent.length));
+    // The first text's pieces not sent yet wait on (it would ask for them again each frame while shown).
+    firstView.unmount();
+    const second = paragraphs('Second', 300);
+    render(<ChatMarkdown text={second} links={false} />);
+    await nextTask();
+    const asked = sent.length;
+    held.shift()?.();
+    // The page parses the new text's last piece itself; the piece before it goes next.
+    expect(sent.slice(asked)).toEqual([markdownPieces(second, { final: true }).at(-2)]);
   });
 });

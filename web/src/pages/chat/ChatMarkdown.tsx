@@ -6,7 +6,7 @@ import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
 import { hasTree, parsesInWorker, takeTree } from './markdown-trees';
-import { filledGaps, grownGaps, isMounted, SOURCE_PIECE_COST, type Gaps } from './mounted-pieces';
+import { filledGaps, FIRST_FRAME_PIECES, grownGaps, isMounted, SOURCE_PIECE_COST, type Gaps } from './mounted-pieces';
 import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
@@ -21,6 +21,15 @@ const PARSE_BUDGET_MS = 6;
 // that the page lays out and paints only while it is in view (chat.css): a
 // whole long answer laid out at once takes as long as parsing it.
 const LONG_PIECES = 8;
+// A text that grew by pieces not parsed yet shows as it was until its last
+// pieces are (a worker parses them in a few ms), for at most this long: the
+// frame that brings them in moves the view that follows the end, and WebKitGTK
+// then draws the whole view again, so it should bring them in formatted, not
+// as their source that turns formatted a frame later and moves the view again.
+const HOLD_MS = 250;
+// A streaming text's last piece the page parses itself: while it grows, or
+// while it is this short.
+const SMALL_END_CHARS = 200;
 // Pieces are rendered in groups of this many, each group memoised on its
 // pieces: a growing answer renders again only the group it grows in, not
 // every piece before it.
@@ -92,23 +101,33 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
   return components;
 }
 
+// Which last piece the page parses itself though a worker runs: a streaming
+// text's (`endOnPage`), and that of a text with nothing parsed yet
+// (`firstOnPage`), so that a new text shows at once.
+interface PageParses {
+  endOnPage: boolean;
+  firstOnPage: boolean;
+}
+
 // Each piece in the page parsed, or null where it is not yet; undefined for
 // pieces not in the page. The last pieces go first: the list opens at the end
 // of a conversation, and a growing answer grows there. Pieces are parsed in a
-// worker and their elements built here; the page itself parses a text's last
-// piece while the text has nothing parsed yet (so a new text shows at once as
-// before), a streaming text's growing last piece, and everything where no
-// worker runs. Pieces not in the page yet go to the workers all the same. The
-// budget is the frame's: a second render in the same frame does no more,
-// unless its text has nothing parsed at all yet.
-function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components, streaming: boolean): (ReactElement | null | undefined)[] {
+// worker and their elements built here; the page itself parses the last
+// pieces `pageParses` names, and everything where no worker runs. Pieces not
+// in the page yet go to the workers all the same. The budget is the frame's:
+// a second render in the same frame does no more, unless its text has nothing
+// parsed at all yet. `lastInWorker`: the last piece in the page still waiting
+// for a worker's tree or for its elements to be built from it, or -1.
+function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components, { endOnPage, firstOnPage }: PageParses):
+  { parsed: (ReactElement | null | undefined)[]; lastInWorker: number } {
   const cached = pieces.map((piece) => cachedMarkdown(piece, components));
   const parsed = cached.map((element, at) => (isMounted(gaps, at) ? element ?? null : undefined));
-  let anyParsed = parsed.some((element) => element);
+  let anyParsed = !firstOnPage || parsed.some((element) => element);
+  let lastInWorker = -1;
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
     const piece = pieces[at] as string;
     if (cached[at]) continue;
-    const onPage = !anyParsed || (streaming && at === pieces.length - 1) || !parsesInWorker(piece);
+    const onPage = !anyParsed || (endOnPage && at === pieces.length - 1) || !parsesInWorker(piece);
     if (parsed[at] === undefined) continue;
     if (onPage) {
       if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) continue;
@@ -116,39 +135,54 @@ function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components,
       anyParsed = true;
       continue;
     }
-    if (!fitsFrameBudget(PARSE_BUDGET_MS, piece.length, 'build')) continue;
-    const tree = takeTree(piece);
+    const tree = fitsFrameBudget(PARSE_BUDGET_MS, piece.length, 'build') ? takeTree(piece) : undefined;
     if (tree) parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components, tree), 'build');
+    else lastInWorker = Math.max(lastInWorker, at);
   }
-  return parsed;
+  return { parsed, lastInWorker };
 }
 
 // An answer's Markdown; `links` replaces links with the chat's own (the
 // knowledge preview renders without them). The text is parsed in pieces
 // (see markdown-blocks), each once; a piece not parsed yet shows its source
-// text. `streaming` marks a text that is still growing, whose pieces need not
-// read as the whole text will.
+// text, but a text that grew keeps showing as it was until the workers have
+// parsed its last pieces (HOLD_MS). `streaming` marks a text that is still growing, whose
+// pieces need not read as the whole text will.
 export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, streaming = false, onKnowledgeLink }: {
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
   const components = links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS;
   const lastCut = useRef<CutText | null>(null);
+  const shownLast = useRef<{ text: string; count: number; element: ReactElement } | null>(null);
+  const holdSince = useRef<number | null>(null);
   const pieces = useMemo(() => {
     if (!streaming) return markdownPieces(text, { final: true });
     const cut = grownPieces(lastCut.current, text);
     lastCut.current = { text, pieces: cut };
     return cut;
   }, [text, streaming]);
-  // The pieces not in the page yet, for the number of pieces they were worked out for.
-  const mount = useRef<{ count: number; gaps: Gaps } | null>(null);
-  if (mount.current?.count !== pieces.length) {
-    mount.current = { count: pieces.length, gaps: grownGaps(mount.current?.gaps ?? [], mount.current?.count ?? 0, pieces.length) };
-  }
-  const { gaps } = mount.current;
-  const parsed = parseWithinBudget(pieces, gaps, components, streaming);
+  // The pieces not in the page yet, for the number of pieces they were worked
+  // out for. They change only with the text shown: a text held back brings
+  // no piece into the page, so the frame that shows it brings only its end.
+  const mount = useRef<{ count: number; gaps: Gaps }>({ count: 0, gaps: [] });
+  const gaps = mount.current.count === pieces.length ? mount.current.gaps : grownGaps(mount.current.gaps, mount.current.count, pieces.length);
+  // A text that grew from the one shown keeps showing that one while its end is parsed.
+  const before = shownLast.current;
+  const grown = before !== null && before.text !== text && text.startsWith(before.text);
+  const end = pieces[pieces.length - 1] as string;
+  const endOnPage = streaming && (before?.count === pieces.length || end.length <= SMALL_END_CHARS);
+  const { parsed, lastInWorker } = parseWithinBudget(pieces, gaps, components, { endOnPage, firstOnPage: !grown });
+  const endReady = lastInWorker < pieces.length - FIRST_FRAME_PIECES;
+  if (!grown || endReady) holdSince.current = null;
+  else holdSince.current ??= performance.now();
+  const holding = grown && !endReady && performance.now() - (holdSince.current ?? 0) < HOLD_MS;
   const [, renderAgain] = useReducer((frames: number) => frames + 1, 0);
   const pending = parsed.includes(null);
   useEffect(() => {
+    if (holding) {
+      const frame = requestAnimationFrame(renderAgain);
+      return () => cancelAnimationFrame(frame);
+    }
     if (gaps.length === 0 && !pending) return undefined;
     const frame = requestAnimationFrame(() => {
       // A piece that comes in built (parsed before, or its tree ready) costs a
@@ -157,7 +191,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
         const piece = pieces[at] as string;
         return cachedMarkdown(piece, components) || hasTree(piece) ? 1 : SOURCE_PIECE_COST;
       };
-      if (mount.current) mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
+      mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
       renderAgain();
     });
     return () => cancelAnimationFrame(frame);
@@ -170,7 +204,11 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     const inGroup = shown.slice(first, first + GROUP_PIECES);
     if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} boxed={boxed} />);
   }
-  return <div className="chat-markdown">{groups}</div>;
+  if (holding) return before.element;
+  const element = <div className="chat-markdown">{groups}</div>;
+  shownLast.current = { text, count: pieces.length, element };
+  mount.current = { count: pieces.length, gaps };
+  return element;
 });
 
 interface PieceGroupProps {

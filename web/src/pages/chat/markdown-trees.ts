@@ -17,33 +17,73 @@ export interface ParsedPiece {
   tree: string | null;
 }
 
+// Pieces a worker has at most at once: the one it parses and the next few.
+// The rest wait here, so that the pieces asked for last, the end of the
+// newest text, go first instead of after every piece asked for before.
+const WORKER_QUEUE = 3;
+// A worker and the pieces sent to it that it has not answered yet.
+interface ParsingWorker {
+  worker: Worker;
+  pieces: number;
+}
+
 const trees = new LRUCache<string, string>({ maxSize: TREE_CHARS, sizeCalculation: (tree) => Math.max(1, tree.length) });
-const asked = new Set<string>();
+// Pieces sent to a worker and not answered yet, and those still to send, each
+// with its place in the line: the pieces asked for in one task (a render, end
+// first) keep their order, ahead of those asked for in an earlier task.
+const sent = new Set<string>();
+const waiting = new Map<string, number>();
+const TASK_PLACES = 1e6;
+let task = 0;
+let askedInTask = 0;
 const refused = new Set<string>();
 // Started with the first piece asked for, or before; null once they failed, or where there are none.
-let workers: Worker[] | null | undefined;
-let next = 0;
+let workers: ParsingWorker[] | null | undefined;
 
 function stopWorkers(why: unknown): void {
   if (workers === null) return;
   console.error('[ChatMarkdown] parsing on the page: the parsing worker failed:', why);
-  for (const worker of workers ?? []) worker.terminate();
+  for (const { worker } of workers ?? []) worker.terminate();
   workers = null;
-  asked.clear();
+  sent.clear();
+  waiting.clear();
 }
 
-function startWorkers(): Worker[] | null {
+function firstWaiting(): string {
+  let first = '';
+  let place = Infinity;
+  for (const [text, at] of waiting) {
+    if (at < place) [first, place] = [text, at];
+  }
+  return first;
+}
+
+function sendWaiting(): void {
+  for (const entry of workers ?? []) {
+    while (entry.pieces < WORKER_QUEUE && waiting.size > 0) {
+      const text = firstWaiting();
+      waiting.delete(text);
+      sent.add(text);
+      entry.pieces += 1;
+      entry.worker.postMessage(text);
+    }
+  }
+}
+
+function startWorkers(): ParsingWorker[] | null {
   if (typeof Worker === 'undefined') return null;
   try {
     return Array.from({ length: WORKERS }, () => {
-      const worker = new Worker(new URL('./markdown.worker.ts', import.meta.url), { type: 'module' });
-      worker.onmessage = ({ data }: MessageEvent<ParsedPiece>) => {
-        if (!asked.delete(data.text)) return;
+      const entry: ParsingWorker = { worker: new Worker(new URL('./markdown.worker.ts', import.meta.url), { type: 'module' }), pieces: 0 };
+      entry.worker.onmessage = ({ data }: MessageEvent<ParsedPiece>) => {
+        if (!sent.delete(data.text)) return;
+        entry.pieces -= 1;
         if (data.tree) trees.set(data.text, data.tree);
         else refused.add(data.text);
+        sendWaiting();
       };
-      worker.onerror = (event) => stopWorkers(event.message);
-      return worker;
+      entry.worker.onerror = (event) => stopWorkers(event.message);
+      return entry;
     });
   } catch (error) {
     stopWorkers(error);
@@ -61,15 +101,24 @@ export function startParsingWorkers(): void {
   setTimeout(() => markdownElements(WARM_UP_TEXT, {}), 0);
 }
 
-// Whether `text` is parsed, or being parsed, in a worker; false where the page must parse it.
+// Whether `text` is parsed, or being parsed, in a worker; false where the page
+// must parse it. A piece still waiting moves up to where it is asked for now;
+// what waits is sent once the task that asked for it is done.
 export function parsesInWorker(text: string): boolean {
   startParsingWorkers();
   if (!workers || refused.has(text)) return false;
-  if (asked.has(text) || trees.has(text)) return true;
-  asked.add(text);
-  const worker = workers[next % workers.length] as Worker;
-  next += 1;
-  worker.postMessage(text);
+  if (sent.has(text) || trees.has(text)) return true;
+  if (askedInTask === 0) {
+    task += 1;
+    queueMicrotask(() => {
+      askedInTask = 0;
+      sendWaiting();
+    });
+  }
+  const place = -task * TASK_PLACES;
+  if ((waiting.get(text) ?? -Infinity) >= place) return true;
+  waiting.set(text, place + askedInTask);
+  askedInTask += 1;
   return true;
 }
 
