@@ -106,6 +106,15 @@ describe('a long answer arriving in jumps', () => {
     expect(ends.filter((text) => endPieces.includes(text))).toEqual([]);
   });
 
+  it('shows a short streaming text as it grows, at once', async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    held = [];
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const { container, rerender } = render(<ChatMarkdown text="one" streaming />);
+    rerender(<ChatMarkdown text="one **two**" streaming />);
+    expect(container.querySelector('strong')?.textContent).toBe('two');
+  });
+
   it('sends a worker the end of the text asked for last before the pieces that wait from earlier', async () => {
     vi.stubGlobal('Worker', FakeWorker);
     held = [];

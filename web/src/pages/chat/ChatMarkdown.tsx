@@ -172,7 +172,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const end = pieces[pieces.length - 1] as string;
   const endOnPage = streaming && (before?.count === pieces.length || end.length <= SMALL_END_CHARS);
   const { parsed, lastInWorker } = parseWithinBudget(pieces, gaps, components, { endOnPage, firstOnPage: !grown });
-  const endReady = lastInWorker < pieces.length - FIRST_FRAME_PIECES;
+  const endReady = lastInWorker < Math.max(0, pieces.length - FIRST_FRAME_PIECES);
   if (!grown || endReady) holdSince.current = null;
   else holdSince.current ??= performance.now();
   const holding = grown && !endReady && performance.now() - (holdSince.current ?? 0) < HOLD_MS;
