@@ -136,4 +136,25 @@ describe('a long answer arriving in jumps', () => {
     // The page parses the new text's last piece itself; the piece before it goes next.
     expect(sent.slice(asked)).toEqual([markdownPieces(second, { final: true }).at(-2)]);
   });
+
+  it('moves a piece that waits from earlier up to where a newer text asks for it', async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    held = [];
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const first = paragraphs('First', 300);
+    const firstView = render(<ChatMarkdown text={first} links={false} />);
+    await nextTask();
+    const waitingPiece = markdownPieces(first, { final: true })[0] as string;
+    expect(sent).not.toContain(waitingPiece);
+    firstView.unmount();
+    // A newer text that holds it: its pieces go to the workers end first, the waiting one among them.
+    const second = `${waitingPiece}${paragraphs('Second', 45)}`;
+    render(<ChatMarkdown text={second} links={false} />);
+    await nextTask();
+    const asked = sent.length;
+    const expected = markdownPieces(second, { final: true }).slice(0, -1).reverse();
+    expect(expected.at(-1)).toBe(waitingPiece);
+    for (let answer = 0; answer < expected.length; answer += 1) held.shift()?.();
+    expect(sent.slice(asked)).toEqual(expected);
+  });
 });

@@ -115,8 +115,9 @@ export function parsesInWorker(text: string): boolean {
       sendWaiting();
     });
   }
+  // This task's places run from `place` up; an earlier task's lie above them.
   const place = -task * TASK_PLACES;
-  if ((waiting.get(text) ?? -Infinity) >= place) return true;
+  if ((waiting.get(text) ?? Infinity) < place + askedInTask) return true;
   waiting.set(text, place + askedInTask);
   askedInTask += 1;
   return true;
