@@ -113,8 +113,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     }
     if (turn && !shown) {
       const streaming = streamings[0];
-      // The streamed answer's first element is enough: any text in it shows.
-      if (turn.first_text_at === null && streaming?.querySelector('.chat-markdown > *')?.textContent.trim()) turn.first_text_at = Date.now();
+      // The streamed answer's first element in the page is enough: any text in
+      // it shows (a long answer's pieces not in the page yet are empty boxes).
+      if (turn.first_text_at === null && streaming?.querySelector('.chat-markdown > :not(.chat-markdown-pending)')?.textContent.trim()) {
+        turn.first_text_at = Date.now();
+      }
       if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
       if (turn.final_at === null && !streaming && answer && answer !== earlier && whole(answer, turn.turn)) turn.final_at = Date.now();
     }
