@@ -115,38 +115,38 @@ describe('a long answer arriving in jumps', () => {
     expect(container.querySelector('strong')?.textContent).toBe('two');
   });
 
-  it('sends a worker the end of the text asked for last before the pieces that wait from earlier', async () => {
+  // A long text shown, whose pieces the workers take a few at a time while the rest wait.
+  async function showLongText() {
     vi.stubGlobal('Worker', FakeWorker);
     held = [];
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const first = paragraphs('First', 300);
-    const firstView = render(<ChatMarkdown text={first} links={false} />);
+    const view = render(<ChatMarkdown text={first} links={false} />);
     await nextTask();
+    return { ChatMarkdown, firstPieces: markdownPieces(first, { final: true }), view };
+  }
+
+  it('sends a worker the end of the text asked for last before the pieces that wait from earlier', async () => {
+    const { ChatMarkdown, firstPieces, view } = await showLongText();
     // Each worker has a few pieces at a time, the end of the text first; the rest wait.
-    const firstPieces = markdownPieces(first, { final: true });
     expect(sent.length).toBeLessThan(firstPieces.length - 1);
     expect(sent).toEqual(firstPieces.slice(0, -1).reverse().slice(0, sent.length));
     // The first text's pieces not sent yet wait on (it would ask for them again each frame while shown).
-    firstView.unmount();
+    view.unmount();
     const second = paragraphs('Second', 300);
     render(<ChatMarkdown text={second} links={false} />);
     await nextTask();
     const asked = sent.length;
-    held.shift()?.();
+    held?.shift()?.();
     // The page parses the new text's last piece itself; the piece before it goes next.
     expect(sent.slice(asked)).toEqual([markdownPieces(second, { final: true }).at(-2)]);
   });
 
   it('moves a piece that waits from earlier up to where a newer text asks for it', async () => {
-    vi.stubGlobal('Worker', FakeWorker);
-    held = [];
-    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
-    const first = paragraphs('First', 300);
-    const firstView = render(<ChatMarkdown text={first} links={false} />);
-    await nextTask();
-    const waitingPiece = markdownPieces(first, { final: true })[0] as string;
+    const { ChatMarkdown, firstPieces, view } = await showLongText();
+    const waitingPiece = firstPieces[0] as string;
     expect(sent).not.toContain(waitingPiece);
-    firstView.unmount();
+    view.unmount();
     // A newer text that holds it: its pieces go to the workers end first, the waiting one among them.
     const second = `${waitingPiece}${paragraphs('Second', 45)}`;
     render(<ChatMarkdown text={second} links={false} />);
@@ -154,7 +154,7 @@ describe('a long answer arriving in jumps', () => {
     const asked = sent.length;
     const expected = markdownPieces(second, { final: true }).slice(0, -1).reverse();
     expect(expected.at(-1)).toBe(waitingPiece);
-    for (let answer = 0; answer < expected.length; answer += 1) held.shift()?.();
+    for (let answer = 0; answer < expected.length; answer += 1) held?.shift()?.();
     expect(sent.slice(asked)).toEqual(expected);
   });
 });
