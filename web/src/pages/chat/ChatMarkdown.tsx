@@ -146,8 +146,8 @@ function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components,
 // knowledge preview renders without them). The text is parsed in pieces
 // (see markdown-blocks), each once; a piece not parsed yet shows its source
 // text, but a text that grew keeps showing as it was until the workers have
-// parsed its last pieces (HOLD_MS). `streaming` marks a text that is still growing, whose
-// pieces need not read as the whole text will.
+// parsed its last pieces (HOLD_MS). `streaming` marks a text that is still
+// growing, whose pieces need not read as the whole text will.
 export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, streaming = false, onKnowledgeLink }: {
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
