@@ -28,14 +28,12 @@ interface ParsingWorker {
 }
 
 const trees = new LRUCache<string, string>({ maxSize: TREE_CHARS, sizeCalculation: (tree) => Math.max(1, tree.length) });
-// Pieces sent to a worker and not answered yet, and those still to send, each
-// with its place in the line: the pieces asked for in one task (a render, end
-// first) keep their order, ahead of those asked for in an earlier task.
+// Pieces sent to a worker and not answered yet; those still to send, the next
+// first; and those asked for in the task now running (a render, end first),
+// which go ahead of the rest in that order once the task is done.
 const sent = new Set<string>();
-const waiting = new Map<string, number>();
-const TASK_PLACES = 1e6;
-let task = 0;
-let askedInTask = 0;
+let waiting: string[] = [];
+let askedNow: string[] = [];
 const refused = new Set<string>();
 // Started with the first piece asked for, or before; null once they failed, or where there are none.
 let workers: ParsingWorker[] | null | undefined;
@@ -46,23 +44,13 @@ function stopWorkers(why: unknown): void {
   for (const { worker } of workers ?? []) worker.terminate();
   workers = null;
   sent.clear();
-  waiting.clear();
-}
-
-function firstWaiting(): string {
-  let first = '';
-  let place = Infinity;
-  for (const [text, at] of waiting) {
-    if (at < place) [first, place] = [text, at];
-  }
-  return first;
+  waiting = [];
 }
 
 function sendWaiting(): void {
   for (const entry of workers ?? []) {
-    while (entry.pieces < WORKER_QUEUE && waiting.size > 0) {
-      const text = firstWaiting();
-      waiting.delete(text);
+    while (entry.pieces < WORKER_QUEUE && waiting.length > 0) {
+      const text = waiting.shift() as string;
       sent.add(text);
       entry.pieces += 1;
       entry.worker.postMessage(text);
@@ -108,19 +96,17 @@ export function parsesInWorker(text: string): boolean {
   startParsingWorkers();
   if (!workers || refused.has(text)) return false;
   if (sent.has(text) || trees.has(text)) return true;
-  if (askedInTask === 0) {
-    task += 1;
-    queueMicrotask(() => {
-      askedInTask = 0;
-      sendWaiting();
-    });
-  }
-  // This task's places run from `place` up; an earlier task's lie above them.
-  const place = -task * TASK_PLACES;
-  if ((waiting.get(text) ?? Infinity) < place + askedInTask) return true;
-  waiting.set(text, place + askedInTask);
-  askedInTask += 1;
+  if (askedNow.length === 0) queueMicrotask(takeAsked);
+  askedNow.push(text);
   return true;
+}
+
+function takeAsked(): void {
+  const asked = new Set(askedNow);
+  askedNow = [];
+  if (!workers) return;
+  waiting = [...asked, ...waiting.filter((text) => !asked.has(text))];
+  sendWaiting();
 }
 
 export function hasTree(text: string): boolean {
