@@ -168,6 +168,12 @@ std::string bridge_event_script(std::string_view event_name, std::string_view ta
                      js_string(payload_json));
 }
 
+std::string_view bridge_reply_call_body() {
+  static const std::string body =
+      fmt::format("if (window.{}) window.{}(page, id, ok === 1, text);", kBridgeReplyFunction, kBridgeReplyFunction);
+  return body;
+}
+
 std::string_view bridge_event_call_body() {
   static const std::string body =
       fmt::format("if (window.{}) window.{}(name, target || null, payload);", kBridgeEventFunction, kBridgeEventFunction);

@@ -31,9 +31,11 @@ std::string bridge_reply_script(std::string_view page, uint64_t id, bool ok, std
 // empty for an event sent to every window.
 std::string bridge_event_script(std::string_view event_name, std::string_view target_label,
                                 std::string_view payload_json);
-// The same as the body of a function called with the arguments `name`,
-// `target` (empty for every window) and `payload` (the JSON text): the text
-// travels as a value, never as script source to compile.
+// The same two as the bodies of functions called with the arguments `page`,
+// `id`, `ok` (1 or 0) and `text` (the JSON text), and `name`, `target` (empty for
+// every window) and `payload` (the JSON text): the text travels as a value,
+// never as script source to compile.
+std::string_view bridge_reply_call_body();
 std::string_view bridge_event_call_body();
 
 }  // namespace orvane::platform

@@ -240,9 +240,13 @@ struct GtkWindowSystem::Impl {
   }
 
   void evaluate(std::string_view label, const std::string& script);
+  void answer(std::string_view label, IpcReply reply);
   // Main thread.
   void evaluate_now(std::string_view label, const std::string& script);
   void hand_on(std::string_view label, const PageEvent& event);
+  // The view of `label` once its page is loading, else null: before that
+  // nobody listens, and asking the view would start a web process for nothing.
+  WebKitWebView* listening_view(std::string_view label);
   // `payload_json` is used when `lazy_payload` is empty.
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                        std::string_view stream, std::string_view payload_json, core::LazyPayload lazy_payload = {});
@@ -535,7 +539,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitUserContentManager* content = webkit().webkit_user_content_manager_new();
   WebKitUserScript* script =
       webkit().webkit_user_script_new(bridge_script(label_, router_->invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
   add_main_page_probe(content);
@@ -764,7 +768,7 @@ void GtkWindowHandle::on_script_message(WebKitUserContentManager*, WebKitJavascr
   const std::string label = handle->label_;
   if (system.listeners.apply(label, message, handle->router_->invoke_key())) return;
   handle->router_->handle_message(label, true, message, [&system, label](IpcReply reply) {
-    system.evaluate(label, bridge_reply_script(reply.page, reply.id, reply.ok, reply.json));
+    system.answer(label, std::move(reply));
   });
 }
 
@@ -789,38 +793,74 @@ void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& 
   }
 }
 
-void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::string& script) {
-  // A window whose page is not loading yet has nobody listening; asking its
-  // view would start a web process just for this.
+WebKitWebView* GtkWindowSystem::Impl::listening_view(std::string_view label) {
   auto handle = find(label);
-  if (handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr) {
-    webkit().webkit_web_view_evaluate_javascript(handle->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
+  return handle && handle->view() && webkit().webkit_web_view_get_uri(handle->view()) != nullptr ? handle->view() : nullptr;
+}
+
+void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::string& script) {
+  if (WebKitWebView* view = listening_view(label)) {
+    webkit().webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
-// The payload goes as an argument: as script source, every streamed answer's
-// text would be compiled, and kept, by the page's script engine.
+namespace {
+
+bool is_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
+
+void add_text(GVariantBuilder& arguments, const char* name, std::string_view value) {
+  g_variant_builder_add(&arguments, "{sv}", name, g_variant_new_take_string(g_strndup(value.data(), value.size())));
+}
+
+// Runs `body` in the page as a function of the arguments built.
+void call_in_page(WebKitWebView* view, std::string_view body, GVariantBuilder& arguments) {
+  // Owned here: the call does not take a floating reference over.
+  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
+  webkit().webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()), values,
+                                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(values);
+}
+
+}  // namespace
+
+// Replies and events go to the page as arguments: as script source, every
+// streamed answer's text and every reloaded conversation would be compiled,
+// and kept, by the page's script engine. Text that is not UTF-8 goes as
+// source, its faulty bytes replaced.
+void GtkWindowSystem::Impl::answer(std::string_view label, IpcReply reply) {
+  if (!on_main_thread()) {
+    (void)post([this, label = std::string(label), reply = std::move(reply)]() mutable { answer(label, std::move(reply)); });
+    return;
+  }
+  WebKitWebView* view = listening_view(label);
+  if (view == nullptr) return;
+  if (!is_utf8(reply.page) || !is_utf8(reply.json)) {
+    return evaluate_now(label, bridge_reply_script(reply.page, reply.id, reply.ok, reply.json));
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  add_text(arguments, "page", reply.page);
+  // Numbers both: a page's call ids count up from 1, well within a script
+  // number's exact range, and the call takes no true or false.
+  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(reply.id)));
+  g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(reply.ok ? 1 : 0));
+  add_text(arguments, "text", reply.json);
+  call_in_page(view, bridge_reply_call_body(), arguments);
+}
+
 void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& event) {
-  auto handle = find(label);
-  if (!handle || !handle->view() || webkit().webkit_web_view_get_uri(handle->view()) == nullptr) return;
+  WebKitWebView* view = listening_view(label);
+  if (view == nullptr) return;
   const std::string payload = event.payload();
-  const auto text = [](const std::string& value) { return g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr); };
-  if (!text(event.name) || !text(event.target) || !text(payload)) {
+  if (!is_utf8(event.name) || !is_utf8(event.target) || !is_utf8(payload)) {
     return evaluate_now(label, bridge_event_script(event.name, event.target, payload));
   }
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(event.name.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "target", g_variant_new_string(event.target.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "payload",
-                        g_variant_new_take_string(g_strndup(payload.data(), payload.size())));
-  // Owned here: the call does not take a floating reference over.
-  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
-  const std::string_view body = bridge_event_call_body();
-  webkit().webkit_web_view_call_async_javascript_function(handle->view(), body.data(), static_cast<gssize>(body.size()),
-                                                          values, nullptr, nullptr, nullptr, nullptr, nullptr);
-  g_variant_unref(values);
+  add_text(arguments, "name", event.name);
+  add_text(arguments, "target", event.target);
+  add_text(arguments, "payload", payload);
+  call_in_page(view, bridge_event_call_body(), arguments);
 }
 
 Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,

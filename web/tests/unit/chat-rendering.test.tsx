@@ -300,6 +300,35 @@ describe('streaming answer', () => {
     expect([4, 5, 9, 10].map((index) => isMounted([[0, 5], [10, 12]], index))).toEqual([false, true, true, false]);
   });
 
+  it('brings the pieces kept out of a new text in from the frame after the one that draws it', async () => {
+    const text = Array.from({ length: 400 }, (_, index) => `Later paragraph ${index} with **bold**.`).join('\n\n');
+    // Parsed already, as the stored answer that takes over a stream is: nothing waits for a parse.
+    const warm = render(<ChatMarkdown text={text} />).container;
+    await vi.waitFor(() => expect(warm.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
+    cleanup();
+    const due = new Map<number, FrameRequestCallback>();
+    let requested = 0;
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
+      due.set(++requested, callback);
+      return requested;
+    });
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
+    const frame = () => act(() => {
+      const callbacks = [...due.values()];
+      due.clear();
+      callbacks.forEach((callback) => callback(performance.now()));
+    });
+    const { container } = render(<ChatMarkdown text={text} />);
+    const inPage = () => container.querySelectorAll('strong').length;
+    const first = inPage();
+    expect(first).toBeGreaterThan(0);
+    expect(first).toBeLessThan(400);
+    frame();
+    expect(inPage()).toBe(first);
+    frame();
+    expect(inPage()).toBeGreaterThan(first);
+  });
+
   it('keeps what a streaming answer showed when it grows by many pieces at once, and brings in its end first', async () => {
     const paragraphs = (from: number, count: number) => Array.from({ length: count }, (_, index) => `Grown paragraph ${from + index} with **bold**.`);
     const all = paragraphs(0, 2000);

@@ -155,6 +155,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const lastCut = useRef<CutText | null>(null);
   const shownLast = useRef<{ text: string; count: number; element: ReactElement } | null>(null);
   const holdSince = useRef<number | null>(null);
+  const drawnText = useRef<string | null>(null);
   const pieces = useMemo(() => {
     if (!streaming) return markdownPieces(text, { final: true });
     const cut = grownPieces(lastCut.current, text);
@@ -183,8 +184,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
       const frame = requestAnimationFrame(renderAgain);
       return () => cancelAnimationFrame(frame);
     }
+    // The frame that draws a new text (a stream's growth, the stored answer
+    // taking over) lays it out and, following the end, paints the whole view:
+    // pieces out of view come in from the frame after it.
+    const tookText = drawnText.current !== text;
+    drawnText.current = text;
     if (gaps.length === 0 && !pending) return undefined;
-    const frame = requestAnimationFrame(() => {
+    const fill = () => {
       // A piece that comes in built (parsed before, or its tree ready) costs a
       // whole piece of the frame's share; one that comes in as its source less.
       const cost = (at: number) => {
@@ -193,7 +199,8 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
       };
       mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
       renderAgain();
-    });
+    };
+    let frame = requestAnimationFrame(tookText && !pending ? () => (frame = requestAnimationFrame(fill)) : fill);
     return () => cancelAnimationFrame(frame);
   });
   const shown = parsed.map((element, at) => (element === null ? <p className="chat-markdown-source">{pieces[at]}</p> : element));
