@@ -243,6 +243,7 @@ struct GtkWindowSystem::Impl {
   void answer(std::string_view label, IpcReply reply);
   // Main thread.
   void evaluate_now(std::string_view label, const std::string& script);
+  void answer_now(std::string_view label, const IpcReply& reply);
   void hand_on(std::string_view label, const PageEvent& event);
   // The view of `label` once its page is loading, else null: before that
   // nobody listens, and asking the view would start a web process for nothing.
@@ -539,7 +540,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitUserContentManager* content = webkit().webkit_user_content_manager_new();
   WebKitUserScript* script =
       webkit().webkit_user_script_new(bridge_script(label_, router_->invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
   add_main_page_probe(content);
@@ -828,10 +829,14 @@ void call_in_page(WebKitWebView* view, std::string_view body, GVariantBuilder& a
 // and kept, by the page's script engine. Text that is not UTF-8 goes as
 // source, its faulty bytes replaced.
 void GtkWindowSystem::Impl::answer(std::string_view label, IpcReply reply) {
-  if (!on_main_thread()) {
-    (void)post([this, label = std::string(label), reply = std::move(reply)]() mutable { answer(label, std::move(reply)); });
-    return;
+  if (on_main_thread()) {
+    answer_now(label, reply);
+  } else {
+    (void)post([this, label = std::string(label), reply = std::move(reply)] { answer_now(label, reply); });
   }
+}
+
+void GtkWindowSystem::Impl::answer_now(std::string_view label, const IpcReply& reply) {
   WebKitWebView* view = listening_view(label);
   if (view == nullptr) return;
   if (!is_utf8(reply.page) || !is_utf8(reply.json)) {
