@@ -48,22 +48,17 @@ describe('transcript list', () => {
   });
 
   // The stored answer that the reload brings takes over the streamed bubble's
-  // nodes, whether the page drew the stream's whole text or fell behind it,
-  // and the stored question the nodes of the question as sent.
+  // nodes, whether the page drew the stream's whole text or fell behind it.
   it.each([
     ['the whole text streamed', 'Hello world'],
     ['the stream\'s last part not drawn yet', 'Hello wor'],
   ])('keeps the streamed answer\'s nodes for the stored answer: %s', (_name, drawn) => {
-    const question = (id: string): ChatMessage => ({ id, role: 'user', content: [{ type: 'text', text: 'again' }], timestamp: 3 });
-    const asked = [...stored, question('optimistic-3')];
-    const view = render(<TranscriptList {...props({ messages: asked, phase: 'streaming', streamingText: drawn })} />);
+    const view = render(<TranscriptList {...props({ phase: 'streaming', streamingText: drawn })} />);
     const streamed = screen.getByText(drawn);
-    const sent = screen.getByText('again').closest('.chat-row');
-    const answered = [...stored, question('u2'),
+    const answered = [...stored, { id: 'u2', role: 'user', content: [{ type: 'text', text: 'again' }], timestamp: 3 },
       { id: 'a2', role: 'assistant', content: [{ type: 'text', text: 'Hello world' }], timestamp: 4 }] satisfies ChatMessage[];
     view.rerender(<TranscriptList {...props({ messages: answered })} />);
     expect(screen.getByText('Hello world')).toBe(streamed);
-    expect(screen.getByText('again').closest('.chat-row')).toBe(sent);
   });
 
   it('names the tool of the first pending call, hides the status while an approval waits, and counts a plan of three steps', () => {

@@ -83,11 +83,6 @@ const textOf = (error: unknown, fallback: string) => (typeof error === 'string' 
 // keeps what it rendered.
 export const transientId = (index: number) => `__transient__${index}`;
 
-// The id a sent question shows under until the reload brings it stored.
-const SENT_PREFIX = 'optimistic-';
-const sentQuestionId = (now: number) => `${SENT_PREFIX}${now}`;
-export const isSentQuestion = (id: string) => id.startsWith(SENT_PREFIX);
-
 // Text streamed so far becomes a transient bubble, so it stays while a tool runs.
 function flush(state: ChatState, now: number): ChatState {
   const text = state.streamingText;
@@ -193,7 +188,7 @@ export function chatReducer(state: ChatState, action: ChatAction): ChatState {
         ...(request.text.trim() ? [{ type: 'text' as const, text: request.text }] : []),
         ...request.attachments.map((attachment) => ({ type: 'image' as const, source: { type: 'base64' as const, media_type: attachment.media_type, data: attachment.data_base64 } })),
       ];
-      return { ...next, messages: [...state.messages, { id: sentQuestionId(action.now), role: 'user', content, timestamp: action.now }] };
+      return { ...next, messages: [...state.messages, { id: `optimistic-${action.now}`, role: 'user', content, timestamp: action.now }] };
     }
     case 'send-failed':
       return {

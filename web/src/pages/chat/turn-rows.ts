@@ -1,13 +1,12 @@
 import { useMemo, useRef } from 'react';
 import type { ChatMessage } from '../../bridge/native.generated';
-import { isSentQuestion, transientId } from './chat-state';
+import { transientId } from './chat-state';
 import { userText } from './message-text';
 
 // The transcript's rows: one per displayed message and one for the running turn.
 //
 // When a turn ends, the stored answer that the reload brings replaces the
-// turn's row, and the stored question the row of the question as sent: a
-// row under a new key is built anew, measured and moves the rows below it. A long answer is thousands of elements: taking the turn's row
+// turn's row. A long answer is thousands of elements: taking the turn's row
 // down and building the answer's anew would hold a frame for both. So an answer
 // whose text goes on from the one the turn showed last takes over the turn's row key and
 // that bubble's key, and renders where the turn rendered (see TranscriptList):
@@ -18,11 +17,6 @@ export type Row =
   | { kind: 'active-turn'; key: string };
 
 const TURN_KEY = '__active_turn__';
-
-interface InheritedKeys {
-  rowKey: string;
-  bubbleKey?: string;
-}
 
 interface TurnEnd {
   rowKey: string;
@@ -41,8 +35,7 @@ export function useTranscriptRows(displayed: ChatMessage[], bubbles: ChatMessage
   const turns = useRef(0);
   const wasActive = useRef(false);
   const turnEnd = useRef<TurnEnd | null>(null);
-  const inherited = useRef(new Map<string, InheritedKeys>());
-  const sent = useRef<{ key: string; text: string } | null>(null);
+  const inherited = useRef(new Map<string, { rowKey: string; bubbleKey: string }>());
 
   // Each turn has a row key of its own: an answer keeps the key it took over
   // while the next turn runs below it.
@@ -65,17 +58,6 @@ export function useTranscriptRows(displayed: ChatMessage[], bubbles: ChatMessage
     if (answer?.role === 'assistant' && !inherited.current.has(answer.id) && userText(answer.content).startsWith(end.text)) {
       inherited.current.set(answer.id, { rowKey: end.rowKey, bubbleKey: end.bubbleKey });
     }
-  }
-
-  // The question as sent, until the stored one with its text takes its row.
-  const question = displayed.findLast((message) => message.role === 'user');
-  if (question && isSentQuestion(question.id)) {
-    sent.current = { key: question.id, text: userText(question.content) };
-  } else if (question && sent.current) {
-    if (!inherited.current.has(question.id) && userText(question.content) === sent.current.text) {
-      inherited.current.set(question.id, { rowKey: sent.current.key });
-    }
-    sent.current = null;
   }
 
   return useMemo<Row[]>(() => [
