@@ -111,6 +111,8 @@ describe('a long answer arriving in jumps', () => {
     held = [];
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const { container, rerender } = render(<ChatMarkdown text="one" streaming />);
+    // A stream's growth reaches the page once a frame, each frame with a parse budget of its own.
+    await new Promise((resolve) => requestAnimationFrame(resolve));
     rerender(<ChatMarkdown text="one **two**" streaming />);
     expect(container.querySelector('strong')?.textContent).toBe('two');
   });
