@@ -226,6 +226,14 @@ struct GtkWindowSystem::Impl {
   }
 
   bool post(std::function<void()> task) { return main.post(std::move(task)); }
+  // Runs `task` at once on the main thread, and posts it there from any other.
+  void run_on_main(std::function<void()> task) {
+    if (on_main_thread()) {
+      task();
+    } else {
+      (void)post(std::move(task));
+    }
+  }
 
   // Opens the X display and prepares the web views' context, once. Main thread.
   Result<void> open_display();
@@ -787,11 +795,7 @@ void GtkWindowSystem::Impl::emit_window_event(WindowEvent& event) {
 }
 
 void GtkWindowSystem::Impl::evaluate(std::string_view label, const std::string& script) {
-  if (on_main_thread()) {
-    evaluate_now(label, script);
-  } else {
-    (void)post([this, label = std::string(label), script] { evaluate_now(label, script); });
-  }
+  run_on_main([this, label = std::string(label), script] { evaluate_now(label, script); });
 }
 
 WebKitWebView* GtkWindowSystem::Impl::listening_view(std::string_view label) {
@@ -829,11 +833,7 @@ void call_in_page(WebKitWebView* view, std::string_view body, GVariantBuilder& a
 // and kept, by the page's script engine. Text that is not UTF-8 goes as
 // source, its faulty bytes replaced.
 void GtkWindowSystem::Impl::answer(std::string_view label, IpcReply reply) {
-  if (on_main_thread()) {
-    answer_now(label, reply);
-  } else {
-    (void)post([this, label = std::string(label), reply = std::move(reply)] { answer_now(label, reply); });
-  }
+  run_on_main([this, label = std::string(label), reply = std::move(reply)] { answer_now(label, reply); });
 }
 
 void GtkWindowSystem::Impl::answer_now(std::string_view label, const IpcReply& reply) {
@@ -884,11 +884,7 @@ Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& wi
     PageEvent event{std::string(event_name), to_all ? std::string() : label,
                     lazy_payload ? std::string() : std::string(payload_json), lazy_payload};
     if (!paced.push(label, std::move(event), stream)) continue;  // a take is due already
-    if (on_main_thread()) {
-      run_paced(label);
-    } else {
-      (void)post([this, label] { run_paced(label); });
-    }
+    run_on_main([this, label] { run_paced(label); });
   }
   return {};
 }
