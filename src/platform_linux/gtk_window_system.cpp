@@ -811,6 +811,8 @@ void GtkWindowSystem::Impl::evaluate_now(std::string_view label, const std::stri
 
 namespace {
 
+// glib's check, not the JSON module's: it also refuses a NUL byte, which a
+// GVariant string cannot hold.
 bool is_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
 
 void add_text(GVariantBuilder& arguments, const char* name, std::string_view value) {
