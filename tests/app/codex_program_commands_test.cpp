@@ -94,13 +94,13 @@ TEST_F(CodexProgramDispatch, RuntimeCheckAccountRateLimitsAndLogout) {
 }
 
 TEST_F(CodexProgramDispatch, TheModelTestPassesAndAFailedTurnGivesTheFixedText) {
-  serve(R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})");
+  ASSERT_NO_FATAL_FAILURE(serve(R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})"));
   auto passed = call("test_local_codex_model", {{"model", "gpt-5.5"}});
   ASSERT_TRUE(passed) << passed.error();
   EXPECT_EQ(*passed, nullptr);
 
   peer.reset();
-  serve(R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"error":{"message":"quota","type":"server_error"},"status":500}}]})");
+  ASSERT_NO_FATAL_FAILURE(serve(R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"error":{"message":"quota","type":"server_error"},"status":500}}]})"));
   log::Capture capture;
   EXPECT_EQ(call("test_local_codex_model", {{"model", "gpt-5.5"}}).error(),
             "本机 Codex 模型测试失败，请检查模型 ID、推理强度、网络连接和账号权限后重试");

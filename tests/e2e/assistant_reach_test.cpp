@@ -307,8 +307,17 @@ TEST_F(AssistantReach, TheShellRunsForAUserWithAPerUserTemporaryFolder) {
     if (!entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) env.push_back(entry);
   env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "run/bus").string());
   env.push_back("TMPDIR=" + user_temp.string());
+  // The build may lie in a home only its owner can enter (adduser and Debian's
+  // root make them 0700): that user runs a copy of the executable, the sandbox
+  // runner beside it and the ONNX Runtime it loads from a folder anyone may read.
+  const test::TempDir program;
+  fs::permissions(program.path(), traverse_only | fs::perms::group_read | fs::perms::others_read);
+  const fs::path built = fs::path(ORVANE_EXECUTABLE).parent_path();
+  for (const char* file : {"orvane", "orvane-sandbox-runner"}) fs::copy_file(built / file, program / file);
+  fs::copy_file(ORVANE_ONNXRUNTIME_LIBRARY, program / "libonnxruntime.so.1");
+  env.push_back("LD_LIBRARY_PATH=" + program.path().string());
   std::vector<std::string> argv = as_user;
-  argv.push_back(ORVANE_EXECUTABLE);
+  argv.push_back((program / "orvane").string());
   const auto speech = pulse.speech_file("Hello from Orvane.");
   test::RunningChild app(argv, env);
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));

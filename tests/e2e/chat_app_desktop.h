@@ -183,7 +183,8 @@ class ChatAppDesktop {
 
   // The main window given the keyboard, as a click on it does.
   static bool activate() {
-    return std::system("xdotool search --sync --onlyvisible --name '^Orvane$' windowactivate --sync >/dev/null") == 0;
+    return std::system((std::string(kBoundedXdotool) +
+                        "search --sync --onlyvisible --name '^Orvane$' windowactivate --sync >/dev/null").c_str()) == 0;
   }
   static bool keys(const std::string& keys) { return std::system(("xdotool key --delay 80 " + keys).c_str()) == 0; }
   static bool type(const std::string& text) {

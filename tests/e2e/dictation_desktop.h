@@ -34,7 +34,7 @@ inline constexpr const char* kHeldRightAltConfig = R"({
 })";
 
 inline void xdotool(const std::string& arguments) {
-  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+  ASSERT_EQ(std::system((kBoundedXdotool + arguments).c_str()), 0) << arguments;
 }
 
 // Polls something another process changes, until `done` or a few seconds pass.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/pulse_server.h"
 #include "support/running_child.h"
 
 namespace orvane::test {
@@ -32,6 +33,19 @@ inline void press_keys(const std::string& keys) {
   ASSERT_EQ(std::system(("xdotool key --delay 80 " + keys).c_str()), 0) << keys;
 }
 
+// xdotool's --sync waits have no end of their own: a main window that never
+// comes on screen would hold the test until CTest's timeout, with nothing said.
+inline constexpr const char* kBoundedXdotool = "timeout 60 xdotool ";
+
+// The main window, once it is on screen, given the keyboard as a click on it would.
+inline void activate_main_window(RunningChild& app) {
+  const std::string activate = std::string(kBoundedXdotool) +
+                               "search --sync --onlyvisible --name '^Orvane$' windowactivate --sync >/dev/null";
+  ASSERT_EQ(std::system(activate.c_str()), 0)
+      << "the main window did not come on screen and take the keyboard within 60 s; the app's windows:\n"
+      << run_command("xwininfo -root -tree | grep -i -e orvane -e 'has no name' | head -n 40") << app.output();
+}
+
 // Waits for step `index` of the flow, then presses `keys` in the main window.
 inline void onboarding_step(RunningChild& app, int index, const std::string& name, const std::string& keys) {
   using namespace std::chrono_literals;
@@ -45,7 +59,7 @@ inline void onboarding_step(RunningChild& app, int index, const std::string& nam
 inline void finish_onboarding(RunningChild& app) {
   using namespace std::chrono_literals;
   ASSERT_TRUE(app.wait_for_output("[Onboarding] Step 0 (welcome) shown", 60s)) << app.output();
-  ASSERT_EQ(std::system("xdotool search --sync --onlyvisible --name '^Orvane$' windowactivate --sync"), 0);
+  ASSERT_NO_FATAL_FAILURE(activate_main_window(app));
   int index = 0;
   for (const auto& step : kOnboardingToModelStep) {
     ASSERT_NO_FATAL_FAILURE(onboarding_step(app, index++, step.name, step.keys));

@@ -121,7 +121,7 @@ struct TotalRecallNestedDesktop : TotalRecallDesktop {
   // (x, y) inside the nested window named `title`: the application sees an
   // ordinary mouse, as the user's own.
   void click_outside(const std::string& title, int x, int y) {
-    const std::string query = "DISPLAY=" + nested->name() + " xdotool search --sync --onlyvisible --name '^" + title +
+    const std::string query = "DISPLAY=" + nested->name() + " " + kBoundedXdotool + "search --sync --onlyvisible --name '^" + title +
                               "$' getwindowgeometry --shell";
     std::string geometry;
     if (FILE* out = ::popen(query.c_str(), "r")) {
@@ -140,7 +140,7 @@ struct TotalRecallNestedDesktop : TotalRecallDesktop {
   }
   // Runs xdotool on the nested display (window changes, not keys).
   void xdotool_inside(const std::string& arguments) {
-    ASSERT_EQ(std::system(("DISPLAY=" + nested->name() + " xdotool " + arguments).c_str()), 0) << arguments;
+    ASSERT_EQ(std::system(("DISPLAY=" + nested->name() + " " + kBoundedXdotool + arguments).c_str()), 0) << arguments;
   }
   std::vector<std::string> nested_environment() const {
     std::vector<std::string> env = app_environment(nested->name(), home.path());

@@ -347,7 +347,7 @@ TEST(WsConnector, SystemModeTakesTheDesktopsProxy) {
   ::unsetenv("https_proxy");
   ASSERT_FALSE(result.error) << result.error->message;
   EXPECT_EQ(result.received.at(0).data, "via squid");
-  const std::string target = "localhost:" + std::to_string(server.port());
+  const std::string target = "127.0.0.1:" + std::to_string(server.port());
   EXPECT_THAT(capture.messages(), Contains("[WSProxy] route=http_client_ws mode=system target=" + target));
   EXPECT_THAT(capture.messages(), Contains(HasSubstr("[WSProxy] http_client_ws_upgrade_success mode=system target=" + target)));
   EXPECT_THAT(capture.messages(), Contains(HasSubstr("[WSProxy] http_proxy_tunnel_ready mode=system scheme=http")));

@@ -117,7 +117,7 @@ SquidProxy::SquidProxy(std::optional<ProxyCredentials> credentials, std::string 
   std::ofstream config(files_->dir / "squid.conf");
   config << "http_port " << host() << ":" << port_ << "\n"
          << "pid_filename none\ncache_log /dev/null\naccess_log none\ncache deny all\ncache_mem 1 MB\n"
-         << "visible_hostname orvane-test-squid\nshutdown_lifetime 0 seconds\ndns_v4_first on\n";
+         << "visible_hostname orvane-test-squid\nshutdown_lifetime 0 seconds\n";
   if (credentials) {
     std::ofstream(files_->dir / "passwords") << credentials->user << ":" << apr1_hash(credentials->password) << "\n";
     config << "auth_param basic program /usr/lib/squid/basic_ncsa_auth " << (files_->dir / "passwords").string() << "\n"

@@ -228,7 +228,7 @@ WsTestServer::~WsTestServer() = default;
 std::uint16_t WsTestServer::port() const { return impl_->listener.port(); }
 
 std::string WsTestServer::url(std::string_view path) const {
-  return (impl_->tls ? "wss://localhost:" : "ws://127.0.0.1:") + std::to_string(port()) + std::string(path);
+  return std::string(impl_->tls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port()) + std::string(path);
 }
 
 std::vector<HttpHeaders> WsTestServer::handshakes() const {

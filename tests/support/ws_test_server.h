@@ -87,7 +87,8 @@ class WsTestServer {
   WsTestServer& operator=(const WsTestServer&) = delete;
 
   std::uint16_t port() const;
-  // "ws://127.0.0.1:<port><path>", or "wss://localhost:<port><path>" with TLS.
+  // "ws://127.0.0.1:<port><path>", or "wss://127.0.0.1:<port><path>" with TLS: the
+  // address it listens on, since "localhost" may name ::1 first, where it does not.
   std::string url(std::string_view path = "/") const;
   // The headers of every opening handshake received, in order.
   std::vector<HttpHeaders> handshakes() const;

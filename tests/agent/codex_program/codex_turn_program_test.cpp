@@ -187,7 +187,7 @@ CodexTextSink sink_into(const std::shared_ptr<Streamed>& streamed) {
 }
 
 TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
-  serve("Your trip to Lisbon is on the 4th of May.");
+  ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
   test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service()).string());
 
   CodexRunState state = voice_state();
@@ -239,7 +239,7 @@ std::string probe_server(const std::filesystem::path& folder, const std::string&
 // switches each one off by the program's own account, so none ever starts.
 TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
   if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
-  serve("Your trip to Lisbon is on the 4th of May.");
+  ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
   const auto workspace = folder / "workspace";
   std::filesystem::create_directories(workspace / ".codex");
   std::ofstream(workspace / ".codex/config.toml") << probe_server(folder.path(), "project_probe");
@@ -297,7 +297,7 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheTurnAfterItsWait) {
 // within its bound with Codex's own words.
 TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
   std::ofstream(folder / "fixtures.json") << R"({"fixtures":[{"match":{"userMessage":"Reply with OK."},"response":{"content":"OK"}}]})";
-  serve_fixtures();
+  ASSERT_NO_FATAL_FAILURE(serve_fixtures());
   test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service(),
                                                    "mixed = [1, \"two\"]\n" + probe_server(folder.path(), "probe"))
                                          .string());
@@ -381,7 +381,7 @@ struct ChatTurn : ProgramTurn {
 };
 
 TEST_F(ChatTurn, AChatTurnOnAnIsolatedHome) {
-  serve("Lisbon, on the 4th of May.");
+  ASSERT_NO_FATAL_FAILURE(serve("Lisbon, on the 4th of May."));
   sign_in();
   auto streamed = std::make_shared<Streamed>();
   CodexChatTurnRequest turn = request();
