@@ -1,20 +1,15 @@
 #include "total_recall/event_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <set>
 #include <unordered_set>
 
-#include "core/atomic_file.h"
+#include "core/append_line.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
-#include "core/write_fd.h"
 #include "log/log.h"
 #include "total_recall/day_files.h"
 #include "total_recall/event_json.h"
@@ -47,36 +42,6 @@ void newest_first(std::vector<TotalRecallEvent>& events, std::size_t limit) {
   sorted.reserve(order.size());
   for (const auto& [time, index] : order) sorted.push_back(std::move(events[index]));
   events = std::move(sorted);
-}
-
-// Appends one whole line. A last line without its line feed (a process ended
-// mid-write) is ended first, so those bytes stay one unreadable line and the
-// new event is whole. The line is synced before the append counts, as a
-// history change is: an acknowledged event survives a crash of the machine;
-// a failed append is cut back off.
-Result<void> append_line(const fs::path& path, std::string_view line) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(core::system_error_text(errno));
-  struct stat info {};
-  char last = '\n';
-  if (::fstat(fd, &info) != 0 || (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)) {
-    const int error = errno != 0 ? errno : EIO;
-    ::close(fd);
-    return fail(core::system_error_text(error));
-  }
-  std::string bytes;
-  if (last != '\n') bytes += '\n';
-  bytes += line;
-  int failure = core::write_fd_bytes(fd, bytes);
-  if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
-  if (failure != 0) {
-    (void)::ftruncate(fd, info.st_size);
-    ::close(fd);
-    return fail(core::system_error_text(failure));
-  }
-  if (::close(fd) != 0) return fail(core::system_error_text(errno));
-  if (info.st_size == 0) core::sync_parent_dir(path);
-  return {};
 }
 
 // Drops the listed events of one day file, their pictures first, and
@@ -139,7 +104,7 @@ Result<void> append_total_recall_event(const fs::path& config_dir, const TotalRe
   std::lock_guard lock(event_store::event_folder_lock());
   const std::error_code error = create_store_dirs(path.parent_path());
   if (error) return fail(core::system_error_text(error));
-  return event_store::append_line(path, line);
+  return core::append_whole_line(path, line);
 }
 
 Result<std::vector<TotalRecallEvent>> read_event_day_file(const fs::path& path) {

@@ -55,23 +55,34 @@ TEST(LearningCandidatesLoad, EmptyMissingAndBrokenFiles) {
   EXPECT_EQ(load_learning_candidates(config / "missing.json")->size(), 0u);
   test::write_file(config / "empty.json", "{}");
   EXPECT_EQ(load_learning_candidates(config / "empty.json")->size(), 0u);
+  // A damaged file would lock its episode's learning and detail for good: it
+  // is set aside whole and the episode goes on as if it had none.
   const struct {
+    const char* what;
     std::string text;
-    std::string error;
-  } broken[] = {
-      {R"({"candidates":[{"status":"applied"}]})",
-       "Failed to parse Total Recall candidates: missing field `type` at line 1 column 35"},
-      {R"({"candidates":[{"type":"dictionary","type":"dictionary"}]})",
-       "Failed to parse Total Recall candidates: duplicate field `type` at line 1 column 42"},
-      {R"({"candidates":[]} x)", "Failed to parse Total Recall candidates: trailing characters at line 1 column 19"},
+  } damaged[] = {
+      {"a candidate without a type", R"({"candidates":[{"status":"applied"}]})"},
+      {"a repeated key", R"({"candidates":[{"type":"dictionary","type":"dictionary"}]})"},
+      {"text after the value", R"({"candidates":[]} x)"},
+      {"torn", R"({"candidates":[{"type":"dictionary","sta)"},
+      {"garbage", "\x01\x02 not json"},
+      {"a list of the wrong type", R"({"candidates":{"type":"dictionary"}})"},
+      {"bad UTF-8", "{\"candidates\":[{\"type\":\"\xfe\"}]}"},
   };
-  for (const auto& c : broken) {
-    test::write_file(config / "broken.json", c.text);
-    EXPECT_EQ(load_learning_candidates(config / "broken.json").error(), c.error) << c.text;
+  for (const auto& c : damaged) {
+    const fs::path path = config / "broken.json";
+    test::write_file(path, c.text);
+    const auto loaded = load_learning_candidates(path);
+    ASSERT_TRUE(loaded) << c.what << ": " << loaded.error();
+    EXPECT_TRUE(loaded->empty()) << c.what;
+    EXPECT_FALSE(fs::exists(path)) << c.what;
+    EXPECT_EQ(test::read_file(config / "broken.json.damaged"), c.text) << c.what;
   }
-  test::write_file(config / "bytes.json", "{\"candidates\":[{\"type\":\"\xfe\"}]}");
-  EXPECT_THAT(load_learning_candidates(config / "bytes.json").error(),
+  // What cannot be read at all is no damage to set aside.
+  fs::create_directories(config / "folder.json");
+  EXPECT_THAT(load_learning_candidates(config / "folder.json").error(),
               ::testing::StartsWith("Failed to read Total Recall candidates: "));
+  EXPECT_TRUE(fs::is_directory(config / "folder.json"));
 }
 
 TEST(LearningCandidatesSave, IndentedFormWithConfidenceInShortestFloatDigits) {
@@ -131,7 +142,8 @@ TEST(LearningCandidatesSupersede, KeepsOnlyWhatEarlierRunsWrote) {
   EXPECT_EQ(kept[0].normalized_value, "Alpha1");
   EXPECT_EQ(kept[0].new_content, std::nullopt);
   EXPECT_EQ(kept[1].status, "superseded");
-  EXPECT_EQ(kept[1].new_content, "new");
+  EXPECT_EQ(kept[1].section_title, "S");  // what the detail shows; the body is in the note
+  EXPECT_EQ(kept[1].new_content, std::nullopt);
 
   // However often an episode is learned again, the file holds its writes only.
   for (int run = 0; run < 50; ++run) {
@@ -142,9 +154,39 @@ TEST(LearningCandidatesSupersede, KeepsOnlyWhatEarlierRunsWrote) {
   }
   EXPECT_EQ(load_learning_candidates(applied).value(), kept);
 
+  // A damaged file does not stop the next run.
   test::write_file(applied, "{");
-  EXPECT_THAT(supersede_applied_candidates(config.path(), "applied-1").error(),
-              ::testing::StartsWith("Failed to parse Total Recall candidates: "));
+  EXPECT_TRUE(supersede_applied_candidates(config.path(), "applied-1"));
+  EXPECT_FALSE(fs::exists(applied));
+}
+
+// A model that picks new headings each run leaves one superseded candidate
+// per heading: without their bodies, and only the newest of them, the file
+// stays small however often the episode is learned again.
+TEST(LearningCandidatesSupersede, NewHeadingsOnEveryRelearnKeepTheFileBounded) {
+  test::TempDir config;
+  const fs::path path = total_recall_candidates_path(config.path(), "relearn-1");
+  const std::string body(45000, 'b');
+  for (int run = 0; run < 40; ++run) {
+    ASSERT_TRUE(supersede_applied_candidates(config.path(), "relearn-1"));
+    auto candidates = load_learning_candidates(path).value();
+    for (int update = 0; update < 3; ++update) {
+      candidates.push_back({.type = "knowledge_note",
+                            .claim = "append",
+                            .status = "applied",
+                            .target_document = "memory://knowledge/n.md",
+                            .new_content = body,
+                            .title = "n",
+                            .section_title = "Run " + std::to_string(run) + " part " + std::to_string(update),
+                            .description = "笔记"});
+    }
+    ASSERT_TRUE(save_learning_candidates(config.path(), "relearn-1", candidates));
+  }
+  EXPECT_LT(fs::file_size(path), 1'000'000u);
+  const auto loaded = load_learning_candidates(path).value();
+  EXPECT_LE(loaded.size(), 103u);
+  EXPECT_EQ(loaded.back().section_title, "Run 39 part 2");  // the last run's writes whole
+  EXPECT_EQ(loaded.back().new_content, body);
 }
 
 std::string citing(const std::vector<std::string>& ids) {

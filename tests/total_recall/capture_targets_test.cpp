@@ -48,11 +48,15 @@ TEST(CaptureTargets, BuiltInRowsMatchByNameBundleAndExecutable) {
 // The focus as this desktop gives it: the executable's path and its file name.
 input::FocusInfo program(const std::string& exe) { return app(input::app_name_from_path(exe), exe); }
 
-// A folder that holds a row's letters is no reason to capture a program, and
-// the messengers as their Linux packages install them are still recognised.
+// A folder or a program name that holds a row's letters is no reason to
+// capture a program, and the messengers as their Linux packages install them
+// are still recognised.
 TEST(CaptureTargets, BuiltInRowsLookAtTheProgramNotTheFoldersOnItsWay) {
   const TargetCase cases[] = {
       {"a home folder holding lark", program("/home/skylark/.local/bin/notes"), {"feishu"}, false},
+      {"a program whose name holds lark", program("/home/u/.local/bin/skylark-notes"), {"feishu"}, false},
+      {"a program whose name holds wechat", program("/usr/bin/wechat-exporter"), {"wechat"}, false},
+      {"a program whose name holds dingtalk", program("/usr/local/bin/dingtalk-bot"), {"dingtalk"}, false},
       {"a folder named feishu-backup", program("/srv/feishu-backup/bin/rsync"), {"feishu"}, false},
       {"a folder named wechat-export", program("/home/u/wechat-export/viewer"), {"wechat"}, false},
       {"a folder named wxwork", program("/mnt/wxwork/tools/editor"), {"wecom"}, false},

@@ -80,7 +80,7 @@ TEST(DictionaryVetting, StatusOfEachProposal) {
   const std::vector<Case> cases = {
       {"a date heading only", proposal("# 2024-05-01"), "rejected_missing_new_content"},
       {"blank content", proposal("  "), "rejected_missing_new_content"},
-      {"a secret in the reason", proposal("Orvane", {"paste", "sent"}, "产品名", "用户的密码"), "rejected"},
+      {"a secret in the reason", proposal("Orvane", {"paste", "sent"}, "产品名", "用户的密码：Tw2024!x"), "rejected"},
       {"equal sides", proposal("Foo -> Foo"), "rejected_not_correction_rule"},
       {"not a term", proposal("请你帮我总结一下"), "rejected_invalid_dictionary_body"},
       {"a replacement without evidence", proposal("欧文 -> Orvane", {}), "rejected_no_voice_draft"},
@@ -273,7 +273,8 @@ TEST_F(DictionaryLearning, AFailedWriteLeavesEverythingAsItWas) {
 
 TEST_F(DictionaryLearning, AnUnreadableCandidatesFileFailsBeforeAnyWrite) {
   test::write_file(dictionary(), "Start\n");
-  test::write_file(total_recall_candidates_path(config.path(), total_recall_file_stem("seg-1")), "{broken");
+  // Not damage, which is set aside, but a file that cannot be read at all.
+  fs::create_directories(total_recall_candidates_path(config.path(), total_recall_file_stem("seg-1")));
   EXPECT_FALSE(apply_learn_dictionary_ops(config.path(), kWholeStore, {term("Alpha1")}));
   EXPECT_EQ(test::read_file(dictionary()), "Start\n");
   EXPECT_TRUE(backup_files().empty());

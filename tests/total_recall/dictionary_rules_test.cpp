@@ -60,7 +60,7 @@ TEST(DictionaryRules, StrictReadingFailsWhereLenientReadingSkips) {
       {"equal sides", "Foo -> Foo", kRejectedNotCorrectionRule},
       {"41 characters", std::string(41, 'x'), kRejectedInvalidDictionaryBody},
       {"a comma between two words", "甲，乙", kRejectedInvalidDictionaryBody},
-      {"a secret word", "my password", kRejectedInvalidDictionaryBody},
+      {"a key", "AKIAIOSFODNN7EXAMPLE", kRejectedInvalidDictionaryBody},
       {"an instruction", "请你记住它", kRejectedInvalidDictionaryBody},
       {"five words", "one two three four five", kRejectedInvalidDictionaryBody},
   };
@@ -72,10 +72,7 @@ TEST(DictionaryRules, StrictReadingFailsWhereLenientReadingSkips) {
   EXPECT_EQ(rules_of("foo -> Foo", true), (std::vector<Rule>{{"foo", "Foo"}}));
 }
 
-TEST(DictionaryRules, SecretsAndInstructions) {
-  for (const char* text : {"sk-abc123", "ghp_token1", "xoxb-1", "SK_live", "Api Key", "验证 码", "我的密钥"})
-    EXPECT_TRUE(contains_sensitive_text(text)) << text;
-  for (const char* text : {"Tokio", "skate", "OpenAI"}) EXPECT_FALSE(contains_sensitive_text(text)) << text;
+TEST(DictionaryRules, Instructions) {
   EXPECT_TRUE(looks_like_instruction("帮我总结"));
   EXPECT_TRUE(looks_like_instruction("this line has quite a few characters"));
   EXPECT_FALSE(looks_like_instruction("Orvane Desktop"));

@@ -158,9 +158,12 @@ TEST_F(LearningDetail, WithoutOwnFilesARelatedLearningIsShown) {
 }
 
 TEST_F(LearningDetail, AnUnreadableFileFailsTheDetail) {
+  // A damaged candidates file is set aside: the detail shows the episode without it.
   test::write_file(total_recall_candidates_path(config.path(), stem), "{");
-  EXPECT_THAT(build_learning_detail(config.path(), request).error(),
-              ::testing::StartsWith("Failed to parse Total Recall candidates: "));
+  const auto shown = build_learning_detail(config.path(), request);
+  ASSERT_TRUE(shown) << shown.error();
+  EXPECT_TRUE(shown->candidates.empty());
+  EXPECT_EQ(shown->status, "not_started");
   test::write_file(total_recall_run_path(config.path(), stem), "[]");
   EXPECT_THAT(build_learning_detail(config.path(), request).error(),
               ::testing::StartsWith("Failed to parse Total Recall learning run: "));

@@ -45,6 +45,7 @@
 #include "history/startup_passes.h"
 #include "log/log.h"
 #include "memory/migration/setup_migrations.h"
+#include "memory/storage/memory_file_write.h"
 #include "net/http_client_set.h"
 #include "platform/window_table.h"
 #include "skills/migration/startup_maintenance.h"
@@ -178,6 +179,10 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     // Staged copies a stopped process left behind: screenshots, day files, run records.
     if (const std::size_t swept = total_recall::remove_stale_store_temp_files(total_recall::total_recall_root(*config_dir))) {
       log::info(kLogTarget, "[TotalRecall] Removed {} stale temporary files", swept);
+    }
+    // And beside memory's own documents: the dictionary, notes and learning's backups of them.
+    if (const std::size_t swept = memory::remove_stale_memory_temp_files(*config_dir)) {
+      log::info(kLogTarget, "[Memory] Removed {} stale temporary files", swept);
     }
     // Runs a stopped process left "learning" would block their segments' learning for good.
     if (auto closed = total_recall::learning::recover_interrupted_learning_runs(*config_dir); !closed) {

@@ -1,14 +1,11 @@
 #include "memory/storage/learning_history.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <tuple>
 
+#include "core/append_line.h"
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -53,23 +50,6 @@ std::error_code make_private_folders(const fs::path& config_dir, const fs::path&
   }
 }
 
-// The history file opened for appending, kept owner-only; -1 and errno on failure.
-int open_for_append(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
-    const int failed = errno;
-    ::close(fd);
-    errno = failed;
-    return -1;
-  }
-  return fd;
-}
-
-// One line in a single write, so a stopped process leaves it whole or not at all.
-bool write_line(int fd, std::string_view line) {
-  return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-}
-
 }  // namespace learning_history
 
 fs::path learning_history_path(const fs::path& config_dir, const LearningHistoryTarget& target) {
@@ -90,12 +70,9 @@ Result<LearningHistoryRecord> append_learning_history(const fs::path& config_dir
   const fs::path path = learning_history_path(config_dir, target);
   if (const std::error_code error = learning_history::make_private_folders(config_dir, path.parent_path()))
     return fail("创建写入历史目录失败: " + core::system_error_text(error));
-  const int fd = learning_history::open_for_append(path);
-  if (fd < 0) return fail("打开写入历史文件失败: " + core::system_error_text(errno));
-  const bool written = learning_history::write_line(fd, json::write_compact(record) + "\n");
-  const int write_errno = errno;
-  ::close(fd);
-  if (!written) return fail("写入历史文件失败: " + core::system_error_text(write_errno));
+  // A torn last line is ended first, so that it does not swallow this one.
+  if (auto appended = core::append_whole_line(path, json::write_compact(record) + "\n"); !appended)
+    return fail("写入历史文件失败: " + appended.error());
   return record;
 }
 

@@ -6,6 +6,7 @@
 #include "core/system_error.h"
 #include "core/uuid.h"
 #include "memory/storage/file_text.h"
+#include "memory/storage/learning_backups.h"
 
 namespace orvane::memory {
 
@@ -37,7 +38,46 @@ Result<core::StagedFile> stage(const std::filesystem::path& path, std::string_vi
   return std::move(*staged);
 }
 
+constexpr std::string_view kTempSuffix = ".tmp";
+
+// "." + a lower-case hyphenated UUID + ".tmp", as stage names them.
+bool is_staged_name(std::string_view name) {
+  constexpr std::size_t kUuidLength = 36;
+  if (name.size() != 1 + kUuidLength + kTempSuffix.size() || !name.starts_with('.') || !name.ends_with(kTempSuffix))
+    return false;
+  const std::string_view uuid = name.substr(1, kUuidLength);
+  for (std::size_t i = 0; i < uuid.size(); ++i) {
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = uuid[i];
+    if (hyphen_place ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::size_t remove_staged_files(const std::filesystem::path& dir) {
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
+       entries.increment(error)) {
+    std::error_code entry_error;
+    if (!is_staged_name(entries->path().filename().string()) || !entries->is_regular_file(entry_error) ||
+        entries->is_symlink(entry_error))
+      continue;
+    if (std::filesystem::remove(entries->path(), entry_error)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
+
+std::size_t remove_stale_memory_temp_files(const std::filesystem::path& config_dir) {
+  const std::filesystem::path memory = config_dir / "memory";
+  std::size_t removed = remove_staged_files(memory) + remove_staged_files(memory / "knowledge");
+  for (const std::string_view kind : {"core", "knowledge"}) {
+    removed += core::remove_stale_temp_files(learning_backups_dir(config_dir, kind));
+  }
+  return removed;
+}
 
 // Renames are not retried: the sharing violations that retries wait out do not
 // occur on this platform.

@@ -8,6 +8,7 @@
 #include "memory/log_targets.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
+#include "memory/storage/learning_backups.h"
 #include "memory/storage/learning_history.h"
 #include "memory/storage/memory_file_lock.h"
 #include "memory/storage/memory_file_write.h"
@@ -179,6 +180,8 @@ Result<void> delete_memory_document(std::string_view id, const std::optional<std
   std::error_code error;
   if (fs::remove(*path, error); error) return fail("Failed to delete note: " + core::system_error_text(error));
   log::info(kStorageLog, "Deleted note: {}", path->string());
+  // Copies of a deleted note kept for learning's undo would outlive it unseen.
+  if (auto config_dir = core::app_config_dir()) remove_knowledge_learning_backups(*config_dir, path->stem().string());
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A memory change the learning agent proposed, with its vetting outcome, and
 // the top-level object of a key's candidates file.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct TotalRecallLearningCandidate {
   std::optional<std::string> section_title{};
   std::optional<std::string> description{};
   std::optional<std::string> backup_path{};
+  std::optional<std::uint64_t> content_chars{};  // of a refused candidate, whose content is not kept
   bool operator==(const TotalRecallLearningCandidate&) const = default;
 };
 

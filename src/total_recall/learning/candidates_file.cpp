@@ -4,10 +4,15 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "core/read_file.h"
+#include "core/system_error.h"
 #include "core/text.h"
+#include "json/read_write.h"
+#include "log/log.h"
 #include "total_recall/learning/learning_file_io.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_records_json.h"
+#include "total_recall/learning/log_target.h"
 
 namespace orvane::total_recall::learning {
 
@@ -35,7 +40,49 @@ void drop_repeated_applied_knowledge(std::vector<TotalRecallLearningCandidate>& 
   std::erase_if(candidates, [&](const TotalRecallLearningCandidate&) { return dropped[i++]; });
 }
 
+// What the candidates file keeps of a target or title named by a refused candidate.
+constexpr std::size_t kLongestRefusedName = 200;
+// The superseded candidates kept across relearns, the newest first.
+constexpr std::size_t kSupersededKept = 100;
+
+// Moves a file that cannot be read as candidates out of the way, unless a
+// save replaced it since it was read: it would fail every later run, relearn
+// and detail of its episode. One set-aside copy per episode is kept.
+void set_aside_damaged(const fs::path& path, std::string_view bytes, std::string_view problem) {
+  auto now = core::read_file_bytes(path);
+  if (!now || *now != bytes) return;
+  fs::path aside = path;
+  aside += ".damaged";
+  std::error_code error;
+  fs::rename(path, aside, error);
+  if (error) {
+    log::warn(kLogTarget, "[TotalRecall] Failed to set aside damaged candidates file {}: {}", path.string(),
+              core::system_error_text(error));
+    return;
+  }
+  log::warn(kLogTarget, "[TotalRecall] Set aside damaged candidates file {} ({}); learning goes on without it",
+            path.string(), problem);
+}
+
 }  // namespace candidates_file
+
+void append_stored_candidate(std::vector<TotalRecallLearningCandidate>& stored,
+                             const TotalRecallLearningCandidate& candidate) {
+  if (candidate.status == "applied" || candidate.status == "duplicate") {
+    stored.push_back(candidate);
+    return;
+  }
+  using C = TotalRecallLearningCandidate;
+  C& refusal = stored.emplace_back(candidate);
+  if (refusal.new_content) refusal.content_chars = core::count_chars(*refusal.new_content);
+  for (auto field : {&C::subject, &C::claim, &C::normalized_value, &C::reason, &C::new_content, &C::section_title,
+                     &C::description, &C::backup_path}) {
+    (refusal.*field).reset();
+  }
+  for (auto field : {&C::target_document, &C::title}) {
+    if (refusal.*field) refusal.*field = core::truncate_chars(*(refusal.*field), candidates_file::kLongestRefusedName);
+  }
+}
 
 std::optional<std::string> knowledge_target_key(const TotalRecallLearningCandidate& candidate) {
   const std::string_view document = candidates_file::trimmed_or_empty(candidate.target_document);
@@ -50,11 +97,18 @@ std::optional<std::string> knowledge_target_key(const TotalRecallLearningCandida
 }
 
 Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const fs::path& path) {
-  auto text = read_learning_text(path, "Failed to read Total Recall candidates: ");
-  if (!text) return fail(std::move(text.error()));
-  if (!*text) return std::vector<TotalRecallLearningCandidate>{};
-  auto draft = json::read_text<CandidateDraft>(**text);
-  if (!draft) return fail("Failed to parse Total Recall candidates: " + draft.error());
+  auto bytes = core::read_file_bytes(path);
+  if (!bytes && core::is_not_found(bytes.error())) return std::vector<TotalRecallLearningCandidate>{};
+  if (!bytes) return fail("Failed to read Total Recall candidates: " + core::system_error_text(bytes.error()));
+  if (!json::is_valid_utf8(*bytes)) {
+    candidates_file::set_aside_damaged(path, *bytes, core::checked_utf8(*bytes).error());
+    return std::vector<TotalRecallLearningCandidate>{};
+  }
+  auto draft = json::read_text<CandidateDraft>(*bytes);
+  if (!draft) {
+    candidates_file::set_aside_damaged(path, *bytes, draft.error());
+    return std::vector<TotalRecallLearningCandidate>{};
+  }
   std::vector<TotalRecallLearningCandidate> candidates = std::move(draft->candidates);
   std::erase_if(candidates, [](const auto& candidate) { return !candidates_file::is_known_type(candidate.type); });
   for (TotalRecallLearningCandidate& candidate : candidates) {
@@ -85,10 +139,14 @@ Result<void> supersede_applied_candidates(const fs::path& config_dir, std::strin
     if (candidate.type == "knowledge_note") {
       const auto key = knowledge_target_key(candidate);
       if (key && !knowledge_keys.insert(*key).second) continue;
+      // The detail names the note and its section; the body is in the note.
+      candidate.new_content.reset();
+      candidate.description.reset();
     } else if (candidate.normalized_value) {
       candidate.new_content.reset();
     }
     kept.push_back(std::move(candidate));
+    if (kept.size() == candidates_file::kSupersededKept) break;
   }
   std::reverse(kept.begin(), kept.end());
   if (kept == *loaded) return {};

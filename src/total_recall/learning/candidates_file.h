@@ -17,7 +17,9 @@ namespace orvane::total_recall::learning {
 
 // Only "dictionary" and "knowledge_note" candidates, a blank status read as
 // "reinforcing", and of the applied knowledge-note candidates of one target
-// key only the last. Empty when there is no file; never writes.
+// key only the last. Empty when there is no file. A file that is not UTF-8
+// or not a candidates file is set aside ("<name>.damaged") with a warning and
+// read as empty; a file that cannot be read at all fails.
 Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const std::filesystem::path& path);
 
 Result<void> save_learning_candidates(const std::filesystem::path& config_dir, std::string_view stem,
@@ -27,10 +29,19 @@ Result<void> save_learning_candidates(const std::filesystem::path& config_dir, s
 // "superseded" and keeps the file bounded across relearns. Only what was
 // written stays: the rejected and duplicate outcomes of earlier runs go, of
 // the superseded knowledge-note candidates of one target key only the last
-// stays, and a superseded dictionary candidate keeps the rules it added
-// (`normalized_value`) but not its copy of the whole dictionary. A file with
+// stays, and a superseded candidate keeps what the learning detail shows
+// (the rules a dictionary candidate added, the note and section of a
+// knowledge-note one) but no copy of the dictionary or the note's body. Only
+// the newest 100 stay, whatever headings the runs chose. A file with
 // nothing to change is left as it is, byte for byte.
 Result<void> supersede_applied_candidates(const std::filesystem::path& config_dir, std::string_view stem);
+
+// Appends `candidate` as the file keeps it. A refused one (any outcome but
+// "applied" and "duplicate") keeps its outcome, its evidence ids, its
+// target and title (bounded) and the length of its content in
+// `content_chars`, but none of the texts the model proposed.
+void append_stored_candidate(std::vector<TotalRecallLearningCandidate>& stored,
+                             const TotalRecallLearningCandidate& candidate);
 
 // The target key an applied knowledge-note update replaces by: the trimmed
 // target document, "::", and the first non-blank of section title, title and target document.

@@ -14,7 +14,8 @@
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/dictionary_update.h"
 #include "total_recall/learning/evidence_events.h"
-#include "total_recall/learning/learning_backups.h"
+#include "memory/storage/learning_backups.h"
+#include "total_recall/learning/sensitive_text.h"
 #include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/memory_write_outcomes.h"
@@ -26,7 +27,6 @@ namespace dictionary_learning {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBackupsKept = 5;
 
 // For short Chinese corrections: the claim or reason must say what kind of name it is.
 constexpr std::array<std::string_view, 32> kNameCategoryWords = {
@@ -111,10 +111,6 @@ std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate&
   }
   if (contains_sensitive_text(claim) || contains_sensitive_text(content) ||
       (candidate.reason && contains_sensitive_text(*candidate.reason))) {
-    // Kept out of the candidates file as well.
-    candidate.claim.reset();
-    candidate.reason.reset();
-    candidate.new_content.reset();
     candidate.status = "rejected";
     return std::nullopt;
   }
@@ -159,26 +155,16 @@ std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate&
   return added;
 }
 
-// Keeps the five backups with the greatest numbers; other files stay.
-void prune_backups(const fs::path& dir) {
-  std::error_code error;
-  std::vector<std::pair<std::uint64_t, fs::path>> backups;
-  for (const auto& entry : fs::directory_iterator(dir, error)) {
-    if (auto backup = memory::parse_core_backup_entry("dictionary", entry.path())) backups.push_back(*backup);
-  }
-  if (error) return;
-  std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (std::size_t i = kBackupsKept; i < backups.size(); ++i) fs::remove(backups[i].second, error);
-}
-
 Result<fs::path> write_backup(const fs::path& config_dir, std::string_view text) {
-  const fs::path dir = learning_backups_dir(config_dir, "core");
+  const fs::path dir = memory::learning_backups_dir(config_dir, "core");
   if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to ensure core backup dir: " + core::system_error_text(error));
-  auto written = write_learning_backup(
+  auto written = memory::write_learning_backup(
       dir, text, [](std::uint64_t ms) { return "dictionary." + std::to_string(ms) + ".backup.md"; });
   if (!written) return fail("Failed to write dictionary.md backup: " + written.error());
-  prune_backups(dir);
+  memory::prune_learning_backups(dir, memory::kLearningBackupsKept, [](const fs::path& entry) {
+    return memory::parse_core_backup_entry("dictionary", entry).transform([](const auto& found) { return found.first; });
+  });
   return written;
 }
 
@@ -296,7 +282,6 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
     auto added = vet_one(candidate, events, current_keys);
     if (!added) continue;  // rejected
     if (change.added.size() + added->size() > kMaxLearnedRulesPerCall) {
-      candidate.new_content.reset();
       candidate.status = "rejected_too_long";
       continue;
     }
@@ -347,17 +332,16 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
   std::optional<fs::path> backup;
   std::string written_revision;
   PendingLearningWrite pending;
-  if (!change.added.empty()) {
-    if (!core::is_blank(change.original)) {
-      auto written = write_backup(config_dir, change.original);
-      if (!written) return fail(written.error());
-      backup = *written;
-    }
+  if (!change.added.empty() && !core::is_blank(change.original)) {
+    auto written = write_backup(config_dir, change.original);
+    if (!written) return fail(written.error());
+    backup = *written;
     for (TotalRecallLearningCandidate& candidate : plan.candidates) {
-      if (candidate.status == "applied" && backup)
-        candidate.backup_path = learning_backup_uri("core", *backup);
+      if (candidate.status == "applied") candidate.backup_path = memory::learning_backup_uri("core", *backup);
     }
-    plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
+  }
+  for (const TotalRecallLearningCandidate& candidate : plan.candidates) append_stored_candidate(plan.stored, candidate);
+  if (!change.added.empty()) {
     // Recorded before the dictionary changes: a stop in between is settled at the next start.
     std::vector<std::string> marks;
     for (const DictionaryRule& rule : change.added) marks.push_back(dictionary_entry_key(rule));
@@ -375,8 +359,6 @@ Result<DictionaryLearningOutcome> commit_dictionary_learning(const fs::path& con
     }
     written_revision = std::move(*written);
     outcome.memory_writes.push_back({std::string(kDictionaryTarget), change.added.size()});
-  } else {
-    plan.stored.insert(plan.stored.end(), plan.candidates.begin(), plan.candidates.end());
   }
   if (auto saved = save_learning_candidates(config_dir, plan.stem, std::move(plan.stored)); !saved) {
     // Nothing may stay written that no candidate records; a save made on top meanwhile stands.

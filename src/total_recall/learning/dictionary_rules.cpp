@@ -11,6 +11,7 @@
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::total_recall::learning {
 
@@ -28,12 +29,6 @@ constexpr std::array<std::string_view, 3> kSeparators = {"→", "->", "=>"};
 constexpr std::array<std::string_view, 7> kVerbalMarkers = {"修正为", "改成", "纠正为", "替换为",
                                                             "应写作", "识别成", "识别为"};
 constexpr std::array<std::string_view, 3> kLeadingFillers = {"用户把", "把", "将"};
-constexpr std::array<std::string_view, 7> kSecretWords = {"password", "passwd", "token", "apikey",
-                                                          "api_key",  "api-key", "secret"};
-// Secret keys of payment and model APIs, code-hosting access tokens, chat-workspace tokens.
-constexpr std::array<std::string_view, 4> kSecretPrefixes = {"sk_", "sk-", "ghp_", "xox"};
-constexpr std::array<std::string_view, 7> kSecretWordsZh = {"验证码", "密码", "密钥", "私钥",
-                                                            "口令",   "令牌", "账号凭证"};
 constexpr std::array<std::string_view, 9> kInstructionPhrases = {"帮我",     "请你",     "总结",
                                                                  "写到",     "改成这样", "这个问题",
                                                                  "这个功能", "这段时间", "已经完成"};
@@ -109,14 +104,6 @@ std::string dictionary_match_form(std::string_view text) {
     if (core::is_alphanumeric(c)) core::append_utf8(kept, c);
   }
   return core::unicode_lower(kept);
-}
-
-std::string compact_form(std::string_view text) {
-  std::string kept;
-  for (const char32_t c : core::decode_chars(text)) {
-    if (!core::is_white_space(c)) core::append_utf8(kept, c);
-  }
-  return kept;
 }
 
 std::string_view trim_learning_punctuation(std::string_view text) {
@@ -244,29 +231,6 @@ bool is_valid_dictionary_term(std::string_view text) {
     if (contains(text, banned)) return false;
   }
   return !contains_sensitive_text(text);
-}
-
-bool contains_sensitive_text(std::string_view text) {
-  const std::string compact = compact_form(text);
-  const std::string lower = core::unicode_lower(compact);
-  const auto any_of = [](const auto& words, auto test) { return std::any_of(words.begin(), words.end(), test); };
-  return any_of(kSecretWords, [&](std::string_view word) { return contains(lower, word); }) ||
-         any_of(kSecretPrefixes, [&](std::string_view prefix) { return lower.starts_with(prefix); }) ||
-         any_of(kSecretWordsZh, [&](std::string_view word) { return contains(compact, word); });
-}
-
-bool contains_secret_text(std::string_view text) {
-  if (contains_sensitive_text(text)) return true;
-  const std::string lower = core::unicode_lower(text);
-  const auto is_word_byte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-  for (std::size_t at = 0; at < lower.size(); ++at) {
-    if (at > 0 && is_word_byte(lower[at - 1])) continue;
-    const std::string_view rest = std::string_view(lower).substr(at);
-    if (std::any_of(kSecretPrefixes.begin(), kSecretPrefixes.end(),
-                    [&](std::string_view prefix) { return rest.starts_with(prefix); }))
-      return true;
-  }
-  return false;
 }
 
 std::optional<std::pair<std::string, std::string>> parse_correction_rule(std::string_view text) {

@@ -39,8 +39,6 @@ std::string dictionary_entry_key(const DictionaryRule& rule);
 
 // Only the letters and numbers of `text`, lower-cased.
 std::string dictionary_match_form(std::string_view text);
-// `text` without its white space.
-std::string compact_form(std::string_view text);
 // `text` without the punctuation and quotes that wrap a term, at either end.
 std::string_view trim_learning_punctuation(std::string_view text);
 
@@ -63,10 +61,6 @@ std::string render_dictionary_document(const std::vector<DictionaryRule>& rules,
 
 std::optional<std::string> parse_dictionary_term(std::string_view text);
 bool is_valid_dictionary_term(std::string_view text);
-bool contains_sensitive_text(std::string_view text);
-// The same filter for a longer text that learning writes (a note fragment, a
-// summary): the secret words anywhere, the key prefixes at any word's start.
-bool contains_secret_text(std::string_view text);
 // The two sides of a correction rule ("→", "->", "=>", or a verbal marker such as "改成").
 std::optional<std::pair<std::string, std::string>> parse_correction_rule(std::string_view text);
 bool looks_like_instruction(std::string_view text);

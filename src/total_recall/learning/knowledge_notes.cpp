@@ -9,7 +9,7 @@
 #include "memory/storage/file_text.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_operations.h"
-#include "total_recall/learning/learning_backups.h"
+#include "memory/storage/learning_backups.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
 
@@ -161,14 +161,16 @@ std::string normalize_section_text(std::string_view text) {
 }
 
 Result<std::string> backup_knowledge_note(const fs::path& config_dir, const LoadedKnowledgeNote& note) {
-  const fs::path dir = learning_backups_dir(config_dir, "knowledge");
+  const fs::path dir = memory::learning_backups_dir(config_dir, "knowledge");
   if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to create knowledge backup dir: " + core::system_error_text(error));
-  auto written = write_learning_backup(dir, note.raw_text, [&](std::uint64_t ms) {
-    return note.target.stem + "." + std::to_string(ms) + ".md";
-  });
+  const std::string_view stem = note.target.stem;
+  auto written = memory::write_learning_backup(
+      dir, note.raw_text, [&](std::uint64_t ms) { return memory::knowledge_backup_name(stem, ms); });
   if (!written) return fail("Failed to write knowledge note backup: " + written.error());
-  return learning_backup_uri("knowledge", *written);
+  memory::prune_learning_backups(dir, memory::kLearningBackupsKept,
+                                 [&](const fs::path& entry) { return memory::knowledge_backup_number(stem, entry); });
+  return memory::learning_backup_uri("knowledge", *written);
 }
 
 KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view fragment) {
@@ -222,6 +224,12 @@ KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::stri
   if (!after.empty()) merged += "\n\n" + std::string(after);
   merge.outcome = KnowledgeMergeBody{std::move(merged)};
   return merge;
+}
+
+bool body_keeps_front_matter(const LoadedKnowledgeNote& note, std::string_view body) {
+  if (note.description) return true;  // the file's own block comes first; the body's stays text
+  if (body.starts_with(memory::kByteOrderMark)) body.remove_prefix(memory::kByteOrderMark.size());
+  return memory::split_note_frontmatter(body).body.size() == body.size();
 }
 
 Result<std::string> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,

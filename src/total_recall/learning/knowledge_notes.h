@@ -64,8 +64,13 @@ struct KnowledgeMerge {
 // empty line. Writes nothing.
 KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view fragment);
 
-// The note's whole file under "backups/knowledge"; its "memory://" address.
+// The note's whole file under "backups/knowledge", of which the note's five
+// newest stay; its "memory://" address.
 Result<std::string> backup_knowledge_note(const std::filesystem::path& config_dir, const LoadedKnowledgeNote& note);
+
+// Whether writing `body` leaves the note's front matter as it was: a note
+// without a description would take one from a body that opens with a block.
+bool body_keeps_front_matter(const LoadedKnowledgeNote& note, std::string_view body);
 
 // The body (ending in a line feed) after the description, unless the note
 // changed since it was loaded (MEMORY_REVISION_CONFLICT then). Gives the

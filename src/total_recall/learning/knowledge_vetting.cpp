@@ -6,7 +6,7 @@
 #include "memory/storage/memory_file_lock.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
-#include "total_recall/learning/dictionary_rules.h"
+#include "total_recall/learning/sensitive_text.h"
 #include "total_recall/learning/evidence_events.h"
 #include "total_recall/learning/knowledge_notes.h"
 #include "total_recall/learning/learning_intents.h"
@@ -65,16 +65,9 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
   if (mode != "append" && mode != "replace") return reject("rejected_invalid_mode");
   if (core::is_absent_or_blank(candidate.new_content)) return reject("rejected_mode_args_mismatch");
   const std::string content = core::trimmed(*candidate.new_content);
-  // What is refused for its content is not kept in the candidates file either.
-  if (contains_secret_text(content) || contains_secret_text(*candidate.reason)) {
-    candidate.new_content.reset();
-    if (contains_secret_text(*candidate.reason)) candidate.reason.reset();
+  if (contains_sensitive_text(content) || contains_sensitive_text(*candidate.reason))
     return reject("rejected_sensitive_content");
-  }
-  if (core::count_chars(content) > kLearnedNoteLimit) {
-    candidate.new_content.reset();
-    return reject("rejected_too_long");
-  }
+  if (core::count_chars(content) > kLearnedNoteLimit) return reject("rejected_too_long");
   PlannedWrite write{.note = std::move(note), .mark = content};
   if (mode == "append") {
     KnowledgeMerge merged = merge_knowledge_append(write.note, content);
@@ -87,12 +80,10 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
     write.body = content;
     write.backup = true;
   }
+  if (!body_keeps_front_matter(write.note, write.body)) return reject("rejected_front_matter");
   // Learning may keep a long note of the user's, but never grow one past the bound.
   const std::size_t length = core::count_chars(write.body);
-  if (length > kLearnedNoteLimit && length > core::count_chars(write.note.body)) {
-    candidate.new_content.reset();
-    return reject("rejected_too_long");
-  }
+  if (length > kLearnedNoteLimit && length > core::count_chars(write.note.body)) return reject("rejected_too_long");
   return std::optional<PlannedWrite>(std::move(write));
 }
 
@@ -133,7 +124,7 @@ Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_d
     candidate.description = write.note.description;
     candidate.status = "applied";
     if (const auto key = knowledge_target_key(candidate)) drop_superseded_knowledge_candidates(*stored, *key);
-    stored->push_back(candidate);
+    append_stored_candidate(*stored, candidate);
     // Recorded before the note changes: a stop in between is settled at the next start.
     auto recorded = record_learning_write_intent(
         config_dir, {"knowledge_note", write.note.target.relative_path, {write.mark}, stem, *stored});
@@ -147,7 +138,7 @@ Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_d
     written_revision = std::move(*written);
     outcome.memory_writes.push_back({write.note.target.uri, 1});
   } else {
-    stored->push_back(candidate);
+    append_stored_candidate(*stored, candidate);
   }
   if (auto saved = save_learning_candidates(config_dir, stem, std::move(*stored)); !saved) {
     // Nothing may stay written that no candidate records.

@@ -12,7 +12,7 @@
 #include "memory/storage/memory_document.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/dictionary_learning.h"
-#include "total_recall/learning/learning_backups.h"
+#include "memory/storage/learning_backups.h"
 #include "total_recall/learning/learning_file_io.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_records_json.h"
@@ -62,7 +62,7 @@ Result<PendingLearningWrite> record_learning_write_intent(const fs::path& config
   const fs::path dir = learning_intents_dir(config_dir);
   if (const std::error_code error = create_store_dirs(dir))
     return fail("Failed to create Total Recall intents dir: " + core::system_error_text(error));
-  auto written = write_learning_backup(dir, json::write_compact(intent), [&](std::uint64_t ms) {
+  auto written = memory::write_learning_backup(dir, json::write_compact(intent), [&](std::uint64_t ms) {
     return intent.stem + "." + std::to_string(ms) + ".json";
   });
   if (!written) return fail("Failed to record the learning write: " + written.error());

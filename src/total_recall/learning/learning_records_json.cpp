@@ -108,7 +108,8 @@ struct RecordTraits<learning::TotalRecallLearningCandidate> {
                                             field("title", &T::title, omit_when_absent),
                                             field("section_title", &T::section_title, omit_when_absent),
                                             field("description", &T::description, omit_when_absent),
-                                            field("backup_path", &T::backup_path, omit_when_absent)};
+                                            field("backup_path", &T::backup_path, omit_when_absent),
+                                            field("content_chars", &T::content_chars, omit_when_absent)};
 };
 
 template <>

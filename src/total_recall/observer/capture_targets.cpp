@@ -9,30 +9,34 @@
 namespace orvane::total_recall {
 namespace capture_targets {
 
-// One built-in application: any fragment found in the matching text is a hit.
-// Executable fragments are looked for in the program's file name only: a
-// folder on the way (a user's home named "skylark") says nothing about what
-// runs from it.
+// One built-in application. A focus that names its program is told by the
+// program's file name, compared whole with the names the packages install
+// (a "skylark-notes" of the user's is not Lark); the name and bundle
+// fragments serve a focus that names none. On this desktop a focus's name is
+// its program's file name, so a fragment of it would bring the substring back.
 struct BuiltinApp {
   std::string_view id;
   std::initializer_list<std::string_view> names;
   std::initializer_list<std::string_view> bundles;
-  std::initializer_list<std::string_view> exes;
+  std::initializer_list<std::string_view> executables;
 };
 
 const BuiltinApp kWeChat{"wechat",
                          {"wechat", "weixin", "微信"},
                          {"tencent.xinwechat", "tencent.wechat", "tencent.xwechat"},
-                         {"wechat.exe", "weixin.exe"}};
+                         {"wechat", "weixin", "wechat.exe", "weixin.exe"}};
 const BuiltinApp kWeCom{"wecom",
                         {"企业微信", "wecom", "wework"},
                         {"tencent.wework", "tencent.wecom"},
-                        {"wxwork", "wecom", "wework"}};
-const BuiltinApp kLark{"feishu", {"飞书", "lark", "feishu"}, {"lark", "feishu", "bytedance.ee"}, {"lark", "feishu"}};
+                        {"wxwork", "wecom", "wework", "wxwork.exe", "wecom.exe", "wework.exe"}};
+const BuiltinApp kLark{"feishu",
+                       {"飞书", "lark", "feishu"},
+                       {"lark", "feishu", "bytedance.ee"},
+                       {"lark", "feishu", "lark.exe", "feishu.exe"}};
 const BuiltinApp kDingTalk{"dingtalk",
                            {"钉钉", "dingtalk", "dingding"},
                            {"alibaba.dingtalk", "dingtalkmac", "com.dingtalk"},
-                           {"dingtalk"}};
+                           {"dingtalk", "dingtalk.exe", "com.alibabainc.dingtalk"}};
 
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> fragments) {
   return std::ranges::any_of(fragments, [&](std::string_view fragment) { return text.contains(fragment); });
@@ -45,8 +49,9 @@ std::string file_name_of(const std::string& exe) {
 }
 
 bool row_matches(const BuiltinApp& app, const AppIdentity& identity) {
-  return contains_any(identity.name, app.names) || contains_any(identity.bundle, app.bundles) ||
-         contains_any(file_name_of(identity.exe), app.exes);
+  if (contains_any(identity.bundle, app.bundles)) return true;
+  if (identity.exe.empty()) return contains_any(identity.name, app.names);
+  return std::ranges::find(app.executables, file_name_of(identity.exe)) != app.executables.end();
 }
 
 }  // namespace capture_targets

@@ -1,9 +1,9 @@
 #pragma once
 // Whether a focused window belongs to one of the applications the user chose
 // for Total Recall: the four built-in messengers, recognised by fragments of
-// their names, bundle ids and executable file names (never the folders on
-// the way), and the custom applications
-// picked from the installed-application catalog. Pure.
+// their bundle ids and by their programs' exact file names (by fragments of
+// their names only when the focus names no program), and the custom
+// applications picked from the installed-application catalog. Pure.
 #include <span>
 #include <string>
 #include <string_view>

@@ -662,6 +662,7 @@ export interface TotalRecallLearningCandidate {
   section_title?: string | null;
   description?: string | null;
   backup_path?: string | null;
+  content_chars?: number | null;
 }
 
 export interface TotalRecallLearningMemoryWrite {
