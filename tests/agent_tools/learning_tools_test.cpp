@@ -10,6 +10,7 @@
 #include <chrono>
 #include <limits>
 #include <regex>
+#include <sstream>
 
 #include "agent/parameter_schema.h"
 #include "core/runtime/runtime.h"
@@ -18,7 +19,10 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "total_recall/event_store.h"
+#include "total_recall/learning/learning_detail.h"
 #include "total_recall/learning/learning_paths.h"
+#include "total_recall/learning/learning_records_json.h"
+#include "total_recall/secret_forms.h"
 #include "total_recall/store_fixture.h"
 
 namespace orvane::agent {
@@ -335,6 +339,107 @@ TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
     EXPECT_EQ(text.find("sk-"), std::string::npos) << file;
     EXPECT_EQ(text.find("123456"), std::string::npos) << file;
   }
+}
+
+// Each form of credential is refused wherever learning would write it (a
+// note section, a summary, a dictionary term) and is stored nowhere; texts of
+// ordinary work that name tokens or passwords are learned.
+TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
+  const std::string original = "# 工作\n\n开头。\n";
+  put_note("工作.md", original);
+  const auto note_tool = make_update_knowledge_note_tool(kRun);
+  const auto summary_tool = make_write_episode_summary_tool(kRun);
+  const auto dictionary_tool = make_learn_dictionary_tool(kRun);
+  int sections = 0;
+  const auto append = [&](std::string_view text) {
+    const std::string section = "## 第" + std::to_string(++sections) + "节\n" + std::string(text);
+    return call_json(note_tool, {{"segment_id", "seg/1"},
+                                 {"target_document", "memory/knowledge/工作.md"},
+                                 {"mode", "append"},
+                                 {"append_content", section},
+                                 {"evidence_ids", {"tr_final"}},
+                                 {"confidence", 0.9},
+                                 {"risk", "low"},
+                                 {"reason", "工作笔记"}})
+        .at("status");
+  };
+  const auto summarize = [&](std::string_view text) {
+    const auto outcome = call(summary_tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", text}});
+    return outcome ? std::string("written") : outcome.error();
+  };
+  const auto learn_term = [&](std::string_view term) {
+    const Value op = {{"type", "add_term"}, {"term", term}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
+    return call_json(dictionary_tool, {{"segment_id", "seg/1"}, {"ops", {op}}}).at("candidates")[0].at("status");
+  };
+  const std::string refused_summary = "summary 含有疑似密码或密钥的内容，请去掉后重写";
+  std::vector<std::string_view> secrets;
+  for (const auto& [form, text] : total_recall::fixture::kSecretForms) {
+    EXPECT_EQ(append(text), "rejected_sensitive_content") << form;
+    EXPECT_EQ(summarize(text), refused_summary) << form;
+    secrets.push_back(text);
+  }
+  for (const auto& [form, term] : total_recall::fixture::kSecretTerms) {
+    EXPECT_EQ(learn_term(term), "rejected") << form;
+    EXPECT_EQ(append(term), "rejected_sensitive_content") << form;
+    EXPECT_EQ(summarize(term), refused_summary) << form;
+    secrets.push_back(term);
+  }
+  EXPECT_EQ(test::read_file(memory() / "knowledge" / "工作.md"), original);
+  EXPECT_FALSE(fs::exists(summary_of("seg/1")));
+  EXPECT_FALSE(fs::exists(memory() / "dictionary.md"));
+  const std::string stored = test::read_file(candidates_of("seg/1"));
+  for (const std::string_view secret : secrets) {
+    std::istringstream lines{std::string(secret)};
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() >= 12) {
+        EXPECT_EQ(stored.find(line), std::string::npos) << line;
+      }
+    }
+  }
+
+  for (const std::string_view text : total_recall::fixture::kOrdinaryTexts) {
+    EXPECT_EQ(append(text), "applied") << text;
+    EXPECT_EQ(summarize(text), "written") << text;
+  }
+  for (const char* term : {"按 token 计费", "Secret Manager", "password 输入框", "新的 tokenizer"}) {
+    EXPECT_EQ(learn_term(term), "applied") << term;
+  }
+  const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
+  for (const std::string_view text : total_recall::fixture::kOrdinaryTexts) EXPECT_NE(note.find(text), std::string::npos);
+}
+
+// A refusal keeps no text of the model's, whichever rule refused it first: a
+// 3 MB body with a key and made-up evidence is in neither the candidates file
+// nor the learning detail, which record only the refusal and its size.
+TEST_F(LearningTools, ARefusedBodyIsStoredNowhere) {
+  put_note("笔记.md", "# 笔记\n");
+  const std::string body = "## 密钥\nsk-proj-4fT9abcdEFGH0123456789xyzQ\n" + std::string(3'000'000, 'z');
+  const Value answer = call_json(make_update_knowledge_note_tool(kRun), {{"segment_id", "seg/1"},
+                                                                         {"target_document", "memory/knowledge/笔记.md"},
+                                                                         {"mode", "append"},
+                                                                         {"append_content", body},
+                                                                         {"evidence_ids", {"forged-id"}},
+                                                                         {"confidence", 0.9},
+                                                                         {"risk", "low"},
+                                                                         {"reason", "看起来有用"}});
+  EXPECT_EQ(answer.at("status"), "rejected_foreign_evidence");
+  const std::string stored = test::read_file(candidates_of("seg/1"));
+  EXPECT_LT(stored.size(), 1000u);
+  EXPECT_EQ(stored.find("sk-proj"), std::string::npos);
+  const auto file = json::parse(stored);
+  ASSERT_TRUE(file) << file.error();
+  const Value& refusal = file->at("candidates")[0];
+  EXPECT_EQ(refusal.at("status"), "rejected_foreign_evidence");
+  EXPECT_EQ(refusal.at("target_document"), "memory://knowledge/笔记.md");
+  EXPECT_EQ(refusal.at("content_chars"), core::count_chars(body));
+  EXPECT_FALSE(refusal.contains("new_content"));
+  EXPECT_FALSE(refusal.contains("reason"));
+
+  const auto detail = total_recall::learning::build_learning_detail(config_.path(), kRun.episode);
+  ASSERT_TRUE(detail) << detail.error();
+  const std::string shown = json::write_compact(*detail);
+  EXPECT_LT(shown.size(), 5000u);
+  EXPECT_EQ(shown.find("sk-proj"), std::string::npos);
 }
 
 struct DictionaryFailure {

@@ -38,6 +38,20 @@ TEST(LearningHistoryAppend, TrimsRefusesBlanksAndReadsBackNewestFirst) {
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "[Memory] Skipped malformed learning history record"), 2);
 }
 
+// A process stopped mid-append leaves a last line without its line feed: the
+// next record starts a line of its own rather than being swallowed by it.
+TEST(LearningHistoryAppend, ATornLastLineIsEndedFirst) {
+  test::TempDir config;
+  const LearningHistoryTarget notes = LearningHistoryKnowledge{"笔记"};
+  const auto path = learning_history_path(config.path(), notes);
+  test::write_file(path, R"({"at":"2026-01-01T00:00:00Z","summary":"完整","episode_id":"s"})" "\n" R"({"at":"2026-01-01T00:00)");
+  ASSERT_TRUE(append_learning_history(config.path(), notes, "新的一条", "seg-2"));
+  const auto records = read_learning_history(config.path(), notes).value();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].summary, "新的一条");
+  EXPECT_EQ(records[1].summary, "完整");
+}
+
 // Its lines come from screen text: owner-only files in owner-only folders,
 // also where an older version left them open to others.
 TEST(LearningHistoryAppend, FilesAndFoldersAreTheOwnersOnly) {

@@ -161,8 +161,8 @@ TEST(LearningCandidatesSupersede, KeepsOnlyWhatEarlierRunsWrote) {
 }
 
 // A model that picks new headings each run leaves one superseded candidate
-// per heading: without their bodies, and only the newest of them, the file
-// stays small however often the episode is learned again.
+// per heading: without their bodies the file stays small however often the
+// episode is learned again.
 TEST(LearningCandidatesSupersede, NewHeadingsOnEveryRelearnKeepTheFileBounded) {
   test::TempDir config;
   const fs::path path = total_recall_candidates_path(config.path(), "relearn-1");
@@ -184,7 +184,7 @@ TEST(LearningCandidatesSupersede, NewHeadingsOnEveryRelearnKeepTheFileBounded) {
   }
   EXPECT_LT(fs::file_size(path), 1'000'000u);
   const auto loaded = load_learning_candidates(path).value();
-  EXPECT_LE(loaded.size(), 103u);
+  EXPECT_EQ(loaded.size(), 120u);  // every write still named
   EXPECT_EQ(loaded.back().section_title, "Run 39 part 2");  // the last run's writes whole
   EXPECT_EQ(loaded.back().new_content, body);
 }

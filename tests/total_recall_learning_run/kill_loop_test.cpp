@@ -4,7 +4,8 @@
 // at random points, more than a hundred times, each time started again on
 // the same profile. Afterwards every term in dictionary.md and every section
 // of the note is named by a candidate or a history line, so the user can see
-// and undo each write learning made.
+// and undo each write learning made, and once the start-up passes ran no
+// staged copy is left anywhere in the profile.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,11 +20,13 @@
 
 #include "learning_run_fixture.h"
 #include "memory/storage/learning_history.h"
+#include "memory/storage/memory_file_write.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/dictionary_rules.h"
 #include "total_recall/learning/learning_intents.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/startup_recovery.h"
+#include "total_recall/store_root.h"
 
 namespace orvane::total_recall::learning_run {
 namespace {
@@ -162,12 +165,19 @@ TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterAHundredKills) {
   for (int kill = 0; kill < kKills || (kill < 3 * kKills && !learned_enough()); ++kill) {
     run_and_kill(std::chrono::milliseconds(after_ms(random)));
   }
-  // The next start on the profile.
+  // The next start on the profile, with the start-up passes the application runs.
   const auto settled = learning::settle_learning_write_intents(config.path());
   ASSERT_TRUE(settled) << settled.error();
+  remove_stale_store_temp_files(total_recall_root(config.path()));
+  memory::remove_stale_memory_temp_files(config.path());
   ASSERT_TRUE(learning::recover_interrupted_learning_runs(config.path()));
   EXPECT_FALSE(fs::exists(learning::learning_intents_dir(config.path())) &&
                !fs::is_empty(learning::learning_intents_dir(config.path())));
+  // No staged copy stays anywhere in the profile: dictionary and note copies,
+  // backups, candidates, run records, day files.
+  for (const auto& entry : fs::recursive_directory_iterator(config.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 
   collect_names();
   const std::string dictionary = test::read_file(config / "memory" / "dictionary.md");

@@ -123,9 +123,9 @@ TEST_F(LearningRun, FailuresAtEachStage) {
   EXPECT_EQ(learning_run_id(std::chrono::system_clock::time_point(std::chrono::milliseconds(-5))), "learn_0");
 }
 
-// The candidates file spoiled while the agent works: the run gives up with
-// the reader's error, stored as it was when the images were selected, and
-// announces nothing.
+// The candidates file made unreadable while the agent works (a damaged one is
+// set aside instead): the run gives up with the reader's error, stored as it
+// was when the images were selected, and announces nothing.
 TEST_F(LearningRun, UnreadableCandidatesLeaveTheRunAtImagesSelected) {
   struct Case {
     const char* name;
@@ -133,8 +133,6 @@ TEST_F(LearningRun, UnreadableCandidatesLeaveTheRunAtImagesSelected) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"not JSON", [](const std::filesystem::path& file) { test::write_file(file, "not json"); },
-       "Failed to parse Total Recall candidates: "},
       {"a folder in its place", [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
        "Failed to read Total Recall candidates: "},
   };

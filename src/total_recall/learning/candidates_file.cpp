@@ -42,8 +42,6 @@ void drop_repeated_applied_knowledge(std::vector<TotalRecallLearningCandidate>& 
 
 // What the candidates file keeps of a target or title named by a refused candidate.
 constexpr std::size_t kLongestRefusedName = 200;
-// The superseded candidates kept across relearns, the newest first.
-constexpr std::size_t kSupersededKept = 100;
 
 // Moves a file that cannot be read as candidates out of the way, unless a
 // save replaced it since it was read: it would fail every later run, relearn
@@ -146,7 +144,6 @@ Result<void> supersede_applied_candidates(const fs::path& config_dir, std::strin
       candidate.new_content.reset();
     }
     kept.push_back(std::move(candidate));
-    if (kept.size() == candidates_file::kSupersededKept) break;
   }
   std::reverse(kept.begin(), kept.end());
   if (kept == *loaded) return {};

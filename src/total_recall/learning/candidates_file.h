@@ -31,9 +31,9 @@ Result<void> save_learning_candidates(const std::filesystem::path& config_dir, s
 // the superseded knowledge-note candidates of one target key only the last
 // stays, and a superseded candidate keeps what the learning detail shows
 // (the rules a dictionary candidate added, the note and section of a
-// knowledge-note one) but no copy of the dictionary or the note's body. Only
-// the newest 100 stay, whatever headings the runs chose. A file with
-// nothing to change is left as it is, byte for byte.
+// knowledge-note one) but no copy of the dictionary or the note's body, so
+// whatever headings the runs chose, each relearn adds only a line or two of
+// names. A file with nothing to change is left as it is, byte for byte.
 Result<void> supersede_applied_candidates(const std::filesystem::path& config_dir, std::string_view stem);
 
 // Appends `candidate` as the file keeps it. A refused one (any outcome but
