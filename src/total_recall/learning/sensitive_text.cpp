@@ -72,7 +72,8 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_alnum(char c) { return is_digit(c) || is_upper(c) || is_lower(c); }
 
 bool has_letter_and_digit(std::string_view value) {
-  return std::ranges::any_of(value, is_digit) && std::ranges::any_of(value, [](char c) { return is_upper(c) || is_lower(c); });
+  return std::ranges::any_of(value, is_digit) &&
+         std::ranges::any_of(value, [](char c) { return is_upper(c) || is_lower(c); });
 }
 
 // A value given with ":" or "=" needs a letter or digit; one given without
@@ -129,15 +130,17 @@ bool looks_random(std::string_view run) {
   return entropy >= 4.0;
 }
 
+// Whether `test` holds for any match; the text before each start stays the
+// context of a word boundary.
 template <class Test>
 bool any_match(std::string_view text, const RE2& pattern, Test test) {
-  re2::StringPiece rest(text.data(), text.size());
+  const re2::StringPiece whole(text.data(), text.size());
   re2::StringPiece groups[3];
   const int count = pattern.NumberOfCapturingGroups() + 1;
-  while (!rest.empty() && pattern.Match(rest, 0, rest.size(), RE2::UNANCHORED, groups, count)) {
+  for (std::size_t start = 0;
+       start < text.size() && pattern.Match(whole, start, text.size(), RE2::UNANCHORED, groups, count);) {
     if (test(groups)) return true;
-    const std::size_t end = static_cast<std::size_t>(groups[0].data() - rest.data()) + std::max<std::size_t>(groups[0].size(), 1);
-    rest.remove_prefix(std::min(end, rest.size()));
+    start = static_cast<std::size_t>(groups[0].data() - text.data()) + std::max<std::size_t>(groups[0].size(), 1);
   }
   return false;
 }
