@@ -1,6 +1,6 @@
 import { chmodSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 // A stand-in Codex program on a PATH of its own: "--version", the app-server's
 // handshake, the account (signed in while a file "signed-in" exists beside it),
@@ -65,9 +65,10 @@ export class FakeCodex {
     chmodSync(join(this.folder, 'codex'), 0o755);
   }
 
-  // The host's environment: this program is the only codex on its PATH.
+  // The host's environment: this program is the only codex on its PATH, beside
+  // the Node that runs it (the machine may have none of its own).
   env(): Record<string, string> {
-    return { PATH: `${this.folder}:/usr/bin:/bin` };
+    return { PATH: `${this.folder}:${dirname(process.execPath)}:/usr/bin:/bin` };
   }
 
   approveSignIn(): void {
