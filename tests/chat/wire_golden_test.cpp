@@ -303,8 +303,8 @@ TEST(WireGolden, Gemini) {
   check_golden("gemini", golden);
 }
 
-// Where the Parts agree, the three callers send one body: the same system
-// prompt, user text, temperature and output limit give the same bytes.
+// Given the same system prompt, user text, temperature and output limit,
+// the three callers send one body, byte for byte.
 TEST(WireGolden, CallersAgreeOnTheSingleTurnFrame) {
   const std::vector<json> plain = system_and_user();
   // Chat Completions: the plain correction, the assistant test and the agent
