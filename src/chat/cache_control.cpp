@@ -21,7 +21,8 @@ void mark_last_object(Value& array) {
   }
 }
 
-void mark_last_user_message(std::vector<Value>& messages) {
+void mark_last_user_message(Value& messages) {
+  if (!messages.is_array()) return;
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
     const Value* role = orvane::json::find_member(*it, "role");
     if (!role || *role != "user") continue;
@@ -34,6 +35,19 @@ void mark_last_user_message(std::vector<Value>& messages) {
     }
     return;
   }
+}
+
+void add_markers(Value& body) {
+  if (!body.is_object() || body.empty()) return;
+  if (auto tools = body.find("tools"); tools != body.end()) mark_last_object(*tools);
+  if (auto system = body.find("system"); system != body.end()) {
+    if (system->is_string()) {
+      *system = Value::array({marked_text(std::move(*system))});
+    } else {
+      mark_last_object(*system);
+    }
+  }
+  if (auto messages = body.find("messages"); messages != body.end()) mark_last_user_message(*messages);
 }
 
 void log_gemini_unmarked() {
@@ -53,15 +67,16 @@ PromptCacheStyle prompt_cache_style(std::string_view provider_id) {
 
 orvane::json::Value ephemeral_cache_control() { return {{"type", "ephemeral"}}; }
 
-void apply_prompt_caching(std::string_view provider_id, std::vector<orvane::json::Value>& messages) {
+void apply_prompt_caching(std::string_view provider_id, std::string_view cache_key, orvane::json::Value& body) {
   switch (prompt_cache_style(provider_id)) {
     case PromptCacheStyle::cache_key:
-      return;  // the key is no part of the conversation
+      if (body.is_object()) body["prompt_cache_key"] = std::string(cache_key);
+      return;
     case PromptCacheStyle::gemini:
       cache_control::log_gemini_unmarked();
       return;
     case PromptCacheStyle::markers:
-      cache_control::mark_last_user_message(messages);
+      cache_control::add_markers(body);
       return;
   }
 }

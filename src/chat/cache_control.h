@@ -3,7 +3,6 @@
 // one request of the session to the next, in the form its table entry takes.
 // Pure; any thread.
 #include <string_view>
-#include <vector>
 
 #include "json/value.h"
 
@@ -16,10 +15,10 @@ PromptCacheStyle prompt_cache_style(std::string_view provider_id);
 // {"type": "ephemeral"}, fresh for every place that gets one.
 orvane::json::Value ephemeral_cache_control();
 
-// Marks the conversation of a request in place, which is all of the hints a
-// request carries: the chat sends only its messages, so a cache key or the
-// markers of the tools and the system prompt would never reach the provider.
-// Markers go on the last user message; the other styles change nothing.
-void apply_prompt_caching(std::string_view provider_id, std::vector<orvane::json::Value>& messages);
+// Marks a request's finished body in place, the session id being the cache
+// key: a "prompt_cache_key", or markers on the last tool, the "system"
+// prompt and the last user message's last block, or nothing for Gemini. A
+// body of another shape is left as it is.
+void apply_prompt_caching(std::string_view provider_id, std::string_view cache_key, orvane::json::Value& body);
 
 }  // namespace orvane::chat

@@ -243,6 +243,88 @@ TEST_F(ChatRunner, ALengthFinishStoresThePartialTextWithTheClassifiedMessage) {
   EXPECT_TRUE(logged);
 }
 
+// Where a request body carries a prompt-cache hint: its "prompt_cache_key"
+// (null when absent) and the places marked with "cache_control", the last
+// of the request's tools as "/tools/last".
+void collect_marks(const Value& value, const std::string& at, Value& marked) {
+  if (value.is_object() && value.contains("cache_control")) marked.push_back(at);
+  if (!value.is_structured()) return;
+  for (const auto& [key, member] : value.items()) {
+    if (key != "cache_control") collect_marks(member, at + "/" + key, marked);
+  }
+}
+Value cache_hints(const Value& body) {
+  Value marked = Value::array();
+  collect_marks(body, "", marked);
+  if (const Value* tools = orvane::json::find_member(body, "tools"); tools && tools->is_array() && !tools->empty()) {
+    for (auto& at : marked) {
+      if (at == "/tools/" + std::to_string(tools->size() - 1)) at = "/tools/last";
+    }
+  }
+  return {{"prompt_cache_key", body.value("prompt_cache_key", Value())}, {"marked", marked}};
+}
+
+// Every request of a turn as sent on each wire, a refused stream's fallback
+// included: the session id as the cache key for Chat Completions and
+// Responses providers; the last tool, the system prompt and the last user
+// message marked for Claude and the member service, whose Chat Completions
+// body keeps its system prompt among the messages, which are not marked
+// there; nothing for Gemini.
+TEST(ChatRunnerPromptCaching, EachWireCarriesItsProvidersHint) {
+  struct Case {
+    const char* provider;
+    const char* model;
+    std::function<std::string(const FakeLanguageModelServer&)> endpoint;
+    std::function<void(FakeLanguageModelServer&)> replies;
+    std::size_t requests;
+    bool keyed;
+    Value marked;
+  };
+  const auto refused = test::HttpReply::json(R"({"error":{"message":"no streams here"}})", 401);
+  const Case cases[] = {
+      {"deepseek", "deepseek-chat", &FakeLanguageModelServer::base_url,
+       [&](FakeLanguageModelServer& model) {
+         model.reply(LmWire::chat_completions, refused);
+         model.answer_text(LmWire::chat_completions, "ok");
+       },
+       2, true, Value::array()},
+      {"openai", "gpt-4.1", &FakeLanguageModelServer::base_url,
+       [&](FakeLanguageModelServer& model) {
+         model.reply(LmWire::responses, refused);
+         model.answer_text(LmWire::responses, "ok");
+       },
+       2, true, Value::array()},
+      {"claude", "claude-sonnet-4-6", &FakeLanguageModelServer::base_url,
+       [](FakeLanguageModelServer& model) { model.answer_text(LmWire::anthropic_messages, "ok"); }, 1, false,
+       Value::parse(R"(["/messages/0/content/0","/system/0","/tools/last"])")},
+      {"orvane_member", "orvane-pro", &FakeLanguageModelServer::root_url,
+       [](FakeLanguageModelServer& model) {
+         model.http().on("POST", "/v1/member/agent/completions",
+                         test::HttpReply::json(FakeLanguageModelServer::text_body(LmWire::chat_completions, "ok")));
+       },
+       1, false, Value::parse(R"(["/messages/1/content/0","/tools/last"])")},
+      {"gemini", "gemini-3.5-flash", &FakeLanguageModelServer::gemini_base_url,
+       [](FakeLanguageModelServer& model) { model.answer_text(LmWire::gemini, "ok"); }, 1, false, Value::array()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.provider);
+    Rig rig;
+    rig.provider = c.provider;
+    rig.model_id = c.model;
+    rig.endpoint = c.endpoint(rig.model);
+    rig.tools.read_file = fake_tool("read_file", [](Value, auto) { return answer("content"); });
+    c.replies(rig.model);
+    ASSERT_TRUE(rig.send("hi"));
+    ASSERT_EQ(rig.trail(), (std::vector<std::string>{"assistant_delta:ok", "done"}));
+    const std::string session_id = rig.stored().session_id;
+    ASSERT_FALSE(session_id.empty());
+    const Value expected = {{"prompt_cache_key", c.keyed ? Value(session_id) : Value()}, {"marked", c.marked}};
+    const auto sent = rig.model.requests();
+    ASSERT_EQ(sent.size(), c.requests);
+    for (const auto& request : sent) EXPECT_EQ(cache_hints(Value::parse(request.body)), expected) << request.target;
+  }
+}
+
 TEST_F(ChatRunner, AStopWhileAChunkIsHeldEndsTheTurnAsCancelledWithoutAnError) {
   Script script = text_stream("first");
   script.hold_at = 1;
@@ -605,6 +687,7 @@ TEST_F(ChatRunner, TheRepeatGuardPausesTheThirdUnchangedRoundAndTheFinalisationA
     EXPECT_EQ(shown.back()["usage"]["input"], 7);
     const Value final_body = Value::parse(rig.chat_requests().back().body);
     EXPECT_FALSE(final_body.contains("tools") && !final_body["tools"].empty());
+    EXPECT_EQ(final_body["prompt_cache_key"], rig.stored().session_id);
     const std::string system = final_body["messages"][0]["content"];
     EXPECT_TRUE(system.starts_with("# 身份")) << system;
     EXPECT_NE(system.find("\n\nRUNTIME FINALIZATION: Tool use is disabled"), std::string::npos);

@@ -57,9 +57,7 @@ std::optional<std::uint64_t> retry_after_seconds(const net::HttpHeaders& headers
 // The client's description of a failure, without the URL (a Gemini URL carries the key).
 std::string describe(const net::HttpError& error) { return net::redact_error_urls(error.message()); }
 
-}  // namespace llm_request_detail
-
-json::Value build_llm_request_body(const LlmRequest& request) {
+json::Value wire_body(const LlmRequest& request) {
   switch (ai::wire_provider(request.provider).wire) {
     case ai::WireFormat::responses:
       return build_responses_body(request.messages, request.tool_definitions, request.model);
@@ -72,6 +70,14 @@ json::Value build_llm_request_body(const LlmRequest& request) {
   }
   return build_chat_completions_body(request.messages, request.tool_definitions, request.model, request.provider,
                                      request.service_tier, request.openrouter_route, request.assistant_chat);
+}
+
+}  // namespace llm_request_detail
+
+json::Value build_llm_request_body(const LlmRequest& request) {
+  json::Value body = llm_request_detail::wire_body(request);
+  if (request.finish_body) request.finish_body(body);
+  return body;
 }
 
 boost::asio::awaitable<Result<ModelAnswer>> send_llm_request(const LlmTraceContext* trace, const LlmRequest& request) {

@@ -9,6 +9,7 @@
 // the client's pool at once and records nothing.
 #include <boost/asio/awaitable.hpp>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +35,13 @@ struct LlmRequest {
   std::optional<std::string> service_tier{};
   std::optional<config::OpenRouterRoutePreference> openrouter_route{};
   bool assistant_chat = false;  // the calling run's profile is the assistant chat: long answers
+  // The caller's last step on the finished body (the chat's prompt-cache
+  // hints); none: the body as the wire format builds it.
+  std::function<void(json::Value& body)> finish_body{};
 };
 
-// The body of the request in the wire format of the provider's entry.
+// The body of the request in the wire format of the provider's entry, with
+// the caller's last step.
 json::Value build_llm_request_body(const LlmRequest& request);
 
 // The answer (provider id and JSON body), or one of the texts

@@ -2,12 +2,12 @@
 
 #include "agent/llm_client/llm_retry.h"
 #include "agent_tools/tool_call_route.h"
-#include "chat/cache_control.h"
 #include "chat/context_window.h"
 #include "chat/errors.h"
 #include "chat/log_target.h"
 #include "chat/running_chat.h"
 #include "chat/runner/reply_usage.h"
+#include "chat/runner/request.h"
 #include "chat/streaming/terminal_status.h"
 #include "chat/to_wire.h"
 #include "core/runtime/task_waits.h"
@@ -40,12 +40,9 @@ std::optional<std::pair<std::string, TokenUsage>> usable_answer(const ChatTurn& 
   return std::pair{std::move(*text), chat_reply_usage(*answer, turn.selection.model, turn.elapsed_ms())};
 }
 
-// The messages of the final request: the context with the notice in its
-// system message, marked for prompt caching.
-std::vector<Value> final_messages(const ChatTurn& turn, std::vector<Value> context,
-                                  const std::optional<std::string>& paused_tool) {
+// The messages of the final request: the context with the notice in its system message.
+std::vector<Value> final_messages(std::vector<Value> context, const std::optional<std::string>& paused_tool) {
   append_to_system_message(context, tool_free_finalization_notice(paused_tool));
-  apply_prompt_caching(turn.selection.provider, context);
   return context;
 }
 
@@ -84,15 +81,8 @@ boost::asio::awaitable<Result<void>> finalize_chat_turn_without_tools(ChatTurn& 
     if (auto saved = co_await save_turn_session(turn); !saved) co_return saved;
   }
 
-  const std::vector<orvane::json::Value> messages = final_messages(turn, std::move(context->context), paused_tool);
-  agent::LlmRequest request{.messages = messages,
-                            .base_url = selection.endpoint,
-                            .model = selection.model,
-                            .provider = selection.provider,
-                            .api_key = selection.api_key,
-                            .service_tier = selection.service_tier,
-                            .openrouter_route = selection.openrouter_route};
-  auto sending = agent::send_llm_request_with_retry(std::nullopt, std::move(request), &turn.services.bus,
+  const std::vector<orvane::json::Value> messages = final_messages(std::move(context->context), paused_tool);
+  auto sending = agent::send_llm_request_with_retry(std::nullopt, chat_llm_request(turn, messages), &turn.services.bus,
                                                     agent::AgentProfile::assistant_chat, std::nullopt);
   auto sent = co_await run_until_stopped(turn.cancel, std::move(sending));
   std::optional<agent::ModelAnswer> answer;

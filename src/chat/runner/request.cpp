@@ -1,6 +1,7 @@
 #include "chat/runner/request.h"
 
 #include "agent/llm_client/llm_retry.h"
+#include "chat/cache_control.h"
 #include "chat/errors.h"
 #include "chat/events.h"
 #include "chat/log_target.h"
@@ -16,16 +17,9 @@ namespace orvane::chat {
 namespace chat_request {
 
 agent::LlmRequest llm_request(const ChatTurn& turn, const std::vector<orvane::json::Value>& messages) {
-  const ai::ProviderRequestSettings& selection = turn.selection;
-  return agent::LlmRequest{.messages = messages,
-                           .tool_definitions = turn.request_tools,
-                           .base_url = selection.endpoint,
-                           .model = selection.model,
-                           .provider = selection.provider,
-                           .api_key = selection.api_key,
-                           .service_tier = selection.service_tier,
-                           .openrouter_route = selection.openrouter_route,
-                           .assistant_chat = true};
+  agent::LlmRequest request = chat_llm_request(turn, messages);
+  request.tool_definitions = turn.request_tools;
+  return request;
 }
 
 bool is_terminal_status_failure(std::string_view failure) {
@@ -41,6 +35,22 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> fallback_answer(ChatTurn& tur
 }
 
 }  // namespace chat_request
+
+agent::LlmRequest chat_llm_request(const ChatTurn& turn, std::span<const orvane::json::Value> messages) {
+  const ai::ProviderRequestSettings& selection = turn.selection;
+  return agent::LlmRequest{.messages = messages,
+                           .base_url = selection.endpoint,
+                           .model = selection.model,
+                           .provider = selection.provider,
+                           .api_key = selection.api_key,
+                           .service_tier = selection.service_tier,
+                           .openrouter_route = selection.openrouter_route,
+                           .assistant_chat = true,
+                           .finish_body = [provider = selection.provider,
+                                           session_id = turn.state->session.session_id](orvane::json::Value& body) {
+                             apply_prompt_caching(provider, session_id, body);
+                           }};
+}
 
 ChatDeltaFlush on_stream_snapshot(StreamProgress& progress, const StreamSnapshot& snapshot) {
   if (!snapshot.text.empty() || !snapshot.reasoning.empty() || snapshot.has_tool_calls) {

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "agent/llm_client/llm_request.h"
 #include "agent/wire/answer_readers.h"
 #include "chat/runner/chat_turn.h"
 #include "chat/running_chat.h"
@@ -34,6 +36,10 @@ struct StreamProgress {
   std::uint64_t last_reasoning_chars = 0;
   bool user_message_unsaved = false;  // the user's message failed to save: the read was stopped
 };
+
+// A model request of the turn without tools, on the turn's provider and
+// model, its body marked for prompt caching with the session's id.
+agent::LlmRequest chat_llm_request(const ChatTurn& turn, std::span<const orvane::json::Value> messages);
 
 // The deltas one snapshot gives, with the progress updated: the text when
 // it changed and is not empty, and the reasoning characters that are new.

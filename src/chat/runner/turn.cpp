@@ -3,7 +3,6 @@
 #include "agent/destructive_approval.h"
 #include "agent/turn_loop.h"
 #include "agent/wire/tool_schema.h"
-#include "chat/cache_control.h"
 #include "chat/context_window.h"
 #include "chat/chat_tool_set.h"
 #include "chat/events.h"
@@ -163,7 +162,6 @@ struct ChatLoop {
       if (auto saved = co_await save_turn_session(turn); !saved) co_return Requested{std::move(saved)};
     }
     std::vector<Value> messages = std::move(context->context);
-    apply_prompt_caching(turn.selection.provider, messages);
     log::debug(kLogTarget, "[Chat] turn iteration {}/{}, messages={}, tools={}, compacted={}", iteration,
                kMaxChatIterations, messages.size(), turn.request_tools.size(), context->compacted);
     auto reply = co_await request_chat_reply(turn, std::move(messages));
