@@ -61,6 +61,11 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
   put(base.path() / "outside" / "keep.txt", "not ours");
   fs::create_directory_symlink(base.path() / "outside", memory() / ".orvane" / "linked");
   for (int n = 1; n <= 7; ++n) put(memory() / ("user." + std::to_string(n) + ".backup.md"), "u" + std::to_string(n));
+  // Where an earlier start put backups, inside the Total Recall store; learning's own stay there.
+  const fs::path earlier = memory() / ".total-recall" / "agent" / "backups" / "core";
+  put(earlier / "user.8.backup.md", "u8");
+  put(earlier / "preference.1.backup.md", "p1");
+  put(earlier / "dictionary.1.backup.md", "d1");
   put(memory() / "preference.md", "  简洁回复\n");
   put(memory() / "style.md", "");
   put(knowledge() / "常见问题.md", "旧的问答");
@@ -73,7 +78,7 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
                 "debug [Startup] No frontmatter needed stripping",
                 "[Startup] Cleaned retired learning frontmatter from 1 knowledge note(s)",
                 "[Startup] Retired legacy memory/.orvane/ subdir",
-                "[Startup] Relocated 7 legacy core backup(s) to .total-recall/agent/backups/core/",
+                "[Startup] Relocated 9 legacy core backup(s) to .learning/backups/core/",
                 "[Startup] Migrated preference memory into style.md",
                 "[Startup] Updated built-in knowledge at " + (knowledge() / "常用资料.md").string(),  // the rename came first
             }));
@@ -81,10 +86,10 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
   EXPECT_EQ(text(base.path() / "outside" / "keep.txt"), "not ours") << "a link's target is never entered";
 
   auto after = tree();
-  const std::string backups = ".total-recall/agent/backups/core/";
+  const std::string backups = ".learning/backups/core/";
   std::string preference_backup;
   for (const auto& [name, content] : after)
-    if (name.starts_with(backups + "preference.")) preference_backup = name;
+    if (name.starts_with(backups + "preference.") && content != "p1") preference_backup = name;
   ASSERT_FALSE(preference_backup.empty());
   EXPECT_EQ(after[preference_backup], "  简洁回复\n");
   EXPECT_TRUE(after.at("knowledge/关于我.md").starts_with("---\ndescription: 完善你的身份"));
@@ -95,11 +100,13 @@ TEST_F(Maintenance, OldInstallationIsBroughtUpToDateOnceAndLeftAloneAfter) {
                        {".preference_migrated_to_style_v07", ""},
                        {".built_in_knowledge_migration_v1", "complete"},
                        {".business_faq_name_migration_v2", "complete"},
-                       {backups + "user.3.backup.md", "u3"},
                        {backups + "user.4.backup.md", "u4"},
                        {backups + "user.5.backup.md", "u5"},
                        {backups + "user.6.backup.md", "u6"},
                        {backups + "user.7.backup.md", "u7"},
+                       {backups + "user.8.backup.md", "u8"},
+                       {backups + "preference.1.backup.md", "p1"},
+                       {".total-recall/agent/backups/core/dictionary.1.backup.md", "d1"},
                        {"style.md", "简洁回复\n"},  // the configured text holds the file's
                        {"knowledge/常用资料.md", "旧的问答"},
                        {"knowledge/plan.md", "---\ndescription: 计划\n---\n内容"},
@@ -263,7 +270,7 @@ TEST_F(Maintenance, PreferenceMergeKeepsAWrittenStyleAndStopsAtEitherMarker) {
   EXPECT_EQ(merge_legacy_preference_into_style(std::nullopt), false);
   EXPECT_FALSE(fs::exists(memory() / ".preference_migrated_to_style_v07")) << "nothing to merge writes no marker";
   EXPECT_EQ(relocate_legacy_core_backups(), 0u);
-  EXPECT_FALSE(fs::exists(memory() / ".total-recall")) << "no backups, no backup folder";
+  EXPECT_FALSE(fs::exists(memory() / ".learning")) << "no backups, no backup folder";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "core/read_file.h"
@@ -15,6 +16,7 @@
 #include "memory/migration/legacy_frontmatter.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
+#include "memory/storage/learning_backups.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_file_lock.h"
 #include "memory/storage/memory_file_write.h"
@@ -26,7 +28,10 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::size_t kKeptBackups = 5;
 
-fs::path core_backup_dir(const fs::path& memory) { return memory / ".total-recall" / "agent" / "backups" / "core"; }
+// Beside learning's backups of core files, where a clear of the Total Recall store does not reach.
+fs::path core_backup_dir(const fs::path& memory) { return learning_backups_dir(memory.parent_path(), "core"); }
+// Where earlier starts put them: inside the Total Recall store, which a clear deletes.
+fs::path earlier_core_backup_dir(const fs::path& memory) { return memory / ".total-recall" / "agent" / "backups" / "core"; }
 
 std::uint64_t unix_time_millis() {
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -56,15 +61,11 @@ FileMove move_file(const fs::path& from, const fs::path& to) {
 }
 
 void prune_core_backups(const fs::path& backups, std::string_view stem) {
-  std::error_code error;
-  fs::directory_iterator entries(backups, error);
-  if (error) return;
-  std::vector<std::pair<std::uint64_t, fs::path>> numbered;
-  for (const fs::directory_entry& entry : entries) {
-    if (auto parsed = parse_core_backup_entry(stem, entry.path())) numbered.push_back(std::move(*parsed));
-  }
-  std::ranges::sort(numbered, std::greater{}, [](const auto& backup) { return backup.first; });
-  for (std::size_t i = kKeptBackups; i < numbered.size(); ++i) fs::remove(numbered[i].second, error);
+  prune_learning_backups(backups, kKeptBackups, [stem](const fs::path& entry) -> std::optional<std::uint64_t> {
+    auto parsed = parse_core_backup_entry(stem, entry);
+    if (!parsed) return std::nullopt;
+    return parsed->first;
+  });
 }
 
 std::string preference_backup_name(const fs::path& backups) {
@@ -91,6 +92,22 @@ std::vector<std::string> preference_parts(const std::optional<std::string>& file
     if (!trimmed.empty() && !overlaps) parts.emplace_back(trimmed);
   }
   return parts;
+}
+
+// The regular files (links followed) of `folder` with a legacy backup's name,
+// in listing order; none when it cannot be listed.
+std::vector<fs::path> legacy_core_backups_in(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return found;
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    std::error_code type_error;
+    if (!entry.is_regular_file(type_error) || !core::checked_utf8(name)) continue;
+    if (is_legacy_core_backup_name(name)) found.push_back(entry.path());
+  }
+  return found;
 }
 
 }  // namespace
@@ -130,18 +147,11 @@ Result<bool> retire_legacy_memory_subdir() {
 Result<std::uint64_t> relocate_legacy_core_backups() {
   auto memory = ensure_memory_dir();
   if (!memory) return fail(memory.error());
-  std::error_code error;
-  fs::directory_iterator entries(*memory, error);
-  if (error) return 0;
-  std::vector<fs::path> candidates;
-  for (const fs::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    std::error_code type_error;
-    if (!entry.is_regular_file(type_error) || !core::checked_utf8(name)) continue;
-    if (is_legacy_core_backup_name(name)) candidates.push_back(entry.path());
-  }
+  std::vector<fs::path> candidates = legacy_core_backups_in(*memory);
+  std::ranges::move(legacy_core_backups_in(earlier_core_backup_dir(*memory)), std::back_inserter(candidates));
   if (candidates.empty()) return 0;
   const fs::path backups = core_backup_dir(*memory);
+  std::error_code error;
   fs::create_directories(backups, error);
   if (error) return fail("Failed to create core backup dir: " + core::system_error_text(error));
   std::uint64_t moved = 0;

@@ -20,8 +20,10 @@ bool is_legacy_core_backup_name(std::string_view file_name);
 // in it is removed as a link; its target is never entered). False when there is none.
 Result<bool> retire_legacy_memory_subdir();
 
-// Moves user.*.backup.md and preference.*.backup.md into the core backup
-// folder and keeps the five newest numbered backups per file. The count moved.
+// Moves user.*.backup.md and preference.*.backup.md, lying loose in the
+// memory folder or where an earlier start put them inside the Total Recall
+// store, into the core backup folder and keeps the five newest numbered
+// backups per file. The count moved.
 Result<std::uint64_t> relocate_legacy_core_backups();
 
 // Once: "preference.md" and the configured preference text go into an empty

@@ -54,7 +54,7 @@ void startup_maintenance(core::EventBus& events, const std::optional<std::string
               {"[Startup] Retired legacy memory/.orvane/ subdir", "[Startup] No .orvane/ subdir to retire",
                "[Startup] .orvane/ retirement failed: {}"});
   log_outcome(relocate_legacy_core_backups(),
-              {"[Startup] Relocated {} legacy core backup(s) to .total-recall/agent/backups/core/",
+              {"[Startup] Relocated {} legacy core backup(s) to .learning/backups/core/",
                "[Startup] No legacy core backups to relocate", "[Startup] Core backup relocation failed: {}"});
   log_outcome(merge_legacy_preference_into_style(preference),
               {"[Startup] Migrated preference memory into style.md", "[Startup] preference memory retirement skipped",
