@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -160,20 +159,19 @@ struct UpdateEndToEnd : test::DictationDesktop {
 
 // The first start walks the onboarding; its window gaining focus checks for
 // updates, and the toast leads to the about page's dialog, whose "update now"
-// installs. Positions are those of the main window at its first size.
+// installs. Each button is clicked once the page says it shows it (its
+// console line): a click before that lands on the page beneath. Positions are
+// those of the main window at its first size.
 void update_through_the_pages(test::RunningChild& app, const std::string& version) {
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   ASSERT_TRUE(app.wait_for_output("[App] New version " + version + " available", 60s)) << app.output();
-  std::this_thread::sleep_for(1s);  // the toast's first paint
+  ASSERT_TRUE(app.wait_for_output("[App] Update toast shown: v" + version, 60s)) << app.output();
   test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
   // The about page opens with the dialog once the settings have loaded; its
   // "update now" sits below the release's date and notes.
-  bool started = false;
-  for (int i = 0; i < 30 && !started; ++i) {
-    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 842 235 click 1");
-    started = app.wait_for_output("[Updater] Starting update download: v" + version, 1s);
-  }
-  ASSERT_TRUE(started) << app.output();
+  ASSERT_TRUE(app.wait_for_output("[About] Update dialog shown: v" + version, 60s)) << app.output();
+  test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 842 235 click 1");
+  ASSERT_TRUE(app.wait_for_output("[Updater] Starting update download: v" + version, 60s)) << app.output();
 }
 
 TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion) {

@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { t } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import { UsageGuideDialog } from '../pages/home/UsageGuideDialog';
@@ -6,6 +6,7 @@ import { useLayer } from './layers';
 import { MAKER_LINKS } from './links';
 
 export function UpdateToast({ version, onClose, onGoToUpdate }: { version: string; onClose: () => void; onGoToUpdate: () => void }) {
+  useEffect(() => console.log(`[App] Update toast shown: v${version}`), [version]);
   return (
     <div className="update-toast" role="status">
       <div className="update-toast-header">

@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import type { CommandResult } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
 import type { DownloadStatus } from './AboutSection';
@@ -25,6 +26,7 @@ export function UpdateDialog({
   onInstall: () => void;
   onClose: () => void;
 }) {
+  useEffect(() => console.log(`[About] Update dialog shown: v${update.version}`), [update.version]);
   const pct = percent(progress);
   const date = shownDate(update.date);
   return (
