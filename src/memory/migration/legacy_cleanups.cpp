@@ -94,22 +94,6 @@ std::vector<std::string> preference_parts(const std::optional<std::string>& file
   return parts;
 }
 
-// The regular files (links followed) of `folder` with a legacy backup's name,
-// in listing order; none when it cannot be listed.
-std::vector<fs::path> legacy_core_backups_in(const fs::path& folder) {
-  std::vector<fs::path> found;
-  std::error_code error;
-  fs::directory_iterator entries(folder, error);
-  if (error) return found;
-  for (const fs::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    std::error_code type_error;
-    if (!entry.is_regular_file(type_error) || !core::checked_utf8(name)) continue;
-    if (is_legacy_core_backup_name(name)) found.push_back(entry.path());
-  }
-  return found;
-}
-
 }  // namespace
 
 bool is_legacy_core_backup_name(std::string_view file_name) {
@@ -147,8 +131,9 @@ Result<bool> retire_legacy_memory_subdir() {
 Result<std::uint64_t> relocate_legacy_core_backups() {
   auto memory = ensure_memory_dir();
   if (!memory) return fail(memory.error());
-  std::vector<fs::path> candidates = legacy_core_backups_in(*memory);
-  std::ranges::move(legacy_core_backups_in(earlier_core_backup_dir(*memory)), std::back_inserter(candidates));
+  std::vector<fs::path> candidates = list_regular_files(*memory, is_legacy_core_backup_name);
+  std::ranges::move(list_regular_files(earlier_core_backup_dir(*memory), is_legacy_core_backup_name),
+                    std::back_inserter(candidates));
   if (candidates.empty()) return 0;
   const fs::path backups = core_backup_dir(*memory);
   std::error_code error;

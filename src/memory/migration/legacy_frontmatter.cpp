@@ -99,7 +99,8 @@ std::uint64_t count_changes(const std::vector<fs::path>& files, std::string_view
 
 }  // namespace
 
-std::vector<fs::path> list_markdown_files(const fs::path& folder) {
+std::vector<fs::path> list_regular_files(const fs::path& folder,
+                                         const std::function<bool(std::string_view name)>& wanted) {
   std::vector<fs::path> files;
   std::error_code error;
   fs::directory_iterator entries(folder, error);
@@ -107,10 +108,14 @@ std::vector<fs::path> list_markdown_files(const fs::path& folder) {
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     std::error_code type_error;
-    if (!entry.is_regular_file(type_error) || !core::checked_utf8(name) || name.starts_with('.')) continue;
-    if (entry.path().extension() == ".md") files.push_back(entry.path());
+    if (!entry.is_regular_file(type_error) || !core::checked_utf8(name)) continue;
+    if (wanted(name)) files.push_back(entry.path());
   }
   return files;
+}
+
+std::vector<fs::path> list_markdown_files(const fs::path& folder) {
+  return list_regular_files(folder, [](std::string_view name) { return !name.starts_with('.') && name.ends_with(".md"); });
 }
 
 Result<bool> strip_frontmatter(const fs::path& path) {

@@ -5,6 +5,7 @@
 // learning keys, run on every start. Files are rewritten atomically.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace orvane::memory {
 // Left in the memory folder once the front matter of its notes was stripped.
 inline constexpr std::string_view kStripMarker = ".migrated_v3_no_frontmatter";
 
+// The regular files (links followed) directly in the folder whose name is
+// valid UTF-8 and `wanted`, in listing order; none when it cannot be listed.
+std::vector<std::filesystem::path> list_regular_files(const std::filesystem::path& folder,
+                                                      const std::function<bool(std::string_view name)>& wanted);
 // Visible "*.md" regular files directly in the folder; none when it cannot be listed.
 std::vector<std::filesystem::path> list_markdown_files(const std::filesystem::path& folder);
 
