@@ -2,6 +2,7 @@
 // Screen geometry shared by the window layer. Positions are physical pixels
 // (what the display reports); sizes given to windows are logical pixels
 // (physical divided by the monitor's scale factor) unless named physical.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -42,5 +43,17 @@ struct Monitor {
   double scale_factor = 1.0;
   bool operator==(const Monitor&) const = default;
 };
+
+// `size` cut to `monitor`'s work area (logical pixels), so that a window
+// made for that monitor keeps its edges and controls on the screen. A work
+// area that reports no size leaves `size` as it is.
+inline LogicalSize fit_work_area(LogicalSize size, const Monitor& monitor) {
+  const double scale = monitor.scale_factor > 0 ? monitor.scale_factor : 1.0;
+  const double width = monitor.work_area.size.width / scale;
+  const double height = monitor.work_area.size.height / scale;
+  if (width > 0) size.width = std::min(size.width, width);
+  if (height > 0) size.height = std::min(size.height, height);
+  return size;
+}
 
 }  // namespace orvane::platform

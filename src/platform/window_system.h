@@ -56,6 +56,10 @@ class Window {
   virtual Result<PhysicalSize> inner_size() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;
   virtual Result<double> scale_factor() = 0;
+  // The smallest content size the window accepts (logical pixels): its
+  // table's minimum cut to the work area of the screen it was made for
+  // (fit_work_area); nothing when it has no minimum.
+  virtual Result<std::optional<LogicalSize>> min_size() = 0;
   // The monitor that holds most of the window; nothing when it is off every monitor.
   virtual Result<std::optional<Monitor>> current_monitor() = 0;
 

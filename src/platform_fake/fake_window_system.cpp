@@ -32,8 +32,10 @@ std::optional<Monitor> monitor_for(const std::vector<Monitor>& monitors, const P
 
 }  // namespace
 
-FakeWindow::FakeWindow(FakeWindowSystem& system, const WindowSpec& definition)
-    : system_(system), label_(definition.label), always_on_top_(definition.always_on_top), size_(definition.size) {}
+FakeWindow::FakeWindow(FakeWindowSystem& system, const WindowSpec& definition, const std::optional<Monitor>& screen)
+    : system_(system), label_(definition.label), always_on_top_(definition.always_on_top), size_(definition.size) {
+  if (definition.min_size) min_size_ = screen ? fit_work_area(*definition.min_size, *screen) : *definition.min_size;
+}
 
 Result<void> FakeWindow::record(const std::string& operation, const std::string& request) {
   system_.check_synchronous_call();
@@ -126,6 +128,12 @@ Result<PhysicalSize> FakeWindow::inner_size() {
 
 Result<PhysicalSize> FakeWindow::outer_size() { return inner_size(); }
 
+Result<std::optional<LogicalSize>> FakeWindow::min_size() {
+  if (auto result = record("min_size", "min_size"); !result) return orvane::fail(result.error());
+  std::lock_guard lock(mutex_);
+  return min_size_;
+}
+
 Result<double> FakeWindow::scale_factor() {
   if (auto result = record("scale_factor", "scale_factor"); !result) return orvane::fail(result.error());
   auto monitor = current_monitor();
@@ -205,7 +213,11 @@ FakeWindowSystem::FakeWindowSystem()
 
 void FakeWindowSystem::create_windows(std::span<const WindowSpec> specs) {
   std::lock_guard lock(mutex_);
-  for (const WindowSpec& definition : specs) windows_[std::string(definition.label)] = std::make_shared<FakeWindow>(*this, definition);
+  std::optional<Monitor> screen;
+  if (primary_ && *primary_ < monitors_.size()) screen = monitors_[*primary_];
+  for (const WindowSpec& definition : specs) {
+    windows_[std::string(definition.label)] = std::make_shared<FakeWindow>(*this, definition, screen);
+  }
 }
 
 void FakeWindowSystem::remove_window(std::string_view label) {

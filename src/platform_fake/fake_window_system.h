@@ -26,7 +26,8 @@ class FakeWindowSystem;
 
 class FakeWindow final : public Window {
  public:
-  FakeWindow(FakeWindowSystem& system, const WindowSpec& definition);
+  // `screen`: the monitor the window is made for, which fits its minimum.
+  FakeWindow(FakeWindowSystem& system, const WindowSpec& definition, const std::optional<Monitor>& screen);
 
   const std::string& label() const override { return label_; }
   Result<void> show() override;
@@ -50,6 +51,7 @@ class FakeWindow final : public Window {
   Result<PhysicalSize> inner_size() override;
   Result<PhysicalSize> outer_size() override;
   Result<double> scale_factor() override;
+  Result<std::optional<LogicalSize>> min_size() override;
   Result<std::optional<Monitor>> current_monitor() override;
   Result<void> set_theme(std::optional<Theme> theme) override;
   Result<Theme> theme() override;
@@ -84,6 +86,7 @@ class FakeWindow final : public Window {
   bool always_on_top_ = false, ignore_cursor_ = false;
   PhysicalPosition position_;
   LogicalSize size_;
+  std::optional<LogicalSize> min_size_;
   std::optional<Theme> theme_;
   std::optional<Rgba> background_;
 };
@@ -92,7 +95,7 @@ class FakeWindowSystem final : public WindowSystem {
  public:
   // One 1920 x 1080 monitor at scale 1 with a 40-pixel panel at the bottom.
   FakeWindowSystem();
-  // Creates hidden windows for `specs` (the window table when empty).
+  // Creates hidden windows for `specs` (the window table when empty), for the primary monitor.
   void create_windows(std::span<const WindowSpec> specs = window_table());
   void remove_window(std::string_view label);
 

@@ -117,18 +117,21 @@ bool off_every_monitor(const PhysicalRect& rect) {
   return true;
 }
 
-// A size that fits the primary monitor's work area (GDK units), so that a
-// window's controls stay reachable on a small screen.
-void fit_work_area(int& width, int& height) {
+// The primary monitor; the first one stands in on X servers that name none.
+GdkMonitor* primary_gdk_monitor() {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor == nullptr) return;
-  GdkRectangle work_area;
-  gdk_monitor_get_workarea(monitor, &work_area);
-  if (work_area.width > 0) width = std::min(width, work_area.width);
-  if (work_area.height > 0) height = std::min(height, work_area.height);
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  if (primary == nullptr && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
+  return primary;
 }
+
+// `size` fitted to the primary monitor's work area (logical pixels, which are
+// GDK's units), so that a window's controls stay reachable on a small screen.
+LogicalSize fit_primary_work_area(LogicalSize size) {
+  GdkMonitor* monitor = primary_gdk_monitor();
+  return monitor != nullptr ? fit_work_area(size, describe(monitor)) : size;
+}
+
 
 // Dark when the application prefers the dark variant or the GTK theme is a dark one ("Adwaita-dark").
 Theme system_theme() {
@@ -357,6 +360,9 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Result<double> scale_factor() override {
     return ask<double>([this] { return static_cast<double>(gtk_widget_get_scale_factor(window_)); });
   }
+  Result<std::optional<LogicalSize>> min_size() override {
+    return ask<std::optional<LogicalSize>>([this] { return min_size_; });
+  }
   Result<std::optional<Monitor>> current_monitor() override {
     return ask<std::optional<Monitor>>([this] { return monitor_for_rect(frame_rect()); });
   }
@@ -493,6 +499,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GdkRectangle last_geometry_{};
   std::optional<Theme> theme_;  // nothing: the system's
   std::optional<GdkRGBA> view_background_;  // set by set_background_color
+  std::optional<LogicalSize> min_size_;  // the minimum the window was given, fitted to the screen
   std::optional<PhysicalPosition> asked_position_;  // the last move's target
   bool parked_ = false;  // unmapped while off every monitor
 };
@@ -504,15 +511,13 @@ void GtkWindowHandle::build(IpcRouter& router) {
   gtk_window_set_title(window, std::string(spec_.title).c_str());
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, spec_.resizable);
-  int width = static_cast<int>(spec_.size.width);
-  int height = static_cast<int>(spec_.size.height);
-  if (spec_.resizable) fit_work_area(width, height);
-  gtk_window_set_default_size(window, width, height);
+  const LogicalSize size = spec_.resizable ? fit_primary_work_area(spec_.size) : spec_.size;
+  gtk_window_set_default_size(window, static_cast<int>(size.width), static_cast<int>(size.height));
   if (spec_.min_size) {
+    min_size_ = fit_primary_work_area(*spec_.min_size);
     GdkGeometry hints{};
-    hints.min_width = static_cast<int>(spec_.min_size->width);
-    hints.min_height = static_cast<int>(spec_.min_size->height);
-    fit_work_area(hints.min_width, hints.min_height);
+    hints.min_width = static_cast<int>(min_size_->width);
+    hints.min_height = static_cast<int>(min_size_->height);
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_keep_above(window, spec_.always_on_top);
@@ -1239,10 +1244,7 @@ Result<std::optional<Monitor>> GtkWindowSystem::monitor_from_point(double x, dou
 
 Result<std::optional<Monitor>> GtkWindowSystem::primary_monitor() {
   return impl_->on_main<std::optional<Monitor>>([]() -> Result<std::optional<Monitor>> {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-    // X servers without a designated primary output: the first monitor stands in.
-    if (primary == nullptr && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
+    GdkMonitor* primary = primary_gdk_monitor();
     if (primary == nullptr) return std::optional<Monitor>();
     return std::optional<Monitor>(describe(primary));
   });

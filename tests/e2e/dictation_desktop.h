@@ -66,6 +66,9 @@ inline std::string assistant_config_json(const std::string& endpoint, const std:
 }
 
 struct DictationDesktop : ::testing::Test {
+  // `screen`: the X screen, width x height x depth.
+  explicit DictationDesktop(const std::string& screen = "1280x800x24") : display(/*with_window_manager=*/true, screen) {}
+
   // Writes `config_json` as the user's config.json before the app starts;
   // without one the app starts on a fresh profile.
   void prepare(const std::optional<std::string>& config_json) {
@@ -102,7 +105,7 @@ struct DictationDesktop : ::testing::Test {
     return env;
   }
 
-  XDisplay display{/*with_window_manager=*/true};
+  XDisplay display;
   PulseServer pulse;
   TempDir home;
 };

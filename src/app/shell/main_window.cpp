@@ -22,17 +22,20 @@ void restore_main_window(AppHandle& app, const std::shared_ptr<platform::Window>
 boost::asio::awaitable<void> main_window_size_guard(core::runtime::MainThread& main_thread,
                                                    std::shared_ptr<platform::Window> main) {
   // One sample, on the main thread: true once the window was found too small and reset.
+  // The minimum is the window's own, which a small screen's work area cuts:
+  // the table's would put the window's edges off that screen.
   auto check = [&main](int sample) {
+    const auto minimum = main->min_size();
     const auto size = main->inner_size();
-    if (!size) return false;
+    if (!minimum || !*minimum || !size) return false;
     const auto scale = main->scale_factor();
     const double s = scale ? *scale : 1.0;
     const double width = size->width / s;
     const double height = size->height / s;
-    if (width >= kMainWindowMinimum.width && height >= kMainWindowMinimum.height) return false;
+    if (width >= (*minimum)->width && height >= (*minimum)->height) return false;
     log::warn(kLogTarget, "[Window] Sample {} {}x{} ({}x{}) below minimum, resetting", sample, size->width,
               size->height, width, height);
-    (void)main->set_size(kMainWindowMinimum);
+    (void)main->set_size(**minimum);
     return true;
   };
   for (int sample = 1; sample <= 10; ++sample) {

@@ -1,7 +1,7 @@
 #pragma once
 // Bringing the main window back: its remembered size and position, then a
-// short guard that puts it back to its minimum size when a remembered or
-// system-imposed size is smaller.
+// short guard that puts it back to its minimum size (the window's own, cut
+// to a small screen) when a remembered or system-imposed size is smaller.
 #include <boost/asio/awaitable.hpp>
 #include <memory>
 
@@ -9,8 +9,6 @@
 #include "core/runtime/main_thread.h"
 
 namespace orvane::app::shell {
-
-inline constexpr platform::LogicalSize kMainWindowMinimum{1200, 780};
 
 // Restores the saved size and position (failures ignored) and starts the size guard.
 void restore_main_window(AppHandle& app, const std::shared_ptr<platform::Window>& main);
