@@ -6,6 +6,7 @@
 #include <cctype>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "core/runtime/thread_rules.h"
+#include "log/log.h"
 #include "platform/bridge_script.h"
 #include "platform/default_close.h"
 #include "platform_linux/glib_main_thread.h"
@@ -38,6 +40,26 @@ constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
 constexpr auto kFirstPageUpLimit = std::chrono::milliseconds(1000);
 // A stream's events reach a window at most once a frame (60 Hz).
 constexpr auto kStreamFrame = std::chrono::milliseconds(16);
+namespace gtk_window_system {
+
+// Pages whose web process ended load again, but not a fourth time within a
+// minute: a process that ends at every start would otherwise be started
+// for ever.
+constexpr int kPageReloadTries = 3;
+constexpr auto kPageReloadSpan = std::chrono::minutes(1);
+
+constexpr std::string_view kLogTarget = "orvane_desktop_lib::platform::window";
+
+std::string_view termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was ended";
+  }
+  return "ended";
+}
+
+}  // namespace gtk_window_system
 
 std::string page_uri(std::string_view page) { return std::string(kAppScheme) + "://localhost/" + std::string(page); }
 
@@ -132,7 +154,6 @@ LogicalSize fit_primary_work_area(LogicalSize size) {
   return monitor != nullptr ? fit_work_area(size, describe(monitor)) : size;
 }
 
-
 // Dark when the application prefers the dark variant or the GTK theme is a dark one ("Adwaita-dark").
 Theme system_theme() {
   gboolean prefer_dark = FALSE;
@@ -205,6 +226,23 @@ struct GtkWindowSystem::Impl {
   void stop_waiting_for_the_first_frame();
   void load_pages_after_first_soon();
   void load_pages_after_first();
+
+  // A page's web process ended: its page loads again, the first window's
+  // first (see reload_ended_pages). Main thread.
+  void page_process_ended(GtkWindowHandle& handle, WebKitWebProcessTerminationReason reason);
+  void reload_ended_pages();
+  // `handle`'s page has loaded after its process ended.
+  void page_reloaded(GtkWindowHandle& handle);
+  // The page that reloaded first has loaded, or its window is closed.
+  void reload_pages_after_first();
+  // Pages whose process ended, waiting for the next reload; the page that
+  // reloads first, then the pages that wait for it to have loaded; the
+  // times of the latest reloads (the crash-loop guard).
+  std::vector<std::shared_ptr<GtkWindowHandle>> ended_pages;
+  guint ended_pages_call = 0;
+  GtkWindowHandle* reloading_first = nullptr;
+  std::vector<std::shared_ptr<GtkWindowHandle>> reloading_after_first;
+  std::deque<std::chrono::steady_clock::time_point> page_reloads;
 
   // Runs `task` on the main thread and waits for its answer: only threads
   // outside the runtime wait; tasks await on_main_thread instead.
@@ -287,6 +325,12 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void build(IpcRouter& router);
   // Loads the window's page, once, making its web view first when needed.
   void load_page();
+  // Loads the page again, in a new web process when the old one has ended.
+  void reload_page() {
+    if (view_ != nullptr) webkit().webkit_web_view_load_uri(view_, page_uri(spec_.page).c_str());
+  }
+  // Set from a reload after the page's web process ended until it has loaded.
+  bool reloading = false;
   void forget() { window_ = nullptr; view_ = nullptr; }
   void add_main_page_probe(WebKitUserContentManager* content) const;
 
@@ -484,6 +528,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -625,6 +670,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
                    nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   gtk_widget_show(GTK_WIDGET(view_));
 }
 
@@ -675,10 +721,84 @@ void GtkWindowHandle::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
     handle->system_.report_first_page_up_after_its_next_frame();
     handle->system_.load_pages_after_first_soon();
   }
+  if (event == WEBKIT_LOAD_FINISHED && handle->reloading) handle->system_.page_reloaded(*handle);
+}
+
+void GtkWindowHandle::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                                gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  // Not while the system itself is going.
+  if (handle->system_.router != nullptr) handle->system_.page_process_ended(*handle, reason);
+}
+
+// The pages share one web process, so they usually end together: each is
+// noted, and they load again at the next idle moment, the first window's
+// page first and the others once it has loaded, so that their views join
+// its new process as they joined the first one at start-up. What the native
+// side holds stays as it is: the pages read it again as they load.
+void GtkWindowSystem::Impl::page_process_ended(GtkWindowHandle& handle, WebKitWebProcessTerminationReason reason) {
+  log::warn(gtk_window_system::kLogTarget, "[Window] The web process of the {} page {}; the page loads again",
+            handle.label(), gtk_window_system::termination_reason(reason));
+  // Nobody listens in the ended page; its calls still running are cancelled, as at a reload.
+  forget_page(handle.label());
+  router->page_unloaded(handle.label());
+  handle.reloading = false;
+  if (reloading_first == &handle) reloading_first = nullptr;
+  auto self = handle.shared_from_this();
+  std::erase(reloading_after_first, self);
+  if (std::ranges::find(ended_pages, self) == ended_pages.end()) ended_pages.push_back(std::move(self));
+  if (ended_pages_call == 0) call_later(&Impl::ended_pages_call, &Impl::reload_ended_pages, {});
+}
+
+void GtkWindowSystem::Impl::reload_ended_pages() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!page_reloads.empty() && now - page_reloads.front() >= gtk_window_system::kPageReloadSpan) {
+    page_reloads.pop_front();
+  }
+  if (page_reloads.size() >= static_cast<std::size_t>(gtk_window_system::kPageReloadTries)) {
+    log::error(gtk_window_system::kLogTarget,
+               "[Window] The pages' web process ended {} times within a minute; the pages are not loaded again",
+               page_reloads.size() + 1);
+    ended_pages.clear();
+    return;
+  }
+  page_reloads.push_back(now);
+  // A page still waiting for the first one to load waits for the new first one.
+  for (auto& waiting : std::exchange(reloading_after_first, {})) {
+    if (std::ranges::find(ended_pages, waiting) == ended_pages.end()) ended_pages.push_back(std::move(waiting));
+  }
+  std::erase_if(ended_pages, [](const auto& page) { return page->widget() == nullptr; });  // closed meanwhile
+  if (ended_pages.empty()) return;
+  auto order = [this](const std::shared_ptr<GtkWindowHandle>& page) {
+    return std::ranges::find(creation_order, page->label()) - creation_order.begin();
+  };
+  std::ranges::sort(ended_pages, {}, order);
+  reloading_after_first.assign(ended_pages.begin() + 1, ended_pages.end());
+  reloading_first = ended_pages.front().get();
+  ended_pages.clear();
+  reloading_first->reloading = true;
+  reloading_first->reload_page();
+}
+
+void GtkWindowSystem::Impl::page_reloaded(GtkWindowHandle& handle) {
+  handle.reloading = false;
+  log::info(gtk_window_system::kLogTarget, "[Window] The {} page is loaded again", handle.label());
+  if (&handle == reloading_first) reload_pages_after_first();
+}
+
+void GtkWindowSystem::Impl::reload_pages_after_first() {
+  reloading_first = nullptr;
+  for (auto& page : std::exchange(reloading_after_first, {})) {
+    if (page->widget() == nullptr) continue;
+    page->reloading = true;
+    page->reload_page();
+  }
 }
 
 void GtkWindowHandle::on_destroy(GtkWidget*, gpointer self) {
   auto* handle = static_cast<GtkWindowHandle*>(self);
+  // A page that was to load first after its web process ended: the others load now.
+  if (handle == handle->system_.reloading_first) handle->system_.reload_pages_after_first();
   // Null while the system itself is going: the router may be gone by then.
   if (IpcRouter* router = handle->system_.router) router->page_unloaded(handle->label_);
   handle->system_.forget_page(handle->label_);
@@ -948,6 +1068,7 @@ GtkWindowSystem::~GtkWindowSystem() {
   impl_->first_page_up = nullptr;  // dropped, not run: its pending wait ends below
   impl_->report_first_page_up();
   if (impl_->other_pages_timer != 0) g_source_remove(impl_->other_pages_timer);
+  if (impl_->ended_pages_call != 0) g_source_remove(impl_->ended_pages_call);
   for (const auto& [label, timer] : std::exchange(impl_->pacing_timers, {})) g_source_remove(timer);
   impl_->router = nullptr;
   if (impl_->process_host != nullptr) {

@@ -32,3 +32,6 @@ orvane_platform_desktop_test(desktop 600 ${desktop_sources})
 # Each of its cases builds a window system of its own.
 orvane_platform_desktop_test(first_page 300 ${CMAKE_CURRENT_LIST_DIR}/first_page/first_page_up_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop/xvfb_main.cpp)
+# Each of its cases kills the web process of a window system of its own.
+orvane_platform_desktop_test(page_process 300 ${CMAKE_CURRENT_LIST_DIR}/page_process/page_process_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop/xvfb_main.cpp)

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace orvane::test {
 
@@ -41,6 +44,38 @@ inline std::string command_line_of(pid_t pid) {
   for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
   ::close(fd);
   return text;
+}
+
+// The processes below `root` (at any depth) whose command name is `comm`
+// (the kernel keeps its first 15 characters: "WebKitWebProces").
+inline std::vector<pid_t> descendants_named(pid_t root, const std::string& comm) {
+  std::map<pid_t, pid_t> parent_of;
+  std::map<pid_t, std::string> name_of;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (state == 'Z') continue;  // ended, not yet reaped
+    parent_of[std::stoi(pid)] = parent;
+    name_of[std::stoi(pid)] = line.substr(line.find('(') + 1, line.rfind(')') - line.find('(') - 1);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, name] : name_of) {
+    if (name != comm) continue;
+    for (pid_t up = parent_of[pid]; up > 1; up = parent_of[up]) {
+      if (up == root) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace orvane::test

@@ -29,6 +29,7 @@
 #include "platform/window_table.h"
 #include "platform/test_pages.h"
 #include "support/http_test_server.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would break the headers above.
@@ -230,36 +231,6 @@ TEST(DesktopWindows, EveryWindowOfTheTableLoadsHiddenWithItsOwnLabel) {
   }
 }
 
-// Processes below this one (at any depth) whose command name is `comm`.
-int descendants_named(const std::string& comm) {
-  std::map<pid_t, pid_t> parent_of;
-  std::map<pid_t, std::string> name_of;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-    std::istringstream rest(line.substr(line.rfind(')') + 1));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    parent_of[std::stoi(pid)] = parent;
-    name_of[std::stoi(pid)] = line.substr(line.find('(') + 1, line.rfind(')') - line.find('(') - 1);
-  }
-  int count = 0;
-  for (const auto& [pid, name] : name_of) {
-    if (name != comm) continue;
-    for (pid_t up = parent_of[pid]; up > 1; up = parent_of[up]) {
-      if (up == ::getpid()) {
-        ++count;
-        break;
-      }
-    }
-  }
-  return count;
-}
-
 // A web process for each window would cost its memory, sandbox and bus proxy
 // five times over: the windows' pages share one.
 TEST(DesktopWindows, AllWindowsShareOneWebProcess) {
@@ -268,7 +239,7 @@ TEST(DesktopWindows, AllWindowsShareOneWebProcess) {
     if (definition.label == "overlay") continue;  // its test page reports nothing
     ASSERT_TRUE(d.wait_for(std::string(definition.label), "ready")) << definition.label;
   }
-  EXPECT_EQ(descendants_named("WebKitWebProces"), 1);  // the kernel keeps 15 characters of the name
+  EXPECT_EQ(test::descendants_named(::getpid(), "WebKitWebProces").size(), 1u);
 }
 
 TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {

@@ -1,0 +1,78 @@
+// The pages' shared web process killed in the real executable (as WebKit
+// crashes or the out-of-memory killer do): every window's page loads again,
+// the main window shows its frame once more (the finished first-start flow
+// stays finished), and a dictation afterwards is pasted as before.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "e2e/dictation_desktop.h"
+#include "e2e/onboarding_walk.h"
+#include "support/desktop/gtk_text_field.h"
+#include "support/process_state.h"
+
+namespace orvane {
+namespace web_process_crash_test {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kRecognised = "你好";  // the stand-in model's text for Chinese
+constexpr const char* kMainPageMounted = "[App] Completing initialization: loading devices";
+constexpr const char* kLoadingScreenGone = "[LoadingScreen] Component unmounting";
+constexpr const char* kFlowShown = "[Onboarding] Step 0 (welcome) shown";
+constexpr const char* kFrameSettingsLoaded = "[HotkeyContext] Loaded enable_mouse_trigger";
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++found;
+  return found;
+}
+
+struct WebProcessCrash : test::DictationDesktop {
+  void SetUp() override { prepare(std::nullopt); }
+  // A tap of right Alt as long as a person's.
+  static void tap() { test::xdotool("keydown Alt_R sleep 0.12 keyup Alt_R"); }
+};
+
+TEST_F(WebProcessCrash, EveryPageComesBackAndADictationAfterwardsIsPasted) {
+  const std::filesystem::path speech = pulse.speech_file("Hello from Orvane.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  ASSERT_TRUE(app.wait_for_output(kMainPageMounted, 30s)) << app.output();
+
+  const auto web_processes = test::descendants_named(app.pid(), "WebKitWebProces");
+  ASSERT_EQ(web_processes.size(), 1u) << "the five pages share one web process";
+  ASSERT_EQ(::kill(web_processes.front(), SIGKILL), 0);
+  for (const char* label : {"main", "overlay", "tray-menu", "notification", "agent-log"}) {
+    EXPECT_TRUE(app.wait_for_output("[Window] The " + std::string(label) + " page is loaded again", 60s))
+        << label << "\n" << app.output();
+  }
+  ASSERT_TRUE(app.wait_for_output(kMainPageMounted, 2, 60s)) << "the main page did not run again\n" << app.output();
+  // The frame comes back, not the first start's flow: the page's storage outlived its process.
+  ASSERT_TRUE(app.wait_for_output(kLoadingScreenGone, 2, 60s)) << app.output();
+  const std::string shown = app.output().substr(0, app.output().rfind(kLoadingScreenGone));
+  ASSERT_TRUE(app.wait_for_output(kFrameSettingsLoaded, count(shown, kFrameSettingsLoaded) + 1, 60s)) << app.output();
+  const std::filesystem::path folder = ORVANE_WEB_TEST_RESULTS;
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(std::system(("import -window root " + (folder / "web-process-crash-main-again.png").string()).c_str()), 0);
+
+  test::GtkTextField field;
+  ASSERT_TRUE(field.focused());
+  tap();
+  ASSERT_TRUE(app.wait_for_output("[Recording] Started in batch mode", 30s)) << app.output();
+  EXPECT_TRUE(pulse.play(speech));
+  // The overlay's page draws its capsule again while the recording runs.
+  EXPECT_EQ(std::system(("import -window root " + (folder / "web-process-crash-overlay-again.png").string()).c_str()), 0);
+  tap();
+  EXPECT_EQ(field.text_when(kRecognised, 30s), kRecognised) << app.output();
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+  EXPECT_EQ(app.output().find(kFlowShown), app.output().rfind(kFlowShown)) << "the flow came back\n" << app.output();
+}
+
+}  // namespace web_process_crash_test
+}  // namespace orvane

@@ -1,0 +1,148 @@
+// A killed web process (as WebKit crashes or the out-of-memory killer do)
+// takes every window's page with it, as the windows share one: each page
+// loads again, calls and events reach it as before, and a process that keeps
+// ending is started three times, then no more. Its own executable: each case
+// builds a window system of its own, which serves the application's scheme
+// while it lives.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/runtime/runtime.h"
+#include "log/log.h"
+#include "platform/framework_commands.h"
+#include "platform/ipc_router.h"
+#include "platform/test_pages.h"
+#include "platform/window_table.h"
+#include "platform_linux/gtk_window_system.h"
+#include "platform_linux/xdg_autostart.h"
+#include "platform_linux/xdg_opener.h"
+#include "support/process_state.h"
+
+namespace orvane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kWebProcess = "WebKitWebProces";
+
+// How often each window's page reported each step.
+class CountedReports final : public CommandDispatcher {
+ public:
+  CommandTask dispatch(CommandRequest request, core::runtime::CancellationToken) override {
+    if (request.command == "report") {
+      std::lock_guard lock(mutex_);
+      ++counts_[request.window_label + " " + request.args.value("step", "")];
+    }
+    co_return nlohmann::json(nullptr);
+  }
+  int count(const std::string& label, const std::string& step) {
+    std::lock_guard lock(mutex_);
+    return counts_[label + " " + step];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> counts_;
+};
+
+struct FiveWindows {
+  log::Capture log;
+  core::runtime::Runtime runtime;
+  CountedReports commands;
+  linux_desktop::XdgOpener opener{"true"};
+  linux_desktop::XdgAutostart autostart{"/nonexistent/orvane.desktop", "/usr/bin/orvane"};
+  std::unique_ptr<linux_desktop::GtkWindowSystem> windows;
+  std::unique_ptr<FrameworkCommands> framework;
+  std::unique_ptr<IpcRouter> router;
+
+  FiveWindows() {
+    auto created = linux_desktop::GtkWindowSystem::create(test_pages(), {});
+    if (!created) throw std::runtime_error(created.error());
+    windows = std::move(*created);
+    framework = std::make_unique<FrameworkCommands>(FrameworkServices{*windows, opener, autostart, {}, {}});
+    router = std::make_unique<IpcRouter>(commands, *framework, runtime);
+    if (auto made = windows->create_windows(window_table(), *router); !made) throw std::runtime_error(made.error());
+    (void)windows->window(kMainWindow)->show();
+    windows->load_pages();
+  }
+
+  // The windows whose test page reports (the overlay's page does not).
+  static std::vector<std::string> reporting_windows() { return {"main", "tray-menu", "notification", "agent-log"}; }
+
+  bool every_page_ready(int times) {
+    return windows->run_until(
+        [&] {
+          return std::ranges::all_of(reporting_windows(),
+                                     [&](const std::string& label) { return commands.count(label, "ready") >= times; });
+        },
+        60s);
+  }
+  bool log_holds(const std::string& text, std::size_t times = 1) {
+    return windows->run_until(
+        [&] {
+          const auto messages = log.messages();
+          return static_cast<std::size_t>(std::ranges::count(messages, text)) >= times;
+        },
+        60s);
+  }
+  // Kills the pages' web process once it runs; true when there was one.
+  bool kill_web_process() {
+    std::vector<pid_t> running;
+    if (!windows->run_until([&] { return !(running = test::descendants_named(::getpid(), kWebProcess)).empty(); },
+                            60s)) {
+      return false;
+    }
+    for (pid_t pid : running) ::kill(pid, SIGKILL);
+    return true;
+  }
+};
+
+TEST(PageProcess, EveryPageLoadsAgainAfterTheirWebProcessIsKilled) {
+  FiveWindows desktop;
+  ASSERT_TRUE(desktop.every_page_ready(1));
+  ASSERT_TRUE(desktop.windows->run_until([] { return !test::descendants_named(::getpid(), kWebProcess).empty(); }, 10s));
+  ASSERT_EQ(test::descendants_named(::getpid(), kWebProcess).size(), 1u) << "the pages share one process";
+
+  ASSERT_TRUE(desktop.kill_web_process());
+  ASSERT_TRUE(desktop.every_page_ready(2));
+  for (const WindowSpec& window : window_table()) {
+    EXPECT_TRUE(desktop.log_holds("[Window] The web process of the " + std::string(window.label) +
+                                  " page crashed; the page loads again"))
+        << window.label;
+    EXPECT_TRUE(desktop.log_holds("[Window] The " + std::string(window.label) + " page is loaded again")) << window.label;
+  }
+  EXPECT_EQ(test::descendants_named(::getpid(), kWebProcess).size(), 1u) << "the pages share the new process too";
+
+  // Events reach the pages that came back, and their calls are answered.
+  ASSERT_TRUE(desktop.windows->deliver(std::nullopt, "native-ping", R"({"n":1})"));
+  EXPECT_TRUE(desktop.windows->run_until([&] { return desktop.commands.count("notification", "event") == 1; }, 30s));
+  EXPECT_TRUE(desktop.windows->run_until([&] { return desktop.commands.count("main", "event") == 1; }, 30s));
+  EXPECT_EQ(desktop.windows->window(kMainWindow)->is_visible(), true);
+}
+
+TEST(PageProcess, AWebProcessThatKeepsEndingIsStartedThreeTimesThenNoMore) {
+  FiveWindows desktop;
+  ASSERT_TRUE(desktop.every_page_ready(1));
+  for (int kill = 1; kill <= 4; ++kill) {
+    ASSERT_TRUE(desktop.kill_web_process()) << "kill " << kill;
+    if (kill < 4) {
+      ASSERT_TRUE(desktop.log_holds("[Window] The main page is loaded again", static_cast<std::size_t>(kill)))
+          << "kill " << kill;
+    }
+  }
+  ASSERT_TRUE(desktop.log_holds("[Window] The pages' web process ended 4 times within a minute; the pages are not loaded again"));
+  EXPECT_TRUE(test::descendants_named(::getpid(), kWebProcess).empty());
+}
+
+}  // namespace
+}  // namespace orvane::platform
