@@ -7,8 +7,11 @@
 #include "ai/provider_resolution.h"
 #include "config/ai/provider_settings.h"
 #include "ai/log_target.h"
+#include "ai/providers/provider_registry.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
+#include "net/model_failure.h"
 #include "net/transport_errors.h"
 
 namespace orvane::ai {
@@ -73,16 +76,25 @@ std::string correction_test_report(std::string_view provider, std::string_view m
 }
 
 std::string correction_test_failure(std::string_view error) {
-  auto has = [error](std::string_view part) { return error.find(part) != std::string_view::npos; };
-  if (has("401") || has("Unauthorized")) return "API Key 无效或无权限访问";
-  if (has("403")) return "API Key 权限不足";
-  if (has("404")) return "API 端点不存在或模型 ID 错误";
-  if (has("timeout")) return "请求超时，请检查网络或增加超时时间";
-  if (has("filtered") || has("content"))
-    return fmt::format("内容安全检查触发（测试文本被过滤），但 API 连接正常\n详情: {}", error);
-  if (net::is_connection_failure(error)) return std::string(net::kConnectionFailureMessage);
-  return fmt::format("测试失败: {}", net::redact_error_urls(error));
+  const net::ModelFailure failure = net::classify_model_failure(error);
+  // A refused test text shows that the service answers: the test's own reading.
+  if (net::is_content_safety_error(error)) {
+    return fmt::format("内容安全检查触发（测试文本被过滤），但 API 连接正常\n详情: {}",
+                       failure.detail.value_or(net::redact_provider_error(error)));
+  }
+  if (!failure.detail) return failure.message;
+  return fmt::format("{}\n服务返回: {}", failure.message, *failure.detail);
 }
+
+namespace {
+
+// A provider's failure as one text: the status of a refused request goes
+// with it, so that the status rows of the classification see it too.
+std::string provider_failure_text(const ProviderError& error) {
+  return error.status ? fmt::format("API error {}: {}", *error.status, error.message) : error.message;
+}
+
+}  // namespace
 
 boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig config,
                                                                std::optional<std::string> test_text,
@@ -109,7 +121,7 @@ boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig
   if (!outcome) {
     // The user reads the classified message; the provider's own words stay in the log.
     log::warn(kLogTarget, "[AI Test] {} failed: {}", *id, net::redact_error_urls(outcome.error().message));
-    co_return fail(correction_test_failure(outcome.error().message));
+    co_return fail(correction_test_failure(provider_failure_text(outcome.error())));
   }
   co_return correction_test_report(*id, request.model, text, outcome->text,
                                    std::chrono::milliseconds(outcome->elapsed_ms), outcome->usage);

@@ -11,7 +11,7 @@
 
 namespace orvane::chat {
 
-void emit_chat_error_event(core::EventBus& bus, const ChatUserError& error) {
+void emit_chat_error_event(core::EventBus& bus, const net::ModelFailure& error) {
   emit_chat_event(bus, ErrorEvent{error.message, std::string(error.code), error.detail});
 }
 

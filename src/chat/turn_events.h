@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "chat/errors.h"
 #include "chat/records.h"
 #include "core/breakable_cell.h"
 #include "json/value.h"
+#include "net/model_failure.h"
 
 namespace orvane::core {
 class EventBus;
@@ -22,7 +22,7 @@ namespace orvane::chat {
 
 class ChatSessionStore;
 
-void emit_chat_error_event(core::EventBus& bus, const ChatUserError& error);
+void emit_chat_error_event(core::EventBus& bus, const net::ModelFailure& error);
 
 // After the plan tool ran: its data's "plan_steps" and "plan_explanation";
 // nothing without data.

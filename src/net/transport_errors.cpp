@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/text.h"
 
@@ -34,6 +35,15 @@ constexpr std::array<std::string_view, 7> kConnectionFailureWords = {
     "connection refused", "connection reset", "failed to connect", "connect error", "dns error", "error sending request",
     "network error"};
 
+// The messages of statuses whose body says nothing of its own.
+constexpr std::array<std::pair<std::uint16_t, std::string_view>, 4> kStatusMessages = {{
+    {401, "认证失败，请检查 API Key"},
+    {403, "模型服务拒绝访问，请检查 API Key、模型权限、服务开通或账号状态"},
+    {404, "接口不存在，请检查配置"},
+    {429, "请求频率过高，请稍后再试"},
+}};
+constexpr std::string_view kServerErrorMessage = "服务器内部错误，请稍后重试";
+
 const RE2& url_note_pattern() {
   static const RE2 pattern(R"(\s*for url \([^)]+\))");
   return pattern;
@@ -59,15 +69,16 @@ std::string http_status_error_message(std::uint16_t status, std::string_view bod
       return candidate->get<std::string>();
     }
   }
-  switch (status) {
-    case 401: return "认证失败，请检查 API Key";
-    case 403: return "模型服务拒绝访问，请检查 API Key、模型权限、服务开通或账号状态";
-    case 404: return "接口不存在，请检查配置";
-    case 429: return "请求频率过高，请稍后再试";
-    default: break;
+  for (const auto& [known, message] : kStatusMessages) {
+    if (known == status) return std::string(message);
   }
-  if (status >= 500 && status <= 599) return "服务器内部错误，请稍后重试";
+  if (status >= 500 && status <= 599) return std::string(kServerErrorMessage);
   return fmt::format("请求失败 ({})", status);
+}
+
+bool is_status_fallback_message(std::string_view text) {
+  if (text == kServerErrorMessage) return true;
+  return std::ranges::any_of(kStatusMessages, [text](const auto& entry) { return entry.second == text; });
 }
 
 std::string describe_request_error(const HttpError& error) {

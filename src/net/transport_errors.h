@@ -13,6 +13,8 @@ namespace orvane::net {
 // The message for a non-success response: the body's own `message` (or
 // `error.message`) when it is a non-empty string, else one per status.
 std::string http_status_error_message(std::uint16_t status, std::string_view body);
+// Whether `text` is one of the messages by status above: ours, not the service's.
+bool is_status_fallback_message(std::string_view text);
 
 // The message for a request that produced no response.
 std::string describe_request_error(const HttpError& error);

@@ -90,12 +90,20 @@ TEST_F(AiCommands, CorrectionTestReportsTheCorrectionOfThreeProviders) {
 TEST_F(AiCommands, CorrectionTestFailuresAreTheUsersReadings) {
   server.reply(LmWire::chat_completions, HttpReply::text("bad gateway", 502));
   server.reply(LmWire::chat_completions, HttpReply::json(R"j({"error":{"message":"model m not found (404)"}})j", 404));
+  // The status reaches the classes with the body's own words, which show as the detail only.
+  server.reply(LmWire::chat_completions,
+               HttpReply::json(R"j({"error":{"message":"Incorrect API key provided: sk-wr****. You can find your API key at https://platform.openai.com/account/api-keys.","code":"invalid_api_key"}})j",
+                               401));
   EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
                 .error(),
-            "测试失败: 服务器内部错误，请稍后重试");
+            "模型服务暂时不可用，请稍后重试");
   EXPECT_EQ(test_correction(page_config("qwen", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
                 .error(),
-            "API 端点不存在或模型 ID 错误");
+            "当前模型不存在或不可用，请检查模型配置\n服务返回: model m not found (404)");
+  EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "sk-wrong"}, {"model", "m"}}))
+                .error(),
+            "API Key 无效或已失效，请检查当前模型服务商配置\n服务返回: Incorrect API key provided: sk-wr****. You can "
+            "find your API key at ***");
   // Nobody listens on port 1: the service cannot be reached, and the test says so as the chat page does.
   EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", "http://127.0.0.1:1/v1"}, {"api_key", "k"}, {"model", "m"}}))
                 .error(),

@@ -18,6 +18,7 @@
 #include "core/atomic_file_faults.h"
 #include "core/events.h"
 #include "log/log.h"
+#include "net/model_failure.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -343,7 +344,7 @@ TEST(TurnExits, UserMessagesRetriesAndIncompleteAnswers) {
   bus.listen(std::string(kChatEventName), [&](std::string_view payload) { events.emplace_back(payload); });
   plan_update_chat_event(bus, std::nullopt);
   plan_update_chat_event(bus, Value::parse(R"({"plan_steps":"x","plan_explanation":5})"));
-  emit_chat_error_event(bus, classify_chat_error("status code 503"));
+  emit_chat_error_event(bus, net::classify_model_failure("status code 503"));
   EXPECT_EQ(events, (std::vector<std::string>{R"({"type":"plan_update","steps":[]})",
                                               R"({"type":"error","message":"模型服务暂时不可用，请稍后重试","code":"SERVICE"})"}));
 }

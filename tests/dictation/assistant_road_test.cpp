@@ -134,34 +134,23 @@ TEST_F(AssistantRoadTest, ARecordTheStoreRefusesLeavesNoAudioBehind) {
   EXPECT_TRUE(!std::filesystem::exists(recordings) || std::filesystem::is_empty(recordings));
 }
 
-TEST(AssistantFailure, NoticesByStatusTimeoutAndTheShortenedFailure) {
-  const std::string url_failure =
-      "connection to https://api.example.com/v1/chat/completions failed while sending the body: broken pipe, gave up";
+// The account service's own classes for its provider; every other failure
+// reads as its class does in the chat and the provider test (failure_texts_test).
+TEST(AssistantFailure, TheAccountServicesClassesThenTheModelServicesOnes) {
   struct Case {
     std::string provider;
     std::string failure;
     std::string message;
   };
   const Case cases[] = {
-      {"openai", "HTTP 401 from the model", "API Key 无效或无权限访问"},
-      {"openai", "Unauthorized", "API Key 无效或无权限访问"},
-      {"openai", "status 403", "API Key 权限不足"},
-      {"openai", "404 after a timeout", "API 端点不存在或模型 ID 错误"},
-      {"openai", "request timeout", "请求超时，请检查网络连接"},
-      {"openai", "Timeout", "AI 处理失败: Timeout"},
-      {"openai", "status 400", "请求格式错误，请检查模型配置"},
-      {"openai", url_failure, "AI 处理失败: connection to *** failed while sending the body: broken pipe..."},
-      // The user's texts: an unreachable service reads as it does on the chat page; a long
-      // detail is cut between words.
-      {"openai",
-       "Agent LLM request failed: error trying to connect: Failed to connect to localhost port 11434 after 0 ms: "
-       "Couldn't connect to server",
-       "无法连接模型服务，请检查网络、代理或服务地址"},
+      {"openai", "Unauthorized", "API Key 无效或已失效，请检查当前模型服务商配置"},
+      {"openai", "API error 400 Bad Request: {}", "模型服务拒绝了本次请求，请根据错误详情检查模型与输入配置"},
+      // The provider's own words are no notice: they stay in the log.
       {"openai", "Agent LLM request failed: the provider answered with an unreadable stream of events",
-       "AI 处理失败: Agent LLM request failed: the provider answered with an..."},
+       "模型服务调用失败；若问题持续出现，请复制错误信息并查看日志"},
       {"orvane_member", "{\"error\":\"RATE_LIMIT_EXCEEDED\"}", "请求过于频繁，请稍后再试"},
       {"orvane_member", "upstream 504", "模型响应超时，请稍后重试"},
-      {"openai", "upstream 504", "AI 处理失败: upstream 504"},
+      {"openai", "upstream 504", "模型服务调用失败；若问题持续出现，请复制错误信息并查看日志"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -364,8 +353,8 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
   const auto record = newest();
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->status, "error");
-  EXPECT_EQ(record->text, "API Key 权限不足");
-  EXPECT_TRUE(journal.has("notification llm-error API Key 权限不足"));
+  EXPECT_EQ(record->text, "当前账号无权使用该模型，请检查模型权限、服务开通或账号状态");
+  EXPECT_TRUE(journal.has("notification llm-error 当前账号无权使用该模型，请检查模型权限、服务开通或账号状态"));
   EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
 }
 

@@ -130,12 +130,12 @@ TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheE
     orvane::test::patch_speech_section(c, {{"provider", "soniox"}, {"soniox", {{"api_key", "key"}}}});
   });
   recognizers.cloud_answer =
-      fail("401 Unauthorized for url (https://api.example.com/v1?key=abc) api_key=sk-12345678 Bearer abcdefgh");
+      fail("服务拒绝 for url (https://api.example.com/v1?key=abc) api_key=sk-12345678 Bearer abcdefgh");
   const std::size_t log_start = CapturedLog::instance().mark();
   ASSERT_TRUE(recognize(speech(2)));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].error_message, "云端转写失败: 401 Unauthorized api_key=*** Bearer ***");
+  EXPECT_EQ(stored[0].error_message, "云端转写失败: 服务拒绝 api_key=*** Bearer ***");
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_FALSE(stored[0].audio_file.empty());
   // The card a failed streaming dictation shows, with the record to retry.
@@ -147,7 +147,7 @@ TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheE
   EXPECT_EQ(log.find("sk-12345678"), std::string::npos);
   EXPECT_EQ(log.find("abcdefgh"), std::string::npos);
   EXPECT_EQ(log.find("example.com"), std::string::npos);
-  EXPECT_EQ(recognizers.diagnosed, std::vector<std::string>{"soniox: 401 Unauthorized api_key=*** Bearer ***"})
+  EXPECT_EQ(recognizers.diagnosed, std::vector<std::string>{"soniox: 服务拒绝 api_key=*** Bearer ***"})
       << "the network snapshot is asked for with the redacted failure";
 }
 

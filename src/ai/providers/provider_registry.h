@@ -68,6 +68,7 @@ struct ProviderError {
   ProviderError(std::string text, bool retryable = false) : message(std::move(text)), transport_retryable(retryable) {}
   std::string message;
   bool transport_retryable = false;
+  std::optional<std::uint16_t> status;  // the HTTP status of a refused request
 };
 using ProviderResult = std::expected<CorrectionResult, ProviderError>;
 

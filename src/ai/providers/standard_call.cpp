@@ -159,7 +159,11 @@ boost::asio::awaitable<ProviderResult> run_standard_call(const LanguageModelProv
 
   // 9-11: status, body, JSON.
   Result<std::string> text = co_await read_body_within(stream, limit);
-  if (status < 200 || status > 299) co_return fail(net::http_status_error_message(status, text.value_or("")));
+  if (status < 200 || status > 299) {
+    ProviderError refused(net::http_status_error_message(status, text.value_or("")));
+    refused.status = status;
+    co_return std::unexpected(std::move(refused));
+  }
   if (!text) co_return fail(fmt::format("Failed to read {} response: {}", label, text.error()));
   json reply;
   try {

@@ -13,6 +13,7 @@
 #include "chat/turn_events.h"
 #include "core/uuid.h"
 #include "log/log.h"
+#include "net/model_failure.h"
 
 namespace orvane::chat {
 
@@ -106,7 +107,7 @@ boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexC
   }
   if (!reply) {
     log::warn(kLogTarget, "[Chat] Local Codex turn failed: {}", reply.error());
-    emit_chat_error_event(turn.services.bus, classify_chat_error(reply.error()));
+    emit_chat_error_event(turn.services.bus, net::classify_model_failure(reply.error()));
     co_return Result<void>{};
   }
 

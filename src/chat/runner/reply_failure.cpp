@@ -1,15 +1,15 @@
 #include "chat/runner/reply_failure.h"
 
-#include "chat/errors.h"
 #include "chat/log_target.h"
 #include "chat/turn_events.h"
 #include "log/log.h"
+#include "net/model_failure.h"
 
 namespace orvane::chat {
 
 boost::asio::awaitable<void> report_failed_reply(ChatTurn& turn, std::string failure, std::string partial_text,
                                                  std::string_view log_prefix) {
-  const ChatUserError error = classify_chat_error(failure);
+  const net::ModelFailure error = net::classify_model_failure(failure);
   auto store_partial = [store = &turn.services.store, dir = turn.config_dir, partial = std::move(partial_text),
                         provider = turn.selection.provider, model = turn.selection.model,
                         message = error.message](ChatTurnSession& state) mutable {

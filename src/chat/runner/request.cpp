@@ -11,6 +11,7 @@
 #include "chat/runner/reply_failure.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/model_failure.h"
 
 namespace orvane::chat {
 
@@ -101,7 +102,7 @@ boost::asio::awaitable<Result<std::optional<ChatReply>>> request_chat_reply(
     co_await finish_cancelled_chat_turn(turn);
   } else if (falls_back) {
     log::warn(kLogTarget, "[Chat] LLM call failed: {}", failure);
-    emit_chat_error_event(turn.services.bus, classify_chat_error(failure));
+    emit_chat_error_event(turn.services.bus, net::classify_model_failure(failure));
   } else if (is_terminal_status_failure(failure)) {
     co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),
                                  "[Chat] model returned a non-success terminal status: ");

@@ -1,37 +1,14 @@
 #include "dictation/assistant/run_failure.h"
 
-#include <array>
-#include <fmt/format.h>
 #include <variant>
 
 #include "agent/run_support.h"
 #include "ai/providers/provider_registry.h"
-#include "core/text.h"
-#include "net/transport_errors.h"
+#include "net/model_failure.h"
 
 namespace orvane::dictation {
 
-namespace run_failure_rules {
-
-struct Rule {
-  std::array<std::string_view, 2> needles;  // either one, case-sensitive
-  std::string_view message;
-};
-
-constexpr std::array<Rule, 5> kRules{{
-    {{"401", "Unauthorized"}, "API Key 无效或无权限访问"},
-    {{"403", ""}, "API Key 权限不足"},
-    {{"404", ""}, "API 端点不存在或模型 ID 错误"},
-    {{"timeout", ""}, "请求超时，请检查网络连接"},
-    {{"400", ""}, "请求格式错误，请检查模型配置"},
-}};
-
-constexpr std::size_t kShownFailureChars = 60;
-
-}  // namespace run_failure_rules
-
 AssistantNotice classify_assistant_failure(std::string_view provider, std::string_view failure) {
-  using namespace run_failure_rules;
   const ai::LanguageModelProvider* entry = ai::find_language_model_provider(provider);
   if (entry && entry->member_service) {
     if (auto classified = agent::classify_account_service_error(failure)) {
@@ -39,13 +16,7 @@ AssistantNotice classify_assistant_failure(std::string_view provider, std::strin
         return {service->code, service->message};
     }
   }
-  for (const Rule& rule : kRules) {
-    for (std::string_view needle : rule.needles)
-      if (!needle.empty() && failure.find(needle) != std::string_view::npos) return {"llm-error", std::string(rule.message)};
-  }
-  if (net::is_connection_failure(failure)) return {"llm-error", std::string(net::kConnectionFailureMessage)};
-  const std::string shown = core::truncate_words_with_ellipsis(net::redact_error_urls(failure), kShownFailureChars);
-  return {"llm-error", fmt::format("AI 处理失败: {}", shown)};
+  return {"llm-error", net::classify_model_failure(failure).message};
 }
 
 }  // namespace orvane::dictation

@@ -1,8 +1,8 @@
 #pragma once
 // What the user is told when an assistant run failed: the account service's
-// own error classes for its provider, else the first matching status or
-// time-out rule, else the failure itself without its URLs, cut to 60
-// characters. Pure.
+// own error classes for its provider, else the model service's failure class
+// (net/model_failure.h), as the chat and the provider test tell it; the
+// provider's own words stay in the log. Pure.
 #include <string>
 #include <string_view>
 

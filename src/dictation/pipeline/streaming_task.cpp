@@ -6,7 +6,8 @@
 #include "core/text.h"
 #include "dictation/log_target.h"
 #include "dictation/pipeline/asr_error_card.h"
-#include "dictation/pipeline/error_redaction.h"
+#include "dictation/pipeline/speech_failure_text.h"
+#include "net/error_redaction.h"
 #include "dictation/pipeline/recognizers.h"
 #include "dictation/result/protected_records.h"
 #include "dictation/result/result_handler.h"
@@ -81,8 +82,8 @@ boost::asio::awaitable<void> on_failure(DictationServices& services, std::string
   state::AppState* state = services.state.get();
   recording::RecordingState* recording = services.recording.get();
   // The message goes to the history and the front end; secrets stay out.
-  const std::string message = redact_provider_error(error.message);
-  services.recognizers.diagnose_network(provider_id, message);
+  const std::string message = speech_failure_text(error.message);
+  services.recognizers.diagnose_network(provider_id, net::redact_provider_error(error.message));
   // The recording's focus was captured at its start; the stop may have
   // emptied the session since, so the focus slot is what still holds it.
   const std::optional<input::FocusInfo> focus = recording_focus_info(recording);
@@ -141,7 +142,7 @@ boost::asio::awaitable<void> run_streaming_asr_task(DictationServices& services,
     co_return;
   }
   StreamingSessionError error = std::move(outcome.error());
-  log::error(kLogTarget, "[Streaming ASR] Cloud ASR streaming failed: {}", redact_provider_error(error.message));
+  log::error(kLogTarget, "[Streaming ASR] Cloud ASR streaming failed: {}", net::redact_provider_error(error.message));
 
   if (error.message.starts_with(kAuthExpiredPrefix)) {
     (void)core::emit_event_unit(services.events, "auth-expired");

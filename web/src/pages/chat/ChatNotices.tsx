@@ -39,16 +39,18 @@ export function RunErrorNotice({ error, config, retryDisabled, onRetry, onDismis
   onRetry: () => void;
   onDismiss: () => void;
 }) {
-  const text = error.detail || error.message;
+  // The class's own text leads; the provider's words are only its detail.
+  const detail = error.detail && error.detail !== error.message ? `${t('chat.errorDetail')} ${error.detail}` : '';
   const origin = [error.providerId ? providerName(config, error.providerId) : '', error.modelId ?? ''].filter(Boolean).join(' · ');
   return (
     <div className="chat-run-error" role="alert" aria-live="assertive">
       <span aria-hidden="true">⚠</span>
       <div className="chat-run-error-text">
-        <strong>{text}</strong>
+        <strong>{error.message}</strong>
+        {detail && <span className="chat-run-error-detail">{detail}</span>}
         {origin && <span>{origin}</span>}
       </div>
-      <button type="button" className="button-secondary" onClick={() => copyLines(origin ? [text, origin] : [text])}>{t('chat.copyError')}</button>
+      <button type="button" className="button-secondary" onClick={() => copyLines([error.message, detail, origin].filter(Boolean))}>{t('chat.copyError')}</button>
       {error.retryable && <button type="button" className="button-primary" disabled={retryDisabled} onClick={onRetry}>{t('common.retry')}</button>}
       <button type="button" className="modal-close" aria-label={t('chat.dismissError')} title={t('chat.dismissError')} onClick={onDismiss}>×</button>
     </div>

@@ -1,4 +1,4 @@
-#include "dictation/pipeline/error_redaction.h"
+#include "net/error_redaction.h"
 
 #include <re2/re2.h>
 
@@ -6,7 +6,7 @@
 
 #include "net/redaction.h"
 
-namespace orvane::dictation {
+namespace orvane::net {
 
 namespace error_redaction {
 namespace {
@@ -14,11 +14,11 @@ namespace {
 constexpr std::string_view kMask = "***";
 
 // Keys in the forms the services issue them, wherever they stand: OpenAI-style
-// "sk-", ElevenLabs' "sk_", Google's "AIza", signed tokens (JWT), the UUID keys
-// of Volcengine and long hexadecimal keys.
+// "sk-", ElevenLabs' "sk_", xAI's "xai-", Groq's "gsk_", Google's "AIza",
+// signed tokens (JWT), the UUID keys of Volcengine and long hexadecimal keys.
 const re2::RE2& key_forms() {
   static const re2::RE2 pattern(
-      R"(\b(?:sk-[A-Za-z0-9_-]{8,}|sk_[A-Za-z0-9]{8,}|AIza[0-9A-Za-z_-]{20,})"
+      R"(\b(?:sk-[A-Za-z0-9_-]{8,}|sk_[A-Za-z0-9]{8,}|xai-[A-Za-z0-9_-]{8,}|gsk_[A-Za-z0-9]{8,}|AIza[0-9A-Za-z_-]{20,})"
       R"(|eyJ[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]*)"
       R"(|[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}|[0-9a-fA-F]{32,})\b)");
   return pattern;
@@ -70,7 +70,7 @@ std::string redact_labelled_values(std::string_view text) {
     out.append(text.substr(at, end - at));
     at = end;
     const std::string_view value = text.substr(end, value_end - end);
-    if (net::is_secret_name(std::string_view(groups[1].data(), groups[1].size())) && looks_like_credential(value)) {
+    if (is_secret_name(std::string_view(groups[1].data(), groups[1].size())) && looks_like_credential(value)) {
       out += kMask;
       at = value_end;
     }
@@ -92,4 +92,4 @@ std::string redact_provider_error(std::string_view text) {
   return redact_labelled_values(redacted);
 }
 
-}  // namespace orvane::dictation
+}  // namespace orvane::net

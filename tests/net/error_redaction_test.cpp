@@ -2,9 +2,9 @@
 // error card and the history: credentials and addresses masked, every word kept.
 #include <gtest/gtest.h>
 
-#include "dictation/pipeline/error_redaction.h"
+#include "net/error_redaction.h"
 
-namespace orvane::dictation {
+namespace orvane::net {
 namespace {
 
 struct Redacted {
@@ -46,6 +46,8 @@ const Redacted kProviderErrors[] = {
      "AUTH_EXPIRED: token *** rejected"},
     {"SonioxHexKeyInAQuery", "GET /transcribe-websocket?api_key=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef failed",
      "GET /transcribe-websocket?api_key=*** failed"},
+    {"XaiKeyAndGroqKey", "Incorrect API key provided: xai-AbCdEf1234567890; gsk_0a1b2c3d4e5f6g7h also refused",
+     "Incorrect API key provided: ***; *** also refused"},
     {"PasswordInAProxyUrl", "proxy connect failed: http://user:hunter22@proxy.local:8080 (407)", "proxy connect failed: *** (407)"},
 };
 
@@ -59,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ProviderErrorRedaction, ::testing::ValuesIn(kPr
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvane::dictation
+}  // namespace orvane::net
