@@ -10,13 +10,13 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
+#include "e2e/window_geometry.h"
 #include "support/desktop/x_panel.h"
 
 namespace orvane {
@@ -34,31 +34,6 @@ struct Screen {
   }
 };
 
-// The main window's place and size on the screen, from xwininfo.
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool viewable = false;
-  std::string text() const {
-    return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
-  }
-};
-
-Geometry main_window_geometry() {
-  Geometry geometry;
-  FILE* pipe = popen("xwininfo -name Orvane 2>/dev/null", "r");
-  if (pipe == nullptr) return geometry;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::sscanf(line, "  Absolute upper-left X: %d", &geometry.x);
-    std::sscanf(line, "  Absolute upper-left Y: %d", &geometry.y);
-    std::sscanf(line, "  Width: %d", &geometry.width);
-    std::sscanf(line, "  Height: %d", &geometry.height);
-    if (std::string(line).find("IsViewable") != std::string::npos) geometry.viewable = true;
-  }
-  pclose(pipe);
-  return geometry;
-}
-
 struct SmallScreenApp : test::DictationDesktop, ::testing::WithParamInterface<Screen> {
   SmallScreenApp() : DictationDesktop(GetParam().xvfb()) {}
   void SetUp() override {
@@ -72,8 +47,8 @@ struct SmallScreenApp : test::DictationDesktop, ::testing::WithParamInterface<Sc
   // The window, shown, wholly inside the screen; `when` names the moment.
   void expect_on_screen(const std::string& when) {
     const Screen screen = GetParam();
-    ASSERT_TRUE(test::eventually([] { return main_window_geometry().viewable; })) << when;
-    const Geometry view = main_window_geometry();
+    ASSERT_TRUE(test::eventually([] { return test::main_window_geometry().viewable; })) << when;
+    const test::WindowGeometry view = test::main_window_geometry();
     EXPECT_GE(view.x, 0) << when << ": " << view.text();
     EXPECT_GE(view.y, 0) << when << ": " << view.text();
     EXPECT_LE(view.x + view.width, screen.width) << when << ": " << view.text();

@@ -7,41 +7,20 @@
 #include <string>
 
 #include "e2e/webkit_desktop.h"
+#include "e2e/window_geometry.h"
 
 namespace orvane {
 namespace small_screen_test {
 
 using namespace std::chrono_literals;
 
-// The main window's place and size on the screen, from xwininfo.
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool viewable = false;
-};
-
-Geometry main_window_geometry() {
-  Geometry geometry;
-  FILE* pipe = popen("xwininfo -name Orvane 2>/dev/null", "r");
-  if (pipe == nullptr) return geometry;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::sscanf(line, "  Absolute upper-left X: %d", &geometry.x);
-    std::sscanf(line, "  Absolute upper-left Y: %d", &geometry.y);
-    std::sscanf(line, "  Width: %d", &geometry.width);
-    std::sscanf(line, "  Height: %d", &geometry.height);
-    if (std::string(line).find("IsViewable") != std::string::npos) geometry.viewable = true;
-  }
-  pclose(pipe);
-  return geometry;
-}
-
 TEST(SmallScreen, TheMainWindowAndTheFirstRunControlsStayOnIt) {
   test::WebKitDesktop desktop("1024x640x24");
   ASSERT_TRUE(desktop.start());
   ASSERT_TRUE(desktop.windows->window("main")->show());
   ASSERT_TRUE(desktop.wait_for(test::WebKitDesktop::onboarding_step("welcome"), 60s));
-  ASSERT_TRUE(desktop.windows->run_until([] { return main_window_geometry().viewable; }, 10s));
-  const Geometry view = main_window_geometry();
+  ASSERT_TRUE(desktop.windows->run_until([] { return test::main_window_geometry().viewable; }, 10s));
+  const test::WindowGeometry view = test::main_window_geometry();
   EXPECT_GE(view.x, 0);
   EXPECT_GE(view.y, 0);
   EXPECT_LE(view.x + view.width, 1024) << view.width;
