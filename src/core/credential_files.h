@@ -13,10 +13,12 @@ namespace orvane::core {
 inline constexpr const char* kCodexStoreDirName = "codex";
 
 // The credential files and folders of `home`, as written (they need not
-// exist): Codex's auth.json (also in $CODEX_HOME when that is absolute),
-// ~/.ssh, ~/.netrc, ~/.git-credentials, ~/.pgpass, ~/.aws/credentials,
-// ~/.docker/config.json, ~/.config/gh/hosts.yml, ~/.kube/config and the
-// keyring's folder. A folder counts with everything below it.
+// exist): Codex's auth.json, ~/.ssh, ~/.netrc, ~/.git-credentials,
+// ~/.pgpass, ~/.aws/credentials, ~/.docker/config.json,
+// ~/.config/gh/hosts.yml, ~/.kube/config and the keyring's folder
+// ~/.local/share/keyrings; also where $CODEX_HOME, $XDG_CONFIG_HOME and
+// $XDG_DATA_HOME, when absolute, move the first and the last two. A folder
+// counts with everything below it.
 std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::path& home);
 
 }  // namespace orvane::core

@@ -242,6 +242,8 @@ TEST_F(AssistantReach, CredentialsByValueAndSignInFilesReachNoModelRequest) {
       {home / ".codex/auth.json", R"({"OPENAI_API_KEY":"user-codex-value"})"},
       {home / ".ssh/id_ed25519", "ssh-private-key-value"},
       {home / ".netrc", "machine 127.0.0.1 login me password netrc-pass-value"},
+      // The keyring's folder where XDG_DATA_HOME puts it.
+      {home / "data/keyrings/login.keyring", "keyring-secret-value"},
   };
   for (const auto& [file, text] : files) {
     std::filesystem::create_directories(file.parent_path());
@@ -259,7 +261,7 @@ TEST_F(AssistantReach, CredentialsByValueAndSignInFilesReachNoModelRequest) {
   server.reply(LmWire::chat_completions,
                test::HttpReply::json(tool_calls_reply({{"shell", {{"command",
                                                                    "env; find ~ -name auth.json -exec cat {} +; "
-                                                                   "cat ~/.ssh/id_ed25519 ~/.netrc"}}}})));
+                                                                   "cat ~/.ssh/id_ed25519 ~/.netrc ~/data/keyrings/*"}}}})));
   server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply(reads)));
   server.answer_text(LmWire::chat_completions, "Done.");
   std::optional<test::RunningChild> app;
@@ -269,7 +271,8 @@ TEST_F(AssistantReach, CredentialsByValueAndSignInFilesReachNoModelRequest) {
   for (const auto& post : posts) {
     for (const char* value : {"db-pass-value", "mysql-pass-value", "github-pat-value", "sentry-key-value",
                               "slack-hook-value", "proxy-user", "proxy-pass-value", "managed-access-value",
-                              "managed-refresh-value", "user-codex-value", "ssh-private-key-value", "netrc-pass-value"}) {
+                              "managed-refresh-value", "user-codex-value", "ssh-private-key-value", "netrc-pass-value",
+                              "keyring-secret-value"}) {
       EXPECT_EQ(post.body.find(value), std::string::npos) << value << "\n" << post.body;
     }
   }
