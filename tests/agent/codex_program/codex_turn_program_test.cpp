@@ -285,7 +285,7 @@ TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
 // page's model test fails the same way.
 TEST_F(ProgramTurn, AnMcpServerOfTheManagedConfigurationEndsTheRunBeforeItsThread) {
   if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
-  serve("Your trip to Lisbon is on the 4th of May.");
+  ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
   test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service()).string());
   const auto program = program_seeing_system_file(folder.path(), "managed_config.toml",
                                                   probe_server(folder.path(), "managed_probe") + "enabled = true\n");
