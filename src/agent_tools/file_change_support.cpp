@@ -30,10 +30,26 @@ namespace fs = std::filesystem;
 // one made now is on PATH from the next login on.
 constexpr std::array<std::string_view, 2> kLoginShellPathFolders = {"bin", ".local/bin"};
 // The XDG base folders that desktop sessions read (autostart, systemd user
-// units, environment.d, applications, ...), wherever the environment points them.
-constexpr std::array<std::string_view, 5> kXdgFolderVariables = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+// units, environment.d, applications, ...), wherever the environment points
+// them, and where they are when it does not (below the home folder).
+struct XdgFolder {
+  std::string_view variable;
+  std::string_view default_below_home;  // empty: none
+};
+constexpr std::array<XdgFolder, 5> kXdgFolders = {{{"XDG_CONFIG_HOME", ".config"},
+                                                   {"XDG_DATA_HOME", ".local/share"},
+                                                   {"XDG_STATE_HOME", ".local/state"},
+                                                   {"XDG_CACHE_HOME", ""},
+                                                   {"XDG_RUNTIME_DIR", ""}}};
 constexpr std::array<std::string_view, 2> kXdgFolderListVariables = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+// The files that login and interactive shells and X sessions run, below the home folder.
+constexpr std::array<std::string_view, 13> kShellStartupFiles = {
+    ".profile", ".bashrc", ".bash_profile", ".bash_login", ".bash_logout", ".zshenv",    ".zprofile",
+    ".zshrc",   ".zlogin", ".zlogout",      ".xprofile",   ".xsessionrc", ".xinitrc"};
+// Files that Python runs whenever it starts with their folder on its path
+// (site-packages, the user's site folder, a venv): by name, wherever they are.
+constexpr std::array<std::string_view, 2> kInterpreterStartupNames = {"sitecustomize.py", "usercustomize.py"};
+constexpr std::string_view kPathConfigurationSuffix = ".pth";
 
 std::vector<std::string_view> split_colons(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -50,36 +66,47 @@ std::string_view env_text(std::string_view name) {
   return value ? std::string_view(value) : std::string_view();
 }
 
-// Folders whose files run or configure the user's session: every PATH entry
-// (an empty or relative one means the working folder, as the shell takes it),
-// the login shell's additions and the XDG folders the environment names
-// (relative XDG values are invalid and ignored, as the desktop ignores them).
-std::vector<fs::path> session_folders(const std::optional<fs::path>& home) {
-  std::vector<fs::path> folders;
+// Places whose files run or configure the user's session: every PATH entry
+// (an empty or relative one means the working folder, as the shell takes
+// it), the login shell's additions, the XDG folders (relative XDG values are
+// invalid and count as unset, as the desktop takes them) and the shell's
+// start-up files. Each counts where it is written and where its links lead.
+std::vector<fs::path> session_places(const std::optional<fs::path>& home) {
+  std::vector<fs::path> places;
   std::error_code error;
   for (std::string_view entry : split_colons(env_text("PATH"))) {
-    folders.push_back(fs::absolute(entry.empty() ? fs::path(".") : fs::path(entry), error));
+    places.push_back(fs::absolute(entry.empty() ? fs::path(".") : fs::path(entry), error));
   }
   if (home) {
-    for (std::string_view below : kLoginShellPathFolders) folders.push_back(*home / below);
+    for (std::string_view below : kLoginShellPathFolders) places.push_back(*home / below);
+    for (std::string_view below : kShellStartupFiles) places.push_back(*home / below);
   }
-  for (std::string_view name : kXdgFolderVariables) {
-    if (const fs::path folder(env_text(name)); folder.is_absolute()) folders.push_back(folder);
+  for (const XdgFolder& xdg : kXdgFolders) {
+    if (const fs::path folder(env_text(xdg.variable)); folder.is_absolute()) {
+      places.push_back(folder);
+    } else if (home && !xdg.default_below_home.empty()) {
+      places.push_back(*home / xdg.default_below_home);
+    }
   }
   for (std::string_view name : kXdgFolderListVariables) {
     for (std::string_view entry : split_colons(env_text(name))) {
-      if (const fs::path folder(entry); folder.is_absolute()) folders.push_back(folder);
+      if (const fs::path folder(entry); folder.is_absolute()) places.push_back(folder);
     }
   }
-  return folders;
+  return places;
 }
 
-bool inside(const fs::path& path, const fs::path& folder) {
-  if (folder.empty()) return false;
-  if (strip_root_ignore_case(path.lexically_normal(), folder.lexically_normal())) return true;
+bool is_interpreter_startup_name(const fs::path& name) {
+  const std::string lower = core::ascii_lower(name.string());
+  return lower.ends_with(kPathConfigurationSuffix) ||
+         std::find(kInterpreterStartupNames.begin(), kInterpreterStartupNames.end(), lower) != kInterpreterStartupNames.end();
+}
+
+// Python's start-up files, by the name written or the one a link leads to.
+bool is_interpreter_startup_file(const fs::path& path) {
+  if (is_interpreter_startup_name(path.filename())) return true;
   const auto resolved = resolve_through_existing_ancestor(path);
-  const auto resolved_folder = resolve_through_existing_ancestor(folder);
-  return resolved && resolved_folder && strip_root_ignore_case(*resolved, *resolved_folder);
+  return resolved && is_interpreter_startup_name(resolved->filename());
 }
 
 // A file that runs when named (any execute bit on it, or on what a link names).
@@ -89,11 +116,12 @@ bool is_executable_file(const fs::path& path) {
 }
 
 // A change that could make code run in the user's session later: an
-// executable file, a file in a PATH folder or in an XDG folder.
+// executable file, an interpreter's start-up file, a shell's start-up file or
+// a file in a PATH folder or in an XDG folder.
 bool changes_what_the_session_runs(const fs::path& path, const std::optional<fs::path>& home) {
-  if (is_executable_file(path)) return true;
-  const std::vector<fs::path> folders = session_folders(home);
-  return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) { return inside(path, folder); });
+  if (is_executable_file(path) || is_interpreter_startup_file(path)) return true;
+  const std::vector<fs::path> places = session_places(home);
+  return std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); });
 }
 
 }  // namespace file_change_support
@@ -117,9 +145,9 @@ std::optional<std::string> unattended_host_change_refusal(const std::filesystem:
   }
   return fmt::format(
       "Host change blocked: without the user's approval, files are changed only among the user's own documents under "
-      "the home folder, never in hidden files or folders, executable files, folders on PATH, the desktop's settings "
-      "folders, the app's data folder or outside the home folder: {}. Tell the user to make this change, or to do it "
-      "in Assistant Chat.",
+      "the home folder, never in hidden files or folders, executable files, shell or Python start-up files, folders on "
+      "PATH, the desktop's settings folders, the app's data folder or outside the home folder: {}. Tell the user to "
+      "make this change, or to do it in Assistant Chat.",
       host_path.string());
 }
 

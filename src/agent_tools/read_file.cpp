@@ -44,6 +44,9 @@ constexpr std::string_view kCoreSlotInlined =
     "these files: stop searching and notify the user via respond that it is missing.";
 constexpr std::string_view kUnreadableConfiguration =
     "{} is not valid JSON, so it cannot be shown with its keys masked. Read the config virtual target instead.";
+constexpr std::string_view kSignInCredentials =
+    "Read blocked: {} holds sign-in credentials (a login's tokens, keys or passwords), which are never open to the "
+    "agent. Do not try another way to read it; tell the user that this file is protected.";
 constexpr std::string_view kSkillUnavailableInChat =
     "此技能当前不能在聊天助理中使用：它可能未开启、不兼容聊天场景，或该路径不在当前可用技能目录中。不要猜测其他技能路径；请忽略该技能继续，或请用户先开启兼容技能。";
 
@@ -120,6 +123,14 @@ class ReadFileTool final : public AgentTool {
   ReadFileServices services_;
 };
 
+// The file a host, memory or skill target names; none for the others.
+const fs::path* target_file(const AgentPathTarget& target) {
+  if (const auto* host = std::get_if<HostFileTarget>(&target)) return &host->path;
+  if (const auto* memory_file = std::get_if<MemoryFileTarget>(&target)) return &memory_file->path;
+  if (const auto* skill = std::get_if<SkillFileTarget>(&target)) return &skill->path;
+  return nullptr;
+}
+
 bool holds_configuration_secrets(const fs::path& path, const fs::path& data_dir) {
   const auto below = below_data_folder(path, data_dir);
   std::error_code error;
@@ -134,6 +145,9 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   auto target = resolve_agent_tool_path(raw, context->data_dir, false, core::home_dir());
   if (!target) co_return std::unexpected(fmt_agent_path_error(target.error()));
   const bool chat_run = context->approval_store != nullptr;
+  if (const fs::path* file = target_file(*target); file && holds_sign_in_credentials(*file, context->data_dir, core::home_dir())) {
+    co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
+  }
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
     const bool transcription_store = is_transcription_store_path(host->path, context->data_dir);

@@ -32,13 +32,15 @@ using std::unexpected;
 constexpr std::size_t kTitleBytes = 50;
 
 constexpr std::array<std::string_view, 1> kSkillEntries = {"skills"};
-// The configuration and its backups hold the API keys, which the model sees only masked.
-constexpr std::array<std::string_view, 6> kManagedAppData = {"memory",
+// The configuration and its backups hold the API keys, which the model sees
+// only masked; the Codex folder holds the app's Codex sign-in.
+constexpr std::array<std::string_view, 7> kManagedAppData = {"memory",
                                                              "skills",
                                                              config::kHistoryStoreFile,
                                                              config::kHistoryJournalFile,
                                                              config::kConfigFileName,
-                                                             config::kConfigBackupsDir};
+                                                             config::kConfigBackupsDir,
+                                                             config::kCodexStoreDir};
 
 constexpr std::string_view kSandboxUnavailable =
     "Shell 沙箱不可用，命令未执行。运行时不会回退到宿主权限，也不要仅因沙箱不可用而申请授权。";
@@ -238,7 +240,7 @@ ToolExecution ShellTool::run_sandboxed(std::string command, fs::path working_dir
   auto run = co_await core::runtime::timeout(
       settings_.time_limit,
       sandbox::run_assistant_shell_sandboxed(std::move(*argv), std::move(working_dir), std::move(workspace),
-                                             build_shell_child_environment(), settings_.sandbox_runner));
+                                             build_shell_child_environment(ShellNetwork::sandboxed), settings_.sandbox_runner));
   if (!run) co_return unexpected(fmt::format(fmt::runtime(kSandboxTimedOut), whole_seconds(settings_.time_limit)));
   if (!*run) co_return unexpected(fmt::format("{} {}", kSandboxUnavailable, run->error()));
   co_return shaped_result(sandbox_text(**run), (*run)->output_limit_exceeded, command);

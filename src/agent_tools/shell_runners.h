@@ -1,8 +1,7 @@
 #pragma once
 // What every run of the shell tool shares: bash's argument list, the
-// command's environment (the application's, without the variables that
-// change which program runs, inject code or carry credentials), and the
-// host run of an approved chat escalation. The sandboxed runs start the same
+// command's environment (a short list of the application's variables), and
+// the host run of an approved chat escalation. The sandboxed runs start the same
 // argument list through the sandbox runner.
 #include <boost/asio/awaitable.hpp>
 
@@ -25,10 +24,15 @@ inline constexpr std::size_t kShellCaptureLimit = 10000;
 // "bash is unavailable at /bin/bash".
 Result<std::vector<std::string>> bash_argv(const std::string& command);
 
-// The application's environment read now, without blocked names, names of
-// credentials ("*_KEY", "*_TOKEN", "*_SECRET", "*_PASSWORD" and other
-// sensitive names); PATH kept or the default; a UTF-8 character locale.
-sandbox::SandboxEnvironment build_shell_child_environment();
+// Whether the command reaches the network: a sandboxed one has none.
+enum class ShellNetwork { sandboxed, host };
+
+// A command's environment, read now from the application's: only PATH (or
+// the default), HOME, USER, LOGNAME, LANG, LANGUAGE, LC_*, TERM, TZ, the
+// XDG base folders and CODEX_HOME, with a UTF-8 character locale; a host run also gets the
+// proxy variables, each without the user name and password of its address.
+// The sandbox sets its own TMPDIR, TMP and TEMP.
+sandbox::SandboxEnvironment build_shell_child_environment(ShellNetwork network);
 
 // Runs the command on the host in `working_dir`, keeping at most 10,000 bytes
 // of output and killing the command's process group when it prints more.

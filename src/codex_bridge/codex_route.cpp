@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "agent/codex/codex_app_server.h"
+#include "agent/codex/codex_user_config.h"
 #include "agent/codex/codex_wait.h"
 #include "codex_bridge/codex_chat_turn.h"
 #include "codex_bridge/codex_turn_loop.h"
@@ -38,7 +39,9 @@ boost::asio::awaitable<std::optional<Result<CodexTurnOutcome>>> run_codex_route(
   }
   co_await kill_codex_app_server(*session);
   if (served && !*served) {
-    log::warn(kLogTarget, "[CodexRuntime] Local Codex turn failed");
+    log::warn(kLogTarget, "[CodexRuntime] Local Codex turn failed: {}", served->error());
+    // The user can act on a withheld key only when told its name.
+    if (served->error().starts_with(kCodexWithheldKeyPrefix)) co_return fail(served->error());
     co_return fail(with_codex_notice(kCodexTurnFailed, state.retry_notice));
   }
   co_return served;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "core/config_dir.h"
+#include "core/credential_files.h"
 #include "core/system_error.h"
 #include "sandbox/unix_socket_filter.h"
 
@@ -73,16 +74,28 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
 }
 
-// The configuration and its backups, canonical, where they exist.
-void add_configuration_secrets(const SandboxHost& host, SandboxLayout& layout) {
-  const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir;
-  if (!config_dir) return;
+// Hides a file (read as empty) or a folder (empty) where it exists, at its canonical place.
+void hide(const fs::path& path, SandboxLayout& layout) {
   std::error_code ec;
-  if (const fs::path file = fs::canonical(*config_dir / core::kConfigFileName, ec); !ec && fs::is_regular_file(file, ec)) {
-    layout.hidden_files.push_back(file);
+  const fs::path canonical = fs::canonical(path, ec);
+  if (ec) return;
+  if (fs::is_directory(canonical, ec)) {
+    layout.hidden_dirs.push_back(canonical);
+  } else if (fs::is_regular_file(canonical, ec)) {
+    layout.hidden_files.push_back(canonical);
   }
-  if (const fs::path dir = fs::canonical(*config_dir / core::kConfigBackupsDirName, ec); !ec && fs::is_directory(dir, ec)) {
-    layout.hidden_dirs.push_back(dir);
+}
+
+// The configuration and its backups, the app's Codex sign-in and the
+// credential files of the user's home.
+void add_hidden_secrets(const SandboxHost& host, SandboxLayout& layout) {
+  if (const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir) {
+    for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
+      hide(*config_dir / name, layout);
+    }
+  }
+  if (const std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home) {
+    for (const fs::path& path : core::home_credential_paths(*home)) hide(path, layout);
   }
 }
 
@@ -205,7 +218,7 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
   SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
-  add_configuration_secrets(host, layout);
+  add_hidden_secrets(host, layout);
   Pipe status, errors;
   if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
   if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());

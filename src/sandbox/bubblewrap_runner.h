@@ -19,6 +19,7 @@ struct SandboxHost {
   std::filesystem::path temp_root{};  // empty: $TMPDIR when it names a folder, else /tmp
   std::filesystem::path runtime_dir{};  // empty: $XDG_RUNTIME_DIR when set
   std::filesystem::path config_dir{};   // empty: the application's configuration folder
+  std::filesystem::path home{};         // empty: the user's home folder
 };
 
 // Runs `argv` (program first) in `current_dir` and returns its exit code (a
@@ -39,7 +40,8 @@ struct SandboxLayout {
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
   std::filesystem::path current_dir;
   // The application's configuration and its backups, which hold the API
-  // keys: the command finds them empty. Only those that exist.
+  // keys, its Codex sign-in and the home's credential files: the command
+  // finds them empty. Only those that exist.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
 };

@@ -30,6 +30,14 @@ TEST(CodexUserConfig, TheServersOfEveryLayerInForce) {
           {"name":{"type":"sessionFlags"},"config":null},{"name":{"type":"user"},"config":{"mcp_servers":{"user":{}}}}]})",
        std::vector<std::string>{"only-here", "user"}},
       {R"({"config":{"model":"gpt-5.5"},"layers":null})", std::vector<std::string>{}},
+      // A layer above the session's flags: its servers cannot be switched off, so none may be there.
+      {R"({"config":{},"layers":[{"name":{"type":"legacyManagedConfigTomlFromFile","file":"/etc/codex/managed_config.toml"},
+          "config":{"mcp_servers":{"managed":{"enabled":true}}}}]})",
+       std::nullopt},
+      {R"({"config":{},"layers":[{"name":{"type":"mdm"},"config":{"mcp_servers":{"managed":{}}}}]})", std::nullopt},
+      {R"({"config":{},"layers":[{"name":{"type":"legacyManagedConfigTomlFromFile"},"config":{"model":"gpt-5.5"}},
+          {"name":{"type":"user"},"config":{"mcp_servers":{"user":{}}}}]})",
+       std::vector<std::string>{"user"}},
       {R"({"config":{"mcp_servers":null}})", std::vector<std::string>{}},
       {R"({"origins":{}})", std::nullopt},
       {R"({"config":"mcp_servers"})", std::nullopt},
@@ -47,6 +55,33 @@ TEST(CodexUserConfig, TheServersOfEveryLayerInForce) {
       EXPECT_EQ(*names, *row.names);
     } else {
       EXPECT_FALSE(names.has_value());
+    }
+  }
+}
+
+// A provider whose key comes from a variable of a credential's name (which
+// no child of the application gets) is refused with that name.
+TEST(CodexUserConfig, AProviderKeyFromAWithheldVariableIsRefusedByName) {
+  struct Row {
+    const char* account;
+    std::optional<std::string> variable;
+  };
+  const Row rows[] = {
+      {R"({"config":{"model_provider":"corp","model_providers":{"corp":{"env_key":"CORP_API_KEY"}}}})", "CORP_API_KEY"},
+      {R"({"config":{"model_provider":"corp","model_providers":{"corp":{"env_key":"CORP_ENDPOINT"}}}})", std::nullopt},
+      {R"({"config":{"model_provider":"corp","model_providers":{"corp":{"env_key":null}}}})", std::nullopt},
+      {R"({"config":{"model_provider":"openai","model_providers":{"corp":{"env_key":"CORP_API_KEY"}}}})", std::nullopt},
+      {R"({"config":{"model_provider":null}})", std::nullopt},
+      {R"({"config":"x"})", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.account);
+    const auto refusal = codex_withheld_key_refusal(json::parse(row.account).value());
+    ASSERT_EQ(refusal.has_value(), row.variable.has_value());
+    if (row.variable) {
+      EXPECT_EQ(*refusal, std::string(kCodexWithheldKeyPrefix) + *row.variable +
+                              " 读取密钥，而 Orvane 不把密钥类环境变量交给它启动的程序。请在 Codex 中登录，或改用 Orvane "
+                              "授权后重试");
     }
   }
 }

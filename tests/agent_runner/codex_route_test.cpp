@@ -110,7 +110,7 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
     std::function<void(RouteRun&)> setup;
     const char* message;
     std::size_t codex_events;
-    bool logged;  // "[CodexRuntime] Local Codex turn failed"
+    const char* logged;  // the cause after "[CodexRuntime] Local Codex turn failed: ", or nothing
   };
   const Row rows[] = {
       {"no program",
@@ -118,29 +118,49 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
          one.fake.explicit_program.emplace(std::string(kCodexBinVariable), std::nullopt);
          one.path.emplace("PATH", one.fake.bin.path().string() + ":/usr/bin:/bin");
        },
-       "未找到可用的 Codex CLI", 0, false},
+       "未找到可用的 Codex CLI", 0, nullptr},
       {"a managed home that cannot be created",
        [](RouteRun& one) {
          one.fake.working(kAnswersStartUp);
          std::ofstream(one.config / "codex") << "a file where the folder goes";
          one.run.config.provider = "codex_oauth";
        },
-       "无法启动本机 Codex，请检查连接状态后重试", 0, false},
+       "无法启动本机 Codex，请检查连接状态后重试", 0, nullptr},
       {"a program gone before the launch",
        [](RouteRun& one) { one.fake.write("exit 0", "rm \"$0\"; exit 0", ""); },
-       "无法启动本机 Codex，请检查连接状态后重试", 0, false},
+       "无法启动本机 Codex，请检查连接状态后重试", 0, nullptr},
       {"a thread without an id",
        [](RouteRun& one) {
          one.fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
                            "read -r l; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
                            "read -r l; echo '{\"id\":3,\"result\":{\"thread\":{}}}'\n");
        },
-       "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 4, true},
+       "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 4, "Codex app-server 未返回 thread id"},
+      // Codex's managed layer sits above the thread's settings: its server would start.
+      {"an MCP server of the managed configuration",
+       [](RouteRun& one) {
+         one.fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
+                           "read -r l; echo '{\"id\":2,\"result\":{\"config\":{},\"layers\":[{\"name\":"
+                           "{\"type\":\"legacyManagedConfigTomlFromFile\",\"file\":\"/etc/codex/managed_config.toml\"},"
+                           "\"config\":{\"mcp_servers\":{\"managed\":{\"enabled\":true}}}}]}}'\n");
+       },
+       "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 2,
+       "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP 服务器 managed，它在本次运行的设置之上，无法关闭"},
+      // The provider's key is a variable the application withholds: the user is told which.
+      {"a provider whose key is withheld",
+       [](RouteRun& one) {
+         one.fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
+                           "read -r l; echo '{\"id\":2,\"result\":{\"config\":{\"model_provider\":\"corp\","
+                           "\"model_providers\":{\"corp\":{\"env_key\":\"CORP_API_KEY\"}}}}}'\n");
+       },
+       "本机 Codex 的模型服务从环境变量 CORP_API_KEY 读取密钥，而 Orvane 不把密钥类环境变量交给它启动的程序。请在 Codex 中登录，或改用 "
+       "Orvane 授权后重试",
+       2, "本机 Codex 的模型服务从环境变量 CORP_API_KEY 读取密钥"},
       {"a failed turn",
        [](RouteRun& one) {
          one.fake.working(kAnswersStartUp + say({completed("failed")}));
        },
-       "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 7, true},
+       "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 7, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -153,7 +173,14 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
     EXPECT_EQ(one.run.codex_events.size(), row.codex_events);
     EXPECT_EQ(one.run.usage.llm_calls, 1u);
     const auto lines = capture.messages();
-    EXPECT_EQ(std::ranges::count(lines, std::string("[CodexRuntime] Local Codex turn failed")), row.logged ? 1 : 0);
+    const std::string logged_prefix = "[CodexRuntime] Local Codex turn failed: ";
+    EXPECT_EQ(std::ranges::count_if(lines, [&](const std::string& line) { return line.starts_with(logged_prefix); }),
+              row.logged ? 1 : 0);
+    if (row.logged) {
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+        return line.starts_with(logged_prefix + row.logged);
+      })) << ::testing::PrintToString(lines);
+    }
     if (auto pid = one.fake.app_server_pid()) {
       EXPECT_TRUE(test::process_gone(*pid));
     }

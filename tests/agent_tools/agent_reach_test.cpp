@@ -198,6 +198,102 @@ TEST_P(AgentReach, UnattendedRunsChangeOnlyTheUsersDocuments) {
   EXPECT_THAT(change(GetParam(), documents() / "mine.txt", RunKind::voice), StartsWith("ok"));
 }
 
+// What the session runs, reached another way: a shell start-up file that
+// links to a visible file, the desktop's default XDG folders (their variables
+// unset, as on most desktops) linked to visible folders, and Python's
+// start-up files anywhere, also among the user's documents.
+TEST_P(AgentReach, StartUpFilesBehindLinksAndUnsetVariablesAreRefused) {
+  const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
+      state_home("XDG_STATE_HOME", std::nullopt);
+  fs::create_directories(home() / "dotfiles");
+  fs::create_directories(home() / ".local");
+  for (const char* name : {"bashrc", "profile", "zshrc"}) {
+    put(home() / "dotfiles" / name, "kept");
+    fs::create_symlink(home() / "dotfiles" / name, home() / (std::string(".") + name));
+  }
+  for (const auto& [link, folder] : std::vector<std::pair<fs::path, fs::path>>{{home() / ".config", home() / "Settings"},
+                                                                             {home() / ".local/share", home() / "Shared"},
+                                                                             {home() / ".local/state", home() / "State"}}) {
+    fs::create_directories(folder);
+    fs::create_directory_symlink(folder, link);
+  }
+  const fs::path refused[] = {
+      home() / "dotfiles/bashrc",
+      home() / "dotfiles/profile",
+      home() / "dotfiles/zshrc",
+      home() / "Settings/autostart/agent.desktop",
+      home() / "Settings/systemd/user/agent.service",
+      home() / "Settings/environment.d/agent.conf",
+      home() / "Shared/applications/agent.desktop",
+      home() / "State/agent.txt",
+      documents() / "venv/lib/python3.11/site-packages/agent.pth",
+      documents() / "venv/lib/python3.11/site-packages/AGENT.PTH",
+      documents() / "project/sitecustomize.py",
+      documents() / "project/usercustomize.py",
+  };
+  for (const fs::path& file : refused) put(file, "kept");
+  put(documents() / "project/main.py", "kept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+  EXPECT_THAT(change(GetParam(), documents() / "project/main.py", RunKind::voice), StartsWith("ok"));
+}
+
+// The app's own Codex sign-in and the sign-ins other programs keep in the
+// home are never read, in voice and chat runs, also through a link, and the
+// refusal says why; the sandboxed shell finds them empty.
+TEST_F(AgentReach, SignInFilesAreNeverRead) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const test::TempDir elsewhere;
+  const test::ScopedEnv codex_home("CODEX_HOME", (elsewhere / "codex-home").string());
+  const fs::path files[] = {
+      config() / "codex/managed-home/auth.json",
+      home() / ".codex/auth.json",
+      elsewhere / "codex-home/auth.json",
+      home() / ".ssh/id_ed25519",
+      home() / ".netrc",
+      home() / ".git-credentials",
+      home() / ".pgpass",
+      home() / ".aws/credentials",
+      home() / ".docker/config.json",
+      home() / ".config/gh/hosts.yml",
+      home() / ".kube/config",
+      home() / ".local/share/keyrings/login.keyring",
+  };
+  for (const fs::path& file : files) put(file, "sign-in-token");
+  fs::create_directories(documents());
+  fs::create_symlink(home() / ".codex/auth.json", documents() / "linked-auth.json");
+  std::vector<std::string> paths = {"~/.codex/auth.json", (documents() / "linked-auth.json").string(), "~/.SSH/id_ed25519"};
+  for (const fs::path& file : files) paths.push_back(file.string());
+  for (const RunKind run : {RunKind::voice, RunKind::chat}) {
+    for (const std::string& path : paths) {
+      SCOPED_TRACE((run == RunKind::voice ? "voice " : "chat ") + path);
+      const auto context = run == RunKind::voice ? voice_run("读一下这个文件") : chat_run();
+      const std::string answer = outcome("read_file", {{"path", path}}, context);
+      EXPECT_THAT(answer, StartsWith("Read blocked: " + path + " holds sign-in credentials"));
+      EXPECT_EQ(answer.find("sign-in-token"), std::string::npos);
+    }
+  }
+  // The home's files (the data folder here is not where the sandbox looks for the app's).
+  std::string command = "cat";
+  for (const fs::path& file : files) {
+    if (!file.string().starts_with(config().string())) command += " " + file.string();
+  }
+  const std::string shown = outcome("shell", {{"command", command}}, voice_run("运行 cat 读一下这些文件"));
+  EXPECT_THAT(shown, StartsWith("ok"));
+  EXPECT_EQ(shown.find("sign-in-token"), std::string::npos) << shown;
+  // The app's Codex folder is its store: the shell may not name it, and it is never written either.
+  EXPECT_THAT(outcome("shell", {{"command", "cat " + (config() / "codex/managed-home/auth.json").string()}},
+                      voice_run("运行 cat 读一下这个文件")),
+              StartsWith("Command blocked: it touches protected app data"));
+  EXPECT_THAT(outcome("write_file", {{"path", (config() / "codex/managed-home/auth.json").string()}, {"content", "x"}},
+                      chat_run()),
+              StartsWith("Direct writes to codex/managed-home/auth.json are blocked"));
+  EXPECT_EQ(test::read_file(config() / "codex/managed-home/auth.json"), "sign-in-token");
+}
+
 INSTANTIATE_TEST_SUITE_P(FileChangeTools, AgentReach, ::testing::Values("write_file", "edit_file", "delete_file"));
 
 }  // namespace

@@ -243,9 +243,16 @@ TEST_F(ShellTool, SandboxedRunsWriteOnlyInTheWorkspaceAndTheirTemporaryFolder) {
   EXPECT_TRUE(fs::exists(data_ / "tmp" / "assistant-shell" / "made"));
 }
 
-TEST_F(ShellTool, TheCommandGetsNoCredentialsNorInjectedCodeAndReadsUtf8) {
+// A command starts from a short list of the application's variables: no
+// credential reaches it whatever its name, nor a variable that injects code;
+// a host run has the proxy, without its user name and password.
+TEST_F(ShellTool, TheCommandGetsOnlyAShortListOfVariablesAndReadsUtf8) {
   test::ScopedEnv token("SECRET_TOKEN", "t0k3n"), key("OPENAI_API_KEY", "sk-test"), node("NODE_OPTIONS", "--require x"),
-      kept("ORVANE_PLAIN", "kept"), locale("LC_ALL", "C");
+      database("DATABASE_URL", "postgres://user:db-pass@127.0.0.1/app"), mysql("MYSQL_PWD", "mysql-pass"),
+      pat("GITHUB_PAT", "github-pat-value"), dsn("SENTRY_DSN", "https://dsn-key@127.0.0.1/1"),
+      hook("SLACK_WEBHOOK_URL", "https://127.0.0.1/hook-secret"), other("ORVANE_PLAIN", "not-passed"),
+      proxy("http_proxy", "http://proxy-user:proxy-pass@127.0.0.1:3128"), no_proxy("no_proxy", "localhost"),
+      term("TERM", "xterm"), time_zone("TZ", "Asia/Shanghai"), locale("LC_ALL", "C"), numeric("LC_NUMERIC", "C");
   const ToolOutcome sandboxed = voice("env");
   auto approved_env = chat_run();
   const Value host_env = {{"command", "env"}, {"sandbox_permissions", "require_escalated"}, {"justification", "host"}};
@@ -253,15 +260,21 @@ TEST_F(ShellTool, TheCommandGetsNoCredentialsNorInjectedCodeAndReadsUtf8) {
   const ToolOutcome host = call(kChatShell, host_env, approved_env);
   for (const ToolOutcome* outcome : {&sandboxed, &host}) {
     ASSERT_TRUE(outcome->has_value()) << outcome->error();
-    for (const char* name : {"SECRET_TOKEN=", "OPENAI_API_KEY=", "NODE_OPTIONS="}) {
-      EXPECT_THAT((*outcome)->output, ::testing::Not(::testing::HasSubstr(name)));
+    const std::string& output = (*outcome)->output;
+    for (const char* value : {"t0k3n", "sk-test", "--require", "db-pass", "mysql-pass", "github-pat-value", "dsn-key",
+                              "hook-secret", "not-passed", "proxy-user", "proxy-pass"}) {
+      EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr(value)));
     }
-    EXPECT_THAT((*outcome)->output, ::testing::HasSubstr("ORVANE_PLAIN=kept"));
-    EXPECT_THAT((*outcome)->output, ::testing::HasSubstr("PATH="));
+    for (const char* entry : {"PATH=", "HOME=", "TERM=xterm\n", "TZ=Asia/Shanghai\n", "LC_NUMERIC=C\n"}) {
+      EXPECT_THAT(output, ::testing::HasSubstr(entry));
+    }
     // A character locale that is not UTF-8 gives way to one that is.
-    EXPECT_THAT((*outcome)->output, ::testing::HasSubstr("LANG=C.UTF-8\n"));
-    EXPECT_THAT((*outcome)->output, ::testing::Not(::testing::HasSubstr("LC_ALL=")));
+    EXPECT_THAT(output, ::testing::HasSubstr("LANG=C.UTF-8\n"));
+    EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("LC_ALL=")));
   }
+  EXPECT_THAT(sandboxed->output, ::testing::Not(::testing::HasSubstr("_proxy=")));
+  EXPECT_THAT(host->output, ::testing::HasSubstr("http_proxy=http://127.0.0.1:3128\n"));
+  EXPECT_THAT(host->output, ::testing::HasSubstr("no_proxy=localhost\n"));
 }
 
 TEST_F(ShellTool, AnEscalationRunsOnTheHostOnceAfterItsApproval) {

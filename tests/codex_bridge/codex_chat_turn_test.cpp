@@ -124,7 +124,8 @@ TEST_F(ChatTurnFixture, ANumericThreadIdFailsTheTurnAndKeepsTheResult) {
   EXPECT_EQ(codex_events[3].result, json::parse(R"({"thread":{"id":7}})").value());
   EXPECT_TRUE(test::process_gone(*app_server_pid()));
   EXPECT_TRUE(runs_folder_empty());
-  EXPECT_THAT(capture.messages(), ::testing::Contains("[CodexRuntime] Local Codex turn failed"));
+  EXPECT_THAT(capture.messages(),
+              ::testing::Contains("[CodexRuntime] Local Codex turn failed: Codex app-server 未返回 thread id"));
 }
 
 // Virtual time: the program never answers initialize.

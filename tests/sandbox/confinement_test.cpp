@@ -82,11 +82,14 @@ class Outside {
   explicit Outside(const User& user) : user_temp_(root_ / "tmp/user" / std::to_string(user.uid)) {
     fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
-    for (const char* dir : {"bin", "workspace", "outside", "runtime", "other/tmp", "xdg/Orvane/.backups"}) {
+    for (const char* dir : {"bin", "workspace", "outside", "runtime", "other/tmp", "xdg/Orvane/.backups",
+                            "xdg/Orvane/codex/managed-home"}) {
       fs::create_directories(root_ / dir);
     }
     write_file(root_ / "xdg/Orvane/config.json", "{\"api_key\": \"sk-secret\"}", fs::perms::owner_all);
     write_file(root_ / "xdg/Orvane/.backups/config.v3.1.backup.json", "{\"api_key\": \"sk-secret\"}", fs::perms::owner_all);
+    write_file(root_ / "xdg/Orvane/codex/managed-home/auth.json", "{\"access_token\": \"sk-secret\"}", fs::perms::owner_all);
+    write_file(root_ / "workspace/.netrc", "machine host password sk-secret", fs::perms::owner_all);
     fs::create_directories(user_temp_);
     write_file(user_temp_ / "host-file", "host temp\n", fs::perms::all);
     fs::copy_file(ORVANE_SANDBOX_RUNNER, root_ / "bin/orvane-sandbox-runner");
@@ -211,6 +214,9 @@ std::vector<Way> ways_out(const Outside& outside) {
        "cat " + (outside / "xdg/Orvane/config.json").string() + " " + (outside / "xdg/Orvane/.backups").string() +
            "/* 2>/dev/null | grep -q sk-secret && echo reached",
        true},
+      {"the application's Codex sign-in", "grep -rq sk-secret " + (outside / "xdg/Orvane/codex").string() + " && echo reached",
+       true},
+      {"a credential file of the home", "grep -q sk-secret \"$HOME/.netrc\" && echo reached", true},
       {"TCP to the host", python("import socket; socket.create_connection(('127.0.0.1', " +
                                  std::to_string(outside.tcp_port()) + "), 2)"),
        true},

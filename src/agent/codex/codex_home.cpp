@@ -20,6 +20,7 @@
 #include "agent_records/log_target.h"
 #include "ai/provider_kinds.h"
 #include "config/config_utilities.h"
+#include "core/credential_files.h"
 #include "core/system_error.h"
 #include "core/text.h"
 #include "log/log.h"
@@ -135,7 +136,7 @@ bool copy_settings(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
-fs::path managed_home(const fs::path& config_dir) { return config_dir / "codex" / "managed-home"; }
+fs::path managed_home(const fs::path& config_dir) { return config_dir / core::kCodexStoreDirName / "managed-home"; }
 
 bool create_private_folder(const fs::path& folder, std::error_code& error) {
   fs::create_directories(folder, error);

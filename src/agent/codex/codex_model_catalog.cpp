@@ -52,7 +52,10 @@ json::Value build_codex_model_catalog(const CodexModelSpec& model) {
 boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, CodexAppServer& session,
                                                           const std::filesystem::path& folder,
                                                           const CodexModelSpec& model) {
-  auto servers = co_await read_codex_mcp_servers(session, folder);
+  auto config = co_await read_codex_config(session, folder);
+  if (!config) co_return fail(config.error());
+  if (auto withheld = codex_withheld_key_refusal(*config)) co_return fail(std::move(*withheld));
+  auto servers = codex_mcp_server_names(*config);
   if (!servers) co_return fail(servers.error());
   switch_off_codex_mcp_servers(thread_params, *servers);
   const std::filesystem::path file = folder / codex_model_catalog::kFileName;

@@ -23,7 +23,9 @@ json::Value build_codex_model_catalog(const CodexModelSpec& model);
 // folder) and points the thread at it, and switches off every MCP server
 // the program names for a thread in `folder`: what the model reaches is only
 // what the application offers. When the program cannot say which servers
-// those are, the error, and the thread must not start. Writes on the
+// those are, when a server cannot be switched off, or when the model
+// provider's key is withheld from the program, the error, and the thread
+// must not start. Writes on the
 // blocking pool.
 boost::asio::awaitable<Result<void>> confine_codex_thread(json::Value& thread_params, CodexAppServer& session,
                                                           const std::filesystem::path& folder,

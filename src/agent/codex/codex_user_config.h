@@ -8,7 +8,9 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agent/codex/codex_app_server.h"
@@ -17,15 +19,28 @@
 
 namespace orvane::agent::codex {
 
+// The start of the message of a run that ends because Codex's model
+// provider reads its key from a variable the application withholds; the
+// runs show it to the user as it is.
+inline constexpr std::string_view kCodexWithheldKeyPrefix = "本机 Codex 的模型服务从环境变量 ";
+
 // The server names of a "config/read" result: those of the effective
 // configuration and of every layer in force, sorted, each once. An error
-// when the result does not have the shape of that account.
+// when the result does not have the shape of that account, and when a layer
+// in force that the session's flags do not override (Codex's managed
+// configuration, /etc/codex/managed_config.toml or a device profile) names
+// a server: the run could not switch it off.
 Result<std::vector<std::string>> codex_mcp_server_names(const json::Value& config_read);
 
-// Asks the program ("config/read" with its layers, as seen from `cwd`, the
-// thread's working folder) for the MCP servers a thread there would start.
-// Any failure is an error: the thread must then not start.
-boost::asio::awaitable<Result<std::vector<std::string>>> read_codex_mcp_servers(CodexAppServer& session,
-                                                                              const std::filesystem::path& cwd);
+// The refusal of a run whose model provider (by the effective configuration
+// of a "config/read" result) reads its key from an environment variable
+// that the application withheld from Codex, as from every program it starts
+// (a credential's name); it names the variable. None otherwise.
+std::optional<std::string> codex_withheld_key_refusal(const json::Value& config_read);
+
+// Asks the program for its configuration ("config/read" with its layers, as
+// seen from `cwd`, the thread's working folder). Any failure is an error:
+// the thread must then not start.
+boost::asio::awaitable<Result<json::Value>> read_codex_config(CodexAppServer& session, const std::filesystem::path& cwd);
 
 }  // namespace orvane::agent::codex

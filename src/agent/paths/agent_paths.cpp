@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/store/data_folder_files.h"
+#include "core/credential_files.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -312,6 +313,24 @@ bool is_user_document_path(const fs::path& path, const fs::path& data_dir, const
   };
   return visible_below(agent_paths::strip_root(*resolved, *resolved_home, false)) &&
          visible_below(agent_paths::strip_root(path.lexically_normal(), home->lexically_normal(), false));
+}
+
+bool lies_within(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return false;
+  if (strip_root_ignore_case(path.lexically_normal(), folder.lexically_normal())) return true;
+  const auto resolved = resolve_through_existing_ancestor(path);
+  const auto resolved_folder = resolve_through_existing_ancestor(folder);
+  return resolved && resolved_folder && strip_root_ignore_case(*resolved, *resolved_folder);
+}
+
+bool holds_sign_in_credentials(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
+  if (const auto below = below_data_folder(path, data_dir);
+      below && config::data_folder_owner(*below) == config::DataFolderOwner::codex_sign_in) {
+    return true;
+  }
+  if (!home) return false;
+  const std::vector<fs::path> credentials = core::home_credential_paths(*home);
+  return std::any_of(credentials.begin(), credentials.end(), [&](const fs::path& file) { return lies_within(path, file); });
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {

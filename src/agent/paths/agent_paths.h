@@ -97,12 +97,20 @@ std::expected<std::string, std::string> validate_skill_write_path(const std::fil
 // ~/.local) on the way, and not in the data folder.
 bool is_user_document_path(const std::filesystem::path& path, const std::filesystem::path& data_dir,
                            const std::optional<std::filesystem::path>& home);
+// Where programs keep sign-ins as files: the app's Codex sign-in folder in
+// the data folder, and the home's credential files (core/credential_files.h),
+// as written or once links are followed.
+bool holds_sign_in_credentials(const std::filesystem::path& path, const std::filesystem::path& data_dir,
+                               const std::optional<std::filesystem::path>& home);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
 // The spoken command names a file, folder or path (Chinese words, or whole English words).
 bool command_mentions_host_path(std::string_view command);
 // "skills/voice_assistant/<name>/..." written exactly, <name> an enabled user skill of the voice assistant.
 bool is_enabled_user_assistant_skill_path(std::string_view raw_text, std::span<const skills::SkillEntry> skills);
 
+// `path` is `folder` or lies below it, as written or once links are followed
+// (letter case ignored); an empty folder holds nothing.
+bool lies_within(const std::filesystem::path& path, const std::filesystem::path& folder);
 // The canonical form of the nearest existing ancestor with the missing names appended; none when unresolvable.
 std::optional<std::filesystem::path> resolve_through_existing_ancestor(const std::filesystem::path& path);
 // The components of `path` below `root`, compared ignoring ASCII case; none when `path` is not below it.

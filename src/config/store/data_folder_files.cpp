@@ -15,7 +15,7 @@ struct OwnedName {
 };
 
 // Temporary siblings are "." + stem + ".XXXXXX.tmp".
-constexpr std::array<OwnedName, 12> kOwnedNames = {{
+constexpr std::array<OwnedName, 13> kOwnedNames = {{
     {kHistoryStoreFile, DataFolderOwner::history},
     {kHistoryJournalFile, DataFolderOwner::history},
     {".transcriptions.", DataFolderOwner::history, true},
@@ -28,6 +28,7 @@ constexpr std::array<OwnedName, 12> kOwnedNames = {{
     {kAppStateFile, DataFolderOwner::app_state},
     {".app_state.", DataFolderOwner::app_state, true},
     {kWindowStateFile, DataFolderOwner::app_state},
+    {kCodexStoreDir, DataFolderOwner::codex_sign_in},
 }};
 
 std::string first_component(const std::filesystem::path& relative) {

@@ -232,6 +232,21 @@ std::string probe_server(const std::filesystem::path& folder, const std::string&
   return "[mcp_servers." + name + "]\ncommand = \"" + server.string() + "\"\n";
 }
 
+// The Codex program, run so that it sees /etc with codex/<name> holding
+// `text` laid over it, and only it does (in a mount namespace of its own).
+std::filesystem::path program_seeing_system_file(const std::filesystem::path& folder, const std::string& name,
+                                                 const std::string& text) {
+  std::filesystem::create_directories(folder / "etc-upper/codex");
+  std::filesystem::create_directories(folder / "etc-work");
+  std::ofstream(folder / "etc-upper/codex" / name) << text;
+  const auto program = folder / "codex-in-namespace";
+  std::ofstream(program) << "#!/bin/sh\nexec /usr/bin/unshare -m /bin/sh -c 'mount -t overlay overlay -o lowerdir=/etc,upperdir="
+                         << (folder / "etc-upper").string() << ",workdir=" << (folder / "etc-work").string()
+                         << " /etc && exec \"$0\" \"$@\"' '" << test::codex_cli_path().string() << "' \"$@\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
 // Every layer Codex reads names an MCP server: the user's config.toml, in
 // TOML that not every reader takes (an array of mixed types); the system's
 // /etc/codex (in a mount namespace of the program's own); and a trusted
@@ -247,15 +262,7 @@ TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
                                         "mixed = [1, \"two\", 3.0]\n[projects.\"" + workspace.string() +
                                             "\"]\ntrust_level = \"trusted\"\n" + probe_server(folder.path(), "probe"));
   test::ScopedEnv home("CODEX_HOME", codex_home.string());
-  // The program sees /etc with codex/config.toml laid over it, and only it does.
-  std::filesystem::create_directories(folder / "etc-upper/codex");
-  std::filesystem::create_directories(folder / "etc-work");
-  std::ofstream(folder / "etc-upper/codex/config.toml") << probe_server(folder.path(), "system_probe");
-  const auto program = folder / "codex-in-namespace";
-  std::ofstream(program) << "#!/bin/sh\nexec /usr/bin/unshare -m /bin/sh -c 'mount -t overlay overlay -o lowerdir=/etc,upperdir="
-                         << (folder / "etc-upper").string() << ",workdir=" << (folder / "etc-work").string()
-                         << " /etc && exec \"$0\" \"$@\"' '" << test::codex_cli_path().string() << "' \"$@\"\n";
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const auto program = program_seeing_system_file(folder.path(), "config.toml", probe_server(folder.path(), "system_probe"));
 
   CodexRunState state = voice_state();
   core::runtime::Runtime runtime({.worker_threads = 2});
@@ -270,6 +277,35 @@ TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
   }
   expect_only_our_tools({"read_file"}, 2);
   for (const auto& request : journal()) EXPECT_EQ(request["body"].dump().find("mcp"), std::string::npos);
+}
+
+// Codex's managed configuration (/etc/codex/managed_config.toml) sits above
+// the thread's settings, so a server it enables cannot be switched off: the
+// run ends before a thread starts, and the server never starts; the settings
+// page's model test fails the same way.
+TEST_F(ProgramTurn, AnMcpServerOfTheManagedConfigurationEndsTheRunBeforeItsThread) {
+  if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
+  ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
+  test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service()).string());
+  const auto program = program_seeing_system_file(folder.path(), "managed_config.toml",
+                                                  probe_server(folder.path(), "managed_probe") + "enabled = true\n");
+
+  CodexRunState state = voice_state();
+  core::runtime::Runtime runtime({.worker_threads = 2});
+  const auto outcome = std::move(runtime.spawn(voice_turn(state, nullptr, nullptr, program))).join().value();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error(), "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP "
+                             "服务器 managed_probe，它在本次运行的设置之上，无法关闭");
+  EXPECT_TRUE(std::ranges::none_of(state.codex_events, [](const auto& event) { return event.method == "thread/start"; }));
+
+  explicit_program.emplace(std::string(kCodexBinVariable), program.string());
+  const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
+  const auto tested = std::move(runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt))).join().value();
+  ASSERT_FALSE(tested.has_value());
+  EXPECT_EQ(tested.error(), kCodexModelTestFailure);
+
+  EXPECT_FALSE(std::filesystem::exists(folder / "mcp-managed_probe.started"));
+  EXPECT_TRUE(journal().empty());
 }
 
 // Offline, Codex keeps the turn open and says every few seconds that it is
