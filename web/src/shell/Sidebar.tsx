@@ -143,6 +143,7 @@ export function Sidebar(props: SidebarProps) {
           <div className="mobile-download">
             <button type="button" className="mobile-download-link" aria-label={t('sidebar.mobileDownloadAria')}
               title={t('sidebar.mobileDownloadAria')} onClick={() => openOutside(MAKER_LINKS.mobileDownload)}>
+              <Icon path={ICON_PATHS.phone} />
               {t('sidebar.mobileDownloadTitle')}
             </button>
             <button type="button" className="mobile-download-dismiss" aria-label={t('sidebar.mobileDownloadDismiss')}
@@ -160,7 +161,10 @@ export function Sidebar(props: SidebarProps) {
                 <span className="user-name">{user.displayName}</span>
               </>
             ) : (
-              t('nav.userCenter')
+              <>
+                <Icon path={ICON_PATHS.user} />
+                {t('nav.userCenter')}
+              </>
             )}
           </button>
           {menuOpen && (

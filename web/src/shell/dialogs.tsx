@@ -44,7 +44,7 @@ export function ContactDialog({ onClose }: { onClose: () => void }) {
   const image = useCachedImage(MAKER_LINKS.communityQr, '');
   const unavailable = image.isLoaded && image.src === '';
   const dialog = useRef<HTMLDivElement>(null);
-  useLayer(dialog);
+  useLayer(dialog, { onEscape: onClose });
   return (
     <div className="contact-dialog-backdrop" onClick={onClose}>
       <div ref={dialog} className="contact-dialog" role="dialog" aria-modal="true" onClick={(event) => event.stopPropagation()}>

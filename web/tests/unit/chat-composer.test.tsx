@@ -167,4 +167,15 @@ describe('composer', () => {
     fireEvent.click(screen.getByRole('button', { name: /未配置/ }));
     expect(within(screen.getByRole('menu')).getByText('当前聊天模型不可用，请重新选择')).toBeTruthy();
   });
+
+  it.each([
+    // An advanced model set for zov is not the chat's model.
+    ['no chat model chosen while models are there', { ai: { ...deepseek.ai, chat: {}, input_assistant: { provider: 'deepseek', model: 'mine' } } },
+      '还没有选择聊天模型，请点击右侧的「未配置」选择一个'],
+    ['no model service at all', {}, '还没有可用的聊天模型，请先在「模型」页配置大模型服务商'],
+    ['a chosen model', deepseek, null],
+  ])('says why nothing can be sent: %s', (_case, config, hint) => {
+    renderComposer({ config: config as AppConfig });
+    expect(document.querySelector('.chat-model-hint')?.textContent ?? null).toBe(hint);
+  });
 });

@@ -123,4 +123,20 @@ describe('assistant detail', () => {
     expect(dialog.textContent).toContain('记录的正文');
     expect(dialog.textContent).toContain('输出附件详情暂时无法读取，回复正文仍可查看。');
   });
+
+  it.each([
+    ['with its summary detail', { schema_version: 1, detail_state: 'summary_only' }],
+    ['without an output summary', undefined],
+  ])('a failed run %s shows its failure once, as the notice, and no reply', async (_case, summary) => {
+    const failure = '无法连接模型服务，请检查网络、代理或服务地址';
+    // As the native side answers for a record without a manifest: its text and its error message.
+    new FakeNative('main').on('get_transcription_output_detail', () => ({ generated_text: failure, user_notice: failure, attachments: [] }));
+    const record = assistant({ status: 'error', text: failure, error_message: failure, output_summary: summary });
+    render(<RecordDetailDialog record={record} onClose={() => undefined} onPreview={() => undefined} />);
+    await act(() => settle());
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.textContent).toContain('本次没有生成回复正文。');
+    expect(dialog.textContent?.split(failure).length).toBe(2);
+    expect(dialog.querySelector('.detail-warning')?.textContent).toBe(failure);
+  });
 });

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import type { MemoryDocument } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
+import { Icon, ICON_PATHS } from '../../shell/LineIcon';
 import { Modal } from '../../shell/Modal';
 import { customLlm, llmProvider } from '../model/providers/llm-table';
 import { approvalValue, type ChatRunError, type PendingApproval } from './chat-state';
@@ -17,7 +18,7 @@ export function LoadErrorBanner({ message }: { message: string }) {
   const title = t('chat.loadFailedTitle');
   return (
     <div className="chat-load-error" role="alert">
-      <span aria-hidden="true">⚠</span>
+      <Icon path={ICON_PATHS.alert} />
       <div>
         <strong>{title}</strong>
         <p>{message}</p>
@@ -44,7 +45,7 @@ export function RunErrorNotice({ error, config, retryDisabled, onRetry, onDismis
   const origin = [error.providerId ? providerName(config, error.providerId) : '', error.modelId ?? ''].filter(Boolean).join(' · ');
   return (
     <div className="chat-run-error" role="alert" aria-live="assertive">
-      <span aria-hidden="true">⚠</span>
+      <Icon path={ICON_PATHS.alert} />
       <div className="chat-run-error-text">
         <strong>{error.message}</strong>
         {detail && <span className="chat-run-error-detail">{detail}</span>}
@@ -58,15 +59,15 @@ export function RunErrorNotice({ error, config, retryDisabled, onRetry, onDismis
 }
 
 const APPROVAL_GROUPS: Record<string, { label: Parameters<typeof t>[0]; icon: string }> = {
-  shell: { label: 'chat.approvalTools.terminal', icon: '⌨' },
-  write_file: { label: 'chat.approvalTools.files', icon: '📄' },
-  edit_file: { label: 'chat.approvalTools.files', icon: '📄' },
-  delete_file: { label: 'chat.approvalTools.files', icon: '📄' },
-  clipboard: { label: 'chat.approvalTools.clipboard', icon: '📋' },
-  http_request: { label: 'chat.approvalTools.network', icon: '🌐' },
-  open_url: { label: 'chat.approvalTools.network', icon: '🌐' },
+  shell: { label: 'chat.approvalTools.terminal', icon: ICON_PATHS.terminal },
+  write_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
+  edit_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
+  delete_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
+  clipboard: { label: 'chat.approvalTools.clipboard', icon: ICON_PATHS.clipboard },
+  http_request: { label: 'chat.approvalTools.network', icon: ICON_PATHS.globe },
+  open_url: { label: 'chat.approvalTools.network', icon: ICON_PATHS.globe },
 };
-const OTHER_APPROVAL = { label: 'chat.approvalTools.action', icon: '🔧' } as const;
+const OTHER_APPROVAL = { label: 'chat.approvalTools.action', icon: ICON_PATHS.wrench } as const;
 
 // Takes the composer's place while a tool call waits for consent.
 export function ApprovalCard({ approval, inFlight, onAnswer }: { approval: PendingApproval; inFlight: boolean; onAnswer: (approved: boolean) => void }) {
@@ -77,7 +78,7 @@ export function ApprovalCard({ approval, inFlight, onAnswer }: { approval: Pendi
     ? ((args as { justification: string }).justification.trim() || null) : null;
   return (
     <section className="chat-approval" aria-label={t('chat.approvalTitle')}>
-      <header><span aria-hidden="true">{group.icon}</span> {t(group.label)}</header>
+      <header><Icon path={group.icon} /> {t(group.label)}</header>
       <p><strong>{t('chat.approvalQuestionPrefix')}</strong>{justification ?? t('chat.approvalFallback')}</p>
       <pre className="chat-approval-value">{approvalValue(args)}</pre>
       <button type="button" className="link-button" onClick={() => setDetails(!details)}>

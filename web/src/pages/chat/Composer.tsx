@@ -88,7 +88,8 @@ export function Composer(props: ComposerProps) {
   const chooser = useRef<HTMLInputElement>(null);
   const disabled = props.disabled || busy || settling;
   const selected = chatSelectionId(config);
-  const option = chatModelGroups(config).flatMap((group) => group.options).find((entry) => entry.id === selected);
+  const groups = chatModelGroups(config);
+  const option = groups.flatMap((group) => group.options).find((entry) => entry.id === selected);
   const sendable = !disabled && option !== undefined && (text.trim() !== '' || attachments.length > 0);
 
   const fit = useCallback(() => {
@@ -196,7 +197,10 @@ export function Composer(props: ComposerProps) {
           void attach(images(event.target.files ?? []), false);
           event.target.value = '';
         }} />
-        <span className="chat-composer-spacer" />
+        {/* Without a chosen model nothing can be sent: the footer says why, and where to choose one. */}
+        {option === undefined && !props.disabled ? (
+          <span className="chat-composer-spacer chat-model-hint" role="status">{t(groups.length > 0 ? 'chat.pickChatModel' : 'chat.noChatModels')}</span>
+        ) : <span className="chat-composer-spacer" />}
         <ModelPicker config={config} disabled={disabled} onChoose={props.onChooseModel} />
         {busy ? (
           <button type="button" className="chat-round-button stop" aria-label={cancelling ? t('chat.cancelling') : t('chat.stop')}

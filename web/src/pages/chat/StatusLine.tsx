@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import type { PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../shell/LineIcon';
 import { phaseLabel, toolIcon, type ChatActivityItem, type ChatRunPhase } from './tools';
 
 const PROGRESS_FROM_STEPS = 3;
@@ -21,7 +22,7 @@ export function StatusLine({ activity, phase, steps, explanation }: {
     <div className="chat-status" role="status" aria-live="polite" aria-label={t('chat.progress')}>
       {activity ? (
         <div className={activity.status === 'error' ? 'chat-activity error' : 'chat-activity'} title={activity.description}>
-          <span className="chat-activity-icon" aria-hidden="true">{activity.status === 'error' ? '⚠' : toolIcon(activity.tool)}</span>
+          <span className="chat-activity-icon"><Icon path={activity.status === 'error' ? ICON_PATHS.alert : toolIcon(activity.tool)} /></span>
           {activity.actionLabel ? (
             <>
               <span className={activity.status === 'running' ? 'chat-shimmer action' : undefined}>{activity.actionLabel}</span>

@@ -1,6 +1,7 @@
 import { t, type TranslationKey } from '../../i18n/translate';
+import { ICON_PATHS } from '../../shell/LineIcon';
 
-// The tools' running labels and icons, by tool name.
+// The tools' running labels and line icons, by tool name.
 
 export type ChatRunPhase = 'idle' | 'thinking' | 'streaming' | 'acting' | 'awaiting_approval' | 'settling' | 'continuing' | 'finalizing';
 
@@ -22,21 +23,22 @@ export interface PendingToolCall {
 }
 
 const TOOLS: Record<string, { label: TranslationKey; icon: string }> = {
-  shell: { label: 'chat.toolActions.shell', icon: '⌨' },
-  read_file: { label: 'chat.toolActions.readFile', icon: '📄' },
-  write_file: { label: 'chat.toolActions.writeFile', icon: '✎' },
-  edit_file: { label: 'chat.toolActions.writeFile', icon: '✎' },
-  delete_file: { label: 'chat.toolActions.deleteFile', icon: '🗑' },
-  list_files: { label: 'chat.toolActions.listFiles', icon: '🗂' },
-  http_request: { label: 'chat.toolActions.httpRequest', icon: '🌐' },
-  keyboard: { label: 'chat.toolActions.keyboard', icon: '⌨' },
-  respond: { label: 'chat.toolActions.respond', icon: '✨' },
+  shell: { label: 'chat.toolActions.shell', icon: ICON_PATHS.terminal },
+  read_file: { label: 'chat.toolActions.readFile', icon: ICON_PATHS.file },
+  write_file: { label: 'chat.toolActions.writeFile', icon: ICON_PATHS.pencil },
+  edit_file: { label: 'chat.toolActions.writeFile', icon: ICON_PATHS.pencil },
+  delete_file: { label: 'chat.toolActions.deleteFile', icon: ICON_PATHS.trash },
+  list_files: { label: 'chat.toolActions.listFiles', icon: ICON_PATHS.folder },
+  http_request: { label: 'chat.toolActions.httpRequest', icon: ICON_PATHS.globe },
+  keyboard: { label: 'chat.toolActions.keyboard', icon: ICON_PATHS.keyboard },
+  respond: { label: 'chat.toolActions.respond', icon: ICON_PATHS.sparkle },
 };
-const OTHER_TOOL = { label: 'chat.toolActions.default', icon: '🔧' } as const;
+const OTHER_TOOL = { label: 'chat.toolActions.default', icon: ICON_PATHS.wrench } as const;
 
 export function toolLabel(tool: string): string {
   return t((TOOLS[tool] ?? OTHER_TOOL).label);
 }
+// The path of the tool's line icon.
 export function toolIcon(tool: string): string {
   return (TOOLS[tool] ?? OTHER_TOOL).icon;
 }

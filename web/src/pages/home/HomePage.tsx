@@ -4,6 +4,7 @@ import type { TotalRecallEpisode, TranscriptionRecord } from '../../bridge/nativ
 import { HotkeyHint } from '../../hotkey/HotkeyHint';
 import { HotkeyUpgradeModal } from '../../hotkey/upgrade/HotkeyUpgradeModal';
 import { t } from '../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../shell/LineIcon';
 import type { HomePageProps } from '../page-props';
 import { RecordDetailDialog } from './detail/RecordDetailDialog';
 import { TotalRecallCard } from './total-recall/TotalRecallCard';
@@ -187,7 +188,9 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
           onDismissDemoHint={dismissDemoHint}
         />
         <div className="home-stats">
-          <span title={`${t('home.stats.totalDuration')}: ${duration} (${t('home.stats.recordings', { count: stats.recordings })})`}>
+          <span className="home-stats-duration"
+            title={`${t('home.stats.totalDuration')}: ${duration} (${t('home.stats.recordings', { count: stats.recordings })})`}>
+            <Icon path={ICON_PATHS.clock} />
             {duration}
           </span>
           <span className="home-stats-divider" />

@@ -1,64 +1,42 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { playAmplified, type AmplifiedPlayback } from '../../audio/amplified-playback';
 import { invoke } from '../../bridge/bridge';
 import type { TranscriptionRecord } from '../../bridge/native.generated';
-
-const PLAYBACK_GAIN = 1.8;
-
-interface Playback {
-  audio: HTMLAudioElement;
-  url: string;
-  context: AudioContext | null;
-}
-
-// Recordings are quiet; they play louder through a gain stage where the web view has one.
-function amplify(audio: HTMLAudioElement): AudioContext | null {
-  if (typeof AudioContext === 'undefined') return null;
-  const context = new AudioContext();
-  const gain = context.createGain();
-  gain.gain.value = PLAYBACK_GAIN;
-  context.createMediaElementSource(audio).connect(gain).connect(context.destination);
-  return context;
-}
 
 // One recording plays at a time; choosing the one playing stops it.
 export function usePlayback() {
   const [playingId, setPlayingId] = useState<string | null>(null);
-  const current = useRef<Playback | null>(null);
+  const current = useRef<{ id: string; playback: AmplifiedPlayback | null } | null>(null);
 
   const stop = useCallback(() => {
-    const playback = current.current;
+    const playing = current.current;
     current.current = null;
     setPlayingId(null);
-    if (!playback) return;
-    playback.audio.pause();
-    void playback.context?.close();
-    URL.revokeObjectURL(playback.url);
+    playing?.playback?.stop();
   }, []);
 
   const toggle = useCallback(
     async (record: TranscriptionRecord) => {
-      const wasPlaying = current.current !== null && playingId === record.id;
+      const wasPlaying = current.current?.id === record.id;
       stop();
       if (wasPlaying) return;
+      const playing: { id: string; playback: AmplifiedPlayback | null } = { id: record.id, playback: null };
+      current.current = playing;
+      setPlayingId(record.id);
       try {
         const bytes = await invoke('get_recording_audio', { audioFile: record.audio_file });
-        const url = URL.createObjectURL(new Blob([new Uint8Array(bytes)], { type: 'audio/wav' }));
-        const audio = new Audio(url);
-        const playback: Playback = { audio, url, context: amplify(audio) };
-        current.current = playback;
-        const ended = () => {
-          if (current.current === playback) stop();
-        };
-        audio.addEventListener('ended', ended);
-        audio.addEventListener('error', ended);
-        setPlayingId(record.id);
-        await audio.play();
+        if (current.current !== playing) return;
+        playing.playback = await playAmplified(bytes, () => {
+          if (current.current === playing) stop();
+        });
+        // Stopped while it was starting.
+        if (current.current !== playing) playing.playback.stop();
       } catch (error) {
         console.error('[History] playback failed:', error);
-        stop();
+        if (current.current === playing) stop();
       }
     },
-    [playingId, stop],
+    [stop],
   );
 
   useEffect(() => stop, [stop]);

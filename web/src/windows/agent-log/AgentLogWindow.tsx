@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
 import { t, type TranslationKey } from '../../i18n/translate';
+import { Icon, ICON_PATHS } from '../../shell/LineIcon';
 import { applyAgentEvent, isBusy, seconds, type AgentEvent, type LogEntry, type LogState } from './agent-log-state';
 import './agent-log.css';
 
@@ -25,7 +26,7 @@ function text(value: unknown): string {
 }
 
 function EntryView({ event }: { event: AgentEvent }) {
-  const row = (icon: string, kind: string, body: React.ReactNode) => (
+  const row = (icon: React.ReactNode, kind: string, body: React.ReactNode) => (
     <li className={`agent-log-entry agent-log-${kind}`}>
       <span className="agent-log-icon">{icon}</span>
       <div className="agent-log-text">{body}</div>
@@ -65,7 +66,7 @@ function EntryView({ event }: { event: AgentEvent }) {
     case 'plan_update': {
       const steps = Array.isArray(event.steps) ? (event.steps as PlanStep[]) : [];
       return row(
-        '📋',
+        <Icon path={ICON_PATHS.clipboard} />,
         'plan',
         <>
           {steps.map((step, index) => {

@@ -78,6 +78,10 @@ function AssistantDetail({ record, onPreview }: { record: TranscriptionRecord; o
   const instruction = voiceInstruction(record);
   const screenshots = screenshotPaths(record);
   const generated = state === 'loaded' && typeof detail?.generated_text === 'string' ? detail.generated_text : record.text;
+  // A failed run keeps its failure as the record's text: it is shown once, as the notice, and not as a reply.
+  const failure = record.status === 'error' ? record.error_message || record.text : '';
+  const reply = generated === failure ? '' : generated;
+  const notice = (state === 'loaded' && detail?.user_notice) || failure;
   return (
     <>
       <section className="detail-section">
@@ -102,17 +106,17 @@ function AssistantDetail({ record, onPreview }: { record: TranscriptionRecord; o
       </section>
       <section className="detail-section">
         <h3>{t('transcription.history.generatedResult')}</h3>
-        <p className="detail-text">{generated || t('transcription.history.outputReplyTextEmpty')}</p>
+        <p className="detail-text">{reply || t('transcription.history.outputReplyTextEmpty')}</p>
         {state === 'loaded' &&
           (detail?.attachments ?? []).map((attachment) => (
             <AttachmentCard key={attachment.asset_id} recordId={record.id} attachment={attachment} />
           ))}
         {state === 'loading' && <p className="detail-muted">{t('transcription.history.outputDetailLoading')}</p>}
         {state === 'error' && record.output_summary && <p className="detail-muted">{t('transcription.history.outputDetailUnavailable')}</p>}
-        {state === 'loaded' && detail?.user_notice && <p className="detail-warning">{detail.user_notice}</p>}
+        {notice && <p className="detail-warning">{notice}</p>}
         <UsageLine record={record} />
       </section>
-      {record.agent_run_id && <AgentRunTimeline key={record.agent_run_id} runId={record.agent_run_id} finalReply={generated} onScreenshot={onPreview} />}
+      {record.agent_run_id && <AgentRunTimeline key={record.agent_run_id} runId={record.agent_run_id} finalReply={reply} onScreenshot={onPreview} />}
     </>
   );
 }

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { playAmplified, type AmplifiedPlayback } from '../../../audio/amplified-playback';
 import { errorText, invoke } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
 import type { AppConfig } from '../../../shell/config';
@@ -11,9 +12,7 @@ interface SpeedResult {
   transcription_text: string;
 }
 
-const PLAYBACK_GAIN = 1.8;
-
-// Plays the test clip at the test's gain; resolves a stop function.
+// Plays the test clip; the button is usable again once it has ended.
 function usePlayback(): { playing: boolean; play: () => void } {
   const [playing, setPlaying] = useState(false);
   const stop = useRef<() => void>(() => undefined);
@@ -21,37 +20,27 @@ function usePlayback(): { playing: boolean; play: () => void } {
   const play = () => {
     if (playing) return;
     setPlaying(true);
+    let playback: AmplifiedPlayback | null = null;
+    let over = false;
+    const ended = () => {
+      over = true;
+      stop.current = () => undefined;
+      setPlaying(false);
+    };
+    // Leaving the dialog ends the clip, also while it is still loading.
+    stop.current = () => {
+      playback?.stop();
+      ended();
+    };
     invoke('get_test_audio')
-      .then((bytes) => {
-        const url = URL.createObjectURL(new Blob([new Uint8Array(bytes)], { type: 'audio/wav' }));
-        const audio = new Audio(url);
-        let context: AudioContext | null = null;
-        try {
-          context = new AudioContext();
-          const gain = context.createGain();
-          gain.gain.value = PLAYBACK_GAIN;
-          context.createMediaElementSource(audio).connect(gain).connect(context.destination);
-        } catch {
-          context = null;
-        }
-        const end = () => {
-          audio.pause();
-          URL.revokeObjectURL(url);
-          void context?.close();
-          setPlaying(false);
-          stop.current = () => undefined;
-        };
-        stop.current = end;
-        audio.onended = end;
-        audio.onerror = end;
-        audio.play().catch((error: unknown) => {
-          console.error('[SpeedTest] Failed to play test audio:', error);
-          end();
-        });
+      .then((bytes) => (over ? null : playAmplified(bytes, ended)))
+      .then((started) => {
+        playback = started;
+        if (over) started?.stop();
       })
       .catch((error: unknown) => {
-        console.error('[SpeedTest] Failed to load test audio:', error);
-        setPlaying(false);
+        console.error('[SpeedTest] Failed to play test audio:', error);
+        ended();
       });
   };
   return { playing, play };
