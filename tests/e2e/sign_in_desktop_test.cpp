@@ -58,6 +58,14 @@ TEST(SignInDesktop, OnboardingsModelStepSignsInThroughTheQrPageInTheMainWindow) 
                          account.base_url() + "/qr?appid=wx1')"),
             true);
 
+  // Escape closes the dialog and gives the keyboard back to the button that
+  // opened it, where Return opens it again.
+  const std::string finish = "document.querySelector('.onboarding [data-step-focus]')";
+  ASSERT_TRUE(desktop.press("Escape"));
+  ASSERT_TRUE(desktop.wait_for("!document.querySelector('.sign-in-dialog') && document.activeElement === " + finish));
+  ASSERT_TRUE(desktop.press("Return"));
+  ASSERT_TRUE(desktop.wait_for("document.querySelector('.sign-in-dialog iframe.sign-in-frame:not(.loading)')"));
+
   // The phone confirms: the code is exchanged and onboarding completes signed in.
   confirmed = true;
   ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame')", std::chrono::seconds(60)));

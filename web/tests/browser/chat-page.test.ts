@@ -1,13 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { browserSession, openFrame, screenshot } from './harness';
+import { browserSession, contrast, openFrame, screenshot } from './harness';
 
 const session = browserSession();
 
 const text = (value: string) => ({ type: 'text', text: value });
 const usage = { input: 1200, output: 345, elapsed_ms: 2345 };
 const ANSWER = [
-  '| a | b |', '|:-|-:|', '| 1 | 2 |', '', '- [x] done', '- [ ] open', '', 'See the note[^1], <b>not bold</b>, [the plan](knowledge/plan.md) and',
+  '1. first step', '2. second step', '', '| a | b |', '|:-|-:|', '| 1 | 2 |', '', '- [x] done', '- [ ] open', '', 'See the note[^1], <b>not bold</b>, [the plan](knowledge/plan.md) and',
   '![chart](https://images.example/chart.png?leak=secret) ![cdn](//images.example/cdn.png?leak=secret)', '', '```rust', 'fn main() { let x = 1; }', '```', '', '```', 'plain block', '```', '', '[^1]: the footnote',
 ].join('\n');
 
@@ -54,6 +54,27 @@ describe('chat page against the end-to-end host', () => {
     await answer.getByText('<b>not bold</b>', { exact: false }).waitFor();
     await answer.getByText('[图片不可显示]').waitFor();
     await answer.getByText(/输入 1\.3K/).waitFor();
+    // An ordered list's numbers stand inside the answer's column, left of their items' text.
+    const list = await answer.locator('ol').first().evaluate((ol) => {
+      const item = ol.querySelector('li') as HTMLElement;
+      const number = document.createElement('span');
+      number.textContent = '2. ';
+      item.append(number);
+      const width = number.getBoundingClientRect().width;
+      number.remove();
+      return { indent: item.getBoundingClientRect().left - (ol.parentElement as HTMLElement).getBoundingClientRect().left, width };
+    });
+    expect(list.indent, JSON.stringify(list)).toBeGreaterThanOrEqual(list.width);
+    // Code tokens read on their panel in either look (the weakest, GitHub light's keyword red, at 4.3); the dark look's panel is dark.
+    const code = await answer.locator('pre').first().evaluate((pre) => ({
+      panel: getComputedStyle(pre).backgroundColor,
+      text: getComputedStyle(pre).color,
+      keyword: getComputedStyle(pre.querySelector('.hljs-keyword') as Element).color,
+      number: getComputedStyle(pre.querySelector('.hljs-number') as Element).color,
+    }));
+    expect(code.panel, JSON.stringify(code)).toBe(theme === 'dark' ? 'rgb(45, 45, 45)' : 'rgb(246, 248, 250)');
+    for (const colour of [code.text, code.keyword, code.number]) expect(contrast(colour, code.panel), JSON.stringify(code)).toBeGreaterThan(4);
+    await answer.locator('pre').first().scrollIntoViewIfNeeded();
     await screenshot(page, `chat-answer-${theme}`);
 
     expect(requests.filter((url) => url.includes('images.example'))).toEqual([]);
@@ -249,6 +270,7 @@ describe('chat page against the end-to-end host', () => {
 
     await host.emit('chat-event', { type: 'tool_call_start', tool_call_id: 'c1', tool: 'shell', arguments: { command: 'ls' } }, 'main');
     await page.getByRole('status').getByText('正在运行命令').waitFor();
+    expect(await page.locator('.chat-activity-icon svg').count()).toBe(1);
     await screenshot(page, `chat-running-tool-${theme}`);
 
     await host.emit('chat-event', { type: 'approval_requested', approval_id: 'a1', tool_call_id: 'c1', tool: 'shell',
@@ -256,6 +278,9 @@ describe('chat page against the end-to-end host', () => {
     const card = page.getByRole('region', { name: '允许助理执行这项操作？' });
     await card.getByText('清理构建目录').waitFor();
     expect(await page.locator('.chat-composer').count()).toBe(0);
+    // The tool group's line icon, as the pages draw theirs, and no colour emoji.
+    expect(await card.locator('header svg').count()).toBe(1);
+    expect(await card.textContent()).not.toMatch(/\p{Extended_Pictographic}/u);
     await screenshot(page, `chat-approval-${theme}`);
     await host.hold('resolve_chat_approval');
     await card.getByRole('button', { name: '允许一次' }).click();

@@ -299,6 +299,19 @@ export async function animationDone(page: Page, name: string): Promise<void> {
 }
 
 // `moving`: animations keep running (the level bars move only while they do).
+// The relative luminance contrast of two CSS colours (rgb() or rgba() on an opaque ground).
+export function contrast(first: string, second: string): number {
+  const luminance = (colour: string) => {
+    const [r, g, b] = (colour.match(/[\d.]+/g) ?? []).slice(0, 3).map((part) => {
+      const channel = Number(part) / 255;
+      return channel <= 0.03928 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
+    }) as [number, number, number];
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a) as [number, number];
+  return (light + 0.05) / (dark + 0.05);
+}
+
 export async function screenshot(page: Page, name: string, { moving = false } = {}): Promise<void> {
   mkdirSync(ARTEFACTS, { recursive: true });
   await page.screenshot({

@@ -1,6 +1,6 @@
 import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { browserSession, screenshot } from './harness';
+import { browserSession, contrast, screenshot } from './harness';
 
 // The pages as a new user walks them: what each shows at once, in both looks,
 // with its icons, and what a key or a failure leaves on the screen.
@@ -20,19 +20,6 @@ async function openSettings(page: Page, section: string): Promise<Locator> {
   return page.locator('.settings-page');
 }
 
-// The relative luminance contrast of two CSS colours (rgb() or rgba() on an opaque ground).
-function contrast(first: string, second: string): number {
-  const luminance = (colour: string) => {
-    const [r, g, b] = (colour.match(/[\d.]+/g) ?? []).slice(0, 3).map((part) => {
-      const channel = Number(part) / 255;
-      return channel <= 0.03928 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
-    }) as [number, number, number];
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  };
-  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a) as [number, number];
-  return (light + 0.05) / (dark + 0.05);
-}
-
 // The lines a text element takes, each with its width.
 const textLines = (element: Locator) =>
   element.evaluate((node) => {
@@ -44,6 +31,15 @@ const textLines = (element: Locator) =>
     }
     return [...lines.values()];
   });
+
+// Every element of `elements` that wraps ends on a line of at least two characters.
+async function noLoneCharacter(elements: Locator): Promise<void> {
+  for (const element of await elements.all()) {
+    const lines = await textLines(element);
+    const size = await element.evaluate((node) => parseFloat(getComputedStyle(node).fontSize));
+    expect(lines.length === 1 || (lines.at(-1) as number) >= 1.9 * size, `${await element.textContent()}: ${JSON.stringify(lines)}`).toBe(true);
+  }
+}
 
 describe('pages as a new user sees them', () => {
   it.each(['light', 'dark'])('a failed zov record opens the assistant detail: input with command and screenshot, result, timeline (%s)', async (theme) => {
@@ -74,7 +70,10 @@ describe('pages as a new user sees them', () => {
     await card.click();
     const dialog = page.getByRole('dialog');
     await dialog.getByText('本次输入').waitFor();
-    for (const text of ['语音指令', '帮我回复他明天下午三点开会', '参考画面', '生成结果', failed.text]) await dialog.getByText(text, { exact: true }).first().waitFor();
+    for (const text of ['语音指令', '帮我回复他明天下午三点开会', '参考画面', '生成结果', '本次没有生成回复正文。']) await dialog.getByText(text, { exact: true }).first().waitFor();
+    // The failure stands once, as the notice, not also as the reply.
+    expect(await dialog.locator('.detail-section').getByText(failed.text, { exact: true }).count()).toBe(1);
+    expect(await dialog.locator('.detail-warning').textContent()).toBe(failed.text);
     expect(await dialog.getByText('原始文本').count()).toBe(0);
     await expect.poll(() => dialog.locator('.history-screenshots img').count()).toBe(1);
     await dialog.getByRole('button', { name: /查看 Agent 完整链路/ }).waitFor();
@@ -223,6 +222,57 @@ describe('pages as a new user sees them', () => {
     await screenshot(onboarding, 'onboarding-zov-attachment');
   });
 
+  it('line icons: the sidebar\'s 下载手机版 and signed-out 用户中心, and the duration statistic', async () => {
+    await session.launch(config('light'));
+    const page = await session.frame();
+    await page.getByRole('button', { name: '首页' }).waitFor();
+    for (const element of ['.mobile-download-link', '.user-center-trigger', '.home-stats-duration']) {
+      expect(await page.locator(`${element} svg`).count(), element).toBe(1);
+    }
+    await screenshot(page, 'sidebar-and-stats-icons');
+  });
+
+  it('the 长按zov step keeps its conversation box\'s height through a whole demonstration', async () => {
+    const { host, context } = await session.launch(config('light'));
+    const onboarding = await context.newPage();
+    await onboarding.addInitScript(() => {
+      localStorage.removeItem('hasCompletedOnboarding');
+      localStorage.setItem('onboardingStepIndex', '3');
+      localStorage.setItem('onboardingFlowVersion', '6');
+    });
+    await onboarding.setViewportSize({ width: 1200, height: 780 });
+    await onboarding.goto(`${host.origin}/index.html`);
+    const box = onboarding.locator('.onboarding-conversation');
+    await box.waitFor({ timeout: 20_000 });
+    // One cycle of the hold demonstration (8.65 s) and its start.
+    const heights = new Set<number>();
+    let attachmentSeen = false;
+    for (let sample = 0; sample < 100; sample += 1) {
+      heights.add(Math.round(await box.evaluate((element) => element.getBoundingClientRect().height)));
+      attachmentSeen ||= (await box.locator('.onboarding-attachment').count()) > 0;
+      await onboarding.waitForTimeout(100);
+    }
+    expect(attachmentSeen).toBe(true);
+    expect([...heights]).toHaveLength(1);
+    await screenshot(onboarding, 'onboarding-zov-fixed-box');
+  });
+
+  it('the provider dialog keeps its × where it is when its body grows', async () => {
+    await session.launch(config('light'));
+    const page = await session.frame();
+    await page.locator('.sidebar-nav').getByRole('button', { name: '模型' }).click();
+    await page.locator('#llm-providers-section').getByRole('button', { name: /DeepSeek/ }).click();
+    const dialog = page.locator('.provider-dialog');
+    const close = dialog.getByRole('button', { name: '关闭' });
+    await close.waitFor();
+    const before = await close.boundingBox();
+    // Without a key, choosing a model adds the credential message to the body.
+    await dialog.getByRole('button', { name: '设为快速大模型' }).first().click();
+    await dialog.getByText('请先填写 Access Token / API Key').first().waitFor();
+    expect(await close.boundingBox()).toEqual(before);
+    await screenshot(page, 'provider-dialog-anchored');
+  });
+
   it('Ctrl+A outside a text field selects nothing, and in a text field its text', async () => {
     await session.launch(config('light'));
     const page = await session.frame();
@@ -264,6 +314,22 @@ describe('pages as a new user sees them', () => {
     const dialog = page.locator('.contact-dialog');
     await dialog.getByText('用户群二维码需要联网才能显示，请连接网络后重新打开').waitFor();
     expect(await dialog.locator('img').count()).toBe(0);
+    await noLoneCharacter(dialog.locator('.contact-qr-unavailable'));
+    await screenshot(page, 'contact-offline');
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+  });
+
+  it('the clear-history dialog leaves no character alone on a line', async () => {
+    const record = { id: 'r1', text: '你好', timestamp: Math.floor(Date.now() / 1000), audio_file: '', duration_ms: 1_000, status: 'success' };
+    await session.launch(config('light'), { history: [record] });
+    const page = await session.frame();
+    await page.locator('.history-day-header').getByRole('button', { name: '更多' }).click();
+    await page.getByRole('menuitem', { name: '清空记录' }).click();
+    const dialog = page.locator('.history-clear-dialog');
+    await dialog.getByText('个人模型核心资产').waitFor();
+    await noLoneCharacter(dialog.locator('p, .history-clear-info span'));
+    await screenshot(page, 'clear-dialog-lines');
   });
 
   it('the sign-in error keeps its last word on a line with others', async () => {

@@ -60,4 +60,19 @@ describe('note round trip', () => {
     await page.locator('.page[data-page="library"] .library-card-open', { hasText: '图片笔记' }).click();
     await page.locator('.knowledge-image-node.is-ready img[src^="data:image/png"]').waitFor();
   });
+
+  it("an item added to 关于我 takes its list's mark, and the rest of the note stays byte for byte", async () => {
+    const { host } = await session.launch(CONFIG);
+    const page = await session.frame();
+    const path = 'memory/knowledge/关于我.md';
+    await expect.poll(() => host.file(path)).toContain('- 联系方式：\n');
+    const before = host.file(path) as string;
+    await page.locator('.favourite-row[data-pin-key="关于我"] button').click();
+    const surface = page.locator('.page[data-page="dictionary"] .knowledge-editor-root .ProseMirror');
+    await surface.getByText('联系方式：', { exact: true }).click();
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('微信：orvane');
+    await expect.poll(() => host.file(path)).toBe(before.replace('- 联系方式：\n', '- 联系方式：\n- 微信：orvane\n'));
+  });
 });

@@ -54,4 +54,12 @@ describe('agent log window', () => {
     expect(screen.getByText(/读取文件 · 0\.0s/)).toBeTruthy();
     expect(screen.getByText(/line 1/)).toBeTruthy();
   });
+
+  it('marks the plan with a line icon, as every other entry is marked without colour emoji', async () => {
+    render(<AgentLogWindow />);
+    await send('agent-event', { type: 'plan_update', steps: [{ step: '查天气', status: 'in_progress' }] });
+    const entry = document.querySelector('.agent-log-plan') as HTMLElement;
+    expect(entry.querySelector('.agent-log-icon svg')).not.toBeNull();
+    expect(entry.textContent).not.toMatch(/\p{Extended_Pictographic}/u);
+  });
 });

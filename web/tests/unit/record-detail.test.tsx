@@ -136,7 +136,7 @@ describe('assistant detail', () => {
     await act(() => settle());
     const dialog = screen.getByRole('dialog');
     expect(dialog.textContent).toContain('本次没有生成回复正文。');
-    expect(dialog.textContent?.split(failure).length).toBe(2);
+    expect(dialog.textContent.split(failure).length).toBe(2);
     expect(dialog.querySelector('.detail-warning')?.textContent).toBe(failure);
   });
 });
