@@ -1,63 +1,59 @@
 // Recordings and the speed test's clip are quiet: the pages play them louder
 // through the web view's audio graph, or plainly where it has none.
 const GAIN = 1.8;
-// How often the end of the sound is looked for once the graph has rendered it.
-const HEARD_POLL_MS = 50;
+// The context renders ahead of the sound server's buffer (PulseAudio's
+// default is a fifth of a second): the sound ends on this much silence, so
+// that the device has played the last samples when the context is closed.
+const DRAIN_S = 0.3;
 
 export interface AmplifiedPlayback {
   // Ends the sound now; `onEnd` is not called.
   stop: () => void;
 }
 
-// The graph renders ahead of what the sound device plays: the sound is
-// heard to its end once the device's output clock has passed it.
-function heard(context: AudioContext, endsAt: number): boolean {
-  const output = 'getOutputTimestamp' in context ? context.getOutputTimestamp().contextTime : undefined;
-  if (typeof output === 'number' && output > 0) return output >= endsAt;
-  return context.currentTime >= endsAt + context.baseLatency + (context.outputLatency || 0);
+function withTrailingSilence(context: AudioContext, audio: AudioBuffer, seconds: number): AudioBuffer {
+  const padded = context.createBuffer(audio.numberOfChannels, audio.length + Math.ceil(seconds * audio.sampleRate), audio.sampleRate);
+  for (let channel = 0; channel < audio.numberOfChannels; channel++) padded.copyToChannel(audio.getChannelData(channel), channel);
+  return padded;
 }
 
-async function playThroughGraph(bytes: ArrayBuffer, onEnd: () => void): Promise<AmplifiedPlayback> {
+// The context starts at once, while the user's press still counts, and plays
+// once the bytes are loaded.
+async function playThroughGraph(load: () => Promise<ArrayBuffer>, onEnd: () => void): Promise<AmplifiedPlayback> {
   const context = new AudioContext();
-  let timer: ReturnType<typeof setTimeout> | undefined;
   let released = false;
+  const stopped = () => released;
   // Closing the context releases its sound-server stream.
   const release = () => {
     if (released) return;
     released = true;
-    clearTimeout(timer);
     void context.close().catch(() => undefined);
   };
+  const playback = { stop: release };
+  void context.resume().catch(() => undefined);
   try {
+    const decoded = await context.decodeAudioData(await load());
+    if (stopped()) return playback;
     const source = context.createBufferSource();
-    source.buffer = await context.decodeAudioData(bytes);
+    source.buffer = withTrailingSilence(context, decoded, DRAIN_S);
     const gain = context.createGain();
     gain.gain.value = GAIN;
     source.connect(gain).connect(context.destination);
-    await context.resume();
-    const endsAt = context.currentTime + source.buffer.duration;
     source.onended = () => {
-      const waitUntilHeard = () => {
-        if (released) return;
-        if (!heard(context, endsAt)) {
-          timer = setTimeout(waitUntilHeard, HEARD_POLL_MS);
-          return;
-        }
-        release();
-        onEnd();
-      };
-      waitUntilHeard();
+      if (stopped()) return;
+      release();
+      onEnd();
     };
     source.start();
   } catch (error) {
     release();
     throw error;
   }
-  return { stop: release };
+  return playback;
 }
 
-async function playPlainly(bytes: ArrayBuffer, onEnd: () => void): Promise<AmplifiedPlayback> {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' }));
+async function playPlainly(load: () => Promise<ArrayBuffer>, onEnd: () => void): Promise<AmplifiedPlayback> {
+  const url = URL.createObjectURL(new Blob([await load()], { type: 'audio/wav' }));
   const audio = new Audio(url);
   let released = false;
   // Emptying the element lets the web view drop its player and stream.
@@ -85,9 +81,9 @@ async function playPlainly(bytes: ArrayBuffer, onEnd: () => void): Promise<Ampli
   return { stop: release };
 }
 
-// Plays the bytes of a WAV file to their end, then calls `onEnd` (also when
-// the sound fails while playing). Rejects when it cannot start.
-export function playAmplified(bytes: ArrayLike<number> | ArrayBuffer, onEnd: () => void): Promise<AmplifiedPlayback> {
-  const copy = new Uint8Array(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : bytes).buffer;
-  return typeof AudioContext === 'undefined' ? playPlainly(copy, onEnd) : playThroughGraph(copy, onEnd);
+// Plays a WAV file to its end, then calls `onEnd`; `load` gives its bytes.
+// Called from the user's press, before anything is awaited. Rejects when it cannot start.
+export function playAmplified(load: () => Promise<ArrayLike<number>>, onEnd: () => void): Promise<AmplifiedPlayback> {
+  const bytes = async () => new Uint8Array(await load()).buffer;
+  return typeof AudioContext === 'undefined' ? playPlainly(bytes, onEnd) : playThroughGraph(bytes, onEnd);
 }

@@ -24,9 +24,7 @@ export function usePlayback() {
       current.current = playing;
       setPlayingId(record.id);
       try {
-        const bytes = await invoke('get_recording_audio', { audioFile: record.audio_file });
-        if (current.current !== playing) return;
-        playing.playback = await playAmplified(bytes, () => {
+        playing.playback = await playAmplified(() => invoke('get_recording_audio', { audioFile: record.audio_file }), () => {
           if (current.current === playing) stop();
         });
         // Stopped while it was starting.

@@ -32,11 +32,10 @@ function usePlayback(): { playing: boolean; play: () => void } {
       playback?.stop();
       ended();
     };
-    invoke('get_test_audio')
-      .then((bytes) => (over ? null : playAmplified(bytes, ended)))
+    playAmplified(() => invoke('get_test_audio'), ended)
       .then((started) => {
         playback = started;
-        if (over) started?.stop();
+        if (over) started.stop();
       })
       .catch((error: unknown) => {
         console.error('[SpeedTest] Failed to play test audio:', error);
