@@ -232,7 +232,7 @@ describe('pages as a new user sees them', () => {
     await screenshot(page, 'sidebar-and-stats-icons');
   });
 
-  it('the 长按zov step keeps its conversation box\'s height through a whole demonstration', async () => {
+  it.each([[1200, 780], [1024, 640]])('the 长按zov step keeps its conversation box\'s height through a whole demonstration (%d×%d)', async (width, height) => {
     const { host, context } = await session.launch(config('light'));
     const onboarding = await context.newPage();
     await onboarding.addInitScript(() => {
@@ -240,7 +240,7 @@ describe('pages as a new user sees them', () => {
       localStorage.setItem('onboardingStepIndex', '3');
       localStorage.setItem('onboardingFlowVersion', '6');
     });
-    await onboarding.setViewportSize({ width: 1200, height: 780 });
+    await onboarding.setViewportSize({ width, height });
     await onboarding.goto(`${host.origin}/index.html`);
     const box = onboarding.locator('.onboarding-conversation');
     await box.waitFor({ timeout: 20_000 });
@@ -254,20 +254,21 @@ describe('pages as a new user sees them', () => {
     }
     expect(attachmentSeen).toBe(true);
     expect([...heights]).toHaveLength(1);
-    await screenshot(onboarding, 'onboarding-zov-fixed-box');
+    await screenshot(onboarding, `onboarding-zov-fixed-box-${width}x${height}`);
   });
 
   it('the provider dialog keeps its × where it is when its body grows', async () => {
     await session.launch(config('light'));
     const page = await session.frame();
     await page.locator('.sidebar-nav').getByRole('button', { name: '模型' }).click();
-    await page.locator('#llm-providers-section').getByRole('button', { name: /DeepSeek/ }).click();
+    await page.locator('#llm-providers-section').getByRole('button', { name: '火山引擎' }).click();
     const dialog = page.locator('.provider-dialog');
-    const close = dialog.getByRole('button', { name: '关闭' });
+    const close = dialog.locator('.provider-dialog-header').getByRole('button', { name: '关闭' });
     await close.waitFor();
     const before = await close.boundingBox();
-    // Without a key, choosing a model adds the credential message to the body.
-    await dialog.getByRole('button', { name: '设为快速大模型' }).first().click();
+    // Without a key, choosing a model adds the credential message to the body
+    // (the button only looks unavailable: a user's click still reaches it).
+    await dialog.getByRole('button', { name: '设为快速大模型' }).first().click({ force: true });
     await dialog.getByText('请先填写 Access Token / API Key').first().waitFor();
     expect(await close.boundingBox()).toEqual(before);
     await screenshot(page, 'provider-dialog-anchored');
