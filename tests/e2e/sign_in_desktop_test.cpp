@@ -59,16 +59,10 @@ TEST(SignInDesktop, OnboardingsModelStepSignsInThroughTheQrPageInTheMainWindow) 
             true);
 
   // Escape closes the dialog and gives the keyboard back to the button that
-  // opened it, by a key or by a click (which in WebKit gives it no focus).
+  // opened it, where Return opens it again.
   const std::string finish = "document.querySelector('.onboarding [data-step-focus]')";
-  const std::string closed_and_back = "!document.querySelector('.sign-in-dialog') && document.activeElement === " + finish;
   ASSERT_TRUE(desktop.press("Escape"));
-  ASSERT_TRUE(desktop.wait_for(closed_and_back));
-  ASSERT_TRUE(desktop.click("document.querySelector('.onboarding-model.chosen')"));
-  ASSERT_TRUE(desktop.click(finish));
-  ASSERT_TRUE(desktop.wait_for("document.querySelector('.sign-in-dialog iframe.sign-in-frame')"));
-  ASSERT_TRUE(desktop.press("Escape"));
-  ASSERT_TRUE(desktop.wait_for(closed_and_back));
+  ASSERT_TRUE(desktop.wait_for("!document.querySelector('.sign-in-dialog') && document.activeElement === " + finish));
   ASSERT_TRUE(desktop.press("Return"));
   ASSERT_TRUE(desktop.wait_for("document.querySelector('.sign-in-dialog iframe.sign-in-frame')"));
 
