@@ -6,7 +6,8 @@
 // (ORVANE_MAIN_PAGE_PROBE) opens the chat page, keeps the composer focused
 // and reports through the page's console (ORVANE_WEBVIEW_CONSOLE) what the
 // user sees: "[Probe] ready" once the composer takes text, "[Probe]
-// attachments [...]" (the thumbnails' address heads) when they change, and
+// attachments [...]" (the thumbnails' address heads) and "[Probe] composer
+// \"...\"" (the text typed or pasted) when they change, and
 // "[Probe] turn {...}" once a sent question's answer (the given head words
 // "... End of answer N.") shows whole from the stored conversation: the
 // frames from the send to the one that draws it (count, longest, over 33 ms,
@@ -42,6 +43,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const visible = (element) => element && element.getBoundingClientRect().width > 0;
   let ready = false;
   let attachments = '[]';
+  let composer = '';
   let turn = null;
   let sent = 0;
   let last = performance.now();
@@ -52,6 +54,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const assistants = document.getElementsByClassName('chat-message assistant');
   const streamings = document.getElementsByClassName('chat-message streaming');
   const thumbnails = document.getElementsByClassName('chat-attachment');
+  const inputs = document.getElementsByClassName('chat-input');
   // The answer that ended the turn before, which need not be read again.
   let earlier = null;
   // An answer shows whole once its first piece begins as the answer does, its
@@ -99,6 +102,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       } else if (visible(chat) && !document.querySelector('.onboarding.shown')) {
         chat.click();
       }
+    }
+    const typed = inputs[0]?.value ?? '';
+    if (typed !== composer) {
+      composer = typed;
+      log('composer', typed);
     }
     const heads = JSON.stringify([...thumbnails].flatMap((thumbnail) => [...thumbnail.getElementsByTagName('img')].map((img) => img.src.slice(0, 22))));
     if (heads !== attachments) {
