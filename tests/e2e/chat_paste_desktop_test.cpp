@@ -70,7 +70,7 @@ class ChatPasteDesktop : public ::testing::Test {
 
 TEST_F(ChatPasteDesktop, AnImageCopiedInABrowserPastesAsOnePngAttachment) {
   const std::string html = R"(<meta http-equiv="content-type" content="text/html; charset=utf-8"><img src="https://example.com/logo.png" alt="logo">)";
-  paste({{"text/html", "text/html", 8, html}, {"image/png", "image/png", 8, png}}, "[Probe] attachments [\"data:image/png;base64");
+  ASSERT_NO_FATAL_FAILURE(paste({{"text/html", "text/html", 8, html}, {"image/png", "image/png", 8, png}}, "[Probe] attachments [\"data:image/png;base64"));
   EXPECT_EQ(desktop.attachments(), json::array({"data:image/png;base64,"}));
 
   // Sent alone: the model gets one image, the PNG as it was copied, and no markup.
@@ -94,7 +94,7 @@ TEST_F(ChatPasteDesktop, CellsCopiedFromASpreadsheetPasteAsTheirText) {
   const std::string text = "Q1\t1200\nQ2\t1350\n";
   platform::ClipboardSnapshot cells = {{"image/png", "image/png", 8, png}, {"text/html", "text/html", 8, html}};
   for (const char* name : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"}) cells.push_back({name, name, 8, text});
-  paste(cells, R"([Probe] composer "Q1\t1200\nQ2\t1350\n")");
+  ASSERT_NO_FATAL_FAILURE(paste(cells, R"([Probe] composer "Q1\t1200\nQ2\t1350\n")"));
   EXPECT_EQ(desktop.attachments(), json::array());
 
   // Sent: the model gets the cells' text and no image.
