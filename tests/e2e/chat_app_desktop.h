@@ -151,7 +151,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
 class ChatAppDesktop {
  public:
   // `answer_head`: the words every answer of the model server begins with.
-  explicit ChatAppDesktop(std::string answer_head) : answer_head_(std::move(answer_head)) {
+  explicit ChatAppDesktop(std::string answer_head, WebDrawing drawing = WebDrawing::kWithoutCompositing)
+      : answer_head_(std::move(answer_head)), drawing_(drawing) {
     std::filesystem::create_directories(home_ / "run");
   }
 
@@ -175,7 +176,7 @@ class ChatAppDesktop {
     std::string script = kChatProbe;
     script.replace(script.find("ANSWER_HEAD"), std::string_view("ANSWER_HEAD").size(), nlohmann::json(answer_head_).dump());
     std::ofstream(probe) << script;
-    auto env = app_environment(display_.name(), home_.path());
+    auto env = app_environment(display_.name(), home_.path(), drawing_);
     env.push_back("ORVANE_MAIN_PAGE_PROBE=" + probe.string());
     app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env);
     if (!app->wait_for_output("[Onboarding] Step 0 (welcome) shown", 90s)) return (why = "no onboarding"), false;
@@ -231,6 +232,7 @@ class ChatAppDesktop {
   }
 
   std::string answer_head_;
+  WebDrawing drawing_;
   XDisplay display_{/*with_window_manager=*/true};
   TempDir home_;
 };
