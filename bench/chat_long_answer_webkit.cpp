@@ -1,17 +1,21 @@
 // A long chat answer as a user gets it: the real executable under Xvfb, its
-// chat pointed at a model server on this machine (the test kit's), which
-// streams an answer of 112,888 characters (about 150 KB) in chunks of 20
-// characters, about 5,650 server-sent events: once as fast as it can, once
-// paced at 20 characters per 10 ms, twice each, four turns in one
-// conversation. A probe in the main page (tests/e2e/chat_app_desktop.h)
-// measures each turn from the send to the answer shown whole: the frames,
-// the longest, those over 33 and 50 ms, the time from the stream's first
-// chunk to the first streamed text shown and from its end to the final
-// answer shown. The app's resident memory is read before, at the peak and
-// 30 s after each turn, its web processes' beside it.
+// web views drawn as a user's desktop starts them (WebKit's compositing on),
+// its chat pointed at a model server on this machine (the test kit's), which
+// streams the answer in chunks of 20 characters: once as fast as it can, once
+// paced at 20 characters per 10 ms. Two answers, four turns in one
+// conversation: a plain one of 112,888 characters (about 150 KB of
+// paragraphs, about 5,650 server-sent events) and a rich one of 150,000
+// characters (a 1,500-line code block, a block of 800 functions, a 300-row
+// table and 40 images among paragraphs). A probe in the main page
+// (tests/e2e/chat_app_desktop.h) measures each turn from the send to the
+// answer shown whole: the frames, the longest, those over 33 and 50 ms, the
+// time from the stream's first chunk to the first streamed text shown and
+// from its end to the final answer shown. The resident memory of the whole
+// process tree (the app and its web processes) is read before, at the peak
+// and 30 s after each turn, the app's own beside it.
 // Goals: every frame under 50 ms and at most 1 % over 33 ms, streamed text
-// within 200 ms, the final answer within 1 s, memory back within 100 MB of
-// its start 30 s after, and under 1 GB through all four turns.
+// within 200 ms, the final answer within 1 s, and the tree back within 300 MB
+// of its start 30 s after the four turns.
 // Run inside dbus-run-session, as a desktop session would provide a bus.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <chrono>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,33 +42,62 @@ namespace orvane::bench::chat_long_answer_webkit {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kAnswerCharacters = 112'888;
+constexpr std::size_t kPlainCharacters = 112'888;
+constexpr std::size_t kRichCharacters = 150'000;
 constexpr std::size_t kChunkCharacters = 20;
 constexpr auto kPacedChunkGap = 10ms;
 constexpr auto kSettle = 30s;
 
-// Markdown paragraphs of mixed Latin and Chinese text, ending "End of answer N.", cut to exactly kAnswerCharacters.
-std::vector<std::string> answer_characters(int turn) {
-  const std::string ending = fmt::format("\n\nEnd of answer {}.", turn);
-  std::vector<std::string> characters;
-  for (int paragraph = 1; characters.size() < kAnswerCharacters; ++paragraph) {
-    const std::string text = fmt::format("{}Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。",
-                                         paragraph > 1 ? "\n\n" : "", paragraph);
-    for (std::size_t at = 0; at < text.size();) {
-      const unsigned char lead = text[at];
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      characters.push_back(text.substr(at, length));
-      at += length;
-    }
+enum class Answer { kPlain, kRich };
+struct Turn {
+  Answer answer;
+  bool paced;
+};
+constexpr Turn kTurns[] = {{Answer::kPlain, false}, {Answer::kPlain, true}, {Answer::kRich, false}, {Answer::kRich, true}};
+// A brief run: the plain answer fast, the rich one paced.
+constexpr Turn kBriefTurns[] = {{Answer::kPlain, false}, {Answer::kRich, true}};
+
+std::string paragraph(int number) {
+  return fmt::format("Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。\n\n", number);
+}
+
+// The rich answer's blocks, then paragraphs to fill it.
+std::string rich_markdown() {
+  std::string text = paragraph(1) + "```python\n";
+  for (int line = 1; line <= 1500; ++line) text += fmt::format("value_{} = compute({}, scale=0.5)  # step {}\n", line, line, line);
+  text += "```\n\n" + paragraph(2) + "```javascript\n";
+  for (int function = 1; function <= 800; ++function) {
+    text += fmt::format("function handler{}(event) {{ return event.value * {} + offset; }}\n", function, function);
   }
-  characters.resize(kAnswerCharacters - ending.size());
+  text += "```\n\n" + paragraph(3) + "| Row | Name | Value | Share |\n|---:|---|---:|---:|\n";
+  for (int row = 1; row <= 300; ++row) text += fmt::format("| {} | item {} | {} | {:.1f} % |\n", row, row, row * 37, row / 3.0);
+  text += "\n";
+  for (int image = 1; image <= 40; ++image) text += paragraph(3 + image) + fmt::format("![Figure {}](/logo.png)\n\n", image);
+  for (int number = 44; text.size() < kRichCharacters; ++number) text += paragraph(number);
+  return text;
+}
+
+// The answer of turn `number`, ending "End of answer N.", as its characters,
+// cut to exactly its length.
+std::vector<std::string> answer_characters(Answer answer, int number) {
+  const std::string ending = fmt::format("\n\nEnd of answer {}.", number);
+  std::string text = answer == Answer::kRich ? rich_markdown() : "";
+  for (int next = 1; text.size() < kPlainCharacters * 2; ++next) text += paragraph(next);
+  const std::size_t length = answer == Answer::kRich ? kRichCharacters : kPlainCharacters;
+  std::vector<std::string> characters;
+  for (std::size_t at = 0; at < text.size() && characters.size() < length - ending.size();) {
+    const unsigned char lead = text[at];
+    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    characters.push_back(text.substr(at, bytes));
+    at += bytes;
+  }
   for (char c : ending) characters.emplace_back(1, c);
   return characters;
 }
 
 // The answer as a Chat Completions stream: one event per 20 characters, then the finish and [DONE].
-orvane::test::HttpReply answer_stream(int turn, std::chrono::milliseconds gap) {
-  const auto characters = answer_characters(turn);
+orvane::test::HttpReply answer_stream(Answer answer, int number, std::chrono::milliseconds gap) {
+  const auto characters = answer_characters(answer, number);
   std::vector<orvane::test::SseEvent> events;
   for (std::size_t at = 0; at < characters.size(); at += kChunkCharacters) {
     std::string piece;
@@ -104,12 +138,15 @@ double resident_mb(pid_t pid, bool children) {
   return total;
 }
 
-// The highest resident memory of the app while it lives.
+// The app's process tree: the app and its web processes.
+double tree_mb(pid_t pid) { return resident_mb(pid, false) + resident_mb(pid, true); }
+
+// The highest resident memory of the app's process tree while it lives.
 class PeakSampler {
  public:
   explicit PeakSampler(pid_t pid) : thread_([this, pid] {
       while (!stop_) {
-        const double now = resident_mb(pid, false);
+        const double now = tree_mb(pid);
         if (now > peak_) peak_ = now;
         std::this_thread::sleep_for(50ms);
       }
@@ -132,7 +169,7 @@ double epoch_ms(std::chrono::system_clock::time_point at) {
 
 void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
   orvane::test::HttpTestServer model;
-  orvane::test::ChatAppDesktop desktop("Paragraph 1 of the long answer");
+  orvane::test::ChatAppDesktop desktop("Paragraph 1 of the long answer", orvane::test::WebDrawing::kAsUsersRunIt);
   desktop.write_config(model.url("/v1"));
   std::string why;
   if (!desktop.start(why)) {
@@ -142,23 +179,24 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
   }
   const pid_t pid = desktop.app->pid();
   std::this_thread::sleep_for(5s);  // the other pages load after the first
-  const double start_mb = resident_mb(pid, false);
-  state.counters["rss_start_mb"] = start_mb;
-  state.counters["web_rss_start_mb"] = resident_mb(pid, true);
+  const double start_mb = tree_mb(pid);
+  state.counters["load_average"] = orvane::bench::load_average();
+  state.counters["tree_rss_start_mb"] = start_mb;
+  state.counters["rss_start_mb"] = resident_mb(pid, false);
   double peak_all = start_mb;
   for (auto _ : state) {
     // A brief run takes one fast and one paced turn, the second a later turn
     // of the conversation, and reads the memory after each at once.
-    const int turns = orvane::bench::brief_run() ? 2 : 4;
+    const std::span<const Turn> turns = orvane::bench::brief_run() ? std::span<const Turn>(kBriefTurns) : kTurns;
     const auto settle = orvane::bench::brief_run() ? 1s : kSettle;
-    for (int turn = 1; turn <= turns; ++turn) {
-      const bool paced = turn % 2 == 0;
-      const std::string name = fmt::format("t{}_{}_", turn, paced ? "paced" : "fast");
+    for (int turn = 1; turn <= static_cast<int>(turns.size()); ++turn) {
+      const auto [answer, paced] = turns[turn - 1];
+      const std::string name = fmt::format("t{}_{}_{}_", turn, answer == Answer::kRich ? "rich" : "plain", paced ? "paced" : "fast");
       model.clear_routes();
-      model.on("POST", "/v1/chat/completions", answer_stream(turn, paced ? kPacedChunkGap : 0ms));
+      model.on("POST", "/v1/chat/completions", answer_stream(answer, turn, paced ? kPacedChunkGap : 0ms));
       const auto replies = model.replies_written().size();
       std::optional<json> report;
-      const double before = resident_mb(pid, false);
+      const double before = tree_mb(pid);
       double peak = 0;
       {
         PeakSampler sampler(pid);
@@ -195,15 +233,15 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
                    epoch_ms(stream.first_chunk) - r["sent_at"].get<double>(), epoch_ms(stream.end) - r["sent_at"].get<double>());
       state.counters[name + "stream_s"] =
           std::chrono::duration<double>(stream.end - stream.first_chunk).count();
-      state.counters[name + "rss_before_mb"] = before;
-      state.counters[name + "rss_peak_mb"] = peak;
+      state.counters[name + "tree_rss_before_mb"] = before;
+      state.counters[name + "tree_rss_peak_mb"] = peak;
       peak_all = std::max(peak_all, peak);
       std::this_thread::sleep_for(settle);
+      state.counters[name + "tree_rss_30s_after_mb"] = tree_mb(pid);
       state.counters[name + "rss_30s_after_mb"] = resident_mb(pid, false);
-      state.counters[name + "web_rss_30s_after_mb"] = resident_mb(pid, true);
     }
   }
-  state.counters["rss_peak_all_turns_mb"] = peak_all;
+  state.counters["tree_rss_peak_all_turns_mb"] = peak_all;
 }
 BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,8 @@
 // (ORVANE_MAIN_PAGE_PROBE) opens the chat page, keeps the composer focused
 // and reports through the page's console (ORVANE_WEBVIEW_CONSOLE) what the
 // user sees: "[Probe] ready" once the composer takes text, "[Probe]
-// attachments [...]" (the thumbnails' address heads) when they change, and
+// attachments [...]" (the thumbnails' address heads) and "[Probe] composer
+// \"...\"" (the text typed or pasted) when they change, and
 // "[Probe] turn {...}" once a sent question's answer (the given head words
 // "... End of answer N.") shows whole from the stored conversation: the
 // frames from the send to the one that draws it (count, longest, over 33 ms,
@@ -42,6 +43,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const visible = (element) => element && element.getBoundingClientRect().width > 0;
   let ready = false;
   let attachments = '[]';
+  let composer = '';
   let turn = null;
   let sent = 0;
   let last = performance.now();
@@ -52,6 +54,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const assistants = document.getElementsByClassName('chat-message assistant');
   const streamings = document.getElementsByClassName('chat-message streaming');
   const thumbnails = document.getElementsByClassName('chat-attachment');
+  const inputs = document.getElementsByClassName('chat-input');
   // The answer that ended the turn before, which need not be read again.
   let earlier = null;
   // An answer shows whole once its first piece begins as the answer does, its
@@ -100,6 +103,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
         chat.click();
       }
     }
+    const typed = inputs[0]?.value ?? '';
+    if (typed !== composer) {
+      composer = typed;
+      log('composer', typed);
+    }
     const heads = JSON.stringify([...thumbnails].flatMap((thumbnail) => [...thumbnail.getElementsByTagName('img')].map((img) => img.src.slice(0, 22))));
     if (heads !== attachments) {
       attachments = heads;
@@ -143,7 +151,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
 class ChatAppDesktop {
  public:
   // `answer_head`: the words every answer of the model server begins with.
-  explicit ChatAppDesktop(std::string answer_head) : answer_head_(std::move(answer_head)) {
+  explicit ChatAppDesktop(std::string answer_head, WebDrawing drawing = WebDrawing::kWithoutCompositing)
+      : answer_head_(std::move(answer_head)), drawing_(drawing) {
     std::filesystem::create_directories(home_ / "run");
   }
 
@@ -167,7 +176,7 @@ class ChatAppDesktop {
     std::string script = kChatProbe;
     script.replace(script.find("ANSWER_HEAD"), std::string_view("ANSWER_HEAD").size(), nlohmann::json(answer_head_).dump());
     std::ofstream(probe) << script;
-    auto env = app_environment(display_.name(), home_.path());
+    auto env = app_environment(display_.name(), home_.path(), drawing_);
     env.push_back("ORVANE_MAIN_PAGE_PROBE=" + probe.string());
     app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env);
     if (!app->wait_for_output("[Onboarding] Step 0 (welcome) shown", 90s)) return (why = "no onboarding"), false;
@@ -223,6 +232,7 @@ class ChatAppDesktop {
   }
 
   std::string answer_head_;
+  WebDrawing drawing_;
   XDisplay display_{/*with_window_manager=*/true};
   TempDir home_;
 };

@@ -4,7 +4,7 @@
 
 namespace orvane::test {
 
-std::vector<std::string> app_environment(const std::string& display, const std::filesystem::path& home) {
+std::vector<std::string> app_environment(const std::string& display, const std::filesystem::path& home, WebDrawing drawing) {
   std::vector<std::string> env = {"DISPLAY=" + display,
                                   "HOME=" + home.string(),
                                   "XDG_CONFIG_HOME=" + (home / "config").string(),
@@ -15,9 +15,9 @@ std::vector<std::string> app_environment(const std::string& display, const std::
                                   "ORVANE_LOG=debug",
                                   "ORVANE_THREAD_RULES=fail",
                                   "NO_COLOR=1",
-                                  "WEBKIT_DISABLE_COMPOSITING_MODE=1",
                                   // The pages' console lines in the output: which onboarding step shows.
                                   "ORVANE_WEBVIEW_CONSOLE=1"};
+  if (drawing == WebDrawing::kWithoutCompositing) env.emplace_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
   // The test run's session bus (scripts/test provides one); without it the
   // desktop libraries would autolaunch a bus that outlives the test. The
   // test's sanitizer settings (the leak suppressions CTest gives it) hold for

@@ -9,6 +9,12 @@
 
 namespace orvane::test {
 
-std::vector<std::string> app_environment(const std::string& display, const std::filesystem::path& home);
+// How the executable's web views draw: without WebKit's compositing, as
+// tests have them (the same on every display), or as a user's desktop
+// starts them (WebKit's own choice).
+enum class WebDrawing { kWithoutCompositing, kAsUsersRunIt };
+
+std::vector<std::string> app_environment(const std::string& display, const std::filesystem::path& home,
+                                         WebDrawing drawing = WebDrawing::kWithoutCompositing);
 
 }  // namespace orvane::test

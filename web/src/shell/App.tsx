@@ -344,7 +344,7 @@ export function App({ config, setConfig }: { config: AppConfig; setConfig: Confi
             updateStatus={updates.status}
             onCheckUpdate={() => void updates.checkManually(() => setUserMenuOpen(false))}
           />
-          <main className="page-area">
+          <main className="page-area" data-current-page={currentPage}>
             {FRAME_PAGES.map((page) => (
               <section key={page} className="page" data-page={page} hidden={page !== currentPage}>
                 <RegisteredPage page={page} shell={shell} />

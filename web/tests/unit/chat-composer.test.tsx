@@ -139,15 +139,20 @@ describe('composer', () => {
     expect(props.onAttachmentError).toHaveBeenCalledWith('无法读取图片，请重新粘贴或通过“+”添加');
   });
 
-  it('asks the native side for the image beside the HTML of a browser\'s "Copy image", and pastes no markup', async () => {
+  // The web view hands the page only the HTML beside a desktop clipboard's image.
+  it.each([
+    ['a browser\'s "Copy image" asks the native side for the image and pastes no markup',
+      '<meta charset="utf-8"><img src="https://example.com/cat.png" alt="cat">', ['data:image/png;base64,iVBORw0K']],
+    ['cells copied from a spreadsheet beside their picture leave the paste to the text area',
+      '<meta charset="utf-8"><table><tr><td>cell A1</td><td><img src="chart.png"></td></tr></table>', []],
+  ])('%s', async (_name, html, attached) => {
     const native = new FakeNative('main').on('read_clipboard_image_for_chat', () => ({ media_type: 'image/png', data_base64: 'iVBORw0K' }));
     const { input } = renderComposer();
-    const html = '<meta charset="utf-8"><img src="https://example.com/cat.png" alt="cat">';
     const copied = { items: [{ kind: 'string', type: 'text/html', getAsFile: () => null }], getData: (type: string) => (type === 'text/html' ? html : '') };
-    expect(fireEvent.paste(input, { clipboardData: copied })).toBe(false);
+    expect(fireEvent.paste(input, { clipboardData: copied })).toBe(attached.length === 0);
     await act(() => settle());
-    expect(native.callsOf('read_clipboard_image_for_chat')).toHaveLength(1);
-    expect(screen.getAllByRole('img').map((image) => image.getAttribute('src'))).toEqual(['data:image/png;base64,iVBORw0K']);
+    expect(native.callsOf('read_clipboard_image_for_chat')).toHaveLength(attached.length);
+    expect(screen.queryAllByRole('img').map((image) => image.getAttribute('src'))).toEqual(attached);
     expect(input.value).toBe('');
   });
 

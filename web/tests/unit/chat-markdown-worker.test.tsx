@@ -62,7 +62,7 @@ describe('answers parsed in a worker', () => {
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const { container } = render(<ChatMarkdown text={answer} links={false} />);
     await vi.waitFor(() => expect(shown(container)).toBe(whole), { timeout: 5000 });
-    const pieces = markdownPieces(answer, { final: true });
+    const pieces = markdownPieces(answer, { final: true }).sources;
     expect(pieces.length).toBeGreaterThan(4);
     // Asked of the worker: every piece but the last, which the page parses for the first frame.
     expect([...sent].sort()).toEqual(pieces.slice(0, -1).sort());
@@ -71,6 +71,16 @@ describe('answers parsed in a worker', () => {
     const again = render(<ChatMarkdown text={answer} links={false} />).container;
     await vi.waitFor(() => expect(shown(again)).toBe(whole), { timeout: 5000 });
     expect(sent).toHaveLength(pieces.length - 1);
+  });
+  it('hands a worker even the first piece of a text that must be read whole, and shows it once parsed', async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const text = `Claim[^1].\n\n${filler}\n\n[^1]: The source.`;
+    const { container } = render(<ChatMarkdown text={text} links={false} />);
+    expect(container.querySelector('.chat-markdown-source')?.textContent).toBe(text);
+    await vi.waitFor(() => expect(sent).toEqual([text]));
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    expect(container.querySelector('section[data-footnotes]')).toBeTruthy();
   });
 });
 
@@ -102,7 +112,7 @@ describe('a long answer arriving in jumps', () => {
     const last = [...container.querySelectorAll('strong')].at(-1)?.parentElement?.textContent;
     expect(last).toBe('Grown paragraph 199 with bold words and some more words to fill it.');
     observer.disconnect();
-    const endPieces = markdownPieces(grown).slice(-4);
+    const endPieces = markdownPieces(grown).sources.slice(-4);
     expect(ends.filter((text) => endPieces.includes(text))).toEqual([]);
   });
 
@@ -125,7 +135,7 @@ describe('a long answer arriving in jumps', () => {
     const first = paragraphs('First', 300);
     const view = render(<ChatMarkdown text={first} links={false} />);
     await nextTask();
-    return { ChatMarkdown, firstPieces: markdownPieces(first, { final: true }), view };
+    return { ChatMarkdown, firstPieces: markdownPieces(first, { final: true }).sources, view };
   }
 
   it('sends a worker the end of the text asked for last before the pieces that wait from earlier', async () => {
@@ -141,7 +151,7 @@ describe('a long answer arriving in jumps', () => {
     const asked = sent.length;
     held?.shift()?.();
     // The page parses the new text's last piece itself; the piece before it goes next.
-    expect(sent.slice(asked)).toEqual([markdownPieces(second, { final: true }).at(-2)]);
+    expect(sent.slice(asked)).toEqual([markdownPieces(second, { final: true }).sources.at(-2)]);
   });
 
   it('moves a piece that waits from earlier up to where a newer text asks for it', async () => {
@@ -154,7 +164,7 @@ describe('a long answer arriving in jumps', () => {
     render(<ChatMarkdown text={second} links={false} />);
     await nextTask();
     const asked = sent.length;
-    const expected = markdownPieces(second, { final: true }).slice(0, -1).reverse();
+    const expected = markdownPieces(second, { final: true }).sources.slice(0, -1).reverse();
     expect(expected.at(-1)).toBe(waitingPiece);
     for (let answer = 0; answer < expected.length; answer += 1) held?.shift()?.();
     expect(sent.slice(asked)).toEqual(expected);

@@ -206,13 +206,13 @@ describe('streaming answer', () => {
   it('groups blocks into pieces that a growing text keeps', () => {
     const paragraphs = Array.from({ length: 60 }, (_, index) => `Paragraph ${index} with some words in it.`);
     const text = paragraphs.join('\n\n');
-    const pieces = markdownPieces(text);
+    const pieces = markdownPieces(text).sources;
     expect(pieces.join('')).toBe(text);
     expect(pieces.length).toBeGreaterThan(1);
     expect(pieces.slice(0, -1).every((piece) => piece.length >= 1000 && piece.length < 1100)).toBe(true);
-    const grown = markdownPieces(`${text} And more.\n\nAnother paragraph.`);
+    const grown = markdownPieces(`${text} And more.\n\nAnother paragraph.`).sources;
     expect(grown.slice(0, pieces.length - 1)).toEqual(pieces.slice(0, -1));
-    expect(markdownPieces('')).toEqual(['']);
+    expect(markdownPieces('').sources).toEqual(['']);
   });
 
   it('cuts a growing text as it cuts the whole text, at every step', () => {
@@ -221,17 +221,47 @@ describe('streaming answer', () => {
       `- item ${index}\n\n  still the item`,
       '```js\nconst a = 1;\n\n\nconst b = 2;\n```',
       `    indented code ${index}`,
-    ].join('\n\n');
+      index % 10 === 3 ? `\`\`\`rust\n${'let value = compute(1, 2);\n'.repeat(120)}\`\`\`` : '',
+      index % 10 === 7 ? `| n | square |\n|---|---:|\n${Array.from({ length: 90 }, (_, row) => `| ${row} | ${row * row} |`).join('\n')}` : '',
+    ].filter(Boolean).join('\n\n');
     const text = Array.from({ length: 40 }, (_, index) => section(index)).join('\n\n');
     let cut: CutText | null = null;
     for (let length = 0; length <= text.length; length += 97) {
       const grown = text.slice(0, length);
-      const pieces = grownPieces(cut, grown);
-      expect(pieces).toEqual(markdownPieces(grown));
-      cut = { text: grown, pieces };
+      cut = grownPieces(cut, grown);
+      const whole = markdownPieces(grown);
+      expect([cut.sources, cut.continued]).toEqual([whole.sources, whole.continued]);
     }
+    expect(cut?.continued.filter(Boolean).length).toBeGreaterThan(8);
     // A text that is no longer the one cut before is cut whole again.
-    expect(grownPieces(cut, 'another text')).toEqual(['another text']);
+    expect(grownPieces(cut, 'another text').sources).toEqual(['another text']);
+  });
+
+  // A growing code block or table is cut between its lines, each part after a cut parsed with the lines that open it.
+  const code = `\`\`\`python\n${Array.from({ length: 150 }, (_, line) => `value_${line} = compute(${line})`).join('\n')}\n\`\`\``;
+  const table = `| n | square |\n| - | -: |\n${Array.from({ length: 300 }, (_, row) => `| ${row} | ${row * row} |`).join('\n')}`;
+  it.each([
+    ['a long code block', code, '```python\n'],
+    ['a long table', table, '| n | square |\n| - | -: |\n'],
+  ])('cuts %s into parts that carry it on', (_name, block, opener) => {
+    for (const final of [false, true]) {
+      const text = `Before.\n\n${block}\n\nAfter.`;
+      const { sources, continued } = markdownPieces(text, { final });
+      expect(sources.length).toBeGreaterThan(3);
+      expect(continued).toEqual(sources.map((_, index) => index > 0 && index < sources.length));
+      expect(sources.every((source) => source.length < 1100 + opener.length)).toBe(true);
+      expect(sources.slice(1).every((source) => source.startsWith(opener))).toBe(true);
+      expect(sources.map((source, index) => (index > 0 ? source.slice(opener.length) : source)).join('')).toBe(text);
+    }
+  });
+
+  it.each([
+    ['a line that would close the fence', `\`\`\`\n${'x\n'.repeat(600)}\`\`\`\n\nafter`, (sources: string[]) => sources.every((source) => !source.startsWith('```\n```'))],
+    ['a fence inside a list item', `- item\n\n  \`\`\`\n${'  code line\n'.repeat(200)}  \`\`\``, (sources: string[]) => sources.length === 1],
+    ['rows after a line that ends the table', `| a | b |\n|---|---|\n| 1 | 2 |\nplain\n${'| not a row |\n'.repeat(200)}`, (sources: string[]) => sources.length === 1],
+    ['a delimiter row with other cells than the header', `| a | b |\n|---|\n${'| 1 | 2 |\n'.repeat(200)}`, (sources: string[]) => sources.length === 1],
+  ])('does not cut inside a block at %s', (_name, text, holds) => {
+    expect(holds(markdownPieces(text, { final: true }).sources)).toBe(true);
   });
 
   // A finished answer long enough to be parsed in many pieces reads as one parse of the whole text.
@@ -240,7 +270,7 @@ describe('streaming answer', () => {
     ['a loose list across pieces', `${filler}\n\n${Array.from({ length: 40 }, (_, index) => `${index + 1}. item ${index} of a long list`).join('\n\n')}\n\n${filler}`],
     ['a footnote', `Claim[^1].\n\n${filler}\n\n[^1]: The source.`],
     ['a reference link', `See [the site][site].\n\n${filler}\n\n[site]: https://example.com`],
-    ['fenced code with empty lines', `${filler}\n\n\`\`\`rust\nfn main() {}\n\n${'// line\n'.repeat(200)}\`\`\`\n\n${filler}`],
+    ['fenced code with empty lines', `${filler}\n\n\`\`\`rust\nfn main() {}\n\n${'// line\n'.repeat(60)}\`\`\`\n\n${filler}`],
   ])('renders %s in a long finished answer as the whole text renders', async (_name, text) => {
     const shown = (html: string) => html.replace(/>\n+</g, '><');
     const whole = render(<div className="chat-markdown"><Markdown remarkPlugins={[remarkGfm]} rehypePlugins={[[rehypeHighlight, { detect: false }]]}>{text}</Markdown></div>)
@@ -248,6 +278,23 @@ describe('streaming answer', () => {
     cleanup();
     const { container } = render(<ChatMarkdown text={text} links={false} />);
     await vi.waitFor(() => expect(shown(container.innerHTML)).toBe(shown(whole)), { timeout: 5000 });
+  });
+
+  it('shows the parts of a long code block and table as one block each, highlighted, the header once', async () => {
+    const { container } = render(<ChatMarkdown text={`Before.\n\n${code}\n\n${table}\n\nAfter.`} links={false} />);
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    const parts = [...container.querySelectorAll('pre code')];
+    expect(parts.length).toBeGreaterThan(3);
+    expect(parts.every((part) => part.classList.contains('hljs') && part.querySelector('.hljs-number'))).toBe(true);
+    expect(parts.map((part) => part.textContent.replace(/\n$/, '')).join('\n')).toBe(code.split('\n').slice(1, -1).join('\n'));
+    const joined = (element: Element | undefined) => element?.closest('.chat-markdown-piece')?.className;
+    expect(joined(parts[0])).toBe('chat-markdown-piece chat-markdown-joins-below');
+    expect(joined(parts[1])).toBe('chat-markdown-piece chat-markdown-joins-above chat-markdown-joins-below');
+    const tables = [...container.querySelectorAll('table')];
+    expect(tables.length).toBeGreaterThan(3);
+    expect(tables.flatMap((part) => [...part.querySelectorAll('tbody tr')]).map((row) => row.firstElementChild?.textContent))
+      .toEqual(Array.from({ length: 300 }, (_, row) => String(row)));
+    expect(tables.slice(1).every((part) => part.parentElement?.classList.contains('chat-markdown-joins-above'))).toBe(true);
   });
 
   it('parses the end of a long answer first, shows the rest as its source until the frames after parse it, each piece once', async () => {
@@ -261,7 +308,7 @@ describe('streaming answer', () => {
     // Every piece has its box from the first frame, the ones still out an empty one of a piece's guessed
     // height: pieces coming in above the end take the place kept for them instead of pushing the end down.
     const boxes = () => [...container.querySelectorAll('.chat-markdown > *')];
-    const pieceCount = markdownPieces(text, { final: true }).length;
+    const pieceCount = markdownPieces(text, { final: true }).sources.length;
     expect(boxes()).toHaveLength(pieceCount);
     const firstBox = boxes()[0];
     expect(firstBox?.className).toBe('chat-markdown-pending');

@@ -30,6 +30,10 @@ const HOLD_MS = 250;
 // A streaming text's last piece the page parses itself: while it grows, or
 // while it is this short.
 const SMALL_END_CHARS = 200;
+// A piece the page would parse itself goes to a worker all the same when it
+// is longer than this (a text that must be read whole, a paragraph that runs
+// on): it would take the whole frame, as a frame's first parse always runs.
+const PAGE_PIECE_CHARS = 4000;
 // Pieces are rendered in groups of this many, each group memoised on its
 // pieces: a growing answer renders again only the group it grows in, not
 // every piece before it.
@@ -127,7 +131,8 @@ function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components,
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
     const piece = pieces[at] as string;
     if (cached[at]) continue;
-    const onPage = !anyParsed || (endOnPage && at === pieces.length - 1) || !parsesInWorker(piece);
+    const wanted = (!anyParsed || (endOnPage && at === pieces.length - 1)) && piece.length <= PAGE_PIECE_CHARS;
+    const onPage = wanted || !parsesInWorker(piece);
     if (parsed[at] === undefined) continue;
     if (onPage) {
       if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) continue;
@@ -156,11 +161,10 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const shownLast = useRef<{ text: string; count: number; element: ReactElement } | null>(null);
   const holdSince = useRef<number | null>(null);
   const drawnText = useRef<string | null>(null);
-  const pieces = useMemo(() => {
+  const { sources: pieces, continued } = useMemo(() => {
     if (!streaming) return markdownPieces(text, { final: true });
-    const cut = grownPieces(lastCut.current, text);
-    lastCut.current = { text, pieces: cut };
-    return cut;
+    lastCut.current = grownPieces(lastCut.current, text);
+    return lastCut.current;
   }, [text, streaming]);
   // The pieces not in the page yet, for the number of pieces they were worked
   // out for. They change only with the text shown: a text held back brings
@@ -209,7 +213,8 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   for (let group = 0; group * GROUP_PIECES < pieces.length; group += 1) {
     const first = group * GROUP_PIECES;
     const inGroup = shown.slice(first, first + GROUP_PIECES);
-    if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} boxed={boxed} />);
+    const joins = continued.slice(first, first + GROUP_PIECES + 1);
+    if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} joins={joins} boxed={boxed} />);
   }
   if (holding) return before.element;
   const element = <div className="chat-markdown">{groups}</div>;
@@ -224,18 +229,26 @@ interface PieceGroupProps {
   // Its pieces' elements; undefined for those not in the page, which a boxed
   // text keeps an empty box for (chat.css).
   shown: (ReactElement | undefined)[];
+  // For each piece and the one after the group, whether it carries on a code
+  // block or table of the piece before it.
+  joins: boolean[];
   boxed: boolean;
 }
 
 const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
   before.first === after.first && before.boxed === after.boxed && before.shown.length === after.shown.length &&
-  before.shown.every((element, index) => element === after.shown[index]);
+  before.shown.every((element, index) => element === after.shown[index]) &&
+  before.joins.length === after.joins.length && before.joins.every((joined, index) => joined === after.joins[index]);
 
-const PieceGroup = memo(function PieceGroup({ first, shown, boxed }: PieceGroupProps) {
+// The classes that show the pieces of one code block or table as one block (chat.css).
+const joinClasses = (above: boolean, below: boolean) =>
+  [above && 'chat-markdown-joins-above', below && 'chat-markdown-joins-below'].filter(Boolean).join(' ');
+
+const PieceGroup = memo(function PieceGroup({ first, shown, joins, boxed }: PieceGroupProps) {
   return shown.map((element, index) => {
-    if (!boxed) return element ? <Fragment key={first + index}>{element}</Fragment> : null;
-    return element
-      ? <div key={first + index} className="chat-markdown-piece">{element}</div>
-      : <div key={first + index} className="chat-markdown-pending" />;
+    const joined = joinClasses(joins[index] === true, joins[index + 1] === true);
+    if (!element) return boxed ? <div key={first + index} className="chat-markdown-pending" /> : null;
+    if (boxed) return <div key={first + index} className={joined ? `chat-markdown-piece ${joined}` : 'chat-markdown-piece'}>{element}</div>;
+    return joined ? <div key={first + index} className={joined}>{element}</div> : <Fragment key={first + index}>{element}</Fragment>;
   });
 }, samePieces);

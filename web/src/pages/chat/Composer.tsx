@@ -38,6 +38,8 @@ function readImage(file: File): Promise<Attachment> {
   });
 }
 const images = (files: Iterable<File>) => [...files].filter((file) => file.type.startsWith('image/'));
+// Whether copied HTML shows any text (an image's alt text is none).
+const holdsText = (html: string) => html !== '' && new DOMParser().parseFromString(html, 'text/html').body.textContent.trim() !== '';
 
 function ModelPicker({ config, disabled, onChoose }: { config: AppConfig; disabled: boolean; onChoose: (option: ChatModelOption) => void }) {
   const [open, setOpen] = useState(false);
@@ -182,10 +184,13 @@ export function Composer(props: ComposerProps) {
           if (pasted.length > 0) {
             event.preventDefault();
             void attach(pasted, true);
-          } else if (!data.getData('text/plain')) {
-            // WebKitGTK hands the page no image of the desktop's clipboard: at
-            // most the HTML a browser's "Copy image" puts beside it, which is
-            // not pasted as markup. The native side reads the image instead.
+          } else if (!data.getData('text/plain') && !holdsText(data.getData('text/html'))) {
+            // WebKitGTK hands the page no image of the desktop's clipboard,
+            // and beside one not its plain text either: at most its HTML. The
+            // HTML of a browser's "Copy image" is the image's tag alone, which
+            // is not pasted as markup: the native side reads the image instead.
+            // Cells copied from a spreadsheet bring their text in it, and the
+            // text area's own paste inserts their plain text.
             event.preventDefault();
             void attachFromDesktopClipboard();
           }

@@ -3,6 +3,12 @@
 // fenced code block, before a line that starts in the first column (an
 // indented line may still belong to a list item or code above).
 //
+// A long fenced code block or table is cut between its lines too, so that no
+// piece is large: a block growing as it streams would otherwise be parsed and
+// highlighted again whole in every frame. The part after such a cut is parsed
+// with the lines that open the block (the fence, or the table's header and
+// delimiter rows) before it, and is marked as carrying on the block above.
+//
 // A finished answer must read as the whole text reads, so its cuts are
 // stricter: none before a list item (it may make the list above loose), and
 // none at all when the text holds a definition, a footnote or an HTML block
@@ -12,67 +18,147 @@
 const FENCE = /^ {0,3}(`{3,}|~{3,})/;
 const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 const WHOLE_DOCUMENT = /^ {0,3}(?:\[[^\]\n]+\]:|<(?:script|pre|style|textarea|[!?]))/i;
+const TABLE_ROW = /^ {0,3}\|/;
+const TABLE_DELIMITER = /^ {0,3}\|?\s*:?-+:?\s*(?:\|\s*:?-+:?\s*)*\|?\s*$/;
 
 // Blocks are grouped into pieces of about this many characters: every parse
 // has a fixed cost that thousands of one-line blocks would pay again and again.
+// A code block or table is cut into parts of about this size as well.
 const PIECE_CHARS = 1000;
 
-export function markdownBlocks(text: string, { final = false } = {}): string[] {
-  const blocks: string[] = [];
-  let fence: string | null = null;
-  let start = 0;
-  let afterEmpty = false;
-  for (let at = 0; at < text.length;) {
+// What a cut at a line start knows of the lines above it.
+interface Scan {
+  // The open fence's marker and its opening line, or null outside a fence.
+  fence: string | null;
+  fenceLine: string;
+  // The open table's header and delimiter rows, or '' outside a table.
+  tableHead: string;
+  // The line above when it may be a table's header row (it starts a block).
+  header: string | null;
+  afterEmpty: boolean;
+}
+// The text's start is read as if an empty line came before it.
+const TEXT_START: Scan = { fence: null, fenceLine: '', tableHead: '', header: null, afterEmpty: true };
+
+// A block: where it starts, the lines that open the code block or table it
+// carries on ('' for none), and the scan there, to cut again from.
+interface Block {
+  start: number;
+  opener: string;
+  scan: Scan;
+}
+
+// The cells of a table row, as GitHub-flavoured Markdown counts them.
+function cellCount(line: string): number {
+  const inner = line.trim().replace(/^\|/, '').replace(/(?<!\\)\|$/, '');
+  return inner.split(/(?<!\\)\|/).length;
+}
+
+// The scan after `line`.
+function scanned(scan: Scan, line: string, closes: boolean, marker: string | undefined): Scan {
+  let { fence, fenceLine, tableHead } = scan;
+  if (fence === null && tableHead === '' && scan.header !== null && TABLE_DELIMITER.test(line) &&
+      cellCount(scan.header) === cellCount(line)) {
+    tableHead = `${scan.header}\n${line}\n`;
+  } else if (tableHead !== '' && !TABLE_ROW.test(line)) {
+    tableHead = '';
+  }
+  if (marker !== undefined && (fence === null || closes)) {
+    fence = fence === null ? marker : null;
+    fenceLine = `${line}\n`;
+    tableHead = '';
+  }
+  const empty = line.trim() === '';
+  const header = fence === null && tableHead === '' && scan.afterEmpty && !/^\s/.test(line) && line.includes('|') ? line : null;
+  return { fence, fenceLine, tableHead, header, afterEmpty: empty };
+}
+
+// The blocks of `text` from `first` on (a block that an earlier cut found);
+// null when a finished text must be read whole.
+function cutBlocks(text: string, final: boolean, first: Block = { start: 0, opener: '', scan: TEXT_START }): Block[] | null {
+  const blocks: Block[] = [];
+  let block = first;
+  let scan = first.scan;
+  for (let at = first.start; at < text.length;) {
     const end = text.indexOf('\n', at);
-    const lineEnd = end < 0 ? text.length : end;
-    const line = text.slice(at, lineEnd);
-    if (fence === null && final && WHOLE_DOCUMENT.test(line)) return [text];
-    const cuttable = fence === null && afterEmpty && line !== '' && !/^\s/.test(line) && !(final && LIST_ITEM.test(line));
-    if (cuttable && at > start) {
-      blocks.push(text.slice(start, at));
-      start = at;
-    }
+    const line = text.slice(at, end < 0 ? text.length : end);
+    if (scan.fence === null && final && WHOLE_DOCUMENT.test(line)) return null;
     const marker = FENCE.exec(line)?.[1];
-    if (marker && (fence === null || (marker[0] === fence[0] && marker.length >= fence.length && line.trim() === marker))) {
-      fence = fence === null ? marker : null;
+    const fence = scan.fence;
+    const closes = fence !== null && marker !== undefined && marker[0] === fence[0] && marker.length >= fence.length && line.trim() === marker;
+    // Inside a fence, before a whole line that does not close it; inside a
+    // table, before a row. Only where the block starts in the first column:
+    // one inside a list item would carry on outside it.
+    const long = at - block.start >= PIECE_CHARS;
+    const inside = long && ((fence !== null && end >= 0 && !closes && !/^\s/.test(scan.fenceLine)) ||
+      (scan.tableHead !== '' && TABLE_ROW.test(line)));
+    const between = fence === null && scan.afterEmpty && line !== '' && !/^\s/.test(line) && !(final && LIST_ITEM.test(line));
+    if ((inside || between) && at > block.start) {
+      blocks.push(block);
+      block = { start: at, opener: inside ? (fence !== null ? scan.fenceLine : scan.tableHead) : '', scan };
     }
-    afterEmpty = line.trim() === '';
+    scan = scanned(scan, line, closes, marker);
     if (end < 0) break;
     at = end + 1;
   }
-  blocks.push(text.slice(start));
+  blocks.push(block);
   return blocks;
+}
+
+// An answer's pieces: the sources to parse and, for each, whether it carries
+// on a code block or table of the piece before.
+export interface Pieces {
+  sources: string[];
+  continued: boolean[];
+}
+
+// A streaming text as last cut, with the block its last piece starts at.
+export interface CutText extends Pieces {
+  text: string;
+  last: Block;
 }
 
 // The blocks joined into pieces of at least PIECE_CHARS (the last may be
 // shorter). A growing text keeps its earlier pieces as they were.
-export function markdownPieces(text: string, options: { final?: boolean } = {}): string[] {
-  const pieces: string[] = [];
-  let piece = '';
-  for (const block of markdownBlocks(text, options)) {
-    piece += block;
-    if (piece.length >= PIECE_CHARS) {
-      pieces.push(piece);
-      piece = '';
+function joined(text: string, blocks: Block[]): CutText {
+  const cut: CutText = { text, sources: [], continued: [], last: blocks[0] as Block };
+  let first: Block | null = null;
+  blocks.forEach((block, index) => {
+    first ??= block;
+    const end = blocks[index + 1]?.start ?? text.length;
+    if (end - first.start >= PIECE_CHARS || index === blocks.length - 1) {
+      cut.sources.push(first.opener + text.slice(first.start, end));
+      cut.continued.push(first.opener !== '');
+      cut.last = first;
+      first = null;
     }
-  }
-  if (piece !== '' || pieces.length === 0) pieces.push(piece);
-  return pieces;
+  });
+  return cut;
 }
 
-// A streaming text as last cut.
-export interface CutText {
-  text: string;
-  pieces: string[];
+const wholeBlocks = (text: string, final: boolean): Block[] => cutBlocks(text, final) ?? [{ start: 0, opener: '', scan: TEXT_START }];
+
+// The blocks' sources, each with the lines it carries on a block with.
+export function markdownBlocks(text: string, { final = false } = {}): string[] {
+  const blocks = wholeBlocks(text, final);
+  return blocks.map((block, index) => block.opener + text.slice(block.start, blocks[index + 1]?.start ?? text.length));
+}
+
+export function markdownPieces(text: string, { final = false } = {}): CutText {
+  return joined(text, wholeBlocks(text, final));
 }
 
 // The pieces of a streaming text that may have grown from `before`: all but
 // its last piece end at cuts that later text cannot move, so they are kept and
 // only the text from the last piece on is cut again, not the whole answer on
 // every delta.
-export function grownPieces(before: CutText | null, text: string): string[] {
-  if (!before || before.pieces.length < 2 || !text.startsWith(before.text)) return markdownPieces(text);
-  const kept = before.pieces.slice(0, -1);
-  const offset = kept.reduce((length, piece) => length + piece.length, 0);
-  return [...kept, ...markdownPieces(text.slice(offset))];
+export function grownPieces(before: CutText | null, text: string): CutText {
+  if (!before || before.sources.length < 2 || !text.startsWith(before.text)) return markdownPieces(text);
+  const again = joined(text, cutBlocks(text, false, before.last) as Block[]);
+  const kept = before.sources.length - 1;
+  return {
+    ...again,
+    sources: [...before.sources.slice(0, kept), ...again.sources],
+    continued: [...before.continued.slice(0, kept), ...again.continued],
+  };
 }
