@@ -90,6 +90,10 @@ describe('a long answer arriving in jumps', () => {
 
   it('keeps showing the text as it was until a worker parsed its new end, then shows that end formatted, never as its source', async () => {
     vi.stubGlobal('Worker', FakeWorker);
+    // The page holds the text shown for a quarter second at most: the page's
+    // clock stands still here, so a loaded machine's slow frames do not end the hold.
+    const stillClock = performance.now();
+    const clock = vi.spyOn(performance, 'now').mockReturnValue(stillClock);
     held = [];
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const start = 'The answer begins with **bold**.';
@@ -112,6 +116,7 @@ describe('a long answer arriving in jumps', () => {
     const last = [...container.querySelectorAll('strong')].at(-1)?.parentElement?.textContent;
     expect(last).toBe('Grown paragraph 199 with bold words and some more words to fill it.');
     observer.disconnect();
+    clock.mockRestore();
     const endPieces = markdownPieces(grown).sources.slice(-4);
     expect(ends.filter((text) => endPieces.includes(text))).toEqual([]);
   });
