@@ -115,16 +115,26 @@ describe('speed test clip against the end-to-end host', () => {
     expect(clip).toHaveLength(308_814);
     expect(String.fromCharCode(...clip.slice(0, 4), ...clip.slice(8, 12))).toBe('RIFFWAVE');
 
-    // The page makes its player itself; keep hold of each one to see what it played.
+    // The page plays the clip through the audio graph: note each sound it
+    // decodes, and when the source that plays it ends.
     await context.addInitScript(() => {
-      const players: HTMLAudioElement[] = [];
-      const Native = window.Audio;
-      window.Audio = function (src?: string) {
-        const player = new Native(src);
-        players.push(player);
-        return player;
-      } as unknown as typeof Audio;
-      (window as unknown as { players: HTMLAudioElement[] }).players = players;
+      const sounds: { duration: number; ended: boolean }[] = [];
+      window.AudioContext = class extends window.AudioContext {
+        override async decodeAudioData(data: ArrayBuffer): Promise<AudioBuffer> {
+          const sound = await super.decodeAudioData(data);
+          sounds.push({ duration: sound.duration, ended: false });
+          return sound;
+        }
+        override createBufferSource(): AudioBufferSourceNode {
+          const source = super.createBufferSource();
+          const sound = sounds.at(-1);
+          source.addEventListener('ended', () => {
+            if (sound) sound.ended = true;
+          });
+          return source;
+        }
+      };
+      (window as unknown as { sounds: typeof sounds }).sounds = sounds;
     });
     await context.addInitScript(() => localStorage.setItem('tutorial-banner-dismissed', 'true'));
     const page = await openFrame(context, host);
@@ -134,13 +144,11 @@ describe('speed test clip against the end-to-end host', () => {
     await dialog.getByRole('button', { name: '试听测试音频' }).click();
     await dialog.getByRole('button', { name: '播放中' }).waitFor();
     await dialog.getByRole('button', { name: '试听测试音频' }).waitFor({ timeout: 15_000 });
-    const played = await page.evaluate(() =>
-      (window as unknown as { players: HTMLAudioElement[] }).players.map((player) => ({ ended: player.ended, duration: player.duration, error: player.error?.code ?? null })),
-    );
+    const played = await page.evaluate(() => (window as unknown as { sounds: { duration: number; ended: boolean }[] }).sounds);
     expect(played).toHaveLength(1);
-    const [player] = played;
-    expect(player).toMatchObject({ ended: true, error: null });
-    expect(player?.duration).toBeCloseTo(3.216, 2);
+    const [sound] = played;
+    expect(sound?.ended).toBe(true);
+    expect(sound?.duration).toBeCloseTo(3.216, 2);
   });
 });
 
