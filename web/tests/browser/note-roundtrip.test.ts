@@ -71,8 +71,12 @@ describe('note round trip', () => {
     const surface = page.locator('.page[data-page="dictionary"] .knowledge-editor-root .ProseMirror');
     await surface.getByText('联系方式：', { exact: true }).click();
     await page.keyboard.press('End');
+    // Typed as a person types, once the new item is in the page: text typed
+    // within the keystroke that makes the item could land before the item draws.
+    const items = await surface.locator('li').count();
     await page.keyboard.press('Enter');
-    await page.keyboard.type('微信：orvane');
+    await expect.poll(() => surface.locator('li').count()).toBe(items + 1);
+    await page.keyboard.type('微信：orvane', { delay: 60 });
     await expect.poll(() => host.file(path)).toBe(before.replace('- 联系方式：\n', '- 联系方式：\n- 微信：orvane\n'));
   });
 });
