@@ -98,11 +98,15 @@ void sync_parent_dir(const fs::path& target) {
 }
 
 std::size_t remove_stale_temp_files(const fs::path& dir, std::string_view stem) {
+  return remove_stale_files_named(dir, [stem](std::string_view name) { return is_temp_name(name, stem); });
+}
+
+std::size_t remove_stale_files_named(const fs::path& dir, const std::function<bool(std::string_view name)>& is_staged) {
   runtime::check_file_io_allowed("a folder scan");
   std::size_t removed = 0;
   std::error_code error;
   for (fs::directory_iterator entries(dir, error), end; !error && entries != end; entries.increment(error)) {
-    if (!is_temp_name(entries->path().filename().string(), stem)) continue;
+    if (!is_staged(entries->path().filename().string())) continue;
     std::error_code entry_error;
     if (entries->symlink_status(entry_error).type() != fs::file_type::regular) continue;
     if (fs::remove(entries->path(), entry_error)) ++removed;

@@ -9,6 +9,7 @@
 //   if (staged) auto done = std::move(*staged).commit_replace();
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,10 @@ AtomicWriteResult<StagedFile> stage_file_named(const std::filesystem::path& targ
 // folders are left alone. Call it only when no write of that stem can be
 // under way. Returns how many were removed.
 std::size_t remove_stale_temp_files(const std::filesystem::path& dir, std::string_view stem = {});
+// The same for staged files another writer names its own way: those plain
+// files in `dir` whose name `is_staged` accepts.
+std::size_t remove_stale_files_named(const std::filesystem::path& dir,
+                                     const std::function<bool(std::string_view name)>& is_staged);
 
 // Syncs the folder that holds `target`, so that a rename into it or the
 // file's creation is durable. A failure changes nothing about the outcome

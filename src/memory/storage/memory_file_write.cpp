@@ -54,25 +54,14 @@ bool is_staged_name(std::string_view name) {
   return true;
 }
 
-std::size_t remove_staged_files(const std::filesystem::path& dir) {
-  std::size_t removed = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
-       entries.increment(error)) {
-    std::error_code entry_error;
-    if (!is_staged_name(entries->path().filename().string()) || !entries->is_regular_file(entry_error) ||
-        entries->is_symlink(entry_error))
-      continue;
-    if (std::filesystem::remove(entries->path(), entry_error)) ++removed;
-  }
-  return removed;
-}
-
 }  // namespace
 
 std::size_t remove_stale_memory_temp_files(const std::filesystem::path& config_dir) {
   const std::filesystem::path memory = config_dir / "memory";
-  std::size_t removed = remove_staged_files(memory) + remove_staged_files(memory / "knowledge");
+  std::size_t removed = 0;
+  for (const std::filesystem::path& documents : {memory, memory / "knowledge"}) {
+    removed += core::remove_stale_files_named(documents, is_staged_name);
+  }
   for (const std::string_view kind : {"core", "knowledge"}) {
     removed += core::remove_stale_temp_files(learning_backups_dir(config_dir, kind));
   }
