@@ -11,6 +11,7 @@
 #include "agent/wire/answer_readers.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 
 namespace orvane::agent {
 
@@ -99,7 +100,8 @@ boost::asio::awaitable<bool> compact_messages(std::vector<json::Value>& messages
   } else if (auto written = co_await model_summary(*summariser, older)) {
     summary = std::move(*written);
   } else {
-    log::warn(kLogTarget, "[Compaction] LLM summarization failed, falling back to text extraction: {}", written.error());
+    log::warn(kLogTarget, "[Compaction] LLM summarization failed, falling back to text extraction: {}",
+              net::redact_provider_error(written.error()));
     summary = extract_fallback_summary(older);
   }
 

@@ -11,8 +11,7 @@
 #include "core/text.h"
 #include "log/log.h"
 #include "net/error_redaction.h"
-#include "net/model_failure.h"
-#include "net/transport_errors.h"
+#include "net/failure_text_table.h"
 
 namespace orvane::ai {
 
@@ -75,15 +74,24 @@ std::string correction_test_report(std::string_view provider, std::string_view m
                      elapsed.count(), token_usage_report_line(usage));
 }
 
+namespace correction_test {
+
+constexpr net::FailureTextRow kFailureRows[] = {
+    {{"401", "Unauthorized"}, "API Key 无效或无权限访问"},
+    {{"403", ""}, "API Key 权限不足"},
+    {{"404", ""}, "API 端点不存在或模型 ID 错误"},
+    {{"timeout", ""}, "请求超时，请检查网络或增加超时时间"},
+};
+
+}  // namespace correction_test
+
 std::string correction_test_failure(std::string_view error) {
-  const net::ModelFailure failure = net::classify_model_failure(error);
-  // A refused test text shows that the service answers: the test's own reading.
-  if (net::is_content_safety_error(error)) {
-    return fmt::format("内容安全检查触发（测试文本被过滤），但 API 连接正常\n详情: {}",
-                       failure.detail.value_or(net::redact_provider_error(error)));
+  if (auto text = net::first_failure_text(error, correction_test::kFailureRows)) return std::string(*text);
+  // A refused test text shows that the service answers.
+  if (error.find("filtered") != std::string_view::npos || error.find("content") != std::string_view::npos) {
+    return fmt::format("内容安全检查触发（测试文本被过滤），但 API 连接正常\n详情: {}", net::redact_provider_error(error));
   }
-  if (!failure.detail) return failure.message;
-  return fmt::format("{}\n服务返回: {}", failure.message, *failure.detail);
+  return fmt::format("测试失败: {}", net::redact_error_urls(error));
 }
 
 namespace {
@@ -119,8 +127,7 @@ boost::asio::awaitable<Result<std::string>> test_ai_correction(config::AppConfig
   const std::string text = non_blank(test_text).value_or(std::string(kCorrectionTestSample));
   auto outcome = co_await correct_with_transport_recovery(request, text);
   if (!outcome) {
-    // The user reads the classified message; the provider's own words stay in the log.
-    log::warn(kLogTarget, "[AI Test] {} failed: {}", *id, net::redact_error_urls(outcome.error().message));
+    log::warn(kLogTarget, "[AI Test] {} failed: {}", *id, net::redact_provider_error(outcome.error().message));
     co_return fail(correction_test_failure(provider_failure_text(outcome.error())));
   }
   co_return correction_test_report(*id, request.model, text, outcome->text,

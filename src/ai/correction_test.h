@@ -44,9 +44,9 @@ std::string token_usage_report_line(const std::optional<TokenUsage>& usage);
 std::string correction_test_report(std::string_view provider, std::string_view model, std::string_view text,
                                    std::string_view corrected, std::chrono::milliseconds elapsed,
                                    const std::optional<TokenUsage>& usage);
-// The user's reading of a failed correction: the model service's failure
-// class (net/model_failure.h), with the provider's own words on a second
-// line; a refused test text says the service answers.
+// The user's reading of a failed correction: a text by the status or word
+// the error names, the error itself under a refused test text (the service
+// answers), else "测试失败: " and the error; URLs and credentials masked.
 std::string correction_test_failure(std::string_view error);
 
 }  // namespace orvane::ai

@@ -20,6 +20,7 @@
 #include "net/request_log.h"
 #include "net/thinking_tags.h"
 #include "net/transport_errors.h"
+#include "net/error_redaction.h"
 
 namespace orvane::chat {
 
@@ -121,7 +122,7 @@ boost::asio::awaitable<Result<AiChatReply>> send_ai_chat_request(AiChatRequest r
 
   const net::HttpResponse& response = *sent;
   if (!response.success()) {
-    log::error(kLogTarget, "[AI Chat] API error {}: {}", response.status, response.body);
+    log::error(kLogTarget, "[AI Chat] API error {}: {}", response.status, net::redact_provider_error(response.body));
     co_return user_failure(net::http_status_error_message(response.status, response.body));
   }
   json reply;
@@ -135,7 +136,8 @@ boost::asio::awaitable<Result<AiChatReply>> send_ai_chat_request(AiChatRequest r
   const ai::LanguageModelProvider& entry = ai::wire_provider(provider);
   if (entry.minimax_reply_signs) {
     if (auto error = ai::minimax_business_error(reply)) {
-      log::error(kLogTarget, "[AI Chat] MiniMax business error (code {}): {}", error->code, error->message);
+      log::error(kLogTarget, "[AI Chat] MiniMax business error (code {}): {}", error->code,
+               net::redact_provider_error(error->message));
       co_return user_failure(error->message);
     }
     if (ai::minimax_output_sensitive(reply)) co_return user_failure("MiniMax content filtered (output_sensitive)");

@@ -7,7 +7,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 namespace orvane::core {
@@ -49,22 +48,6 @@ std::string truncate_chars_with_ellipsis(std::string_view text, std::size_t max_
   std::string head = truncate_chars(text, max_chars);
   if (head.size() < text.size()) head += "...";
   return head;
-}
-
-std::string truncate_words_with_ellipsis(std::string_view text, std::size_t max_chars) {
-  std::string head = truncate_chars(text, max_chars);
-  if (head.size() == text.size()) return head;
-  const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-  if (!head.empty() && word_char(head.back()) && word_char(text[head.size()])) {
-    std::size_t last_space = std::string::npos;
-    for (std::size_t at = 0; at < head.size();) {
-      const DecodedChar c = decode_at(head, at);
-      if (c.well_formed && is_white_space(c.value)) last_space = at;
-      at = c.next;
-    }
-    if (last_space != std::string::npos && last_space > 0) head = std::string(trim_white_space_end(head.substr(0, last_space)));
-  }
-  return head + "...";
 }
 
 std::string_view trim_white_space(std::string_view text) {

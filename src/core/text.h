@@ -21,9 +21,6 @@ std::string truncate_chars(std::string_view text, std::size_t max_chars);
 
 // The same, followed by "..." (three full stops) when characters were cut.
 std::string truncate_chars_with_ellipsis(std::string_view text, std::size_t max_chars);
-// The same, but a cut that would fall inside a word of ASCII letters and
-// digits goes back to the white space before that word, when there is one.
-std::string truncate_words_with_ellipsis(std::string_view text, std::size_t max_chars);
 
 // `text` without leading and trailing characters of the Unicode White_Space
 // property (ASCII blanks, NEL, NBSP, the U+2000 block spaces, ideographic space, ...).

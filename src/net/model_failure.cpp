@@ -157,15 +157,14 @@ std::optional<std::string> cleaned_detail(std::string_view candidate) {
 }
 
 // The failure classified as `rule`, with the detail found in its text: the
-// provider's own words, not a text of ours (a rule's message or a status's
-// fallback message).
+// provider's own words, unless they only repeat the rule's message.
 ModelFailure classified_as(const Rule& rule, std::string_view failure) {
   const std::string lowered = core::ascii_lower(failure);
   std::optional<std::string> candidate;
   if (auto body = provider_body(failure, lowered)) candidate = candidate_from_body(*body);
   if (!candidate) candidate = fallback_candidate(failure, lowered);
   std::optional<std::string> detail = candidate ? cleaned_detail(*candidate) : std::nullopt;
-  if (detail && (*detail == rule.message || is_status_fallback_message(*detail))) detail.reset();
+  if (detail && *detail == rule.message) detail.reset();
   return ModelFailure{std::string(rule.message), std::move(detail), rule.code};
 }
 

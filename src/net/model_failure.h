@@ -1,9 +1,9 @@
 #pragma once
-// A failed call of a model service as the user reads it, wherever it shows
-// (the provider test, the chat, the voice assistant, speech): one stable
-// code and one Chinese message per class of failure and, where the
-// provider's own error says more, one redacted line of its words as the
-// detail. Pure; any thread.
+// A failed call of a model service as the chat shows it: one stable code
+// and one Chinese message per class of failure and, where the provider's
+// own error says more, one redacted line of its words as the detail. The
+// provider test, the voice assistant and speech say it in their own texts.
+// Pure; any thread.
 #include <cstdint>
 #include <optional>
 #include <string>

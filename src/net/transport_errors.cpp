@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
@@ -44,16 +43,6 @@ constexpr std::array<std::pair<std::uint16_t, std::string_view>, 4> kStatusMessa
 }};
 constexpr std::string_view kServerErrorMessage = "服务器内部错误，请稍后重试";
 
-const RE2& url_note_pattern() {
-  static const RE2 pattern(R"(\s*for url \([^)]+\))");
-  return pattern;
-}
-
-const RE2& url_pattern() {
-  static const RE2 pattern(R"(https?://\S+|wss?://\S+)");
-  return pattern;
-}
-
 }  // namespace
 
 std::string http_status_error_message(std::uint16_t status, std::string_view body) {
@@ -74,11 +63,6 @@ std::string http_status_error_message(std::uint16_t status, std::string_view bod
   }
   if (status >= 500 && status <= 599) return std::string(kServerErrorMessage);
   return fmt::format("请求失败 ({})", status);
-}
-
-bool is_status_fallback_message(std::string_view text) {
-  if (text == kServerErrorMessage) return true;
-  return std::ranges::any_of(kStatusMessages, [text](const auto& entry) { return entry.second == text; });
 }
 
 std::string describe_request_error(const HttpError& error) {
@@ -103,13 +87,6 @@ bool is_content_safety_error(std::string_view message) {
 
 bool is_connection_failure(std::string_view failure) {
   return contains_any(core::ascii_lower(failure), kConnectionFailureWords);
-}
-
-std::string redact_error_urls(std::string_view text) {
-  std::string out(text);
-  RE2::GlobalReplace(&out, url_note_pattern(), "");
-  RE2::GlobalReplace(&out, url_pattern(), "***");
-  return out;
 }
 
 }  // namespace orvane::net

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/error_redaction.h"  // redact_error_urls, beside the texts it cleans
 #include "net/http_types.h"
 
 namespace orvane::net {
@@ -13,8 +14,6 @@ namespace orvane::net {
 // The message for a non-success response: the body's own `message` (or
 // `error.message`) when it is a non-empty string, else one per status.
 std::string http_status_error_message(std::uint16_t status, std::string_view body);
-// Whether `text` is one of the messages by status above: ours, not the service's.
-bool is_status_fallback_message(std::string_view text);
 
 // The message for a request that produced no response.
 std::string describe_request_error(const HttpError& error);
@@ -34,9 +33,5 @@ bool is_content_safety_error(std::string_view message);
 inline constexpr std::string_view kConnectionFailureMessage = "无法连接模型服务，请检查网络、代理或服务地址";
 // Whether a failure text, in any ASCII case, says the service could not be reached.
 bool is_connection_failure(std::string_view failure);
-
-// Removes the client's "for url (...)" notes and masks every web or
-// WebSocket URL with "***".
-std::string redact_error_urls(std::string_view text);
 
 }  // namespace orvane::net

@@ -64,7 +64,7 @@ TEST(GeminiKeyInLogs, StaysOutOfErrorsTheLogFileAndTheTestAnswer) {
   ASSERT_TRUE(config) << config.error();
   const auto answer = net::testing::run_task(runtime, [&] { return test_ai_correction(*config, std::nullopt, {}); });
   ASSERT_FALSE(answer.has_value());
-  EXPECT_EQ(answer.error(), net::kConnectionFailureMessage);
+  EXPECT_EQ(answer.error().rfind("测试失败: ", 0), 0u) << answer.error();
   EXPECT_EQ(answer.error().find(kKey), std::string::npos) << answer.error();
 
   log::flush_logging();

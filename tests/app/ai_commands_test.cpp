@@ -90,24 +90,25 @@ TEST_F(AiCommands, CorrectionTestReportsTheCorrectionOfThreeProviders) {
 TEST_F(AiCommands, CorrectionTestFailuresAreTheUsersReadings) {
   server.reply(LmWire::chat_completions, HttpReply::text("bad gateway", 502));
   server.reply(LmWire::chat_completions, HttpReply::json(R"j({"error":{"message":"model m not found (404)"}})j", 404));
-  // The status reaches the classes with the body's own words, which show as the detail only.
+  // The refused status goes with the body's words, so a wrong key reads as one.
   server.reply(LmWire::chat_completions,
-               HttpReply::json(R"j({"error":{"message":"Incorrect API key provided: sk-wr****. You can find your API key at https://platform.openai.com/account/api-keys.","code":"invalid_api_key"}})j",
+               HttpReply::json(R"j({"error":{"message":"Incorrect API key provided: sk-wrong-0123456789. You can find your API key at https://platform.openai.com/account/api-keys.","code":"invalid_api_key"}})j",
                                401));
-  EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
-                .error(),
-            "模型服务暂时不可用，请稍后重试");
-  EXPECT_EQ(test_correction(page_config("qwen", {{"endpoint", server.base_url()}, {"api_key", "k"}, {"model", "m"}}))
-                .error(),
-            "当前模型不存在或不可用，请检查模型配置\n服务返回: model m not found (404)");
-  EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", server.base_url()}, {"api_key", "sk-wrong"}, {"model", "m"}}))
-                .error(),
-            "API Key 无效或已失效，请检查当前模型服务商配置\n服务返回: Incorrect API key provided: sk-wr****. You can "
-            "find your API key at ***");
-  // Nobody listens on port 1: the service cannot be reached, and the test says so as the chat page does.
-  EXPECT_EQ(test_correction(page_config("deepseek", {{"endpoint", "http://127.0.0.1:1/v1"}, {"api_key", "k"}, {"model", "m"}}))
-                .error(),
-            "无法连接模型服务，请检查网络、代理或服务地址");
+  server.reply(LmWire::chat_completions,
+               HttpReply::json(R"j({"error":{"message":"model m does not support tool calls, api_key: abc123"}})j", 422));
+  const auto page = [&](std::string provider, std::string key) {
+    return page_config(std::move(provider), {{"endpoint", server.base_url()}, {"api_key", std::move(key)}, {"model", "m"}});
+  };
+  EXPECT_EQ(test_correction(page("deepseek", "k")).error(), "测试失败: API error 502: 服务器内部错误，请稍后重试");
+  EXPECT_EQ(test_correction(page("qwen", "k")).error(), "API 端点不存在或模型 ID 错误");
+  EXPECT_EQ(test_correction(page("deepseek", "sk-wrong-0123456789")).error(), "API Key 无效或无权限访问");
+  EXPECT_EQ(test_correction(page("deepseek", "k")).error(),
+            "测试失败: API error 422: model m does not support tool calls, api_key=[REDACTED]");
+  // Nobody listens on port 1: the client's own words, without the address.
+  const auto unreachable =
+      test_correction(page_config("deepseek", {{"endpoint", "http://127.0.0.1:1/v1"}, {"api_key", "k"}, {"model", "m"}}));
+  EXPECT_THAT(unreachable.error(), StartsWith("测试失败: "));
+  EXPECT_EQ(unreachable.error().find("127.0.0.1:1"), std::string::npos) << unreachable.error();
   const std::size_t sent = server.requests().size();
 
   EXPECT_EQ(test_correction(json::object()).error(), "未指定要测试的 AI 提供商");

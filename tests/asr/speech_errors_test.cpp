@@ -117,6 +117,12 @@ TEST(SpeechHints, ARefusedVolcengineHandshakeIsReadFromItsHeadersBodyAndStatus) 
   EXPECT_EQ(capture.messages()[0],
             "[VolcengineASR] Handshake rejected: http_status=401, api_status_code=Some(\"45000001\"), "
             "api_message=None, logid=Some(\"L1\"), body_len=7");
+  // The service's message is its words: a key it echoes stays out of the log.
+  (void)cloud::volcengine_handshake_rejection_message(refusal(401, {{"X-Api-Message", "bad api_key: abc123"}}));
+  ASSERT_EQ(capture.messages().size(), 2u);
+  EXPECT_EQ(capture.messages()[1],
+            "[VolcengineASR] Handshake rejected: http_status=401, api_status_code=None, "
+            "api_message=Some(\"bad api_key=[REDACTED]\"), logid=None, body_len=0");
 }
 
 TEST(SpeechHints, KeywordsTrafficLimitsAndJsonErrorBodies) {

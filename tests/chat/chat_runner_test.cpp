@@ -224,6 +224,25 @@ TEST_F(ChatRunner, AStreamEndingAfterVisibleTextKeepsTheTextAsAnIncompleteAnswer
   EXPECT_EQ(session.messages[1].error, seen().back()["message"].get<std::string>());
 }
 
+// The chat's log lines carry the provider's words as its banner's detail
+// does: a key the provider echoes is masked in both.
+TEST_F(ChatRunner, ARefusalsLogLinesMaskTheKeyItEchoes) {
+  model.reply(LmWire::chat_completions,
+              test::HttpReply::json(R"({"error":{"message":"Incorrect API key provided: sk-echo-0123456789abcdef"}})", 401));
+  model.reply(LmWire::chat_completions, test::HttpReply::json(R"({"error":{"message":"bad api_key: abc123"}})", 400));
+  log::Capture capture;
+  ASSERT_TRUE(send("hi"));
+  std::vector<std::string> lines;
+  for (const auto& line : capture.messages()) {
+    if (line.starts_with("[Chat] streaming unavailable") || line.starts_with("[Chat] LLM call failed")) lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[Chat] streaming unavailable before first delta, falling back: API error 401 Unauthorized: "
+                       R"({"error":{"message":"Incorrect API key provided: [REDACTED]"}})",
+                       R"([Chat] LLM call failed: API error 400 Bad Request: {"error":{"message":"bad api_key=[REDACTED]"}})"}));
+  EXPECT_EQ(seen().back()["detail"], "bad api_key=[REDACTED]");
+}
+
 TEST_F(ChatRunner, ALengthFinishStoresThePartialTextWithTheClassifiedMessage) {
   Script script = text_stream("cut off");
   script.events[1] = R"({"choices":[{"index":0,"delta":{},"finish_reason":"length"}]})";

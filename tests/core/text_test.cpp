@@ -32,23 +32,6 @@ TEST(TruncateChars, NeverSplitsAnIllFormedSequence) {
 }
 
 // A cut inside a Latin word goes back to the space before it; other cuts stay.
-TEST(TruncateWords, NeverEndsInsideAWord) {
-  struct Case {
-    std::string text;
-    std::size_t max;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"Agent LLM request failed: error trying to connect", 36, "Agent LLM request failed: error..."},
-      {"Agent LLM request failed", 24, "Agent LLM request failed"},
-      {"broken pipe, gave up", 11, "broken pipe..."},
-      {"Unbreakablewordwithoutspaces", 10, "Unbreakabl..."},
-      {"中文的错误信息很长", 4, "中文的错..."},
-      {"模型 failed", 5, "模型..."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(truncate_words_with_ellipsis(c.text, c.max), c.expected) << c.text << " / " << c.max;
-}
-
 TEST(CountChars, CountsEachScalarValueOnce) {
   EXPECT_EQ(count_chars(""), 0u);
   EXPECT_EQ(count_chars("abc"), 3u);

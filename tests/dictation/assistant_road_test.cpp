@@ -1,6 +1,7 @@
 // An assistant recording after recognition on fakes: the processing record,
 // the "not configured" ending when no provider can answer, the default
 // command for a key press without speech, and what a failed run tells the user.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 
 #include "agent_tools/total_recall_context/latest_segment.h"
 #include "agent_tools/total_recall_context/latest_segment_tool.h"
+#include "ai/correction_test.h"
+#include "ai/corrector/correction_entry.h"
+#include "ai/provider_kinds.h"
+#include "config/app_config_reader.h"
 #include "dictation/assistant/assistant_delivery.h"
 #include "dictation/assistant/assistant_run.h"
 #include "dictation/assistant/run_failure.h"
@@ -21,6 +26,7 @@
 #include "screenshot/managed_screenshot.h"
 #include "dictation/result/result_handler.h"
 #include "dictation_fixture.h"
+#include "net/run_task.h"
 #include "total_recall/episodes/episode_files.h"
 #include "total_recall/event_store.h"
 
@@ -134,23 +140,19 @@ TEST_F(AssistantRoadTest, ARecordTheStoreRefusesLeavesNoAudioBehind) {
   EXPECT_TRUE(!std::filesystem::exists(recordings) || std::filesystem::is_empty(recordings));
 }
 
-// The account service's own classes for its provider; every other failure
-// reads as its class does in the chat and the provider test (failure_texts_test).
-TEST(AssistantFailure, TheAccountServicesClassesThenTheModelServicesOnes) {
+// The account service's own classes for its provider come first; a failure
+// outside them reads as any provider's does (failure_texts_test).
+TEST(AssistantFailure, TheAccountServicesClassesComeFirst) {
   struct Case {
     std::string provider;
     std::string failure;
     std::string message;
   };
   const Case cases[] = {
-      {"openai", "Unauthorized", "API Key 无效或已失效，请检查当前模型服务商配置"},
-      {"openai", "API error 400 Bad Request: {}", "模型服务拒绝了本次请求，请根据错误详情检查模型与输入配置"},
-      // The provider's own words are no notice: they stay in the log.
-      {"openai", "Agent LLM request failed: the provider answered with an unreadable stream of events",
-       "模型服务调用失败；若问题持续出现，请复制错误信息并查看日志"},
       {"orvane_member", "{\"error\":\"RATE_LIMIT_EXCEEDED\"}", "请求过于频繁，请稍后再试"},
       {"orvane_member", "upstream 504", "模型响应超时，请稍后重试"},
-      {"openai", "upstream 504", "模型服务调用失败；若问题持续出现，请复制错误信息并查看日志"},
+      {"orvane_member", "status 403", "API Key 权限不足"},
+      {"openai", "upstream 504", "AI 处理失败: upstream 504"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -166,6 +168,7 @@ TEST(AssistantFailure, TheAccountServicesClassesThenTheModelServicesOnes) {
 namespace orvane::dictation::test {
 namespace {
 
+using orvane::test::CapturedLog;
 using orvane::test::FakeLanguageModelServer;
 using orvane::test::HttpReply;
 using orvane::test::LmWire;
@@ -348,14 +351,69 @@ TEST_F(AssistantRunTest, ALogWindowShownEarlyIsNotShownAgainByTheRun) {
 }
 
 TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
-  model.reply(LmWire::chat_completions, HttpReply::json("{\"error\":\"forbidden\"}", 403));
+  const std::pair<HttpReply, std::string> cases[] = {
+      {HttpReply::json("{\"error\":\"forbidden\"}", 403), "API Key 权限不足"},
+      // Outside the rows: the failure's own first 60 characters, to copy.
+      {HttpReply::json(R"({"error":{"message":"model does not support tool calls"}})", 422),
+       R"(AI 处理失败: API error 422 Unprocessable Entity: {"error":{"message":"mod...)"},
+  };
+  for (const auto& [reply, notice] : cases) model.reply(LmWire::chat_completions, reply);
+  std::vector<std::string> notices;
+  for (const auto& [reply, notice] : cases) {
+    SCOPED_TRACE(notice);
+    recording_state->mark_processing();
+    handle("帮我总结", speech(1));
+    EXPECT_TRUE(journal.has("notification llm-error " + notice));
+    EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
+    notices.push_back(notice);
+  }
+  std::vector<std::string> recorded;
+  for (const auto& record : records()) {
+    EXPECT_EQ(record.status, "error");
+    EXPECT_EQ(record.error_message, record.text);
+    recorded.push_back(record.text);
+  }
+  EXPECT_THAT(recorded, ::testing::UnorderedElementsAreArray(notices));
+}
+
+// A provider's refusal that echoes the key: every log line that carries its
+// words masks the key as the screen texts do, on each road that logs them.
+TEST_F(AssistantRunTest, LogLinesWithAProvidersWordsMaskItsKey) {
+  const std::string body =
+      R"({"error":{"message":"Incorrect API key provided: sk-echo-0123456789abcdef, api_key: abc123"}})";
+  for (int i = 0; i < 8; ++i) model.reply(LmWire::chat_completions, HttpReply::json(body, 401));
+  const std::size_t log_start = CapturedLog::instance().mark();
+
   handle("帮我总结", speech(1));
-  const auto record = newest();
-  ASSERT_TRUE(record.has_value());
-  EXPECT_EQ(record->status, "error");
-  EXPECT_EQ(record->text, "当前账号无权使用该模型，请检查模型权限、服务开通或账号状态");
-  EXPECT_TRUE(journal.has("notification llm-error 当前账号无权使用该模型，请检查模型权限、服务开通或账号状态"));
-  EXPECT_FALSE(recording_state->pending_assistant_record_id().has_value());
+  auto config = config::read_app_config_value(nlohmann::json{
+      {"ai",
+       {{"correction", {{"provider", "deepseek"}}},
+        {"providers", {{"deepseek", {{"endpoint", model.base_url()}, {"api_key", "k"}, {"model", "m"}}}}}}}});
+  ASSERT_TRUE(config) << config.error();
+  // The correction's requests wait on real time, which this fixture's clock does not pass.
+  core::runtime::Runtime real_time{orvane::test::two_workers()};
+  EXPECT_FALSE(net::testing::run_task(real_time, [&] { return ai::test_ai_correction(*config, std::nullopt, {}); }));
+  const ai::CorrectionRequest request = ai::new_correction_request(
+      **ai::parse_corrector_provider("deepseek"), {.model = "m", .endpoint = model.base_url(), .api_key = "k"}, false);
+  EXPECT_FALSE(net::testing::run_task(real_time, [&] { return ai::correct_text(request, "原文", nullptr); }).corrected);
+
+  const std::string log = CapturedLog::instance().since(log_start);
+  const auto line_from = [&log](std::string_view start) -> std::string {
+    const std::size_t at = log.find(start);
+    if (at == std::string::npos) return "no line " + std::string(start);
+    return log.substr(at, log.find('\n', at) - at);
+  };
+  const std::pair<std::string, std::string> lines[] = {
+      {"[Agent LLM] API error ",
+       R"([Agent LLM] API error 401 Unauthorized: {"error":{"message":"Incorrect API key provided: sk-***, api_key=[REDACTED]"}})"},
+      {"[AI Chat] Failed: ",
+       R"([AI Chat] Failed: API error 401 Unauthorized: {"error":{"message":"Incorrect API key provided: sk-***, api_key=[REDACTED]"}})"},
+      {"[AI Test] deepseek failed: ", "[AI Test] deepseek failed: Incorrect API key provided: [REDACTED], api_key=[REDACTED]"},
+      {"[AI] Failed: ", "[AI] Failed: Incorrect API key provided: [REDACTED], api_key=[REDACTED], using original text"},
+  };
+  for (const auto& [start, line] : lines) EXPECT_EQ(line_from(start), line);
+  EXPECT_EQ(log.find("0123456789abcdef"), std::string::npos) << log;
+  EXPECT_EQ(log.find("abc123"), std::string::npos) << log;
 }
 
 // A global Escape cancels only a run that is marked under way (the input

@@ -3,6 +3,7 @@
 // long local recordings run in chunks three at a time, and failures keep
 // the audio in an error record with provider secrets redacted; a cloud
 // failure shows the error card.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -135,7 +136,7 @@ TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheE
   ASSERT_TRUE(recognize(speech(2)));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].error_message, "云端转写失败: 服务拒绝 api_key=*** Bearer ***");
+  EXPECT_EQ(stored[0].error_message, "云端转写失败: 服务拒绝 api_key=[REDACTED] [REDACTED]");
   EXPECT_EQ(stored[0].status, "error");
   EXPECT_FALSE(stored[0].audio_file.empty());
   // The card a failed streaming dictation shows, with the record to retry.
@@ -147,8 +148,31 @@ TEST_F(BatchPipelineTest, CloudFailuresAreRecordedWithSecretsRedactedAndShowTheE
   EXPECT_EQ(log.find("sk-12345678"), std::string::npos);
   EXPECT_EQ(log.find("abcdefgh"), std::string::npos);
   EXPECT_EQ(log.find("example.com"), std::string::npos);
-  EXPECT_EQ(recognizers.diagnosed, std::vector<std::string>{"soniox: 服务拒绝 api_key=*** Bearer ***"})
+  EXPECT_EQ(recognizers.diagnosed, std::vector<std::string>{"soniox: 服务拒绝 api_key=[REDACTED] [REDACTED]"})
       << "the network snapshot is asked for with the redacted failure";
+}
+
+// The record and the card say what the service said, whatever status or
+// class of failure its words name.
+TEST_F(BatchPipelineTest, ACloudFailureReadsInTheServicesOwnWords) {
+  set_config([](config::AppConfig& c) {
+    orvane::test::patch_speech_section(c, {{"provider", "soniox"}, {"soniox", {{"api_key", "key"}}}});
+  });
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  401 Unauthorized: Invalid API key\n", "云端转写失败: 401 Unauthorized: Invalid API key"},
+      {"429 Too Many Requests", "云端转写失败: 429 Too Many Requests"},
+      {"error trying to connect: Connection refused", "云端转写失败: error trying to connect: Connection refused"},
+      {"403 Forbidden: api_key: abc123", "云端转写失败: 403 Forbidden: api_key=[REDACTED]"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& [failure, message] : cases) {
+    recognizers.cloud_answer = fail(failure);
+    ASSERT_TRUE(recognize(speech(2)));
+    expected.push_back(message);
+  }
+  std::vector<std::string> shown;
+  for (const auto& record : records()) shown.push_back(record.error_message.value_or(""));
+  EXPECT_THAT(shown, ::testing::UnorderedElementsAreArray(expected));
 }
 
 TEST_F(BatchPipelineTest, LocalErrorsAndTimeOutsKeepTheAudio) {

@@ -1,6 +1,7 @@
 // The streaming task's roads on a scripted session: success through the
 // result handler, and the three failure branches (expired login, silent
 // microphone, any other failure with its error record and notification).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -33,8 +34,9 @@ class StreamingTaskTest : public DictationTest {
   }
   // The detail of the last "asr-error" notification.
   nlohmann::json notification_detail() const {
-    for (const auto& entry : journal.entries())
-      if (entry.starts_with("notification asr-error ")) return nlohmann::json::parse(entry.substr(23));
+    const auto entries = journal.entries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+      if (entry->starts_with("notification asr-error ")) return nlohmann::json::parse(entry->substr(23));
     return nullptr;
   }
 };
@@ -101,6 +103,29 @@ TEST_F(StreamingTaskTest, ErrorRecordKeepsTheFocusAndTheNotificationNamesIt) {
   EXPECT_EQ(detail["recordId"], stored[0].id);
   EXPECT_EQ(detail["errorMessage"], "服务出错");
   EXPECT_TRUE(journal.has("event asr-error \"服务出错\""));
+}
+
+// The session's own message is what the record and the card show, whatever
+// status or class of failure it names; only credentials go.
+TEST_F(StreamingTaskTest, AFailureReadsInTheSessionsOwnWords) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"云端转写失败: 401 Unauthorized: Invalid API key", "云端转写失败: 401 Unauthorized: Invalid API key"},
+      {"云端转写超时", "云端转写超时"},
+      {"云端转写错误: rate limit reached, api_key: abc123", "云端转写错误: rate limit reached, api_key=[REDACTED]"},
+  };
+  for (const auto& [message, shown] : cases) {
+    SCOPED_TRACE(message);
+    recording_state->mark_processing();
+    recording_state->set_streaming_asr(true);
+    stream(failure(message, std::vector<std::int16_t>(24000, 300)));
+    EXPECT_EQ(notification_detail()["errorMessage"], shown);
+    EXPECT_TRUE(journal.has("event asr-error " + nlohmann::json(shown).dump()));
+  }
+  std::vector<std::string> stored;
+  for (const auto& record : records()) stored.push_back(record.error_message.value_or(""));
+  std::vector<std::string> expected;
+  for (const auto& [message, shown] : cases) expected.push_back(shown);
+  EXPECT_THAT(stored, ::testing::UnorderedElementsAreArray(expected));
 }
 
 TEST_F(StreamingTaskTest, APendingProtectedRecordIsFinalisedInsteadOfANewOne) {

@@ -56,9 +56,9 @@ TEST(ModelFailureClassification, TheDetailComesFromTheProvidersOwnWordsRedacted)
       {"forbidden", "forbidden"},
       {R"(API error 400 Bad Request: {"message":")" + long_message + R"("})", std::string(240, 'm')},
       {R"(API error 401 Unauthorized: Bearer abcdef123 and sk-12345678 with api_key: "v4lue-0123456789", see https://x.example/a?k=1)",
-       R"(Bearer *** and *** with api_key: "***", see ***)"},
-      // Our own text for a status whose body said nothing is no detail.
-      {"API error 401: 认证失败，请检查 API Key", std::nullopt},
+       R"([REDACTED] and [REDACTED] with api_key=[REDACTED]", see [URL])"},
+      {R"(API error 401 Unauthorized: {"error":{"message":"Invalid key key-a1b2c3d4, api_key: abc123"}})",
+       "Invalid key [REDACTED], api_key=[REDACTED]"},
       {R"(API error 400 Bad Request: {"error":{"message":"data:image/png;base64,AAAA"}})", std::nullopt},
       {R"(api returned error: {"error":{"type":"overloaded_error"}})", "overloaded_error"},
       {R"(API error 400 Bad Request: 模型服务拒绝了本次请求，请根据错误详情检查模型与输入配置)", std::nullopt},

@@ -23,6 +23,7 @@
 #include "net/http_client_set.h"
 #include "net/response_text.h"
 #include "net/transport_errors.h"
+#include "net/error_redaction.h"
 
 namespace orvane::agent {
 
@@ -115,7 +116,7 @@ boost::asio::awaitable<Result<ModelAnswer>> send_llm_request(const LlmTraceConte
     const auto seconds = retry_after_seconds(head.headers);
     const std::string body_text = text();  // a body that cannot be read counts as empty
     const std::string snippet = redact_api_error_body(body_text);
-    log::error(kLogTarget, "[Agent LLM] API error {}: {}", status_line(head.status), snippet);
+    log::error(kLogTarget, "[Agent LLM] API error {}: {}", status_line(head.status), net::redact_provider_error(snippet));
     std::string error = fmt::format("API error {}: {}", status_line(head.status), snippet);
     if (seconds) error += fmt::format(" [retry-after:{}]", *seconds);
     record({.status = head.status,

@@ -14,6 +14,7 @@
 #include "core/uuid.h"
 #include "log/log.h"
 #include "net/model_failure.h"
+#include "net/error_redaction.h"
 
 namespace orvane::chat {
 
@@ -106,7 +107,7 @@ boost::asio::awaitable<Result<void>> run_codex_chat_route(ChatTurn& turn, CodexC
     co_return Result<void>{};
   }
   if (!reply) {
-    log::warn(kLogTarget, "[Chat] Local Codex turn failed: {}", reply.error());
+    log::warn(kLogTarget, "[Chat] Local Codex turn failed: {}", net::redact_provider_error(reply.error()));
     emit_chat_error_event(turn.services.bus, net::classify_model_failure(reply.error()));
     co_return Result<void>{};
   }

@@ -13,6 +13,7 @@
 #include "core/runtime/task_waits.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 
 namespace orvane::chat {
 
@@ -92,7 +93,7 @@ boost::asio::awaitable<Result<void>> finalize_chat_turn_without_tools(ChatTurn& 
     co_await finish_cancelled_chat_turn(turn);
     co_return Result<void>{};
   } else {
-    log::warn(kLogTarget, "[Chat] tool-free finalization failed: {}", sent.error());
+    log::warn(kLogTarget, "[Chat] tool-free finalization failed: {}", net::redact_provider_error(sent.error()));
   }
   if (turn.cancel.is_cancelled()) {
     co_await finish_cancelled_chat_turn(turn);

@@ -4,6 +4,7 @@
 #include "chat/turn_events.h"
 #include "log/log.h"
 #include "net/model_failure.h"
+#include "net/error_redaction.h"
 
 namespace orvane::chat {
 
@@ -16,7 +17,7 @@ boost::asio::awaitable<void> report_failed_reply(ChatTurn& turn, std::string fai
     persist_incomplete_assistant_output(*store, dir, state.session, std::move(partial), provider, model, message);
   };
   co_await on_turn_session(turn, std::move(store_partial));
-  log::warn(kLogTarget, "{}{}", log_prefix, failure);
+  log::warn(kLogTarget, "{}{}", log_prefix, net::redact_provider_error(failure));
   emit_chat_error_event(turn.services.bus, error);
 }
 

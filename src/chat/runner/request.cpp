@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "log/log.h"
 #include "net/model_failure.h"
+#include "net/error_redaction.h"
 
 namespace orvane::chat {
 
@@ -90,7 +91,8 @@ boost::asio::awaitable<Result<std::optional<ChatReply>>> request_chat_reply(
                           !is_cancellation_error(answer.error(), turn.cancel) &&
                           !is_terminal_status_failure(answer.error());
   if (falls_back) {
-    log::debug(kLogTarget, "[Chat] streaming unavailable before first delta, falling back: {}", answer.error());
+    log::debug(kLogTarget, "[Chat] streaming unavailable before first delta, falling back: {}",
+               net::redact_provider_error(answer.error()));
     answer = co_await fallback_answer(turn, messages);
   }
   // A failed save of the user's message ends the turn with its error, and nothing of the answer is shown.
@@ -101,7 +103,7 @@ boost::asio::awaitable<Result<std::optional<ChatReply>>> request_chat_reply(
   if (is_cancellation_error(failure, turn.cancel)) {
     co_await finish_cancelled_chat_turn(turn);
   } else if (falls_back) {
-    log::warn(kLogTarget, "[Chat] LLM call failed: {}", failure);
+    log::warn(kLogTarget, "[Chat] LLM call failed: {}", net::redact_provider_error(failure));
     emit_chat_error_event(turn.services.bus, net::classify_model_failure(failure));
   } else if (is_terminal_status_failure(failure)) {
     co_await report_failed_reply(turn, failure, partial_output_text(progress.partial),

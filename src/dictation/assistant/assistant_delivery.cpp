@@ -21,6 +21,7 @@
 #include "history/output/finalize.h"
 #include "history/store.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 #include "recording/recording_state.h"
 #include "recording/session/record_finalization.h"
 #include "state/app_state.h"
@@ -307,7 +308,7 @@ boost::asio::awaitable<void> deliver_assistant_answer(DictationServices& service
 
 boost::asio::awaitable<void> finish_failed_assistant_run(DictationServices& services, AssistantRunEnd end,
                                                          std::string failure) {
-  log::error(kLogTarget, "[AI Chat] Failed: {}", failure);
+  log::error(kLogTarget, "[AI Chat] Failed: {}", net::redact_provider_error(failure));
   AssistantNotice notice = classify_assistant_failure(end.provider, failure);
   recording::RecordingState* recording = services.recording.get();
   if (end.record_id) {

@@ -1,8 +1,9 @@
 #pragma once
-// What the user is told when an assistant run failed: the account service's
-// own error classes for its provider, else the model service's failure class
-// (net/model_failure.h), as the chat and the provider test tell it; the
-// provider's own words stay in the log. Pure.
+// What the user is told when an assistant run failed (its notification, its
+// card and its history record): the account service's own error classes for
+// its provider, else a text by the status or word the failure names, else
+// "AI 处理失败: " and the failure's first 60 characters, with URLs and
+// credentials masked. Pure.
 #include <string>
 #include <string_view>
 

@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "dictation/log_target.h"
 #include "dictation/pipeline/asr_error_card.h"
-#include "dictation/pipeline/speech_failure_text.h"
 #include "net/error_redaction.h"
 #include "dictation/pipeline/local_chunks.h"
 #include "dictation/pipeline/recognizers.h"
@@ -107,7 +106,7 @@ boost::asio::awaitable<void> run_cloud(DictationServices& services, const record
   }
   const std::string failure = net::redact_provider_error(transcript.error());
   log::error(kLogTarget, "[CloudASR] Transcription failed: {}", failure);
-  const std::string message = speech_failure_text("云端转写失败: " + std::string(core::trim_white_space(failure)));
+  const std::string message = "云端转写失败: " + std::string(core::trim_white_space(failure));
   if (service.needs_login && failure.starts_with("AUTH_EXPIRED:")) {
     (void)core::emit_event_unit(services.events, "auth-expired");
     auto [asr_provider, asr_model] = recording::current_asr_model_name(input.config);

@@ -6,7 +6,6 @@
 #include "core/text.h"
 #include "dictation/log_target.h"
 #include "dictation/pipeline/asr_error_card.h"
-#include "dictation/pipeline/speech_failure_text.h"
 #include "net/error_redaction.h"
 #include "dictation/pipeline/recognizers.h"
 #include "dictation/result/protected_records.h"
@@ -82,8 +81,8 @@ boost::asio::awaitable<void> on_failure(DictationServices& services, std::string
   state::AppState* state = services.state.get();
   recording::RecordingState* recording = services.recording.get();
   // The message goes to the history and the front end; secrets stay out.
-  const std::string message = speech_failure_text(error.message);
-  services.recognizers.diagnose_network(provider_id, net::redact_provider_error(error.message));
+  const std::string message = net::redact_provider_error(error.message);
+  services.recognizers.diagnose_network(provider_id, message);
   // The recording's focus was captured at its start; the stop may have
   // emptied the session since, so the focus slot is what still holds it.
   const std::optional<input::FocusInfo> focus = recording_focus_info(recording);

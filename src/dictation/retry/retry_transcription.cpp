@@ -15,7 +15,7 @@
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "dictation/log_target.h"
-#include "dictation/pipeline/speech_failure_text.h"
+#include "net/error_redaction.h"
 #include "dictation/pipeline/recognizers.h"
 #include "dictation/result/session_state.h"
 #include "dictation/shaping/text_shaping.h"
@@ -200,7 +200,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
     if (transcript) {
       recognized = Recognized{std::move(transcript->text), transcript->model_ms, std::move(transcript->correction)};
     } else {
-      recognized = fail(speech_failure_text(transcript.error()));
+      recognized = fail(net::redact_provider_error(transcript.error()));
     }
   }
   if (!recognized) {

@@ -138,7 +138,7 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
       co_return AsrError{fmt::format("WebSocket read timeout ({}s)", kReadLimit.count())};
     }
     if (!*waited) {
-      log::error(kLogTarget, "[AliyunASR] WebSocket error: {}", waited->error().message);
+      log::error(kLogTarget, "[AliyunASR] WebSocket error: {}", net::redact_provider_error(waited->error().message));
       co_return AsrError{"WebSocket error: " + waited->error().message};
     }
     std::optional<WebSocketMessage>& message = **waited;
@@ -155,7 +155,8 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
         note_closed(std::nullopt);
       } else {
         const std::string code = ws_close_code_name(message->close->code);
-        log::warn(kLogTarget, "[AliyunASR] WebSocket closed by server: code={}, reason={}", code, message->close->reason);
+        log::warn(kLogTarget, "[AliyunASR] WebSocket closed by server: code={}, reason={}", code,
+                  net::redact_provider_error(message->close->reason));
         note_closed(fmt::format("code={}, reason={}", code, message->close->reason));
       }
       continue;
@@ -184,7 +185,7 @@ asio::awaitable<AsrOutcome> AliyunQwenAsrClient::receive_final_text() {
       if (event->error) {
         const std::string code = event->error->code.value_or("unknown");
         const std::string text = event->error->message.value_or("Unknown error");
-        log::error(kLogTarget, "[AliyunASR] Error: {} - {}", code, text);
+        log::error(kLogTarget, "[AliyunASR] Error: {} - {}", code, net::redact_provider_error(text));
         co_return AsrServiceFailure{code + ": " + text};
       }
     } else {

@@ -190,7 +190,7 @@ boost::asio::awaitable<AsrOutcome> read_realtime_outcome(RealtimeSocket& socket,
       }
       failure = std::move(outcome.error());
     }
-    log::warn(kLogTarget, "{} next_event failed: {}", tag, failure);
+    log::warn(kLogTarget, "{} next_event failed: {}", tag, net::redact_provider_error(failure));
     co_return AsrServiceFailure{std::string(core::trim_white_space(failure))};
   }
 }

@@ -15,6 +15,7 @@
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 
 namespace orvane::asr::cloud {
 
@@ -103,7 +104,7 @@ boost::asio::awaitable<Result<std::string>> test_asr_performance(config::AppConf
   const double ratio = static_cast<double>(elapsed_ms) / static_cast<double>(clip->duration_ms);
   if (!branch) {
     if (!branch.error().wrapped) co_return fail(std::move(branch.error().message));
-    log::warn(kLogTarget, "[Performance Test] Failed: {}", branch.error().message);
+    log::warn(kLogTarget, "[Performance Test] Failed: {}", net::redact_provider_error(branch.error().message));
     co_return fail("测试失败：" + branch.error().message);
   }
   const double seconds = static_cast<double>(elapsed_ms) / 1000.0;

@@ -14,6 +14,7 @@
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 
 namespace orvane::asr::cloud {
 
@@ -205,7 +206,7 @@ asio::awaitable<AsrOutcome> SonioxAsrClient::receive_final_text() {
     if (auto* outcome = std::get_if<AsrOutcome>(&*step)) co_return std::move(*outcome);
     if (std::holds_alternative<SonioxEnded>(*step)) co_return AsrServiceFailure{interrupted_stream_text(kSonioxNames.asr)};
     if (auto* failure = std::get_if<SonioxReadFailure>(&*step)) {
-      log::warn(kLogTarget, "[SonioxASR] next_event failed: {}", failure->text);
+      log::warn(kLogTarget, "[SonioxASR] next_event failed: {}", net::redact_provider_error(failure->text));
       co_return AsrServiceFailure{std::move(failure->text)};
     }
   }

@@ -132,7 +132,8 @@ asio::awaitable<Result<void>> VolcengineAsrClient::await_config_ack() {
         log::debug(kLogTarget, "[VolcengineASR] Config acknowledged (code={})", response->code);
         co_return Result<void>{};
       }
-      log::warn(kLogTarget, "[VolcengineASR] Config error: code={}, message={}", response->code, response->message);
+      log::warn(kLogTarget, "[VolcengineASR] Config error: code={}, message={}", response->code,
+                net::redact_provider_error(response->message));
       co_return fail(volcengine_code_message(response->code, response->message));
     }
     if (auto* failure = std::get_if<VolcengineFrameError>(&*event)) {
@@ -140,7 +141,7 @@ asio::awaitable<Result<void>> VolcengineAsrClient::await_config_ack() {
       // rather than after the wait runs out.
       if (failure->service_code) {
         log::warn(kLogTarget, "[VolcengineASR] Config refused: code={}, message={}", *failure->service_code,
-                  failure->message);
+                  net::redact_provider_error(failure->message));
         co_return fail(failure->message);
       }
       log::warn(kLogTarget, "[VolcengineASR] Parse error during config ack: {}", failure->message);
@@ -186,7 +187,7 @@ asio::awaitable<AsrOutcome> VolcengineAsrClient::receive_final_text() {
       co_return AsrServiceFailure{kVolcengineInterrupted};
     }
     if (auto* error = std::get_if<VolcengineSocketError>(&event)) {
-      log::warn(kLogTarget, "[VolcengineASR] WebSocket error: {}", error->message);
+      log::warn(kLogTarget, "[VolcengineASR] WebSocket error: {}", net::redact_provider_error(error->message));
       co_return AsrError{"WebSocket error: " + error->message};
     }
     if (auto* failure = std::get_if<VolcengineFrameError>(&event)) {
@@ -195,7 +196,7 @@ asio::awaitable<AsrOutcome> VolcengineAsrClient::receive_final_text() {
     }
     auto& response = std::get<VolcengineServerResponse>(event);
     if (!is_volcengine_success_code(response.code)) {
-      log::warn(kLogTarget, "[VolcengineASR] Error response: {} - {}", response.code, response.message);
+      log::warn(kLogTarget, "[VolcengineASR] Error response: {} - {}", response.code, net::redact_provider_error(response.message));
       co_return AsrServiceFailure{volcengine_code_message(response.code, response.message)};
     }
     if (response.result && !response.result->text.empty()) {

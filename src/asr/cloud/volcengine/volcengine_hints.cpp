@@ -10,6 +10,7 @@
 #include "asr/cloud/speech_hints.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 
 namespace orvane::asr::cloud {
 
@@ -42,7 +43,9 @@ std::string refusal_message(const net::WsHttpRefusal& refusal) {
   log::warn(kLogTarget,
             "[VolcengineASR] Handshake rejected: http_status={}, api_status_code={}, api_message={}, logid={}, "
             "body_len={}",
-            refusal.status, debug_option(api_status), debug_option(api_message), debug_option(log_id),
+            refusal.status, debug_option(api_status),
+            debug_option(api_message.transform([](const std::string& m) { return net::redact_provider_error(m); })),
+            debug_option(log_id),
             body ? body->size() : 0);
 
   std::string match;
