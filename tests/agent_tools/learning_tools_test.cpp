@@ -373,16 +373,19 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
   };
   const std::string refused_summary = "summary 含有疑似密码或密钥的内容，请去掉后重写";
   std::vector<std::string_view> secrets;
-  for (const auto& [form, text] : total_recall::fixture::kSecretForms) {
-    EXPECT_EQ(append(text), "rejected_sensitive_content") << form;
-    EXPECT_EQ(summarize(text), refused_summary) << form;
+  std::vector<std::string_view> ordinary;
+  for (const auto& [kind, text, secret] : total_recall::fixture::kTextCases) {
+    if (!secret) {
+      ordinary.push_back(text);
+      continue;
+    }
+    EXPECT_EQ(append(text), "rejected_sensitive_content") << kind;
+    EXPECT_EQ(summarize(text), refused_summary) << kind;
+    // What fits on one line of the dictionary is also tried as a term.
+    if (text.find('\n') == std::string_view::npos && core::count_chars(text) <= 40) {
+      EXPECT_EQ(learn_term(text), "rejected") << kind;
+    }
     secrets.push_back(text);
-  }
-  for (const auto& [form, term] : total_recall::fixture::kSecretTerms) {
-    EXPECT_EQ(learn_term(term), "rejected") << form;
-    EXPECT_EQ(append(term), "rejected_sensitive_content") << form;
-    EXPECT_EQ(summarize(term), refused_summary) << form;
-    secrets.push_back(term);
   }
   EXPECT_EQ(test::read_file(memory() / "knowledge" / "工作.md"), original);
   EXPECT_FALSE(fs::exists(summary_of("seg/1")));
@@ -397,15 +400,15 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
     }
   }
 
-  for (const std::string_view text : total_recall::fixture::kOrdinaryTexts) {
+  for (const std::string_view text : ordinary) {
     EXPECT_EQ(append(text), "applied") << text;
     EXPECT_EQ(summarize(text), "written") << text;
   }
-  for (const char* term : {"按 token 计费", "Secret Manager", "password 输入框", "新的 tokenizer"}) {
+  for (const char* term : {"按 token 计费", "Secret Manager", "password 输入框", "新的 tokenizer", "tokenizer"}) {
     EXPECT_EQ(learn_term(term), "applied") << term;
   }
   const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
-  for (const std::string_view text : total_recall::fixture::kOrdinaryTexts) EXPECT_NE(note.find(text), std::string::npos);
+  for (const std::string_view text : ordinary) EXPECT_NE(note.find(text), std::string::npos) << text;
 }
 
 // A refusal keeps no text of the model's, whichever rule refused it first: a
