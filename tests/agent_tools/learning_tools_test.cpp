@@ -467,6 +467,11 @@ TEST_F(LearningTools, LearnDictionaryRefusesFaultyOperationsBeforeApplyingAny) {
       {"both without from", {{{"type", "add_both"}, {"to", "Orvane"}}}, "add_both operation requires from"},
       {"term without term", {{{"type", "add_term"}, {"term", " "}}}, "add_term operation requires term"},
       {"element without type", {{{"term", "Orvane"}}}, "Invalid learn_dictionary arguments: missing field `type`"},
+      // The type goes to the log and the run's record: bounded, and never a secret.
+      {"a long type", {{{"type", std::string(3000, 'a')}, {"term", "X"}}},
+       "Unknown dictionary operation type: " + std::string(40, 'a') + "…"},
+      {"a type holding a secret", {{{"type", "密码：Tw2024!x"}, {"term", "X"}}},
+       "Unknown dictionary operation type: (withheld)"},
   };
   const auto tool = make_learn_dictionary_tool(kRun);
   for (const auto& [name, ops, error] : cases) {
