@@ -451,6 +451,27 @@ struct DictionaryFailure {
   std::string error;
 };
 
+// What the file keeps of a refusal's own fields (title, target, risk,
+// evidence ids) is scanned too: one holding a secret is not kept.
+TEST_F(LearningTools, ARefusalsKeptFieldsHoldNoSecret) {
+  const Value answer = call_json(make_update_knowledge_note_tool(kRun),
+                                 {{"segment_id", "seg/1"},
+                                  {"target_document", "memory/knowledge/密码：Tw2024!x.md"},
+                                  {"matched_title", "ghp_1a2B3c4D5e6F7g8H9i0JkLmNoPqRsTuVwXyZ"},
+                                  {"mode", "append"},
+                                  {"append_content", "## 记录\n内容"},
+                                  {"evidence_ids", {"tr_final", "sk-proj-4fT9abcdEFGH0123456789xyzQ"}},
+                                  {"confidence", 0.9},
+                                  {"risk", "token: 7d9f2k1m0q8z"},
+                                  {"reason", "看起来有用"}});
+  EXPECT_EQ(answer.at("status"), "rejected_title_mismatch");
+  const std::string stored = test::read_file(candidates_of("seg/1"));
+  for (const char* secret : {"Tw2024", "ghp_", "sk-proj", "7d9f2k1m0q8z"}) {
+    EXPECT_EQ(stored.find(secret), std::string::npos) << secret << " in " << stored;
+  }
+  EXPECT_NE(stored.find("tr_final"), std::string::npos) << stored;
+}
+
 TEST_F(LearningTools, LearnDictionaryRefusesFaultyOperationsBeforeApplyingAny) {
   const Value valid = {
       {"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
