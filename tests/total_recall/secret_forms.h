@@ -56,6 +56,8 @@ inline constexpr TextCase kTextCases[] = {
     {"passwd:", "passwd: s3cr3tpw", kSecret},
     {"a command-line password", "mysql -u root --password=Secr3t2024 shop", kSecret},
     {"a Wi-Fi line without a label", "WiFi：Office-5G / 88886666qq", kSecret},
+    {"a bold label", "**密码**：Tw2024!x", kSecret},
+    {"a value in backticks", "root 的密码是 `Qz8#kL2m`", kSecret},
     {"a column headed 密码", "| 账号 | 密码 |\n|---|---|\n| admin | Adm1n@2024 |", kSecret},
     {"a row labelled Password", "| 项目 | 值 |\n| --- | --- |\n| Password | P@ssw0rd-01 |", kSecret},
 
@@ -102,11 +104,15 @@ inline constexpr TextCase kTextCases[] = {
     {"图形验证码", "图形验证码", kOrdinary},
     {"max_tokens", "max_tokens: 4096", kOrdinary},
     {"the password is required", "the password is required", kOrdinary},
+    {"the password is secure", "make sure the password is secure", kOrdinary},
     {"pin the tab", "pin the tab", kOrdinary},
     {"密码 before an algorithm", "密码 SHA-256 加盐存储", kOrdinary},
     {"a password rule", "密码：8-16 位，需包含大小写字母", kOrdinary},
     {"a field named in brackets", "登录页的密码(password)字段必填", kOrdinary},
     {"a password field typed", "password: string;", kOrdinary},
+    {"a password read from the request", "const password = req.body.password;", kOrdinary},
+    {"a password's schema", "password: z.string().min(8)", kOrdinary},
+    {"a token from a call", "token = jwt.sign(payload)", kOrdinary},
 
     // The labels without a value.
     {"验证码 alone", "验证码", kOrdinary},
@@ -131,6 +137,7 @@ inline constexpr TextCase kTextCases[] = {
     // Placeholders.
     {"changeme", "password: \"changeme\"", kOrdinary},
     {"an environment reference", "DB_PASSWORD=${DB_PASSWORD}", kOrdinary},
+    {"a workflow's secret reference", "token: ${{ secrets.GITHUB_TOKEN }}", kOrdinary},
     {"a masked value", "password: ****", kOrdinary},
     {"xxxxxx", "密码：xxxxxx", kOrdinary},
     {"a link's placeholder password", "postgresql://user:password@localhost:5432/app", kOrdinary},

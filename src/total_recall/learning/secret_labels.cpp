@@ -117,6 +117,7 @@ struct Tie {
 std::optional<Tie> tie_after(std::string_view text, std::size_t at, bool chinese) {
   std::size_t i = at;
   if (!chinese && i < text.size() && (text[i] == '"' || text[i] == '\'')) ++i;  // a quoted key's end
+  while (i < text.size() && (text[i] == '*' || text[i] == '_')) ++i;             // a bold label's end
   const std::size_t before_blanks = i;
   while (i < text.size() && is_blank(text[i])) ++i;
   const bool spaced = i > before_blanks;
@@ -152,7 +153,7 @@ std::optional<Tie> tie_after(std::string_view text, std::size_t at, bool chinese
   while (i < text.size() && is_blank(text[i])) ++i;
   for (bool opened = true; opened;) {
     opened = false;
-    for (const std::string_view mark : {"\"", "'", "`", "“", "‘", "「", "『", "【", "(", "（", "["}) {
+    for (const std::string_view mark : {"\"", "'", "`", "*", "“", "‘", "「", "『", "【", "(", "（", "["}) {
       if (starts_with_at(text, i, mark)) {
         i += mark.size();
         opened = true;
@@ -174,7 +175,7 @@ std::string_view ascii_run(std::string_view text, std::size_t at) {
 }
 
 std::string_view without_closing_marks(std::string_view value) {
-  while (!value.empty() && std::string_view("\"'`)]}>.,;!?").find(value.back()) != std::string_view::npos)
+  while (!value.empty() && std::string_view("\"'`*)]}>.,;!?").find(value.back()) != std::string_view::npos)
     value.remove_suffix(1);
   return value;
 }
@@ -330,7 +331,9 @@ std::optional<SecretKind> secret_kind_of_name(std::string_view name) {
 }
 
 bool is_secret_value(SecretKind kind, std::string_view value) {
-  if (secret_values::is_placeholder(value) || secret_values::is_descriptive_word(value)) return false;
+  if (secret_values::is_placeholder(value) || secret_values::is_descriptive_word(value) ||
+      secret_values::is_code_reference(value))
+    return false;
   switch (kind) {
     case SecretKind::password:
       return value.size() >= 4;

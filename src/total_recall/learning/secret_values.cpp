@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 24> kPlaceholderWords = {
     "todo",     "tbd",       "none",      "null",     "empty",    "xxx",     "mypassword", "yourpassword"};
 
 // Words that say something of a value, and type names of code.
-constexpr std::array<std::string_view, 64> kDescriptiveWords = {
+constexpr std::array<std::string_view, 92> kDescriptiveWords = {
     "required", "optional",  "mandatory", "incorrect", "wrong",   "invalid", "expired",  "correct",
     "valid",    "empty",     "missing",   "weak",      "strong",  "reset",   "changed",  "set",
     "unset",    "stored",    "saved",     "hashed",    "encrypted", "salted", "hidden",  "shown",
@@ -37,7 +37,11 @@ constexpr std::array<std::string_view, 64> kDescriptiveWords = {
     "at",       "in",        "on",        "of",        "for",     "to",      "and",      "or",
     "now",      "still",     "also",      "only",      "never",   "always",  "being",    "same",
     "different", "string",   "str",       "number",    "int",     "integer", "bool",     "boolean",
-    "text",     "varchar",   "bytes",     "object",    "true",    "false",   "undefined", "nil"};
+    "text",     "varchar",   "bytes",     "object",    "true",    "false",   "undefined", "nil",
+    "secure",   "insecure",  "safe",      "unsafe",    "good",    "bad",     "long",     "short",
+    "fine",     "ok",        "okay",      "unique",    "random",  "complex", "simple",   "easy",
+    "important", "sensitive", "private",  "public",    "known",   "unknown", "shared",   "temporary",
+    "ready",    "done",      "available", "unchanged"};
 
 // Letters a template repeats where a value goes: "xxxx-xxxx", "******", "•••".
 bool is_masked(std::string_view value) {
@@ -131,6 +135,21 @@ bool is_placeholder(std::string_view value) {
 
 bool is_descriptive_word(std::string_view value) {
   return std::ranges::find(kDescriptiveWords, ascii_lower(value)) != kDescriptiveWords.end();
+}
+
+bool is_code_reference(std::string_view value) {
+  if (value.find('(') != std::string_view::npos) return true;
+  // Names joined by dots, each starting with a letter: members and modules.
+  std::size_t names = 0;
+  for (std::size_t start = 0; start <= value.size(); ++names) {
+    const std::size_t end = std::min(value.find('.', start), value.size());
+    const std::string_view name = value.substr(start, end - start);
+    if (name.empty() || !(is_letter(name[0]) || name[0] == '_' || name[0] == '$') ||
+        !std::ranges::all_of(name, [](char c) { return is_alnum(c) || c == '_' || c == '$'; }))
+      return false;
+    start = end + 1;
+  }
+  return names >= 2;
 }
 
 bool looks_like_key(std::string_view value) {

@@ -13,6 +13,10 @@ bool is_placeholder(std::string_view value);
 // A word that tells of a value or types it ("required", "string", "true"), in any letter case.
 bool is_descriptive_word(std::string_view value);
 
+// What code assigns from rather than a value: "req.body.password",
+// "z.string().min(8)", "getToken()".
+bool is_code_reference(std::string_view value);
+
 // A key as issuers mint them: 16 or more characters of the key alphabets,
 // letters and digits among them.
 bool looks_like_key(std::string_view value);
