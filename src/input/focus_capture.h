@@ -6,12 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "input/focus_info.h"
 
 namespace orvane::input {
 
-// The executable's file name with every trailing ".exe" removed (case-sensitive).
+// The executable's file name (after the last "/" or "\\") with every
+// trailing ".exe" removed (case-sensitive).
 std::string app_name_from_path(std::string_view path);
+
+// The program process `pid` under `proc_root` runs, as its user knows it:
+// its executable, also once a package upgrade replaced the file while it
+// runs (the kernel then names it "<path> (deleted)"), and for a Windows
+// program under Wine, whose executable is Wine's loader, the ".exe" its
+// command line names. The error is the system's text.
+Result<std::string> process_program_path(std::uint32_t pid, std::string_view proc_root = "/proc");
 
 // What the desktop tells about the focused window.
 struct WindowFacts {

@@ -373,16 +373,19 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
   };
   const std::string refused_summary = "summary 含有疑似密码或密钥的内容，请去掉后重写";
   std::vector<std::string_view> secrets;
-  for (const auto& [form, text] : total_recall::fixture::kSecretForms) {
-    EXPECT_EQ(append(text), "rejected_sensitive_content") << form;
-    EXPECT_EQ(summarize(text), refused_summary) << form;
+  std::vector<std::string_view> ordinary;
+  for (const auto& [kind, text, secret] : total_recall::fixture::kTextCases) {
+    if (!secret) {
+      ordinary.push_back(text);
+      continue;
+    }
+    EXPECT_EQ(append(text), "rejected_sensitive_content") << kind;
+    EXPECT_EQ(summarize(text), refused_summary) << kind;
+    // What fits on one line of the dictionary is also tried as a term.
+    if (text.find('\n') == std::string_view::npos && core::count_chars(text) <= 40) {
+      EXPECT_EQ(learn_term(text), "rejected") << kind;
+    }
     secrets.push_back(text);
-  }
-  for (const auto& [form, term] : total_recall::fixture::kSecretTerms) {
-    EXPECT_EQ(learn_term(term), "rejected") << form;
-    EXPECT_EQ(append(term), "rejected_sensitive_content") << form;
-    EXPECT_EQ(summarize(term), refused_summary) << form;
-    secrets.push_back(term);
   }
   EXPECT_EQ(test::read_file(memory() / "knowledge" / "工作.md"), original);
   EXPECT_FALSE(fs::exists(summary_of("seg/1")));
@@ -397,15 +400,15 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
     }
   }
 
-  for (const std::string_view text : total_recall::fixture::kOrdinaryTexts) {
+  for (const std::string_view text : ordinary) {
     EXPECT_EQ(append(text), "applied") << text;
     EXPECT_EQ(summarize(text), "written") << text;
   }
-  for (const char* term : {"按 token 计费", "Secret Manager", "password 输入框", "新的 tokenizer"}) {
+  for (const char* term : {"按 token 计费", "Secret Manager", "password 输入框", "新的 tokenizer", "tokenizer"}) {
     EXPECT_EQ(learn_term(term), "applied") << term;
   }
   const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
-  for (const std::string_view text : total_recall::fixture::kOrdinaryTexts) EXPECT_NE(note.find(text), std::string::npos);
+  for (const std::string_view text : ordinary) EXPECT_NE(note.find(text), std::string::npos) << text;
 }
 
 // A refusal keeps no text of the model's, whichever rule refused it first: a
@@ -448,6 +451,27 @@ struct DictionaryFailure {
   std::string error;
 };
 
+// What the file keeps of a refusal's own fields (title, target, risk,
+// evidence ids) is scanned too: one holding a secret is not kept.
+TEST_F(LearningTools, ARefusalsKeptFieldsHoldNoSecret) {
+  const Value answer = call_json(make_update_knowledge_note_tool(kRun),
+                                 {{"segment_id", "seg/1"},
+                                  {"target_document", "memory/knowledge/密码：Tw2024!x.md"},
+                                  {"matched_title", "ghp_1a2B3c4D5e6F7g8H9i0JkLmNoPqRsTuVwXyZ"},
+                                  {"mode", "append"},
+                                  {"append_content", "## 记录\n内容"},
+                                  {"evidence_ids", {"tr_final", "sk-proj-4fT9abcdEFGH0123456789xyzQ"}},
+                                  {"confidence", 0.9},
+                                  {"risk", "token: 7d9f2k1m0q8z"},
+                                  {"reason", "看起来有用"}});
+  EXPECT_EQ(answer.at("status"), "rejected_title_mismatch");
+  const std::string stored = test::read_file(candidates_of("seg/1"));
+  for (const char* secret : {"Tw2024", "ghp_", "sk-proj", "7d9f2k1m0q8z"}) {
+    EXPECT_EQ(stored.find(secret), std::string::npos) << secret << " in " << stored;
+  }
+  EXPECT_NE(stored.find("tr_final"), std::string::npos) << stored;
+}
+
 TEST_F(LearningTools, LearnDictionaryRefusesFaultyOperationsBeforeApplyingAny) {
   const Value valid = {
       {"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
@@ -464,6 +488,11 @@ TEST_F(LearningTools, LearnDictionaryRefusesFaultyOperationsBeforeApplyingAny) {
       {"both without from", {{{"type", "add_both"}, {"to", "Orvane"}}}, "add_both operation requires from"},
       {"term without term", {{{"type", "add_term"}, {"term", " "}}}, "add_term operation requires term"},
       {"element without type", {{{"term", "Orvane"}}}, "Invalid learn_dictionary arguments: missing field `type`"},
+      // The type goes to the log and the run's record: bounded, and never a secret.
+      {"a long type", {{{"type", std::string(3000, 'a')}, {"term", "X"}}},
+       "Unknown dictionary operation type: " + std::string(40, 'a') + "…"},
+      {"a type holding a secret", {{{"type", "密码：Tw2024!x"}, {"term", "X"}}},
+       "Unknown dictionary operation type: (withheld)"},
   };
   const auto tool = make_learn_dictionary_tool(kRun);
   for (const auto& [name, ops, error] : cases) {

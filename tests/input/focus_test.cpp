@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include "input/focus_info_json.h"
 #include "json/read_write.h"
 #include "log/log.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvane::input {
@@ -68,6 +71,96 @@ TEST_F(FocusFromProc, UnknownProcessGivesNothingAndUnreadableExecutableGivesUnkn
   EXPECT_EQ(lines[0], "[FocusInfo] Failed to get process ID");
   EXPECT_TRUE(lines[1].starts_with("[FocusInfo] Failed to open process: "));
   EXPECT_TRUE(lines[2].starts_with("[FocusInfo] Failed to get executable path: "));
+}
+
+// A program as the user knows it, however the process runs it.
+TEST_F(FocusFromProc, NamesTheProgramItsUserKnows) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string executable;  // as the kernel reads the link
+    std::string command_line;
+    std::string path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"replaced on disk while it runs", "/opt/wechat/wechat (deleted)", "", "/opt/wechat/wechat", "wechat"},
+      {"a Windows program under Wine's preloader", "/usr/lib/wine/wine64-preloader",
+       "C:\\Program Files\\Tencent\\WeChat\\WeChat.exe\0--flag\0"s,
+       "C:\\Program Files\\Tencent\\WeChat\\WeChat.exe", "WeChat"},
+      {"started through wine64 by its Unix path", "/usr/bin/wine64",
+       "/usr/bin/wine64\0/home/u/.wine/drive_c/Feishu/Feishu.EXE\0"s,
+       "/home/u/.wine/drive_c/Feishu/Feishu.EXE", "Feishu.EXE"},
+      {"Wine's own loader with no program", "/usr/bin/wine", "wine\0--version\0"s, "/usr/bin/wine",
+       "wine"},
+      {"an ordinary program's .exe argument is its own business", "/usr/bin/7z",
+       "7z\0x\0setup.exe\0"s, "/usr/bin/7z", "7z"},
+  };
+  std::uint32_t pid = 100;
+  for (const Case& c : cases) {
+    add_process(++pid, c.executable);
+    if (!c.command_line.empty()) test::write_file(proc_.path() / std::to_string(pid) / "cmdline", c.command_line);
+    const auto info = capture({5, pid, "t", std::nullopt});
+    ASSERT_TRUE(info) << c.what;
+    EXPECT_EQ(info->app_executable, c.path) << c.what;
+    EXPECT_EQ(info->app_name, c.name) << c.what;
+  }
+}
+
+// A file whose own name ends in " (deleted)" keeps it while it is the one running.
+TEST_F(FocusFromProc, AFileNamedDeletedKeepsItsName) {
+  const auto program = proc_.path() / "tool (deleted)";
+  test::write_file(program, "#!/bin/sh\n");
+  add_process(9, program.string());
+  EXPECT_EQ(capture({5, 9, "t", std::nullopt})->app_executable, program.string());
+}
+
+// The same with processes of this machine: a program replaced on disk while
+// it runs, and one started as Wine's preloader starts a Windows program.
+TEST(ProcessProgram, RealProcessesNameTheirPrograms) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const auto start = [](std::vector<std::string> argv) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    return pid;
+  };
+  const auto stop = [](pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  };
+  // Its own path until the exec has happened.
+  const auto program_once_started = [](pid_t pid, const std::string& wanted) {
+    std::string path;
+    for (int i = 0; i < 500 && path != wanted; ++i) {
+      path = process_program_path(static_cast<std::uint32_t>(pid)).value_or("");
+      if (path != wanted) ::usleep(10'000);
+    }
+    return path;
+  };
+
+  const fs::path wechat = dir.path() / "wechat";
+  fs::copy_file("/bin/sleep", wechat);
+  const pid_t upgraded = start({wechat.string(), "30"});
+  ASSERT_EQ(program_once_started(upgraded, wechat.string()), wechat.string());
+  fs::copy_file("/bin/sleep", dir.path() / "wechat.new");
+  fs::rename(dir.path() / "wechat.new", wechat);  // as a package upgrade does
+  EXPECT_TRUE(fs::read_symlink("/proc/" + std::to_string(upgraded) + "/exe").string().ends_with(" (deleted)"));
+  EXPECT_EQ(process_program_path(static_cast<std::uint32_t>(upgraded)), wechat.string());
+  stop(upgraded);
+
+  const fs::path preloader = dir.path() / "wine64-preloader";
+  fs::copy_file("/bin/sleep", preloader);
+  const std::string windows = R"(C:\Program Files\Tencent\WeChat\WeChat.exe)";
+  const pid_t wine = start({"/bin/bash", "-c", "exec -a '" + windows + "' \"$0\" 30", preloader.string()});
+  EXPECT_EQ(program_once_started(wine, windows), windows);
+  stop(wine);
 }
 
 TEST(FocusInfoJson, ObjectAndArrayForms) {

@@ -70,6 +70,12 @@ TEST(CaptureTargets, BuiltInRowsLookAtTheProgramNotTheFoldersOnItsWay) {
       {"DingTalk's package", program("/opt/apps/com.alibabainc.dingtalk/files/7.6.0/com.alibabainc.dingtalk"),
        {"dingtalk"}, true},
       {"Feishu's package is not WeChat", program("/opt/bytedance/feishu/feishu"), {"wechat"}, false},
+      // Windows programs under Wine, named by the .exe their command line holds.
+      {"WeChat under Wine", program(R"(C:\Program Files\Tencent\WeChat\WeChat.exe)"), {"wechat"}, true},
+      {"WeCom under Wine", program(R"(C:\Program Files (x86)\WXWork\WXWork.exe)"), {"wecom"}, true},
+      {"DingTalk under Wine by its Unix path", program("/home/u/.wine/drive_c/DingDing/DingTalk.exe"), {"dingtalk"},
+       true},
+      {"another Windows program under Wine", program(R"(C:\Tools\notepad++.exe)"), {"wechat"}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matches_capture_target_app(c.focus, c.enabled, {}), c.matches) << c.what;

@@ -9,6 +9,7 @@
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/learning_backups.h"
 #include "memory/storage/learning_history.h"
+#include "memory/storage/memory_document.h"
 #include "memory/storage/note_operations.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -286,7 +287,8 @@ std::string repeated(std::string_view text, std::size_t times) {
 
 // Each replaced section takes a copy of the whole note: of a 45 KB note
 // updated 36 times in each of three runs only the newest five copies stay,
-// and a note's copies go when the user deletes it.
+// and a note's copies follow it when the user renames it and go when the
+// user deletes it.
 TEST(KnowledgeBackups, StayBoundedAndGoWithTheirNote) {
   test::TempDir base;
   const core::ScopedConfigBaseOverride override{base.path()};
@@ -322,9 +324,16 @@ TEST(KnowledgeBackups, StayBoundedAndGoWithTheirNote) {
   ASSERT_EQ(update("plan.old", "# 进度\n旧计划的进度"), "applied");
   EXPECT_EQ(copies_of("plan.old"), 1u);
 
-  ASSERT_TRUE(memory::delete_memory_document("plan", std::nullopt));
+  // A rename takes the copies along, and a delete after it finds them.
+  const auto plan = memory::read_memory_file(knowledge / "plan.md", memory::MemoryType::note);
+  ASSERT_TRUE(plan) << plan.error();
+  ASSERT_TRUE(memory::save_knowledge_snapshot({"plan", "plan-v2", plan->content, std::nullopt, plan->revision}));
   EXPECT_EQ(copies_of("plan"), 0u);
+  EXPECT_EQ(copies_of("plan-v2"), 5u);
   EXPECT_EQ(copies_of("plan.old"), 1u);  // another note's, whose name begins the same
+  ASSERT_TRUE(memory::delete_memory_document("plan-v2", std::nullopt));
+  EXPECT_EQ(copies_of("plan-v2"), 0u);
+  EXPECT_EQ(copies_of("plan.old"), 1u);
 }
 
 TEST_F(KnowledgeUpdate, BothWritingToolsOfOneSegmentKeepEveryCandidate) {

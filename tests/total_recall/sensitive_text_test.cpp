@@ -1,39 +1,21 @@
-// The secret detector every learned text passes: the forms of credentials
-// users keep in their notes are found, however they are wrapped, and the
-// words of ordinary work about tokens and passwords are not mistaken for them.
+// The secret detector every learned text passes, over the table of cases
+// users keep in their notes, both ways, and over links to the captured
+// applications' own documents, which are never a secret.
 #include "total_recall/learning/sensitive_text.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
 
 #include "secret_forms.h"
 
 namespace orvane::total_recall::learning {
 namespace {
 
-TEST(SensitiveText, FindsEverySecretForm) {
-  for (const auto& [form, text] : fixture::kSecretForms) EXPECT_TRUE(contains_sensitive_text(text)) << form;
-  for (const auto& [form, text] : fixture::kSecretTerms) EXPECT_TRUE(contains_sensitive_text(text)) << form;
-}
-
-TEST(SensitiveText, LetsOrdinaryWorkThrough) {
-  for (const std::string_view text : fixture::kOrdinaryTexts) EXPECT_FALSE(contains_sensitive_text(text)) << text;
-  // Near misses: a value too short or of no random look, a number outside the
-  // card ranges or failing the check, an identifier, a digest, a UUID.
-  for (const std::string_view text : {
-           "max_tokens: 4096",
-           "password: ****",
-           "the password is required",
-           "pin the tab",
-           "sk-abc123",
-           "订单号 1714550400000",
-           "卡号 4111 1111 1111 1112",
-           "TotalRecallLearningCandidateV2Handler",
-           "提交 3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d6c5b4a39 修复了登录",
-           "550e8400-e29b-41d4-a716-446655440000",
-           "task-management-system-2024",
-           "Tokio", "skate", "OpenAI",
-       }) {
-    EXPECT_FALSE(contains_sensitive_text(text)) << text;
+TEST(SensitiveText, JudgesEveryCaseOfTheTable) {
+  for (const auto& [kind, text, secret] : fixture::kTextCases) {
+    EXPECT_EQ(contains_sensitive_text(text), secret) << kind << ": " << text;
   }
 }
 
@@ -44,6 +26,33 @@ TEST(SensitiveText, LooksInsideJoinedLinesAndBase64) {
   // "密码：Tw2024!x" and a wrapped base64 of an sk- key.
   EXPECT_TRUE(contains_sensitive_text("备注 5a+G56CB77yaVHcyMDI0IXg= 完"));
   EXPECT_TRUE(contains_sensitive_text("c2stcHJvai00ZlQ5YWJjZEVG\nR0gwMTIzNDU2Nzg5eHl6UQ=="));
+}
+
+// Links to documents of Feishu and Tencent Docs, with random ids as the
+// services mint them, alone and in a sentence: none is refused.
+TEST(SensitiveText, NoRandomDocumentLinkIsRefused) {
+  std::mt19937 random(146);
+  constexpr std::string_view kBase62 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const auto id = [&](std::size_t length) {
+    std::string text;
+    std::uniform_int_distribution<std::size_t> pick(0, kBase62.size() - 1);
+    for (std::size_t i = 0; i < length; ++i) text += kBase62[pick(random)];
+    return text;
+  };
+  int refused = 0;
+  for (int i = 0; i < 200; ++i) {
+    for (const std::string& link : {"https://acme" + std::to_string(i) + ".feishu.cn/docx/" + id(27),
+                                    "https://acme.feishu.cn/wiki/" + id(27), "https://acme.feishu.cn/base/" + id(27),
+                                    "https://docs.qq.com/doc/" + id(18)}) {
+      for (const std::string& text : {link, "会议纪要见 " + link + " ，第三节是排期"}) {
+        if (contains_sensitive_text(text)) {
+          ++refused;
+          ADD_FAILURE() << text;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(refused, 0);
 }
 
 }  // namespace

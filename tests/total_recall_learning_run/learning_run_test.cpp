@@ -6,6 +6,7 @@
 
 #include "learning_run_fixture.h"
 #include "log/log.h"
+#include "total_recall/learning/learning_records_json.h"
 #include "total_recall_learning_run/episode_learning.h"
 
 namespace orvane::total_recall::learning_run {
@@ -51,6 +52,59 @@ TEST_F(LearningRun, TheAgentLearnsACorrectionAndTheRunRecordsIt) {
   const std::size_t second = sent.find(ids[1] + "\\\",\\n      \\\"image_index\\\": 2", evidence);
   EXPECT_NE(first, std::string::npos);
   EXPECT_NE(second, std::string::npos);
+}
+
+// A model that writes without bounds: 20,000 made-up evidence ids and a
+// 3 MB reason, on a dictionary rule and a note's update, leave the
+// candidates file, the learning history and the detail under 100 KB each,
+// and the rule learned beside them in the same call is written.
+TEST_F(LearningRun, WhatTheModelWritesIsKeptBounded) {
+  const std::string id = segment().segment_id;
+  std::vector<std::string> made_up;
+  for (int i = 0; i < 20000; ++i) made_up.push_back("tr_1714564800000_" + std::to_string(10000000 + i));
+  std::string reason = "语音草稿写成欧文，用户发送时改成了 Orvane。";
+  while (reason.size() < 3'000'000) reason += "因为这个原因很长。";
+  const Value rule = {{"type", "add_replacement"}, {"from", "欧文"}, {"to", "Orvane"}, {"evidence_ids", ids},
+                      {"reason", "语音草稿写成欧文，用户发送时改成了 Orvane"}};
+  Value forged = rule;
+  forged["evidence_ids"] = made_up;
+  Value long_reason = rule;
+  long_reason["to"] = "Orvane App";
+  long_reason["reason"] = reason;
+  test::write_file(config / "memory" / "knowledge" / "项目.md", "# 项目\n\n开头\n");
+  reply(chat_reply(std::nullopt, {{"c1", "write_episode_summary",
+                                   {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户在项目群里发了消息。"}}},
+                                  {"c2", "learn_dictionary", {{"segment_id", id}, {"ops", {forged, long_reason, rule}}}},
+                                  {"c3", "update_knowledge_note",
+                                   {{"segment_id", id},
+                                    {"target_document", "memory/knowledge/项目.md"},
+                                    {"mode", "append"},
+                                    {"append_content", "## 进展\n上线了"},
+                                    {"evidence_ids", made_up},
+                                    {"reason", reason},
+                                    {"risk", std::string(100'000, 'r')},
+                                    {"confidence", 0.9}}}}));
+  reply(chat_reply("学习完成"));
+  // The tools answer the call; what the conversation then holds is too much
+  // for the model's window, which ends the run.
+  const TotalRecallLearningDetail detail = run().value();
+  ASSERT_EQ(detail.candidates.size(), 4u);
+  EXPECT_EQ(detail.candidates[0].status, "rejected_too_long");
+  EXPECT_EQ(detail.candidates[1].status, "rejected_too_long");
+  EXPECT_EQ(detail.candidates[2].status, "applied");
+  EXPECT_EQ(detail.candidates[3].status, "rejected_too_long");
+  EXPECT_EQ(test::read_file(config / "memory" / "knowledge" / "项目.md"), "# 项目\n\n开头\n");
+
+  EXPECT_LT(json::write_compact(detail).size(), 100'000u);
+  const auto stem = learning::total_recall_file_stem(id);
+  EXPECT_LT(std::filesystem::file_size(learning::total_recall_candidates_path(config.path(), stem)), 100'000u);
+  std::size_t histories = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(config / "memory" / ".learning")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".jsonl") continue;
+    ++histories;
+    EXPECT_LT(entry.file_size(), 100'000u) << entry.path();
+  }
+  EXPECT_EQ(histories, 1u);  // the rule's
 }
 
 // A vision model no table knows is given a 32K window: sixteen full-screen

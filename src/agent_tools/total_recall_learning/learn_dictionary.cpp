@@ -16,6 +16,7 @@
 #include "total_recall/learning/dictionary_learning.h"
 #include "total_recall/learning/learning_records_json.h"
 #include "total_recall/learning/memory_write_outcomes.h"
+#include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::agent {
 
@@ -66,6 +67,15 @@ Result<std::string> required_field(const LearnDictionaryOpArgs& op, const std::o
   return text;
 }
 
+// An unknown type as the failure names it: the model's text goes to the
+// log and the run's record, so only a short one without a secret is shown.
+std::string shown_type(std::string_view type) {
+  constexpr std::size_t kLongestShown = 40;
+  if (total_recall::learning::contains_sensitive_text(type)) return "(withheld)";
+  if (core::count_chars(type) <= kLongestShown) return std::string(type);
+  return core::truncate_chars(type, kLongestShown) + "…";
+}
+
 // The dictionary lines of one operation; nothing for "skip".
 Result<std::optional<std::string>> operation_text(const LearnDictionaryOpArgs& op) {
   if (op.type == "skip") return std::optional<std::string>();
@@ -75,7 +85,7 @@ Result<std::optional<std::string>> operation_text(const LearnDictionaryOpArgs& o
     return std::optional<std::string>(*term + "\n");
   }
   if (op.type != "add_replacement" && op.type != "add_both") {
-    return fail("Unknown dictionary operation type: " + op.type);
+    return fail("Unknown dictionary operation type: " + shown_type(op.type));
   }
   auto from = required_field(op, op.from, "from");
   if (!from) return fail(std::move(from.error()));

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "memory/log_targets.h"
 #include "memory/storage/file_text.h"
+#include "memory/storage/learning_backups.h"
 #include "memory/storage/learning_history.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/memory_file_lock.h"
@@ -129,6 +130,9 @@ Result<std::optional<fs::path>> archive_existing_note(const fs::path& config_dir
   if (!move_knowledge_learning_history(config_dir, title, archive_title)) {
     log::warn(kStorageLog, "[Memory] Failed to migrate learning history for archived knowledge note");
   }
+  if (!move_knowledge_learning_backups(config_dir, path.stem().string(), archive->stem().string())) {
+    log::warn(kStorageLog, "[Memory] Failed to move learning backups for archived knowledge note");
+  }
   log::info(kStorageLog, "[Memory] Archived knowledge note before built-in migration");
   return *archive;
 }
@@ -197,6 +201,8 @@ Result<void> rename_earlier_common_information(const fs::path& config_dir, const
     }
     if (const int failure = core::rename_no_replace(earlier, current))
       return fail("Failed to migrate built-in knowledge note name: " + core::system_error_text(failure));
+    if (!move_knowledge_learning_backups(config_dir, earlier.stem().string(), current.stem().string()))
+      log::warn(kStorageLog, "[Memory] Failed to move built-in knowledge learning backups");
     remember(changed, current);
     log::info(kStorageLog, "[Memory] Migrated built-in knowledge note name");
   }

@@ -1,12 +1,14 @@
 #include "memory/storage/learning_backups.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <utility>
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/system_error.h"
 
 namespace orvane::memory {
 
@@ -70,6 +72,28 @@ std::optional<std::uint64_t> knowledge_backup_number(std::string_view stem, cons
 void remove_knowledge_learning_backups(const fs::path& config_dir, std::string_view stem) {
   prune_learning_backups(learning_backups_dir(config_dir, "knowledge"), 0,
                          [&](const fs::path& entry) { return knowledge_backup_number(stem, entry); });
+}
+
+Result<void> move_knowledge_learning_backups(const fs::path& config_dir, std::string_view old_stem,
+                                             std::string_view new_stem) {
+  if (old_stem == new_stem) return {};
+  const fs::path dir = learning_backups_dir(config_dir, "knowledge");
+  std::vector<std::pair<std::uint64_t, fs::path>> backups;
+  std::error_code error;
+  for (fs::directory_iterator entries(dir, error), end; !error && entries != end; entries.increment(error)) {
+    if (auto number = knowledge_backup_number(old_stem, entries->path())) backups.emplace_back(*number, entries->path());
+  }
+  if (error && error != std::errc::no_such_file_or_directory) return fail(core::system_error_text(error));
+  Result<void> moved;
+  for (const auto& [number, path] : backups) {
+    int failure = EEXIST;
+    for (std::uint64_t free = number; failure == EEXIST; ++free)
+      failure = core::rename_no_replace(path, dir / knowledge_backup_name(new_stem, free));
+    if (failure != 0 && moved) moved = fail(core::system_error_text(failure));
+  }
+  prune_learning_backups(dir, kLearningBackupsKept,
+                         [&](const fs::path& entry) { return knowledge_backup_number(new_stem, entry); });
+  return moved;
 }
 
 }  // namespace orvane::memory

@@ -44,5 +44,11 @@ std::string knowledge_backup_name(std::string_view stem, std::uint64_t ms);
 std::optional<std::uint64_t> knowledge_backup_number(std::string_view stem, const std::filesystem::path& entry);
 // Deletes the learning backups of the note with file stem `stem`.
 void remove_knowledge_learning_backups(const std::filesystem::path& config_dir, std::string_view stem);
+// Gives the learning backups of a note whose file stem went from `old_stem`
+// to `new_stem` the new stem, each keeping its number unless a backup of
+// that name is there (then the next free one), and keeps the newest of them.
+// The error is the system's text of the first backup that could not be moved.
+Result<void> move_knowledge_learning_backups(const std::filesystem::path& config_dir, std::string_view old_stem,
+                                             std::string_view new_stem);
 
 }  // namespace orvane::memory

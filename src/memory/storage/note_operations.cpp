@@ -119,10 +119,16 @@ SnapshotSave save_snapshot_held(const KnowledgeSnapshot& snapshot, const std::st
   }
   auto saved = read_memory_file(target, MemoryType::note);
   if (!saved) return saved;
-  if (saved->meta.id != previous_id) {
-    if (auto config_dir = core::app_config_dir()) {
+  if (auto config_dir = core::app_config_dir()) {
+    if (saved->meta.id != previous_id) {
       if (auto moved = move_knowledge_learning_history(*config_dir, previous_id, saved->meta.id); !moved)
         log::warn(kStorageLog, "[Storage] Failed to migrate knowledge learning history during rename");
+    }
+    // Learning's backups are named by the note's file, which the rename moved.
+    if (renamed) {
+      if (auto moved = move_knowledge_learning_backups(*config_dir, current.stem().string(), target.stem().string());
+          !moved)
+        log::warn(kStorageLog, "[Storage] Failed to move knowledge learning backups during rename: {}", moved.error());
     }
   }
   return saved;

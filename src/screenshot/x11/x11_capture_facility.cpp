@@ -15,7 +15,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 namespace orvane::screenshot {
@@ -247,9 +246,7 @@ class X11CaptureFacility final : public CaptureFacility {
     window.pid = cardinal(id, "_NET_WM_PID");
     if (window.pid && *window.pid == static_cast<std::uint32_t>(::getpid())) return std::nullopt;
     if (window.pid) {
-      std::error_code error;
-      const auto exe = std::filesystem::read_symlink(fmt::format("/proc/{}/exe", *window.pid), error);
-      if (!error) window.app_name = input::app_name_from_path(exe.string());
+      if (const auto program = input::process_program_path(*window.pid)) window.app_name = input::app_name_from_path(*program);
     }
     window.width = static_cast<std::uint32_t>(attributes.width);
     window.height = static_cast<std::uint32_t>(attributes.height);

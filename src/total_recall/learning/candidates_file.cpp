@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "json/read_write.h"
 #include "log/log.h"
+#include "total_recall/learning/candidate_bounds.h"
 #include "total_recall/learning/learning_file_io.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_records_json.h"
@@ -40,9 +41,6 @@ void drop_repeated_applied_knowledge(std::vector<TotalRecallLearningCandidate>& 
   std::erase_if(candidates, [&](const TotalRecallLearningCandidate&) { return dropped[i++]; });
 }
 
-// What the candidates file keeps of a target or title named by a refused candidate.
-constexpr std::size_t kLongestRefusedName = 200;
-
 // Moves a file that cannot be read as candidates out of the way, unless a
 // save replaced it since it was read: it would fail every later run, relearn
 // and detail of its episode. One set-aside copy per episode is kept.
@@ -66,19 +64,14 @@ void set_aside_damaged(const fs::path& path, std::string_view bytes, std::string
 
 void append_stored_candidate(std::vector<TotalRecallLearningCandidate>& stored,
                              const TotalRecallLearningCandidate& candidate) {
-  if (candidate.status == "applied" || candidate.status == "duplicate") {
-    stored.push_back(candidate);
-    return;
-  }
+  TotalRecallLearningCandidate& kept = stored.emplace_back(candidate);
+  bound_kept_fields(kept);
+  if (candidate.status == "applied" || candidate.status == "duplicate") return;
   using C = TotalRecallLearningCandidate;
-  C& refusal = stored.emplace_back(candidate);
-  if (refusal.new_content) refusal.content_chars = core::count_chars(*refusal.new_content);
+  if (kept.new_content) kept.content_chars = core::count_chars(*kept.new_content);
   for (auto field : {&C::subject, &C::claim, &C::normalized_value, &C::reason, &C::new_content, &C::section_title,
                      &C::description, &C::backup_path}) {
-    (refusal.*field).reset();
-  }
-  for (auto field : {&C::target_document, &C::title}) {
-    if (refusal.*field) refusal.*field = core::truncate_chars(*(refusal.*field), candidates_file::kLongestRefusedName);
+    (kept.*field).reset();
   }
 }
 

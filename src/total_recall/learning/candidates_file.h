@@ -36,10 +36,11 @@ Result<void> save_learning_candidates(const std::filesystem::path& config_dir, s
 // names. A file with nothing to change is left as it is, byte for byte.
 Result<void> supersede_applied_candidates(const std::filesystem::path& config_dir, std::string_view stem);
 
-// Appends `candidate` as the file keeps it. A refused one (any outcome but
-// "applied" and "duplicate") keeps its outcome, its evidence ids, its
-// target and title (bounded) and the length of its content in
-// `content_chars`, but none of the texts the model proposed.
+// Appends `candidate` as the file keeps it, the model's fields bounded and
+// scanned (bound_kept_fields). A refused one (any outcome but "applied" and
+// "duplicate") keeps its outcome, its evidence ids, its risk, target and
+// title and the length of its content in `content_chars`, but none of the
+// texts the model proposed.
 void append_stored_candidate(std::vector<TotalRecallLearningCandidate>& stored,
                              const TotalRecallLearningCandidate& candidate);
 

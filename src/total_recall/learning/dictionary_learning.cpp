@@ -10,6 +10,7 @@
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
 #include "memory/storage/memory_file_lock.h"
+#include "total_recall/learning/candidate_bounds.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/dictionary_update.h"
@@ -103,6 +104,10 @@ bool passes_replacement_checks(const DictionaryRule& rule, std::string_view clai
 std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate& candidate,
                                                    const std::vector<TotalRecallEvent>& events,
                                                    const std::unordered_set<std::string>& current_keys) {
+  if (exceeds_candidate_bounds(candidate)) {
+    candidate.status = "rejected_too_long";
+    return std::nullopt;
+  }
   const std::string claim = candidate.claim.value_or("");
   const std::string content = candidate.new_content ? core::trimmed(*candidate.new_content) : std::string();
   if (content.empty()) {

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "memory/storage/memory_file_lock.h"
+#include "total_recall/learning/candidate_bounds.h"
 #include "total_recall/learning/candidates_file.h"
 #include "total_recall/learning/candidates_lock.h"
 #include "total_recall/learning/sensitive_text.h"
@@ -38,6 +39,7 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
     candidate.status = std::string(status);
     return std::optional<PlannedWrite>{};
   };
+  if (exceeds_candidate_bounds(candidate)) return reject("rejected_too_long");
   const auto target = candidate.target_document ? resolve_knowledge_note_target(*candidate.target_document)
                                                 : std::nullopt;
   if (!target || !knowledge_note_stays_inside(config_dir, *target)) return reject("rejected_invalid_target");

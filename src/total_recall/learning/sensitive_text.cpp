@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/base64.h"
 #include "core/text.h"
+#include "total_recall/learning/secret_labels.h"
+#include "total_recall/learning/secret_links.h"
+#include "total_recall/learning/secret_scan.h"
+#include "total_recall/learning/secret_values.h"
 
 namespace orvane::total_recall::learning {
 
 namespace sensitive_text {
+
+using secret_scan::any_match;
+using secret_scan::view;
 
 // Issuers' own formats: each is specific enough to need no context.
 const RE2& known_formats() {
@@ -32,120 +39,54 @@ const RE2& known_formats() {
   return pattern;
 }
 
-// A secret-named setting given a value: OPENAI_KEY=..., "client_secret": "...".
-const RE2& assignment() {
+// Keys that are published on purpose: certificates and public key blocks,
+// SSH public keys, and the digests package locks check downloads by.
+const RE2& public_material() {
   static const RE2 pattern(
-      R"((?i)\b[a-z0-9_]*(?:api_?key|secret|token|password|passwd|access_?key)[a-z0-9_]*["']?\s*[=:]\s*["']?([A-Za-z0-9+/_.~-]{8,}))");
+      R"((?s)-----BEGIN ((?:[A-Z0-9]+ )*(?:CERTIFICATE|PUBLIC KEY(?: BLOCK)?|CERTIFICATE REQUEST))-----.*?-----END [A-Z0-9 ]+-----)"
+      R"(|\b(?:ssh-(?:rsa|dss|ed25519)|ecdsa-sha2-nistp[0-9]+|sk-ssh-ed25519@openssh\.com) AAAA[A-Za-z0-9+/=]+)"
+      R"(|\bsha(?:1|256|384|512)-[A-Za-z0-9+/=]{20,})");
   return pattern;
 }
 
-// A password or PIN label, how it is tied to what follows, and the ASCII run
-// after it. Group 1: an explicit ":" or "="; group 2: the value.
-const RE2& labelled_value() {
-  static const RE2 pattern(
-      R"((?i)(?:\b(?:password|passwd|passcode|pin)\b(?:\s*[码碼])?|密码|密碼|口令))"
-      R"(\s*(?:([:=：])|是|为|為|\bis\b)?\s*([!-~]{4,}))");
-  return pattern;
-}
-
-// 13 to 19 digits, in groups split by single blanks or hyphens.
+// 13 to 19 digits, maybe in groups split by single blanks or hyphens; and
+// the 18 characters of a mainland ID number.
 const RE2& digit_run() {
-  static const RE2 pattern(R"(\b((?:\d[ -]?){12,18}\d)\b)");
+  static const RE2 pattern(R"(\b((?:\d[ -]?){12,18}\d)\b|\b(\d{17}[\dXx])\b)");
   return pattern;
 }
 
-const RE2& token_run() {
-  static const RE2 pattern(R"(([A-Za-z0-9+/_=-]{24,}))");
+// Runs a key or base64 is written with; the decoded or random test judges them.
+const RE2& key_run() {
+  static const RE2 pattern(R"(([A-Za-z0-9+/_=-]{20,}))");
   return pattern;
 }
 
-const RE2& base64_run() {
-  static const RE2 pattern(R"(([A-Za-z0-9+/_-]{16,}={0,2}))");
-  return pattern;
-}
+// What the text before a number on its line says it is, when not a card or
+// an ID: "订单号 2406151234567896", "排期 2025-03-10 2025-03-14".
+constexpr std::array<std::string_view, 22> kNumberContexts = {
+    "订单", "单号", "流水", "工单", "编号", "序列号", "批次", "运单", "快递", "交易号", "发票",
+    "排期", "日期", "时间", "order", "invoice", "tracking", "ticket", "serial", "batch", "date", "schedule"};
 
+constexpr std::size_t kContextBytes = 24;
 constexpr std::size_t kLongestDecodedRun = 16 * 1024;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_alnum(char c) { return is_digit(c) || is_upper(c) || is_lower(c); }
-
-bool has_letter_and_digit(std::string_view value) {
-  return std::ranges::any_of(value, is_digit) &&
-         std::ranges::any_of(value, [](char c) { return is_upper(c) || is_lower(c); });
+bool numbered_by_context(std::string_view text, std::size_t at) {
+  std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
+  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+  const std::size_t from = at - std::min(at - line_start, kContextBytes);
+  const std::string before = core::unicode_lower(text.substr(from, at - from));
+  return std::ranges::any_of(kNumberContexts, [&](std::string_view word) { return before.contains(word); });
 }
 
-// A value given with ":" or "=" needs a letter or digit; one given without
-// ("password is required", "PIN 482916") needs a digit or a symbol, as words do not.
-bool is_password_value(std::string_view value, bool explicit_separator) {
-  while (!value.empty() && std::string_view(".,;!?)]}>\"'").find(value.back()) != std::string_view::npos)
-    value.remove_suffix(1);
-  if (value.size() < 4) return false;
-  if (explicit_separator) return std::ranges::any_of(value, is_alnum);
-  return std::ranges::any_of(value, [](char c) { return !is_upper(c) && !is_lower(c); });
+bool holds_personal_number(std::string_view text) {
+  return any_match(text, digit_run(), [&](const re2::StringPiece* groups) {
+    const bool card = !groups[1].empty();
+    const re2::StringPiece& run = card ? groups[1] : groups[2];
+    if (numbered_by_context(text, secret_scan::offset_in(text, run))) return false;
+    return card ? secret_values::is_card_number(view(run)) : secret_values::is_mainland_id_number(view(run));
+  });
 }
-
-bool passes_luhn(std::string_view digits) {
-  int sum = 0;
-  bool twice = false;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    int digit = *it - '0';
-    if (twice && (digit *= 2) > 9) digit -= 9;
-    sum += digit;
-    twice = !twice;
-  }
-  return sum % 10 == 0;
-}
-
-// The issuers' ranges start with 2 to 6; a Unix time in milliseconds starts with 1.
-bool is_card_number(std::string_view run) {
-  std::string digits;
-  std::ranges::copy_if(run, std::back_inserter(digits), is_digit);
-  return digits.size() >= 13 && digits.size() <= 19 && digits.front() >= '2' && digits.front() <= '6' &&
-         passes_luhn(digits);
-}
-
-// Random keys mix the three classes at nearly every step and spread over
-// many symbols; identifiers (TotalRecallLearningV2) change class at word
-// seams only, and hex digests or UUIDs have no capitals.
-bool looks_random(std::string_view run) {
-  std::string kept;
-  std::ranges::copy_if(run, std::back_inserter(kept), is_alnum);
-  if (kept.size() < 20 || std::ranges::count_if(kept, is_digit) < 2 || !std::ranges::any_of(kept, is_upper) ||
-      !std::ranges::any_of(kept, is_lower))
-    return false;
-  const auto kind = [](char c) { return is_digit(c) ? 0 : is_upper(c) ? 1 : 2; };
-  std::size_t switches = 0;
-  for (std::size_t i = 1; i < kept.size(); ++i) switches += kind(kept[i]) != kind(kept[i - 1]) ? 1 : 0;
-  if (static_cast<double>(switches) < 0.4 * static_cast<double>(kept.size() - 1)) return false;
-  std::array<std::size_t, 128> counts{};
-  for (const char c : kept) ++counts[static_cast<unsigned char>(c)];
-  double entropy = 0;
-  for (const std::size_t count : counts) {
-    if (count == 0) continue;
-    const double share = static_cast<double>(count) / static_cast<double>(kept.size());
-    entropy -= share * std::log2(share);
-  }
-  return entropy >= 4.0;
-}
-
-// Whether `test` holds for any match; the text before each start stays the
-// context of a word boundary.
-template <class Test>
-bool any_match(std::string_view text, const RE2& pattern, Test test) {
-  const re2::StringPiece whole(text.data(), text.size());
-  re2::StringPiece groups[3];
-  const int count = pattern.NumberOfCapturingGroups() + 1;
-  for (std::size_t start = 0;
-       start < text.size() && pattern.Match(whole, start, text.size(), RE2::UNANCHORED, groups, count);) {
-    if (test(groups)) return true;
-    start = static_cast<std::size_t>(groups[0].data() - text.data()) + std::max<std::size_t>(groups[0].size(), 1);
-  }
-  return false;
-}
-
-std::string_view view(const re2::StringPiece& piece) { return {piece.data(), piece.size()}; }
 
 // Every line trimmed and put straight after the one before.
 std::string joined_lines(std::string_view text) {
@@ -168,38 +109,71 @@ std::optional<std::string> decoded_text(std::string_view run) {
   auto bytes = core::base64_decode(standard);
   if (!bytes) return std::nullopt;
   auto text = core::checked_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-  if (!text) return std::nullopt;
+  if (!text || std::ranges::any_of(*text, [](char c) { return c >= 0 && c < ' ' && c != '\n' && c != '\t'; }))
+    return std::nullopt;
   return std::move(*text);
+}
+
+// Runs of random look, judged piece by piece between slashes (path segments
+// are names); base64 of text is judged by what it says instead.
+bool holds_random_key(std::string_view text) {
+  return any_match(text, key_run(), [](const re2::StringPiece* groups) {
+    const std::string_view run = view(groups[1]);
+    if (decoded_text(run)) return false;
+    for (std::size_t start = 0; start <= run.size();) {
+      const std::size_t end = std::min(run.find('/', start), run.size());
+      if (secret_values::looks_random(run.substr(start, end - start))) return true;
+      start = end + 1;
+    }
+    return false;
+  });
 }
 
 bool holds_secret(std::string_view text);
 
 bool decodes_to_secret(std::string_view text) {
-  return any_match(text, base64_run(), [](const re2::StringPiece* g) {
-    const auto decoded = decoded_text(view(g[1]));
+  return any_match(text, key_run(), [](const re2::StringPiece* groups) {
+    const auto decoded = decoded_text(view(groups[1]));
     return decoded && holds_secret(*decoded);
   });
 }
 
-// Every test but the base64 one, on the text as it stands.
+// The text with the spans of links and of public keys blanked out, so what
+// is judged by its look is never a link's path or a published key.
+std::string judged_by_look(std::string_view text, const std::vector<secret_links::Span>& links) {
+  std::string out = secret_links::blanked(text, links);
+  std::vector<secret_links::Span> published;
+  any_match(out, public_material(), [&](const re2::StringPiece* groups) {
+    const std::size_t begin = secret_scan::offset_in(out, groups[0]);
+    published.push_back({begin, begin + groups[0].size()});
+    return false;
+  });
+  return secret_links::blanked(out, published);
+}
+
+// Every test but the one over joined lines, on the text as it stands.
 bool holds_secret(std::string_view text) {
-  return RE2::PartialMatch(text, known_formats()) ||
-         any_match(text, assignment(), [](const re2::StringPiece* g) { return has_letter_and_digit(view(g[1])); }) ||
-         any_match(text, labelled_value(),
-                   [](const re2::StringPiece* g) { return is_password_value(view(g[2]), !g[1].empty()); }) ||
-         any_match(text, digit_run(), [](const re2::StringPiece* g) { return is_card_number(view(g[1])); }) ||
-         any_match(text, token_run(), [](const re2::StringPiece* g) { return looks_random(view(g[1])); });
+  if (RE2::PartialMatch(text, known_formats())) return true;
+  const std::vector<secret_links::Span> links = secret_links::link_spans(text);
+  if (std::ranges::any_of(links, [&](const secret_links::Span& span) {
+        return secret_links::link_holds_secret(text.substr(span.begin, span.end - span.begin));
+      }))
+    return true;
+  const std::string rest = secret_links::blanked(text, links);
+  if (secret_labels::holds_labelled_secret(rest) || holds_personal_number(rest)) return true;
+  const std::string looked_at = judged_by_look(text, links);
+  return holds_random_key(looked_at) || decodes_to_secret(looked_at);
 }
 
 }  // namespace sensitive_text
 
 bool contains_sensitive_text(std::string_view text) {
   using namespace sensitive_text;
-  if (holds_secret(text) || decodes_to_secret(text)) return true;
+  if (holds_secret(text)) return true;
   if (text.find('\n') == std::string_view::npos) return false;
   // Only the formats that need no context: joined words of prose read as one random run.
   const std::string joined = joined_lines(text);
-  return RE2::PartialMatch(joined, known_formats()) || decodes_to_secret(joined);
+  return RE2::PartialMatch(joined, known_formats()) || decodes_to_secret(judged_by_look(joined, secret_links::link_spans(joined)));
 }
 
 }  // namespace orvane::total_recall::learning

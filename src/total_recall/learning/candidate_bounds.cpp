@@ -1,0 +1,48 @@
+#include "total_recall/learning/candidate_bounds.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "core/text.h"
+#include "total_recall/learning/sensitive_text.h"
+
+namespace orvane::total_recall::learning {
+
+namespace candidate_bounds {
+
+bool longer_than(const std::optional<std::string>& text, std::size_t limit) {
+  return text && core::count_chars(*text) > limit;
+}
+
+// The text cut to `limit`, or nothing when what is left holds a secret.
+void keep_bounded(std::optional<std::string>& text, std::size_t limit) {
+  if (!text) return;
+  if (core::count_chars(*text) > limit) text = core::truncate_chars(*text, limit);
+  if (contains_sensitive_text(*text)) text.reset();
+}
+
+}  // namespace candidate_bounds
+
+bool exceeds_candidate_bounds(const TotalRecallLearningCandidate& candidate) {
+  using candidate_bounds::longer_than;
+  return candidate.evidence_ids.size() > kMostEvidenceIds ||
+         std::ranges::any_of(candidate.evidence_ids,
+                             [](const std::string& id) { return core::count_chars(id) > kLongestEvidenceId; }) ||
+         longer_than(candidate.reason, kLongestReason) || longer_than(candidate.claim, kLongestReason) ||
+         longer_than(candidate.risk, kLongestRisk) || longer_than(candidate.target_document, kLongestName) ||
+         longer_than(candidate.title, kLongestName);
+}
+
+void bound_kept_fields(TotalRecallLearningCandidate& candidate) {
+  using candidate_bounds::keep_bounded;
+  std::vector<std::string>& ids = candidate.evidence_ids;
+  if (ids.size() > kMostEvidenceIds) ids.resize(kMostEvidenceIds);
+  for (std::string& id : ids) id = core::truncate_chars(id, kLongestEvidenceId);
+  std::erase_if(ids, [](const std::string& id) { return contains_sensitive_text(id); });
+  keep_bounded(candidate.risk, kLongestRisk);
+  keep_bounded(candidate.target_document, kLongestName);
+  keep_bounded(candidate.title, kLongestName);
+}
+
+}  // namespace orvane::total_recall::learning

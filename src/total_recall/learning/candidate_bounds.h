@@ -1,0 +1,26 @@
+#pragma once
+// Bounds on what the learning model writes into a candidate, so that no
+// call can make the candidates file, the learning history or the detail
+// large, and the scan of what learning keeps of the model's fields. Pure.
+#include <cstddef>
+
+#include "total_recall/learning/candidate_records.h"
+
+namespace orvane::total_recall::learning {
+
+inline constexpr std::size_t kMostEvidenceIds = 64;     // an episode's frames are far fewer
+inline constexpr std::size_t kLongestEvidenceId = 128;  // characters; event ids are about 30
+inline constexpr std::size_t kLongestReason = 1000;     // characters of a reason or a claim
+inline constexpr std::size_t kLongestRisk = 32;         // characters
+inline constexpr std::size_t kLongestName = 200;        // characters of a target or a title
+
+// Whether a field the model wrote is past its bound; vetting refuses such a
+// candidate ("rejected_too_long") before any other rule.
+bool exceeds_candidate_bounds(const TotalRecallLearningCandidate& candidate);
+
+// The model's fields as learning keeps them: at most the bounded number of
+// evidence ids, each, the risk, the target and the title cut to their bound,
+// and any of them dropped that holds a secret.
+void bound_kept_fields(TotalRecallLearningCandidate& candidate);
+
+}  // namespace orvane::total_recall::learning

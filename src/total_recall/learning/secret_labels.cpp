@@ -1,0 +1,355 @@
+#include "total_recall/learning/secret_labels.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "total_recall/learning/secret_scan.h"
+#include "total_recall/learning/secret_values.h"
+
+namespace orvane::total_recall::learning::secret_labels {
+
+namespace {
+
+using secret_scan::view;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_alnum(char c) { return is_digit(c) || is_upper(c) || is_lower(c); }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The last word of a name decides what it holds.
+struct NamedKind {
+  std::string_view word;
+  SecretKind kind;
+};
+constexpr std::array<NamedKind, 13> kSecretWords = {{
+    {"password", SecretKind::password}, {"passwd", SecretKind::password},   {"pwd", SecretKind::password},
+    {"pass", SecretKind::password},     {"passphrase", SecretKind::password}, {"passcode", SecretKind::password},
+    {"pin", SecretKind::password},      {"token", SecretKind::token},       {"secret", SecretKind::token},
+    {"credential", SecretKind::token},  {"credentials", SecretKind::token}, {"apikey", SecretKind::token},
+    {"key", SecretKind::key},
+}};
+
+// Labels of Chinese text, which has no word boundaries: "邮箱密码" and "服务器口令" end in one.
+struct ChineseLabel {
+  std::string_view text;
+  SecretKind kind;
+};
+constexpr std::array<ChineseLabel, 16> kChineseLabels = {{
+    {"密码", SecretKind::password},     {"密碼", SecretKind::password},     {"口令", SecretKind::password},
+    {"PIN码", SecretKind::password},    {"PIN碼", SecretKind::password},    {"密钥", SecretKind::token},
+    {"密鑰", SecretKind::token},        {"秘钥", SecretKind::token},        {"秘鑰", SecretKind::token},
+    {"私钥", SecretKind::token},        {"私鑰", SecretKind::token},        {"令牌", SecretKind::token},
+    {"账号凭证", SecretKind::token},    {"帳號憑證", SecretKind::token},    {"验证码", SecretKind::code},
+    {"驗證碼", SecretKind::code},
+}};
+
+// A name ending in a secret word, or two words naming a key ("API key").
+const RE2& english_label() {
+  static const RE2 pattern(
+      R"((?i)((?:api|access|secret|private|auth|app) key|[A-Za-z0-9_.-]*(?:password|passwd|pwd|pass|passphrase|passcode|pin|secret|token|credentials?|apikey|key))\b)");
+  return pattern;
+}
+
+const RE2& chinese_label() {
+  static const RE2 pattern([] {
+    std::string alternatives;
+    for (const ChineseLabel& label : kChineseLabels) {
+      alternatives += (alternatives.empty() ? "" : "|") + RE2::QuoteMeta(label.text);
+    }
+    return "(?i)(" + alternatives + ")";
+  }());
+  return pattern;
+}
+
+// "WiFi：Office-5G / 88886666qq": the network's name, then its password.
+const RE2& wifi_line() {
+  static const RE2 pattern(
+      R"((?i)(?:wi-?fi|wlan|无线网络|无线)[ \t]*[:：][ \t]*[!-~]+?[ \t]*(?:/|\||／|｜)[ \t]*([!-~]+))");
+  return pattern;
+}
+
+std::vector<std::string> name_words(std::string_view name) {
+  std::vector<std::string> words{""};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (std::string_view("_-. ").find(c) != std::string_view::npos) {
+      if (!words.back().empty()) words.emplace_back();
+      continue;
+    }
+    // A capital starts a word after a small letter or digit, and ends a run
+    // of capitals when a small letter follows it ("APIKey": api, key).
+    const bool starts_word = is_upper(c) && i > 0 &&
+                             (is_lower(name[i - 1]) || is_digit(name[i - 1]) ||
+                              (is_upper(name[i - 1]) && i + 1 < name.size() && is_lower(name[i + 1])));
+    if (starts_word && !words.back().empty()) words.emplace_back();
+    words.back() += is_upper(c) ? static_cast<char>(c + 32) : c;
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+std::optional<SecretKind> chinese_label_kind(std::string_view label) {
+  const std::string lower = core::unicode_lower(label);
+  for (const ChineseLabel& known : kChineseLabels) {
+    if (core::unicode_lower(known.text) == lower) return known.kind;
+  }
+  return std::nullopt;
+}
+
+bool starts_with_at(std::string_view text, std::size_t at, std::string_view part) {
+  return text.substr(at).starts_with(part);
+}
+
+// Where a label's value starts and whether only blanks (or nothing) tie it
+// to the label; nothing when no value can follow.
+struct Tie {
+  std::size_t value_at;
+  bool bare;
+};
+
+std::optional<Tie> tie_after(std::string_view text, std::size_t at, bool chinese) {
+  std::size_t i = at;
+  if (!chinese && i < text.size() && (text[i] == '"' || text[i] == '\'')) ++i;  // a quoted key's end
+  while (i < text.size() && (text[i] == '*' || text[i] == '_')) ++i;             // a bold label's end
+  const std::size_t before_blanks = i;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  const bool spaced = i > before_blanks;
+  bool tied = false;
+  for (const std::string_view mark : {":", "：", "="}) {
+    if (!tied && starts_with_at(text, i, mark) && !starts_with_at(text, i, "==")) {
+      i += mark.size();
+      tied = true;
+    }
+  }
+  for (const std::string_view word : {"是", "为", "為"}) {
+    if (!tied && starts_with_at(text, i, word)) {
+      i += word.size();
+      tied = true;
+      for (const std::string_view mark : {":", "："}) {
+        if (starts_with_at(text, i, mark)) i += mark.size();
+      }
+    }
+  }
+  for (const std::string_view word : {"is ", "was ", "IS ", "Is "}) {
+    if (!tied && spaced && starts_with_at(text, i, word)) {
+      i += word.size();
+      tied = true;
+    }
+  }
+  if (!tied) {
+    if (!chinese && !spaced) return std::nullopt;
+    return Tie{i, true};
+  }
+  // The value may stand on the next line, and in quotes or brackets.
+  while (i < text.size() && is_blank(text[i])) ++i;
+  if (i < text.size() && text[i] == '\n') ++i;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  for (bool opened = true; opened;) {
+    opened = false;
+    for (const std::string_view mark : {"\"", "'", "`", "*", "“", "‘", "「", "『", "【", "(", "（", "["}) {
+      if (starts_with_at(text, i, mark)) {
+        i += mark.size();
+        opened = true;
+      }
+    }
+  }
+  return Tie{i, false};
+}
+
+// Longest value judged: keys longer than this have formats of their own,
+// and each label looks no further, so a text of labels is read in linear time.
+constexpr std::size_t kLongestValue = 512;
+
+// The printable ASCII run at `at` (up to a blank or any other character).
+std::string_view ascii_run(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && end - at < kLongestValue && text[end] > ' ' && text[end] <= '~') ++end;
+  return text.substr(at, end - at);
+}
+
+std::string_view without_closing_marks(std::string_view value) {
+  while (!value.empty() && std::string_view("\"'`*)]}>.,;!?").find(value.back()) != std::string_view::npos)
+    value.remove_suffix(1);
+  return value;
+}
+
+// What follows a value, past blanks.
+std::string_view after(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_blank(text[at])) ++at;
+  return text.substr(at);
+}
+
+// A value written with blanks only must end its clause: "Wi-Fi 密码 sunflower",
+// not "密码 SHA-256 加盐存储".
+bool ends_clause(std::string_view rest) {
+  if (rest.empty() || rest.front() == '\n' || rest.front() == '\r') return true;
+  for (const std::string_view mark : {"，", "。", "；", "、", "！", "？", "）", "】"}) {
+    if (rest.starts_with(mark)) return true;
+  }
+  return false;
+}
+
+// "8-16 位", "6 characters": a rule of lengths, not a value.
+bool is_length_rule(std::string_view value, std::string_view rest) {
+  if (value.empty() || !std::ranges::all_of(value, [](char c) { return is_digit(c) || c == '-' || c == '~'; }))
+    return false;
+  for (const std::string_view unit : {"位", "个", "字符", "char", "digit", "letter"}) {
+    if (rest.starts_with(unit)) return true;
+  }
+  return false;
+}
+
+bool value_follows(std::string_view text, std::size_t label_end, SecretKind kind, bool chinese) {
+  const auto tie = tie_after(text, label_end, chinese);
+  if (!tie) return false;
+  const std::string_view run = ascii_run(text, tie->value_at);
+  const std::string_view value = without_closing_marks(run);
+  const std::string_view rest = after(text, tie->value_at + run.size());
+  if (value.empty() || is_length_rule(value, rest)) return false;
+  if (tie->bare) {
+    if (!is_alnum(value.front()) || !ends_clause(rest)) return false;
+    // In English only a PIN goes without a colon, and it is digits.
+    if (!chinese && !(kind == SecretKind::password && std::ranges::all_of(value, is_digit) && value.size() <= 8))
+      return false;
+  }
+  return is_secret_value(kind, value);
+}
+
+bool english_label_value(std::string_view text) {
+  return secret_scan::any_match(text, english_label(), [&](const re2::StringPiece* groups) {
+    const std::size_t start = secret_scan::offset_in(text, groups[1]);
+    if (start > 0 && (text[start - 1] == '/' || text[start - 1] == '\\')) return false;  // a path's folder
+    const auto kind = secret_kind_of_name(view(groups[1]));
+    return kind && value_follows(text, start + groups[1].size(), *kind, /*chinese=*/false);
+  });
+}
+
+bool chinese_label_value(std::string_view text) {
+  return secret_scan::any_match(text, chinese_label(), [&](const re2::StringPiece* groups) {
+    const auto kind = chinese_label_kind(view(groups[1]));
+    return kind && value_follows(text, secret_scan::offset_in(text, groups[1]) + groups[1].size(), *kind,
+                                 /*chinese=*/true);
+  });
+}
+
+// The kind a table cell names when it is a label: "密码", "登录密码", "Password", "API Key".
+std::optional<SecretKind> label_of_cell(std::string_view cell) {
+  if (cell.empty() || core::count_chars(cell) > 16) return std::nullopt;
+  std::optional<SecretKind> kind;
+  secret_scan::any_match(cell, chinese_label(), [&](const re2::StringPiece* groups) {
+    kind = chinese_label_kind(view(groups[1]));
+    return true;
+  });
+  if (kind) return kind;
+  if (!std::ranges::all_of(cell, [](char c) { return is_alnum(c) || std::string_view("_-. ").find(c) != std::string_view::npos; }))
+    return std::nullopt;
+  return secret_kind_of_name(cell);
+}
+
+std::vector<std::string_view> table_cells(std::string_view line) {
+  line = core::trim_white_space(line);
+  std::vector<std::string_view> cells;
+  if (!line.starts_with('|')) return cells;
+  line.remove_prefix(1);
+  if (line.ends_with('|')) line.remove_suffix(1);
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = line.find('|', start);
+    cells.push_back(core::trim_white_space(line.substr(start, bar == std::string_view::npos ? line.npos : bar - start)));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return cells;
+}
+
+bool is_separator_row(const std::vector<std::string_view>& cells) {
+  return !cells.empty() && std::ranges::all_of(cells, [](std::string_view cell) {
+    return cell.find('-') != std::string_view::npos &&
+           std::ranges::all_of(cell, [](char c) { return c == '-' || c == ':' || c == ' '; });
+  });
+}
+
+// A cell's whole text as the value of a label of `kind`.
+bool cell_is_secret(SecretKind kind, std::string_view cell) {
+  const std::string_view value = without_closing_marks(cell);
+  return !value.empty() && ascii_run(value, 0).size() == value.size() && is_secret_value(kind, value);
+}
+
+// A column headed by a label, or a row that starts with one.
+bool table_holds_secret(std::string_view text) {
+  std::vector<std::optional<SecretKind>> columns;  // of the table being read
+  std::vector<std::string_view> previous;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::vector<std::string_view> cells = table_cells(text.substr(start, end - start));
+    start = end + 1;
+    if (cells.empty()) {
+      columns.clear();
+      previous.clear();
+      continue;
+    }
+    if (is_separator_row(cells)) {
+      columns.clear();
+      for (const std::string_view header : previous) columns.push_back(label_of_cell(header));
+      previous.clear();
+      continue;
+    }
+    for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i) {
+      if (columns[i] && cell_is_secret(*columns[i], cells[i])) return true;
+    }
+    if (cells.size() >= 2) {
+      if (const auto kind = label_of_cell(cells[0]); kind && cell_is_secret(*kind, cells[1])) return true;
+    }
+    previous = cells;
+  }
+  return false;
+}
+
+bool wifi_password(std::string_view text) {
+  return secret_scan::any_match(text, wifi_line(), [](const re2::StringPiece* groups) {
+    return is_secret_value(SecretKind::password, without_closing_marks(view(groups[1])));
+  });
+}
+
+}  // namespace
+
+std::optional<SecretKind> secret_kind_of_name(std::string_view name) {
+  const std::vector<std::string> words = name_words(name);
+  if (words.empty()) return std::nullopt;
+  for (const NamedKind& known : kSecretWords) {
+    if (words.back() != known.word) continue;
+    if (known.kind == SecretKind::key && words.size() < 2) return std::nullopt;  // "key" alone names anything
+    return known.kind;
+  }
+  return std::nullopt;
+}
+
+bool is_secret_value(SecretKind kind, std::string_view value) {
+  if (secret_values::is_placeholder(value) || secret_values::is_descriptive_word(value) ||
+      secret_values::is_code_reference(value))
+    return false;
+  switch (kind) {
+    case SecretKind::password:
+      return value.size() >= 4;
+    case SecretKind::token:
+      return value.size() >= 6;
+    case SecretKind::key:
+      return secret_values::looks_like_key(value);
+    case SecretKind::code:
+      return value.size() >= 4 && value.size() <= 8 && std::ranges::all_of(value, is_alnum) &&
+             std::ranges::any_of(value, is_digit);
+  }
+  return false;
+}
+
+bool holds_labelled_secret(std::string_view text) {
+  return english_label_value(text) || chinese_label_value(text) || table_holds_secret(text) || wifi_password(text);
+}
+
+}  // namespace orvane::total_recall::learning::secret_labels

@@ -1,0 +1,104 @@
+#include "total_recall/learning/secret_links.h"
+
+#include <re2/re2.h>
+
+#include <array>
+
+#include "total_recall/learning/secret_labels.h"
+#include "total_recall/learning/secret_scan.h"
+#include "total_recall/learning/secret_values.h"
+
+namespace orvane::total_recall::learning::secret_links {
+
+namespace {
+
+// Bots that post to a group by a link whose key is their only credential.
+struct Webhook {
+  std::string_view service;
+  std::string_view pattern;  // after the scheme
+};
+constexpr std::array<Webhook, 6> kWebhooks = {{
+    {"WeCom group bot", R"(qyapi\.weixin\.qq\.com/cgi-bin/webhook/send\?(?:[^#]*&)?key=[A-Za-z0-9-]{16,})"},
+    {"Feishu bot", R"(open\.feishu\.cn/open-apis/bot/v2/hook/[A-Za-z0-9-]{16,})"},
+    {"Lark bot", R"(open\.larksuite\.com/open-apis/bot/v2/hook/[A-Za-z0-9-]{16,})"},
+    {"DingTalk robot", R"(oapi\.dingtalk\.com/robot/send\?(?:[^#]*&)?access_token=[A-Za-z0-9]{16,})"},
+    {"Slack webhook", R"(hooks\.slack\.com/services/[A-Za-z0-9]+/[A-Za-z0-9]+/[A-Za-z0-9]{16,})"},
+    {"Discord webhook", R"(discord(?:app)?\.com/api/webhooks/[0-9]+/[A-Za-z0-9_-]{30,})"},
+}};
+
+const RE2& webhook() {
+  static const RE2 pattern([] {
+    std::string alternatives;
+    for (const Webhook& hook : kWebhooks) alternatives += (alternatives.empty() ? "(?:" : "|(?:") + std::string(hook.pattern) + ")";
+    return "(?i)^(?:[a-z]+://)?(?:" + alternatives + ")";
+  }());
+  return pattern;
+}
+
+// The characters a link is written with (RFC 3986), less the brackets and
+// quotes that close it in prose.
+constexpr std::string_view kLinkCharacters = R"([A-Za-z0-9\-._~:/?#@!$&*+,;=%\[\]])";
+
+const RE2& link() {
+  static const RE2 pattern(std::string(R"((?i)\b[a-z][a-z0-9+.-]{1,15}://)") + std::string(kLinkCharacters) +
+                           "+|" + R"(\b(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)+[a-z]{2,}(?::[0-9]+)?/)" +
+                           std::string(kLinkCharacters) + "*");
+  return pattern;
+}
+
+// The password of "scheme://user:password@host".
+bool has_password(std::string_view link) {
+  const std::size_t scheme_end = link.find("://");
+  if (scheme_end == std::string_view::npos) return false;
+  std::string_view authority = link.substr(scheme_end + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  const std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return false;
+  const std::string_view user_info = authority.substr(0, at);
+  const std::size_t colon = user_info.find(':');
+  if (colon == std::string_view::npos) return false;
+  return secret_labels::is_secret_value(secret_labels::SecretKind::password, user_info.substr(colon + 1));
+}
+
+bool has_secret_parameter(std::string_view link) {
+  const std::size_t question = link.find('?');
+  if (question == std::string_view::npos) return false;
+  std::string_view query = link.substr(question + 1);
+  query = query.substr(0, query.find('#'));
+  for (std::size_t start = 0; start <= query.size();) {
+    const std::size_t end = std::min(query.find('&', start), query.size());
+    const std::string_view parameter = query.substr(start, end - start);
+    start = end + 1;
+    const std::size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos) continue;
+    const auto kind = secret_labels::secret_kind_of_name(parameter.substr(0, equals));
+    if (kind && secret_labels::is_secret_value(*kind, parameter.substr(equals + 1))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Span> link_spans(std::string_view text) {
+  std::vector<Span> spans;
+  secret_scan::any_match(text, link(), [&](const re2::StringPiece* groups) {
+    const std::size_t begin = secret_scan::offset_in(text, groups[0]);
+    spans.push_back({begin, begin + groups[0].size()});
+    return false;
+  });
+  return spans;
+}
+
+bool link_holds_secret(std::string_view link) {
+  return has_password(link) || RE2::PartialMatch(link, webhook()) || has_secret_parameter(link);
+}
+
+std::string blanked(std::string_view text, const std::vector<Span>& spans) {
+  std::string out(text);
+  for (const Span& span : spans) {
+    for (std::size_t i = span.begin; i < span.end; ++i) out[i] = out[i] == '\n' ? '\n' : ' ';
+  }
+  return out;
+}
+
+}  // namespace orvane::total_recall::learning::secret_links
