@@ -77,7 +77,7 @@ class BareBubblewrap {
     status_write_ = status[1];
     arguments_ = sandbox::bubblewrap_arguments(layout, *agent::bash_argv("true"), status_write_, filter_);
     arguments_.insert(arguments_.begin(), kBubblewrap);
-    for (const auto& [name, value] : agent::build_shell_child_environment(agent::ShellNetwork::sandboxed)) environment_.push_back(name + "=" + value);
+    for (const auto& [name, value] : agent::build_shell_child_environment()) environment_.push_back(name + "=" + value);
   }
   ~BareBubblewrap() {
     for (int fd : {filter_, status_read_, status_write_}) {
