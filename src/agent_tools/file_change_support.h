@@ -32,11 +32,13 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
 // Runs without an approval card (voice runs) change host files only where the
 // user's own documents live (is_user_document_path), and never one that could
 // run code in the user's session later: an executable file, Python's
-// start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py), a
-// shell's start-up file, a file in a folder on PATH (the login shell's ~/bin
-// and ~/.local/bin included) or in an XDG folder (where the environment
-// points it, else its default below the home folder), each also where its
-// links lead. The refusal otherwise.
+// start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py) and
+// its installed code (site-packages, dist-packages, a venv's bin/), a file in
+// a private place of the home (every hidden entry, where one links to, a
+// dotfiles folder, ~/.config, ~/.local/share and ~/.local/state whatever the
+// XDG variables say, and hard links of their files), in a folder on PATH
+// (the login shell's ~/bin included) or in an XDG folder the environment
+// names, each also where its links lead. The refusal otherwise.
 std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
                                                           const ToolContext& context);
 

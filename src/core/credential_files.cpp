@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace orvane::core {
 
 namespace credential_files {
+
+namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 10> kBelowHome = {
     ".codex/auth.json", ".ssh",         ".netrc",        ".git-credentials",     ".pgpass",
@@ -22,6 +25,43 @@ constexpr std::array<MovedBy, 3> kMovedBy = {{{"CODEX_HOME", "auth.json"},
                                               {"XDG_CONFIG_HOME", "gh/hosts.yml"},
                                               {"XDG_DATA_HOME", "keyrings"}}};
 
+// Folders below a hidden entry that the desktop reads whatever the XDG
+// variables say (the user's systemd reads them before the session's
+// variables exist); a link in their place leads elsewhere.
+constexpr std::array<std::string_view, 2> kDeeperSettingsFolders = {".local/share", ".local/state"};
+constexpr std::array<std::string_view, 4> kPlaceVariables = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                                             "CODEX_HOME"};
+constexpr std::array<std::string_view, 2> kReopenedBelowHome = {".local/bin", ".local/lib"};
+
+// `inner` is `outer` or lies below it, component by component.
+bool within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+struct PlaceList {
+  fs::path home;  // canonical when it can be
+  std::vector<fs::path>& places;
+
+  void add(const fs::path& place) {
+    if (place.empty() || within(home, place)) return;
+    places.push_back(place);
+  }
+  // Where `path` leads once links are followed; for a file, its folder as well.
+  void add_link_target(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return;
+    const fs::path target = fs::canonical(path, error);
+    if (error) return;
+    add(target);
+    if (!fs::is_directory(target, error)) add(target.parent_path());
+  }
+};
+
 }  // namespace credential_files
 
 std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::path& home) {
@@ -32,6 +72,31 @@ std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::
     if (folder != nullptr && *folder == '/') paths.push_back(std::filesystem::path(folder) / moved.below);
   }
   return paths;
+}
+
+HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  using namespace credential_files;
+  HomePrivatePlaces result;
+  std::error_code error;
+  const fs::path canonical_home = fs::canonical(home, error);
+  PlaceList closed{error ? home.lexically_normal() : canonical_home, result.closed};
+  for (fs::directory_iterator entry(home, error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path name = entry->path().filename();
+    if (!name.string().starts_with('.')) continue;
+    closed.add(entry->path());
+    closed.add_link_target(entry->path());
+  }
+  for (std::string_view below : kDeeperSettingsFolders) closed.add_link_target(home / below);
+  for (std::string_view variable : kPlaceVariables) {
+    const char* folder = std::getenv(std::string(variable).c_str());
+    if (folder == nullptr || *folder != '/') continue;
+    closed.add(fs::path(folder).lexically_normal());
+    const fs::path resolved = fs::weakly_canonical(folder, error);
+    if (!error) closed.add(resolved);
+  }
+  for (std::string_view below : kReopenedBelowHome) result.reopened.push_back(home / below);
+  return result;
 }
 
 }  // namespace orvane::core

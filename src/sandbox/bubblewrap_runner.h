@@ -39,9 +39,20 @@ struct SandboxLayout {
   std::filesystem::path workspace;
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
   std::filesystem::path current_dir;
+  // The host's temporary folders (/tmp, and $TMPDIR's folder): replaced by
+  // an empty one of the sandbox's own, which the command may write.
+  std::vector<std::filesystem::path> host_temp_dirs{};
+  // Inside those, shown again read-only: the home and the application's data folder.
+  std::vector<std::filesystem::path> kept_dirs{};
+  // The home's private places (core::home_private_places), found empty.
+  std::vector<std::filesystem::path> private_files{};
+  std::vector<std::filesystem::path> private_dirs{};
+  // Inside those, shown again read-only: the places of a shell run's
+  // programs, and the application's data folder.
+  std::vector<std::filesystem::path> reopened_dirs{};
   // The application's configuration and its backups, which hold the API
   // keys, its Codex sign-in and the home's credential files: the command
-  // finds them empty. Only those that exist.
+  // finds them empty, whatever was shown again. Only those that exist.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
 };
