@@ -133,21 +133,6 @@ bool is_blocked_env_var(std::string_view name) {
                      [&](std::string_view prefix) { return upper.starts_with(prefix); });
 }
 
-bool holds_private_key_block(std::string_view text) {
-  constexpr std::string_view begin = "-----BEGIN ";
-  constexpr std::string_view dashes = "-----";
-  for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
-    const std::size_t label_start = at + begin.size();
-    const std::size_t label_end = text.find(dashes, label_start);
-    if (label_end == std::string_view::npos) return false;
-    const std::string_view label = text.substr(label_start, label_end - label_start);
-    if (label.ends_with("PRIVATE KEY") || label.ends_with("PRIVATE KEY BLOCK")) return true;
-  }
-  return false;
-}
-
-bool is_env_file_name(std::string_view file_name) { return file_name == ".env" || file_name.starts_with(".env."); }
-
 std::string mask_env_file_values(std::string_view text) {
   std::string masked;
   masked.reserve(text.size());

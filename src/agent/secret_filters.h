@@ -19,14 +19,7 @@ inline constexpr std::string_view kMaskedSecret = "****";
 // with user information ("http://user:pass@host") has that part masked.
 void redact_secret_values(json::Value& value);
 
-// The text holds a PEM private key block ("-----BEGIN OPENSSH PRIVATE
-// KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----", ...): whoever reads it
-// can sign in as its owner, wherever the file lies.
-bool holds_private_key_block(std::string_view text);
-
-// A project's environment file: ".env" or ".env.<anything>".
-bool is_env_file_name(std::string_view file_name);
-// The environment file with the value of every assignment ("NAME=value",
+// A project's environment file (core::is_env_file_name) with the value of every assignment ("NAME=value",
 // "export NAME=value") masked as a configuration's secrets are; names,
 // comments and blank lines as they are.
 std::string mask_env_file_values(std::string_view text);

@@ -14,6 +14,7 @@
 #include "agent/secret_filters.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
+#include "core/credential_files.h"
 #include "core/digest.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
@@ -104,9 +105,9 @@ std::string description() {
 // A private key is a sign-in wherever its file lies; a project's environment
 // file is the user's document, shown with its values masked.
 ReadTextScreen screen_for(const std::string& raw, const fs::path& path) {
-  const bool env_file = is_env_file_name(path.filename().string());
+  const bool env_file = core::is_env_file_name(path.filename().string());
   return [raw, env_file](std::string text) -> std::expected<std::string, std::string> {
-    if (holds_private_key_block(text)) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
+    if (core::holds_private_key_block(text)) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
     if (env_file) return mask_env_file_values(text);
     return text;
   };

@@ -1,5 +1,7 @@
 #include "core/credential_files.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -98,5 +100,47 @@ HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
   for (std::string_view below : kReopenedBelowHome) result.reopened.push_back(home / below);
   return result;
 }
+
+std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 2) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places) {
+  namespace fs = std::filesystem;
+  std::set<FileIdentity> shared;
+  std::size_t walked = 0;
+  auto note = [&](const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) shared.emplace(info.st_dev, info.st_ino);
+  };
+  for (const fs::path& place : places) {
+    if (auto identity = shared_file_identity(place)) shared.insert(*identity);
+    std::error_code error;
+    if (!fs::is_directory(place, error)) continue;
+    for (fs::recursive_directory_iterator entry(place, fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (++walked > kPrivateWalkLimit) return std::nullopt;
+      note(entry->path());
+    }
+  }
+  return shared;
+}
+
+bool holds_private_key_block(std::string_view text) {
+  constexpr std::string_view begin = "-----BEGIN ";
+  constexpr std::string_view dashes = "-----";
+  for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
+    const std::size_t label_start = at + begin.size();
+    const std::size_t label_end = text.find(dashes, label_start);
+    if (label_end == std::string_view::npos) return false;
+    const std::string_view label = text.substr(label_start, label_end - label_start);
+    if (label.ends_with("PRIVATE KEY") || label.ends_with("PRIVATE KEY BLOCK")) return true;
+  }
+  return false;
+}
+
+bool is_env_file_name(std::string_view file_name) { return file_name == ".env" || file_name.starts_with(".env."); }
 
 }  // namespace orvane::core

@@ -6,7 +6,14 @@
 // any program may keep a token under a name no list knows. The agent's tools
 // never read them unattended and the shell's sandbox shows them empty. Any
 // thread may call.
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane::core {
@@ -38,5 +45,24 @@ struct HomePrivatePlaces {
   std::vector<std::filesystem::path> reopened;
 };
 HomePrivatePlaces home_private_places(const std::filesystem::path& home);
+
+// A file by its device and inode: what every name of it shares.
+using FileIdentity = std::pair<dev_t, ino_t>;
+// The identity of the regular file at `path` when other names share it (a
+// hard link), following a link in its place; none otherwise.
+std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path);
+// Entries a walk of the private places looks at for shared files; past
+// them it cannot tell, and every shared file counts as one of theirs.
+inline constexpr std::size_t kPrivateWalkLimit = 200'000;
+// The identities of the files in `places` that other names share; none when
+// the walk does not end within kPrivateWalkLimit entries.
+std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places);
+
+// The text holds a PEM private key block ("-----BEGIN OPENSSH PRIVATE
+// KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----", ...): whoever reads it
+// can sign in as its owner, wherever the file lies.
+bool holds_private_key_block(std::string_view text);
+// A project's environment file: ".env" or ".env.<anything>".
+bool is_env_file_name(std::string_view file_name);
 
 }  // namespace orvane::core

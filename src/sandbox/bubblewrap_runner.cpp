@@ -16,6 +16,7 @@
 #include "core/config_dir.h"
 #include "core/credential_files.h"
 #include "core/system_error.h"
+#include "sandbox/home_scan.h"
 #include "sandbox/unix_socket_filter.h"
 
 namespace orvane::sandbox {
@@ -131,6 +132,16 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs);
     std::vector<fs::path> reopened = places.reopened;
     if (config_dir) reopened.push_back(*config_dir);
+    // The rest of the home, where a file may still hold a sign-in by what it is.
+    std::vector<fs::path> skipped = layout.private_dirs;
+    skipped.insert(skipped.end(), layout.private_files.begin(), layout.private_files.end());
+    skipped.push_back(layout.workspace);
+    for (const fs::path& own : reopened) skipped.push_back(fs::weakly_canonical(own, ec));
+    if (const fs::path canonical_home = fs::canonical(*home, ec); !ec) {
+      HomeScan scan = scan_visible_home(canonical_home, skipped);
+      layout.private_files.insert(layout.private_files.end(), scan.files.begin(), scan.files.end());
+      layout.private_dirs.insert(layout.private_dirs.end(), scan.dirs.begin(), scan.dirs.end());
+    }
     add_covered(reopened, layout.private_dirs, layout.reopened_dirs);
   }
   if (config_dir) {

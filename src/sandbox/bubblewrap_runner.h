@@ -44,7 +44,8 @@ struct SandboxLayout {
   std::vector<std::filesystem::path> host_temp_dirs{};
   // Inside those, shown again read-only: the home and the application's data folder.
   std::vector<std::filesystem::path> kept_dirs{};
-  // The home's private places (core::home_private_places), found empty.
+  // The home's private places (core::home_private_places) and what the walk
+  // of the rest finds (home_scan.h), found empty.
   std::vector<std::filesystem::path> private_files{};
   std::vector<std::filesystem::path> private_dirs{};
   // Inside those, shown again read-only: the places of a shell run's

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/secret_filters.h"
+#include "core/credential_files.h"
 
 namespace orvane::agent {
 namespace {
@@ -102,12 +103,12 @@ TEST(PrivateKeyBlocks, EveryPrivateArmourAndNoPublicOne) {
       {"ssh-ed25519 AAAAC3Nz me@host", false},
       {"-----BEGIN PRIVATE KEY", false},
   };
-  for (const auto& [text, holds] : rows) EXPECT_EQ(holds_private_key_block(text), holds) << text;
+  for (const auto& [text, holds] : rows) EXPECT_EQ(core::holds_private_key_block(text), holds) << text;
 }
 
 TEST(EnvFiles, NamesAndMaskedValues) {
-  for (const char* name : {".env", ".env.local", ".env.production"}) EXPECT_TRUE(is_env_file_name(name)) << name;
-  for (const char* name : {"env", ".envrc", "x.env", ".environment"}) EXPECT_FALSE(is_env_file_name(name)) << name;
+  for (const char* name : {".env", ".env.local", ".env.production"}) EXPECT_TRUE(core::is_env_file_name(name)) << name;
+  for (const char* name : {"env", ".envrc", "x.env", ".environment"}) EXPECT_FALSE(core::is_env_file_name(name)) << name;
   EXPECT_EQ(mask_env_file_values("A=1\r\n  export B = \"two words\"\n#C=old\n# a note = not a name\n\nD=\nE==x"),
             "A=****\r\n  export B =****\n#C=****\n# a note = not a name\n\nD=\nE=****");
 }

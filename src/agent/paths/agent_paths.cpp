@@ -1,7 +1,5 @@
 #include "agent/paths/agent_paths.h"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -159,42 +157,6 @@ bool names_process_entry(const fs::path& path) {
     if (parts.size() < 3 || parts[0] != "/" || parts[1] != "proc") continue;
     if (parts[2] == "self" || parts[2] == "thread-self") return true;
     if (std::all_of(parts[2].begin(), parts[2].end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
-  }
-  return false;
-}
-
-// Entries walked in the private places for a file that shares its inode
-// with another name; a walk that does not end within them finds the file
-// there, so that a hard link never opens a place by its size.
-constexpr std::size_t kHardLinkWalkLimit = 200'000;
-
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-
-// The file's identity when other names share it (a hard link); none otherwise.
-std::optional<FileIdentity> shared_file_identity(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 2) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
-}
-
-bool holds_file(const std::vector<fs::path>& places, const FileIdentity& file) {
-  std::size_t walked = 0;
-  for (const fs::path& place : places) {
-    struct stat info {};
-    if (::stat(place.c_str(), &info) != 0) continue;
-    if (info.st_dev == file.device && info.st_ino == file.inode) return true;
-    if (!S_ISDIR(info.st_mode) || info.st_dev != file.device) continue;
-    std::error_code error;
-    for (fs::recursive_directory_iterator entry(place, fs::directory_options::skip_permission_denied, error), end;
-         !error && entry != end; entry.increment(error)) {
-      if (++walked > kHardLinkWalkLimit) return true;
-      if (::lstat(entry->path().c_str(), &info) == 0 && info.st_dev == file.device && info.st_ino == file.inode) {
-        return true;
-      }
-    }
   }
   return false;
 }
@@ -388,8 +350,11 @@ bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const
   if (std::any_of(places.closed.begin(), places.closed.end(), [&](const fs::path& place) { return lies_within(path, place); })) {
     return true;
   }
-  const auto shared = agent_paths::shared_file_identity(path);
-  return shared && agent_paths::holds_file(places.closed, *shared);
+  // A hard link of a file there; a walk too long to tell counts as one.
+  const auto identity = core::shared_file_identity(path);
+  if (!identity) return false;
+  const auto shared = core::shared_files_in(places.closed);
+  return !shared || shared->contains(*identity);
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {
