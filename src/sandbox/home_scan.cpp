@@ -17,26 +17,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Up to kKeyScanFileBytes of a file, without following a link or waiting on a pipe.
-std::string head_of(const fs::path& path) {
+// A small file's bytes (`size` of them at most, one read), without following
+// a link or waiting on a pipe.
+std::string bytes_of(const fs::path& path, std::size_t size) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
-  std::string text(kKeyScanFileBytes, '\0');
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
-    if (n <= 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
+  std::string text(size, '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
   ::close(fd);
-  text.resize(filled);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return text;
 }
 
 bool hidden_by_content_or_name(const fs::path& path, const struct stat& info) {
   if (info.st_nlink > 1 || core::is_env_file_name(path.filename().string())) return true;
-  return info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= kKeyScanFileBytes &&
-         core::holds_private_key_block(head_of(path));
+  const auto size = static_cast<std::size_t>(info.st_size);
+  return size > 0 && size <= kKeyScanFileBytes && core::holds_private_key_block(bytes_of(path, size));
 }
 
 }  // namespace
