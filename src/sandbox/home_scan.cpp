@@ -37,10 +37,10 @@ bool hidden_by_content_or_name(const fs::path& path, const struct stat& info) {
 
 }  // namespace
 
-HomeScan scan_visible_home(const fs::path& home, const std::vector<fs::path>& skipped) {
+HomeScan scan_visible_home(const fs::path& home, const std::vector<fs::path>& skipped, std::size_t limit) {
   HomeScan scan;
   std::deque<fs::path> folders{home};
-  std::size_t budget = kHomeScanEntryLimit;
+  std::size_t budget = limit;
   while (!folders.empty()) {
     const fs::path folder = std::move(folders.front());
     folders.pop_front();

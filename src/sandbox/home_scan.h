@@ -23,7 +23,8 @@ struct HomeScan {
 
 // Walks `home` (canonical) breadth first without following links, passing
 // over `skipped` (canonical folders and files the sandbox treats on its own:
-// the private places, the data folder, the workspace).
-HomeScan scan_visible_home(const std::filesystem::path& home, const std::vector<std::filesystem::path>& skipped);
+// the private places, the data folder, the workspace), looking at `limit` entries at most.
+HomeScan scan_visible_home(const std::filesystem::path& home, const std::vector<std::filesystem::path>& skipped,
+                           std::size_t limit = kHomeScanEntryLimit);
 
 }  // namespace orvane::sandbox
