@@ -22,6 +22,12 @@ struct StoreFileRefusals {
   std::string_view other;
 };
 
+// The refusal of a file that holds a sign-in (a login's tokens, keys or
+// passwords), by its place or by what it holds; {} is the path as given.
+inline constexpr std::string_view kSignInCredentials =
+    "Read blocked: {} holds sign-in credentials (a login's tokens, keys or passwords), which are never open to the "
+    "agent. Do not try another way to read it; tell the user that this file is protected.";
+
 // The refusal for a host path naming a file that one of the application's
 // stores owns (the history, the configuration, the app's state), in every
 // run; none for any other path.

@@ -11,6 +11,7 @@
 #include "agent/memory_read_revisions.h"
 #include "agent/paths/path_helpers.h"
 #include "agent_records/log_target.h"
+#include "agent_tools/file_change_support.h"
 #include "agent/secret_filters.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
@@ -46,9 +47,6 @@ constexpr std::string_view kCoreSlotInlined =
     "these files: stop searching and notify the user via respond that it is missing.";
 constexpr std::string_view kUnreadableConfiguration =
     "{} is not valid JSON, so it cannot be shown with its keys masked. Read the config virtual target instead.";
-constexpr std::string_view kSignInCredentials =
-    "Read blocked: {} holds sign-in credentials (a login's tokens, keys or passwords), which are never open to the "
-    "agent. Do not try another way to read it; tell the user that this file is protected.";
 constexpr std::string_view kPrivatePlace =
     "Read blocked: {} lies where programs keep their settings and sign-ins (a hidden file or folder of the home, or "
     "where one leads), which is open to the agent only with the user's approval. Do not try another way to read it; "

@@ -357,6 +357,11 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
       expect_no_value(answer);
     }
   }
+  // An edit that does not match would show the file's text.
+  const std::string notes = (documents() / "deploy notes.txt").string();
+  const std::string edit = outcome("edit_file", {{"path", notes}, {"old_text", "absent"}, {"new_text", "x"}}, voice_run("改一下这个文件"));
+  EXPECT_THAT(edit, StartsWith("Read blocked: " + notes + " holds sign-in credentials"));
+  expect_no_value(edit);
   const std::string env_file = (documents() / "project/.env").string();
   for (const RunKind run : {RunKind::voice, RunKind::chat}) {
     const std::string answer =
