@@ -53,14 +53,18 @@ struct PlaceList {
     if (place.empty() || within(home, place)) return;
     places.push_back(place);
   }
-  // Where `path` leads once links are followed; for a file, its folder as well.
-  void add_link_target(const fs::path& path) {
+  // Where `path` leads once links are followed; for a file, its folder as
+  // well. False for a link onto the home or above it, which is no place of
+  // its own.
+  bool add_link_target(const fs::path& path) {
     std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) return;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return true;
     const fs::path target = fs::canonical(path, error);
-    if (error) return;
+    if (error) return true;
+    if (within(home, target)) return false;
     add(target);
     if (!fs::is_directory(target, error)) add(target.parent_path());
+    return true;
   }
 };
 
@@ -85,9 +89,7 @@ HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
   PlaceList closed{error ? home.lexically_normal() : canonical_home, result.closed};
   for (fs::directory_iterator entry(home, error), end; !error && entry != end; entry.increment(error)) {
     const fs::path name = entry->path().filename();
-    if (!name.string().starts_with('.')) continue;
-    closed.add(entry->path());
-    closed.add_link_target(entry->path());
+    if (name.string().starts_with('.') && closed.add_link_target(entry->path())) closed.add(entry->path());
   }
   for (std::string_view below : kDeeperSettingsFolders) closed.add_link_target(home / below);
   for (std::string_view variable : kPlaceVariables) {

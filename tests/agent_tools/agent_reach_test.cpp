@@ -324,6 +324,8 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
   fs::create_directories(documents());
   fs::create_symlink(home() / ".npmrc", documents() / "linked-npmrc");
   fs::create_hard_link(home() / ".npmrc", documents() / "npmrc-copy");
+  // A hidden link onto the home itself is a window, not a place of its own: it closes nothing but what it shows.
+  fs::create_directory_symlink(home(), home() / ".home");
   const std::string key_block = "-----BEGIN OPENSSH PRIVATE KEY-----\nkey-block-value\n-----END OPENSSH PRIVATE KEY-----\n";
   put(home() / "backup/.ssh/id_ed25519", key_block);
   put(documents() / "deploy notes.txt", "the deploy key:\n" + key_block);
@@ -333,6 +335,7 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
   private_paths.push_back((documents() / "linked-npmrc").string());
   private_paths.push_back((documents() / "npmrc-copy").string());
   private_paths.push_back("~/.config/rclone/rclone.conf");
+  private_paths.push_back("~/.home/.npmrc");
   const std::string values[] = {"npm-token-value", "rclone-token-value", "gpg-key-value", "codex-bearer-value",
                                 "pypi-token-value", "git-token-value", "firefox-login-value", "kube-token-value",
                                 "terraform-token-value", "hub-token-value", "key-block-value", "env-token-value",
