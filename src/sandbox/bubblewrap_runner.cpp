@@ -255,8 +255,7 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   return args;
 }
 
-Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, const fs::path& current_dir,
-                                         const std::string& workspace, const SandboxHost& host) {
+Result<SandboxLayout> sandbox_layout(const fs::path& current_dir, const std::string& workspace, const SandboxHost& host) {
   std::error_code ec;
   if (!fs::is_directory(workspace, ec)) return fail("workspace is not an existing directory: " + workspace);
   const fs::path workspace_path = fs::canonical(workspace, ec);
@@ -269,11 +268,19 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
     return fail("workspace must not contain the temp root: workspace=" + workspace_path.string() +
                 ", temp=" + temp_root->string());
   }
+  SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
+  add_hidden_places(host, *temp_root, layout);
+  return layout;
+}
+
+Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, const fs::path& current_dir,
+                                         const std::string& workspace, const SandboxHost& host) {
+  auto laid_out = sandbox_layout(current_dir, workspace, host);
+  if (!laid_out) return fail(laid_out.error());
+  const SandboxLayout& layout = *laid_out;
   const auto bwrap = find_bwrap(host);
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
-  SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
-  add_hidden_places(host, *temp_root, layout);
   Pipe status, errors;
   if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
   if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());

@@ -58,6 +58,12 @@ struct SandboxLayout {
   std::vector<std::filesystem::path> hidden_dirs{};
 };
 
+// The layout of one run, as the runner finds it now: the workspace checked
+// (an existing folder that does not hold the host's temporary folder), the
+// places hidden and shown again. Reads the file system.
+Result<SandboxLayout> sandbox_layout(const std::filesystem::path& current_dir, const std::string& workspace,
+                                     const SandboxHost& host = {});
+
 // The bubblewrap argument vector for one run (without the bwrap program itself).
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
                                               int status_fd, int filter_fd);
