@@ -59,7 +59,8 @@ enum class ApprovalScope {
 // a run without an approval card refuses what unattended_host_change_refusal
 // names, and a run with one asks the user as `scope` says. `host_path` is
 // null for memory and skill files. The refusal, or the approval's answer, as
-// the tool's result text.
+// the tool's result text. Reads the file system (it may walk the home's
+// private places for a hard link): on the blocking pool.
 Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
                                const json::Value& arguments, const ToolContext& context,
                                const StoreFileRefusals& texts, ApprovalScope scope);

@@ -164,8 +164,11 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   }
 
-  if (const auto* host = std::get_if<HostFileTarget>(&*target);
-      host && lies_in_private_place(host->path, context->data_dir, core::home_dir(), PrivatePlaceUse::read)) {
+  // The check may walk the private places for a hard link: off the runtime's threads.
+  auto private_check = [host = std::get_if<HostFileTarget>(&*target), data_dir = &context->data_dir] {
+    return host != nullptr && lies_in_private_place(host->path, *data_dir, core::home_dir(), PrivatePlaceUse::read);
+  };
+  if (co_await core::runtime::spawn_blocking(std::move(private_check))) {
     // Unattended runs never read there; a chat run asks the user first.
     if (!chat_run) co_return std::unexpected(fmt::format(fmt::runtime(kPrivatePlace), raw));
     if (auto approved = require_destructive_approval(context->approval_store, "read_file", arguments); !approved) {
