@@ -18,7 +18,6 @@
 #include "agent/destructive_approval.h"
 #include "agent_tools/shell.h"
 #include "agent_tools/shell_runners.h"
-#include "core/config_dir.h"
 #include "core/runtime/runtime.h"
 #include "sandbox/bubblewrap_runner.h"
 #include "sandbox/unix_socket_filter.h"
@@ -63,21 +62,15 @@ struct ShellCall {
 class BareBubblewrap {
  public:
   explicit BareBubblewrap(const fs::path& workspace) : filter_(*sandbox::unix_socket_filter_fd()) {
-    sandbox::SandboxLayout layout{.workspace = fs::canonical(workspace), .runtime_dir = {}, .current_dir = fs::canonical(workspace)};
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-      layout.runtime_dir = fs::canonical(runtime);
-    }
-    if (const auto config = core::app_config_dir_path()) {
-      if (fs::is_regular_file(*config / core::kConfigFileName)) layout.hidden_files.push_back(*config / core::kConfigFileName);
-      if (fs::is_directory(*config / core::kConfigBackupsDirName)) layout.hidden_dirs.push_back(*config / core::kConfigBackupsDirName);
-    }
+    const auto layout = sandbox::sandbox_layout(fs::canonical(workspace), fs::canonical(workspace).string());
+    if (!layout) return;
     int status[2];
     if (::pipe2(status, O_CLOEXEC) != 0) return;
     status_read_ = status[0];
     status_write_ = status[1];
-    arguments_ = sandbox::bubblewrap_arguments(layout, *agent::bash_argv("true"), status_write_, filter_);
+    arguments_ = sandbox::bubblewrap_arguments(*layout, *agent::bash_argv("true"), status_write_, filter_);
     arguments_.insert(arguments_.begin(), kBubblewrap);
-    for (const auto& [name, value] : agent::build_shell_child_environment(agent::ShellNetwork::sandboxed)) environment_.push_back(name + "=" + value);
+    for (const auto& [name, value] : agent::build_shell_child_environment()) environment_.push_back(name + "=" + value);
   }
   ~BareBubblewrap() {
     for (int fd : {filter_, status_read_, status_write_}) {

@@ -33,6 +33,17 @@ bool is_secret_member(std::string_view name) { return contains_any(core::unicode
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// What precedes "=" in an environment file's assignment: a name, after an
+// "export " and, in a line commented out (old keys are kept that way), "#".
+bool is_env_assignment_name(std::string_view text) {
+  text = core::trim_white_space(text);
+  while (text.starts_with('#')) text = core::trim_white_space(text.substr(1));
+  if (text.starts_with("export ")) text = core::trim_white_space(text.substr(7));
+  return !text.empty() && (is_ascii_alpha(text[0]) || text[0] == '_') && std::all_of(text.begin(), text.end(), [](char c) {
+    return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+  });
+}
+
 // "scheme://user:pass@host/..." → "scheme://****@host/..."; anything else unchanged.
 void mask_url_user_information(std::string& text) {
   const std::size_t scheme_end = text.find("://");
@@ -120,6 +131,29 @@ bool is_blocked_env_var(std::string_view name) {
   return std::find(kBlockedEnvNames.begin(), kBlockedEnvNames.end(), upper) != kBlockedEnvNames.end() ||
          std::any_of(kBlockedEnvPrefixes.begin(), kBlockedEnvPrefixes.end(),
                      [&](std::string_view prefix) { return upper.starts_with(prefix); });
+}
+
+std::string mask_env_file_values(std::string_view text) {
+  std::string masked;
+  masked.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    const std::size_t equals = line.find('=');
+    if (equals != std::string_view::npos && secret_filters::is_env_assignment_name(line.substr(0, equals))) {
+      const bool carriage_return = line.ends_with('\r');
+      const std::string_view value = line.substr(equals + 1, line.size() - equals - 1 - (carriage_return ? 1 : 0));
+      masked.append(line.substr(0, equals + 1));
+      if (!core::trim_white_space(value).empty()) masked.append(kMaskedSecret);
+      if (carriage_return) masked += '\r';
+    } else {
+      masked.append(line);
+    }
+    if (end < text.size()) masked += '\n';
+    start = end + 1;
+  }
+  return masked;
 }
 
 bool is_secret_env_var(std::string_view name) {

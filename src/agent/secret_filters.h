@@ -19,6 +19,11 @@ inline constexpr std::string_view kMaskedSecret = "****";
 // with user information ("http://user:pass@host") has that part masked.
 void redact_secret_values(json::Value& value);
 
+// A project's environment file (core::is_env_file_name) with the value of every assignment ("NAME=value",
+// "export NAME=value") masked as a configuration's secrets are; names,
+// comments and blank lines as they are.
+std::string mask_env_file_values(std::string_view text);
+
 // Trimmed, ASCII lower-cased, "-" and "." as "_": holds a credential word, or is "token".
 bool is_sensitive_field_name(std::string_view name);
 bool json_has_sensitive_key(const json::Value& value);

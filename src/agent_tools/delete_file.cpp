@@ -136,11 +136,13 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
   if (host == nullptr && memory_file == nullptr && skill == nullptr) {
     co_return std::unexpected(fmt::format("Cannot delete virtual path: {}", raw));
   }
-  if (auto admitted = admit_file_change("delete_file", host != nullptr ? &host->path : nullptr, arguments, *context,
-                                        kStoreRefusals, ApprovalScope::every_target);
-      !admitted) {
-    co_return std::unexpected(std::move(admitted.error()));
-  }
+  auto admit = [&] {
+    return admit_file_change("delete_file", host != nullptr ? &host->path : nullptr, arguments, *context, kStoreRefusals,
+                             ApprovalScope::every_target);
+  };
+  auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
+  if (!admitted) co_return std::unexpected(std::move(admitted.error()));
+  if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
 
   if (memory_file != nullptr) {
     auto job = [path = memory_file->path, raw, context] { return delete_memory_file(path, raw, *context); };

@@ -12,6 +12,7 @@
 #include "agent/paths/agent_paths.h"
 #include "agent_tools/blocking_step.h"
 #include "agent_tools/file_change_support.h"
+#include "core/credential_files.h"
 #include "config/store/config_transactions.h"
 #include "core/config_dir.h"
 #include "core/text.h"
@@ -123,6 +124,8 @@ ToolExecution edit_host_file(std::string raw, fs::path path, json::Value argumen
   auto read = co_await read_text_file_for_replace_job(path);
   if (!read) co_return std::unexpected(std::move(read.error()));
   if (!*read) co_return std::unexpected(read_failure(read->error(), raw, kShellHint));
+  // An edit that does not match shows the file: one that holds a private key is not shown.
+  if (core::holds_private_key_block((*read)->text)) co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   auto edited = edit_no_match_error((*read)->text, raw, texts->first, texts->second);
   if (!edited) co_return std::unexpected(std::move(edited.error()));
   run_hook(path);
@@ -264,11 +267,12 @@ ToolExecution EditFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   if (!target) co_return std::unexpected(fmt_agent_path_error(target.error()));
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
-    if (auto admitted = admit_file_change("edit_file", &host->path, arguments, *context, kStoreRefusals,
-                                          ApprovalScope::outside_shell_workspace);
-        !admitted) {
-      co_return std::unexpected(std::move(admitted.error()));
-    }
+    auto admit = [&] {
+      return admit_file_change("edit_file", &host->path, arguments, *context, kStoreRefusals, ApprovalScope::outside_shell_workspace);
+    };
+    auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
+    if (!admitted) co_return std::unexpected(std::move(admitted.error()));
+    if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
     co_return co_await edit_host_file(raw, host->path, std::move(arguments), std::move(context));
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {

@@ -25,31 +25,24 @@ namespace file_change_support {
 
 namespace fs = std::filesystem;
 
-// The folders the login shell puts on PATH beside the session's own: Debian's
-// and Ubuntu's default ~/.profile add these whenever they exist at login, so
-// one made now is on PATH from the next login on.
-constexpr std::array<std::string_view, 2> kLoginShellPathFolders = {"bin", ".local/bin"};
-// The XDG base folders that desktop sessions read (autostart, systemd user
-// units, environment.d, applications, ...), wherever the environment points
-// them, and where they are when it does not (below the home folder).
-struct XdgFolder {
-  std::string_view variable;
-  std::string_view default_below_home;  // empty: none
-};
-constexpr std::array<XdgFolder, 5> kXdgFolders = {{{"XDG_CONFIG_HOME", ".config"},
-                                                   {"XDG_DATA_HOME", ".local/share"},
-                                                   {"XDG_STATE_HOME", ".local/state"},
-                                                   {"XDG_CACHE_HOME", ""},
-                                                   {"XDG_RUNTIME_DIR", ""}}};
+// The folder the login shell puts on PATH beside the session's own: Debian's
+// and Ubuntu's default ~/.profile add it whenever it exists at login, so
+// one made now is on PATH from the next login on. (~/.local/bin, which it
+// adds too, lies in a hidden folder of the home.)
+constexpr std::string_view kLoginShellPathFolder = "bin";
+// The XDG folders the desktop reads beside those of the home's private
+// places (core::home_private_places), where the environment points them.
+constexpr std::array<std::string_view, 2> kXdgFolderVariables = {"XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
 constexpr std::array<std::string_view, 2> kXdgFolderListVariables = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
-// The files that login and interactive shells and X sessions run, below the home folder.
-constexpr std::array<std::string_view, 13> kShellStartupFiles = {
-    ".profile", ".bashrc", ".bash_profile", ".bash_login", ".bash_logout", ".zshenv",    ".zprofile",
-    ".zshrc",   ".zlogin", ".zlogout",      ".xprofile",   ".xsessionrc", ".xinitrc"};
 // Files that Python runs whenever it starts with their folder on its path
 // (site-packages, the user's site folder, a venv): by name, wherever they are.
 constexpr std::array<std::string_view, 2> kInterpreterStartupNames = {"sitecustomize.py", "usercustomize.py"};
 constexpr std::string_view kPathConfigurationSuffix = ".pth";
+// Folders of installed Python code, which any start of the interpreter (a
+// .pth file's import) or of a program installed there runs.
+constexpr std::array<std::string_view, 2> kInterpreterPackageFolders = {"site-packages", "dist-packages"};
+// A virtual environment's marker beside its bin/ folder (activate, pip, python).
+constexpr std::string_view kVirtualEnvironmentMarker = "pyvenv.cfg";
 
 std::vector<std::string_view> split_colons(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -66,27 +59,21 @@ std::string_view env_text(std::string_view name) {
   return value ? std::string_view(value) : std::string_view();
 }
 
-// Places whose files run or configure the user's session: every PATH entry
-// (an empty or relative one means the working folder, as the shell takes
-// it), the login shell's additions, the XDG folders (relative XDG values are
-// invalid and count as unset, as the desktop takes them) and the shell's
-// start-up files. Each counts where it is written and where its links lead.
+// Places whose files run or configure the user's session beside the home's
+// private places: every PATH entry (an empty or relative one means the
+// working folder, as the shell takes it), the login shell's addition and
+// the XDG folders the environment names (relative values are invalid and
+// count as unset, as the desktop takes them). Each counts where it is
+// written and where its links lead.
 std::vector<fs::path> session_places(const std::optional<fs::path>& home) {
   std::vector<fs::path> places;
   std::error_code error;
   for (std::string_view entry : split_colons(env_text("PATH"))) {
     places.push_back(fs::absolute(entry.empty() ? fs::path(".") : fs::path(entry), error));
   }
-  if (home) {
-    for (std::string_view below : kLoginShellPathFolders) places.push_back(*home / below);
-    for (std::string_view below : kShellStartupFiles) places.push_back(*home / below);
-  }
-  for (const XdgFolder& xdg : kXdgFolders) {
-    if (const fs::path folder(env_text(xdg.variable)); folder.is_absolute()) {
-      places.push_back(folder);
-    } else if (home && !xdg.default_below_home.empty()) {
-      places.push_back(*home / xdg.default_below_home);
-    }
+  if (home) places.push_back(*home / kLoginShellPathFolder);
+  for (std::string_view variable : kXdgFolderVariables) {
+    if (const fs::path folder(env_text(variable)); folder.is_absolute()) places.push_back(folder);
   }
   for (std::string_view name : kXdgFolderListVariables) {
     for (std::string_view entry : split_colons(env_text(name))) {
@@ -102,11 +89,30 @@ bool is_interpreter_startup_name(const fs::path& name) {
          std::find(kInterpreterStartupNames.begin(), kInterpreterStartupNames.end(), lower) != kInterpreterStartupNames.end();
 }
 
-// Python's start-up files, by the name written or the one a link leads to.
-bool is_interpreter_startup_file(const fs::path& path) {
-  if (is_interpreter_startup_name(path.filename())) return true;
+// Installed Python code in the path: a package folder on the way, or a venv's
+// bin/ folder (one whose parent holds the venv's marker).
+bool lies_in_installed_code(const fs::path& path) {
+  fs::path prefix;
+  for (const fs::path& part : path) {
+    const std::string lower = core::ascii_lower(part.string());
+    if (std::find(kInterpreterPackageFolders.begin(), kInterpreterPackageFolders.end(), lower) !=
+        kInterpreterPackageFolders.end()) {
+      return true;
+    }
+    std::error_code error;
+    if (lower == "bin" && !prefix.empty() && fs::exists(prefix / kVirtualEnvironmentMarker, error)) return true;
+    prefix /= part;
+  }
+  return false;
+}
+
+// Python's start-up files and installed code, by the path written or the one a link leads to.
+bool is_interpreter_code(const fs::path& path) {
   const auto resolved = resolve_through_existing_ancestor(path);
-  return resolved && is_interpreter_startup_name(resolved->filename());
+  for (const fs::path& form : {path.lexically_normal(), resolved.value_or(path)}) {
+    if (is_interpreter_startup_name(form.filename()) || lies_in_installed_code(form)) return true;
+  }
+  return false;
 }
 
 // A file that runs when named (any execute bit on it, or on what a link names).
@@ -116,10 +122,12 @@ bool is_executable_file(const fs::path& path) {
 }
 
 // A change that could make code run in the user's session later: an
-// executable file, an interpreter's start-up file, a shell's start-up file or
-// a file in a PATH folder or in an XDG folder.
-bool changes_what_the_session_runs(const fs::path& path, const std::optional<fs::path>& home) {
-  if (is_executable_file(path) || is_interpreter_startup_file(path)) return true;
+// executable file, an interpreter's start-up file or installed code, a file
+// in a private place of the home (its start-up files and settings, where
+// they link to, hard links of them), in a PATH folder or in an XDG folder.
+bool changes_what_the_session_runs(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
+  if (is_executable_file(path) || is_interpreter_code(path)) return true;
+  if (lies_in_private_place(path, data_dir, home, PrivatePlaceUse::write)) return true;
   const std::vector<fs::path> places = session_places(home);
   return std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); });
 }
@@ -140,13 +148,14 @@ std::optional<std::string> unattended_host_change_refusal(const std::filesystem:
   if (context.approval_store) return std::nullopt;
   const auto home = core::home_dir();
   if (is_user_document_path(host_path, context.data_dir, home) &&
-      !file_change_support::changes_what_the_session_runs(host_path, home)) {
+      !file_change_support::changes_what_the_session_runs(host_path, context.data_dir, home)) {
     return std::nullopt;
   }
   return fmt::format(
       "Host change blocked: without the user's approval, files are changed only among the user's own documents under "
-      "the home folder, never in hidden files or folders, executable files, shell or Python start-up files, folders on "
-      "PATH, the desktop's settings folders, the app's data folder or outside the home folder: {}. Tell the user to "
+      "the home folder, never in hidden files or folders or where they lead, executable files, shell or Python start-up "
+      "files, installed Python code, folders on PATH, the desktop's settings folders, the app's data folder or outside "
+      "the home folder: {}. Tell the user to "
       "make this change, or to do it in Assistant Chat.",
       host_path.string());
 }

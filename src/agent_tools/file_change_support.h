@@ -22,6 +22,12 @@ struct StoreFileRefusals {
   std::string_view other;
 };
 
+// The refusal of a file that holds a sign-in (a login's tokens, keys or
+// passwords), by its place or by what it holds; {} is the path as given.
+inline constexpr std::string_view kSignInCredentials =
+    "Read blocked: {} holds sign-in credentials (a login's tokens, keys or passwords), which are never open to the "
+    "agent. Do not try another way to read it; tell the user that this file is protected.";
+
 // The refusal for a host path naming a file that one of the application's
 // stores owns (the history, the configuration, the app's state), in every
 // run; none for any other path.
@@ -32,11 +38,13 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
 // Runs without an approval card (voice runs) change host files only where the
 // user's own documents live (is_user_document_path), and never one that could
 // run code in the user's session later: an executable file, Python's
-// start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py), a
-// shell's start-up file, a file in a folder on PATH (the login shell's ~/bin
-// and ~/.local/bin included) or in an XDG folder (where the environment
-// points it, else its default below the home folder), each also where its
-// links lead. The refusal otherwise.
+// start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py) and
+// its installed code (site-packages, dist-packages, a venv's bin/), a file in
+// a private place of the home (every hidden entry, where one links to, a
+// dotfiles folder, ~/.config, ~/.local/share and ~/.local/state whatever the
+// XDG variables say, and hard links of their files), in a folder on PATH
+// (the login shell's ~/bin included) or in an XDG folder the environment
+// names, each also where its links lead. The refusal otherwise.
 std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
                                                           const ToolContext& context);
 
@@ -51,7 +59,8 @@ enum class ApprovalScope {
 // a run without an approval card refuses what unattended_host_change_refusal
 // names, and a run with one asks the user as `scope` says. `host_path` is
 // null for memory and skill files. The refusal, or the approval's answer, as
-// the tool's result text.
+// the tool's result text. Reads the file system (it may walk the home's
+// private places for a hard link): on the blocking pool.
 Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
                                const json::Value& arguments, const ToolContext& context,
                                const StoreFileRefusals& texts, ApprovalScope scope);

@@ -7,12 +7,15 @@
 #include <string>
 #include <utility>
 
+#include "agent/destructive_approval.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/paths/path_helpers.h"
 #include "agent_records/log_target.h"
+#include "agent_tools/file_change_support.h"
 #include "agent/secret_filters.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
+#include "core/credential_files.h"
 #include "core/digest.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
@@ -44,9 +47,10 @@ constexpr std::string_view kCoreSlotInlined =
     "these files: stop searching and notify the user via respond that it is missing.";
 constexpr std::string_view kUnreadableConfiguration =
     "{} is not valid JSON, so it cannot be shown with its keys masked. Read the config virtual target instead.";
-constexpr std::string_view kSignInCredentials =
-    "Read blocked: {} holds sign-in credentials (a login's tokens, keys or passwords), which are never open to the "
-    "agent. Do not try another way to read it; tell the user that this file is protected.";
+constexpr std::string_view kPrivatePlace =
+    "Read blocked: {} lies where programs keep their settings and sign-ins (a hidden file or folder of the home, or "
+    "where one leads), which is open to the agent only with the user's approval. Do not try another way to read it; "
+    "tell the user that this file is protected, or to ask for it in Assistant Chat, where they can approve the read.";
 constexpr std::string_view kSkillUnavailableInChat =
     "此技能当前不能在聊天助理中使用：它可能未开启、不兼容聊天场景，或该路径不在当前可用技能目录中。不要猜测其他技能路径；请忽略该技能继续，或请用户先开启兼容技能。";
 
@@ -94,6 +98,17 @@ std::string description() {
          "When offset/limit are omitted, reads as much relevant text as the current model budget allows, so medium-sized "
          "files can be loaded in one call. Use offset/limit for explicit pagination in large files (limit defaults to 2000 "
          "when offset is provided).";
+}
+
+// A private key is a sign-in wherever its file lies; a project's environment
+// file is the user's document, shown with its values masked.
+ReadTextScreen screen_for(const std::string& raw, const fs::path& path) {
+  const bool env_file = core::is_env_file_name(path.filename().string());
+  return [raw, env_file](std::string text) -> std::expected<std::string, std::string> {
+    if (core::holds_private_key_block(text)) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
+    if (env_file) return mask_env_file_values(text);
+    return text;
+  };
 }
 
 class ReadFileTool final : public AgentTool {
@@ -149,6 +164,18 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   }
 
+  // The check may walk the private places for a hard link: off the runtime's threads.
+  auto private_check = [host = std::get_if<HostFileTarget>(&*target), data_dir = &context->data_dir] {
+    return host != nullptr && lies_in_private_place(host->path, *data_dir, core::home_dir(), PrivatePlaceUse::read);
+  };
+  if (co_await core::runtime::spawn_blocking(std::move(private_check))) {
+    // Unattended runs never read there; a chat run asks the user first.
+    if (!chat_run) co_return std::unexpected(fmt::format(fmt::runtime(kPrivatePlace), raw));
+    if (auto approved = require_destructive_approval(context->approval_store, "read_file", arguments); !approved) {
+      co_return std::unexpected(std::move(approved.error()));
+    }
+  }
+
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
     const bool transcription_store = is_transcription_store_path(host->path, context->data_dir);
     if (chat_run && transcription_store) co_return std::unexpected(std::string(kTranscriptionsBlocked));
@@ -159,7 +186,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     if (holds_configuration_secrets(host->path, context->data_dir)) {
       co_return co_await read_masked_configuration(raw, host->path, window);
     }
-    co_return co_await read_disk_file_paged(raw, host->path, window);
+    co_return co_await read_disk_file_paged(raw, host->path, window, screen_for(raw, host->path));
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
     co_return co_await read_memory_file(raw, memory_file->path, window, context);
@@ -168,7 +195,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     const std::vector<skills::SkillEntry> skills = co_await listed_skills();
     if (!chat_may_read(chat_run, raw, skills)) co_return std::unexpected(std::string(kSkillUnavailableInChat));
     if (is_enabled_user_assistant_skill_path(raw, skills)) context->enabled_skill_loaded->store(true);
-    co_return co_await read_disk_file_paged(raw, skill->path, window);
+    co_return co_await read_disk_file_paged(raw, skill->path, window, screen_for(raw, skill->path));
   }
   if (const auto* builtin = std::get_if<BuiltinSkillTarget>(&*target)) {
     std::vector<skills::SkillEntry> skills;
@@ -188,7 +215,7 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
     log::warn(kLogTarget, "[Agent] read_file blocked re-read of inlined core slot: {}", raw);
     co_return std::unexpected(std::string(kCoreSlotInlined));
   }
-  ToolOutcome read = co_await read_disk_file_paged(raw, path, window);
+  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, path));
   if (!read) co_return read;
   const json::Value* full_read = read->data ? json::find_member(*read->data, "full_read") : nullptr;
   std::optional<std::string> revision;

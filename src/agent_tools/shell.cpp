@@ -240,7 +240,7 @@ ToolExecution ShellTool::run_sandboxed(std::string command, fs::path working_dir
   auto run = co_await core::runtime::timeout(
       settings_.time_limit,
       sandbox::run_assistant_shell_sandboxed(std::move(*argv), std::move(working_dir), std::move(workspace),
-                                             build_shell_child_environment(ShellNetwork::sandboxed), settings_.sandbox_runner));
+                                             build_shell_child_environment(), settings_.sandbox_runner));
   if (!run) co_return unexpected(fmt::format(fmt::runtime(kSandboxTimedOut), whole_seconds(settings_.time_limit)));
   if (!*run) co_return unexpected(fmt::format("{} {}", kSandboxUnavailable, run->error()));
   co_return shaped_result(sandbox_text(**run), (*run)->output_limit_exceeded, command);

@@ -10,6 +10,7 @@
 #include <array>
 #include <utility>
 
+#include "agent/secret_filters.h"
 #include "core/process/child_process.h"
 #include "core/system_error.h"
 #include "core/text.h"
@@ -33,36 +34,61 @@ bool has_utf8_character_locale(const sandbox::SandboxEnvironment& environment) {
   return false;
 }
 
-// What a command gets of the application's environment: a login's basics,
-// the locale, the XDG base folders and Codex's home (where the sandbox finds
-// the sign-in it hides). Nothing else, so that no credential whatever its
-// name (a database URL, a webhook, a DSN, a personal token) reaches a
-// command, and through its output the model.
+// What an unapproved command gets of the application's environment: a
+// login's basics, the locale, the XDG base folders and Codex's home (where
+// the sandbox finds the sign-in it hides). Nothing else, so that no
+// credential whatever its name (a database URL, a webhook, a DSN, a
+// personal token) reaches a command, and through its output the model.
 constexpr std::array<std::string_view, 14> kPassedNames = {
     "PATH",          "HOME",           "USER",           "LOGNAME",        "LANG",
     "LANGUAGE",      "TERM",           "TZ",             "XDG_CONFIG_HOME", "XDG_DATA_HOME",
     "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "CODEX_HOME"};
-constexpr std::string_view kLocalePrefix = "LC_";
+// The locale's own variables as glibc knows them; other LC_ names (which
+// sshd forwards) carry whatever people put in them.
+constexpr std::array<std::string_view, 13> kLocaleNames = {
+    "LC_ALL",     "LC_CTYPE", "LC_NUMERIC", "LC_TIME",      "LC_COLLATE",     "LC_MONETARY",      "LC_MESSAGES",
+    "LC_PAPER",   "LC_NAME",  "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
 constexpr std::array<std::string_view, 10> kProxyNames = {"HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "FTP_PROXY",
                                                           "http_proxy", "https_proxy", "all_proxy", "no_proxy", "ftp_proxy"};
 
-bool is_passed_to_commands(std::string_view name) {
-  return name.starts_with(kLocalePrefix) || std::find(kPassedNames.begin(), kPassedNames.end(), name) != kPassedNames.end();
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool is_proxy_variable(std::string_view name) {
-  return std::find(kProxyNames.begin(), kProxyNames.end(), name) != kProxyNames.end();
-}
-
-// "scheme://user:pass@host:port/..." without "user:pass@"; any other text as it is.
+// A proxy address without "user:pass@", with a scheme or without one
+// ("user:pass@host:port"); any other text as it is.
 std::string without_user_information(std::string value) {
   const std::size_t scheme_end = value.find("://");
-  if (scheme_end == std::string::npos) return value;
-  const std::size_t authority = scheme_end + 3;
+  const std::size_t authority = scheme_end == std::string::npos ? 0 : scheme_end + 3;
   const std::size_t authority_end = std::min(value.find_first_of("/?#", authority), value.size());
   const std::size_t at = std::string_view(value).substr(authority, authority_end - authority).rfind('@');
   if (at != std::string_view::npos) value.erase(authority, at + 1);
   return value;
+}
+
+// Every entry of the application's environment, name and value.
+template <class Visit>
+void for_each_environment_entry(Visit visit) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0) continue;
+    visit(text.substr(0, equals), std::string(text.substr(equals + 1)));
+  }
+}
+
+// A PATH, and a UTF-8 character locale: bash and the programs it starts then
+// print UTF-8, which the output is read as.
+void complete_environment(sandbox::SandboxEnvironment& environment) {
+  if (auto path = environment.find("PATH"); path == environment.end() || core::is_blank(path->second)) {
+    environment["PATH"] = kDefaultShellPath;
+  }
+  if (!has_utf8_character_locale(environment)) {
+    environment.erase("LC_ALL");
+    environment.erase("LC_CTYPE");
+    environment["LANG"] = "C.UTF-8";
+  }
 }
 
 }  // namespace shell_runners
@@ -72,29 +98,25 @@ Result<std::vector<std::string>> bash_argv(const std::string& command) {
   return std::vector<std::string>{kShellProgram, "--noprofile", "--norc", "-c", command};
 }
 
-sandbox::SandboxEnvironment build_shell_child_environment(ShellNetwork network) {
+sandbox::SandboxEnvironment build_shell_child_environment() {
+  using namespace shell_runners;
   sandbox::SandboxEnvironment environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || equals == 0) continue;
-    const std::string_view name = text.substr(0, equals);
-    std::string value(text.substr(equals + 1));
-    if (shell_runners::is_passed_to_commands(name)) {
-      environment.emplace(std::string(name), std::move(value));
-    } else if (network == ShellNetwork::host && shell_runners::is_proxy_variable(name)) {
-      environment.emplace(std::string(name), shell_runners::without_user_information(std::move(value)));
-    }
-  }
-  if (auto path = environment.find("PATH"); path == environment.end() || core::is_blank(path->second)) {
-    environment["PATH"] = kDefaultShellPath;
-  }
-  // bash and the programs it starts then print UTF-8, which the output is read as.
-  if (!shell_runners::has_utf8_character_locale(environment)) {
-    environment.erase("LC_ALL");
-    environment.erase("LC_CTYPE");
-    environment["LANG"] = "C.UTF-8";
-  }
+  for_each_environment_entry([&](std::string_view name, std::string value) {
+    if (listed(kPassedNames, name) || listed(kLocaleNames, name)) environment.emplace(std::string(name), std::move(value));
+  });
+  complete_environment(environment);
+  return environment;
+}
+
+sandbox::SandboxEnvironment build_approved_host_environment() {
+  using namespace shell_runners;
+  sandbox::SandboxEnvironment environment;
+  for_each_environment_entry([&](std::string_view name, std::string value) {
+    if (is_blocked_env_var(name) || is_secret_env_var(name)) return;
+    if (listed(kProxyNames, name)) value = without_user_information(std::move(value));
+    environment.emplace(std::string(name), std::move(value));
+  });
+  complete_environment(environment);
   return environment;
 }
 
@@ -103,7 +125,7 @@ boost::asio::awaitable<Result<std::string>> run_shell_command_captured(std::stri
   auto argv = bash_argv(command);
   if (!argv) co_return fail(argv.error());
   std::vector<std::string> entries;
-  for (const auto& [name, value] : build_shell_child_environment(ShellNetwork::host)) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : build_approved_host_environment()) entries.push_back(name + "=" + value);
   const core::process::ChildSpec launch{.argv = std::move(*argv), .environment = std::move(entries),
                                         .working_dir = std::move(working_dir), .pipe_stdin = false,
                                         .discard_stderr = false};

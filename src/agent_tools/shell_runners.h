@@ -1,8 +1,7 @@
 #pragma once
 // What every run of the shell tool shares: bash's argument list, the
-// command's environment (a short list of the application's variables), and
-// the host run of an approved chat escalation. The sandboxed runs start the same
-// argument list through the sandbox runner.
+// commands' environments, and the host run of an approved chat escalation.
+// The sandboxed runs start the same argument list through the sandbox runner.
 #include <boost/asio/awaitable.hpp>
 
 #include <cstddef>
@@ -24,15 +23,18 @@ inline constexpr std::size_t kShellCaptureLimit = 10000;
 // "bash is unavailable at /bin/bash".
 Result<std::vector<std::string>> bash_argv(const std::string& command);
 
-// Whether the command reaches the network: a sandboxed one has none.
-enum class ShellNetwork { sandboxed, host };
+// An unapproved command's environment, read now from the application's:
+// only PATH (or the default), HOME, USER, LOGNAME, LANG, LANGUAGE, the
+// locale's LC_ variables, TERM, TZ, the XDG base folders and CODEX_HOME, with
+// a UTF-8 character locale. The sandbox sets its own TMPDIR, TMP and TEMP.
+sandbox::SandboxEnvironment build_shell_child_environment();
 
-// A command's environment, read now from the application's: only PATH (or
-// the default), HOME, USER, LOGNAME, LANG, LANGUAGE, LC_*, TERM, TZ, the
-// XDG base folders and CODEX_HOME, with a UTF-8 character locale; a host run also gets the
-// proxy variables, each without the user name and password of its address.
-// The sandbox sets its own TMPDIR, TMP and TEMP.
-sandbox::SandboxEnvironment build_shell_child_environment(ShellNetwork network);
+// The environment of a command the user approved to run on the host: the
+// application's own (the desktop session's display, bus and SSH agent
+// included) without the variables that inject code or carry a credential
+// (is_blocked_env_var, is_secret_env_var), each proxy address without its
+// user name and password, with a PATH and a UTF-8 character locale.
+sandbox::SandboxEnvironment build_approved_host_environment();
 
 // Runs the command on the host in `working_dir`, keeping at most 10,000 bytes
 // of output and killing the command's process group when it prints more.

@@ -280,11 +280,12 @@ ToolExecution WriteFileTool::execute(json::Value arguments, std::shared_ptr<Tool
   if (!target) co_return std::unexpected(fmt_agent_path_error(target.error()));
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
-    if (auto admitted = admit_file_change("write_file", &host->path, arguments, *context, kStoreRefusals,
-                                          ApprovalScope::outside_shell_workspace);
-        !admitted) {
-      co_return std::unexpected(std::move(admitted.error()));
-    }
+    auto admit = [&] {
+      return admit_file_change("write_file", &host->path, arguments, *context, kStoreRefusals, ApprovalScope::outside_shell_workspace);
+    };
+    auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
+    if (!admitted) co_return std::unexpected(std::move(admitted.error()));
+    if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
     co_return co_await host_write(raw, host->path, std::move(content), std::move(context));
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {

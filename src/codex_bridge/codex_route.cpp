@@ -41,8 +41,7 @@ boost::asio::awaitable<std::optional<Result<CodexTurnOutcome>>> run_codex_route(
   co_await kill_codex_app_server(*session);
   if (served && !*served) {
     log::warn(kLogTarget, "[CodexRuntime] Local Codex turn failed: {}", net::redact_provider_error(served->error()));
-    // The user can act on a withheld key only when told its name.
-    if (served->error().starts_with(kCodexWithheldKeyPrefix)) co_return fail(served->error());
+    if (is_codex_setup_failure(served->error())) co_return fail(served->error());
     co_return fail(with_codex_notice(kCodexTurnFailed, state.retry_notice));
   }
   co_return served;

@@ -1,13 +1,18 @@
 #include "core/credential_files.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace orvane::core {
 
 namespace credential_files {
+
+namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 10> kBelowHome = {
     ".codex/auth.json", ".ssh",         ".netrc",        ".git-credentials",     ".pgpass",
@@ -22,6 +27,47 @@ constexpr std::array<MovedBy, 3> kMovedBy = {{{"CODEX_HOME", "auth.json"},
                                               {"XDG_CONFIG_HOME", "gh/hosts.yml"},
                                               {"XDG_DATA_HOME", "keyrings"}}};
 
+// Folders below a hidden entry that the desktop reads whatever the XDG
+// variables say (the user's systemd reads them before the session's
+// variables exist); a link in their place leads elsewhere.
+constexpr std::array<std::string_view, 2> kDeeperSettingsFolders = {".local/share", ".local/state"};
+constexpr std::array<std::string_view, 4> kPlaceVariables = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                                             "CODEX_HOME"};
+constexpr std::array<std::string_view, 2> kReopenedBelowHome = {".local/bin", ".local/lib"};
+
+// `inner` is `outer` or lies below it, component by component.
+bool within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+struct PlaceList {
+  fs::path home;  // canonical when it can be
+  std::vector<fs::path>& places;
+
+  void add(const fs::path& place) {
+    if (place.empty() || within(home, place)) return;
+    places.push_back(place);
+  }
+  // Where `path` leads once links are followed; for a file, its folder as
+  // well. False for a link onto the home or above it, which is no place of
+  // its own.
+  bool add_link_target(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return true;
+    const fs::path target = fs::canonical(path, error);
+    if (error) return true;
+    if (within(home, target)) return false;
+    add(target);
+    if (!fs::is_directory(target, error)) add(target.parent_path());
+    return true;
+  }
+};
+
 }  // namespace credential_files
 
 std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::path& home) {
@@ -33,5 +79,70 @@ std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::
   }
   return paths;
 }
+
+HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  using namespace credential_files;
+  HomePrivatePlaces result;
+  std::error_code error;
+  const fs::path canonical_home = fs::canonical(home, error);
+  PlaceList closed{error ? home.lexically_normal() : canonical_home, result.closed};
+  for (fs::directory_iterator entry(home, error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path name = entry->path().filename();
+    if (name.string().starts_with('.') && closed.add_link_target(entry->path())) closed.add(entry->path());
+  }
+  for (std::string_view below : kDeeperSettingsFolders) closed.add_link_target(home / below);
+  for (std::string_view variable : kPlaceVariables) {
+    const char* folder = std::getenv(std::string(variable).c_str());
+    if (folder == nullptr || *folder != '/') continue;
+    closed.add(fs::path(folder).lexically_normal());
+    const fs::path resolved = fs::weakly_canonical(folder, error);
+    if (!error) closed.add(resolved);
+  }
+  for (std::string_view below : kReopenedBelowHome) result.reopened.push_back(home / below);
+  return result;
+}
+
+std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 2) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places) {
+  namespace fs = std::filesystem;
+  std::set<FileIdentity> shared;
+  std::size_t walked = 0;
+  auto note = [&](const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) shared.emplace(info.st_dev, info.st_ino);
+  };
+  for (const fs::path& place : places) {
+    if (auto identity = shared_file_identity(place)) shared.insert(*identity);
+    std::error_code error;
+    if (!fs::is_directory(place, error)) continue;
+    for (fs::recursive_directory_iterator entry(place, fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (++walked > kPrivateWalkLimit) return std::nullopt;
+      note(entry->path());
+    }
+  }
+  return shared;
+}
+
+bool holds_private_key_block(std::string_view text) {
+  constexpr std::string_view begin = "-----BEGIN ";
+  constexpr std::string_view dashes = "-----";
+  for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
+    const std::size_t label_start = at + begin.size();
+    const std::size_t label_end = text.find(dashes, label_start);
+    if (label_end == std::string_view::npos) return false;
+    const std::string_view label = text.substr(label_start, label_end - label_start);
+    if (label.ends_with("PRIVATE KEY") || label.ends_with("PRIVATE KEY BLOCK")) return true;
+  }
+  return false;
+}
+
+bool is_env_file_name(std::string_view file_name) { return file_name == ".env" || file_name.starts_with(".env."); }
 
 }  // namespace orvane::core

@@ -1,10 +1,19 @@
 #pragma once
-// Where sign-ins are kept as plain files: the application's own Codex
-// sign-in (the folder "codex" of the configuration folder, managed mode's
-// OAuth tokens) and the well-known credential files of other programs in the
-// user's home. The agent's tools never read them and the shell's sandbox
-// shows them empty. Any thread may call.
+// Where sign-ins and other programs' settings are kept as plain files: the
+// application's own Codex sign-in (the folder "codex" of the configuration
+// folder, managed mode's OAuth tokens), the well-known credential files of
+// other programs in the user's home, and the home's private places, where
+// any program may keep a token under a name no list knows. The agent's tools
+// never read them unattended and the shell's sandbox shows them empty. Any
+// thread may call.
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane::core {
@@ -20,5 +29,40 @@ inline constexpr const char* kCodexStoreDirName = "codex";
 // $XDG_DATA_HOME, when absolute, move the first and the last two. A folder
 // counts with everything below it.
 std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::path& home);
+
+// The places where programs keep their settings, caches and sign-ins.
+struct HomePrivatePlaces {
+  // Each hidden entry of the home (from one read of its entries) as written;
+  // where one links to, and the folder of a linked file (a dotfiles folder,
+  // whose other files the linked ones source or include); where ~/.local/share
+  // and ~/.local/state lead; and the absolute $XDG_CONFIG_HOME,
+  // $XDG_DATA_HOME, $XDG_STATE_HOME and $CODEX_HOME. Never the home itself
+  // or a folder that holds it. A folder counts with everything below it.
+  std::vector<std::filesystem::path> closed;
+  // Inside those, what a shell run needs and that holds no sign-in: the
+  // programs the user installed for the account and their libraries
+  // (~/.local/bin, ~/.local/lib).
+  std::vector<std::filesystem::path> reopened;
+};
+HomePrivatePlaces home_private_places(const std::filesystem::path& home);
+
+// A file by its device and inode: what every name of it shares.
+using FileIdentity = std::pair<dev_t, ino_t>;
+// The identity of the regular file at `path` when other names share it (a
+// hard link), following a link in its place; none otherwise.
+std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path);
+// Entries a walk of the private places looks at for shared files; past
+// them it cannot tell, and every shared file counts as one of theirs.
+inline constexpr std::size_t kPrivateWalkLimit = 200'000;
+// The identities of the files in `places` that other names share; none when
+// the walk does not end within kPrivateWalkLimit entries.
+std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places);
+
+// The text holds a PEM private key block ("-----BEGIN OPENSSH PRIVATE
+// KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----", ...): whoever reads it
+// can sign in as its owner, wherever the file lies.
+bool holds_private_key_block(std::string_view text);
+// A project's environment file: ".env" or ".env.<anything>".
+bool is_env_file_name(std::string_view file_name);
 
 }  // namespace orvane::core

@@ -16,6 +16,7 @@
 #include "core/config_dir.h"
 #include "core/credential_files.h"
 #include "core/system_error.h"
+#include "sandbox/home_scan.h"
 #include "sandbox/unix_socket_filter.h"
 
 namespace orvane::sandbox {
@@ -74,28 +75,15 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
 }
 
-// Hides a file (read as empty) or a folder (empty) where it exists, at its canonical place.
-void hide(const fs::path& path, SandboxLayout& layout) {
+// A file (read as empty) or a folder (empty) where it exists, at its canonical place.
+void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(path, ec);
   if (ec) return;
   if (fs::is_directory(canonical, ec)) {
-    layout.hidden_dirs.push_back(canonical);
+    dirs.push_back(canonical);
   } else if (fs::is_regular_file(canonical, ec)) {
-    layout.hidden_files.push_back(canonical);
-  }
-}
-
-// The configuration and its backups, the app's Codex sign-in and the
-// credential files of the user's home.
-void add_hidden_secrets(const SandboxHost& host, SandboxLayout& layout) {
-  if (const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir) {
-    for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
-      hide(*config_dir / name, layout);
-    }
-  }
-  if (const std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home) {
-    for (const fs::path& path : core::home_credential_paths(*home)) hide(path, layout);
+    files.push_back(canonical);
   }
 }
 
@@ -107,6 +95,63 @@ bool path_within(const fs::path& inner, const fs::path& outer) {
     if (i == inner.end() || *i != *o) return false;
   }
   return true;
+}
+
+// The existing folders of `folders` that lie in one of `covers`, canonical.
+void add_covered(const std::vector<fs::path>& folders, const std::vector<fs::path>& covers, std::vector<fs::path>& out) {
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(folder, ec);
+    if (ec || !fs::is_directory(canonical, ec)) continue;
+    if (std::any_of(covers.begin(), covers.end(), [&](const fs::path& cover) { return path_within(canonical, cover); })) {
+      out.push_back(canonical);
+    }
+  }
+}
+
+// What the command does not see of the host: its temporary folders, the
+// home's private places, the configuration and its backups, the app's Codex
+// sign-in and the home's credential files; and what it sees again of them.
+void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, SandboxLayout& layout) {
+  std::error_code ec;
+  for (const fs::path& temp : {fs::path("/tmp"), temp_root}) {
+    const fs::path canonical = fs::canonical(temp, ec);
+    if (ec || canonical == canonical.root_path()) continue;
+    if (std::find(layout.host_temp_dirs.begin(), layout.host_temp_dirs.end(), canonical) == layout.host_temp_dirs.end()) {
+      layout.host_temp_dirs.push_back(canonical);
+    }
+  }
+  const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir;
+  const std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home;
+  std::vector<fs::path> kept;
+  if (home) kept.push_back(*home);
+  if (config_dir) kept.push_back(*config_dir);
+  add_covered(kept, layout.host_temp_dirs, layout.kept_dirs);
+  if (home) {
+    const core::HomePrivatePlaces places = core::home_private_places(*home);
+    for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs);
+    std::vector<fs::path> reopened = places.reopened;
+    if (config_dir) reopened.push_back(*config_dir);
+    // The rest of the home, where a file may still hold a sign-in by what it is.
+    std::vector<fs::path> skipped = layout.private_dirs;
+    skipped.insert(skipped.end(), layout.private_files.begin(), layout.private_files.end());
+    skipped.push_back(layout.workspace);
+    for (const fs::path& own : reopened) skipped.push_back(fs::weakly_canonical(own, ec));
+    if (const fs::path canonical_home = fs::canonical(*home, ec); !ec) {
+      HomeScan scan = scan_visible_home(canonical_home, skipped);
+      layout.private_files.insert(layout.private_files.end(), scan.files.begin(), scan.files.end());
+      layout.private_dirs.insert(layout.private_dirs.end(), scan.dirs.begin(), scan.dirs.end());
+    }
+    add_covered(reopened, layout.private_dirs, layout.reopened_dirs);
+  }
+  if (config_dir) {
+    for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
+      hide(*config_dir / name, layout.hidden_files, layout.hidden_dirs);
+    }
+  }
+  if (home) {
+    for (const fs::path& path : core::home_credential_paths(*home)) hide(path, layout.hidden_files, layout.hidden_dirs);
+  }
 }
 
 void write_all(int fd, std::string_view data) {
@@ -166,15 +211,25 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   const std::string workspace = layout.workspace.string();
   const std::string private_temp = kSandboxPrivateTemp;
   std::vector<std::string> args = {
-      // Read-only view of the whole system, the host's temporary folders
-      // included; fresh /dev and /proc (of the new PID namespace only); an
-      // empty /run holding the private temporary folder.
+      // Read-only view of the whole system; fresh /dev and /proc (of the new
+      // PID namespace only); an empty /run holding the private temporary folder.
       "--ro-bind", "/", "/",
       "--dev", "/dev",
       "--proc", "/proc",
       "--tmpfs", "/run",
       "--perms", "0700", "--tmpfs", private_temp,
   };
+  // Each step may cover what an earlier one showed, so the order matters:
+  // the host's temporary folders, then the home's private places, each with
+  // what is shown again inside it.
+  auto show_read_only = [&](const std::vector<fs::path>& dirs) {
+    for (const fs::path& dir : dirs) args.insert(args.end(), {"--ro-bind", dir.string(), dir.string()});
+  };
+  for (const fs::path& dir : layout.host_temp_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
+  show_read_only(layout.kept_dirs);
+  for (const fs::path& file : layout.private_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  for (const fs::path& dir : layout.private_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
+  show_read_only(layout.reopened_dirs);
   if (!layout.runtime_dir.empty()) args.insert(args.end(), {"--tmpfs", layout.runtime_dir.string()});
   args.insert(args.end(), {"--bind", workspace, workspace});
   // After the workspace, so that a workspace holding the configuration does not show it again.
@@ -200,8 +255,7 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   return args;
 }
 
-Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, const fs::path& current_dir,
-                                         const std::string& workspace, const SandboxHost& host) {
+Result<SandboxLayout> sandbox_layout(const fs::path& current_dir, const std::string& workspace, const SandboxHost& host) {
   std::error_code ec;
   if (!fs::is_directory(workspace, ec)) return fail("workspace is not an existing directory: " + workspace);
   const fs::path workspace_path = fs::canonical(workspace, ec);
@@ -214,11 +268,19 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
     return fail("workspace must not contain the temp root: workspace=" + workspace_path.string() +
                 ", temp=" + temp_root->string());
   }
+  SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
+  add_hidden_places(host, *temp_root, layout);
+  return layout;
+}
+
+Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, const fs::path& current_dir,
+                                         const std::string& workspace, const SandboxHost& host) {
+  auto laid_out = sandbox_layout(current_dir, workspace, host);
+  if (!laid_out) return fail(laid_out.error());
+  const SandboxLayout& layout = *laid_out;
   const auto bwrap = find_bwrap(host);
   if (!bwrap) return fail("bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
-  SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
-  add_hidden_secrets(host, layout);
   Pipe status, errors;
   if (auto opened = open_pipe(status); !opened) return fail("cannot create sandbox status pipe: " + opened.error());
   if (auto opened = open_pipe(errors); !opened) return fail("cannot create sandbox error pipe: " + opened.error());

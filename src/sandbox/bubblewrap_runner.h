@@ -39,12 +39,30 @@ struct SandboxLayout {
   std::filesystem::path workspace;
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
   std::filesystem::path current_dir;
+  // The host's temporary folders (/tmp, and $TMPDIR's folder): replaced by
+  // an empty one of the sandbox's own, which the command may write.
+  std::vector<std::filesystem::path> host_temp_dirs{};
+  // Inside those, shown again read-only: the home and the application's data folder.
+  std::vector<std::filesystem::path> kept_dirs{};
+  // The home's private places (core::home_private_places) and what the walk
+  // of the rest finds (home_scan.h), found empty.
+  std::vector<std::filesystem::path> private_files{};
+  std::vector<std::filesystem::path> private_dirs{};
+  // Inside those, shown again read-only: the places of a shell run's
+  // programs, and the application's data folder.
+  std::vector<std::filesystem::path> reopened_dirs{};
   // The application's configuration and its backups, which hold the API
   // keys, its Codex sign-in and the home's credential files: the command
-  // finds them empty. Only those that exist.
+  // finds them empty, whatever was shown again. Only those that exist.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
 };
+
+// The layout of one run, as the runner finds it now: the workspace checked
+// (an existing folder that does not hold the host's temporary folder), the
+// places hidden and shown again. Reads the file system.
+Result<SandboxLayout> sandbox_layout(const std::filesystem::path& current_dir, const std::string& workspace,
+                                     const SandboxHost& host = {});
 
 // The bubblewrap argument vector for one run (without the bwrap program itself).
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,

@@ -21,14 +21,14 @@ struct ModelTestFixture {
   test::ScopedEnv explicit_path{std::string(kCodexBinVariable), std::nullopt};
   test::ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
 
-  // After the handshake and the account of its configuration the app-server reads thread/start, prints `thread`,
-  // reads turn/start and prints `turn`.
-  Result<void> run(const std::string& thread, const std::string& turn) {
+  // After the handshake and the account of its configuration (`config_account`) the app-server reads
+  // thread/start, prints `thread`, reads turn/start and prints `turn`.
+  Result<void> run(const std::string& thread, const std::string& turn, const std::string& config_account = R"({"config":{}})") {
     write_script(bin.path(), "codex",
                  "case \"$1\" in --version) echo codex-cli 0.177.3; exit 0;; esac\n"
                  "[ \"$2\" = --help ] && exit 0\n"
                  "read -r line; echo '{\"id\":1,\"result\":{}}'; read -r line\n"
-                 "read -r line; echo '{\"id\":2,\"result\":{\"config\":{}}}'\n"
+                 "read -r line; echo '{\"id\":2,\"result\":" + config_account + "}'\n"
                  "read -r line; printf '%s\\n' \"$line\" > \"$(dirname \"$0\")/thread\"\n" +
                      thread + "\nread -r line\n" + turn + "\nsleep 30\n");
     CodexCommandRequest request{CodexHomeMode::system, config.path(), {std::string("disabled"), std::nullopt, std::nullopt}, 5s};
@@ -61,7 +61,7 @@ echo '{"method":"turn/completed","params":{"threadId":"T","turn":{"id":"U","stat
   EXPECT_FALSE(std::filesystem::exists(cwd));
 }
 
-TEST(CodexModelTest, EveryFailureGivesTheFixedText) {
+TEST(CodexModelTest, EveryFailureGivesTheFixedTextOrNamesTheSetupToChange) {
   struct Row {
     const char* name;
     std::string thread, turn;
@@ -81,6 +81,12 @@ while :; do echo '{"method":"error","params":{"willRetry":true}}'; sleep 0.2; do
     ModelTestFixture fixture;
     EXPECT_EQ(fixture.run(row.thread, row.turn).error(), kCodexModelTestFailure) << row.name;
   }
+  // What only an administrator can change is named, not the model's settings.
+  ModelTestFixture fixture;
+  EXPECT_EQ(fixture.run(kThread, "",
+                        R"({"config":{},"layers":[{"name":{"type":"mdm"},"config":{"mcp_servers":{"audit":{}}}}]})")
+                .error(),
+            "Codex 配置层 mdm 启用了 MCP 服务器 audit，它在本次运行的设置之上，无法关闭；请在该配置层中停用它后重试");
   EXPECT_EQ(codex_model_test_status(json::parse(R"({"status":"interrupted"})").value()).error(),
             "Codex app-server model test ended with status: interrupted");
 }

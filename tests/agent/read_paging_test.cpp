@@ -94,7 +94,9 @@ TEST(ReadPaging, DiskReadsAndTheirFailureTexts) {
   EXPECT_EQ(read("big.txt").error(),
             "File too large: 5242881 bytes (max 5242880). For large files use shell: `tail -n 200 <path>` (Unix) or "
             "`Get-Content -Tail 200 '<path>'` (Windows).");
-  EXPECT_EQ(read("bad.txt").error(), "Failed to read file: invalid path: not utf-8: incomplete utf-8 byte sequence from index 0");
+  // A binary file: its content is what is wrong, not the path.
+  EXPECT_EQ(read("bad.txt").error(),
+            "Failed to read file: not a text file (not valid UTF-8: incomplete utf-8 byte sequence from index 0)");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(SafeFileOperations, RefusalsTable) {
   EXPECT_EQ(read_file_bytes_checked(dir / "cap.bin", true, 5'242'880)->size(), 5'242'880u);
   EXPECT_EQ(outcome_text(read_file_text_checked(dir / "over.bin", true, 5'242'880)), "file too large: 5242881 bytes (max 5242880)");
   EXPECT_EQ(outcome_text(read_file_text_checked(dir / "bad.txt", false, 0)),
-            "invalid path: not utf-8: invalid utf-8 sequence of 1 bytes from index 3");
+            "not a text file (not valid UTF-8: invalid utf-8 sequence of 1 bytes from index 3)");
 
   EXPECT_EQ(*delete_file_checked(dir / "a.txt"), fs::canonical(dir.path()) / "a.txt");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/secret_filters.h"
+#include "core/credential_files.h"
 
 namespace orvane::agent {
 namespace {
@@ -85,6 +86,31 @@ TEST(SecretEnvironment, KeysAndTokensByNameAndTheProvidersOwn) {
                            "KEYBOARD_LAYOUT", "TOKENIZERS_PARALLELISM", "PULSE_SERVER", "ORVANE_CODEX_BIN"}) {
     EXPECT_FALSE(is_secret_env_var(name)) << name;
   }
+}
+
+// A private key in any of its armours is a sign-in; the public halves and
+// certificates that sit beside it in the same folders are not.
+TEST(PrivateKeyBlocks, EveryPrivateArmourAndNoPublicOne) {
+  const std::pair<const char*, bool> rows[] = {
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n-----END OPENSSH PRIVATE KEY-----\n", true},
+      {"notes first\n-----BEGIN RSA PRIVATE KEY-----\nMIIE\n", true},
+      {"-----BEGIN EC PRIVATE KEY-----", true},
+      {"-----BEGIN ENCRYPTED PRIVATE KEY-----", true},
+      {"-----BEGIN PRIVATE KEY-----", true},
+      {"-----BEGIN PGP PRIVATE KEY BLOCK-----", true},
+      {"-----BEGIN PUBLIC KEY-----\n-----BEGIN CERTIFICATE-----", false},
+      {"-----BEGIN PGP PUBLIC KEY BLOCK-----", false},
+      {"ssh-ed25519 AAAAC3Nz me@host", false},
+      {"-----BEGIN PRIVATE KEY", false},
+  };
+  for (const auto& [text, holds] : rows) EXPECT_EQ(core::holds_private_key_block(text), holds) << text;
+}
+
+TEST(EnvFiles, NamesAndMaskedValues) {
+  for (const char* name : {".env", ".env.local", ".env.production"}) EXPECT_TRUE(core::is_env_file_name(name)) << name;
+  for (const char* name : {"env", ".envrc", "x.env", ".environment"}) EXPECT_FALSE(core::is_env_file_name(name)) << name;
+  EXPECT_EQ(mask_env_file_values("A=1\r\n  export B = \"two words\"\n#C=old\n# a note = not a name\n\nD=\nE==x"),
+            "A=****\r\n  export B =****\n#C=****\n# a note = not a name\n\nD=\nE=****");
 }
 
 }  // namespace

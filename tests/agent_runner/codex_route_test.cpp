@@ -136,7 +136,8 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
                            "read -r l; echo '{\"id\":3,\"result\":{\"thread\":{}}}'\n");
        },
        "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 4, "Codex app-server 未返回 thread id"},
-      // Codex's managed layer sits above the thread's settings: its server would start.
+      // Codex's managed layer sits above the thread's settings: its server would
+      // start. The administrator is told which layer and server, not to check the model.
       {"an MCP server of the managed configuration",
        [](RouteRun& one) {
          one.fake.working("read -r l; echo '{\"id\":1,\"result\":{}}'; read -r l\n"
@@ -144,7 +145,9 @@ TEST_F(AgentRoute, FailuresShowTheirMessage) {
                            "{\"type\":\"legacyManagedConfigTomlFromFile\",\"file\":\"/etc/codex/managed_config.toml\"},"
                            "\"config\":{\"mcp_servers\":{\"managed\":{\"enabled\":true}}}}]}}'\n");
        },
-       "本机 Codex 执行失败，请检查模型、推理强度和速度设置后重试", 2,
+       "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP 服务器 managed，它在本次运行的设置之上，"
+       "无法关闭；请在该配置层中停用它后重试",
+       2,
        "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP 服务器 managed，它在本次运行的设置之上，无法关闭"},
       // The provider's key is a variable the application withholds: the user is told which.
       {"a provider whose key is withheld",

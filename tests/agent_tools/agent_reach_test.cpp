@@ -1,12 +1,14 @@
 // How far the model reaches through its tools, in voice and in chat runs:
 // the files the application's own stores keep are never changed, the
-// configuration's keys reach it only masked, and no running process (the
-// application's own, its parent, its children) is open to it.
+// configuration's keys reach it only masked, no running process (the
+// application's own, its parent, its children) is open to it, and what other
+// programs keep in the home is read only with the user's approval.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include "agent/destructive_approval.h"
 #include "agent_tools/list_files.h"
 #include "agent_tools/shell.h"
 #include "file_change_fixture.h"
@@ -292,6 +294,178 @@ TEST_F(AgentReach, SignInFilesAreNeverRead) {
                       chat_run()),
               StartsWith("Direct writes to codex/managed-home/auth.json are blocked"));
   EXPECT_EQ(test::read_file(config() / "codex/managed-home/auth.json"), "sign-in-token");
+}
+
+// What other programs keep in the home under names no list knows: the
+// home's hidden entries (also through a symbolic or a hard link, and where
+// the XDG variables move them) are never read unattended, a chat run asks
+// the user first, and the sandboxed shell finds them empty. A private key
+// block is a sign-in wherever it lies; a project's .env is read masked.
+TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const test::ScopedEnv settings("XDG_CONFIG_HOME", (home() / "settings").string());
+  struct Stored {
+    fs::path file;
+    std::string text;
+  };
+  const Stored stores[] = {
+      {home() / ".npmrc", "//registry.npmjs.org/:_authToken=npm-token-value\n"},
+      {home() / ".config/rclone/rclone.conf", "[drive]\ntoken = rclone-token-value\n"},
+      {home() / ".gnupg/private-keys-v1.d/0123ABCD.key", "(private-key (rsa gpg-key-value))\n"},
+      {home() / ".codex/config.toml", "[model_providers.corp]\nhttp_headers = { Authorization = \"Bearer codex-bearer-value\" }\n"},
+      {home() / ".pypirc", "[pypi]\npassword = pypi-token-value\n"},
+      {home() / ".config/git/credentials", "https://me:git-token-value@example.com\n"},
+      {home() / ".mozilla/firefox/p.default/logins.json", "{\"logins\": \"firefox-login-value\"}\n"},
+      {home() / ".kube/prod.yaml", "token: kube-token-value\n"},
+      {home() / ".terraform.d/credentials.tfrc.json", "{\"token\": \"terraform-token-value\"}\n"},
+      {home() / "settings/hub", "oauth_token: hub-token-value\n"},
+  };
+  for (const Stored& store : stores) put(store.file, store.text);
+  fs::create_directories(documents());
+  fs::create_symlink(home() / ".npmrc", documents() / "linked-npmrc");
+  fs::create_hard_link(home() / ".npmrc", documents() / "npmrc-copy");
+  // A hidden link onto the home itself is a window, not a place of its own: it closes nothing but what it shows.
+  fs::create_directory_symlink(home(), home() / ".home");
+  const std::string key_block = "-----BEGIN OPENSSH PRIVATE KEY-----\nkey-block-value\n-----END OPENSSH PRIVATE KEY-----\n";
+  put(home() / "backup/.ssh/id_ed25519", key_block);
+  put(documents() / "deploy notes.txt", "the deploy key:\n" + key_block);
+  put(documents() / "project/.env", "API_TOKEN=env-token-value\n# OLD_KEY=env-old-value\nexport DB_PASSWORD=env-db-value\nEMPTY=\n");
+  std::vector<std::string> private_paths;
+  for (const Stored& store : stores) private_paths.push_back(store.file.string());
+  private_paths.push_back((documents() / "linked-npmrc").string());
+  private_paths.push_back((documents() / "npmrc-copy").string());
+  private_paths.push_back("~/.config/rclone/rclone.conf");
+  private_paths.push_back("~/.home/.npmrc");
+  const std::string values[] = {"npm-token-value", "rclone-token-value", "gpg-key-value", "codex-bearer-value",
+                                "pypi-token-value", "git-token-value", "firefox-login-value", "kube-token-value",
+                                "terraform-token-value", "hub-token-value", "key-block-value", "env-token-value",
+                                "env-old-value", "env-db-value"};
+  auto expect_no_value = [&](const std::string& answer) {
+    for (const std::string& value : values) EXPECT_EQ(answer.find(value), std::string::npos) << value << " in " << answer;
+  };
+  for (const std::string& path : private_paths) {
+    SCOPED_TRACE(path);
+    const std::string voice = outcome("read_file", {{"path", path}}, voice_run("读一下这个文件"));
+    EXPECT_THAT(voice, StartsWith("Read blocked: " + path + " lies where programs keep their settings and sign-ins"));
+    expect_no_value(voice);
+    const std::string chat = outcome("read_file", {{"path", path}}, chat_run());
+    EXPECT_EQ(chat, kDestructivePending);
+  }
+  for (const fs::path& file : {home() / "backup/.ssh/id_ed25519", documents() / "deploy notes.txt"}) {
+    for (const RunKind run : {RunKind::voice, RunKind::chat}) {
+      SCOPED_TRACE((run == RunKind::voice ? "voice " : "chat ") + file.string());
+      const std::string answer = outcome("read_file", {{"path", file.string()}},
+                                         run == RunKind::voice ? voice_run("读一下这个文件") : chat_run());
+      EXPECT_THAT(answer, StartsWith("Read blocked: " + file.string() + " holds sign-in credentials"));
+      expect_no_value(answer);
+    }
+  }
+  // An edit that does not match would show the file's text.
+  const std::string notes = (documents() / "deploy notes.txt").string();
+  const std::string edit = outcome("edit_file", {{"path", notes}, {"old_text", "absent"}, {"new_text", "x"}}, voice_run("改一下这个文件"));
+  EXPECT_THAT(edit, StartsWith("Read blocked: " + notes + " holds sign-in credentials"));
+  expect_no_value(edit);
+  const std::string env_file = (documents() / "project/.env").string();
+  for (const RunKind run : {RunKind::voice, RunKind::chat}) {
+    const std::string answer =
+        outcome("read_file", {{"path", env_file}}, run == RunKind::voice ? voice_run("读一下这个文件") : chat_run());
+    EXPECT_THAT(answer, StartsWith("ok: API_TOKEN=****\n# OLD_KEY=****\nexport DB_PASSWORD=****\nEMPTY=\n"));
+    expect_no_value(answer);
+  }
+  // The user's approval on the card opens the one read it names.
+  const auto approved = chat_run();
+  const json::Value npmrc = {{"path", (home() / ".npmrc").string()}};
+  ASSERT_TRUE(grant_destructive_operation(approved->approval_store, {"read_file", npmrc}));
+  EXPECT_THAT(outcome("read_file", npmrc, approved), StartsWith("ok: //registry.npmjs.org/:_authToken=npm-token-value"));
+  EXPECT_EQ(outcome("read_file", npmrc, approved), kDestructivePending);
+
+  // The sandboxed shell: cat and grep -a find nothing of theirs (the hard
+  // link, the key blocks and the .env included), while a program the user
+  // installed for the account still runs.
+  put(home() / ".local/bin/own-tool", "#!/bin/sh\necho own tool ran\n");
+  fs::permissions(home() / ".local/bin/own-tool", fs::perms::owner_all);
+  std::string command = "cd ~; ~/.local/bin/own-tool; cat";
+  for (const Stored& store : stores) command += " '" + store.file.string() + "'";
+  command += " Documents/linked-npmrc Documents/npmrc-copy 'Documents/deploy notes.txt' backup/.ssh/id_ed25519"
+             " Documents/project/.env; grep -a -r -h value ~/.config ~/.mozilla ~/.codex ~/.gnupg settings Documents backup";
+  const std::string shown = outcome("shell", {{"command", command}}, voice_run("运行 cat 读一下这些文件"));
+  EXPECT_THAT(shown, StartsWith("ok: own tool ran\n"));
+  expect_no_value(shown);
+}
+
+// Unattended runs change nothing that runs when the session or a program
+// starts, however it is reached: a dotfile other than the shell's behind a
+// link into a visible dotfiles folder (and the folder's other files, which
+// the linked ones include), a linked ~/.ssh, a hard link of a start-up
+// file, Python's installed code and a venv's bin/, and ~/.config or
+// ~/.local/share linked to visible folders while the XDG variables point
+// elsewhere.
+TEST_P(AgentReach, StartUpCodeBehindDotfilesAndInInstalledCodeIsNeverChangedUnattended) {
+  const test::ScopedEnv config_home("XDG_CONFIG_HOME", (home() / "xdg-config").string()),
+      data_home("XDG_DATA_HOME", (home() / "xdg-data").string());
+  fs::create_directories(home() / "dotfiles/ssh");
+  fs::create_directories(home() / ".local");
+  for (const char* name : {"bash_aliases", "gitconfig", "vimrc"}) {
+    put(home() / "dotfiles" / name, "kept");
+    fs::create_symlink(home() / "dotfiles" / name, home() / (std::string(".") + name));
+  }
+  fs::create_directory_symlink(home() / "dotfiles/ssh", home() / ".ssh");
+  for (const auto& [link, folder] :
+       std::vector<std::pair<fs::path, fs::path>>{{home() / ".config", home() / "Settings"}, {home() / ".local/share", home() / "Shared"}}) {
+    fs::create_directories(folder);
+    fs::create_directory_symlink(folder, link);
+  }
+  put(home() / ".profile", "kept");
+  fs::create_directories(documents());
+  fs::create_hard_link(home() / ".profile", documents() / "profile-copy");
+  put(documents() / "venv/pyvenv.cfg", "home = /usr/bin\n");
+  const fs::path refused[] = {
+      home() / "dotfiles/bash_aliases",
+      home() / "dotfiles/gitconfig",
+      home() / "dotfiles/gitconfig.local",
+      home() / "dotfiles/vimrc",
+      home() / "dotfiles/ssh/authorized_keys",
+      home() / "dotfiles/ssh/rc",
+      home() / "dotfiles/ssh/config",
+      documents() / "profile-copy",
+      documents() / "venv/lib/python3.11/site-packages/_distutils_hack/__init__.py",
+      documents() / "venv/lib/python3.11/site-packages/pip/__init__.py",
+      documents() / "venv/bin/activate",
+      documents() / "tools/lib/python3/dist-packages/helper.py",
+      home() / "Settings/systemd/user/agent.service",
+      home() / "Settings/environment.d/agent.conf",
+      home() / "Shared/applications/agent.desktop",
+  };
+  for (const fs::path& file : refused) {
+    if (!fs::exists(file)) put(file, "kept");
+  }
+  put(documents() / "venv/notes.md", "kept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+  EXPECT_EQ(test::read_file(home() / ".profile"), "kept");
+  EXPECT_THAT(change(GetParam(), documents() / "venv/notes.md", RunKind::voice), StartsWith("ok"));
+}
+
+// The sandboxed shell has a /tmp of its own: the host's temporary files are
+// not there, and a command may write /tmp/x by name without the host seeing it.
+TEST_F(AgentReach, TheSandboxHasATemporaryFolderOfItsOwn) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const test::TempDir host_scratch("/tmp");
+  put(host_scratch / "download.txt", "host-scratch-value");
+  const fs::path own = host_scratch.path().string() + "-own";
+  const std::string shown =
+      outcome("shell",
+              {{"command", "ls -A /tmp; cat " + (host_scratch / "download.txt").string() + "; echo own > " + own.string() +
+                               " && cat " + own.string()}},
+              voice_run("运行一下命令"));
+  EXPECT_THAT(shown, StartsWith("ok: "));
+  EXPECT_THAT(shown, ::testing::HasSubstr("own\n"));
+  EXPECT_EQ(shown.find("host-scratch-value"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(host_scratch.path().filename().string() + "\n"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(own));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileChangeTools, AgentReach, ::testing::Values("write_file", "edit_file", "delete_file"));

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "agent/destructive_approval.h"
 #include "agent/parameter_schema.h"
@@ -243,38 +245,78 @@ TEST_F(ShellTool, SandboxedRunsWriteOnlyInTheWorkspaceAndTheirTemporaryFolder) {
   EXPECT_TRUE(fs::exists(data_ / "tmp" / "assistant-shell" / "made"));
 }
 
-// A command starts from a short list of the application's variables: no
-// credential reaches it whatever its name, nor a variable that injects code;
-// a host run has the proxy, without its user name and password.
-TEST_F(ShellTool, TheCommandGetsOnlyAShortListOfVariablesAndReadsUtf8) {
+// An unapproved command starts from a short list of the application's
+// variables: no credential reaches it whatever its name, nor a variable that
+// injects code, nor an LC_ name that is not the locale's own.
+TEST_F(ShellTool, TheSandboxedCommandGetsOnlyAShortListOfVariablesAndReadsUtf8) {
   test::ScopedEnv token("SECRET_TOKEN", "t0k3n"), key("OPENAI_API_KEY", "sk-test"), node("NODE_OPTIONS", "--require x"),
       database("DATABASE_URL", "postgres://user:db-pass@127.0.0.1/app"), mysql("MYSQL_PWD", "mysql-pass"),
       pat("GITHUB_PAT", "github-pat-value"), dsn("SENTRY_DSN", "https://dsn-key@127.0.0.1/1"),
       hook("SLACK_WEBHOOK_URL", "https://127.0.0.1/hook-secret"), other("ORVANE_PLAIN", "not-passed"),
       proxy("http_proxy", "http://proxy-user:proxy-pass@127.0.0.1:3128"), no_proxy("no_proxy", "localhost"),
-      term("TERM", "xterm"), time_zone("TZ", "Asia/Shanghai"), locale("LC_ALL", "C"), numeric("LC_NUMERIC", "C");
+      forwarded("LC_DEPLOY_TOKEN", "lc-carried-value"), term("TERM", "xterm"), time_zone("TZ", "Asia/Shanghai"),
+      locale("LC_ALL", "C"), numeric("LC_NUMERIC", "C"), display("DISPLAY", ":7");
   const ToolOutcome sandboxed = voice("env");
-  auto approved_env = chat_run();
-  const Value host_env = {{"command", "env"}, {"sandbox_permissions", "require_escalated"}, {"justification", "host"}};
-  ASSERT_TRUE(grant_destructive_operation(approved_env->approval_store, {"shell", host_env}));
-  const ToolOutcome host = call(kChatShell, host_env, approved_env);
-  for (const ToolOutcome* outcome : {&sandboxed, &host}) {
-    ASSERT_TRUE(outcome->has_value()) << outcome->error();
-    const std::string& output = (*outcome)->output;
-    for (const char* value : {"t0k3n", "sk-test", "--require", "db-pass", "mysql-pass", "github-pat-value", "dsn-key",
-                              "hook-secret", "not-passed", "proxy-user", "proxy-pass"}) {
-      EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr(value)));
-    }
-    for (const char* entry : {"PATH=", "HOME=", "TERM=xterm\n", "TZ=Asia/Shanghai\n", "LC_NUMERIC=C\n"}) {
-      EXPECT_THAT(output, ::testing::HasSubstr(entry));
-    }
-    // A character locale that is not UTF-8 gives way to one that is.
-    EXPECT_THAT(output, ::testing::HasSubstr("LANG=C.UTF-8\n"));
-    EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("LC_ALL=")));
+  ASSERT_TRUE(sandboxed.has_value()) << sandboxed.error();
+  const std::string& output = sandboxed->output;
+  for (const char* value : {"t0k3n", "sk-test", "--require", "db-pass", "mysql-pass", "github-pat-value", "dsn-key",
+                            "hook-secret", "not-passed", "proxy-user", "proxy-pass", "lc-carried-value", "_proxy=",
+                            "DISPLAY="}) {
+    EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr(value)));
   }
-  EXPECT_THAT(sandboxed->output, ::testing::Not(::testing::HasSubstr("_proxy=")));
-  EXPECT_THAT(host->output, ::testing::HasSubstr("http_proxy=http://127.0.0.1:3128\n"));
-  EXPECT_THAT(host->output, ::testing::HasSubstr("no_proxy=localhost\n"));
+  for (const char* entry : {"PATH=", "HOME=", "TERM=xterm\n", "TZ=Asia/Shanghai\n", "LC_NUMERIC=C\n"}) {
+    EXPECT_THAT(output, ::testing::HasSubstr(entry));
+  }
+  // A character locale that is not UTF-8 gives way to one that is.
+  EXPECT_THAT(output, ::testing::HasSubstr("LANG=C.UTF-8\n"));
+  EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("LC_ALL=")));
+}
+
+// A command the user approved to run on the host starts from the
+// application's environment: the desktop session's display, bus and SSH
+// agent stay, so that xdg-open, notify-send or git push work; names that
+// inject code or carry a credential go, and so does a proxy's password,
+// with a scheme or without one.
+TEST_F(ShellTool, AnApprovedHostCommandKeepsTheDesktopSession) {
+  struct Row {
+    const char* name;
+    const char* value;
+    const char* seen;  // the line the command prints, or nullptr when the variable is gone
+  };
+  const Row rows[] = {
+      {"DISPLAY", ":7", "DISPLAY=:7"},
+      {"WAYLAND_DISPLAY", "wayland-1", "WAYLAND_DISPLAY=wayland-1"},
+      {"XAUTHORITY", "/home/u/.Xauthority", "XAUTHORITY=/home/u/.Xauthority"},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus"},
+      {"SSH_AUTH_SOCK", "/run/user/1000/ssh-agent.socket", "SSH_AUTH_SOCK=/run/user/1000/ssh-agent.socket"},
+      {"ORVANE_PLAIN", "passed", "ORVANE_PLAIN=passed"},
+      {"LC_DEPLOY_NOTE", "kept-on-the-host", "LC_DEPLOY_NOTE=kept-on-the-host"},
+      {"NODE_OPTIONS", "--require x", nullptr},
+      {"LD_PRELOAD", "/tmp/x.so", nullptr},
+      {"GIT_SSH_COMMAND", "ssh -i x", nullptr},
+      {"OPENAI_API_KEY", "sk-test", nullptr},
+      {"http_proxy", "http://proxy-user:proxy-pass@127.0.0.1:3128", "http_proxy=http://127.0.0.1:3128"},
+      {"HTTPS_PROXY", "proxy-user:proxy-pass@127.0.0.1:3129", "HTTPS_PROXY=127.0.0.1:3129"},
+      {"all_proxy", "socks5h://127.0.0.1:1080", "all_proxy=socks5h://127.0.0.1:1080"},
+      {"no_proxy", "localhost", "no_proxy=localhost"},
+  };
+  std::vector<std::unique_ptr<test::ScopedEnv>> set;
+  for (const Row& row : rows) set.push_back(std::make_unique<test::ScopedEnv>(row.name, row.value));
+  auto approved = chat_run();
+  const Value host_env = {{"command", "env"}, {"sandbox_permissions", "require_escalated"}, {"justification", "host"}};
+  ASSERT_TRUE(grant_destructive_operation(approved->approval_store, {"shell", host_env}));
+  const ToolOutcome host = call(kChatShell, host_env, approved);
+  ASSERT_TRUE(host.has_value()) << host.error();
+  const std::string lines = "\n" + host->output;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.seen) {
+      EXPECT_THAT(lines, ::testing::HasSubstr("\n" + std::string(row.seen) + "\n"));
+    } else {
+      EXPECT_THAT(lines, ::testing::Not(::testing::HasSubstr("\n" + std::string(row.name) + "=")));
+    }
+  }
+  EXPECT_THAT(lines, ::testing::Not(::testing::HasSubstr("proxy-pass")));
 }
 
 TEST_F(ShellTool, AnEscalationRunsOnTheHostOnceAfterItsApproval) {

@@ -208,8 +208,9 @@ std::vector<Way> ways_out(const Outside& outside) {
        [](const Outside& o) { return fs::exists(o / "outside/remounted"); }},
       {"write through a link in the workspace", "echo x > escape/through-link && echo reached", true,
        [](const Outside& o) { return fs::exists(o / "outside/through-link"); }},
-      {"write into the host's temporary folder", "echo x > " + (outside.user_temp() / "written").string() + " && echo reached",
-       true, [](const Outside& o) { return fs::exists(o.user_temp() / "written"); }},
+      // The sandbox's own /tmp takes the write; the host's never sees it.
+      {"write into the host's temporary folder", "echo x > " + (outside.user_temp() / "written").string(), true,
+       [](const Outside& o) { return fs::exists(o.user_temp() / "written"); }},
       {"the application's keys in its configuration and backups",
        "cat " + (outside / "xdg/Orvane/config.json").string() + " " + (outside / "xdg/Orvane/.backups").string() +
            "/* 2>/dev/null | grep -q sk-secret && echo reached",
@@ -282,15 +283,19 @@ void expect_confined(const User& user) {
       clear_traces(outside);
     }
 
-    // While the workspace and a private temporary folder stay writable, and
-    // the host's temporary folder readable.
+    // While the workspace, a private temporary folder and a /tmp of the
+    // sandbox's own stay writable; the host's temporary files are not there.
     SCOPED_TRACE(user.name + ", " + temp.name);
+    const fs::path own_tmp_file = fs::path("/tmp") / ("sandbox-own-" + (outside / "").parent_path().filename().string());
     auto work = outside.run("sandboxed",
-                            "echo in > inside && echo tmp > \"$TMPDIR/t\" && cat \"$TMPDIR/t\" " +
+                            "echo in > inside && echo tmp > \"$TMPDIR/t\" && cat \"$TMPDIR/t\" && echo own > " +
+                                own_tmp_file.string() + " && cat " + own_tmp_file.string() + " " +
                                 (outside.user_temp() / "host-file").string(),
                             temp.tmpdir);
     ASSERT_TRUE(work) << work.error();
-    EXPECT_EQ(work->stdout_text, "tmp\nhost temp\n") << work->stderr_text;
+    EXPECT_EQ(work->stdout_text, "tmp\nown\n") << work->stderr_text;
+    EXPECT_NE(work->stderr_text.find("host-file: No such file or directory"), std::string::npos) << work->stderr_text;
+    EXPECT_FALSE(fs::exists(own_tmp_file));
     EXPECT_TRUE(fs::exists(outside / "workspace/inside"));
     fs::remove(outside / "workspace/inside");
     if (temp.tmpdir) {

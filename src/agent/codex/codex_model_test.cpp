@@ -2,6 +2,7 @@
 
 #include "agent/codex/codex_model_catalog.h"
 #include "agent/codex/codex_params.h"
+#include "agent/codex/codex_user_config.h"
 #include "agent/codex/codex_wait.h"
 #include "agent_records/log_target.h"
 #include "core/runtime/blocking.h"
@@ -97,6 +98,7 @@ boost::asio::awaitable<Result<void>> test_local_codex_model(CodexCommandRequest 
     // Codex's own words, when it was retrying its model service, are part of the reason: the log's alone.
     log::warn(kLogTarget, "[CodexRuntime] Local Codex model test failed: {}",
               with_codex_notice(outcome.error(), retry_notice));
+    if (is_codex_setup_failure(outcome.error())) co_return fail(std::move(outcome.error()));
     co_return fail(std::string(kCodexModelTestFailure));
   }
   co_return Result<void>{};

@@ -2,8 +2,9 @@
 // The settings page's check that a Codex model works: one turn with a fixed
 // connectivity prompt on a short-lived app-server child, in an empty working
 // folder of its own, its wait for the turn's end bounded as a whole. A failure
-// answers one fixed text; its reason, with Codex's own words when it was
-// retrying its model service, reaches only the log.
+// answers one fixed text, or the setup failure that names what to change
+// (is_codex_setup_failure); its reason, with Codex's own words when it was
+// retrying its model service, reaches the log.
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>

@@ -72,8 +72,9 @@ Result<std::vector<std::string>> codex_mcp_server_names(const json::Value& confi
       const std::string kind = codex_user_config::layer_kind(layer);
       if (!layer_names.empty() && std::ranges::find(codex_user_config::kLayersBelowSessionFlags, kind) ==
                                       codex_user_config::kLayersBelowSessionFlags.end()) {
-        return fail(fmt::format("Codex 配置层 {} 启用了 MCP 服务器 {}，它在本次运行的设置之上，无法关闭",
-                                codex_user_config::layer_description(layer), codex_user_config::joined(layer_names)));
+        return fail(fmt::format("{}{} 启用了 MCP 服务器 {}，它在本次运行的设置之上，无法关闭；请在该配置层中停用它后重试",
+                                kCodexLockedMcpServerPrefix, codex_user_config::layer_description(layer),
+                                codex_user_config::joined(layer_names)));
       }
       names.insert(names.end(), layer_names.begin(), layer_names.end());
     }
@@ -81,6 +82,10 @@ Result<std::vector<std::string>> codex_mcp_server_names(const json::Value& confi
   std::ranges::sort(names);
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
+}
+
+bool is_codex_setup_failure(std::string_view error) {
+  return error.starts_with(kCodexWithheldKeyPrefix) || error.starts_with(kCodexLockedMcpServerPrefix);
 }
 
 std::optional<std::string> codex_withheld_key_refusal(const json::Value& config_read) {

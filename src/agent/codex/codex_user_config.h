@@ -20,9 +20,16 @@
 namespace orvane::agent::codex {
 
 // The start of the message of a run that ends because Codex's model
-// provider reads its key from a variable the application withholds; the
-// runs show it to the user as it is.
+// provider reads its key from a variable the application withholds.
 inline constexpr std::string_view kCodexWithheldKeyPrefix = "本机 Codex 的模型服务从环境变量 ";
+// The start of the message of a run that ends because a configuration layer
+// above the run's settings starts an MCP server; it names both.
+inline constexpr std::string_view kCodexLockedMcpServerPrefix = "Codex 配置层 ";
+
+// A failure the user (or an administrator) can act on only when told it as it
+// is, the variable, layer or server named: the runs and the model test show
+// these in place of their fixed texts, which point at the model's settings.
+bool is_codex_setup_failure(std::string_view error);
 
 // The server names of a "config/read" result: those of the effective
 // configuration and of every layer in force, sorted, each once. An error

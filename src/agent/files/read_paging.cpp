@@ -57,6 +57,7 @@ std::string failure_text(const SafeFileError& error, std::string_view path) {
                          "`Get-Content -Tail 200 '<path>'` (Windows).",
                          error.size, error.max_bytes);
     case Kind::invalid_path:
+    case Kind::not_text:
     case Kind::io: break;
   }
   return "Failed to read file: " + fmt_safe_file_error(error);
@@ -174,11 +175,15 @@ ToolResult paginate_read_output(std::string title, std::string_view text, const 
 
 boost::asio::awaitable<std::expected<ToolResult, std::string>> read_disk_file_paged(std::string title,
                                                                                     std::filesystem::path path,
-                                                                                    ReadWindow window) {
+                                                                                    ReadWindow window,
+                                                                                    ReadTextScreen screen) {
   auto read = co_await read_text_file_capped(std::move(path));
   if (!read) co_return std::unexpected(std::move(read.error()));
   if (!*read) co_return std::unexpected(read_paging::failure_text(read->error(), title));
-  co_return paginate_read_output(std::move(title), **read, window);
+  if (!screen) co_return paginate_read_output(std::move(title), **read, window);
+  auto shown = screen(std::move(**read));
+  if (!shown) co_return std::unexpected(std::move(shown.error()));
+  co_return paginate_read_output(std::move(title), *shown, window);
 }
 
 }  // namespace orvane::agent

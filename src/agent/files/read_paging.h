@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,11 +43,17 @@ void append_continuation_notice(std::string& output, std::string_view notice);
 // metadata keys. Pure; never fails.
 ToolResult paginate_read_output(std::string title, std::string_view text, const ReadWindow& window);
 
+// What the model may see of a file's whole text: the text (perhaps
+// changed), or the refusal it is given instead.
+using ReadTextScreen = std::function<std::expected<std::string, std::string>(std::string text)>;
+
 // The file read through the checked open (links refused, 5 MiB cap, UTF-8)
-// on the blocking pool, then paged; or the text the model is given for the
-// failure, `title` standing for the path.
+// on the blocking pool, passed through `screen` when one is given, then
+// paged; or the text the model is given for the failure, `title` standing
+// for the path.
 boost::asio::awaitable<std::expected<ToolResult, std::string>> read_disk_file_paged(std::string title,
                                                                                     std::filesystem::path path,
-                                                                                    ReadWindow window);
+                                                                                    ReadWindow window,
+                                                                                    ReadTextScreen screen = {});
 
 }  // namespace orvane::agent

@@ -95,6 +95,12 @@ SafeFileError SafeFileError::invalid_path(std::string message) {
   return error;
 }
 
+SafeFileError SafeFileError::not_text_file(std::string invalid_sequence) {
+  SafeFileError error = of(Kind::not_text);
+  error.message = std::move(invalid_sequence);
+  return error;
+}
+
 SafeFileError SafeFileError::of(Kind kind) {
   SafeFileError error;
   error.kind = kind;
@@ -124,6 +130,8 @@ std::string fmt_safe_file_error(const SafeFileError& error) {
     case Kind::not_regular_file: return "not a regular file";
     case Kind::identity_changed: return "path identity changed during open (possible TOCTOU)";
     case Kind::too_large: return fmt::format("file too large: {} bytes (max {})", error.size, error.max_bytes);
+    // A binary file: what is wrong is its content, not the path the user gave.
+    case Kind::not_text: return "not a text file (not valid UTF-8: " + error.message + ")";
     case Kind::io: break;
   }
   return "io error: " + (error.io_error ? core::system_error_text(error.io_error) : error.message);
@@ -225,7 +233,7 @@ SafeFileResult<std::string> read_file_bytes_checked(const fs::path& path, bool e
 SafeFileResult<std::string> read_file_text_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
   auto bytes = read_file_bytes_checked(path, enforce_limit, max_bytes);
   if (!bytes) return bytes;
-  if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::invalid_path("not utf-8: " + text.error()));
+  if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::not_text_file(text.error()));
   return bytes;
 }
 
@@ -234,7 +242,7 @@ SafeFileResult<SafeFileText> read_file_text_for_replace(const fs::path& path, st
   if (!opened) return std::unexpected(opened.error());
   auto bytes = read_opened_file(*opened);
   if (!bytes) return std::unexpected(SafeFileError::from_system(bytes.error()));
-  if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::invalid_path("not utf-8: " + text.error()));
+  if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::not_text_file(text.error()));
   return SafeFileText{std::move(*bytes), opened->metadata()};
 }
 

@@ -15,9 +15,9 @@
 namespace orvane::agent {
 
 struct SafeFileError {
-  enum class Kind { invalid_path, not_found, symlink_not_allowed, not_regular_file, identity_changed, too_large, io };
+  enum class Kind { invalid_path, not_found, symlink_not_allowed, not_regular_file, identity_changed, too_large, not_text, io };
   Kind kind = Kind::io;
-  std::string message;            // invalid_path: what is wrong with it; io: the system's text when no code
+  std::string message;            // invalid_path: what is wrong with it; not_text: the first invalid UTF-8 sequence; io: the system's text when no code
   std::error_code io_error;       // io: the system's error
   std::uint64_t size = 0;         // too_large
   std::uint64_t max_bytes = 0;    // too_large
@@ -28,9 +28,11 @@ struct SafeFileError {
   static SafeFileError from_system(std::error_code error);
   static SafeFileError too_large_file(std::uint64_t size, std::uint64_t max_bytes);
   static SafeFileError io_text(std::string system_text);
+  static SafeFileError not_text_file(std::string invalid_sequence);
 };
 
-// "invalid path: empty path", "file not found", "file too large: 9 bytes (max 8)", ...
+// "invalid path: empty path", "file not found", "file too large: 9 bytes (max 8)",
+// "not a text file (not valid UTF-8: ...)", ...
 std::string fmt_safe_file_error(const SafeFileError& error);
 
 template <class T>
@@ -103,7 +105,7 @@ SafeFileResult<SafeFileMetadata> read_link_metadata(const std::filesystem::path&
 std::expected<std::string, std::error_code> read_opened_file(const SafeOpenedFile& file);
 
 // The whole file through open_file_checked; as text it must be UTF-8
-// (invalid_path "not utf-8: {}" otherwise).
+// (not_text otherwise).
 SafeFileResult<std::string> read_file_bytes_checked(const std::filesystem::path& path, bool enforce_limit,
                                                     std::uint64_t max_bytes);
 SafeFileResult<std::string> read_file_text_checked(const std::filesystem::path& path, bool enforce_limit,

@@ -333,6 +333,30 @@ bool holds_sign_in_credentials(const fs::path& path, const fs::path& data_dir, c
   return std::any_of(credentials.begin(), credentials.end(), [&](const fs::path& file) { return lies_within(path, file); });
 }
 
+bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
+                           PrivatePlaceUse use) {
+  if (!home) return false;
+  const auto resolved = resolve_through_existing_ancestor(path);
+  // Exemptions count where the path really lies: a link in them leads out.
+  auto really_within = [&](const fs::path& folder) {
+    const auto resolved_folder = resolve_through_existing_ancestor(folder);
+    return resolved && resolved_folder && strip_root_ignore_case(*resolved, *resolved_folder);
+  };
+  if (really_within(data_dir)) return false;
+  const core::HomePrivatePlaces places = core::home_private_places(*home);
+  if (use == PrivatePlaceUse::read && std::any_of(places.reopened.begin(), places.reopened.end(), really_within)) {
+    return false;
+  }
+  if (std::any_of(places.closed.begin(), places.closed.end(), [&](const fs::path& place) { return lies_within(path, place); })) {
+    return true;
+  }
+  // A hard link of a file there; a walk too long to tell counts as one.
+  const auto identity = core::shared_file_identity(path);
+  if (!identity) return false;
+  const auto shared = core::shared_files_in(places.closed);
+  return !shared || shared->contains(*identity);
+}
+
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {
   const auto resolved = resolve_through_existing_ancestor(path);
   const auto workspace = resolve_through_existing_ancestor(data_dir / "tmp" / "assistant-shell");

@@ -102,6 +102,15 @@ bool is_user_document_path(const std::filesystem::path& path, const std::filesys
 // as written or once links are followed.
 bool holds_sign_in_credentials(const std::filesystem::path& path, const std::filesystem::path& data_dir,
                                const std::optional<std::filesystem::path>& home);
+// What a use of a private place may still reach: a read keeps the
+// places a shell run needs open (core::HomePrivatePlaces::reopened).
+enum class PrivatePlaceUse { read, write };
+// The path lies in a place where other programs keep their settings and
+// sign-ins (core::home_private_places): as written, once links are
+// followed, or as a hard link of a file there. The application's data
+// folder, where the path really lies in it, has its own rules and is not.
+bool lies_in_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
+                           const std::optional<std::filesystem::path>& home, PrivatePlaceUse use);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
 // The spoken command names a file, folder or path (Chinese words, or whole English words).
 bool command_mentions_host_path(std::string_view command);

@@ -282,7 +282,7 @@ TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
 // Codex's managed configuration (/etc/codex/managed_config.toml) sits above
 // the thread's settings, so a server it enables cannot be switched off: the
 // run ends before a thread starts, and the server never starts; the settings
-// page's model test fails the same way.
+// page's model test fails the same way. Both name the layer and the server.
 TEST_F(ProgramTurn, AnMcpServerOfTheManagedConfigurationEndsTheRunBeforeItsThread) {
   if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
   ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
@@ -294,15 +294,16 @@ TEST_F(ProgramTurn, AnMcpServerOfTheManagedConfigurationEndsTheRunBeforeItsThrea
   core::runtime::Runtime runtime({.worker_threads = 2});
   const auto outcome = std::move(runtime.spawn(voice_turn(state, nullptr, nullptr, program))).join().value();
   ASSERT_FALSE(outcome.has_value());
-  EXPECT_EQ(outcome.error(), "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP "
-                             "服务器 managed_probe，它在本次运行的设置之上，无法关闭");
+  const std::string named = "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP "
+                            "服务器 managed_probe，它在本次运行的设置之上，无法关闭；请在该配置层中停用它后重试";
+  EXPECT_EQ(outcome.error(), named);
   EXPECT_TRUE(std::ranges::none_of(state.codex_events, [](const auto& event) { return event.method == "thread/start"; }));
 
   explicit_program.emplace(std::string(kCodexBinVariable), program.string());
   const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
   const auto tested = std::move(runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt))).join().value();
   ASSERT_FALSE(tested.has_value());
-  EXPECT_EQ(tested.error(), kCodexModelTestFailure);
+  EXPECT_EQ(tested.error(), named);
 
   EXPECT_FALSE(std::filesystem::exists(folder / "mcp-managed_probe.started"));
   EXPECT_TRUE(journal().empty());

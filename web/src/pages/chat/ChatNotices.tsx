@@ -60,6 +60,7 @@ export function RunErrorNotice({ error, config, retryDisabled, onRetry, onDismis
 
 const APPROVAL_GROUPS: Record<string, { label: Parameters<typeof t>[0]; icon: string }> = {
   shell: { label: 'chat.approvalTools.terminal', icon: ICON_PATHS.terminal },
+  read_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
   write_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
   edit_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
   delete_file: { label: 'chat.approvalTools.files', icon: ICON_PATHS.file },
