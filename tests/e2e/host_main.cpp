@@ -19,8 +19,8 @@
 // Test controls (HTTP on the same port):
 //   POST /__test/emit?event=<name>[&window=<label>]   body: payload JSON ("null" when empty)
 //   GET  /__test/windows        every fake window: visible, focused, position, size, requests
-//   GET  /__test/state          restart and exit requests, calls made to the host, clipboard writes,
-//                               what the opener was asked to open ("url https://...")
+//   GET  /__test/state          restart and exit requests, calls made to the host and those it has
+//                               answered, clipboard writes, what the opener was asked to open ("url https://...")
 //   POST /__test/hotkey?action=press|release   the configured hotkey's keys go down or up
 //   POST /__test/microphone?level=<0..1>&plugged=true|false   the microphone (plugged in at the start)
 //   POST /__test/advance?ms=<n>                time passes: the microphone plays on, timers fire
@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
 
   std::mutex calls_mutex;
   json calls = json::array();
+  json answered = json::array();  // the calls the native side has answered, in that order
   std::condition_variable released;
   std::set<std::string> held_commands;
   // The cloud services a test configures through the pages, started on request.
@@ -220,6 +221,10 @@ int main(int argc, char** argv) {
       });
     });
     const platform::IpcReply result = reply.get();
+    {
+      std::lock_guard lock(calls_mutex);
+      answered.push_back({{"window", window}, {"command", command}});
+    }
     // The value as the bridge sent it: parsed here, its keys would come back sorted.
     return std::string(R"({"ok":)") + (result.ok ? "true" : "false") + R"(,"value":)" + result.json + "}";
   };
@@ -241,6 +246,7 @@ int main(int argc, char** argv) {
       return {200, "application/json", json{{"restarts", app.restarts.load()},
                                                {"exits", app.exits.load()},
                                                {"calls", calls},
+                                               {"answered", answered},
                                                {"clipboard", app.desktop.clipboard_writes()},
                                                {"opened", app.opener.opened()}}
                                               .dump()};

@@ -77,6 +77,7 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
     // Every first request of a run gets a summary, a new term and a new
     // section of its episode; the request after the tool results ends it.
     model.set_gate([this](const test::RecordedRequest& request) -> std::optional<test::HttpReply> {
+      ++requests_seen;
       if (request.body.find("tool_call_id") != std::string::npos) return test::HttpReply::json(chat_reply("学习完成"));
       for (const auto& [episode, events] : episode_ids) {
         if (request.body.find(events[0]) == std::string::npos) continue;
@@ -104,8 +105,10 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
 
   fs::path note() const { return config / "memory" / "knowledge" / "笔记.md"; }
 
-  // Started on the profile, killed after `ms`.
+  // Started on the profile, killed `ms` after its first request to the model:
+  // timed from the start, a slow machine's kills all fell before the run did anything.
   void run_and_kill(std::chrono::milliseconds ms) {
+    const int seen = requests_seen.load();
     const pid_t child = ::fork();
     if (child == 0) {
       std::vector<std::string> args = {ORVANE_LEARNING_KILL_HELPER, config.path().string(), model.url("/v1")};
@@ -116,6 +119,11 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (requests_seen.load() == seen && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(requests_seen.load(), seen) << "the run sent no request within a minute";
     std::this_thread::sleep_for(ms);
     ::kill(child, SIGKILL);
     int status = 0;
@@ -148,19 +156,27 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
 
   std::map<std::string, std::vector<std::string>> episode_ids;
   std::atomic<int> served = 0;
+  std::atomic<int> requests_seen = 0;
 };
 
 TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterAHundredKills) {
   std::mt19937 random(20261228);
-  std::uniform_int_distribution<int> after_ms(30, 250);
+  std::uniform_int_distribution<int> after_ms(0, 220);
   // A slow machine gets less done before each kill: it goes on, up to three times as
-  // many kills, until the runs have learned enough to tell.
+  // many kills, until the runs have learned enough terms and sections to tell.
   const auto learned_enough = [&] {
-    const std::string text = fs::exists(note()) ? test::read_file(note()) : std::string();
-    std::size_t titles = 0;
-    for (std::size_t at = text.find("\n## "); at != std::string::npos; at = text.find("\n## ", at + 1)) ++titles;
-    if (text.starts_with("## ")) ++titles;
-    return titles > 10;
+    const auto count = [](const fs::path& file, std::string_view mark) {
+      const std::string text = fs::exists(file) ? test::read_file(file) : std::string();
+      std::size_t found = text.starts_with(mark.substr(1)) ? 1 : 0;
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++found;
+      return found;
+    };
+    const fs::path dictionary = config / "memory" / "dictionary.md";
+    const std::size_t terms =
+        fs::exists(dictionary)
+            ? learning::parse_dictionary_entries(test::read_file(dictionary), /*strict=*/false).value().size()
+            : 0;
+    return count(note(), "\n## ") > 10 && terms > 10;
   };
   for (int kill = 0; kill < kKills || (kill < 3 * kKills && !learned_enough()); ++kill) {
     run_and_kill(std::chrono::milliseconds(after_ms(random)));

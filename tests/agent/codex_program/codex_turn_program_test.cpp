@@ -154,24 +154,27 @@ std::string unreachable_service() {
   return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
 }
 
+template <class Ready>
+void wait_real_time_for(Ready ready) {
+  for (int i = 0; i < 3000 && !ready(); ++i) std::this_thread::sleep_for(10ms);
+}
+
 // Moves virtual time on by a second every 60 ms until `finished`; gives the
 // virtual seconds it took. Slow enough that a child starting on a busy
 // machine answers each request well within its 60 s, and that Codex's retries
-// in real time come many times within 180 virtual seconds.
+// in real time come many times within 180 virtual seconds. Each second moves
+// only once a wait is armed: on a busy machine a second moved while the turn
+// was still arming its wait counted against it.
 template <class Finished>
 int advance_until(core::runtime::Runtime& runtime, Finished finished) {
   int seconds = 0;
   while (!finished() && seconds < 1200) {
+    wait_real_time_for([&] { return runtime.virtual_timers()->armed() > 0 || finished(); });
     runtime.advance(1s);
     ++seconds;
     std::this_thread::sleep_for(60ms);
   }
   return seconds;
-}
-
-template <class Ready>
-void wait_real_time_for(Ready ready) {
-  for (int i = 0; i < 3000 && !ready(); ++i) std::this_thread::sleep_for(10ms);
 }
 
 struct Streamed {

@@ -11,6 +11,8 @@ interface HostState {
   restarts: number;
   exits: number;
   calls: { window: string; command: string }[];
+  // The calls the native side has answered, in that order.
+  answered: { window: string; command: string }[];
   clipboard: string[];
   // What the opener was asked to open: "url https://...", "path /...".
   opened: string[];

@@ -196,6 +196,9 @@ describe('local model download against the end-to-end host', () => {
     await host.advanceUntil(async () => (await dialog.getByRole('progressbar').getAttribute('aria-valuenow')) === '25');
     await screenshot(page, `provider-dialog-local-downloading-${theme}`);
     await dialog.getByRole('button', { name: '暂停' }).click();
+    // The rest of the file comes only once the pause has been taken: released
+    // first, a loaded machine finished the download before the pause reached it.
+    await expect.poll(async () => (await host.state()).answered.some((call) => call.command === 'pause_model_download')).toBe(true);
     await host.modelServer(true);
     await host.advanceUntil(() => dialog.getByText('已暂停').first().isVisible());
     await dialog.getByText('58 / 230 MB').waitFor();
