@@ -20,6 +20,7 @@
 #include "platform/bridge_script.h"
 #include "platform/default_close.h"
 #include "platform_linux/glib_main_thread.h"
+#include "platform_linux/web_view_drawing.h"
 #include "platform_linux/webkit_library.h"
 #include "platform/page_listeners.h"
 #include "platform/paced_events.h"
@@ -618,6 +619,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitSettings* settings = webkit().webkit_web_view_get_settings(view_);
   webkit().webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit().webkit_settings_set_enable_developer_extras(settings, FALSE);
+  draw_for_screen_compositing(view_);
   if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
     webkit().webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
