@@ -7,7 +7,7 @@ import { Icon, ICON_PATHS } from './LineIcon';
 import { MAKER_LINKS } from './links';
 import type { PageId } from './navigation';
 
-export type UpdateStatus = 'idle' | 'checking' | 'up-to-date' | 'error';
+export type UpdateStatus = 'idle' | 'checking' | 'up-to-date' | 'not-in-place' | 'error';
 
 const NAV_ENTRIES: { page: PageId; label: TranslationKey; icon: string }[] = [
   { page: 'home', label: 'nav.home', icon: 'M2 7l5-4 5 4v5H2z' },
@@ -24,12 +24,14 @@ const UPDATE_TEXT: Record<UpdateStatus, TranslationKey> = {
   idle: 'about.checkUpdate',
   checking: 'about.checking',
   'up-to-date': 'about.upToDate',
+  'not-in-place': 'about.notUpdatedInPlace',
   error: 'about.checkFailed',
 };
 
 const UPDATE_ICON: Record<Exclude<UpdateStatus, 'checking'>, string> = {
   idle: ICON_PATHS.arrowUp,
   'up-to-date': ICON_PATHS.check,
+  'not-in-place': ICON_PATHS.info,
   error: ICON_PATHS.alert,
 };
 

@@ -202,3 +202,20 @@ describe('update toast', () => {
     expect([...dialog.querySelectorAll('.update-notes p')].map((line) => line.textContent)).toEqual(['修复录音', '更快启动']);
   });
 });
+
+describe('the user menu\'s update check', () => {
+  it.each([
+    ['an installed build with no newer release', true, '已是最新版本', 1],
+    ['a build that cannot replace itself', false, '此版本不支持应用内更新', 0],
+  ])('%s says so for 3 s, then offers the check again', async (_build, inPlace, shown, checks) => {
+    native.on('can_update_in_place', () => inPlace).on('check_for_update', () => null);
+    await mountFrame();
+    fireEvent.click(screen.getByRole('button', { name: '用户中心' }));
+    fireEvent.click(screen.getByRole('button', { name: '检查更新' }));
+    await act(() => settle());
+    expect(screen.getByRole('button', { name: shown })).toBeTruthy();
+    expect(native.callsOf('check_for_update')).toHaveLength(checks);
+    await act(() => vi.advanceTimersByTimeAsync(3_000));
+    expect(screen.getByRole('button', { name: '检查更新' })).toBeTruthy();
+  });
+});
