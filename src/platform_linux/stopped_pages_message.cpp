@@ -9,7 +9,8 @@ namespace stopped_pages_message {
 constexpr gint kReload = 1;
 constexpr gint kQuit = 2;
 
-constexpr const char* kTitle = "Orvane";
+constexpr const char* kTitle = "Orvane：页面已停止";
+constexpr const char* kRole = "orvane-pages-stopped";  // WM_WINDOW_ROLE, which tells it from the main window
 constexpr const char* kHeadline = "页面多次意外退出，已停止重新加载";
 constexpr const char* kExplanation = "为避免反复崩溃，Orvane 不再自动重新加载页面。你可以重新加载页面，或退出 Orvane。";
 constexpr const char* kReloadLabel = "重新加载(_R)";
@@ -29,6 +30,7 @@ void StoppedPagesMessage::present(GtkWindow* parent) {
                                      kHeadline);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog_), "%s", kExplanation);
     gtk_window_set_title(GTK_WINDOW(dialog_), kTitle);
+    gtk_window_set_role(GTK_WINDOW(dialog_), kRole);
     gtk_dialog_add_buttons(GTK_DIALOG(dialog_), kReloadLabel, kReload, kQuitLabel, kQuit, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog_), kReload);
     g_signal_connect(dialog_, "response", G_CALLBACK(on_response), this);
