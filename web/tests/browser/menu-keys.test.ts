@@ -12,7 +12,7 @@ const config = JSON.stringify({ config_version: 3, theme: 'light', unified_hotke
 const focused = (page: Page) =>
   page.evaluate(() => {
     const element = document.activeElement as HTMLElement | null;
-    return element?.getAttribute('aria-label') ?? element?.textContent?.trim() ?? element?.tagName ?? '';
+    return element?.getAttribute('aria-label') ?? element?.textContent.trim() ?? element?.tagName ?? '';
   });
 
 async function press(page: Page, ...keys: string[]): Promise<void> {

@@ -20,6 +20,7 @@ let native: FakeNative;
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
+  sessionStorage.removeItem('orvane-shown-page');
   localStorage.setItem('hasCompletedOnboarding', 'true');
   localStorage.setItem('hasSeenWhatsNew_v0.7.0', 'true');
   for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
