@@ -31,6 +31,7 @@ TEST(CrashRestoreDesktop, TheMainWindowComesBackOnTheChatPageWithTheUnsentDraft)
   ASSERT_TRUE(desktop.click(test::WebKitDesktop::button(".sidebar-nav", "助理")));
   ASSERT_TRUE(desktop.wait_for(std::string(kChatInput) + "?.disabled === false"));
   ASSERT_TRUE(desktop.click(kChatInput));
+  ASSERT_TRUE(desktop.wait_for("document.activeElement === " + std::string(kChatInput)));
   ASSERT_TRUE(desktop.type(kDraft));
   ASSERT_TRUE(desktop.wait_for(std::string(kChatInput) + ".value === '" + kDraft + "'"));
   ASSERT_EQ(desktop.read("window.beforeTheCrash = true"), true);
