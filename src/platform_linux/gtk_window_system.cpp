@@ -247,8 +247,9 @@ struct GtkWindowSystem::Impl {
   std::deque<std::chrono::steady_clock::time_point> page_reloads;
   // Once the web process has ended too often: the pages it took, which load
   // again only when the user asks, from the native message. Meanwhile a
-  // window that takes the keyboard (the main window, the tray menu) shows
-  // that message in its place: its page cannot draw, nor offer a way out.
+  // window that takes the keyboard (the main window, the tray menu), shown
+  // or focused, shows that message in its place: its page cannot draw, nor
+  // offer a way out.
   bool pages_stopped = false;
   std::vector<std::shared_ptr<GtkWindowHandle>> stopped_pages;
   StoppedPagesMessage stopped_message{[this] { reload_stopped_pages(); }, [this] { g_main_loop_quit(loop); }};
@@ -358,6 +359,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Focusing never shows a hidden window; show() does that.
   Result<void> set_focus() override {
     return act([this] {
+      if (system_.pages_stopped && spec_.focusable) return system_.present_stopped_message();
       if (gtk_widget_get_visible(window_)) gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
     });
   }

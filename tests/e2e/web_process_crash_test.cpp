@@ -3,7 +3,8 @@
 // the main window shows its frame once more (the finished first-start flow
 // stays finished), and a dictation afterwards is pasted as before. Killed
 // four times within a minute, it is not started again: the window system's
-// own message says so, and the tray icon brings it back to quit from.
+// own message says so, and a second launch and the tray icon bring it back,
+// to quit from.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -85,7 +86,7 @@ TEST_F(WebProcessCrash, EveryPageComesBackAndADictationAfterwardsIsPasted) {
   EXPECT_EQ(app.output().find(kFlowShown), app.output().rfind(kFlowShown)) << "the flow came back\n" << app.output();
 }
 
-TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndTheTrayIconStillQuits) {
+TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndASecondLaunchAndTheTrayIconBringItBackToQuitFrom) {
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   ASSERT_NE(bus, nullptr) << "the test needs a session bus for the panel's watcher";
   test::StatusNotifierWatcher panel(bus);
@@ -113,6 +114,16 @@ TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndTheTrayIconStillQ
   EXPECT_EQ(std::system(("import -window root " + (folder / "web-process-stopped-message.png").string()).c_str()), 0);
   test::xdotool("key Escape");
   ASSERT_TRUE(test::eventually([] { return !message_focused(); })) << "Escape left the message open";
+
+  // A second launch, which would bring the main window forward, brings the message back.
+  {
+    test::RunningChild second({ORVANE_EXECUTABLE}, environment());
+    EXPECT_EQ(second.stop(0, 30s), 0) << second.output();
+  }
+  ASSERT_TRUE(app.wait_for_output("[Single Instance] Main window focused", 30s)) << app.output();
+  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  test::xdotool("key Escape");
+  ASSERT_TRUE(test::eventually([] { return !message_focused(); }));
 
   // A right click on the tray icon, as the panel reports it, brings the message back instead of an empty menu.
   panel.click("ContextMenu", 1200, 790);
