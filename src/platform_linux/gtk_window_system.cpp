@@ -20,6 +20,8 @@
 #include "platform/bridge_script.h"
 #include "platform/default_close.h"
 #include "platform_linux/glib_main_thread.h"
+#include "platform_linux/stopped_pages_message.h"
+#include "platform_linux/web_view_drawing.h"
 #include "platform_linux/webkit_library.h"
 #include "platform/page_listeners.h"
 #include "platform/paced_events.h"
@@ -243,6 +245,16 @@ struct GtkWindowSystem::Impl {
   GtkWindowHandle* reloading_first = nullptr;
   std::vector<std::shared_ptr<GtkWindowHandle>> reloading_after_first;
   std::deque<std::chrono::steady_clock::time_point> page_reloads;
+  // Once the web process has ended too often: the pages it took, which load
+  // again only when the user asks, from the native message. Meanwhile a
+  // window that takes the keyboard (the main window, the tray menu), shown
+  // or focused, shows that message in its place: its page cannot draw, nor
+  // offer a way out.
+  bool pages_stopped = false;
+  std::vector<std::shared_ptr<GtkWindowHandle>> stopped_pages;
+  StoppedPagesMessage stopped_message{[this] { reload_stopped_pages(); }, [this] { g_main_loop_quit(loop); }};
+  void present_stopped_message();
+  void reload_stopped_pages();
 
   // Runs `task` on the main thread and waits for its answer: only threads
   // outside the runtime wait; tasks await on_main_thread instead.
@@ -337,6 +349,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
   Result<void> show() override {
     return act([this] {
+      if (system_.pages_stopped && spec_.focusable) return system_.present_stopped_message();
       gtk_widget_show(window_);
       park_if_off_screen();
     });
@@ -346,6 +359,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Focusing never shows a hidden window; show() does that.
   Result<void> set_focus() override {
     return act([this] {
+      if (system_.pages_stopped && spec_.focusable) return system_.present_stopped_message();
       if (gtk_widget_get_visible(window_)) gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
     });
   }
@@ -618,6 +632,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitSettings* settings = webkit().webkit_web_view_get_settings(view_);
   webkit().webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit().webkit_settings_set_enable_developer_extras(settings, FALSE);
+  draw_for_screen_compositing(view_);
   if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
     webkit().webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
@@ -759,7 +774,12 @@ void GtkWindowSystem::Impl::reload_ended_pages() {
     log::error(gtk_window_system::kLogTarget,
                "[Window] The pages' web process ended {} times within a minute; the pages are not loaded again",
                page_reloads.size() + 1);
-    ended_pages.clear();
+    for (auto& page : std::exchange(ended_pages, {})) stopped_pages.push_back(std::move(page));
+    for (auto& page : std::exchange(reloading_after_first, {})) stopped_pages.push_back(std::move(page));
+    std::ranges::sort(stopped_pages);
+    stopped_pages.erase(std::ranges::unique(stopped_pages).begin(), stopped_pages.end());
+    pages_stopped = true;
+    present_stopped_message();
     return;
   }
   page_reloads.push_back(now);
@@ -778,6 +798,22 @@ void GtkWindowSystem::Impl::reload_ended_pages() {
   ended_pages.clear();
   reloading_first->reloading = true;
   reloading_first->reload_page();
+}
+
+void GtkWindowSystem::Impl::present_stopped_message() {
+  auto main = find(kMainWindow);
+  GtkWidget* parent = main ? main->widget() : nullptr;
+  stopped_message.present(parent != nullptr && gtk_widget_get_visible(parent) ? GTK_WINDOW(parent) : nullptr);
+}
+
+void GtkWindowSystem::Impl::reload_stopped_pages() {
+  log::info(gtk_window_system::kLogTarget, "[Window] The pages load again at the user's request");
+  pages_stopped = false;
+  page_reloads.clear();
+  for (auto& page : std::exchange(stopped_pages, {})) {
+    if (std::ranges::find(ended_pages, page) == ended_pages.end()) ended_pages.push_back(std::move(page));
+  }
+  reload_ended_pages();
 }
 
 void GtkWindowSystem::Impl::page_reloaded(GtkWindowHandle& handle) {

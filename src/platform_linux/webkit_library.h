@@ -22,6 +22,7 @@ namespace orvane::platform::linux_desktop {
   X(webkit_security_manager_register_uri_scheme_as_cors_enabled) \
   X(webkit_security_manager_register_uri_scheme_as_secure)        \
   X(webkit_settings_set_enable_developer_extras)                  \
+  X(webkit_settings_set_hardware_acceleration_policy)             \
   X(webkit_settings_set_enable_write_console_messages_to_stdout)  \
   X(webkit_settings_set_javascript_can_open_windows_automatically) \
   X(webkit_uri_request_get_uri)                                   \

@@ -91,7 +91,7 @@ TEST_F(Dispatch, ShowMainWindowBringsItForwardOrNamesTheMissingWindow) {
 
 TEST(CommandTable, HoldsTheWholeProtocol) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 160u);
+  EXPECT_EQ(table.size(), 161u);
   size_t sync = 0, no_args = 0;
   for (const CommandEntry& entry : table) {
     EXPECT_GE(entry.name.size(), 6u);
@@ -108,7 +108,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // thread.
   EXPECT_EQ(sync, 15u);
   // A body that takes no argument record never sees the payload.
-  EXPECT_EQ(no_args, 65u);
+  EXPECT_EQ(no_args, 66u);
 }
 
 TEST(CommandArguments, RecordsNumbersAndInjectedStates) {

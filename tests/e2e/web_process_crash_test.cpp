@@ -1,7 +1,10 @@
 // The pages' shared web process killed in the real executable (as WebKit
 // crashes or the out-of-memory killer do): every window's page loads again,
 // the main window shows its frame once more (the finished first-start flow
-// stays finished), and a dictation afterwards is pasted as before.
+// stays finished), and a dictation afterwards is pasted as before. Killed
+// four times within a minute, it is not started again: the window system's
+// own message says so, and a second launch and the tray icon bring it back,
+// to quit from.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,11 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
 #include "support/desktop/gtk_text_field.h"
+#include "support/desktop/status_notifier_watcher.h"
 #include "support/process_state.h"
 
 namespace orvane {
@@ -26,6 +32,12 @@ constexpr const char* kMainPageMounted = "[App] Completing initialization: loadi
 constexpr const char* kLoadingScreenGone = "[LoadingScreen] Component unmounting";
 constexpr const char* kFlowShown = "[Onboarding] Step 0 (welcome) shown";
 constexpr const char* kFrameSettingsLoaded = "[HotkeyContext] Loaded enable_mouse_trigger";
+
+// The message of the stopped pages has the keyboard: the focused window has its role.
+bool message_focused() {
+  return std::system("xprop -id \"$(xdotool getactivewindow 2>/dev/null)\" WM_WINDOW_ROLE 2>/dev/null"
+                     " | grep -q '\"orvane-pages-stopped\"'") == 0;
+}
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t found = 0;
@@ -72,6 +84,52 @@ TEST_F(WebProcessCrash, EveryPageComesBackAndADictationAfterwardsIsPasted) {
   EXPECT_EQ(field.text_when(kRecognised, 30s), kRecognised) << app.output();
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   EXPECT_EQ(app.output().find(kFlowShown), app.output().rfind(kFlowShown)) << "the flow came back\n" << app.output();
+}
+
+TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndASecondLaunchAndTheTrayIconBringItBackToQuitFrom) {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_NE(bus, nullptr) << "the test needs a session bus for the panel's watcher";
+  test::StatusNotifierWatcher panel(bus);
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  ASSERT_TRUE(app.wait_for_output(kMainPageMounted, 30s)) << app.output();
+  ASSERT_TRUE(test::eventually([&] { return !panel.registered().empty(); })) << "the tray icon did not register";
+
+  for (std::size_t kill = 1; kill <= 4; ++kill) {
+    std::vector<pid_t> running;
+    ASSERT_TRUE(test::eventually([&] { return !(running = test::descendants_named(app.pid(), "WebKitWebProces")).empty(); }))
+        << "kill " << kill << "\n" << app.output();
+    for (pid_t pid : running) ::kill(pid, SIGKILL);
+    if (kill < 4) {
+      ASSERT_TRUE(app.wait_for_output("[Window] The main page is loaded again", kill, 60s)) << app.output();
+    }
+  }
+  ASSERT_TRUE(app.wait_for_output(
+      "[Window] The pages' web process ended 4 times within a minute; the pages are not loaded again", 60s))
+      << app.output();
+  // The window system's own message, above the main window that its page left blank, with the keyboard.
+  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  const std::filesystem::path folder = ORVANE_WEB_TEST_RESULTS;
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(std::system(("import -window root " + (folder / "web-process-stopped-message.png").string()).c_str()), 0);
+  test::xdotool("key Escape");
+  ASSERT_TRUE(test::eventually([] { return !message_focused(); })) << "Escape left the message open";
+
+  // A second launch, which would bring the main window forward, brings the message back.
+  {
+    test::RunningChild second({ORVANE_EXECUTABLE}, environment());
+    EXPECT_EQ(second.stop(0, 30s), 0) << second.output();
+  }
+  ASSERT_TRUE(app.wait_for_output("[Single Instance] Main window focused", 30s)) << app.output();
+  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  test::xdotool("key Escape");
+  ASSERT_TRUE(test::eventually([] { return !message_focused(); }));
+
+  // A right click on the tray icon, as the panel reports it, brings the message back instead of an empty menu.
+  panel.click("ContextMenu", 1200, 790);
+  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  test::xdotool("key alt+q");
+  EXPECT_EQ(app.stop(0, 30s), 0) << app.output();
 }
 
 }  // namespace web_process_crash_test

@@ -26,6 +26,7 @@
 #include "platform_linux/gtk_window_system.h"
 #include "platform_linux/x11_clipboard.h"
 #include "platform/window_table.h"
+#include "support/app_environment.h"
 #include "support/pulse_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -38,8 +39,11 @@ class WebKitDesktop {
   using Windows = platform::linux_desktop::GtkWindowSystem;
   using Options = platform::linux_desktop::GtkWindowSystemOptions;
 
-  // `screen`: the display's size, width x height x depth.
-  explicit WebKitDesktop(const std::string& screen = "1280x800x24") : display_(/*with_window_manager=*/true, screen) {}
+  // `screen`: the display's size, width x height x depth; `drawing`: how the web views draw.
+  explicit WebKitDesktop(const std::string& screen = "1280x800x24", WebDrawing drawing = WebDrawing::kWithoutCompositing)
+      : display_(/*with_window_manager=*/true, screen),
+        compositing_("WEBKIT_DISABLE_COMPOSITING_MODE",
+                     drawing == WebDrawing::kWithoutCompositing ? std::optional<std::string>("1") : std::nullopt) {}
 
   // The user's config.json before start-up.
   void write_config(const std::string& config_json) {
@@ -186,7 +190,7 @@ class WebKitDesktop {
   ScopedEnv home_env_{"HOME", home_.path().string()};
   ScopedEnv data_env_{"XDG_DATA_HOME", (home_ / "data").string()};
   ScopedEnv cache_env_{"XDG_CACHE_HOME", (home_ / "cache").string()};
-  ScopedEnv compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  ScopedEnv compositing_;
   core::ScopedConfigBaseOverride config_base_{home_.path()};
   std::string main_window_;  // its X id once found (main_window)
 

@@ -4,7 +4,8 @@ include(${PROJECT_SOURCE_DIR}/cmake/embed_assets.cmake)
 
 file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(orvane_platform_tests ${unit_sources})
-target_link_libraries(orvane_platform_tests PRIVATE orvane_platform_linux orvane_platform_fake orvane_test_support OpenSSL::Crypto GTest::gmock GTest::gtest_main)
+target_link_libraries(orvane_platform_tests PRIVATE orvane_platform_linux orvane_platform_fake orvane_test_support orvane_test_desktop
+  OpenSSL::Crypto GTest::gmock GTest::gtest_main)
 orvane_embed_assets(orvane_platform_tests DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/platform/pages FUNCTION test_pages)
 add_executable(orvane_platform_second_launch ${CMAKE_CURRENT_LIST_DIR}/second_launch/main.cpp)
 target_link_libraries(orvane_platform_second_launch PRIVATE orvane_platform_linux)

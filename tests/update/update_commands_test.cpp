@@ -287,8 +287,10 @@ TEST_F(UpdateCommands, NothingToInstallAndABuildOutsideThePrefixIsOfferedNothing
 
   offer("0.7.9");
   ASSERT_TRUE(app.invoke("check_for_update"));  // an installed build was offered it
+  EXPECT_EQ(app.invoke("can_update_in_place"), json(true));
   ScopedUpdateServiceOverride developer{{front.url(), signer.public_key(), certificates.ca_file().string(),
                                          base / "build" / "src" / "orvane"}};
+  EXPECT_EQ(app.invoke("can_update_in_place"), json(false));
   EXPECT_EQ(app.invoke("check_for_update"), json(nullptr));
   EXPECT_THAT(updater_lines().back(), HasSubstr("No update is offered: this build is not installed in place"));
   EXPECT_EQ(app.invoke("download_and_install_update").error(), "没有待安装的更新");

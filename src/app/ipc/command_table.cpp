@@ -137,6 +137,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<reveal_transcription_output_asset>("reveal_transcription_output_asset"),
     // Updates
     command<check_for_update>("check_for_update"),
+    command<can_update_in_place>("can_update_in_place"),
     command<download_and_install_update>("download_and_install_update"),
     // Memory and knowledge
     command<get_core_memory>("get_core_memory"),

@@ -64,10 +64,16 @@ Result<update::ProcessReplacement> unpack_and_stage(const std::filesystem::path&
   return update::ProcessReplacement{layout, version};
 }
 
+// Where the running build is installed, when it was installed from a release
+// package: a developer build or a distribution's package cannot replace itself.
+boost::asio::awaitable<Result<update::InstallLayout>> locate_install(const update::UpdateService& service) {
+  auto locate = [executable = service.executable] { return update::running_install_layout(executable); };
+  co_return co_await core::runtime::spawn_blocking(std::move(locate));
+}
+
 boost::asio::awaitable<Result<update::ProcessReplacement>> install(AppHandle& app, update::UpdateService service,
                                                                   update::Release release) {
-  auto locate = [executable = service.executable] { return update::running_install_layout(executable); };
-  auto layout = co_await core::runtime::spawn_blocking(std::move(locate));
+  auto layout = co_await locate_install(service);
   if (!layout) co_return fail("this build is not installed in place: " + layout.error());
   const std::filesystem::path staging_dir = layout->root / ".download";
   std::error_code error;
@@ -118,10 +124,8 @@ Task<Answer<UpdateInfo>> check_for_update(CommandCall call) {
     log::warn(kLogTarget, "[Updater] Failed to build updater: {}", https.error());
     co_return fail(std::string("检查更新失败，请稍后重试"));
   }
-  // A developer build or a distribution's package cannot replace itself:
-  // offering it a release would only end in a failed install.
-  auto locate = [executable = service.executable] { return update::running_install_layout(executable); };
-  if (auto layout = co_await core::runtime::spawn_blocking(std::move(locate)); !layout) {
+  // Offering a build that cannot replace itself a release would only end in a failed install.
+  if (auto layout = co_await locate_install(service); !layout) {
     log::info(kLogTarget, "[Updater] No update is offered: this build is not installed in place: {}", layout.error());
     replace(**pending, std::nullopt);
     co_return orvane::json::Value(nullptr);
@@ -141,6 +145,13 @@ Task<Answer<UpdateInfo>> check_for_update(CommandCall call) {
   log::info(kLogTarget, "[Updater] New version found: {}", update::to_string((*found)->version));
   replace(**pending, std::move(*found));
   co_return info;
+}
+
+Task<bool> can_update_in_place(CommandCall) {
+  using namespace update_commands;
+  const update::UpdateService service = update::update_service();
+  auto layout = co_await locate_install(service);
+  co_return layout.has_value();
 }
 
 Task<void> download_and_install_update(CommandCall call) {

@@ -1,11 +1,13 @@
 // A killed web process (as WebKit crashes or the out-of-memory killer do)
 // takes every window's page with it, as the windows share one: each page
 // loads again, calls and events reach it as before, and a process that keeps
-// ending is started three times, then no more. Its own executable: each case
+// ending is started three times, then no more: a native message says so and
+// loads them again when asked. Its own executable: each case
 // builds a window system of its own, which serves the application's scheme
 // while it lives.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +56,28 @@ class CountedReports final : public CommandDispatcher {
   std::mutex mutex_;
   std::map<std::string, int> counts_;
 };
+
+// The window system's shown message dialog, or null.
+GtkWidget* shown_message() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) found = GTK_WIDGET(item->data);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// The message's headline and explanation, one a line.
+std::string message_texts(GtkWidget* message) {
+  gchar* headline = nullptr;
+  gchar* explanation = nullptr;
+  g_object_get(message, "text", &headline, "secondary-text", &explanation, nullptr);
+  std::string texts = std::string(headline != nullptr ? headline : "") + "\n" + (explanation != nullptr ? explanation : "");
+  g_free(headline);
+  g_free(explanation);
+  return texts;
+}
 
 struct FiveWindows {
   log::Capture log;
@@ -130,7 +154,7 @@ TEST(PageProcess, EveryPageLoadsAgainAfterTheirWebProcessIsKilled) {
   EXPECT_EQ(desktop.windows->window(kMainWindow)->is_visible(), true);
 }
 
-TEST(PageProcess, AWebProcessThatKeepsEndingIsStartedThreeTimesThenNoMore) {
+TEST(PageProcess, AWebProcessThatKeepsEndingIsStoppedWithAMessageThatLoadsThePagesAgainWhenAsked) {
   FiveWindows desktop;
   ASSERT_TRUE(desktop.every_page_ready(1));
   for (int kill = 1; kill <= 4; ++kill) {
@@ -142,6 +166,32 @@ TEST(PageProcess, AWebProcessThatKeepsEndingIsStartedThreeTimesThenNoMore) {
   }
   ASSERT_TRUE(desktop.log_holds("[Window] The pages' web process ended 4 times within a minute; the pages are not loaded again"));
   EXPECT_TRUE(test::descendants_named(::getpid(), kWebProcess).empty());
+
+  // The window system says so itself, and a window that takes the keyboard shows its message in its place.
+  GtkWidget* message = nullptr;
+  ASSERT_TRUE(desktop.windows->run_until([&] { return (message = shown_message()) != nullptr; }, 10s));
+  EXPECT_EQ(message_texts(message), "页面多次意外退出，已停止重新加载\n"
+                                    "为避免反复崩溃，Orvane 不再自动重新加载页面。你可以重新加载页面，或退出 Orvane。");
+  gtk_widget_hide(message);
+  auto tray_menu = desktop.windows->window(kTrayMenuWindow);
+  ASSERT_TRUE(tray_menu->show());
+  EXPECT_EQ(tray_menu->is_visible(), false);
+  ASSERT_EQ(shown_message(), message);
+
+  // 重新加载 starts the pages again, with a crash-loop allowance of their own.
+  gtk_dialog_response(GTK_DIALOG(message), 1);
+  EXPECT_EQ(shown_message(), nullptr);
+  EXPECT_TRUE(desktop.log_holds("[Window] The pages load again at the user's request"));
+  // The main page loaded again after each of the first three kills, the others only now.
+  for (const WindowSpec& window : window_table()) {
+    const std::size_t reloads = window.label == kMainWindow ? 4 : 1;
+    EXPECT_TRUE(desktop.log_holds("[Window] The " + std::string(window.label) + " page is loaded again", reloads))
+        << window.label;
+  }
+  ASSERT_TRUE(tray_menu->show());
+  EXPECT_EQ(tray_menu->is_visible(), true);
+  ASSERT_TRUE(desktop.kill_web_process());
+  EXPECT_TRUE(desktop.log_holds("[Window] The main page is loaded again", 5));
 }
 
 }  // namespace

@@ -1078,6 +1078,7 @@ export interface Commands {
   abort_knowledge_asset_upload: { args: { uploadId: string; }; result: null };
   append_knowledge_asset_upload_chunk: { args: RawBody; result: null };
   begin_knowledge_asset_upload: { args: { fileName: string; mediaType?: string | null; totalBytes: number; source?: "paste" | "drop" | null; }; result: UploadSessionInfo };
+  can_update_in_place: { args: Record<string, never>; result: boolean };
   cancel_agent: { args: Record<string, never>; result: null };
   cancel_model_download: { args: { modelType?: string | null; }; result: null };
   cancel_recording: { args: Record<string, never>; result: null };

@@ -12,6 +12,7 @@ export const zhCN = {
     installing: "正在安装更新，即将重启...",
     legal: "© 2026 Orvane. 保留所有权利。",
     newVersion: "发现新版本",
+    notUpdatedInPlace: "此版本不支持应用内更新",
     privacy: "隐私政策",
     remindLater: "稍后提醒",
     terms: "服务条款",

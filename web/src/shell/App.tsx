@@ -15,7 +15,8 @@ import { OnboardingFlow, type OnboardingResult } from '../onboarding/OnboardingF
 import { resendPendingRole } from '../onboarding/role';
 import { loadWithRetry } from './load-with-retry';
 import { isTextField } from './text-field';
-import { FRAME_PAGES, readNavigationRequest, type PageId } from './navigation';
+import { FRAME_PAGES, isShownPage, readNavigationRequest, type PageId } from './navigation';
+import { keepInSession, keptInSession } from './session-keep';
 import { Sidebar } from './Sidebar';
 import { TitleBar } from './TitleBar';
 import { useMemoryMirrors } from './use-memory-mirrors';
@@ -27,6 +28,7 @@ type AppStatus = 'loading' | 'onboarding' | 'ready';
 const ONBOARDING_KEY = 'hasCompletedOnboarding';
 const WHATS_NEW_KEY = 'hasSeenWhatsNew_v0.7.0';
 const MOBILE_DISMISSED_KEY = 'orvane-mobile-download-dismissed-v4';
+const SHOWN_PAGE_KEY = 'orvane-shown-page';
 const STARTUP_UPDATE_DELAY_MS = 5_000;
 
 
@@ -47,7 +49,9 @@ function writeFlag(key: string): void {
 }
 
 export function App({ config, setConfig }: { config: AppConfig; setConfig: ConfigSetter }) {
-  const [currentPage, setCurrentPage] = useState<PageId>('home');
+  // A page that loads again (its web process ended) comes back on the page it showed.
+  const [currentPage, setCurrentPage] = useState<PageId>(() => (keptInSession(SHOWN_PAGE_KEY, isShownPage) as PageId | null) ?? 'home');
+  useEffect(() => keepInSession(SHOWN_PAGE_KEY, currentPage), [currentPage]);
   // A profile that has not been through onboarding shows the flow from the first render.
   const [appStatus, setAppStatus] = useState<AppStatus>(() => (readFlag(ONBOARDING_KEY) ? 'loading' : 'onboarding'));
   const [audioDevices, setAudioDevices] = useState<AudioDevice[]>([]);

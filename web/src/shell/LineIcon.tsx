@@ -16,6 +16,7 @@ export const ICON_PATHS = {
   phone: 'M4 1.5h6v11H4zM6.5 10.5h1',
   user: 'M7 7a2.5 2.5 0 1 0 0-5 2.5 2.5 0 1 0 0 5zM2.5 12.5a4.5 4.5 0 0 1 9 0',
   clock: 'M7 1.5a5.5 5.5 0 1 0 0 11 5.5 5.5 0 1 0 0-11zM7 4v3l2 1.5',
+  info: 'M7 1.5a5.5 5.5 0 1 0 0 11 5.5 5.5 0 1 0 0-11zM7 6.5v3.5M7 4.5h.01',
 } as const;
 
 export function Icon({ path }: { path: string }) {

@@ -1,13 +1,14 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { invoke } from '../bridge/bridge';
 import { t, type TranslationKey } from '../i18n/translate';
 import logo from '../assets/logo.png';
 import type { AppConfig } from './config';
 import { Icon, ICON_PATHS } from './LineIcon';
 import { MAKER_LINKS } from './links';
+import { menuEntries, moveInMenu, useMenuKeys } from './menu-keys';
 import type { PageId } from './navigation';
 
-export type UpdateStatus = 'idle' | 'checking' | 'up-to-date' | 'error';
+export type UpdateStatus = 'idle' | 'checking' | 'up-to-date' | 'not-in-place' | 'error';
 
 const NAV_ENTRIES: { page: PageId; label: TranslationKey; icon: string }[] = [
   { page: 'home', label: 'nav.home', icon: 'M2 7l5-4 5 4v5H2z' },
@@ -24,12 +25,14 @@ const UPDATE_TEXT: Record<UpdateStatus, TranslationKey> = {
   idle: 'about.checkUpdate',
   checking: 'about.checking',
   'up-to-date': 'about.upToDate',
+  'not-in-place': 'about.notUpdatedInPlace',
   error: 'about.checkFailed',
 };
 
 const UPDATE_ICON: Record<Exclude<UpdateStatus, 'checking'>, string> = {
   idle: ICON_PATHS.arrowUp,
   'up-to-date': ICON_PATHS.check,
+  'not-in-place': ICON_PATHS.info,
   error: ICON_PATHS.alert,
 };
 
@@ -61,8 +64,30 @@ function ExternalLinkIcon() {
 
 // The help submenu opens to the right on hover, on keyboard focus and on a
 // click of its entry, so it is reachable without a mouse hovering over it.
+// Right opens it from its entry; Escape and Left close it, back on its entry,
+// until the pointer or the focus comes to the entry again.
 function HelpMenu({ onChoose, onOpenContact }: { onChoose: (action: () => void) => () => void; onOpenContact: () => void }) {
   const [open, setOpen] = useState(false);
+  const [dismissed, setDismissed] = useState(false);
+  const entry = useRef<HTMLButtonElement>(null);
+  const submenu = useRef<HTMLDivElement>(null);
+  const onKeyDown = (event: KeyboardEvent) => {
+    const inSubmenu = submenu.current?.contains(document.activeElement) ?? false;
+    if (!inSubmenu && event.key === 'ArrowRight' && submenu.current) {
+      setDismissed(false);
+      setOpen(true);
+      // Shown once the class has changed; focused as soon as it is drawn.
+      requestAnimationFrame(() => submenu.current && menuEntries(submenu.current)[0]?.focus());
+    } else if (inSubmenu && (event.key === 'Escape' || event.key === 'ArrowLeft')) {
+      setOpen(false);
+      setDismissed(true);
+      entry.current?.focus();
+    } else if (!(inSubmenu && submenu.current && moveInMenu(submenu.current, event.key))) {
+      return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  };
   const external = (entries: typeof EXTERNAL_HELP) =>
     entries.map((entry) => (
       <button key={entry.key} type="button" className="user-menu-item" role="menuitem" onClick={onChoose(() => openOutside(entry.url))}>
@@ -71,11 +96,17 @@ function HelpMenu({ onChoose, onOpenContact }: { onChoose: (action: () => void) 
       </button>
     ));
   return (
-    <div className={open ? 'user-menu-group open' : 'user-menu-group'}>
-      <button type="button" className="user-menu-item" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+    <div className={`user-menu-group${open ? ' open' : ''}${dismissed ? ' dismissed' : ''}`} onKeyDown={onKeyDown}
+      onMouseEnter={() => setDismissed(false)}
+      onBlur={(event) => !event.currentTarget.contains(event.relatedTarget) && setDismissed(false)}>
+      <button ref={entry} type="button" className="user-menu-item" aria-haspopup="menu" aria-expanded={open}
+        onClick={() => {
+          setDismissed(false);
+          setOpen(!open);
+        }}>
         {t('nav.helpFeedback')}
       </button>
-      <div className="user-submenu" role="menu">
+      <div ref={submenu} className="user-submenu" role="menu">
         {external(EXTERNAL_HELP)}
         <button type="button" className="user-menu-item" role="menuitem" onClick={onChoose(onOpenContact)}>
           {t('help.joinGroup')}
@@ -107,6 +138,9 @@ export function Sidebar(props: SidebarProps) {
   const { currentPage, onNavigate, config, menuOpen, onMenuOpenChange } = props;
   const user = config.auth?.user ?? null;
   const menuRef = useRef<HTMLDivElement>(null);
+  const triggerRef = useRef<HTMLButtonElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  useMenuKeys(listRef, { open: menuOpen, onClose: () => onMenuOpenChange(false), trigger: triggerRef });
 
   useEffect(() => {
     if (!menuOpen) return undefined;
@@ -117,8 +151,10 @@ export function Sidebar(props: SidebarProps) {
     return () => document.removeEventListener('mousedown', onPress);
   }, [menuOpen, onMenuOpenChange]);
 
+  // The focus goes back to the trigger first, so that a dialog the entry opens gives it back there when it closes.
   const choose = (action: () => void) => () => {
     onMenuOpenChange(false);
+    triggerRef.current?.focus();
     action();
   };
 
@@ -153,7 +189,8 @@ export function Sidebar(props: SidebarProps) {
           </div>
         )}
         <div className="user-center" ref={menuRef}>
-          <button type="button" className="user-center-trigger" onClick={() => onMenuOpenChange(!menuOpen)}>
+          <button ref={triggerRef} type="button" className="user-center-trigger" aria-haspopup="menu" aria-expanded={menuOpen}
+            onClick={() => onMenuOpenChange(!menuOpen)}>
             {user ? (
               <>
                 <img className="user-avatar" src={user.avatarUrl?.trim() || logo} alt={t('common.avatar')}
@@ -168,7 +205,7 @@ export function Sidebar(props: SidebarProps) {
             )}
           </button>
           {menuOpen && (
-            <div className="user-menu" role="menu">
+            <div ref={listRef} className="user-menu" role="menu">
               {user ? (
                 <div className="user-menu-card"><span className="user-name">{user.displayName}</span></div>
               ) : (

@@ -13,6 +13,11 @@ export interface NavigationRequest {
   section?: SettingsSection;
 }
 
+// A page the main window may show, the settings layer included.
+export function isShownPage(page: string): boolean {
+  return page === 'settings' || (FRAME_PAGES as string[]).includes(page);
+}
+
 // The payload of "navigate-to-page": a page id or {page, section}; other pages are ignored.
 export function readNavigationRequest(payload: NavigationPayload | null): NavigationRequest | null {
   const page = typeof payload === 'string' ? payload : payload?.page;

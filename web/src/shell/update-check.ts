@@ -1,3 +1,6 @@
+import { invoke } from '../bridge/bridge';
+import type { PendingUpdate } from '../pages/page-props';
+
 // The cooldown of the update checks: at most one check an hour, five minutes
 // after a failed one. The last check is remembered in local storage.
 
@@ -28,6 +31,16 @@ export function shouldCheckForUpdate(now: number = Date.now()): boolean {
   if (Number.isNaN(last) || last > now) return true;
   const interval = metadata.lastCheckResult === 'error' ? ERROR_RETRY_INTERVAL_MS : CHECK_INTERVAL_MS;
   return now - last >= interval;
+}
+
+// A check the user asked for: the release `check_for_update` found (null:
+// none is newer), or 'not-in-place' for a build that cannot replace itself
+// (a developer build or a distribution's package), which no check offers one.
+export type ManualCheckOutcome = PendingUpdate | null | 'not-in-place';
+
+export async function checkForUpdateManually(): Promise<ManualCheckOutcome> {
+  if (!(await invoke('can_update_in_place'))) return 'not-in-place';
+  return invoke('check_for_update');
 }
 
 export function recordUpdateCheck(result: UpdateCheckResult, version?: string, now: number = Date.now()): void {

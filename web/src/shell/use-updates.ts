@@ -2,7 +2,7 @@ import { useCallback, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import type { PendingUpdate } from '../pages/page-props';
 import type { UpdateStatus } from './Sidebar';
-import { recordUpdateCheck, shouldCheckForUpdate } from './update-check';
+import { checkForUpdateManually, recordUpdateCheck, shouldCheckForUpdate } from './update-check';
 
 const STATUS_RESET_MS = 3_000;
 
@@ -52,11 +52,15 @@ export function useUpdates() {
       setStatus('checking');
       let next: UpdateStatus;
       try {
-        const update = await invoke('check_for_update');
-        recordUpdateCheck(update ? 'success' : 'no-update', update?.version);
-        apply(update);
-        if (update) onFound();
-        next = update ? 'idle' : 'up-to-date';
+        const update = await checkForUpdateManually();
+        if (update === 'not-in-place') {
+          next = 'not-in-place';
+        } else {
+          recordUpdateCheck(update ? 'success' : 'no-update', update?.version);
+          apply(update);
+          if (update) onFound();
+          next = update ? 'idle' : 'up-to-date';
+        }
       } catch (error) {
         console.error('[App] Manual update check failed:', error);
         recordUpdateCheck('error');

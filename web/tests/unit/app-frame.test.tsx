@@ -20,6 +20,7 @@ let native: FakeNative;
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
+  sessionStorage.removeItem('orvane-shown-page');
   localStorage.setItem('hasCompletedOnboarding', 'true');
   localStorage.setItem('hasSeenWhatsNew_v0.7.0', 'true');
   for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
@@ -200,5 +201,22 @@ describe('update toast', () => {
     expect(dialog.querySelector('.update-version')?.textContent).toBe('v0.7.9');
     expect(dialog.textContent).toContain(new Date('2026-12-01T08:00:00+08:00').toLocaleDateString('zh-CN'));
     expect([...dialog.querySelectorAll('.update-notes p')].map((line) => line.textContent)).toEqual(['修复录音', '更快启动']);
+  });
+});
+
+describe('the user menu\'s update check', () => {
+  it.each([
+    ['an installed build with no newer release', true, '已是最新版本', 1],
+    ['a build that cannot replace itself', false, '此版本不支持应用内更新', 0],
+  ])('%s says so for 3 s, then offers the check again', async (_build, inPlace, shown, checks) => {
+    native.on('can_update_in_place', () => inPlace).on('check_for_update', () => null);
+    await mountFrame();
+    fireEvent.click(screen.getByRole('button', { name: '用户中心' }));
+    fireEvent.click(screen.getByRole('button', { name: '检查更新' }));
+    await act(() => settle());
+    expect(screen.getByRole('button', { name: shown })).toBeTruthy();
+    expect(native.callsOf('check_for_update')).toHaveLength(checks);
+    await act(() => vi.advanceTimersByTimeAsync(3_000));
+    expect(screen.getByRole('button', { name: '检查更新' })).toBeTruthy();
   });
 });

@@ -8,7 +8,10 @@ import { FakeNative, settle } from './fake-transport';
 // FileReader answers on a later task.
 const readFiles = () => new Promise<void>((resolve) => setTimeout(resolve, 30));
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  sessionStorage.removeItem('orvane-chat-draft');
+});
 
 const deepseek: AppConfig = {
   ai: { providers: { deepseek: { api_key: 'k', model: 'deepseek-v4-pro', custom_models: ['deepseek-v4-flash', 'mine'] } }, chat: { provider: 'deepseek', model: 'mine' } },
@@ -182,5 +185,20 @@ describe('composer', () => {
   ])('says why nothing can be sent: %s', (_case, config, hint) => {
     renderComposer({ config: config as AppConfig });
     expect(document.querySelector('.chat-model-hint')?.textContent ?? null).toBe(hint);
+  });
+});
+
+describe('the draft over a new load of the page', () => {
+  it('comes back in a composer mounted anew until it is sent', async () => {
+    const first = renderComposer();
+    fireEvent.change(first.input, { target: { value: '还没发出的草稿' } });
+    cleanup();
+    const again = renderComposer();
+    expect(again.input.value).toBe('还没发出的草稿');
+    fireEvent.keyDown(again.input, { key: 'Enter' });
+    await act(() => settle());
+    expect(again.props.onSend).toHaveBeenCalledWith('还没发出的草稿', [], expect.anything());
+    cleanup();
+    expect(renderComposer().input.value).toBe('');
   });
 });

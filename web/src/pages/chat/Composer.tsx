@@ -3,6 +3,7 @@ import { invoke } from '../../bridge/bridge';
 import type { Attachment } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { AppConfig } from '../../shell/config';
+import { keepInSession, keptInSession } from '../../shell/session-keep';
 import { useOutsidePress } from '../common/use-outside-press';
 import { chatModelGroups, chatSelectionId, type ChatModelOption } from './model-options';
 
@@ -81,10 +82,15 @@ function ModelPicker({ config, disabled, onChoose }: { config: AppConfig; disabl
   );
 }
 
+// The unsent text, kept over a new load of the page.
+const DRAFT_KEY = 'orvane-chat-draft';
+
 // The input card: text, image attachments, the model picker and send or stop.
 export function Composer(props: ComposerProps) {
   const { busy, cancelling, settling, config } = props;
-  const [text, setText] = useState('');
+  // The draft outlives a new load of the page (its web process ended).
+  const [text, setText] = useState(() => keptInSession(DRAFT_KEY) ?? '');
+  useEffect(() => keepInSession(DRAFT_KEY, text), [text]);
   const [attachments, setAttachments] = useState<Attachment[]>([]);
   const area = useRef<HTMLTextAreaElement>(null);
   const chooser = useRef<HTMLInputElement>(null);

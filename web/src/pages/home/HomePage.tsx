@@ -5,6 +5,7 @@ import { HotkeyHint } from '../../hotkey/HotkeyHint';
 import { HotkeyUpgradeModal } from '../../hotkey/upgrade/HotkeyUpgradeModal';
 import { t } from '../../i18n/translate';
 import { Icon, ICON_PATHS } from '../../shell/LineIcon';
+import { useMenuKeys } from '../../shell/menu-keys';
 import type { HomePageProps } from '../page-props';
 import { RecordDetailDialog } from './detail/RecordDetailDialog';
 import { TotalRecallCard } from './total-recall/TotalRecallCard';
@@ -51,6 +52,9 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
   >(null);
   const [clearOpen, setClearOpen] = useState(false);
   const [headerMenuOpen, setHeaderMenuOpen] = useState(false);
+  const headerMenuButton = useRef<HTMLButtonElement>(null);
+  const headerMenu = useRef<HTMLUListElement>(null);
+  useMenuKeys(headerMenu, { open: headerMenuOpen, onClose: () => setHeaderMenuOpen(false), trigger: headerMenuButton });
   const [guideOpen, setGuideOpen] = useState(false);
   const [upgradeOpen, setUpgradeOpen] = useState(false);
   const [scrolled, setScrolled] = useState(false);
@@ -155,15 +159,17 @@ export function HomePage({ config, setConfig, onSave, onNavigateToSettings }: Ho
         {t('transcription.history.openDirectory')}
       </button>
       <span className="history-menu">
-        <button type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={headerMenuOpen}
+        <button ref={headerMenuButton} type="button" aria-label={t('common.more')} title={t('common.more')} aria-expanded={headerMenuOpen}
           onClick={() => setHeaderMenuOpen((open) => !open)}>
           ···
         </button>
         {headerMenuOpen && (
-          <ul className="popup-menu" role="menu">
+          <ul ref={headerMenu} className="popup-menu" role="menu">
             <li>
               <button type="button" role="menuitem" onClick={() => {
                 setHeaderMenuOpen(false);
+                // The dialog gives the focus back to the control that opened the menu.
+                headerMenuButton.current?.focus();
                 setClearOpen(true);
               }}>
                 {t('transcription.history.clearRecords')}

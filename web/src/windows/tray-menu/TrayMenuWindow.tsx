@@ -1,8 +1,9 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
 import { getCurrentWindow } from '../../bridge/window';
 import { t } from '../../i18n/translate';
+import { menuEntries, useMenuKeys } from '../../shell/menu-keys';
 import { setRootTheme, storeTheme, storedTheme, THEME_CHANGED_EVENT } from '../../theme/theme';
 import './tray-menu.css';
 
@@ -22,6 +23,12 @@ export function TrayMenuWindow() {
   // Raised each time the menu gains focus, that is each time the native side
   // opens it: the panel is drawn afresh and its entrance plays again.
   const [opening, setOpening] = useState(0);
+  // The keys of a menu: the first entry has the focus once it opens, and Escape closes it.
+  const menu = useRef<HTMLDivElement>(null);
+  useMenuKeys(menu, { open: true, onClose: () => void hideMenu().catch(logFailure('Failed to hide the menu')) });
+  useEffect(() => {
+    if (opening > 0 && menu.current) menuEntries(menu.current)[0]?.focus();
+  }, [opening]);
 
   useBridgeEvent(THEME_CHANGED_EVENT, ({ theme }) => {
     setRootTheme(theme);
@@ -49,7 +56,7 @@ export function TrayMenuWindow() {
     invoke('show_main_window').then(hideMenu).catch(logFailure('Failed to show the main window'));
 
   return (
-    <div key={opening} className="tray-menu" role="menu">
+    <div ref={menu} key={opening} className="tray-menu" role="menu">
       <button type="button" className="tray-menu-item" role="menuitem" onClick={() => void showMainWindow()}>
         {t('tray.showMainWindow')}
       </button>

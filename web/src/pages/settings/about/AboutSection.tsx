@@ -3,11 +3,12 @@ import { invoke, listen } from '../../../bridge/bridge';
 import { t } from '../../../i18n/translate';
 import type { PendingUpdate } from '../../page-props';
 import logo from '../../../assets/logo.png';
+import { checkForUpdateManually } from '../../../shell/update-check';
 import { ABOUT_LINKS } from './about-links';
 import { UpdateDialog, type FoundUpdate } from './UpdateDialog';
 import { addChunk, type UpdateProgress } from './update-progress';
 
-type CheckStatus = 'idle' | 'checking' | 'up-to-date' | 'error';
+type CheckStatus = 'idle' | 'checking' | 'up-to-date' | 'not-in-place' | 'error';
 export type DownloadStatus = 'idle' | 'downloading' | 'installing';
 
 const STATUS_SHOWN_MS = 3_000;
@@ -59,8 +60,11 @@ export function AboutSection({
     checking.current = true;
     setCheck('checking');
     try {
-      const update = await invoke('check_for_update');
-      if (update) {
+      const update = await checkForUpdateManually();
+      if (update === 'not-in-place') {
+        setCheck('not-in-place');
+        later(() => setCheck('idle'), STATUS_SHOWN_MS);
+      } else if (update) {
         setFound(update);
         setCheck('idle');
         setDialog(true);
@@ -118,6 +122,7 @@ export function AboutSection({
         )}
         {check === 'checking' && <span className="about-status"><span className="spinner" aria-hidden="true" />{t('about.checking')}</span>}
         {check === 'up-to-date' && <span className="about-status">✓ {t('about.upToDate')}</span>}
+        {check === 'not-in-place' && <span className="about-status">{t('about.notUpdatedInPlace')}</span>}
         {check === 'error' && <span className="about-status error-text">{t('about.checkFailed')}</span>}
       </div>
       <p className="about-tagline">“{t('app.tagline')}”</p>
