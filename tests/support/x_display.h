@@ -4,6 +4,7 @@
 // window only under a window manager). Sets DISPLAY for the process.
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,10 @@ class XDisplay {
   pid_t window_manager_ = -1;
   bool ready_ = false;
 };
+
+// True once the window manager of DISPLAY's display has managed `window` (an
+// X window id): put it into a frame of its own and shown it, as it does every
+// window a user sees. Waits up to `limit`.
+bool managed_by_window_manager(unsigned long window, std::chrono::milliseconds limit);
 
 }  // namespace orvane::test
