@@ -28,7 +28,6 @@
 #include "platform/window_table.h"
 #include "support/pulse_server.h"
 #include "support/scoped_env.h"
-#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 
@@ -51,7 +50,6 @@ class WebKitDesktop {
   // Starts the application with every window of the window table and loads their pages.
   ::testing::AssertionResult start(Options options = {}) {
     if (!display_.ready()) return ::testing::AssertionFailure() << "cannot start Xvfb with openbox";
-    if (!ensure_session_bus()) return ::testing::AssertionFailure() << "cannot start a session bus";
     auto created = Windows::create(platform::front_end_assets(), std::move(options));
     if (!created) return ::testing::AssertionFailure() << created.error();
     windows = std::move(*created);

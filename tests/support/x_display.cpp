@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "support/session_bus.h"
+
 // Last: Xlib's macros (None, Status) would rename names of ours.
 #include <X11/Xlib.h>
 
@@ -116,6 +118,9 @@ XDisplay::XDisplay(NestedIn nested) {
 }
 
 void XDisplay::start(std::vector<std::string> server, bool with_window_manager) {
+  // Before any desktop library looks for one: they would autolaunch a bus
+  // tied to this display, whose end at the display's would end this program.
+  if (!ensure_session_bus()) return;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   server.insert(server.end(), {"-displayfd", std::to_string(pipe_fds[1]), "-nolisten", "tcp", "-noreset"});

@@ -1,7 +1,8 @@
 #pragma once
 // A private X display for desktop tests: Xvfb, and openbox on it when the
 // test needs real focus changes (pastes and typed keys reach the focused
-// window only under a window manager). Sets DISPLAY for the process.
+// window only under a window manager). Sets DISPLAY for the process, and
+// gives it a session bus first (support/session_bus.h).
 #include <sys/types.h>
 
 #include <chrono>
@@ -14,7 +15,7 @@ namespace orvane::test {
 
 class XDisplay {
  public:
-  // Check ready() before use; a display that did not start leaves it false.
+  // Check ready() before use; a display (or its session bus) that did not start leaves it false.
   // `screen`: Xvfb's screen, width x height x depth.
   explicit XDisplay(bool with_window_manager, const std::string& screen = "1280x800x24");
   // A nested display with openbox: Xephyr in a window of `outer`. Keys typed
