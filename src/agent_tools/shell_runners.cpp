@@ -127,8 +127,7 @@ boost::asio::awaitable<Result<std::string>> run_shell_command_captured(std::stri
   std::vector<std::string> entries;
   for (const auto& [name, value] : build_approved_host_environment()) entries.push_back(name + "=" + value);
   const core::process::ChildSpec launch{.argv = std::move(*argv), .environment = std::move(entries),
-                                        .working_dir = std::move(working_dir), .pipe_stdin = false,
-                                        .discard_stderr = false};
+                                        .working_dir = std::move(working_dir), .pipe_stdin = false};
   auto child = core::process::ChildProcess::spawn(launch, co_await shell_runners::asio::this_coro::executor);
   if (!child) co_return fail("Failed to execute: " + core::system_error_text(child.error()));
 

@@ -80,7 +80,7 @@ awaitable<Result<SandboxOutput>> run_assistant_shell_sandboxed(std::vector<std::
   const core::process::ChildSpec launch{.argv = sandbox_runner_argv(runner_program, argv, absolute_workspace),
                                       .environment = std::move(entries),
                                       .working_dir = std::move(working_dir),
-                                      .pipe_stdin = false, .discard_stderr = false};
+                                      .pipe_stdin = false};
   auto runner = core::process::ChildProcess::spawn(launch, co_await asio::this_coro::executor);
   if (!runner) co_return fail("Assistant Shell sandbox runner unavailable: " + core::system_error_text(runner.error()));
 

@@ -10,6 +10,7 @@
 #include "core/runtime/time.h"
 #include "core/version.h"
 #include "json/read_write.h"
+#include "log/log.h"
 #include "support/files.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
@@ -119,6 +120,26 @@ echo '{"id":"3","result":"text"}'; echo '{"id":-3}'; echo '[1]'; echo '{"id":3,"
       EXPECT_TRUE(outcome.error().starts_with(row.error)) << row.name << ": " << outcome.error().substr(0, 200);
     }
   }
+}
+
+// A child that exits says why on its standard error: the log keeps its last
+// words, credentials redacted, and drops what came long before them.
+TEST(CodexAppServer, AnExitLogsTheEndOfTheChildsStandardError) {
+  test::TempDir folder;
+  const auto program = write_script(folder.path(), "codex", R"(read -r line
+head -c 20000 /dev/zero | tr '\0' x >&2
+printf '\nfirst words\n' >&2
+echo 'Error: cannot read /etc/codex/config.toml for key sk-abcdefghijklmnopqrstuvwx' >&2
+exit 1
+)");
+  log::Capture capture;
+  EXPECT_EQ(one_request(program).error(), "Codex app-server 已退出");
+  std::vector<std::string> exits;
+  for (const auto& line : capture.messages())
+    if (line.starts_with("[CodexRuntime] App-server exited")) exits.push_back(line);
+  ASSERT_EQ(exits.size(), 1u) << ::testing::PrintToString(capture.messages());
+  EXPECT_TRUE(exits[0].ends_with("first words\nError: cannot read /etc/codex/config.toml for key ***")) << exits[0];
+  EXPECT_LT(exits[0].size(), kCodexStderrTail + 100);
 }
 
 TEST(CodexAppServer, EveryLineRestartsTheTimeLimitAndSilenceEndsIt) {

@@ -47,7 +47,7 @@ Result<Finished> run(const ChildSpec& launch, std::size_t budget = 1 << 20) {
 }
 
 ChildSpec shell(const std::string& script) {
-  return {.argv = {"/bin/sh", "-c", script}, .environment = {"PATH=/usr/bin:/bin"}, .working_dir = {}, .pipe_stdin = false, .discard_stderr = false};
+  return {.argv = {"/bin/sh", "-c", script}, .environment = {"PATH=/usr/bin:/bin"}, .working_dir = {}, .pipe_stdin = false};
 }
 
 TEST(ChildProcess, KeepsBothStreamsApartWithTheExitCode) {
@@ -77,7 +77,7 @@ TEST(ChildProcess, GetsExactlyItsEnvironmentFolderAndNoInput) {
   ChildSpec launch{.argv = {"/bin/sh", "-c", "env; pwd; cat; echo end"},
                  .environment = {"PATH=/usr/bin:/bin", "ONLY=this"},
                  .working_dir = folder.path(),
-                 .pipe_stdin = false, .discard_stderr = false};
+                 .pipe_stdin = false};
   auto done = run(launch);
   ASSERT_TRUE(done) << done.error();
   // sh adds PWD (and may add SHLVL and _); nothing of ours arrives.
@@ -89,7 +89,7 @@ TEST(ChildProcess, GetsExactlyItsEnvironmentFolderAndNoInput) {
 TEST(ChildProcess, StandardInputCanBeAPipe) {
   runtime::Runtime runtime(runtime::testing::worker_threads(2));
   auto task = runtime.spawn([]() -> awaitable<std::string> {
-    ChildSpec launch{.argv = {"/bin/cat"}, .environment = {}, .working_dir = {}, .pipe_stdin = true, .discard_stderr = false};
+    ChildSpec launch{.argv = {"/bin/cat"}, .environment = {}, .working_dir = {}, .pipe_stdin = true};
     auto child = ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
     if (!child) co_return child.error().message();
     co_await boost::asio::async_write(child->stdin_pipe(), boost::asio::buffer(std::string("line\n")),
@@ -106,7 +106,7 @@ TEST(ChildProcess, StandardInputCanBeAPipe) {
 TEST(ChildProcess, WritingToAChildThatEndedIsAnError) {
   runtime::Runtime runtime(runtime::testing::worker_threads(2));
   auto task = runtime.spawn([]() -> awaitable<boost::system::error_code> {
-    ChildSpec launch{.argv = {"/bin/true"}, .environment = {}, .working_dir = {}, .pipe_stdin = true, .discard_stderr = false};
+    ChildSpec launch{.argv = {"/bin/true"}, .environment = {}, .working_dir = {}, .pipe_stdin = true};
     auto child = ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
     if (!child) co_return boost::system::error_code(child.error().value(), boost::system::system_category());
     (void)co_await child->wait();
@@ -119,7 +119,7 @@ TEST(ChildProcess, WritingToAChildThatEndedIsAnError) {
 }
 
 TEST(ChildProcess, AProgramThatDoesNotExistFailsWithTheSystemsText) {
-  auto done = run({.argv = {"/nonexistent/program"}, .environment = {}, .working_dir = {}, .pipe_stdin = false, .discard_stderr = false});
+  auto done = run({.argv = {"/nonexistent/program"}, .environment = {}, .working_dir = {}, .pipe_stdin = false});
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error(), "No such file or directory (os error 2)");
 }

@@ -12,6 +12,7 @@
 
 #include "support/pulse_server.h"
 #include "support/running_child.h"
+#include "support/x_display.h"
 
 namespace orvane::test {
 
@@ -37,13 +38,23 @@ inline void press_keys(const std::string& keys) {
 // comes on screen would hold the test until CTest's timeout, with nothing said.
 inline constexpr const char* kBoundedXdotool = "timeout 60 xdotool ";
 
-// The main window, once it is on screen, given the keyboard as a click on it would.
+// The main window, once it is on screen and the window manager has managed
+// it, given the keyboard as a click on it would.
 inline void activate_main_window(RunningChild& app) {
-  const std::string activate = std::string(kBoundedXdotool) +
-                               "search --sync --onlyvisible --name '^Orvane$' windowactivate --sync >/dev/null";
+  using namespace std::chrono_literals;
+  const auto windows = [] {
+    return "the app's windows:\n" + run_command("xwininfo -root -tree | grep -i -e orvane -e 'has no name' | head -n 40");
+  };
+  const std::string found =
+      run_command(std::string(kBoundedXdotool) + "search --sync --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1");
+  const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
+  ASSERT_NE(window, 0u) << "the main window did not come on screen within 60 s; " << windows() << app.output();
+  ASSERT_TRUE(managed_by_window_manager(window, 60s))
+      << "the main window is on screen, but the window manager has not managed it within 60 s; " << windows()
+      << app.output();
+  const std::string activate = std::string(kBoundedXdotool) + "windowactivate --sync " + std::to_string(window) + " >/dev/null";
   ASSERT_EQ(std::system(activate.c_str()), 0)
-      << "the main window did not come on screen and take the keyboard within 60 s; the app's windows:\n"
-      << run_command("xwininfo -root -tree | grep -i -e orvane -e 'has no name' | head -n 40") << app.output();
+      << "the main window did not take the keyboard within 60 s; " << windows() << app.output();
 }
 
 // Waits for step `index` of the flow, then presses `keys` in the main window.

@@ -106,9 +106,20 @@ class WebKitDesktop {
     return ::testing::AssertionSuccess();
   }
 
-  // The main window shown and given the keyboard, as the window manager does for a click on it.
+  // The main window shown, managed by the window manager and given the
+  // keyboard, as the window manager does for a click on it.
   ::testing::AssertionResult activate_main_window() {
-    return xdotool("search --sync --onlyvisible --name '^Orvane$' windowactivate --sync");
+    const std::string window = main_window();
+    if (window.empty()) return ::testing::AssertionFailure() << "no window named Orvane is shown";
+    auto managed = std::async(std::launch::async, [id = std::stoul(window)] {
+      return managed_by_window_manager(id, std::chrono::seconds(60));
+    });
+    windows->run_until([&] { return managed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       std::chrono::seconds(70));
+    if (!managed.get()) {
+      return ::testing::AssertionFailure() << "the main window is shown, but the window manager has not managed it";
+    }
+    return xdotool("windowactivate --sync " + window);
   }
 
   // Keys pressed in the focused window: "Return", "shift+Tab Right".

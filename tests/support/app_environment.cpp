@@ -18,10 +18,9 @@ std::vector<std::string> app_environment(const std::string& display, const std::
                                   // The pages' console lines in the output: which onboarding step shows.
                                   "ORVANE_WEBVIEW_CONSOLE=1"};
   if (drawing == WebDrawing::kWithoutCompositing) env.emplace_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-  // The test run's session bus (scripts/test provides one); without it the
-  // desktop libraries would autolaunch a bus that outlives the test. The
-  // test's sanitizer settings (the leak suppressions CTest gives it) hold for
-  // the executable it starts too.
+  // The test's session bus (support/x_display.h sees to one). The test's
+  // sanitizer settings (the leak suppressions CTest gives it) hold for the
+  // executable it starts too.
   for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }

@@ -1,17 +1,22 @@
 #include "support/x_display.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <vector>
+
+#include "support/session_bus.h"
+
+// Last: Xlib's macros (None, Status) would rename names of ours.
+#include <X11/Xlib.h>
 
 namespace orvane::test {
 
@@ -33,15 +38,71 @@ void stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// openbox announces itself on the root window once it manages the screen.
-bool window_manager_running(const std::string& display) {
-  const std::string command = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char line[256] = {};
-  const bool found = std::fgets(line, sizeof line, pipe) != nullptr && std::string(line).find("window id") != std::string::npos;
-  pclose(pipe);
+using Clock = std::chrono::steady_clock;
+
+// Serves `display`'s events until `holds` or `deadline`; what `holds` reads
+// changes only with an event selected beforehand.
+template <class Holds>
+bool wait_for(Display* display, Clock::time_point deadline, Holds holds) {
+  for (;;) {
+    if (holds()) return true;
+    while (XPending(display) == 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd connection{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
+      ::poll(&connection, 1, static_cast<int>(left));
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+}
+
+// Managed: the window manager has put the window into a frame of its own
+// (its parent is no longer the root) and shows it there.
+bool managed(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XWindowAttributes attributes{};
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return false;
+  if (children != nullptr) XFree(children);
+  return XGetWindowAttributes(display, window, &attributes) != 0 && parent != root && attributes.map_state == IsViewable;
+}
+
+// Set on the root window by openbox's start-up command, which it runs once it
+// has finished starting.
+constexpr const char* kStartedProperty = "_ORVANE_TEST_WINDOW_MANAGER_STARTED";
+constexpr const char* kSetStartedProperty =
+    "xprop -root -f _ORVANE_TEST_WINDOW_MANAGER_STARTED 8s -set _ORVANE_TEST_WINDOW_MANAGER_STARTED yes";
+
+bool has_property(Display* display, Window window, Atom property) {
+  int count = 0;
+  Atom* properties = XListProperties(display, window, &count);
+  const bool found = std::find(properties, properties + count, property) != properties + count;
+  if (properties != nullptr) XFree(properties);
   return found;
+}
+
+// openbox sets _NET_SUPPORTING_WM_CHECK before it has finished starting, and
+// a window mapped in that gap may never be managed: it is ready once it has
+// run its start-up command and then managed a window of ours.
+bool window_manager_ready(const std::string& display_name, std::chrono::milliseconds limit) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  const auto deadline = Clock::now() + limit;
+  const Window root = DefaultRootWindow(display);
+  const Atom started = XInternAtom(display, kStartedProperty, False);
+  XSelectInput(display, root, PropertyChangeMask);
+  bool ready = wait_for(display, deadline, [&] { return has_property(display, root, started); });
+  if (ready) {
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    XSelectInput(display, probe, StructureNotifyMask);
+    XMapWindow(display, probe);
+    ready = wait_for(display, deadline, [&] { return managed(display, probe); });
+    XDestroyWindow(display, probe);
+  }
+  XCloseDisplay(display);
+  return ready;
 }
 
 }  // namespace
@@ -57,6 +118,9 @@ XDisplay::XDisplay(NestedIn nested) {
 }
 
 void XDisplay::start(std::vector<std::string> server, bool with_window_manager) {
+  // Before any desktop library looks for one: they would autolaunch a bus
+  // tied to this display, whose end at the display's would end this program.
+  if (!ensure_session_bus()) return;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   server.insert(server.end(), {"-displayfd", std::to_string(pipe_fds[1]), "-nolisten", "tcp", "-noreset"});
@@ -80,16 +144,21 @@ void XDisplay::start(std::vector<std::string> server, bool with_window_manager) 
     const std::string config = (home_ / "rc.xml").string();
     std::ofstream(config) << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/><mouse/></openbox_config>\n";
     window_manager_ = spawn([&] {
-      execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), static_cast<char*>(nullptr));
+      execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), "--startup", kSetStartedProperty,
+             static_cast<char*>(nullptr));
     });
-    bool running = false;
-    for (int i = 0; i < 500 && !running; ++i) {
-      running = window_manager_running(name_);
-      if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!running) return;
+    if (!window_manager_ready(name_, std::chrono::seconds(60))) return;
   }
   ready_ = true;
+}
+
+bool managed_by_window_manager(unsigned long window, std::chrono::milliseconds limit) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XSelectInput(display, window, StructureNotifyMask);
+  const bool is_managed = wait_for(display, Clock::now() + limit, [&] { return managed(display, window); });
+  XCloseDisplay(display);
+  return is_managed;
 }
 
 XDisplay::~XDisplay() {

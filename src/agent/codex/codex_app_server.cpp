@@ -1,5 +1,7 @@
 #include "agent/codex/codex_app_server.h"
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -18,6 +20,7 @@
 #include "core/version.h"
 #include "json/read_write.h"
 #include "log/log.h"
+#include "net/error_redaction.h"
 
 namespace orvane::agent::codex {
 
@@ -71,26 +74,71 @@ std::vector<std::string> child_environment(const CodexChildSpec& launch) {
   return environment.entries();
 }
 
+// Takes what standard error holds now into the session's tail, without
+// waiting: the child's own words, kept for the log of its exit, and a pipe
+// that never fills up and stalls it.
+void take_stderr(CodexAppServer& session) {
+  auto& pipe = session.child.stderr_pipe();
+  boost::system::error_code error;
+  pipe.non_blocking(true, error);
+  std::array<char, 8192> buffer;
+  while (!error) {
+    const std::size_t n = pipe.read_some(asio::buffer(buffer), error);
+    session.stderr_tail.append(buffer.data(), n);
+  }
+  if (session.stderr_tail.size() > kCodexStderrTail) {
+    // From a line's start, so that no character is cut in two.
+    std::string_view kept = std::string_view(session.stderr_tail).substr(session.stderr_tail.size() - kCodexStderrTail);
+    if (const auto line_end = kept.find('\n'); line_end != std::string_view::npos) kept.remove_prefix(line_end + 1);
+    session.stderr_tail = std::string(kept);
+  }
+  if (error == asio::error::would_block || error == asio::error::try_again) return;
+  session.stderr_open = false;
+  if (error != asio::error::eof)
+    log::warn(kLogTarget, "[CodexRuntime] Failed to read app-server stderr: {}", core::system_error_text(error));
+}
+
 // Reads standard output into `unread` until it holds a line end, the stream
-// ends (true) or the line grows too long. Bytes read stay in `unread` when
-// the wait is given up.
+// ends (true) or the line grows too long, and standard error into its tail
+// meanwhile. Bytes read stay in `unread` when the wait is given up.
 asio::awaitable<Result<bool>> fill_until_line(CodexAppServer& session) {
+  using namespace asio::experimental::awaitable_operators;
+  using asio::posix::stream_descriptor;
   std::array<char, 8192> buffer;
   // Only new bytes are searched for the line end: a long line costs linear time.
   if (session.unread.find('\n') != std::string::npos) co_return false;
+  auto& out = session.child.stdout_pipe();
   for (;;) {
     if (session.unread.size() > kLongestCodexLine)
       co_return fail("读取 Codex app-server 响应失败: line longer than 32 MiB");
+    // A given-up wait unwinds by its exception; the bytes read so far stay in `unread`.
+    if (session.stderr_open) {
+      auto& err = session.child.stderr_pipe();
+      const auto ready = co_await (out.async_wait(stream_descriptor::wait_read, asio::use_awaitable) ||
+                                   err.async_wait(stream_descriptor::wait_read, asio::use_awaitable));
+      if (ready.index() == 1) {
+        take_stderr(session);
+        continue;
+      }
+    }
     boost::system::error_code error;
-    const std::size_t n = co_await session.child.stdout_pipe().async_read_some(
-        asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, error));
+    const std::size_t n =
+        co_await out.async_read_some(asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, error));
     if (error == asio::error::eof) co_return true;
-    // A given-up wait unwinds; the bytes read so far stay in `unread`.
     if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
     if (error) co_return fail("读取 Codex app-server 响应失败: " + core::system_error_text(error));
     session.unread.append(buffer.data(), n);
     if (std::string_view(buffer.data(), n).find('\n') != std::string_view::npos) co_return false;
   }
+}
+
+// The child has closed its standard output: what it wrote to standard error
+// before that is in the pipe already, and says why it went.
+void log_exit(CodexAppServer& session) {
+  if (session.stderr_open) take_stderr(session);
+  const std::string said = std::string(core::trim_white_space(session.stderr_tail));
+  log::warn(kLogTarget, "[CodexRuntime] App-server exited; its standard error: {}",
+            said.empty() ? std::string("(empty)") : net::redact_provider_error(said));
 }
 
 json::Value text_content_items(std::string_view text) {
@@ -104,15 +152,15 @@ boost::asio::awaitable<Result<CodexAppServer>> start_codex_app_server(CodexChild
       .argv = {launch.program.string(), "app-server", "--disable", "plugins", "--listen", "stdio://"},
       .environment = codex_app_server::child_environment(launch),
       .working_dir = launch.working_dir.value_or(std::filesystem::path{}),
-      .pipe_stdin = true,
-      // Its standard error is never shown or kept; /dev/null drains it for free.
-      .discard_stderr = true};
+      .pipe_stdin = true};
   auto child = core::process::ChildProcess::spawn(child_launch, co_await boost::asio::this_coro::executor);
   if (!child) co_return fail("启动 Codex app-server 失败: " + core::system_error_text(child.error()));
   co_return CodexAppServer{.isolation = std::move(launch.isolation),
                            .child = std::move(*child),
                            .working_dir = std::move(launch.working_dir),
                            .unread = {},
+                           .stderr_tail = {},
+                           .stderr_open = true,
                            .held_back = {},
                            .next_request_id = 1};
 }
@@ -165,6 +213,7 @@ boost::asio::awaitable<Result<std::optional<std::string>>> read_codex_line(Codex
   } else if (!session.unread.empty()) {
     line = std::exchange(session.unread, {});  // the last line had no line end
   } else {
+    codex_app_server::log_exit(session);
     co_return fail("Codex app-server 已退出");
   }
   if (!json::is_valid_utf8(line)) co_return fail("读取 Codex app-server 响应失败: stream did not contain valid UTF-8");

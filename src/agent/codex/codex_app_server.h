@@ -30,6 +30,9 @@ namespace orvane::agent::codex {
 // A line longer than this is a read failure: a child cannot make us hold more.
 inline constexpr std::size_t kLongestCodexLine = 32u << 20;
 inline constexpr std::chrono::seconds kCodexRequestLimit{60};
+// How much of the child's standard error is kept, its last bytes: what it
+// said before it exited is logged with the exit.
+inline constexpr std::size_t kCodexStderrTail = 8192;
 
 struct CodexAppServer {
   // Declared first so that it goes last: the child dies before its folder does.
@@ -37,6 +40,8 @@ struct CodexAppServer {
   core::process::ChildProcess child;
   std::optional<std::filesystem::path> working_dir;
   std::string unread;                    // bytes of standard output not yet taken as lines
+  std::string stderr_tail;               // the last bytes of standard error, at most kCodexStderrTail
+  bool stderr_open = true;               // until its end or a read failure
   std::deque<std::string> held_back;     // notification lines that arrived while a request waited
   std::uint64_t next_request_id = 1;
 };

@@ -101,7 +101,7 @@ boost::asio::awaitable<CodexProbed<CodexProbeOutput>> run_codex_probe_command(pa
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const core::process::ChildSpec launch{
-      .argv = std::move(argv), .environment = inherited_environment(), .working_dir = {}, .pipe_stdin = false, .discard_stderr = false};
+      .argv = std::move(argv), .environment = inherited_environment(), .working_dir = {}, .pipe_stdin = false};
   auto child = core::process::ChildProcess::spawn(launch, co_await boost::asio::this_coro::executor);
   if (!child) {
     log::warn(kLogTarget, "[CodexRuntime] Failed to start {}: {}", program.string(),

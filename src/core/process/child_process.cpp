@@ -127,11 +127,7 @@ std::expected<ChildProcess, std::error_code> ChildProcess::spawn(const ChildSpec
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_adddup2(&setup.actions, out.write, STDOUT_FILENO);
-  if (launch.discard_stderr) {
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&setup.actions, err.write, STDERR_FILENO);
-  }
+  posix_spawn_file_actions_adddup2(&setup.actions, err.write, STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
   sigset_t all_signals, no_signals;
   sigfillset(&all_signals);

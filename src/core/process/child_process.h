@@ -34,7 +34,6 @@ struct ChildSpec {
   std::vector<std::string> environment;  // "NAME=value": all the child receives
   std::filesystem::path working_dir;     // empty: ours
   bool pipe_stdin = false;               // false: standard input reads /dev/null
-  bool discard_stderr = false;           // true: standard error goes to /dev/null, unread
 };
 
 class ChildProcess {
@@ -50,7 +49,7 @@ class ChildProcess {
 
   pid_t pid() const;
   boost::asio::posix::stream_descriptor& stdout_pipe();
-  boost::asio::posix::stream_descriptor& stderr_pipe();  // reads /dev/null's end when discarded
+  boost::asio::posix::stream_descriptor& stderr_pipe();
   // Open only with `pipe_stdin`, until close_stdin().
   boost::asio::posix::stream_descriptor& stdin_pipe();
   void close_stdin();

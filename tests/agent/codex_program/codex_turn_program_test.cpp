@@ -66,6 +66,13 @@ struct ProgramTurn : ::testing::Test {
   std::optional<test::RecordingPassThrough> recorder;  // in front of the peer: Codex's raw requests
   std::optional<test::ScopedEnv> explicit_program;
   std::filesystem::path app_server_started = folder / "app-server-started";
+  log::Capture logged;  // a failure shows it: what the program said on its standard error when it exited
+
+  std::string log_text() const {
+    std::string text = "\nthe log:";
+    for (const auto& line : logged.messages()) text += "\n  " + line;
+    return text;
+  }
 
   void SetUp() override {
     std::filesystem::create_directories(config / "memory" / "knowledge");
@@ -198,7 +205,7 @@ TEST_F(ProgramTurn, TheLoopServesAToolCallAndStreamsTheReply) {
   core::runtime::Runtime runtime({.worker_threads = 2});
   auto task = runtime.spawn(voice_turn(state, sink_into(streamed)));
   const auto outcome = std::move(task).join().value();
-  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error() << log_text();
   EXPECT_EQ(outcome->text, "Your trip to Lisbon is on the 4th of May.");
   EXPECT_EQ(outcome->output_mode, RespondOutputMode::paste_at_cursor);
   EXPECT_EQ(outcome->usage.input_tokens, 11u);
@@ -270,7 +277,7 @@ TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
   CodexRunState state = voice_state();
   core::runtime::Runtime runtime({.worker_threads = 2});
   const auto outcome = std::move(runtime.spawn(voice_turn(state, nullptr, nullptr, program))).join().value();
-  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error() << log_text();
   EXPECT_EQ(outcome->text, "Your trip to Lisbon is on the 4th of May.");
   EXPECT_EQ((*state.codex_events[2].params)["config"]["mcp_servers"],
             json::parse(R"({"probe":{"enabled":false},"project_probe":{"enabled":false},"system_probe":{"enabled":false}})")
@@ -299,7 +306,7 @@ TEST_F(ProgramTurn, AnMcpServerOfTheManagedConfigurationEndsTheRunBeforeItsThrea
   ASSERT_FALSE(outcome.has_value());
   const std::string named = "Codex 配置层 legacyManagedConfigTomlFromFile /etc/codex/managed_config.toml 启用了 MCP "
                             "服务器 managed_probe，它在本次运行的设置之上，无法关闭；请在该配置层中停用它后重试";
-  EXPECT_EQ(outcome.error(), named);
+  EXPECT_EQ(outcome.error(), named) << log_text();
   EXPECT_TRUE(std::ranges::none_of(state.codex_events, [](const auto& event) { return event.method == "thread/start"; }));
 
   explicit_program.emplace(std::string(kCodexBinVariable), program.string());
@@ -345,7 +352,7 @@ TEST_F(ProgramTurn, TheModelTestUsesTheHomesProviderWithoutItsMcpServers) {
   const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
   core::runtime::Runtime runtime({.worker_threads = 2});
   const auto passed = std::move(runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt))).join().value();
-  EXPECT_TRUE(passed.has_value()) << passed.error();
+  EXPECT_TRUE(passed.has_value()) << passed.error() << log_text();
   EXPECT_EQ(journal().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder / "mcp-probe.started"));
   expect_only_our_tools({}, 1);
@@ -357,7 +364,6 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheModelTestWithinItsBound) {
   const auto before = test::child_pids();
   const CodexCommandRequest command{.mode = CodexHomeMode::system, .config_dir = config, .network = {"disabled", {}, {}}};
   core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
-  log::Capture capture;
   auto task = runtime.spawn(test_local_codex_model(command, "gpt-5.5", std::nullopt));
   wait_real_time_for([&] { return std::filesystem::exists(app_server_started) || task.is_finished(); });
   const int seconds = advance_until(runtime, [&] { return task.is_finished(); });
@@ -365,7 +371,7 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheModelTestWithinItsBound) {
   ASSERT_FALSE(outcome.has_value());
   // The fixed text alone; Codex's words are the log's.
   EXPECT_EQ(outcome.error(), kCodexModelTestFailure);
-  const auto messages = capture.messages();
+  const auto messages = logged.messages();
   EXPECT_TRUE(std::ranges::any_of(messages, [](const std::string& line) {
     return line.starts_with("[CodexRuntime] Local Codex model test failed: ") && line.contains("（Codex：Reconnecting");
   })) << ::testing::PrintToString(messages);
@@ -427,7 +433,7 @@ TEST_F(ChatTurn, AChatTurnOnAnIsolatedHome) {
   CodexChatTurnRequest turn = request();
   turn.text_sink = sink_into(streamed);
   const auto outcome = run(std::move(turn));
-  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error() << log_text();
   EXPECT_EQ(outcome->text, "Lisbon, on the 4th of May.");
   ASSERT_FALSE(streamed->texts.empty());
   EXPECT_EQ(streamed->texts.back(), outcome->text);
@@ -484,7 +490,7 @@ TEST_F(ChatTurn, AnAttachedImageReachesTheModelAndABlankOneDoesNot) {
       "2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBD/wAARCAAIAAgDAREAAhEBAxEB/8QAFAABAAAA"
       "AAAAAAAAAAAAAAAACP/EABQQAQAAAAAAAAAAAAAAAAAAAAD/xAAVAQEBAAAAAAAAAAAAAAAAAAAHCf/EABQRAQAAAAAAAAAAAAAAAAAAAAD/2gAMAwEAAhEDEQA/ADoDFU3/2Q==";
   const auto outcome = run(request({pixel, "  "}));
-  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error() << log_text();
   EXPECT_EQ(outcome->text, "A red square.");
   const auto requests = responses.requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -67,6 +67,28 @@ describe('audio device dialog', () => {
     expect(native.calls.slice(-2).map((call) => call.command)).toEqual(['stop_volume_monitoring', 'stop_device_monitoring']);
   });
 
+  it('sends a close\'s stop only once the start before it has ended, so the microphone is released', async () => {
+    const starts: (() => void)[] = [];
+    native.on('start_volume_monitoring', () => new Promise((resolve) => starts.push(() => resolve(null))));
+    const view = await open('usb-1');
+    // A new device list restarts the monitor while the first start is still running.
+    view.rerender(<AudioDeviceDialog devices={[...DEVICES]} currentDeviceId="usb-1" onSelect={() => undefined} onRefresh={() => undefined} onClose={() => undefined} />);
+    view.unmount();
+    await act(() => settle());
+    expect(native.calls.filter((call) => call.command.endsWith('volume_monitoring')).map((call) => call.command)).toEqual(['start_volume_monitoring']);
+    for (let held = 0; held < 2; held++) {
+      await act(async () => {
+        starts.shift()?.();
+        await settle();
+      });
+    }
+    expect(native.calls.filter((call) => call.command.endsWith('volume_monitoring')).map((call) => call.command)).toEqual([
+      'start_volume_monitoring',
+      'start_volume_monitoring',
+      'stop_volume_monitoring',
+    ]);
+  });
+
   it('shows why the monitor failed, without a meter', async () => {
     native.on('start_volume_monitoring', () => {
       throw 'device busy';

@@ -18,6 +18,20 @@ export function litBars(level: number): number {
 
 type MonitorState = 'idle' | 'realtime' | 'error';
 
+// The native side runs overlapping calls side by side, in any order: a stop
+// that overtook the start before it would leave the microphone open. Each
+// start and stop of the dialog's monitors waits here for the one before it.
+let monitorCalls: Promise<unknown> = Promise.resolve();
+function inOrder(call: () => Promise<null>): Promise<null> {
+  const next = monitorCalls.then(call, call);
+  monitorCalls = next.catch(() => undefined);
+  return next;
+}
+const startVolumeMonitoring = (deviceId: string) => inOrder(() => invoke('start_volume_monitoring', { deviceId }));
+const stopVolumeMonitoring = () => inOrder(() => invoke('stop_volume_monitoring'));
+const startDeviceMonitoring = () => inOrder(() => invoke('start_device_monitoring'));
+const stopDeviceMonitoring = () => inOrder(() => invoke('stop_device_monitoring'));
+
 function warn(what: string) {
   return (error: unknown) => console.warn(`[AudioDevice] ${what} failed:`, error);
 }
@@ -59,10 +73,10 @@ export function AudioDeviceDialog({ devices, currentDeviceId, onSelect, onRefres
 
   useEffect(() => {
     onRefresh();
-    invoke('start_device_monitoring').catch(warn('start_device_monitoring'));
+    startDeviceMonitoring().catch(warn('start_device_monitoring'));
     return () => {
-      invoke('stop_volume_monitoring').catch(warn('stop_volume_monitoring'));
-      invoke('stop_device_monitoring').catch(warn('stop_device_monitoring'));
+      stopVolumeMonitoring().catch(warn('stop_volume_monitoring'));
+      stopDeviceMonitoring().catch(warn('stop_device_monitoring'));
     };
     // Once per opening.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -75,7 +89,7 @@ export function AudioDeviceDialog({ devices, currentDeviceId, onSelect, onRefres
   useEffect(() => {
     if (!currentDeviceId) return undefined;
     if (!visible) {
-      invoke('stop_volume_monitoring').catch(warn('stop_volume_monitoring'));
+      stopVolumeMonitoring().catch(warn('stop_volume_monitoring'));
       setMonitor('idle');
       setStatus('');
       setLevel(0);
@@ -84,7 +98,7 @@ export function AudioDeviceDialog({ devices, currentDeviceId, onSelect, onRefres
     let stale = false;
     setMonitor('realtime');
     setStatus(t('audioDevice.startingMonitor'));
-    invoke('start_volume_monitoring', { deviceId: currentDeviceId }).then(
+    startVolumeMonitoring(currentDeviceId).then(
       () => !stale && setStatus(''),
       (error: unknown) => {
         if (stale) return;
