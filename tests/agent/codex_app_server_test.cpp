@@ -138,7 +138,7 @@ exit 1
   for (const auto& line : capture.messages())
     if (line.starts_with("[CodexRuntime] App-server exited")) exits.push_back(line);
   ASSERT_EQ(exits.size(), 1u) << ::testing::PrintToString(capture.messages());
-  EXPECT_TRUE(exits[0].ends_with("first words\nError: cannot read /etc/codex/config.toml for key ***")) << exits[0];
+  EXPECT_TRUE(exits[0].ends_with("first words\nError: cannot read /etc/codex/config.toml for key [REDACTED]")) << exits[0];
   EXPECT_LT(exits[0].size(), kCodexStderrTail + 100);
 }
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "support/desktop/gtk_text_field.h"
 #include "support/desktop/status_notifier_watcher.h"
 #include "support/process_state.h"
+#include "support/session_bus.h"
 
 namespace orvane {
 namespace web_process_crash_test {
@@ -87,10 +87,19 @@ TEST_F(WebProcessCrash, EveryPageComesBackAndADictationAfterwardsIsPasted) {
 }
 
 TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndASecondLaunchAndTheTrayIconBringItBackToQuitFrom) {
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  ASSERT_NE(bus, nullptr) << "the test needs a session bus for the panel's watcher";
-  test::StatusNotifierWatcher panel(bus);
-  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  // The stand-in panel on a bus of this test's own, where it sees this app's
+  // tray icon alone: on the run's bus, any app that another test starts at the
+  // same time registered its icon with it, and the click went to that app.
+  test::PrivateSessionBus bus;
+  ASSERT_FALSE(bus.address().empty()) << "no dbus-daemon for the panel's watcher";
+  test::StatusNotifierWatcher panel(bus.address());
+  const auto on_private_bus = [&] {
+    std::vector<std::string> env = environment();
+    std::erase_if(env, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+    return env;
+  };
+  test::RunningChild app({ORVANE_EXECUTABLE}, on_private_bus());
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   ASSERT_TRUE(app.wait_for_output(kMainPageMounted, 30s)) << app.output();
   ASSERT_TRUE(test::eventually([&] { return !panel.registered().empty(); })) << "the tray icon did not register";
@@ -117,7 +126,7 @@ TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndASecondLaunchAndT
 
   // A second launch, which would bring the main window forward, brings the message back.
   {
-    test::RunningChild second({ORVANE_EXECUTABLE}, environment());
+    test::RunningChild second({ORVANE_EXECUTABLE}, on_private_bus());
     EXPECT_EQ(second.stop(0, 30s), 0) << second.output();
   }
   ASSERT_TRUE(app.wait_for_output("[Single Instance] Main window focused", 30s)) << app.output();

@@ -1,10 +1,6 @@
 // The tray item against a StatusNotifierWatcher of the test's own, on a
 // private D-Bus session bus.
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -13,40 +9,10 @@
 #include "platform_linux/status_notifier_tray.h"
 #include "support/desktop/status_notifier_watcher.h"
 #include "support/files.h"
+#include "support/session_bus.h"
 
 namespace orvane::platform::linux_desktop {
 namespace {
-
-// dbus-daemon on a private address for the test's life.
-class PrivateBus {
- public:
-  PrivateBus() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string print = "--print-address=" + fd;
-      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", print.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') address_ += c;
-    ::close(fds[0]);
-  }
-  ~PrivateBus() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  const std::string& address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
 
 TrayIconSpec icon() {
   const std::string png = test::read_fixture("platform/pages/logo.png");
@@ -54,7 +20,7 @@ TrayIconSpec icon() {
 }
 
 TEST(StatusNotifierTray, PanelClicksArriveWithTheirPosition) {
-  PrivateBus bus;
+  test::PrivateSessionBus bus;
   ASSERT_FALSE(bus.address().empty());
   StatusNotifierTray tray(bus.address());
   EXPECT_EQ(tray.create(icon(), nullptr).error(), "no StatusNotifierWatcher on the session bus");

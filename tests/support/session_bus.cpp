@@ -1,6 +1,7 @@
 #include "support/session_bus.h"
 
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,11 +12,13 @@ namespace orvane::test {
 
 namespace session_bus {
 
-// Starts dbus-daemon on a private address; the address it prints, or empty.
-// The daemon is never stopped: GLib's shared connection to the session bus
-// ends its process with SIGTERM when the bus goes, so the bus lasts as long
-// as the test program and ends with it.
-std::string start_private_bus() {
+struct StartedBus {
+  pid_t pid = -1;
+  std::string address;  // empty when it did not start
+};
+
+// Starts dbus-daemon on a private address; it ends with the test program at the latest.
+StartedBus start_private_bus() {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
   const std::string print = "--print-address=" + std::to_string(pipe_fds[1]);
@@ -27,20 +30,35 @@ std::string start_private_bus() {
     _exit(127);
   }
   close(pipe_fds[1]);
-  std::string address;
+  StartedBus bus{.pid = pid, .address = {}};
   char c;
-  while (pid > 0 && read(pipe_fds[0], &c, 1) == 1 && c != '\n') address += c;
+  while (pid > 0 && read(pipe_fds[0], &c, 1) == 1 && c != '\n') bus.address += c;
   close(pipe_fds[0]);
-  return address;
+  return bus;
 }
 
 }  // namespace session_bus
 
 bool ensure_session_bus() {
   if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given != nullptr && *given != '\0') return true;
-  const std::string address = session_bus::start_private_bus();
+  // Never stopped: GLib's shared connection to the session bus ends its
+  // process with SIGTERM when the bus goes, so this bus lasts as long as the
+  // test program and ends with it.
+  const std::string address = session_bus::start_private_bus().address;
   if (address.empty()) return false;
   return setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1) == 0;
+}
+
+PrivateSessionBus::PrivateSessionBus() {
+  auto started = session_bus::start_private_bus();
+  pid_ = started.pid;
+  address_ = std::move(started.address);
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace orvane::test
