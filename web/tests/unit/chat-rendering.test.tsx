@@ -5,6 +5,7 @@ import remarkGfm from 'remark-gfm';
 import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatMessage } from '../../src/bridge/native.generated';
+import { AnswerWarmUp } from '../../src/pages/chat/AnswerWarmUp';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
 import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
@@ -472,5 +473,32 @@ describe('streaming answer', () => {
     const whole = render(<ChatMarkdown text={text} />).container.innerHTML;
     cleanup();
     expect(shown(render(<ChatMarkdown text={text} streaming />).container.innerHTML)).toBe(shown(whole));
+  });
+});
+
+describe('warming up for the first answer', () => {
+  it('draws a sample answer out of sight once the page is idle, for two frames, then never again', async () => {
+    const due: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => due.push(callback));
+    const frame = () => act(() => due.splice(0).forEach((callback) => callback(performance.now())));
+    const nextTask = () => act(() => new Promise((resolve) => setTimeout(resolve)));
+    const { container, rerender } = render(<AnswerWarmUp idle={false} />);
+    await nextTask();
+    expect(container.innerHTML).toBe('');
+    rerender(<AnswerWarmUp idle />);
+    await nextTask();
+    const sample = container.querySelector('.chat-warm-up') as HTMLElement;
+    expect(sample.getAttribute('aria-hidden')).toBe('true');
+    // A streaming answer and a finished one with its footer, their code highlighted.
+    expect(sample.querySelector('.chat-message.streaming pre code.hljs .hljs-keyword')).toBeTruthy();
+    expect(sample.querySelector('.chat-message:not(.streaming) .chat-answer-footer')).toBeTruthy();
+    frame();
+    expect(container.querySelector('.chat-warm-up')).toBeTruthy();
+    frame();
+    expect(container.innerHTML).toBe('');
+    rerender(<AnswerWarmUp idle={false} />);
+    rerender(<AnswerWarmUp idle />);
+    await nextTask();
+    expect(container.innerHTML).toBe('');
   });
 });

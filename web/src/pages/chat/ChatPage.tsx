@@ -5,6 +5,7 @@ import { useBridgeEvents } from '../../bridge/use-bridge-event';
 import { t } from '../../i18n/translate';
 import type { ChatPageProps } from '../page-props';
 import { chatReducer, INITIAL_CHAT_STATE, type ChatEvent, type ChatSendRequest, type FinishKind } from './chat-state';
+import { AnswerWarmUp } from './AnswerWarmUp';
 import { ApprovalCard, KnowledgePreview, LoadErrorBanner, RunErrorNotice, type PreviewState } from './ChatNotices';
 import { Composer } from './Composer';
 import { startParsingWorkers } from './markdown-trees';
@@ -187,6 +188,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
           onSend={onSend} onStop={() => void stop()} onChooseModel={chooseModel}
           onAttachmentError={(message) => dispatch({ type: 'run-error', error: { message, retryable: false } })} />
       )}
+      <AnswerWarmUp idle={isActive && !initialising && !state.busy && state.phase === 'idle'} />
       {preview && (
         <KnowledgePreview preview={preview} onClose={() => setPreview(null)} onOpenEditor={(id) => {
           setPreview(null);

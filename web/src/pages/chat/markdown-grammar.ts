@@ -21,7 +21,11 @@ const rehype = (code: CodeParts | undefined): Plugins => (code ? [...REHYPE, who
 // A short text with the blocks and spans answers have, parsed once wherever
 // answers are parsed: the parser's first runs are many times slower than
 // the ones after, and an answer's first pieces should not pay for them.
-export const WARM_UP_TEXT = '# Title\n\nA paragraph with **bold**, `code`, [a link](https://example.com) and 中文。\n\n- item\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n';
+// The page draws it once too (AnswerWarmUp), for the fonts and the first
+// layout of each kind of block.
+export const WARM_UP_TEXT = '# Title\n\nA paragraph with **bold**, *emphasis*, `code`, [a link](https://example.com) and 中文，**粗体**。\n\n' +
+  '- item\n\n1. first\n\n> quoted\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\n' +
+  '```python\ndef f(value):\n    """Doc."""\n    return value * 2  # twice\n```\n\n```bash\necho "$HOME"\n```\n\n```json\n{"a": [1, true]}\n```\n';
 
 // The renderer's component is a plain function of its options (no hooks), so
 // its element tree can be kept and shown again anywhere.
