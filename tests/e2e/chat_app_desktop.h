@@ -10,8 +10,8 @@
 // \"...\"" (the text typed or pasted) when they change, and
 // "[Probe] turn {...}" once a sent question's answer (the given head words
 // "... End of answer N.") shows whole from the stored conversation: the
-// frames from the send to the one that draws it (count, longest, over 33 ms,
-// over 50 ms), when
+// frames from the send to the one that draws it (count, median, longest,
+// over 33 ms, over 50 ms), when
 // (Date.now()) the first streamed text showed, the streamed answer gave way
 // and the final answer showed, and the probe's own time in a frame (longest
 // and total).
@@ -79,6 +79,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     let shown = null;
     if (turn) {
       turn.frames += 1;
+      turn.gaps.push(gap);
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
       if (gap > 33) {
         turn.over_33 += 1;
@@ -116,7 +117,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     const answer = assistants[assistants.length - 1];
     if (!turn && users.length > sent) {
       sent = users.length;
-      turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
+      turn = { turn: sent, sent_at: Date.now(), frames: 0, gaps: [], longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
                first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
     }
     if (turn && !shown) {
@@ -135,7 +136,9 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.probe_ms_total += spent;
     }
     if (shown) {
-      log('turn', shown);
+      const gaps = shown.gaps.sort((a, b) => a - b);
+      delete shown.gaps;
+      log('turn', { ...shown, median_frame_ms: gaps[Math.floor(gaps.length / 2)] ?? 0 });
       earlier = answer;
       turn = null;
       document.querySelector('.chat-input')?.focus();
@@ -157,6 +160,8 @@ class ChatAppDesktop {
   }
 
   std::filesystem::path config_dir() const { return home_ / "config" / "Orvane"; }
+  const std::string& display_name() const { return display_.name(); }
+  const std::filesystem::path& home() const { return home_.path(); }
 
   // The chat on "openai_compatible" at `base_url` (".../v1").
   void write_config(const std::string& base_url) {
