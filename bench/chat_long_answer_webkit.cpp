@@ -19,7 +19,9 @@
 // 33 and 50 ms), the time from the stream's first chunk to the first streamed
 // text shown and from its end to the final answer shown. The resident memory
 // of the whole process tree (the app and its web processes) is read at the
-// start, at the peak, and a minute after the last turn.
+// start, at the peak, and a minute after the last turn; then the app starts
+// again on the same home and opens the stored conversation (the frames from
+// the click, the tree's memory a minute after: what the conversation costs).
 // Goals: the tree back within 300 MB of its start a minute after either
 // session; the rich brisk turn's median and longest frame within 1.3 times the
 // plain brisk turn's; the first turn after the start no frame longer than the
@@ -264,7 +266,29 @@ struct Session {
     state.counters["tree_rss_peak_mb"] = peak_mb;
     state.counters["tree_rss_60s_after_mb"] = after;
     state.counters["tree_rss_60s_after_over_start_mb"] = after - start_mb;
+    state.counters["rss_app_60s_after_mb"] = resident_mb(pid, false);
     state.counters["load_average_end"] = orvane::bench::load_average();
+  }
+
+  // The app started again on the same home and the stored conversation opened:
+  // how it opened, and the tree's memory a minute after, against this session's.
+  bool reopen(benchmark::State& state, double bare_longest) {
+    const auto opening = desktop.restart();
+    if (!opening || !opening->is_object()) {
+      state.SkipWithError("the stored conversation did not open after a restart");
+      return false;
+    }
+    const json& r = *opening;
+    state.counters["reopen_shown_after_click_ms"] = r["shown_after_click_ms"].is_number() ? r["shown_after_click_ms"].get<double>() : -1;
+    state.counters["reopen_longest_frame_ms"] = r["longest_frame_ms"].get<double>();
+    state.counters["reopen_longest_vs_bare_longest"] = r["longest_frame_ms"].get<double>() / bare_longest;
+    state.counters["reopen_frames_over_33ms"] = r["over_33"].get<double>();
+    // As [ms after the click, ms long].
+    std::fprintf(stderr, "reopen slow frames %s\n", r["slow"].dump().c_str());
+    pid = desktop.app->pid();
+    std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kSettle);
+    state.counters["tree_rss_reopened_60s_after_mb"] = tree_mb(pid);
+    return true;
   }
 };
 
@@ -330,6 +354,7 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
     }
     state.counters["first_turn_longest_vs_bare_longest"] = (*first)["longest_frame_ms"].get<double>() / bare_longest;
+    if (!session.reopen(state, bare_longest)) return;
   }
 }
 BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -369,6 +394,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
     }
     state.counters["first_turn_longest_vs_bare_longest"] = state.counters["first_turn_longest_frame_ms"] / bare_longest;
+    if (!session.reopen(state, bare_longest)) return;
   }
 }
 BENCHMARK(BM_OrdinaryTurnsInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,7 @@ import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
 import { grownPieces, markdownBlocks, markdownPieces, type CutText } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
-import { filledGaps, grownGaps, isMounted, type Gaps } from '../../src/pages/chat/mounted-pieces';
+import { filledGaps, FIRST_FRAME_PIECES, grownGaps, isMounted, PIECES_PER_FRAME, type Gaps } from '../../src/pages/chat/mounted-pieces';
 import { ConversationPieces, ParsedPieces } from '../../src/pages/chat/parsed-markdown';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
@@ -411,6 +411,41 @@ describe('streaming answer', () => {
     expect(inPage()).toBeGreaterThan(first);
   });
 
+  it('brings the pieces of several long texts opening at once into the page one frame\'s share at a time, over them all', async () => {
+    const texts = [1, 2, 3].map((answer) => Array.from({ length: 300 }, (_, index) => `Answer ${answer} paragraph ${index} with **bold**.`).join('\n\n'));
+    // Parsed already in the conversation, as a conversation shown before is: only bringing pieces in is left.
+    const conversation = new ParsedPieces();
+    const all = (shown: string[]) => (
+      <ConversationPieces.Provider value={conversation}>{shown.map((text) => <ChatMarkdown key={text} text={text} />)}</ConversationPieces.Provider>
+    );
+    const warm = render(all(texts)).container;
+    await vi.waitFor(() => expect(warm.querySelectorAll('strong')).toHaveLength(900), { timeout: 10_000 });
+    cleanup();
+    const due = new Map<number, FrameRequestCallback>();
+    let requested = 0;
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
+      due.set(++requested, callback);
+      return requested;
+    });
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
+    // Every callback of a frame is given the frame's time.
+    const frame = () => act(() => {
+      const callbacks = [...due.values()];
+      due.clear();
+      const now = performance.now();
+      callbacks.forEach((callback) => callback(now));
+    });
+    const { container } = render(all(texts));
+    const inPage = () => container.querySelectorAll('.chat-markdown-piece').length;
+    let before = inPage();
+    for (let count = 0; count < 40 && inPage() < markdownPieces(texts[0] as string).sources.length * 3; count += 1) {
+      frame();
+      expect(inPage() - before).toBeLessThanOrEqual(PIECES_PER_FRAME);
+      before = inPage();
+    }
+    expect(inPage()).toBeGreaterThan(FIRST_FRAME_PIECES * 3 + PIECES_PER_FRAME);
+  });
+
   it('keeps what a streaming answer showed when it grows by many pieces at once, and brings in its end first', async () => {
     const paragraphs = (from: number, count: number) => Array.from({ length: count }, (_, index) => `Grown paragraph ${from + index} with **bold**.`);
     const all = paragraphs(0, 2000);
@@ -477,7 +512,11 @@ describe('streaming answer', () => {
 });
 
 describe('warming up for the first answer', () => {
-  it('draws a sample answer out of sight once the page is idle, for two frames, then never again', async () => {
+  it('draws a sample turn out of sight once the page is idle, for two frames, then never again', async () => {
+    // jsdom lays nothing out: the sample's transcript gets a height so that its rows are drawn.
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains('chat-transcript-scroller') ? 600 : 0;
+    });
     const due: FrameRequestCallback[] = [];
     vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => due.push(callback));
     const frame = () => act(() => due.splice(0).forEach((callback) => callback(performance.now())));
@@ -489,8 +528,10 @@ describe('warming up for the first answer', () => {
     await nextTask();
     const sample = container.querySelector('.chat-warm-up') as HTMLElement;
     expect(sample.getAttribute('aria-hidden')).toBe('true');
-    // A streaming answer and a finished one with its footer, their code highlighted.
+    // A question, a streaming answer with its status line and a finished answer with its footer, their code highlighted.
+    expect(sample.querySelector('.chat-message.user')).toBeTruthy();
     expect(sample.querySelector('.chat-message.streaming pre code.hljs .hljs-keyword')).toBeTruthy();
+    expect(sample.querySelector('.chat-active-turn .chat-status')).toBeTruthy();
     expect(sample.querySelector('.chat-message:not(.streaming) .chat-answer-footer')).toBeTruthy();
     frame();
     expect(container.querySelector('.chat-warm-up')).toBeTruthy();

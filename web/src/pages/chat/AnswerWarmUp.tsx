@@ -1,21 +1,20 @@
 import { useEffect, useState } from 'react';
 import type { ChatMessage } from '../../bridge/native.generated';
-import { ChatMessageBubble } from './ChatMessageBubble';
 import { WARM_UP_TEXT } from './markdown-grammar';
-import { ConversationPieces } from './parsed-markdown';
-import { StatusLine } from './StatusLine';
+import { TranscriptList } from './TranscriptList';
 
-// The first answer after a start would draw what no frame has drawn before:
-// the renderer's and the highlighter's first runs on the page, the fonts of
-// bold, code and Chinese text, a streaming answer, an answer's footer. A
-// sample of each is drawn once, out of sight, when the page is idle before
-// the first question, and taken away two frames later.
-const SAMPLE: ChatMessage = {
-  id: '__warm_up__', role: 'assistant', content: [{ type: 'text', text: WARM_UP_TEXT }], timestamp: 0,
+// The first turn after a start would draw what no frame has drawn before: the
+// transcript with a question, a streaming answer and its status line, a
+// finished answer with its footer; the renderer's and the highlighter's first
+// runs on the page; the fonts of bold, code and Chinese text. A sample of each
+// is drawn once, out of sight, when the page is idle before the first
+// question, and taken away two frames later.
+const QUESTION: ChatMessage = { id: '__warm_up_question__', role: 'user', content: [{ type: 'text', text: '示例 sample' }], timestamp: 0 };
+const ANSWER: ChatMessage = {
+  id: '__warm_up_answer__', role: 'assistant', content: [{ type: 'text', text: WARM_UP_TEXT }], timestamp: 0,
   model: 'warm-up', usage: { input: 1, output: 1, elapsed_ms: 1 } as ChatMessage['usage'],
 };
-const STREAMING: ChatMessage = { ...SAMPLE, id: '__warm_up_streaming__', usage: null };
-const NOOP = () => undefined;
+const MESSAGES = [QUESTION, ANSWER];
 
 export function AnswerWarmUp({ idle }: { idle: boolean }) {
   const [stage, setStage] = useState<'waiting' | 'drawing' | 'done'>('waiting');
@@ -32,14 +31,8 @@ export function AnswerWarmUp({ idle }: { idle: boolean }) {
   if (stage !== 'drawing') return null;
   return (
     <div className="chat-warm-up" aria-hidden="true">
-      {/* Parsed for itself alone: nothing of it stays in the conversation. */}
-      <ConversationPieces.Provider value={null}>
-        <div className="chat-active-turn">
-          <ChatMessageBubble message={STREAMING} streaming expanded={false} onExpandedChange={NOOP} />
-          <StatusLine activity={null} phase="thinking" steps={[]} explanation={null} />
-        </div>
-        <ChatMessageBubble message={SAMPLE} expanded={false} onExpandedChange={NOOP} />
-      </ConversationPieces.Provider>
+      <TranscriptList messages={MESSAGES} visible={false} initialising={false} transientMessages={[]} streamingText={WARM_UP_TEXT}
+        pendingCalls={[]} planSteps={[]} planExplanation={null} activity={[]} phase="streaming" hideTrailingUsage={false} />
     </div>
   );
 }

@@ -6,7 +6,9 @@ import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
 import { hasTree, parsesInWorker, takeTree, type PieceToParse } from './markdown-trees';
-import { filledGaps, FIRST_FRAME_PIECES, grownGaps, isMounted, SOURCE_PIECE_COST, type Gaps } from './mounted-pieces';
+import {
+  filledGaps, FIRST_FRAME_PIECES, frameShareLeft, gapsCost, grownGaps, isMounted, SOURCE_PIECE_COST, spendFrameShare, type Gaps,
+} from './mounted-pieces';
 import { ConversationPieces, parseMarkdown, type ParsedPieces } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
@@ -255,14 +257,25 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     const tookText = drawnText.current !== text;
     drawnText.current = text;
     if (gaps.length === 0 && !pending) return undefined;
-    const fill = () => {
+    const fill = (frameTime: number) => {
       // A piece that comes in built (parsed before, or its tree ready) costs a
       // whole piece of the frame's share; one that comes in as its source less.
       const cost = (at: number) => {
         const { key } = pieces[at] as PieceToParse;
         return store.current?.find(key) || hasTree(key) ? 1 : SOURCE_PIECE_COST;
       };
-      mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
+      const out = mount.current.gaps;
+      if (out.length > 0) {
+        const share = frameShareLeft(frameTime);
+        // Other texts took this frame's share: this one's pieces come in a frame later.
+        if (share <= 0) {
+          frame = requestAnimationFrame(fill);
+          return;
+        }
+        const left = filledGaps(out, cost, share);
+        spendFrameShare(frameTime, gapsCost(out, cost) - gapsCost(left, cost));
+        mount.current = { ...mount.current, gaps: left };
+      }
       renderAgain();
     };
     let frame = requestAnimationFrame(tookText && !pending ? () => (frame = requestAnimationFrame(fill)) : fill);

@@ -8,7 +8,7 @@ import { chatReducer, INITIAL_CHAT_STATE, type ChatEvent, type ChatSendRequest, 
 import { AnswerWarmUp } from './AnswerWarmUp';
 import { ApprovalCard, KnowledgePreview, LoadErrorBanner, RunErrorNotice, type PreviewState } from './ChatNotices';
 import { Composer } from './Composer';
-import { startParsingWorkers } from './markdown-trees';
+import { forgetWaitingPieces, startParsingWorkers } from './markdown-trees';
 import type { KnowledgeLinkTarget } from './links';
 import { withChatModel, type ChatModelOption } from './model-options';
 import { TranscriptList } from './TranscriptList';
@@ -39,7 +39,11 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
     }
   }, []);
   useEffect(() => {
-    if (!isActive) return;
+    // The pieces of a conversation no longer shown are not parsed for it.
+    if (!isActive) {
+      forgetWaitingPieces();
+      return;
+    }
     // Answers are parsed in workers, which take a while to load: they start
     // with the page, ahead of the first long answer.
     startParsingWorkers();

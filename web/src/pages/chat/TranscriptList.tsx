@@ -5,7 +5,6 @@ import { t } from '../../i18n/translate';
 import type { KnowledgeLinkHandler } from './ChatMarkdown';
 import { ChatMessageBubble } from './ChatMessageBubble';
 import { StatusLine } from './StatusLine';
-import { forgetWaitingPieces } from './markdown-trees';
 import { ConversationPieces, ParsedPieces } from './parsed-markdown';
 import { displayedMessages } from './transcript-rows';
 import { turnBubbles, useTranscriptRows } from './turn-rows';
@@ -66,15 +65,9 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   // page hidden, the list gone): the answers on the page keep their own.
   const [pieces] = useState(() => new ParsedPieces());
   useEffect(() => {
-    if (visible) return undefined;
-    pieces.clear();
-    forgetWaitingPieces();
-    return undefined;
+    if (!visible) pieces.clear();
   }, [visible, pieces]);
-  useEffect(() => () => {
-    pieces.clear();
-    forgetWaitingPieces();
-  }, [pieces]);
+  useEffect(() => () => pieces.clear(), [pieces]);
 
   const scroller = useRef<HTMLDivElement>(null);
   const stick = useRef(true);
