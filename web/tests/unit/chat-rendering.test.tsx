@@ -512,34 +512,43 @@ describe('streaming answer', () => {
 });
 
 describe('warming up for the first answer', () => {
-  it('draws a sample turn out of sight once the page is idle, for two frames, then never again', async () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('draws a sample turn out of sight a while after the page mounts, for two frames, then never again', () => {
     // jsdom lays nothing out: the sample's transcript gets a height so that its rows are drawn.
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
       return this.classList.contains('chat-transcript-scroller') ? 600 : 0;
     });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const due: FrameRequestCallback[] = [];
     vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => due.push(callback));
     const frame = () => act(() => due.splice(0).forEach((callback) => callback(performance.now())));
-    const nextTask = () => act(() => new Promise((resolve) => setTimeout(resolve)));
-    const { container, rerender } = render(<AnswerWarmUp idle={false} />);
-    await nextTask();
-    expect(container.innerHTML).toBe('');
+    const wait = (ms: number) => act(() => {
+      vi.advanceTimersByTime(ms);
+    });
+    const sample = () => document.querySelector('.chat-warm-up');
+    const { rerender } = render(<AnswerWarmUp idle={false} />);
+    wait(5000);
+    expect(sample()).toBeNull();
     rerender(<AnswerWarmUp idle />);
-    await nextTask();
-    const sample = container.querySelector('.chat-warm-up') as HTMLElement;
-    expect(sample.getAttribute('aria-hidden')).toBe('true');
-    // A question, a streaming answer with its status line and a finished answer with its footer, their code highlighted.
-    expect(sample.querySelector('.chat-message.user')).toBeTruthy();
-    expect(sample.querySelector('.chat-message.streaming pre code.hljs .hljs-keyword')).toBeTruthy();
-    expect(sample.querySelector('.chat-active-turn .chat-status')).toBeTruthy();
-    expect(sample.querySelector('.chat-message:not(.streaming) .chat-answer-footer')).toBeTruthy();
+    wait(1000);
+    expect(sample()).toBeNull();
+    wait(1000);
+    // Outside the page, which may be hidden: a question, a streaming answer with its status line and a
+    // finished answer with its footer, their code highlighted.
+    expect(sample()?.parentElement).toBe(document.body);
+    expect(sample()?.getAttribute('aria-hidden')).toBe('true');
+    expect(sample()?.querySelector('.chat-message.user')).toBeTruthy();
+    expect(sample()?.querySelector('.chat-message.streaming pre code.hljs .hljs-keyword')).toBeTruthy();
+    expect(sample()?.querySelector('.chat-active-turn .chat-status')).toBeTruthy();
+    expect(sample()?.querySelector('.chat-message:not(.streaming) .chat-answer-footer')).toBeTruthy();
     frame();
-    expect(container.querySelector('.chat-warm-up')).toBeTruthy();
+    expect(sample()).toBeTruthy();
     frame();
-    expect(container.innerHTML).toBe('');
+    expect(sample()).toBeNull();
     rerender(<AnswerWarmUp idle={false} />);
     rerender(<AnswerWarmUp idle />);
-    await nextTask();
-    expect(container.innerHTML).toBe('');
+    wait(5000);
+    expect(sample()).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { createPortal } from 'react-dom';
 import type { ChatMessage } from '../../bridge/native.generated';
 import { WARM_UP_TEXT } from './markdown-grammar';
 import { TranscriptList } from './TranscriptList';
@@ -8,7 +9,10 @@ import { TranscriptList } from './TranscriptList';
 // finished answer with its footer; the renderer's and the highlighter's first
 // runs on the page; the fonts of bold, code and Chinese text. A sample of each
 // is drawn once, out of sight, when the page is idle before the first
-// question, and taken away two frames later.
+// question, and taken away two frames later: a while after the page is
+// mounted, with the window's first frames, and outside the page, which is
+// kept hidden (and so laid out not at all) until it is opened.
+const AFTER_MOUNT_MS = 1500;
 const QUESTION: ChatMessage = { id: '__warm_up_question__', role: 'user', content: [{ type: 'text', text: '示例 sample' }], timestamp: 0 };
 const ANSWER: ChatMessage = {
   id: '__warm_up_answer__', role: 'assistant', content: [{ type: 'text', text: WARM_UP_TEXT }], timestamp: 0,
@@ -20,7 +24,7 @@ export function AnswerWarmUp({ idle }: { idle: boolean }) {
   const [stage, setStage] = useState<'waiting' | 'drawing' | 'done'>('waiting');
   useEffect(() => {
     if (!idle || stage !== 'waiting') return undefined;
-    const timer = setTimeout(() => setStage('drawing'), 0);
+    const timer = setTimeout(() => setStage('drawing'), AFTER_MOUNT_MS);
     return () => clearTimeout(timer);
   }, [idle, stage]);
   useEffect(() => {
@@ -29,10 +33,11 @@ export function AnswerWarmUp({ idle }: { idle: boolean }) {
     return () => cancelAnimationFrame(frame);
   }, [stage]);
   if (stage !== 'drawing') return null;
-  return (
-    <div className="chat-warm-up" aria-hidden="true">
+  return createPortal(
+    <div className="chat-page chat-warm-up" aria-hidden="true">
       <TranscriptList messages={MESSAGES} visible={false} initialising={false} transientMessages={[]} streamingText={WARM_UP_TEXT}
         pendingCalls={[]} planSteps={[]} planExplanation={null} activity={[]} phase="streaming" hideTrailingUsage={false} />
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -192,7 +192,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
           onSend={onSend} onStop={() => void stop()} onChooseModel={chooseModel}
           onAttachmentError={(message) => dispatch({ type: 'run-error', error: { message, retryable: false } })} />
       )}
-      <AnswerWarmUp idle={isActive && !initialising && !state.busy && state.phase === 'idle'} />
+      <AnswerWarmUp idle={!state.busy && state.phase === 'idle'} />
       {preview && (
         <KnowledgePreview preview={preview} onClose={() => setPreview(null)} onOpenEditor={(id) => {
           setPreview(null);
