@@ -14,12 +14,15 @@ import { ConversationPieces, ParsedPieces } from '../../src/pages/chat/parsed-ma
 // `loads` false: its script never loads, and it reports an error instead.
 // `held` collects the answers instead, for the test to send.
 const sent: string[] = [];
+let started = 0;
+let ended = 0;
 let loads = true;
 let held: (() => void)[] | null = null;
 class FakeWorker {
   onmessage: ((event: { data: unknown }) => void) | null = null;
   onerror: ((event: { message: string }) => void) | null = null;
   constructor() {
+    started += 1;
     if (!loads) setTimeout(() => this.onerror?.({ message: 'no script' }));
   }
   postMessage({ key, source, code }: PieceToParse) {
@@ -29,14 +32,19 @@ class FakeWorker {
     if (held) held.push(answer);
     else setTimeout(answer);
   }
-  terminate() {}
+  terminate() {
+    ended += 1;
+  }
 }
 
 afterEach(() => {
   cleanup();
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.resetModules();
   sent.length = 0;
+  started = 0;
+  ended = 0;
   loads = true;
   held = null;
 });
@@ -91,6 +99,24 @@ describe('answers parsed in a worker', () => {
     expect(container.querySelectorAll('pre code').length).toBeGreaterThan(3);
     expect(sent.filter((source) => source.startsWith('```python')).length).toBeGreaterThan(2);
     expect(codeColours(container)).toEqual(whole);
+  });
+
+  it('ends the workers once they had nothing to parse for a while, and starts them again for the next text', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    vi.stubGlobal('Worker', FakeWorker);
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    render(<ChatMarkdown text={answer} links={false} />);
+    const workers = started;
+    expect(workers).toBeGreaterThan(0);
+    // Answered, and a little rest: the workers stay for the next text.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(sent.length).toBe(markdownPieces(answer, { final: true }).sources.length - 1);
+    expect(ended).toBe(0);
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(ended).toBe(workers);
+    cleanup();
+    render(<ChatMarkdown text={`${filler}\n\nAnother answer.`} links={false} />);
+    expect(started).toBe(workers * 2);
   });
 
   it('hands a worker even the first piece of a text that must be read whole, and shows it once parsed', async () => {

@@ -1,6 +1,5 @@
 import { LRUCache } from 'lru-cache';
 import type { CodeParts } from './markdown-blocks';
-import { markdownElements, WARM_UP_TEXT } from './markdown-grammar';
 
 // Pieces of answers parsed in workers: a long answer the page has not seen
 // (one streamed faster than the page draws, or a conversation loaded) takes
@@ -30,6 +29,10 @@ export interface ParsedPiece {
   tree: string | null;
 }
 
+// Workers with nothing to parse for this long end, giving back what their
+// parses took; the next piece starts them again.
+const IDLE_MS = 15_000;
+
 // Pieces a worker has at most at once: the one it parses and the next few.
 // The rest wait here, so that the pieces asked for last, the end of the
 // newest text, go first instead of after every piece asked for before.
@@ -50,6 +53,21 @@ let askedNow: PieceToParse[] = [];
 const refused = new LRUCache<string, true>({ max: REFUSED_PIECES });
 // Started with the first piece asked for, or before; null once they failed, or where there are none.
 let workers: ParsingWorker[] | null | undefined;
+let idleTimer: ReturnType<typeof setTimeout> | null = null;
+const idle = () => sent.size === 0 && waiting.length === 0;
+
+// Ends the workers once they had nothing to parse for IDLE_MS.
+function restWhenIdle(): void {
+  if (idleTimer !== null) clearTimeout(idleTimer);
+  idleTimer = null;
+  if (!workers || !idle()) return;
+  idleTimer = setTimeout(() => {
+    idleTimer = null;
+    if (!workers || !idle()) return;
+    for (const { worker } of workers) worker.terminate();
+    workers = undefined;
+  }, IDLE_MS);
+}
 
 function stopWorkers(why: unknown): void {
   if (workers === null) return;
@@ -82,6 +100,7 @@ function startWorkers(): ParsingWorker[] | null {
         if (data.tree) trees.set(data.key, data.tree);
         else refused.set(data.key, true);
         sendWaiting();
+        restWhenIdle();
       };
       entry.worker.onerror = (event) => stopWorkers(event.message);
       return entry;
@@ -93,13 +112,10 @@ function startWorkers(): ParsingWorker[] | null {
 }
 
 // Starts the workers ahead of the answers they will parse: a worker takes a
-// while to load, and its first pieces parse slower than the ones after. The
-// page's own parser (a new answer's last piece, a streaming one's growing
-// end) is warmed up too, in a task of its own.
+// while to load, and its first pieces parse slower than the ones after.
 export function startParsingWorkers(): void {
   if (workers !== undefined) return;
   workers = startWorkers();
-  setTimeout(() => markdownElements(WARM_UP_TEXT, {}), 0);
 }
 
 // Whether `piece` is parsed, or being parsed, in a worker; false where the
