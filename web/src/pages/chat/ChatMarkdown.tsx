@@ -223,9 +223,10 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const holdSince = useRef<number | null>(null);
   const drawnText = useRef<string | null>(null);
   const { pieces, continued } = useMemo(() => {
+    // A finished text is cut once; the streamed cut is no longer needed.
     let cut: CutText;
     if (streaming) cut = lastCut.current = grownPieces(lastCut.current, text);
-    else cut = markdownPieces(text, { final: true });
+    else [cut, lastCut.current] = [markdownPieces(text, { final: true }), null];
     const toParse = cut.sources.map((source, at): PieceToParse => ({ key: cut.keys[at] as string, source, code: cut.code[at] }));
     return { pieces: toParse, continued: cut.continued };
   }, [text, streaming]);
