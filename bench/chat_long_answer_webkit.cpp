@@ -233,6 +233,8 @@ struct Session {
     }
     const auto written = model.replies_written();
     if (!report || !report->is_object() || written.size() <= replies) {
+      const std::string& out = desktop.app->output();
+      std::fprintf(stderr, "%s\n", out.substr(out.size() > 6000 ? out.size() - 6000 : 0).c_str());
       state.SkipWithError(fmt::format("turn {} did not show its answer", number).c_str());
       return std::nullopt;
     }
