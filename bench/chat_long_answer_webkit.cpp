@@ -1,21 +1,31 @@
-// A long chat answer as a user gets it: the real executable under Xvfb, its
-// web views drawn as a user's desktop starts them (WebKit's compositing on),
-// its chat pointed at a model server on this machine (the test kit's), which
-// streams the answer in chunks of 20 characters: once as fast as it can, once
-// paced at 20 characters per 10 ms. Two answers, four turns in one
-// conversation: a plain one of 112,888 characters (about 150 KB of
-// paragraphs, about 5,650 server-sent events) and a rich one of 150,000
-// characters (a 1,500-line code block, a block of 800 functions, a 300-row
-// table and 40 images among paragraphs). A probe in the main page
-// (tests/e2e/chat_app_desktop.h) measures each turn from the send to the
-// answer shown whole: the frames, the longest, those over 33 and 50 ms, the
-// time from the stream's first chunk to the first streamed text shown and
-// from its end to the final answer shown. The resident memory of the whole
-// process tree (the app and its web processes) is read before, at the peak
-// and 30 s after each turn, the app's own beside it.
-// Goals: every frame under 50 ms and at most 1 % over 33 ms, streamed text
-// within 200 ms, the final answer within 1 s, and the tree back within 300 MB
-// of its start 30 s after the four turns.
+// Chat answers as a user gets them: the real executable under Xvfb, its web
+// views drawn as a user's desktop starts them (WebKit's compositing on), its
+// chat pointed at a model server on this machine (the test kit's) that
+// streams each answer in chunks of 20 characters, as fast as it can, briskly
+// (a chunk every 10 ms) or at a real model's pace (a chunk every 66 ms, about
+// 75 tokens a second); questions typed with real keys. Beside it, on the same
+// display and in the same run, a bare WebKitGTK view (bare_text_view) appends
+// the same text at the same pace: the machine is shared, so the goals are
+// ratios against that floor, with the load average beside them.
+//
+// BM_LongAnswerInTheAppsWindow: four turns of two long answers, a plain one of
+// 112,888 characters (about 150 KB of paragraphs) and a rich one of 150,000
+// (a 1,500-line code block, a block of 800 functions, a 300-row table and 40
+// images among paragraphs), fast and brisk. BM_OrdinaryTurnsInTheAppsWindow:
+// 50 turns of 1 and 5 KB at a real pace and 20 KB brisk, plain and with
+// Markdown (a 60-line code block, a 10-row table, a list).
+// A probe in the main page (tests/e2e/chat_app_desktop.h) measures each turn
+// from the send to the answer shown whole: the frames (median, longest, over
+// 33 and 50 ms), the time from the stream's first chunk to the first streamed
+// text shown and from its end to the final answer shown. The resident memory
+// of the whole process tree (the app and its web processes) is read at the
+// start, at the peak, and a minute after the last turn; then the app starts
+// again on the same home and opens the stored conversation (the frames from
+// the click, the tree's memory a minute after: what the conversation costs).
+// Goals: the tree back within 300 MB of its start a minute after either
+// session; the rich brisk turn's median and longest frame within 1.3 times the
+// plain brisk turn's; the first turn after the start no frame longer than the
+// bare view's longest; ordinary turns at the bare view's median frame.
 // Run inside dbus-run-session, as a desktop session would provide a bus.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +35,8 @@
 #include <cstdio>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -35,7 +47,9 @@
 
 #include "e2e/chat_app_desktop.h"
 #include "run_figures.h"
+#include "support/app_environment.h"
 #include "support/http_test_server.h"
+#include "support/running_child.h"
 
 namespace orvane::bench::chat_long_answer_webkit {
 
@@ -45,23 +59,17 @@ using namespace std::chrono_literals;
 constexpr std::size_t kPlainCharacters = 112'888;
 constexpr std::size_t kRichCharacters = 150'000;
 constexpr std::size_t kChunkCharacters = 20;
-constexpr auto kPacedChunkGap = 10ms;
-constexpr auto kSettle = 30s;
-
-enum class Answer { kPlain, kRich };
-struct Turn {
-  Answer answer;
-  bool paced;
-};
-constexpr Turn kTurns[] = {{Answer::kPlain, false}, {Answer::kPlain, true}, {Answer::kRich, false}, {Answer::kRich, true}};
-// A brief run: the plain answer fast, the rich one paced.
-constexpr Turn kBriefTurns[] = {{Answer::kPlain, false}, {Answer::kRich, true}};
+constexpr auto kBrisk = 10ms;
+// 20 characters, about 5 tokens, at about 75 tokens a second.
+constexpr auto kRealPace = 66ms;
+constexpr auto kBetweenTurns = 5s;
+constexpr auto kSettle = 60s;
 
 std::string paragraph(int number) {
   return fmt::format("Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。\n\n", number);
 }
 
-// The rich answer's blocks, then paragraphs to fill it.
+// The rich long answer's blocks, then paragraphs to fill it.
 std::string rich_markdown() {
   std::string text = paragraph(1) + "```python\n";
   for (int line = 1; line <= 1500; ++line) text += fmt::format("value_{} = compute({}, scale=0.5)  # step {}\n", line, line, line);
@@ -73,19 +81,36 @@ std::string rich_markdown() {
   for (int row = 1; row <= 300; ++row) text += fmt::format("| {} | item {} | {} | {:.1f} % |\n", row, row, row * 37, row / 3.0);
   text += "\n";
   for (int image = 1; image <= 40; ++image) text += paragraph(3 + image) + fmt::format("![Figure {}](/logo.png)\n\n", image);
-  for (int number = 44; text.size() < kRichCharacters; ++number) text += paragraph(number);
   return text;
 }
 
+// An ordinary answer's Markdown: a 60-line code block, a 10-row table and a list.
+std::string ordinary_markdown() {
+  std::string text = paragraph(1) + "```python\n";
+  for (int line = 1; line <= 60; ++line) text += fmt::format("total_{} = total_{} + price * {}  # line {}\n", line, line - 1, line, line);
+  text += "```\n\n| Item | Count | Price |\n|---|---:|---:|\n";
+  for (int row = 1; row <= 10; ++row) text += fmt::format("| item {} | {} | {:.2f} |\n", row, row * 3, row * 1.25);
+  text += "\n";
+  for (int item = 1; item <= 8; ++item) text += fmt::format("- Point {} of the list, with *some* words.\n", item);
+  return text + "\n";
+}
+
+// An answer to stream: its opening (the rest is paragraphs), its length in characters and its pace.
+struct AnswerKind {
+  std::string name;
+  std::string opening;
+  std::size_t characters;
+  std::chrono::milliseconds gap;
+};
+
 // The answer of turn `number`, ending "End of answer N.", as its characters,
 // cut to exactly its length.
-std::vector<std::string> answer_characters(Answer answer, int number) {
+std::vector<std::string> answer_characters(const AnswerKind& kind, int number) {
   const std::string ending = fmt::format("\n\nEnd of answer {}.", number);
-  std::string text = answer == Answer::kRich ? rich_markdown() : "";
-  for (int next = 1; text.size() < kPlainCharacters * 2; ++next) text += paragraph(next);
-  const std::size_t length = answer == Answer::kRich ? kRichCharacters : kPlainCharacters;
+  std::string text = kind.opening.empty() ? paragraph(1) : kind.opening;
+  for (int next = 2; text.size() < kind.characters * 2; ++next) text += paragraph(next);
   std::vector<std::string> characters;
-  for (std::size_t at = 0; at < text.size() && characters.size() < length - ending.size();) {
+  for (std::size_t at = 0; at < text.size() && characters.size() < kind.characters - ending.size();) {
     const unsigned char lead = text[at];
     const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     characters.push_back(text.substr(at, bytes));
@@ -96,8 +121,7 @@ std::vector<std::string> answer_characters(Answer answer, int number) {
 }
 
 // The answer as a Chat Completions stream: one event per 20 characters, then the finish and [DONE].
-orvane::test::HttpReply answer_stream(Answer answer, int number, std::chrono::milliseconds gap) {
-  const auto characters = answer_characters(answer, number);
+orvane::test::HttpReply answer_stream(const std::vector<std::string>& characters, std::chrono::milliseconds gap) {
   std::vector<orvane::test::SseEvent> events;
   for (std::size_t at = 0; at < characters.size(); at += kChunkCharacters) {
     std::string piece;
@@ -167,82 +191,214 @@ double epoch_ms(std::chrono::system_clock::time_point at) {
   return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
-void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
+// The app started and at its chat page, with the model server it talks to.
+struct Session {
   orvane::test::HttpTestServer model;
-  orvane::test::ChatAppDesktop desktop("Paragraph 1 of the long answer", orvane::test::WebDrawing::kAsUsersRunIt);
-  desktop.write_config(model.url("/v1"));
-  std::string why;
-  if (!desktop.start(why)) {
-    const std::string& out = desktop.app ? desktop.app->output() : why;
-    state.SkipWithError((why + "\n" + out.substr(out.size() > 4000 ? out.size() - 4000 : 0)).c_str());
-    return;
+  orvane::test::ChatAppDesktop desktop{"Paragraph 1 of the long answer", orvane::test::WebDrawing::kAsUsersRunIt};
+  pid_t pid = -1;
+  double start_mb = 0;
+  double peak_mb = 0;
+
+  bool start(benchmark::State& state) {
+    desktop.write_config(model.url("/v1"));
+    std::string why;
+    if (!desktop.start(why)) {
+      const std::string& out = desktop.app ? desktop.app->output() : why;
+      state.SkipWithError((why + "\n" + out.substr(out.size() > 4000 ? out.size() - 4000 : 0)).c_str());
+      return false;
+    }
+    pid = desktop.app->pid();
+    std::this_thread::sleep_for(5s);  // the other pages load after the first
+    start_mb = peak_mb = tree_mb(pid);
+    state.counters["load_average"] = orvane::bench::load_average();
+    state.counters["tree_rss_start_mb"] = start_mb;
+    return true;
   }
-  const pid_t pid = desktop.app->pid();
-  std::this_thread::sleep_for(5s);  // the other pages load after the first
-  const double start_mb = tree_mb(pid);
-  state.counters["load_average"] = orvane::bench::load_average();
-  state.counters["tree_rss_start_mb"] = start_mb;
-  state.counters["rss_start_mb"] = resident_mb(pid, false);
-  double peak_all = start_mb;
-  for (auto _ : state) {
-    // A brief run takes one fast and one paced turn, the second a later turn
-    // of the conversation, and reads the memory after each at once.
-    const std::span<const Turn> turns = orvane::bench::brief_run() ? std::span<const Turn>(kBriefTurns) : kTurns;
-    const auto settle = orvane::bench::brief_run() ? 1s : kSettle;
-    for (int turn = 1; turn <= static_cast<int>(turns.size()); ++turn) {
-      const auto [answer, paced] = turns[turn - 1];
-      const std::string name = fmt::format("t{}_{}_{}_", turn, answer == Answer::kRich ? "rich" : "plain", paced ? "paced" : "fast");
-      model.clear_routes();
-      model.on("POST", "/v1/chat/completions", answer_stream(answer, turn, paced ? kPacedChunkGap : 0ms));
-      const auto replies = model.replies_written().size();
-      std::optional<json> report;
-      const double before = tree_mb(pid);
-      double peak = 0;
-      {
-        PeakSampler sampler(pid);
-        if (!desktop.ask(fmt::format("write long answer {}", turn))) {
-          state.SkipWithError("the question could not be typed");
-          return;
-        }
-        report = desktop.turn_report(turn, 300s);
-        peak = sampler.peak();
+
+  // Turn `number`: the question typed and sent, the answer streamed; the
+  // probe's report with the stream's times, or null when it never showed.
+  std::optional<json> turn(benchmark::State& state, int number, const std::vector<std::string>& characters, std::chrono::milliseconds gap) {
+    model.clear_routes();
+    model.on("POST", "/v1/chat/completions", answer_stream(characters, gap));
+    const auto replies = model.replies_written().size();
+    std::optional<json> report;
+    {
+      PeakSampler sampler(pid);
+      if (!desktop.ask(fmt::format("write answer {}", number))) {
+        state.SkipWithError("the question could not be typed");
+        return std::nullopt;
       }
-      const auto written = model.replies_written();
-      if (!report || !report->is_object() || written.size() <= replies) {
-        state.SkipWithError(fmt::format("turn {} did not show its answer", turn).c_str());
+      report = desktop.turn_report(number, 300s);
+      peak_mb = std::max(peak_mb, sampler.peak());
+    }
+    const auto written = model.replies_written();
+    if (!report || !report->is_object() || written.size() <= replies) {
+      const std::string& out = desktop.app->output();
+      std::fprintf(stderr, "%s\n", out.substr(out.size() > 6000 ? out.size() - 6000 : 0).c_str());
+      state.SkipWithError(fmt::format("turn {} did not show its answer", number).c_str());
+      return std::nullopt;
+    }
+    json& r = *report;
+    const auto& stream = written.back();
+    r["first_text_after_first_chunk_ms"] = r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
+    r["final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);
+    r["stream_s"] = std::chrono::duration<double>(stream.end - stream.first_chunk).count();
+    r["stream_from_send_ms"] = epoch_ms(stream.first_chunk) - r["sent_at"].get<double>();
+    return report;
+  }
+
+  // The bare view appending `characters` at `gap` on the same display: its frames.
+  std::optional<json> bare_view(const std::vector<std::string>& characters, std::chrono::milliseconds gap) {
+    const auto file = desktop.home() / "bare-text.txt";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const auto& character : characters) out << character;
+    out.close();
+    orvane::test::RunningChild bare({ORVANE_BARE_TEXT_VIEW, file.string(), std::to_string(kChunkCharacters), std::to_string(gap.count())},
+                                    orvane::test::app_environment(desktop.display_name(), desktop.home(), orvane::test::WebDrawing::kAsUsersRunIt));
+    if (!bare.wait_for_output("[Bare] ", 300s) || !bare.wait_for_output("}\n", 10s)) return std::nullopt;
+    const std::string& output = bare.output();
+    const auto at = output.find("[Bare] ") + 7;
+    return json::parse(output.substr(at, output.find('\n', at) - at), nullptr, false);
+  }
+
+  // Memory a minute after the last turn.
+  void settle(benchmark::State& state) {
+    std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kSettle);
+    const double after = tree_mb(pid);
+    state.counters["tree_rss_peak_mb"] = peak_mb;
+    state.counters["tree_rss_60s_after_mb"] = after;
+    state.counters["tree_rss_60s_after_over_start_mb"] = after - start_mb;
+    state.counters["rss_app_60s_after_mb"] = resident_mb(pid, false);
+    state.counters["load_average_end"] = orvane::bench::load_average();
+  }
+
+  // The app started again on the same home and the stored conversation opened:
+  // how it opened, and the tree's memory a minute after, against this session's.
+  bool reopen(benchmark::State& state, double bare_longest) {
+    const auto opening = desktop.restart();
+    if (!opening || !opening->is_object()) {
+      state.SkipWithError("the stored conversation did not open after a restart");
+      return false;
+    }
+    const json& r = *opening;
+    state.counters["reopen_shown_after_click_ms"] = r["shown_after_click_ms"].is_number() ? r["shown_after_click_ms"].get<double>() : -1;
+    state.counters["reopen_longest_frame_ms"] = r["longest_frame_ms"].get<double>();
+    state.counters["reopen_longest_vs_bare_longest"] = r["longest_frame_ms"].get<double>() / bare_longest;
+    state.counters["reopen_frames_over_33ms"] = r["over_33"].get<double>();
+    // As [ms after the click, ms long].
+    std::fprintf(stderr, "reopen slow frames %s\n", r["slow"].dump().c_str());
+    pid = desktop.app->pid();
+    std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kSettle);
+    state.counters["tree_rss_reopened_60s_after_mb"] = tree_mb(pid);
+    return true;
+  }
+};
+
+void count_turn(benchmark::State& state, const std::string& name, const json& r) {
+  for (const char* figure : {"median_frame_ms", "longest_frame_ms", "first_text_after_first_chunk_ms", "final_after_stream_end_ms", "stream_s"}) {
+    state.counters[name + figure] = r[figure].get<double>();
+  }
+  const double frames = r["frames"].get<double>();
+  state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
+  // The frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw].
+  std::fprintf(stderr, "%sslow frames %s; stream from %.0f ms after the send for %.1f s\n", name.c_str(), r["slow"].dump().c_str(),
+               r["stream_from_send_ms"].get<double>(), r["stream_s"].get<double>());
+}
+
+void count_bare(benchmark::State& state, const std::string& name, const json& r) {
+  state.counters[name + "median_frame_ms"] = r["median_frame_ms"].get<double>();
+  state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
+  const double frames = r["frames"].get<double>();
+  state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
+}
+
+const AnswerKind kPlainLong{"plain", "", kPlainCharacters, 0ms};
+const AnswerKind kRichLong{"rich", rich_markdown(), kRichCharacters, 0ms};
+
+void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
+  Session session;
+  if (!session.start(state)) return;
+  struct Turn {
+    const AnswerKind& kind;
+    bool paced;
+  };
+  const Turn turns[] = {{kPlainLong, false}, {kPlainLong, true}, {kRichLong, false}, {kRichLong, true}};
+  // A brief run: the plain answer fast, the rich one brisk.
+  const Turn brief[] = {{kPlainLong, false}, {kRichLong, true}};
+  for (auto _ : state) {
+    const std::span<const Turn> run = orvane::bench::brief_run() ? std::span<const Turn>(brief) : turns;
+    std::optional<json> first, plain_paced, rich_paced;
+    for (int number = 1; number <= static_cast<int>(run.size()); ++number) {
+      const auto& [kind, paced] = run[number - 1];
+      const auto report = session.turn(state, number, answer_characters(kind, number), paced ? kBrisk : 0ms);
+      if (!report) return;
+      count_turn(state, fmt::format("t{}_{}_{}_", number, kind.name, paced ? "paced" : "fast"), *report);
+      if (number == 1) first = report;
+      if (paced) (&kind == &kPlainLong ? plain_paced : rich_paced) = report;
+      std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kBetweenTurns);
+    }
+    session.settle(state);
+    if (plain_paced && rich_paced) {
+      state.counters["rich_vs_plain_paced_median"] = (*rich_paced)["median_frame_ms"].get<double>() / (*plain_paced)["median_frame_ms"].get<double>();
+      state.counters["rich_vs_plain_paced_longest"] = (*rich_paced)["longest_frame_ms"].get<double>() / (*plain_paced)["longest_frame_ms"].get<double>();
+    }
+    // The floor: the paced texts appended by the bare view (a brief run: their first 5,000 characters).
+    double bare_longest = 0;
+    for (const AnswerKind* kind : {&kPlainLong, &kRichLong}) {
+      auto characters = answer_characters(*kind, 0);
+      if (orvane::bench::brief_run()) characters.resize(5000);
+      const auto bare = session.bare_view(characters, kBrisk);
+      if (!bare || !bare->is_object()) {
+        state.SkipWithError("the bare view did not report");
         return;
       }
-      const auto& stream = written.back();
-      const json& r = *report;
-      const double frames = r["frames"].get<double>();
-      state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
-      state.counters[name + "frames"] = frames;
-      state.counters[name + "probe_ms_max"] = r["probe_ms_max"].get<double>();
-      state.counters[name + "probe_ms_per_frame"] = frames > 0 ? r["probe_ms_total"].get<double>() / frames : 0;
-      state.counters[name + "frames_over_50ms"] = r["over_50"].get<double>();
-      state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
-      state.counters[name + "first_text_after_first_chunk_ms"] =
-          r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
-      state.counters[name + "final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);
-      if (r["streaming_gone_at"].is_number()) {
-        state.counters[name + "streamed_gone_after_stream_end_ms"] = r["streaming_gone_at"].get<double>() - epoch_ms(stream.end);
-      }
-      // The frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw],
-      // and when the stream ran.
-      std::fprintf(stderr, "%sslow frames %s; stream from %.0f to %.0f ms after the send\n", name.c_str(), r["slow"].dump().c_str(),
-                   epoch_ms(stream.first_chunk) - r["sent_at"].get<double>(), epoch_ms(stream.end) - r["sent_at"].get<double>());
-      state.counters[name + "stream_s"] =
-          std::chrono::duration<double>(stream.end - stream.first_chunk).count();
-      state.counters[name + "tree_rss_before_mb"] = before;
-      state.counters[name + "tree_rss_peak_mb"] = peak;
-      peak_all = std::max(peak_all, peak);
-      std::this_thread::sleep_for(settle);
-      state.counters[name + "tree_rss_30s_after_mb"] = tree_mb(pid);
-      state.counters[name + "rss_30s_after_mb"] = resident_mb(pid, false);
+      count_bare(state, fmt::format("bare_{}_paced_", kind->name), *bare);
+      bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
     }
+    state.counters["first_turn_longest_vs_bare_longest"] = (*first)["longest_frame_ms"].get<double>() / bare_longest;
+    if (!session.reopen(state, bare_longest)) return;
   }
-  state.counters["tree_rss_peak_all_turns_mb"] = peak_all;
 }
 BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
+  Session session;
+  if (!session.start(state)) return;
+  const std::string markdown = ordinary_markdown();
+  const AnswerKind kinds[] = {{"1kb_plain", "", 1'000, kRealPace},   {"5kb_markdown", markdown, 5'000, kRealPace},
+                              {"20kb_plain", "", 20'000, kBrisk},    {"1kb_markdown", markdown, 1'000, kRealPace},
+                              {"5kb_plain", "", 5'000, kRealPace},   {"20kb_markdown", markdown, 20'000, kBrisk}};
+  const int turns = orvane::bench::brief_run() ? 3 : 50;
+  for (auto _ : state) {
+    std::map<std::string, std::vector<double>> medians, longest;
+    for (int number = 1; number <= turns; ++number) {
+      const AnswerKind& kind = kinds[(number - 1) % std::size(kinds)];
+      const auto report = session.turn(state, number, answer_characters(kind, number), kind.gap);
+      if (!report) return;
+      if (number == 1) count_turn(state, "first_turn_", *report);
+      medians[kind.name].push_back((*report)["median_frame_ms"].get<double>());
+      longest[kind.name].push_back((*report)["longest_frame_ms"].get<double>());
+    }
+    session.settle(state);
+    for (const auto& [name, values] : medians) {
+      state.counters[name + "_median_frame_ms"] = orvane::bench::median(values);
+      state.counters[name + "_longest_frame_ms"] = *std::max_element(longest[name].begin(), longest[name].end());
+    }
+    // The floor: the 5 KB and 20 KB Markdown answers appended by the bare view at their pace.
+    double bare_longest = 0;
+    for (const AnswerKind& kind : {kinds[1], kinds[5]}) {
+      const auto bare = session.bare_view(answer_characters(kind, 0), kind.gap);
+      if (!bare || !bare->is_object()) {
+        state.SkipWithError("the bare view did not report");
+        return;
+      }
+      count_bare(state, "bare_" + kind.name + "_", *bare);
+      bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
+    }
+    state.counters["first_turn_longest_vs_bare_longest"] = state.counters["first_turn_longest_frame_ms"] / bare_longest;
+    if (!session.reopen(state, bare_longest)) return;
+  }
+}
+BENCHMARK(BM_OrdinaryTurnsInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace orvane::bench::chat_long_answer_webkit

@@ -10,11 +10,14 @@
 // \"...\"" (the text typed or pasted) when they change, and
 // "[Probe] turn {...}" once a sent question's answer (the given head words
 // "... End of answer N.") shows whole from the stored conversation: the
-// frames from the send to the one that draws it (count, longest, over 33 ms,
-// over 50 ms), when
+// frames from the send to the one that draws it (count, median, longest,
+// over 33 ms, over 50 ms), when
 // (Date.now()) the first streamed text showed, the streamed answer gave way
 // and the final answer showed, and the probe's own time in a frame (longest
-// and total).
+// and total); and "[Probe] opening {...}" 3 s after the chat page, opened by
+// the probe, first took text: the frames from the click on (count, longest,
+// over 33 ms, the slow ones) and when the page took text after the click.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -42,6 +45,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const log = (what, value) => console.log('[Probe] ' + what + ' ' + JSON.stringify(value));
   const visible = (element) => element && element.getBoundingClientRect().width > 0;
   let ready = false;
+  let opening = null;
+  const OPENING_AFTER_READY_MS = 3000;
   let attachments = '[]';
   let composer = '';
   let turn = null;
@@ -53,6 +58,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const users = document.getElementsByClassName('chat-message user');
   const assistants = document.getElementsByClassName('chat-message assistant');
   const streamings = document.getElementsByClassName('chat-message streaming');
+  // The page's sample turn, drawn once out of sight before the first question, is no turn of the user's.
+  const seen = (list) => [...list].filter((element) => !element.closest('.chat-warm-up'));
   const thumbnails = document.getElementsByClassName('chat-attachment');
   const inputs = document.getElementsByClassName('chat-input');
   // The answer that ended the turn before, which need not be read again.
@@ -79,6 +86,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     let shown = null;
     if (turn) {
       turn.frames += 1;
+      turn.gaps.push(gap);
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
       if (gap > 33) {
         turn.over_33 += 1;
@@ -91,6 +99,18 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       // The answer showed in the frame before: this frame's gap is the one that drew it.
       if (turn.final_at !== null) shown = turn;
     }
+    if (opening) {
+      opening.frames += 1;
+      opening.longest_frame_ms = Math.max(opening.longest_frame_ms, gap);
+      if (gap > 33) {
+        opening.over_33 += 1;
+        if (opening.slow.length < 20) opening.slow.push([Math.round(Date.now() - opening.clicked_at), Math.round(gap)]);
+      }
+      if (ready && Date.now() - opening.clicked_at - opening.shown_after_click_ms > OPENING_AFTER_READY_MS) {
+        log('opening', opening);
+        opening = null;
+      }
+    }
     const probing = performance.now();
     if (!ready) {
       const chat = [...document.querySelectorAll('.sidebar-nav button')].find((b) => b.textContent.trim() === '助理');
@@ -98,8 +118,10 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       if (input) {
         input.focus();
         ready = true;
+        if (opening) opening.shown_after_click_ms = Date.now() - opening.clicked_at;
         log('ready', true);
-      } else if (visible(chat) && !document.querySelector('.onboarding.shown')) {
+      } else if (visible(chat) && !document.querySelector('.onboarding.shown') && !opening) {
+        opening = { clicked_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, slow: [], shown_after_click_ms: null };
         chat.click();
       }
     }
@@ -113,14 +135,15 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       attachments = heads;
       log('attachments', JSON.parse(heads));
     }
-    const answer = assistants[assistants.length - 1];
-    if (!turn && users.length > sent) {
-      sent = users.length;
-      turn = { turn: sent, sent_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
+    const answer = seen(assistants).at(-1);
+    const asked = seen(users).length;
+    if (!turn && asked > sent) {
+      sent = asked;
+      turn = { turn: sent, sent_at: Date.now(), frames: 0, gaps: [], longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
                first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
     }
     if (turn && !shown) {
-      const streaming = streamings[0];
+      const streaming = seen(streamings)[0];
       // The streamed answer's first element in the page is enough: any text in
       // it shows (a long answer's pieces not in the page yet are empty boxes).
       if (turn.first_text_at === null && streaming?.querySelector('.chat-markdown > :not(.chat-markdown-pending)')?.textContent.trim()) {
@@ -135,7 +158,9 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.probe_ms_total += spent;
     }
     if (shown) {
-      log('turn', shown);
+      const gaps = shown.gaps.sort((a, b) => a - b);
+      delete shown.gaps;
+      log('turn', { ...shown, median_frame_ms: gaps[Math.floor(gaps.length / 2)] ?? 0 });
       earlier = answer;
       turn = null;
       document.querySelector('.chat-input')?.focus();
@@ -157,6 +182,8 @@ class ChatAppDesktop {
   }
 
   std::filesystem::path config_dir() const { return home_ / "config" / "Orvane"; }
+  const std::string& display_name() const { return display_.name(); }
+  const std::filesystem::path& home() const { return home_.path(); }
 
   // The chat on "openai_compatible" at `base_url` (".../v1").
   void write_config(const std::string& base_url) {
@@ -176,9 +203,9 @@ class ChatAppDesktop {
     std::string script = kChatProbe;
     script.replace(script.find("ANSWER_HEAD"), std::string_view("ANSWER_HEAD").size(), nlohmann::json(answer_head_).dump());
     std::ofstream(probe) << script;
-    auto env = app_environment(display_.name(), home_.path(), drawing_);
-    env.push_back("ORVANE_MAIN_PAGE_PROBE=" + probe.string());
-    app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env);
+    env_ = app_environment(display_.name(), home_.path(), drawing_);
+    env_.push_back("ORVANE_MAIN_PAGE_PROBE=" + probe.string());
+    app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env_);
     if (!app->wait_for_output("[Onboarding] Step 0 (welcome) shown", 90s)) return (why = "no onboarding"), false;
     if (!activate()) return (why = "the main window did not take the keyboard"), false;
     int index = 0;
@@ -188,6 +215,20 @@ class ChatAppDesktop {
     if (!step_shown(index, "model") || !keys(kOwnModelServicesKeys)) return (why = "onboarding's model step"), false;
     if (!app->wait_for_output("[Probe] ready", 90s)) return (why = "the chat page never took text"), false;
     return true;
+  }
+
+  // The app ended and started again on the same home, its onboarding done:
+  // the probe opens the chat page with the stored conversation. Its report
+  // of that opening, or null.
+  std::optional<nlohmann::json> restart() {
+    using namespace std::chrono_literals;
+    if (app->stop(SIGTERM, 30s) != 0) return std::nullopt;
+    app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, env_);
+    // A start that keeps the main window hidden shows it on a second launch, as a user's does.
+    if (!app->wait_for_output("[Probe] opening ", 20s)) RunningChild({ORVANE_EXECUTABLE}, env_).wait_for_output("\n", 10s);
+    const std::string head = "[Probe] opening ";
+    if (!app->wait_for_output(head, 90s)) return std::nullopt;
+    return line_json(app->output().find(head) + head.size());
   }
 
   // The main window given the keyboard, as a click on it does.
@@ -233,6 +274,7 @@ class ChatAppDesktop {
 
   std::string answer_head_;
   WebDrawing drawing_;
+  std::vector<std::string> env_;
   XDisplay display_{/*with_window_manager=*/true};
   TempDir home_;
 };

@@ -2,37 +2,49 @@ import { cleanup, render } from '@testing-library/react';
 import Markdown from 'react-markdown';
 import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
+import type { ReactElement } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { markdownPieces } from '../../src/pages/chat/markdown-blocks';
 import { treeJson } from '../../src/pages/chat/markdown-grammar';
+import type { PieceToParse } from '../../src/pages/chat/markdown-trees';
+import { codeColours } from './code-colours';
+import { ConversationPieces, ParsedPieces } from '../../src/pages/chat/parsed-markdown';
 
 // A worker as the page's: each piece sent is parsed and answered in a later task.
 // `loads` false: its script never loads, and it reports an error instead.
 // `held` collects the answers instead, for the test to send.
 const sent: string[] = [];
+let started = 0;
+let ended = 0;
 let loads = true;
 let held: (() => void)[] | null = null;
 class FakeWorker {
   onmessage: ((event: { data: unknown }) => void) | null = null;
   onerror: ((event: { message: string }) => void) | null = null;
   constructor() {
+    started += 1;
     if (!loads) setTimeout(() => this.onerror?.({ message: 'no script' }));
   }
-  postMessage(text: string) {
-    sent.push(text);
+  postMessage({ key, source, code }: PieceToParse) {
+    sent.push(source);
     if (!loads) return;
-    const answer = () => this.onmessage?.({ data: { text, tree: treeJson(text) } });
+    const answer = () => this.onmessage?.({ data: { key, tree: treeJson(source, code) } });
     if (held) held.push(answer);
     else setTimeout(answer);
   }
-  terminate() {}
+  terminate() {
+    ended += 1;
+  }
 }
 
 afterEach(() => {
   cleanup();
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.resetModules();
   sent.length = 0;
+  started = 0;
+  ended = 0;
   loads = true;
   held = null;
 });
@@ -60,18 +72,53 @@ describe('answers parsed in a worker', () => {
     vi.stubGlobal('Worker', FakeWorker);
     // Fresh modules: no worker started and nothing parsed yet.
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
-    const { container } = render(<ChatMarkdown text={answer} links={false} />);
+    const conversation = new ParsedPieces();
+    const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
+    const { container } = render(inConversation(<ChatMarkdown text={answer} links={false} />));
     await vi.waitFor(() => expect(shown(container)).toBe(whole), { timeout: 5000 });
     const pieces = markdownPieces(answer, { final: true }).sources;
     expect(pieces.length).toBeGreaterThan(4);
     // Asked of the worker: every piece but the last, which the page parses for the first frame.
     expect([...sent].sort()).toEqual(pieces.slice(0, -1).sort());
-    // The same answer again (the stored one after the streamed one): nothing is asked again.
+    // The same answer again in the conversation (a row back in view): nothing is asked again.
     cleanup();
-    const again = render(<ChatMarkdown text={answer} links={false} />).container;
+    const again = render(inConversation(<ChatMarkdown text={answer} links={false} />)).container;
     await vi.waitFor(() => expect(shown(again)).toBe(whole), { timeout: 5000 });
     expect(sent).toHaveLength(pieces.length - 1);
   });
+  it('parses the parts of a long closed code block in workers with the colours of the whole block', async () => {
+    const docstring = Array.from({ length: 80 }, (_, index) => `    Line ${index} of the docstring, with words.`).join('\n');
+    const code = Array.from({ length: 80 }, (_, index) => `    value_${index} = compute(${index})  # step ${index}`).join('\n');
+    const text = `${filler}\n\n\`\`\`python\ndef handler(event):\n    """Handle it.\n${docstring}\n    """\n${code}\n\`\`\`\n\n${filler}`;
+    const whole = codeColours(render(<Markdown remarkPlugins={[remarkGfm]} rehypePlugins={[[rehypeHighlight, { detect: false }]]}>{text}</Markdown>).container);
+    cleanup();
+    vi.stubGlobal('Worker', FakeWorker);
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const { container } = render(<ChatMarkdown text={text} links={false} />);
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    expect(container.querySelectorAll('pre code').length).toBeGreaterThan(3);
+    expect(sent.filter((source) => source.startsWith('```python')).length).toBeGreaterThan(2);
+    expect(codeColours(container)).toEqual(whole);
+  });
+
+  it('ends the workers once they had nothing to parse for a while, and starts them again for the next text', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    vi.stubGlobal('Worker', FakeWorker);
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    render(<ChatMarkdown text={answer} links={false} />);
+    const workers = started;
+    expect(workers).toBeGreaterThan(0);
+    // Answered, and a little rest: the workers stay for the next text.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(sent.length).toBe(markdownPieces(answer, { final: true }).sources.length - 1);
+    expect(ended).toBe(0);
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(ended).toBe(workers);
+    cleanup();
+    render(<ChatMarkdown text={`${filler}\n\nAnother answer.`} links={false} />);
+    expect(started).toBe(workers * 2);
+  });
+
   it('hands a worker even the first piece of a text that must be read whole, and shows it once parsed', async () => {
     vi.stubGlobal('Worker', FakeWorker);
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');

@@ -2,16 +2,20 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import Markdown, { defaultUrlTransform } from 'react-markdown';
 import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
+import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatMessage } from '../../src/bridge/native.generated';
+import { AnswerWarmUp } from '../../src/pages/chat/AnswerWarmUp';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
 import { ChatMessageBubble } from '../../src/pages/chat/ChatMessageBubble';
 import { knowledgeLinkTarget } from '../../src/pages/chat/links';
 import { grownPieces, markdownBlocks, markdownPieces, type CutText } from '../../src/pages/chat/markdown-blocks';
 import { copyText, isLongText, messageTime } from '../../src/pages/chat/message-text';
-import { filledGaps, grownGaps, isMounted, type Gaps } from '../../src/pages/chat/mounted-pieces';
+import { filledGaps, FIRST_FRAME_PIECES, grownGaps, isMounted, PIECES_PER_FRAME, type Gaps } from '../../src/pages/chat/mounted-pieces';
+import { ConversationPieces, ParsedPieces } from '../../src/pages/chat/parsed-markdown';
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
+import { codeColours as colours } from './code-colours';
 import { FakeNative, settle } from './fake-transport';
 
 const text = (value: string) => ({ type: 'text' as const, text: value });
@@ -230,9 +234,11 @@ describe('streaming answer', () => {
       const grown = text.slice(0, length);
       cut = grownPieces(cut, grown);
       const whole = markdownPieces(grown);
-      expect([cut.sources, cut.continued]).toEqual([whole.sources, whole.continued]);
+      expect([cut.sources, cut.continued, cut.keys, cut.code]).toEqual([whole.sources, whole.continued, whole.keys, whole.code]);
     }
     expect(cut?.continued.filter(Boolean).length).toBeGreaterThan(8);
+    // The long code blocks closed: their parts carry the whole blocks' code.
+    expect(cut?.code.filter((parts) => parts?.first?.code.startsWith('let value')).length).toBeGreaterThan(4);
     // A text that is no longer the one cut before is cut whole again.
     expect(grownPieces(cut, 'another text').sources).toEqual(['another text']);
   });
@@ -280,6 +286,31 @@ describe('streaming answer', () => {
     await vi.waitFor(() => expect(shown(container.innerHTML)).toBe(shown(whole)), { timeout: 5000 });
   });
 
+  const lines = (count: number, line: (index: number) => string) => Array.from({ length: count }, (_, index) => line(index)).join('\n');
+  it.each([
+    ['a docstring across a cut', 'python', `def handler(event):\n    """Handle the event.\n\n${lines(60, (index) => `    Line ${index} of the docstring, with words.`)}\n    """\n${lines(60, (index) => `    value_${index} = compute(${index}, scale=0.5)  # step ${index}`)}`],
+    ['a comment across a cut', 'javascript', `/*\n${lines(60, (index) => ` * Line ${index} of a long comment about the code.`)}\n */\n${lines(60, (index) => `function handler${index}(event) { return event.value * ${index}; }`)}`],
+    ['a language the highlighter lacks', 'nosuchlanguage', lines(120, (index) => `say "line ${index}" /* not a comment */`)],
+  ])('highlights %s as the whole closed block, finished or still streaming', async (_name, language, code) => {
+    const text = `Before.\n\n\`\`\`${language}\n${code}\n\`\`\`\n\nAfter.`;
+    const whole = colours(render(<div><Markdown remarkPlugins={[remarkGfm]} rehypePlugins={[[rehypeHighlight, { detect: false }]]}>{text}</Markdown></div>).container);
+    cleanup();
+    const finished = render(<ChatMarkdown text={text} links={false} />).container;
+    await vi.waitFor(() => expect(finished.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    expect(finished.querySelectorAll('pre code').length).toBeGreaterThan(3);
+    expect(colours(finished)).toEqual(whole);
+    cleanup();
+    // Streamed in steps past the block's end: once closed, its parts take the whole block's colours.
+    const { container, rerender } = render(<ChatMarkdown text="" links={false} streaming />);
+    for (let length = 0; length < text.length; length += 400) {
+      rerender(<ChatMarkdown text={text.slice(0, length)} links={false} streaming />);
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    }
+    rerender(<ChatMarkdown text={`${text}\n\nMore.`} links={false} streaming />);
+    await vi.waitFor(() => expect(colours(container)).toEqual(whole), { timeout: 5000 });
+    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+  });
+
   it('shows the parts of a long code block and table as one block each, highlighted, the header once', async () => {
     const { container } = render(<ChatMarkdown text={`Before.\n\n${code}\n\n${table}\n\nAfter.`} links={false} />);
     await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
@@ -302,7 +333,9 @@ describe('streaming answer', () => {
     // Every look at the clock finds a frame's budget spent: one piece per frame.
     let clock = 0;
     vi.spyOn(performance, 'now').mockImplementation(() => (clock += 20));
-    const { container } = render(<ChatMarkdown text={text} />);
+    const conversation = new ParsedPieces();
+    const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
+    const { container } = render(inConversation(<ChatMarkdown text={text} />));
     const pieces = () => [...container.querySelectorAll('.chat-markdown-piece')];
     expect(pieces().length).toBeGreaterThan(1);
     // Every piece has its box from the first frame, the ones still out an empty one of a piece's guessed
@@ -320,8 +353,8 @@ describe('streaming answer', () => {
     expect(container.querySelectorAll('strong')).toHaveLength(400);
     expect(boxes()).toHaveLength(pieceCount);
     expect(pieces()[0]).toBe(firstBox);
-    // The same text elsewhere is parsed already: no piece of it shows its source.
-    const again = render(<ChatMarkdown text={text} />).container;
+    // The same text elsewhere in the conversation is parsed already: no piece of it shows its source.
+    const again = render(inConversation(<ChatMarkdown text={text} />)).container;
     expect(again.querySelector('.chat-markdown-source')).toBeNull();
     await vi.waitFor(() => expect(again.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
     expect(again.querySelector('.chat-markdown-source')).toBeNull();
@@ -349,8 +382,10 @@ describe('streaming answer', () => {
 
   it('brings the pieces kept out of a new text in from the frame after the one that draws it', async () => {
     const text = Array.from({ length: 400 }, (_, index) => `Later paragraph ${index} with **bold**.`).join('\n\n');
-    // Parsed already, as the stored answer that takes over a stream is: nothing waits for a parse.
-    const warm = render(<ChatMarkdown text={text} />).container;
+    // Parsed already in the conversation: nothing waits for a parse.
+    const conversation = new ParsedPieces();
+    const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
+    const warm = render(inConversation(<ChatMarkdown text={text} />)).container;
     await vi.waitFor(() => expect(warm.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
     cleanup();
     const due = new Map<number, FrameRequestCallback>();
@@ -365,7 +400,7 @@ describe('streaming answer', () => {
       due.clear();
       callbacks.forEach((callback) => callback(performance.now()));
     });
-    const { container } = render(<ChatMarkdown text={text} />);
+    const { container } = render(inConversation(<ChatMarkdown text={text} />));
     const inPage = () => container.querySelectorAll('strong').length;
     const first = inPage();
     expect(first).toBeGreaterThan(0);
@@ -374,6 +409,41 @@ describe('streaming answer', () => {
     expect(inPage()).toBe(first);
     frame();
     expect(inPage()).toBeGreaterThan(first);
+  });
+
+  it('brings the pieces of several long texts opening at once into the page one frame\'s share at a time, over them all', async () => {
+    const texts = [1, 2, 3].map((answer) => Array.from({ length: 300 }, (_, index) => `Answer ${answer} paragraph ${index} with **bold**.`).join('\n\n'));
+    // Parsed already in the conversation, as a conversation shown before is: only bringing pieces in is left.
+    const conversation = new ParsedPieces();
+    const all = (shown: string[]) => (
+      <ConversationPieces.Provider value={conversation}>{shown.map((text) => <ChatMarkdown key={text} text={text} />)}</ConversationPieces.Provider>
+    );
+    const warm = render(all(texts)).container;
+    await vi.waitFor(() => expect(warm.querySelectorAll('strong')).toHaveLength(900), { timeout: 10_000 });
+    cleanup();
+    const due = new Map<number, FrameRequestCallback>();
+    let requested = 0;
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
+      due.set(++requested, callback);
+      return requested;
+    });
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
+    // Every callback of a frame is given the frame's time.
+    const frame = () => act(() => {
+      const callbacks = [...due.values()];
+      due.clear();
+      const now = performance.now();
+      callbacks.forEach((callback) => callback(now));
+    });
+    const { container } = render(all(texts));
+    const inPage = () => container.querySelectorAll('.chat-markdown-piece').length;
+    let before = inPage();
+    for (let count = 0; count < 40 && inPage() < markdownPieces(texts[0] as string).sources.length * 3; count += 1) {
+      frame();
+      expect(inPage() - before).toBeLessThanOrEqual(PIECES_PER_FRAME);
+      before = inPage();
+    }
+    expect(inPage()).toBeGreaterThan(FIRST_FRAME_PIECES * 3 + PIECES_PER_FRAME);
   });
 
   it('keeps what a streaming answer showed when it grows by many pieces at once, and brings in its end first', async () => {
@@ -407,6 +477,30 @@ describe('streaming answer', () => {
     expect(sources(second)).toBe(sources(first));
   });
 
+  it('keeps in its conversation the pieces a text shows, not each step of a growing end, and within its bound', async () => {
+    const conversation = new ParsedPieces(4000);
+    const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
+    let text = Array.from({ length: 40 }, (_, index) => `Kept paragraph ${index} with **bold**.`).join('\n\n');
+    const { container, rerender } = render(inConversation(<ChatMarkdown text={text} streaming />));
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    const settled = conversation.chars;
+    expect(settled).toBeGreaterThan(0);
+    // The end grows step by step, each step shown.
+    for (let step = 0; step < 30; step += 1) {
+      text += ` step ${step}`;
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      rerender(inConversation(<ChatMarkdown text={text} streaming />));
+      expect(container.textContent).toContain(`step ${step}`);
+    }
+    expect(conversation.chars).toBe(settled);
+    // Many more pieces than it may keep: the text shows them all, the conversation keeps its bound.
+    text += `\n\n${Array.from({ length: 200 }, (_, index) => `More paragraph ${index} with **bold**.`).join('\n\n')}`;
+    rerender(inConversation(<ChatMarkdown text={text} streaming />));
+    await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(240), { timeout: 10_000 });
+    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    expect(conversation.chars).toBeLessThanOrEqual(4000);
+  });
+
   it('renders a streaming answer as the whole text renders', () => {
     const text = '# Title\n\nA paragraph with **bold**.\n\n- one\n- two\n\n```rust\nfn main() {}\n\n// end\n```\n\n| a | b |\n|-|-|\n| 1 | 2 |\n\nLast line';
     // The blocks differ only by the line breaks the whole document keeps between them.
@@ -414,5 +508,47 @@ describe('streaming answer', () => {
     const whole = render(<ChatMarkdown text={text} />).container.innerHTML;
     cleanup();
     expect(shown(render(<ChatMarkdown text={text} streaming />).container.innerHTML)).toBe(shown(whole));
+  });
+});
+
+describe('warming up for the first answer', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('draws a sample turn out of sight a while after the page mounts, for two frames, then never again', () => {
+    // jsdom lays nothing out: the sample's transcript gets a height so that its rows are drawn.
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains('chat-transcript-scroller') ? 600 : 0;
+    });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const due: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => due.push(callback));
+    const frame = () => act(() => due.splice(0).forEach((callback) => callback(performance.now())));
+    const wait = (ms: number) => act(() => {
+      vi.advanceTimersByTime(ms);
+    });
+    const sample = () => document.querySelector('.chat-warm-up');
+    const { rerender } = render(<AnswerWarmUp idle={false} />);
+    wait(5000);
+    expect(sample()).toBeNull();
+    rerender(<AnswerWarmUp idle />);
+    wait(1000);
+    expect(sample()).toBeNull();
+    wait(1000);
+    // Outside the page, which may be hidden: a question, a streaming answer with its status line and a
+    // finished answer with its footer, their code highlighted.
+    expect(sample()?.parentElement).toBe(document.body);
+    expect(sample()?.getAttribute('aria-hidden')).toBe('true');
+    expect(sample()?.querySelector('.chat-message.user')).toBeTruthy();
+    expect(sample()?.querySelector('.chat-message.streaming pre code.hljs .hljs-keyword')).toBeTruthy();
+    expect(sample()?.querySelector('.chat-active-turn .chat-status')).toBeTruthy();
+    expect(sample()?.querySelector('.chat-message:not(.streaming) .chat-answer-footer')).toBeTruthy();
+    frame();
+    expect(sample()).toBeTruthy();
+    frame();
+    expect(sample()).toBeNull();
+    rerender(<AnswerWarmUp idle={false} />);
+    rerender(<AnswerWarmUp idle />);
+    wait(5000);
+    expect(sample()).toBeNull();
   });
 });

@@ -1,13 +1,15 @@
-import { Fragment, memo, useEffect, useMemo, useReducer, useRef, type ReactElement, type ReactNode } from 'react';
+import { Fragment, memo, useContext, useEffect, useMemo, useReducer, useRef, type ReactElement, type ReactNode } from 'react';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
 import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
 import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
-import { hasTree, parsesInWorker, takeTree } from './markdown-trees';
-import { filledGaps, FIRST_FRAME_PIECES, grownGaps, isMounted, SOURCE_PIECE_COST, type Gaps } from './mounted-pieces';
-import { cachedMarkdown, parseMarkdown } from './parsed-markdown';
+import { hasTree, parsesInWorker, takeTree, type PieceToParse } from './markdown-trees';
+import {
+  filledGaps, FIRST_FRAME_PIECES, frameShareLeft, gapsCost, grownGaps, isMounted, SOURCE_PIECE_COST, spendFrameShare, type Gaps,
+} from './mounted-pieces';
+import { ConversationPieces, parseMarkdown, type ParsedPieces } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
@@ -113,6 +115,37 @@ interface PageParses {
   firstOnPage: boolean;
 }
 
+// A text's parsed pieces, by key: its own, kept while it is shown, and those
+// of its conversation. A streaming text's growing end is kept only as its
+// own: each version of it would be dropped by the next.
+class TextPieces {
+  own = new Map<string, ReactElement>();
+  constructor(readonly components: Components, readonly conversation: ParsedPieces | null) {}
+
+  find(key: string): ReactElement | undefined {
+    return this.own.get(key) ?? this.conversation?.get(key, this.components);
+  }
+
+  keep(key: string, element: ReactElement, shared: boolean): void {
+    this.own.set(key, element);
+    if (shared) this.conversation?.set(key, this.components, element);
+  }
+
+  // Keeps only the pieces under `keys`, those of the texts shown now.
+  keepOnly(keys: readonly string[]): void {
+    const own = new Map<string, ReactElement>();
+    for (const key of keys) {
+      const element = this.own.get(key);
+      if (element) own.set(key, element);
+    }
+    this.own = own;
+  }
+}
+
+// The keys a text's pieces are found under: a piece with parts of closed code
+// blocks shows as it was parsed before its block closed until it is parsed again.
+const shownKeys = (pieces: readonly PieceToParse[]) => pieces.flatMap((piece) => (piece.code ? [piece.key, piece.source] : [piece.key]));
+
 // Each piece in the page parsed, or null where it is not yet; undefined for
 // pieces not in the page. The last pieces go first: the list opens at the end
 // of a conversation, and a growing answer grows there. Pieces are parsed in a
@@ -121,30 +154,53 @@ interface PageParses {
 // in the page yet go to the workers all the same. The budget is the frame's:
 // a second render in the same frame does no more, unless its text has nothing
 // parsed at all yet. `lastInWorker`: the last piece in the page still waiting
-// for a worker's tree or for its elements to be built from it, or -1.
-function parseWithinBudget(pieces: string[], gaps: Gaps, components: Components, { endOnPage, firstOnPage }: PageParses):
-  { parsed: (ReactElement | null | undefined)[]; lastInWorker: number } {
-  const cached = pieces.map((piece) => cachedMarkdown(piece, components));
-  const parsed = cached.map((element, at) => (isMounted(gaps, at) ? element ?? null : undefined));
+// for a worker's tree or for its elements to be built from it, or -1, not
+// counting those that show as parsed before their code block closed (`stale`).
+function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces, { endOnPage, firstOnPage }: PageParses):
+  { parsed: (ReactElement | null | undefined)[]; lastInWorker: number; stale: boolean } {
+  const cached = pieces.map((piece) => store.find(piece.key));
+  const before = pieces.map((piece, at) => (cached[at] || !piece.code ? undefined : store.find(piece.source)));
+  const parsed = cached.map((element, at) => (isMounted(gaps, at) ? element ?? before[at] ?? null : undefined));
   let anyParsed = !firstOnPage || parsed.some((element) => element);
   let lastInWorker = -1;
+  let stale = false;
   for (let at = pieces.length - 1; at >= 0; at -= 1) {
-    const piece = pieces[at] as string;
-    if (cached[at]) continue;
-    const wanted = (!anyParsed || (endOnPage && at === pieces.length - 1)) && piece.length <= PAGE_PIECE_CHARS;
+    const piece = pieces[at] as PieceToParse;
+    const { key, source, code } = piece;
+    const element = cached[at];
+    if (element) {
+      store.keep(key, element, false);
+      continue;
+    }
+    const shownBefore = before[at];
+    if (shownBefore) store.keep(source, shownBefore, false);
+    const growingEnd = endOnPage && at === pieces.length - 1;
+    const wanted = (!anyParsed || growingEnd) && source.length <= PAGE_PIECE_CHARS;
     const onPage = wanted || !parsesInWorker(piece);
     if (parsed[at] === undefined) continue;
     if (onPage) {
-      if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, piece.length)) continue;
-      parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components));
+      if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, source.length)) {
+        stale ||= shownBefore !== undefined;
+        continue;
+      }
+      const made = spendFrameBudget(source.length, () => parseMarkdown(source, store.components, { code }));
+      store.keep(key, made, !growingEnd);
+      parsed[at] = made;
       anyParsed = true;
       continue;
     }
-    const tree = fitsFrameBudget(PARSE_BUDGET_MS, piece.length, 'build') ? takeTree(piece) : undefined;
-    if (tree) parsed[at] = spendFrameBudget(piece.length, () => parseMarkdown(piece, components, tree), 'build');
-    else lastInWorker = Math.max(lastInWorker, at);
+    const treeJson = fitsFrameBudget(PARSE_BUDGET_MS, source.length, 'build') ? takeTree(key) : undefined;
+    if (treeJson) {
+      const built = spendFrameBudget(source.length, () => parseMarkdown(source, store.components, { treeJson }), 'build');
+      store.keep(key, built, true);
+      parsed[at] = built;
+    } else if (shownBefore) {
+      stale = true;
+    } else {
+      lastInWorker = Math.max(lastInWorker, at);
+    }
   }
-  return { parsed, lastInWorker };
+  return { parsed, lastInWorker, stale };
 }
 
 // An answer's Markdown; `links` replaces links with the chat's own (the
@@ -157,14 +213,22 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   text: string; links?: boolean; streaming?: boolean; onKnowledgeLink?: KnowledgeLinkHandler;
 }) {
   const components = links ? answerComponents(onKnowledgeLink) : PREVIEW_COMPONENTS;
+  const conversation = useContext(ConversationPieces);
+  const store = useRef<TextPieces | null>(null);
+  if (store.current?.components !== components || store.current.conversation !== conversation) {
+    store.current = new TextPieces(components, conversation);
+  }
   const lastCut = useRef<CutText | null>(null);
-  const shownLast = useRef<{ text: string; count: number; element: ReactElement } | null>(null);
+  const shownLast = useRef<{ text: string; pieces: PieceToParse[]; element: ReactElement } | null>(null);
   const holdSince = useRef<number | null>(null);
   const drawnText = useRef<string | null>(null);
-  const { sources: pieces, continued } = useMemo(() => {
-    if (!streaming) return markdownPieces(text, { final: true });
-    lastCut.current = grownPieces(lastCut.current, text);
-    return lastCut.current;
+  const { pieces, continued } = useMemo(() => {
+    // A finished text is cut once; the streamed cut is no longer needed.
+    let cut: CutText;
+    if (streaming) cut = lastCut.current = grownPieces(lastCut.current, text);
+    else [cut, lastCut.current] = [markdownPieces(text, { final: true }), null];
+    const toParse = cut.sources.map((source, at): PieceToParse => ({ key: cut.keys[at] as string, source, code: cut.code[at] }));
+    return { pieces: toParse, continued: cut.continued };
   }, [text, streaming]);
   // The pieces not in the page yet, for the number of pieces they were worked
   // out for. They change only with the text shown: a text held back brings
@@ -174,15 +238,15 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   // A text that grew from the one shown keeps showing that one while its end is parsed.
   const before = shownLast.current;
   const grown = before !== null && before.text !== text && text.startsWith(before.text);
-  const end = pieces[pieces.length - 1] as string;
-  const endOnPage = streaming && (before?.count === pieces.length || end.length <= SMALL_END_CHARS);
-  const { parsed, lastInWorker } = parseWithinBudget(pieces, gaps, components, { endOnPage, firstOnPage: !grown });
+  const end = pieces[pieces.length - 1] as PieceToParse;
+  const endOnPage = streaming && (before?.pieces.length === pieces.length || end.source.length <= SMALL_END_CHARS);
+  const { parsed, lastInWorker, stale } = parseWithinBudget(pieces, gaps, store.current, { endOnPage, firstOnPage: !grown });
   const endReady = lastInWorker < Math.max(0, pieces.length - FIRST_FRAME_PIECES);
   if (!grown || endReady) holdSince.current = null;
   else holdSince.current ??= performance.now();
   const holding = grown && !endReady && performance.now() - (holdSince.current ?? 0) < HOLD_MS;
   const [, renderAgain] = useReducer((frames: number) => frames + 1, 0);
-  const pending = parsed.includes(null);
+  const pending = stale || parsed.includes(null);
   useEffect(() => {
     if (holding) {
       const frame = requestAnimationFrame(renderAgain);
@@ -194,20 +258,31 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     const tookText = drawnText.current !== text;
     drawnText.current = text;
     if (gaps.length === 0 && !pending) return undefined;
-    const fill = () => {
+    const fill = (frameTime: number) => {
       // A piece that comes in built (parsed before, or its tree ready) costs a
       // whole piece of the frame's share; one that comes in as its source less.
       const cost = (at: number) => {
-        const piece = pieces[at] as string;
-        return cachedMarkdown(piece, components) || hasTree(piece) ? 1 : SOURCE_PIECE_COST;
+        const { key } = pieces[at] as PieceToParse;
+        return store.current?.find(key) || hasTree(key) ? 1 : SOURCE_PIECE_COST;
       };
-      mount.current = { ...mount.current, gaps: filledGaps(mount.current.gaps, cost) };
+      const out = mount.current.gaps;
+      if (out.length > 0) {
+        const share = frameShareLeft(frameTime);
+        // Other texts took this frame's share: this one's pieces come in a frame later.
+        if (share <= 0) {
+          frame = requestAnimationFrame(fill);
+          return;
+        }
+        const left = filledGaps(out, cost, share);
+        spendFrameShare(frameTime, gapsCost(out, cost) - gapsCost(left, cost));
+        mount.current = { ...mount.current, gaps: left };
+      }
       renderAgain();
     };
     let frame = requestAnimationFrame(tookText && !pending ? () => (frame = requestAnimationFrame(fill)) : fill);
     return () => cancelAnimationFrame(frame);
   });
-  const shown = parsed.map((element, at) => (element === null ? <p className="chat-markdown-source">{pieces[at]}</p> : element));
+  const shown = parsed.map((element, at) => (element === null ? <p className="chat-markdown-source">{pieces[at]?.source}</p> : element));
   const boxed = pieces.length >= LONG_PIECES;
   const groups: ReactElement[] = [];
   for (let group = 0; group * GROUP_PIECES < pieces.length; group += 1) {
@@ -216,9 +291,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     const joins = continued.slice(first, first + GROUP_PIECES + 1);
     if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} joins={joins} boxed={boxed} />);
   }
-  if (holding) return before.element;
+  if (holding) {
+    store.current.keepOnly([...shownKeys(before.pieces), ...shownKeys(pieces)]);
+    return before.element;
+  }
+  store.current.keepOnly(shownKeys(pieces));
   const element = <div className="chat-markdown">{groups}</div>;
-  shownLast.current = { text, count: pieces.length, element };
+  shownLast.current = { text, pieces, element };
   mount.current = { count: pieces.length, gaps };
   return element;
 });

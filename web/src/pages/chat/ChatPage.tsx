@@ -5,9 +5,10 @@ import { useBridgeEvents } from '../../bridge/use-bridge-event';
 import { t } from '../../i18n/translate';
 import type { ChatPageProps } from '../page-props';
 import { chatReducer, INITIAL_CHAT_STATE, type ChatEvent, type ChatSendRequest, type FinishKind } from './chat-state';
+import { AnswerWarmUp } from './AnswerWarmUp';
 import { ApprovalCard, KnowledgePreview, LoadErrorBanner, RunErrorNotice, type PreviewState } from './ChatNotices';
 import { Composer } from './Composer';
-import { startParsingWorkers } from './markdown-trees';
+import { forgetWaitingPieces, startParsingWorkers } from './markdown-trees';
 import type { KnowledgeLinkTarget } from './links';
 import { withChatModel, type ChatModelOption } from './model-options';
 import { TranscriptList } from './TranscriptList';
@@ -38,7 +39,11 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
     }
   }, []);
   useEffect(() => {
-    if (!isActive) return;
+    // The pieces of a conversation no longer shown are not parsed for it.
+    if (!isActive) {
+      forgetWaitingPieces();
+      return;
+    }
     // Answers are parsed in workers, which take a while to load: they start
     // with the page, ahead of the first long answer.
     startParsingWorkers();
@@ -187,6 +192,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
           onSend={onSend} onStop={() => void stop()} onChooseModel={chooseModel}
           onAttachmentError={(message) => dispatch({ type: 'run-error', error: { message, retryable: false } })} />
       )}
+      <AnswerWarmUp idle={!state.busy && state.phase === 'idle'} />
       {preview && (
         <KnowledgePreview preview={preview} onClose={() => setPreview(null)} onOpenEditor={(id) => {
           setPreview(null);

@@ -5,6 +5,7 @@ import { t } from '../../i18n/translate';
 import type { KnowledgeLinkHandler } from './ChatMarkdown';
 import { ChatMessageBubble } from './ChatMessageBubble';
 import { StatusLine } from './StatusLine';
+import { ConversationPieces, ParsedPieces } from './parsed-markdown';
 import { displayedMessages } from './transcript-rows';
 import { turnBubbles, useTranscriptRows } from './turn-rows';
 import './chat.css';
@@ -60,6 +61,13 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   const activeTurn = transientMessages.length > 0 || streamingText !== '' || statusShown;
   const bubbles = useMemo(() => turnBubbles(transientMessages, streamingText), [transientMessages, streamingText]);
   const rows = useTranscriptRows(displayed, bubbles, activeTurn);
+  // The conversation's parsed pieces, dropped once it is no longer shown (the
+  // page hidden, the list gone): the answers on the page keep their own.
+  const [pieces] = useState(() => new ParsedPieces());
+  useEffect(() => {
+    if (!visible) pieces.clear();
+  }, [visible, pieces]);
+  useEffect(() => () => pieces.clear(), [pieces]);
 
   const scroller = useRef<HTMLDivElement>(null);
   const stick = useRef(true);
@@ -254,44 +262,46 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   };
 
   return (
-    <div className="chat-transcript">
-      <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll} onWheel={userInput} onTouchMove={userInput}
-        onPointerDown={userInput}>
-        <div className="chat-transcript-rows" ref={virtualizer.containerRef}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const row = rows[item.index];
-            if (!row) return null;
-            return (
-              <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}>
-                {row.kind === 'message' && !row.bubbleKey ? (
-                  <ChatMessageBubble message={row.message} expanded={expanded.has(row.message.id)} onExpandedChange={onExpandedChange}
-                    onKnowledgeLink={onKnowledgeLink} />
-                ) : (
-                  // The running turn, and the answer that took its place: both
-                  // render their bubbles in one keyed list here, so the answer
-                  // keeps the nodes of the bubble it replaces.
-                  <div className="chat-active-turn">
-                    {(row.kind === 'message' ? [row.message] : bubbles).map((message) => {
-                      const key = row.kind === 'message' ? row.bubbleKey : message.id;
-                      const streaming = row.kind === 'active-turn' && streamingText !== '' && message === bubbles.at(-1);
-                      return (
-                        <ChatMessageBubble key={key} message={message} streaming={streaming} expanded={false} onExpandedChange={NOOP_EXPANDED}
-                          onKnowledgeLink={onKnowledgeLink} />
-                      );
-                    })}
-                    {row.kind === 'active-turn' && statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
-                  </div>
-                )}
-              </div>
-            );
-          })}
+    <ConversationPieces.Provider value={pieces}>
+      <div className="chat-transcript">
+        <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll} onWheel={userInput} onTouchMove={userInput}
+          onPointerDown={userInput}>
+          <div className="chat-transcript-rows" ref={virtualizer.containerRef}>
+            {virtualizer.getVirtualItems().map((item) => {
+              const row = rows[item.index];
+              if (!row) return null;
+              return (
+                <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}>
+                  {row.kind === 'message' && !row.bubbleKey ? (
+                    <ChatMessageBubble message={row.message} expanded={expanded.has(row.message.id)} onExpandedChange={onExpandedChange}
+                      onKnowledgeLink={onKnowledgeLink} />
+                  ) : (
+                    // The running turn, and the answer that took its place: both
+                    // render their bubbles in one keyed list here, so the answer
+                    // keeps the nodes of the bubble it replaces.
+                    <div className="chat-active-turn">
+                      {(row.kind === 'message' ? [row.message] : bubbles).map((message) => {
+                        const key = row.kind === 'message' ? row.bubbleKey : message.id;
+                        const streaming = row.kind === 'active-turn' && streamingText !== '' && message === bubbles.at(-1);
+                        return (
+                          <ChatMessageBubble key={key} message={message} streaming={streaming} expanded={false} onExpandedChange={NOOP_EXPANDED}
+                            onKnowledgeLink={onKnowledgeLink} />
+                        );
+                      })}
+                      {row.kind === 'active-turn' && statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
+                    </div>
+                  )}
+                </div>
+              );
+            })}
+          </div>
         </div>
+        {!atEnd && !initialising && (
+          <button type="button" className="chat-jump" onClick={jump}>
+            <span aria-hidden="true">↓</span> {t('chat.jumpToLatest')}
+          </button>
+        )}
       </div>
-      {!atEnd && !initialising && (
-        <button type="button" className="chat-jump" onClick={jump}>
-          <span aria-hidden="true">↓</span> {t('chat.jumpToLatest')}
-        </button>
-      )}
-    </div>
+    </ConversationPieces.Provider>
   );
 });

@@ -42,6 +42,32 @@ export function filledGaps(gaps: Gaps, cost: (index: number) => number = () => 1
   return left;
 }
 
+// What the pieces in `gaps` cost to bring in.
+export function gapsCost(gaps: Gaps, cost: (index: number) => number): number {
+  let total = 0;
+  for (const [start, end] of gaps) for (let at = start; at < end; at += 1) total += cost(at);
+  return total;
+}
+
+// A frame's share is for every text on the page together: a conversation
+// opening with several long answers would otherwise bring in a frame's worth
+// for each of them in the same frame. A frame is known by the time its
+// animation callbacks are all given.
+let shareFrame = Number.NaN;
+let broughtThisFrame = 0;
+
+export function frameShareLeft(frameTime: number): number {
+  return frameTime === shareFrame ? Math.max(0, PIECES_PER_FRAME - broughtThisFrame) : PIECES_PER_FRAME;
+}
+
+export function spendFrameShare(frameTime: number, spent: number): void {
+  if (frameTime !== shareFrame) {
+    shareFrame = frameTime;
+    broughtThisFrame = 0;
+  }
+  broughtThisFrame += spent;
+}
+
 export function isMounted(gaps: Gaps, index: number): boolean {
   return !gaps.some(([start, end]) => index >= start && index < end);
 }

@@ -1,27 +1,51 @@
 import type { Root } from 'hast';
 import { LRUCache } from 'lru-cache';
-import type { ReactElement } from 'react';
+import { createContext, type ReactElement } from 'react';
 import type { Components } from 'react-markdown';
+import type { CodeParts } from './markdown-blocks';
 import { markdownElements, treeElements } from './markdown-grammar';
 
-// Parsed pieces by source and component set, so that a piece is parsed and
-// highlighted once: while its answer streams, and again when the stored answer
-// replaces the streamed one. Bounded by the characters of the sources kept.
-// Keyed by the source itself: a piece kept from render to render is the same
-// string, whose hash is worked out once, where a key built from it would be
-// copied and hashed again on every lookup.
-const CACHE_CHARS = 2_000_000;
-const parsed = new LRUCache<string, Map<Components, ReactElement>>({ maxSize: CACHE_CHARS, sizeCalculation: (_elements, text) => Math.max(1, text.length) });
+// Parsed pieces of the answers of one conversation, by key and component
+// set, so that a piece is parsed and highlighted once for a row that leaves
+// the view and comes back. A text on the page keeps its own pieces while it
+// is shown (ChatMarkdown); this is only what is handed between texts, so it
+// is kept small and dropped with the conversation: the page's memory follows
+// what it shows, not what was read before.
+const CONVERSATION_CHARS = 300_000;
 
-export function cachedMarkdown(text: string, components: Components): ReactElement | undefined {
-  return parsed.get(text)?.get(components);
+export class ParsedPieces {
+  private readonly elements: LRUCache<string, Map<Components, ReactElement>>;
+
+  constructor(maxChars = CONVERSATION_CHARS) {
+    this.elements = new LRUCache({ maxSize: maxChars, sizeCalculation: (_elements, text) => Math.max(1, text.length) });
+  }
+
+  get(text: string, components: Components): ReactElement | undefined {
+    return this.elements.get(text)?.get(components);
+  }
+
+  set(text: string, components: Components, element: ReactElement): void {
+    const bySet = this.elements.get(text);
+    if (bySet) bySet.set(components, element);
+    else this.elements.set(text, new Map([[components, element]]));
+  }
+
+  // The characters of the sources kept.
+  get chars(): number {
+    return this.elements.calculatedSize;
+  }
+
+  clear(): void {
+    this.elements.clear();
+  }
 }
 
-// The elements of `text`, from its tree where a worker parsed it (as JSON text).
-export function parseMarkdown(text: string, components: Components, treeJson?: string): ReactElement {
-  const element = treeJson ? treeElements(JSON.parse(treeJson) as Root, components) : markdownElements(text, components);
-  const bySet = parsed.get(text);
-  if (bySet) bySet.set(components, element);
-  else parsed.set(text, new Map([[components, element]]));
-  return element;
+// The conversation's pieces, given by the transcript; a text outside it (the
+// knowledge preview) keeps only its own.
+export const ConversationPieces = createContext<ParsedPieces | null>(null);
+
+// The elements of `text` (with the parts of closed code blocks `code`), from
+// its tree where a worker parsed it (as JSON text).
+export function parseMarkdown(text: string, components: Components, { code, treeJson }: { code?: CodeParts; treeJson?: string } = {}): ReactElement {
+  return treeJson ? treeElements(JSON.parse(treeJson) as Root, components) : markdownElements(text, components, code);
 }
