@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,10 +34,36 @@ constexpr const char* kLoadingScreenGone = "[LoadingScreen] Component unmounting
 constexpr const char* kFlowShown = "[Onboarding] Step 0 (welcome) shown";
 constexpr const char* kFrameSettingsLoaded = "[HotkeyContext] Loaded enable_mouse_trigger";
 
-// The message of the stopped pages has the keyboard: the focused window has its role.
-bool message_focused() {
-  return std::system("xprop -id \"$(xdotool getactivewindow 2>/dev/null)\" WM_WINDOW_ROLE 2>/dev/null"
-                     " | grep -q '\"orvane-pages-stopped\"'") == 0;
+constexpr const char* kMessageRole = "orvane-pages-stopped";
+
+// The role of the window that has the keyboard, empty when it has none; none
+// while no window has the keyboard or the one the window manager names is gone.
+std::optional<std::string> focused_role() {
+  FILE* pipe = popen("xprop -id \"$(xdotool getactivewindow 2>/dev/null)\" WM_WINDOW_ROLE 2>/dev/null", "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string answer;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) answer += chunk;
+  if (pclose(pipe) != 0) return std::nullopt;
+  const auto open = answer.find('"');
+  const auto close = answer.rfind('"');
+  return open == std::string::npos || close == open ? std::string() : answer.substr(open + 1, close - open - 1);
+}
+
+std::string focused_window() {
+  const auto role = focused_role();
+  return role ? "the keyboard is on a window of role \"" + *role + "\"" : "no window has the keyboard";
+}
+
+// The message of the stopped pages has the keyboard.
+bool message_focused() { return focused_role() == kMessageRole; }
+
+// The message is closed and the window manager has given the keyboard to a
+// window that is still there: the message's window is gone as soon as it
+// closes, before the window manager has moved the keyboard on.
+bool message_closed() {
+  const auto role = focused_role();
+  return role && *role != kMessageRole;
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -117,12 +144,12 @@ TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndASecondLaunchAndT
       "[Window] The pages' web process ended 4 times within a minute; the pages are not loaded again", 60s))
       << app.output();
   // The window system's own message, above the main window that its page left blank, with the keyboard.
-  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  ASSERT_TRUE(test::eventually(message_focused)) << focused_window() << "\n" << app.output();
   const std::filesystem::path folder = ORVANE_WEB_TEST_RESULTS;
   std::filesystem::create_directories(folder);
   EXPECT_EQ(std::system(("import -window root " + (folder / "web-process-stopped-message.png").string()).c_str()), 0);
   test::xdotool("key Escape");
-  ASSERT_TRUE(test::eventually([] { return !message_focused(); })) << "Escape left the message open";
+  ASSERT_TRUE(test::eventually(message_closed)) << "Escape left the message open; " << focused_window();
 
   // A second launch, which would bring the main window forward, brings the message back.
   {
@@ -130,13 +157,13 @@ TEST_F(WebProcessCrash, StoppedForGoodTheNativeMessageSaysSoAndASecondLaunchAndT
     EXPECT_EQ(second.stop(0, 30s), 0) << second.output();
   }
   ASSERT_TRUE(app.wait_for_output("[Single Instance] Main window focused", 30s)) << app.output();
-  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  ASSERT_TRUE(test::eventually(message_focused)) << focused_window() << "\n" << app.output();
   test::xdotool("key Escape");
-  ASSERT_TRUE(test::eventually([] { return !message_focused(); }));
+  ASSERT_TRUE(test::eventually(message_closed)) << focused_window();
 
   // A right click on the tray icon, as the panel reports it, brings the message back instead of an empty menu.
   panel.click("ContextMenu", 1200, 790);
-  ASSERT_TRUE(test::eventually(message_focused)) << app.output();
+  ASSERT_TRUE(test::eventually(message_focused)) << focused_window() << "\n" << app.output();
   test::xdotool("key alt+q");
   EXPECT_EQ(app.stop(0, 30s), 0) << app.output();
 }
