@@ -60,13 +60,7 @@ TEST(ChatComposerDesktop, TheListFollowsALongSendAndAGrowingComposerAndAnImagePa
   std::filesystem::create_directories(session_file.parent_path());
   std::ofstream(session_file) << stored_conversation().dump();
 
-  ASSERT_TRUE(desktop.start());
-  ASSERT_TRUE(desktop.walk_onboarding_to_model_step());
-  ASSERT_TRUE(desktop.press(test::kOwnModelServicesKeys));
-  ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"));
-  ASSERT_TRUE(desktop.click(test::WebKitDesktop::button(".sidebar-nav", "助理")));
-  ASSERT_TRUE(desktop.wait_for(
-      "document.querySelector('.page[data-page=\"chat\"]:not([hidden]) .chat-input:not([disabled])')"));
+  ASSERT_TRUE(desktop.open_chat_as_new_user());
   ASSERT_TRUE(desktop.wait_for(fmt::format("document.querySelector('[data-key=\"a20\"]') && {} <= 2", kDistanceToEnd)));
 
   // Ten lines, then Return: the composer shrinks back as the question leaves it.

@@ -37,15 +37,7 @@ TEST(ChatDesktop, AQuestionTypedInTheMainWindowIsAnsweredByTheModel) {
     }}
   }})",
                                    model.base_url()));
-  ASSERT_TRUE(desktop.start());
-  ASSERT_TRUE(desktop.walk_onboarding_to_model_step());
-  // The user's own model services, then on: the window shows the model page.
-  ASSERT_TRUE(desktop.press(test::kOwnModelServicesKeys));
-  ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"));
-
-  ASSERT_TRUE(desktop.click(test::WebKitDesktop::button(".sidebar-nav", "助理")));
-  ASSERT_TRUE(desktop.wait_for(
-      "document.querySelector('.page[data-page=\"chat\"]:not([hidden]) .chat-input:not([disabled])')"));
+  ASSERT_TRUE(desktop.open_chat_as_new_user());
   ASSERT_TRUE(desktop.click("document.querySelector('.chat-input')"));
   ASSERT_TRUE(desktop.wait_for("document.activeElement === document.querySelector('.chat-input')"));
   ASSERT_TRUE(desktop.type("what time is it"));

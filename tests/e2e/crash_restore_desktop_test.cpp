@@ -24,12 +24,7 @@ constexpr const char* kChatInput = "document.querySelector('.page[data-page=\"ch
 
 TEST(CrashRestoreDesktop, TheMainWindowComesBackOnTheChatPageWithTheUnsentDraft) {
   test::WebKitDesktop desktop;
-  ASSERT_TRUE(desktop.start());
-  ASSERT_TRUE(desktop.walk_onboarding_to_model_step());
-  ASSERT_TRUE(desktop.press(test::kOwnModelServicesKeys));
-  ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"));
-  ASSERT_TRUE(desktop.click(test::WebKitDesktop::button(".sidebar-nav", "助理")));
-  ASSERT_TRUE(desktop.wait_for(std::string(kChatInput) + "?.disabled === false"));
+  ASSERT_TRUE(desktop.open_chat_as_new_user());
   ASSERT_TRUE(desktop.click(kChatInput));
   ASSERT_TRUE(desktop.wait_for("document.activeElement === " + std::string(kChatInput)));
   ASSERT_TRUE(desktop.type(kDraft));

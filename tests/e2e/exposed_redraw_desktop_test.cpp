@@ -73,13 +73,7 @@ struct ExposedRedraw : ::testing::Test {
 
   // The chat page, shown in the main window, as a new user who chose their own model services reaches it.
   void open_chat_page() {
-    ASSERT_TRUE(desktop.start());
-    ASSERT_TRUE(desktop.walk_onboarding_to_model_step());
-    ASSERT_TRUE(desktop.press(test::kOwnModelServicesKeys));
-    ASSERT_TRUE(desktop.wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"));
-    ASSERT_TRUE(desktop.click(test::WebKitDesktop::button(".sidebar-nav", "助理")));
-    ASSERT_TRUE(desktop.wait_for(
-        "document.querySelector('.page[data-page=\"chat\"]:not([hidden]) .chat-input:not([disabled])')"));
+    ASSERT_TRUE(desktop.open_chat_as_new_user());
   }
 
   // A rectangle of the screen of `size` whose lower edge lies over the composer's top border.

@@ -188,6 +188,19 @@ class WebKitDesktop {
     return wait_for(onboarding_step("model"));
   }
 
+  // Started, through onboarding as a new user who chose their own model
+  // services, on to the 助理 page with its composer ready.
+  ::testing::AssertionResult open_chat_as_new_user() {
+    if (auto started = start(); !started) return started;
+    if (auto walked = walk_onboarding_to_model_step(); !walked) return walked;
+    if (auto pressed = press(kOwnModelServicesKeys); !pressed) return pressed;
+    if (auto model = wait_for("document.querySelector('.app-frame .page[data-page=\"model\"]:not([hidden])')"); !model) {
+      return model;
+    }
+    if (auto clicked = click(button(".sidebar-nav", "助理")); !clicked) return clicked;
+    return wait_for("document.querySelector('.page[data-page=\"chat\"]:not([hidden]) .chat-input:not([disabled])')");
+  }
+
   // Onboarding shows step `name` with the keyboard at one of its controls.
   static std::string onboarding_step(const std::string& name) {
     return "document.querySelector('.onboarding.shown[data-step=\"" + name +
