@@ -16,6 +16,7 @@
 #include "support/session_bus.h"
 
 // Last: Xlib's macros (None, Status) would rename names of ours.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace orvane::test {
@@ -69,6 +70,23 @@ bool managed(Display* display, Window window) {
   return XGetWindowAttributes(display, window, &attributes) != 0 && parent != root && attributes.map_state == IsViewable;
 }
 
+// The window manager lists `window` among its clients (_NET_CLIENT_LIST).
+bool listed_as_client(Display* display, Window root, Atom client_list, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, client_list, 0, 65536, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
+          Success ||
+      data == nullptr) {
+    return false;
+  }
+  const Window* clients = reinterpret_cast<const Window*>(data);
+  const bool found = format == 32 && std::find(clients, clients + count, window) != clients + count;
+  XFree(data);
+  return found;
+}
+
 // Set on the root window by openbox's start-up command, which it runs once it
 // has finished starting.
 constexpr const char* kStartedProperty = "_ORVANE_TEST_WINDOW_MANAGER_STARTED";
@@ -95,11 +113,19 @@ bool window_manager_ready(const std::string& display_name, std::chrono::millisec
   XSelectInput(display, root, PropertyChangeMask);
   bool ready = wait_for(display, deadline, [&] { return has_property(display, root, started); });
   if (ready) {
+    const Atom client_list = XInternAtom(display, "_NET_CLIENT_LIST", False);
     const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
     XSelectInput(display, probe, StructureNotifyMask);
     XMapWindow(display, probe);
-    ready = wait_for(display, deadline, [&] { return managed(display, probe); });
+    ready = wait_for(display, deadline, [&] {
+      return managed(display, probe) && listed_as_client(display, root, client_list, probe);
+    });
     XDestroyWindow(display, probe);
+    // Let go of by the window manager before this connection closes: the X
+    // server gives a closed connection's ids to the next client, and openbox,
+    // not yet done with the probe, took a test's first window (the same id)
+    // for it.
+    ready = ready && wait_for(display, deadline, [&] { return !listed_as_client(display, root, client_list, probe); });
   }
   XCloseDisplay(display);
   return ready;
