@@ -21,7 +21,9 @@ describe('audio device dialog', () => {
     await expect(dialog.locator('.audio-meter-bar.lit').count()).resolves.toBe(3);
     await screenshot(page, `audio-device-dialog-${theme}`);
     await dialog.getByRole('button', { name: '关闭' }).click();
-    const calls = (await host.state()).calls.map((call) => call.command);
-    expect(calls).toEqual(expect.arrayContaining(['start_device_monitoring', 'start_volume_monitoring', 'stop_volume_monitoring', 'stop_device_monitoring']));
+    // The dialog sends its stops one after another once the close is taken, so they come a moment later.
+    await expect
+      .poll(async () => (await host.state()).calls.map((call) => call.command))
+      .toEqual(expect.arrayContaining(['start_device_monitoring', 'start_volume_monitoring', 'stop_volume_monitoring', 'stop_device_monitoring']));
   });
 });
