@@ -104,7 +104,10 @@ describe('the tray menu', () => {
     const tray = await session.page('tray-menu.html');
     await tray.locator('.tray-menu').waitFor();
     const calls = async () => (await host.state()).calls.filter((call) => call.window === 'tray-menu').map((call) => call.command);
+    // Each opening starts from nothing focused: the entry the last one left
+    // focused would pass the wait before this opening had put the keys there.
     const opened = async () => {
+      await tray.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
       await host.emit('orvane://focus', null, 'tray-menu');
       await expect.poll(() => focused(tray)).toBe('显示主窗口');
     };
