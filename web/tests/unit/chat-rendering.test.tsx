@@ -23,6 +23,25 @@ const message = (id: string, role: 'user' | 'assistant', content: ChatMessage['c
   ({ id, role, content, timestamp: 0, ...extra });
 const usage = (input: number, output: number, elapsed_ms?: number) => ({ input, output, elapsed_ms }) as unknown as ChatMessage['usage'];
 
+// The page's animation frames, run one at a time by the test: every callback
+// of a frame is given the frame's time.
+const framesByHand = () => {
+  const due = new Map<number, FrameRequestCallback>();
+  let requested = 0;
+  vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
+    due.set(++requested, callback);
+    return requested;
+  });
+  vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
+  return () =>
+    act(() => {
+      const callbacks = [...due.values()];
+      due.clear();
+      const now = performance.now();
+      callbacks.forEach((callback) => callback(now));
+    });
+};
+
 describe('chat rules', () => {
   it.each([
     ['knowledge/plan.md', 'notes', 'knowledge/plan.md'],
@@ -388,18 +407,7 @@ describe('streaming answer', () => {
     const warm = render(inConversation(<ChatMarkdown text={text} />)).container;
     await vi.waitFor(() => expect(warm.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
     cleanup();
-    const due = new Map<number, FrameRequestCallback>();
-    let requested = 0;
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
-      due.set(++requested, callback);
-      return requested;
-    });
-    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
-    const frame = () => act(() => {
-      const callbacks = [...due.values()];
-      due.clear();
-      callbacks.forEach((callback) => callback(performance.now()));
-    });
+    const frame = framesByHand();
     const { container } = render(inConversation(<ChatMarkdown text={text} />));
     const inPage = () => container.querySelectorAll('strong').length;
     const first = inPage();
@@ -421,20 +429,7 @@ describe('streaming answer', () => {
     const warm = render(all(texts)).container;
     await vi.waitFor(() => expect(warm.querySelectorAll('strong')).toHaveLength(900), { timeout: 10_000 });
     cleanup();
-    const due = new Map<number, FrameRequestCallback>();
-    let requested = 0;
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
-      due.set(++requested, callback);
-      return requested;
-    });
-    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
-    // Every callback of a frame is given the frame's time.
-    const frame = () => act(() => {
-      const callbacks = [...due.values()];
-      due.clear();
-      const now = performance.now();
-      callbacks.forEach((callback) => callback(now));
-    });
+    const frame = framesByHand();
     const { container } = render(all(texts));
     const inPage = () => container.querySelectorAll('.chat-markdown-piece').length;
     let before = inPage();
