@@ -51,7 +51,7 @@ TEST(DeepLinkLaunch, TheDesktopOpenerHandsALinkToTheRunningInstance) {
   ASSERT_TRUE(std::filesystem::exists(entry));
 
   const auto opened = test::run_child(
-      {"/usr/bin/xdg-open", "app.kestova.desktop://auth/callback?state=s#access_token=warm-secret"}, {}, environment, 60s);
+      {"/usr/bin/xdg-open", "app.kestova.desktop://auth/callback?state=s#access_token=warm-secret"}, {}, environment);
   EXPECT_EQ(opened.exit_code, 0) << opened.out << opened.err;
   EXPECT_TRUE(app.wait_for_output("[DeepLink] Forwarding 1 OAuth callback URL(s) from single-instance args", 30s))
       << app.output();

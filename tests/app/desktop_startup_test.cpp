@@ -60,7 +60,7 @@ TEST_F(DesktopStartup, StartsAnnouncesReadinessHandsOverSecondLaunchAndQuitsClea
                                   60s))
       << app.output();
 
-  const auto second = test::run_child({ORVANE_EXECUTABLE}, {}, environment(), 60s);
+  const auto second = test::run_child({ORVANE_EXECUTABLE}, {}, environment());
   EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
   EXPECT_TRUE(app.wait_for_output("[Single Instance] Main window focused", 30s)) << app.output();
 

@@ -71,7 +71,7 @@ fs::path make_package(const fs::path& folder, const fs::path& update_service, co
   env.push_back("ORVANE_SIGNING_KEY=" + signer.secret_key_file().string());
   std::vector<std::string> argv{std::string(ORVANE_SOURCE_DIR) + "/scripts/package", ORVANE_BUILD_DIR};
   if (next) argv.push_back("--next-version");
-  const auto made = test::run_child(argv, {}, env, 60s);
+  const auto made = test::run_child(argv, {}, env);
   EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
   std::string path = made.out;
   while (!path.empty() && path.back() == '\n') path.pop_back();

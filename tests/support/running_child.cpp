@@ -107,8 +107,7 @@ int RunningChild::stop(int signal_number, std::chrono::milliseconds limit) {
 // A program that does not end when asked has a thread stuck somewhere: its stacks
 // go into the output the failing test prints.
 void RunningChild::append_thread_stacks() {
-  const auto dump = run_child({"/usr/bin/gdb", "-p", std::to_string(pid_), "-batch", "-nx", "-ex", "thread apply all bt"}, {},
-                              {}, std::chrono::seconds(60));
+  const auto dump = run_child({"/usr/bin/gdb", "-p", std::to_string(pid_), "-batch", "-nx", "-ex", "thread apply all bt"});
   output_ += "\n--- threads of the program that did not end ---\n" + dump.out + dump.err;
 }
 

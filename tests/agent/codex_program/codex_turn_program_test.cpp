@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "agent/codex/codex_model_test.h"
@@ -242,17 +243,48 @@ std::string probe_server(const std::filesystem::path& folder, const std::string&
   return "[mcp_servers." + name + "]\ncommand = \"" + server.string() + "\"\n";
 }
 
+// A program that runs its arguments in a mount namespace of its own in which
+// /etc holds codex/ from `folder`/etc-codex. /etc stays the system's, entry
+// by entry: a container's /etc/resolv.conf, /etc/hosts and /etc/hostname are
+// mounts of their own, which a user namespace locks to /etc, so /etc can be
+// neither an overlay's lower layer nor have a folder made in it; a fresh
+// /etc with each entry bound back (links copied) can.
+std::filesystem::path etc_codex_layer(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder / "etc-codex");
+  std::filesystem::create_directories(folder / "etc-system");
+  const auto layer = folder / "with-etc-codex";
+  std::ofstream(layer) << "#!/bin/sh\nset -e\nsystem='" << (folder / "etc-system").string() << "'\n"
+                       << "mount --rbind /etc \"$system\"\nmount -t tmpfs -o mode=0755 etc /etc\n"
+                       << "for entry in \"$system\"/* \"$system\"/.[!.]*; do\n"
+                       << "  name=${entry##*/}\n"
+                       << "  if [ -L \"$entry\" ]; then ln -s \"$(readlink \"$entry\")\" \"/etc/$name\"\n"
+                       << "  elif [ -d \"$entry\" ]; then mkdir \"/etc/$name\"; mount --rbind \"$entry\" \"/etc/$name\"\n"
+                       << "  elif [ -e \"$entry\" ]; then : >\"/etc/$name\"; mount --rbind \"$entry\" \"/etc/$name\"; fi\n"
+                       << "done\nmkdir /etc/codex\nmount --rbind '" << (folder / "etc-codex").string() << "' /etc/codex\n"
+                       << "exec \"$@\"\n";
+  std::filesystem::permissions(layer, std::filesystem::perms::owner_all);
+  return layer;
+}
+
+// Why this machine cannot lay /etc/codex for a program, or nothing when it can.
+std::optional<std::string> etc_codex_layer_unavailable(const std::filesystem::path& folder) {
+  const auto layer = etc_codex_layer(folder);
+  std::ofstream(folder / "etc-codex/probe") << "laid";
+  const auto probe = test::run_child({"/usr/bin/unshare", "-m", layer.string(), "/bin/cat", "/etc/codex/probe", "/etc/hosts"});
+  std::filesystem::remove(folder / "etc-codex/probe");
+  if (probe.exit_code == 0 && probe.out.starts_with("laid")) return std::nullopt;
+  return "a mount namespace of its own in which /etc/codex can be laid: " + probe.err;
+}
+
 // The Codex program, run so that it sees /etc with codex/<name> holding
-// `text` laid over it, and only it does (in a mount namespace of its own).
+// `text`, and only it does.
 std::filesystem::path program_seeing_system_file(const std::filesystem::path& folder, const std::string& name,
                                                  const std::string& text) {
-  std::filesystem::create_directories(folder / "etc-upper/codex");
-  std::filesystem::create_directories(folder / "etc-work");
-  std::ofstream(folder / "etc-upper/codex" / name) << text;
+  const auto layer = etc_codex_layer(folder);
+  std::ofstream(folder / "etc-codex" / name) << text;
   const auto program = folder / "codex-in-namespace";
-  std::ofstream(program) << "#!/bin/sh\nexec /usr/bin/unshare -m /bin/sh -c 'mount -t overlay overlay -o lowerdir=/etc,upperdir="
-                         << (folder / "etc-upper").string() << ",workdir=" << (folder / "etc-work").string()
-                         << " /etc && exec \"$0\" \"$@\"' '" << test::codex_cli_path().string() << "' \"$@\"\n";
+  std::ofstream(program) << "#!/bin/sh\nexec /usr/bin/unshare -m '" << layer.string() << "' '"
+                         << test::codex_cli_path().string() << "' \"$@\"\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   return program;
 }
@@ -263,7 +295,7 @@ std::filesystem::path program_seeing_system_file(const std::filesystem::path& fo
 // project's .codex folder around the thread's working folder. The run
 // switches each one off by the program's own account, so none ever starts.
 TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
-  if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
+  if (const auto unavailable = etc_codex_layer_unavailable(folder.path())) GTEST_SKIP() << "needs " << *unavailable;
   ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
   const auto workspace = folder / "workspace";
   std::filesystem::create_directories(workspace / ".codex");
@@ -294,7 +326,7 @@ TEST_F(ProgramTurn, NoMcpServerOfAnyLayerEverStarts) {
 // run ends before a thread starts, and the server never starts; the settings
 // page's model test fails the same way. Both name the layer and the server.
 TEST_F(ProgramTurn, AnMcpServerOfTheManagedConfigurationEndsTheRunBeforeItsThread) {
-  if (test::run_child({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) GTEST_SKIP() << "needs a mount namespace of its own";
+  if (const auto unavailable = etc_codex_layer_unavailable(folder.path())) GTEST_SKIP() << "needs " << *unavailable;
   ASSERT_NO_FATAL_FAILURE(serve("Your trip to Lisbon is on the 4th of May."));
   test::ScopedEnv home("CODEX_HOME", codex_home_at(folder / "codex-home", model_service()).string());
   const auto program = program_seeing_system_file(folder.path(), "managed_config.toml",
