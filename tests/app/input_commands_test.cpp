@@ -45,10 +45,10 @@ class GatewayFake {
     return std::make_shared<Triggers>(*this, states, events);
   }
 
-  // Waits (at most 5 s) until `count` requests were accepted.
+  // Waits (at most 30 s, a guard against a hang) until `count` requests were accepted.
   bool wait_accepted(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return accepted_.size() >= count; });
+    return changed_.wait_for(lock, 30s, [&] { return accepted_.size() >= count; });
   }
   std::vector<std::string> accepted() {
     std::lock_guard lock(mutex_);

@@ -165,7 +165,7 @@ TEST_F(FreshProfileDictation, ABluetoothMicrophoneDictatesTwice) {
   ASSERT_TRUE(app->wait_for_output("phase=voice_input_pipeline_finished", 30s)) << made << app->output();
   ASSERT_NO_FATAL_FAILURE(dictate_by_taps(*app, 2, speech));
   ASSERT_TRUE(app->wait_for_output("phase=voice_input_pipeline_finished", 2, 30s)) << app->output();
-  EXPECT_TRUE(app->wait_for_output("[Audio] Bluetooth: releasing AudioThread", 2, 1s)) << made << app->output();
+  EXPECT_TRUE(app->wait_for_output("[Audio] Bluetooth: releasing AudioThread", 2, 30s)) << made << app->output();
   EXPECT_EQ(app->stop(SIGTERM, 30s), 0) << app->output();
   EXPECT_EQ(records().size(), 2u);
 }

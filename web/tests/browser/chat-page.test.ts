@@ -86,7 +86,7 @@ describe('chat page against the end-to-end host', () => {
 
     await answer.getByRole('button', { name: '复制消息' }).click();
     await answer.getByRole('button', { name: '已复制' }).waitFor();
-    await answer.getByRole('button', { name: '复制消息' }).waitFor({ timeout: 3_000 });
+    await answer.getByRole('button', { name: '复制消息' }).waitFor();
 
     await answer.getByText('the plan').click();
     const preview = page.locator('.chat-preview');

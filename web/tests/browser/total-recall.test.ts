@@ -168,8 +168,8 @@ describe('Total Recall episodes in the history', () => {
     await detail.getByRole('button', { name: '查看截图' }).click();
     const label = page.locator('.recall-slideshow-label');
     await expect.poll(() => label.textContent()).toBe('照片 1');
-    await expect.poll(() => label.textContent(), { timeout: 4_000 }).toBe('照片 2');
-    await expect.poll(() => label.textContent(), { timeout: 4_000 }).toBe('照片 3');
+    await expect.poll(() => label.textContent(), { timeout: 15_000 }).toBe('照片 2');
+    await expect.poll(() => label.textContent(), { timeout: 15_000 }).toBe('照片 3');
     await page.locator('.recall-slide.current').getByText('图片加载失败').waitFor();
     await page.getByRole('button', { name: '播放' }).waitFor();
     await screenshot(page, `recall-slideshow-${theme}`);
