@@ -19,6 +19,7 @@
 #include "support/fake_aliyun_server.h"
 #include "support/runtime_options.h"
 #include "support/ws_test_server.h"
+#include "support/eventually.h"
 
 namespace orvane::asr::cloud {
 namespace {
@@ -31,10 +32,7 @@ using net::WebSocketMessage;
 
 using orvane::test::two_workers;
 
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
-  return done();
-}
+using orvane::test::eventually;
 
 // Reads until the final text or another end.
 asio::awaitable<AsrOutcome> read_to_end(AsrStream& stream) {

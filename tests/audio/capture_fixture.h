@@ -8,6 +8,7 @@
 #include "audio/capture/audio_thread.h"
 #include "audio/host/fake_audio_host.h"
 #include "fake_audio_app.h"
+#include "support/eventually.h"
 
 namespace orvane::audio::test {
 
@@ -15,15 +16,7 @@ inline FakeInput fake_input(std::string id, std::string name, InterfaceKind kind
   return FakeInput{fake_endpoint(std::move(id), std::move(name), kind), config};
 }
 
-// Waits (briefly, on real time) for a condition that another thread brings about.
-template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 400; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+using orvane::test::eventually;
 
 struct CaptureFixture : ::testing::Test {
   CaptureFixture() {

@@ -19,6 +19,7 @@
 #include "support/pulse_server.h"
 #include "support/running_child.h"
 #include "support/temp_dir.h"
+#include "support/eventually.h"
 #include "support/x_display.h"
 
 namespace orvane::test {
@@ -37,16 +38,6 @@ inline void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system((kBoundedXdotool + arguments).c_str()), 0) << arguments;
 }
 
-// Polls something another process changes, until `done` or a few seconds pass.
-template <class F>
-bool eventually(F done) {
-  using namespace std::chrono_literals;
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
 
 // A configuration in which a short press of Right Alt records and a long one
 // asks the voice assistant, served by the model service at `endpoint`.

@@ -20,6 +20,7 @@
 #include "input/mouse_triggers.h"
 #include "input/x11/x11_input.h"
 #include "recording_fake.h"
+#include "support/eventually.h"
 #include "support/x_display.h"
 
 // After the project headers: X's macros (None ...) clash with their names.
@@ -33,14 +34,7 @@ namespace {
 
 using K = HotkeyKey;
 
-// Waits for something another process makes happen (X events, xdotool).
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+using orvane::test::eventually;
 
 void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
