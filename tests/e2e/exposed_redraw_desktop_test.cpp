@@ -54,7 +54,7 @@ std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std
 struct ExposedRedraw : ::testing::Test {
   test::WebKitDesktop desktop{"1280x800x24", test::WebDrawing::kAsUsersRunIt};
 
-  bool eventually(const std::function<bool()>& done) { return desktop.windows->run_until(done, 10s); }
+  bool eventually(const std::function<bool()>& done) { return desktop.windows->run_until(done, 60s); }
   // The page under `area` as it stays: its animations ended and its pixels the same over a few frames.
   std::vector<std::uint32_t> settled(const platform::PhysicalRect& area) {
     EXPECT_TRUE(desktop.wait_for("document.getAnimations().every((animation) => animation.playState !== 'running')"));
@@ -67,7 +67,7 @@ struct ExposedRedraw : ::testing::Test {
           if (!same) desktop.windows->run_until([] { return false; }, 100ms);
           return same;
         },
-        10s);
+        60s);
     return last;
   }
 

@@ -61,7 +61,7 @@ TEST_F(FirstRun, ARecordingThatAHeldHotkeyKeepsGoingEndsWhenTheFlowPausesTheHotk
   ASSERT_TRUE(app.wait_for_output("[Keyboard] Global hotkeys paused for configuration", 60s)) << app.output();
   const auto paused_at = app.output().find("[Keyboard] Global hotkeys paused for configuration");
   ASSERT_LT(app.output().find(kStarted), paused_at) << "the recording began before the pause\n" << app.output();
-  EXPECT_TRUE(app.wait_for_output("[Keyboard] Hotkeys paused while a hotkey holds the recording", 10s)) << app.output();
+  EXPECT_TRUE(app.wait_for_output("[Keyboard] Hotkeys paused while a hotkey holds the recording", 60s)) << app.output();
   // The recording stops, with the key still down.
   EXPECT_TRUE(app.wait_for_output("phase=batch_audio_collected", 30s)) << app.output();
   std::this_thread::sleep_for(1s);

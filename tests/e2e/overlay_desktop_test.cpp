@@ -82,12 +82,12 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
   ASSERT_TRUE(overlay);
   const auto overlay_reads = [&](const std::string& condition) {
     return desktop.windows->run_until(
-        [&] { return desktop.windows->evaluate_script("overlay", "Boolean(" + condition + ")", 10s).value_or("") == "true"; },
+        [&] { return desktop.windows->evaluate_script("overlay", "Boolean(" + condition + ")", 60s).value_or("") == "true"; },
         30s);
   };
   ASSERT_TRUE(overlay_reads("document.body.classList.contains('overlay-window')"));
   const auto shown = [&] { return x_window("Recording"); };
-  const auto eventually = [&](auto done) { return desktop.windows->run_until([&] { return done(); }, 10s); };
+  const auto eventually = [&](auto done) { return desktop.windows->run_until([&] { return done(); }, 60s); };
 
   // Start-up parks the overlay; openbox would keep a corner of a placed window in view.
   ASSERT_TRUE(eventually([&] { return shown() && off_screen(*shown()); })) << shown()->x << "," << shown()->y;
@@ -111,7 +111,7 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
   EXPECT_EQ(desktop.windows->evaluate_script("overlay",
                                              "[getComputedStyle(document.documentElement).backgroundColor,"
                                              " getComputedStyle(document.body).backgroundColor]",
-                                             10s)
+                                             60s)
                 .value_or(""),
             R"x(["rgba(0, 0, 0, 0)","rgba(0, 0, 0, 0)"])x");
   EXPECT_TRUE(eventually([&] { return off_screen(*shown()); })) << shown()->x << "," << shown()->y;

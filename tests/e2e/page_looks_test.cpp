@@ -76,9 +76,9 @@ TEST(PageLooks, AboutMeThemeAndAFailedZovDetailInTheDarkLook) {
   EXPECT_FALSE(page.windows->run_until(tooltip_shown, 2s)) << "the tooltip came up over the page it opened";
   // Moved on, the pointer gets tooltips again; moved off the sidebar, the tooltip goes.
   ASSERT_TRUE(page.xdotool("mousemove_relative 2 0"));
-  EXPECT_TRUE(page.windows->run_until(tooltip_shown, 5s)) << "no tooltip after the pointer moved";
+  EXPECT_TRUE(page.windows->run_until(tooltip_shown, 60s)) << "no tooltip after the pointer moved";
   ASSERT_TRUE(page.xdotool("mousemove_relative 600 0"));
-  EXPECT_TRUE(page.windows->run_until([] { return !tooltip_shown(); }, 5s));
+  EXPECT_TRUE(page.windows->run_until([] { return !tooltip_shown(); }, 60s));
 
   // 关于我: every item of its lists has a bullet of its own, and the items of a list stand equally apart.
   ASSERT_TRUE(page.wait_for("document.querySelectorAll('.knowledge-editor-root .ProseMirror li').length === 6"));

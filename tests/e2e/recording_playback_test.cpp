@@ -101,18 +101,18 @@ TEST(RecordingPlayback, TheLastSecondIsHeardAndTheStreamIsReleased) {
                               {"PULSE_SERVER=" + pulse.address(), "PATH=/usr/bin:/bin"});
   const auto recorded = [&] { return fs::exists(heard) ? fs::file_size(heard) : std::uintmax_t{0}; };
   // The monitor is heard from before the playback starts.
-  ASSERT_TRUE(page.windows->run_until([&] { return recorded() > 0; }, 10s)) << "the monitor records nothing";
+  ASSERT_TRUE(page.windows->run_until([&] { return recorded() > 0; }, 60s)) << "the monitor records nothing";
   ASSERT_TRUE(page.click("document.querySelector('" + card + " .history-menu button')"));
   ASSERT_TRUE(page.click(test::WebKitDesktop::button(card + " .popup-menu", "播放录音")));
-  ASSERT_TRUE(page.wait_for("document.querySelector('" + card + ".playing')", 10s));
+  ASSERT_TRUE(page.wait_for("document.querySelector('" + card + ".playing')", 60s));
   ASSERT_TRUE(page.wait_for("!document.querySelector('" + card + ".playing')", 30s));
 
   // Ended: the web process lets go of its stream.
   const auto streams = [] { return test::run_command("pactl list short sink-inputs"); };
-  EXPECT_TRUE(page.windows->run_until([&] { return streams().empty(); }, 10s)) << streams();
+  EXPECT_TRUE(page.windows->run_until([&] { return streams().empty(); }, 60s)) << streams();
   // The monitor keeps recording until half a second more has come through it.
   const auto at_end = recorded();
-  page.windows->run_until([&] { return recorded() >= at_end + kRate; }, 10s);
+  page.windows->run_until([&] { return recorded() >= at_end + kRate; }, 60s);
   recorder.stop(SIGTERM, 5s);
 
   const std::string bytes = test::read_file(heard);

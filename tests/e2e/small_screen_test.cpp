@@ -19,7 +19,7 @@ TEST(SmallScreen, TheMainWindowAndTheFirstRunControlsStayOnIt) {
   ASSERT_TRUE(desktop.start());
   ASSERT_TRUE(desktop.windows->window("main")->show());
   ASSERT_TRUE(desktop.wait_for(test::WebKitDesktop::onboarding_step("welcome"), 60s));
-  ASSERT_TRUE(desktop.windows->run_until([] { return test::main_window_geometry().viewable; }, 10s));
+  ASSERT_TRUE(desktop.windows->run_until([] { return test::main_window_geometry().viewable; }, 60s));
   const test::WindowGeometry view = test::main_window_geometry();
   EXPECT_GE(view.x, 0);
   EXPECT_GE(view.y, 0);

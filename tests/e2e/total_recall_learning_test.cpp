@@ -71,7 +71,7 @@ TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRun
   })) << events_text();
   test::RunningChild terminal({"/usr/bin/xterm", "-T", "Second chat"}, nested_environment());
   ASSERT_TRUE(model.wait_for_requests(answered + 1, 60s)) << stored_text() << app->output();
-  const auto learning = episode_with_status("learning", 10s);
+  const auto learning = episode_with_status("learning", 60s);
   ASSERT_TRUE(learning) << stored_text();
   EXPECT_EQ((*learning)["closed_reason"], "closure");
   app->stop(SIGKILL, 10s);

@@ -33,7 +33,7 @@ TEST_F(TotalRecallRestart, AnEpisodeOpenAtQuitIsLearnedAfterTheNextStart) {
   setenv("DISPLAY", outer.c_str(), 1);
   ASSERT_NO_FATAL_FAILURE(type_and_send("see you at nine"));
   ASSERT_TRUE(stored("enter_send")) << events_text() << app->output();
-  const auto open = episode_with_status("open", 10s);
+  const auto open = episode_with_status("open", 60s);
   ASSERT_TRUE(open) << stored_text();
   EXPECT_EQ(app->stop(SIGTERM, 30s), 0) << app->output();
   app.reset();

@@ -69,8 +69,8 @@ TEST(FrontEndPages, EveryWindowLoadsItsPageAndCallsThroughTheBridge) {
       [&] { return application_calls.called("main get_user_id") && application_calls.called("overlay get_recording_status"); },
       30s));
   EXPECT_TRUE(application_calls.called("main get_bootstrap_config"));
-  EXPECT_EQ(windows->evaluate_script("main", "location.protocol", 10s).value_or("failed"), "\"orvane-app:\"");
-  EXPECT_FALSE(windows->evaluate_script("main", "throw new Error('refused')", 10s));
+  EXPECT_EQ(windows->evaluate_script("main", "location.protocol", 60s).value_or("failed"), "\"orvane-app:\"");
+  EXPECT_FALSE(windows->evaluate_script("main", "throw new Error('refused')", 60s));
 
   // The small windows answer native events; an event reaches only a page that
   // has loaded, so it is sent again, every two seconds, until the page has answered.

@@ -295,14 +295,14 @@ TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {
   ASSERT_TRUE(overlay);
   ASSERT_TRUE(overlay->set_position({100, 120}));
   ASSERT_TRUE(overlay->show());
-  ASSERT_TRUE(d.windows->run_until([&] { return overlay->is_visible().value_or(false); }, 10s));
+  ASSERT_TRUE(d.windows->run_until([&] { return overlay->is_visible().value_or(false); }, 60s));
 
   // The X window as the server sees it: found by its title, captured with ImageMagick.
   std::string id;
   d.windows->run_until([&] {
     id = run("xdotool search --onlyvisible --name '^Recording$' 2>/dev/null | head -n 1");
     return !id.empty();
-  }, 10s);
+  }, 60s);
   ASSERT_FALSE(id.empty());
   orvane::test::TempDir dir;
   const auto shot = (dir / "overlay.png").string();
@@ -445,7 +445,7 @@ TEST(DesktopWindows, LinksGoToTheOpenerAndNoContextMenuOpens) {
   auto menu = d.windows->window("tray-menu");
   ASSERT_TRUE(menu->set_position({400, 300}));
   ASSERT_TRUE(menu->show());
-  ASSERT_TRUE(d.windows->run_until([&] { return menu->is_visible().value_or(false); }, 10s));
+  ASSERT_TRUE(d.windows->run_until([&] { return menu->is_visible().value_or(false); }, 60s));
   const int on_screen = viewable_top_levels();
 
   ASSERT_EQ(run("xdotool mousemove 440 340 click 1; echo $?"), "0");

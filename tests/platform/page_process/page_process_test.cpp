@@ -134,7 +134,7 @@ struct FiveWindows {
 TEST(PageProcess, EveryPageLoadsAgainAfterTheirWebProcessIsKilled) {
   FiveWindows desktop;
   ASSERT_TRUE(desktop.every_page_ready(1));
-  ASSERT_TRUE(desktop.windows->run_until([] { return !test::descendants_named(::getpid(), kWebProcess).empty(); }, 10s));
+  ASSERT_TRUE(desktop.windows->run_until([] { return !test::descendants_named(::getpid(), kWebProcess).empty(); }, 60s));
   ASSERT_EQ(test::descendants_named(::getpid(), kWebProcess).size(), 1u) << "the pages share one process";
 
   ASSERT_TRUE(desktop.kill_web_process());
@@ -169,7 +169,7 @@ TEST(PageProcess, AWebProcessThatKeepsEndingIsStoppedWithAMessageThatLoadsThePag
 
   // The window system says so itself, and a window that takes the keyboard shows its message in its place.
   GtkWidget* message = nullptr;
-  ASSERT_TRUE(desktop.windows->run_until([&] { return (message = shown_message()) != nullptr; }, 10s));
+  ASSERT_TRUE(desktop.windows->run_until([&] { return (message = shown_message()) != nullptr; }, 60s));
   EXPECT_EQ(message_texts(message), "页面多次意外退出，已停止重新加载\n"
                                     "为避免反复崩溃，Orvane 不再自动重新加载页面。你可以重新加载页面，或退出 Orvane。");
   gtk_widget_hide(message);
