@@ -16,7 +16,7 @@
 #include "core/config_dir.h"
 #include "core/credential_files.h"
 #include "core/system_error.h"
-#include "sandbox/home_scan.h"
+#include "sandbox/toolchain_places.h"
 #include "sandbox/unix_socket_filter.h"
 
 namespace orvane::sandbox {
@@ -109,6 +109,19 @@ void add_covered(const std::vector<fs::path>& folders, const std::vector<fs::pat
   }
 }
 
+// Drops the places that lie inside another of them: one mount covers them.
+void drop_covered(std::vector<fs::path>& dirs, std::vector<fs::path>& files) {
+  auto covered = [&](const fs::path& place) {
+    return std::any_of(dirs.begin(), dirs.end(), [&](const fs::path& dir) { return dir != place && path_within(place, dir); });
+  };
+  std::vector<fs::path> kept_dirs;
+  for (const fs::path& dir : dirs) {
+    if (!covered(dir) && std::find(kept_dirs.begin(), kept_dirs.end(), dir) == kept_dirs.end()) kept_dirs.push_back(dir);
+  }
+  std::erase_if(files, covered);
+  dirs = std::move(kept_dirs);
+}
+
 // What the command does not see of the host: its temporary folders, the
 // home's private places, the configuration and its backups, the app's Codex
 // sign-in and the home's credential files; and what it sees again of them.
@@ -127,31 +140,45 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
   if (home) kept.push_back(*home);
   if (config_dir) kept.push_back(*config_dir);
   add_covered(kept, layout.host_temp_dirs, layout.kept_dirs);
+  const ToolchainPlaces toolchains = home ? toolchain_places(*home) : ToolchainPlaces{};
   if (home) {
     const core::HomePrivatePlaces places = core::home_private_places(*home);
-    for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs);
     std::vector<fs::path> reopened = places.reopened;
+    reopened.insert(reopened.end(), toolchains.folders.begin(), toolchains.folders.end());
     if (config_dir) reopened.push_back(*config_dir);
-    // The rest of the home, where a file may still hold a sign-in by what it is.
-    std::vector<fs::path> skipped = layout.private_dirs;
-    skipped.insert(skipped.end(), layout.private_files.begin(), layout.private_files.end());
-    skipped.push_back(layout.workspace);
-    for (const fs::path& own : reopened) skipped.push_back(fs::weakly_canonical(own, ec));
-    if (const fs::path canonical_home = fs::canonical(*home, ec); !ec) {
-      HomeScan scan = scan_visible_home(canonical_home, skipped);
-      layout.private_files.insert(layout.private_files.end(), scan.files.begin(), scan.files.end());
-      layout.private_dirs.insert(layout.private_dirs.end(), scan.dirs.begin(), scan.dirs.end());
+    // A toolchain that is a hidden entry of its own is simply left open.
+    std::vector<fs::path> open_as_they_are;
+    for (const fs::path& own : reopened) open_as_they_are.push_back(fs::weakly_canonical(own, ec));
+    for (const fs::path& place : places.closed) {
+      const fs::path canonical = fs::weakly_canonical(place, ec);
+      if (std::find(open_as_they_are.begin(), open_as_they_are.end(), canonical) != open_as_they_are.end()) continue;
+      hide(place, layout.private_files, layout.private_dirs);
     }
+    drop_covered(layout.private_dirs, layout.private_files);
     add_covered(reopened, layout.private_dirs, layout.reopened_dirs);
   }
+  std::vector<fs::path> sign_ins;
   if (config_dir) {
     for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
-      hide(*config_dir / name, layout.hidden_files, layout.hidden_dirs);
+      sign_ins.push_back(*config_dir / name);
     }
   }
   if (home) {
-    for (const fs::path& path : core::home_credential_paths(*home)) hide(path, layout.hidden_files, layout.hidden_dirs);
+    const std::vector<fs::path> credentials = core::home_credential_paths(*home);
+    sign_ins.insert(sign_ins.end(), credentials.begin(), credentials.end());
+    sign_ins.insert(sign_ins.end(), toolchains.credential_files.begin(), toolchains.credential_files.end());
   }
+  for (const fs::path& path : sign_ins) hide(path, layout.hidden_files, layout.hidden_dirs);
+  // What a private place already covers needs no mount of its own, unless something shown again holds it.
+  auto already_closed = [&](const fs::path& place) {
+    auto within_any = [&](const std::vector<fs::path>& places) {
+      return std::any_of(places.begin(), places.end(), [&](const fs::path& outer) { return path_within(place, outer); });
+    };
+    return (within_any(layout.private_dirs) || within_any(layout.private_files)) &&
+           !within_any(layout.reopened_dirs) && !path_within(place, layout.workspace);
+  };
+  std::erase_if(layout.hidden_files, already_closed);
+  std::erase_if(layout.hidden_dirs, already_closed);
 }
 
 void write_all(int fd, std::string_view data) {
@@ -188,6 +215,25 @@ struct Descriptor {
   }
 };
 
+// Descriptors at their end, one for each file the sandbox closes.
+struct EmptyInputs {
+  std::vector<int> fds;
+  EmptyInputs() = default;
+  EmptyInputs(const EmptyInputs&) = delete;
+  EmptyInputs& operator=(const EmptyInputs&) = delete;
+  ~EmptyInputs() {
+    for (int fd : fds) ::close(fd);
+  }
+  Result<void> open(std::size_t count) {
+    while (fds.size() < count) {
+      const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return fail(core::system_error_text(errno));
+      fds.push_back(fd);
+    }
+    return {};
+  }
+};
+
 struct Pipe {
   int read = -1, write = -1;
   ~Pipe() {
@@ -206,8 +252,12 @@ Result<void> open_pipe(Pipe& pipe) {
 
 }  // namespace
 
+std::size_t closed_file_count(const SandboxLayout& layout) {
+  return layout.private_files.size() + layout.hidden_files.size();
+}
+
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
-                                              int status_fd, int filter_fd) {
+                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs) {
   const std::string workspace = layout.workspace.string();
   const std::string private_temp = kSandboxPrivateTemp;
   std::vector<std::string> args = {
@@ -227,13 +277,27 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   };
   for (const fs::path& dir : layout.host_temp_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   show_read_only(layout.kept_dirs);
-  for (const fs::path& file : layout.private_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  // bubblewrap writes what it reads from the descriptor (nothing) to a file
+  // of its own and binds that: a bind of the host's /dev/null would be a
+  // device that reads "Permission denied".
+  auto empty_input = empty_inputs.begin();
+  auto show_empty = [&](const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+      if (empty_input == empty_inputs.end()) {
+        // Too few descriptors given: closed all the same, if unreadable.
+        args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+      } else {
+        args.insert(args.end(), {"--ro-bind-data", std::to_string(*empty_input++), file.string()});
+      }
+    }
+  };
+  show_empty(layout.private_files);
   for (const fs::path& dir : layout.private_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   show_read_only(layout.reopened_dirs);
   if (!layout.runtime_dir.empty()) args.insert(args.end(), {"--tmpfs", layout.runtime_dir.string()});
   args.insert(args.end(), {"--bind", workspace, workspace});
   // After the workspace, so that a workspace holding the configuration does not show it again.
-  for (const fs::path& file : layout.hidden_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  show_empty(layout.hidden_files);
   for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   args.insert(args.end(), {
       // No network, own PID namespace; the command and its children end with the runner.
@@ -288,18 +352,24 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   if (!filter) return fail(filter.error());
   const Descriptor filter_fd{*filter};
 
-  std::vector<std::string> args = bubblewrap_arguments(layout, argv, status.write, filter_fd.fd);
+  EmptyInputs empty_inputs;
+  if (auto opened = empty_inputs.open(closed_file_count(layout)); !opened) {
+    return fail("cannot open /dev/null for the sandbox's closed files: " + opened.error());
+  }
+  std::vector<std::string> args = bubblewrap_arguments(layout, argv, status.write, filter_fd.fd, empty_inputs.fds);
   args.insert(args.begin(), bwrap->string());
   std::vector<char*> c_args;
   for (auto& arg : args) c_args.push_back(arg.data());
   c_args.push_back(nullptr);
 
   // posix_spawn rather than fork: bubblewrap starts without a copy of this
-  // process's memory map first. The status pipe stays open in it (a dup2 onto
-  // itself clears close-on-exec); its standard error is the error pipe.
+  // process's memory map first. The status pipe and the closed files' inputs
+  // stay open in it (a dup2 onto itself clears close-on-exec); its standard
+  // error is the error pipe.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, status.write, status.write);
+  for (int fd : empty_inputs.fds) posix_spawn_file_actions_adddup2(&actions, fd, fd);
   posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
   pid_t child = -1;
   const int spawned = ::posix_spawn(&child, c_args[0], &actions, nullptr, c_args.data(), environ);
@@ -354,8 +424,11 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   }
   if (!started) {
     std::string reason = one_line(held_errors);
-    if (reason.empty()) reason = "bubblewrap could not be started";
-    return fail("cannot start the sandbox (user namespaces may be disabled): " + reason);
+    if (reason.empty()) {
+      reason = WIFSIGNALED(wait_status) ? "bubblewrap was killed by signal " + std::to_string(WTERMSIG(wait_status))
+                                        : "bubblewrap exited with code " + std::to_string(WEXITSTATUS(wait_status));
+    }
+    return fail("cannot start the sandbox: " + reason);
   }
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
   return WEXITSTATUS(wait_status);
