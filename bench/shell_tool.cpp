@@ -166,9 +166,10 @@ BENCHMARK(BM_ShellTrueSandboxedAgainstBubblewrap)->Iterations(40)->UseManualTime
 // On a developer's home of a hundred thousand visible entries, with hidden
 // settings, toolchains and pnpm projects: against bubblewrap that closes
 // nothing of the home (the same system, temporary folders and workspace),
-// what closing the home costs besides. Goal: within 1.3x.
+// what closing the home costs besides. Goal: within 1.3x. The home lies
+// outside the temporary folder, as homes do.
 void BM_ShellTrueOnADevelopersHomeAgainstBubblewrap(benchmark::State& state) {
-  const test::DeveloperHome home;
+  const test::DeveloperHome home(100'000, "/var/tmp");
   const test::ScopedEnv home_variable("HOME", home.path().string());
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
       state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt);
@@ -182,6 +183,7 @@ void BM_ShellTrueOnADevelopersHomeAgainstBubblewrap(benchmark::State& state) {
                                                         layout.reopened_dirs.size() + layout.hidden_files.size() +
                                                         layout.hidden_dirs.size());
   BareBubblewrap bare({.workspace = layout.workspace,
+                       .runtime_dir = layout.runtime_dir,
                        .current_dir = layout.current_dir,
                        .host_temp_dirs = layout.host_temp_dirs});
   compare(state, call, bare);

@@ -52,7 +52,9 @@ void photos(const fs::path& folder, std::size_t count) {
 
 }  // namespace developer_home
 
-DeveloperHome::DeveloperHome(std::size_t photos) : home_(std::filesystem::canonical(dir_.path())) {
+DeveloperHome::DeveloperHome(std::size_t photos, const std::filesystem::path& parent)
+    : dir_(parent.empty() ? std::make_unique<TempDir>() : std::make_unique<TempDir>(parent)),
+      home_(std::filesystem::canonical(dir_->path())) {
   using namespace developer_home;
   write_file(home_ / ".gitconfig", "[user]\n\tname = Closed\n\temail = closed@example.com\n# gitconfig-secret\n");
   fs::create_symlink("/dev/null", home_ / ".bash_history");

@@ -8,6 +8,7 @@
 // photos. Every sign-in holds a value ending in "-secret".
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -17,7 +18,8 @@ namespace orvane::test {
 class DeveloperHome {
  public:
   // `photos`: the number of files in ~/photos, a thousand to a folder.
-  explicit DeveloperHome(std::size_t photos = 100'000);
+  // `parent`: where the home is made (default: the temporary folder).
+  explicit DeveloperHome(std::size_t photos = 100'000, const std::filesystem::path& parent = {});
 
   const std::filesystem::path& path() const { return home_; }  // canonical
   std::filesystem::path operator/(const std::filesystem::path& relative) const { return home_ / relative; }
@@ -25,7 +27,7 @@ class DeveloperHome {
   std::string path_variable() const;
 
  private:
-  TempDir dir_;
+  std::unique_ptr<TempDir> dir_;
   std::filesystem::path home_;
 };
 
