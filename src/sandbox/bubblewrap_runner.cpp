@@ -109,17 +109,21 @@ void add_covered(const std::vector<fs::path>& folders, const std::vector<fs::pat
   }
 }
 
-// Drops the places that lie inside another of them: one mount covers them.
+// Drops the places named twice and those that lie inside another of them:
+// one mount covers them.
 void drop_covered(std::vector<fs::path>& dirs, std::vector<fs::path>& files) {
   auto covered = [&](const fs::path& place) {
     return std::any_of(dirs.begin(), dirs.end(), [&](const fs::path& dir) { return dir != place && path_within(place, dir); });
   };
-  std::vector<fs::path> kept_dirs;
-  for (const fs::path& dir : dirs) {
-    if (!covered(dir) && std::find(kept_dirs.begin(), kept_dirs.end(), dir) == kept_dirs.end()) kept_dirs.push_back(dir);
-  }
-  std::erase_if(files, covered);
-  dirs = std::move(kept_dirs);
+  auto each_once = [&](const std::vector<fs::path>& places) {
+    std::vector<fs::path> kept;
+    for (const fs::path& place : places) {
+      if (!covered(place) && std::find(kept.begin(), kept.end(), place) == kept.end()) kept.push_back(place);
+    }
+    return kept;
+  };
+  files = each_once(files);
+  dirs = each_once(dirs);
 }
 
 // What the command does not see of the host: its temporary folders, the

@@ -3,13 +3,16 @@
 // empty, never as an unreadable file; and what the sandbox mounts for that
 // is a bounded list, not a walk of the home.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "sandbox/bubblewrap_runner.h"
 #include "sandbox_run.h"
 #include "support/developer_home.h"
+#include "support/files.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace orvane::sandbox {
 namespace {
@@ -109,6 +112,31 @@ TEST_F(SandboxOnADeveloperHome, MountsNothingOfTheVisibleHome) {
   EXPECT_EQ(layout->reopened_dirs, expected_reopened);
   const std::vector<fs::path> expected_hidden = {home() / ".cargo/credentials.toml"};
   EXPECT_EQ(layout->hidden_files, expected_hidden);
+}
+
+// Links from the home's hidden entries: a dotfiles folder the user owns is
+// closed with the files linked into it, while a device or a system file
+// closes nothing of the system around it (a sandbox without /dev or /etc
+// runs nothing).
+TEST(SandboxLayoutOfLinkedDotfiles, ClosesTheUsersDotfilesFolderAndNoSystemFolder) {
+  const test::TempDir dir;
+  const fs::path home = fs::canonical(dir.path()) / "home";
+  test::write_file(home / "dotfiles/bashrc", "alias ll='ls -l'\n");
+  fs::create_symlink(home / "dotfiles/bashrc", home / ".bashrc");
+  fs::create_symlink("/dev/null", home / ".bash_history");
+  fs::create_symlink("/etc/passwd", home / ".passwd");
+  // Run as root, the home and its dotfiles belong to someone else, as /etc does not.
+  if (::geteuid() == 0) {
+    for (const fs::path& mine : {home, home / "dotfiles", home / "dotfiles/bashrc"}) ::chown(mine.c_str(), 12345, 12345);
+  }
+  const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
+      state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt);
+  const fs::path workspace = dir / "workspace";
+  fs::create_directories(workspace);
+  auto layout = sandbox_layout(workspace, workspace.string(), {.config_dir = home / ".config/Orvane", .home = home});
+  ASSERT_TRUE(layout) << layout.error();
+  EXPECT_EQ(layout->private_dirs, std::vector<fs::path>{home / "dotfiles"});
+  EXPECT_EQ(layout->private_files, std::vector<fs::path>{"/etc/passwd"});
 }
 
 }  // namespace
