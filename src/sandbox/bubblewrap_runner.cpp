@@ -384,9 +384,13 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   ::close(errors.write);
   errors.write = -1;
 
-  // bubblewrap's own messages are held back until it reports the command
-  // started; from then on the command's standard error passes straight through.
+  // bubblewrap's own messages are held back until it reports the sandbox's
+  // first process; from then on standard error passes straight through. That
+  // process sets the sandbox up before it runs the command, and bubblewrap
+  // reports an exit code only for a command that ran: until then what it
+  // writes is bubblewrap's, kept (its start) for the reason of a failure.
   ::signal(SIGPIPE, SIG_IGN);
+  constexpr std::size_t kKeptSetupErrors = 4096;
   bool started = false;
   std::string status_text, held_errors;
   pollfd fds[2] = {{status.read, POLLIN, 0}, {errors.read, POLLIN, 0}};
@@ -412,10 +416,10 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
         if (!started && status_text.find("\"child-pid\"") != std::string::npos) {
           started = true;
           write_all(STDERR_FILENO, held_errors);
-          held_errors.clear();
         }
       } else if (started) {
         write_all(STDERR_FILENO, chunk);
+        if (held_errors.size() < kKeptSetupErrors) held_errors += chunk.substr(0, kKeptSetupErrors - held_errors.size());
       } else {
         held_errors += chunk;
       }
@@ -426,8 +430,8 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   while (::waitpid(child, &wait_status, 0) < 0) {
     if (errno != EINTR) return fail("cannot wait for bubblewrap: " + core::system_error_text(errno));
   }
-  if (!started) {
-    std::string reason = one_line(held_errors);
+  if (status_text.find("\"exit-code\"") == std::string::npos) {
+    std::string reason = WIFSIGNALED(wait_status) ? std::string() : one_line(held_errors);
     if (reason.empty()) {
       reason = WIFSIGNALED(wait_status) ? "bubblewrap was killed by signal " + std::to_string(WTERMSIG(wait_status))
                                         : "bubblewrap exited with code " + std::to_string(WEXITSTATUS(wait_status));

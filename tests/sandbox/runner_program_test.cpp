@@ -102,6 +102,10 @@ TEST(SandboxRunnerProgram, FailsClearlyWithoutUsableBubblewrap) {
       {"echo 'bwrap: Exceeded maximum number of arguments 9000' >&2\nexit 1",
        "cannot start the sandbox: Exceeded maximum number of arguments 9000"},
       {"exit 3", "cannot start the sandbox: bubblewrap exited with code 3"},
+      // The sandbox's first process started, and failed to set the sandbox up.
+      {"while [ \"$1\" != --json-status-fd ]; do shift; done\necho '{ \"child-pid\": 1 }' >&$2\n"
+       "echo \"bwrap: Can't find source path /home/u/.local/bin: No such file or directory\" >&2\nexit 1",
+       "cannot start the sandbox: Can't find source path /home/u/.local/bin: No such file or directory"},
       {"kill -9 $$", "cannot start the sandbox: bubblewrap was killed by signal 9"},
   };
   const fs::path refusing = workspace / "bwrap";
