@@ -387,8 +387,8 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   // bubblewrap's own messages are held back until it reports the sandbox's
   // first process; from then on standard error passes straight through. That
   // process sets the sandbox up before it runs the command, and bubblewrap
-  // reports an exit code only for a command that ran: until then what it
-  // writes is bubblewrap's, kept (its start) for the reason of a failure.
+  // reports an exit code only for a command that ran: without one, what came
+  // on standard error is bubblewrap's, and its first 4 KiB give the reason.
   ::signal(SIGPIPE, SIG_IGN);
   constexpr std::size_t kKeptSetupErrors = 4096;
   bool started = false;
