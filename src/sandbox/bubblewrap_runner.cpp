@@ -126,6 +126,42 @@ void drop_covered(std::vector<fs::path>& dirs, std::vector<fs::path>& files) {
   dirs = each_once(dirs);
 }
 
+// A closed folder that holds shown places is closed around them, entry by
+// entry, when it holds a few real folders only (~/.local: bin, lib, share,
+// state): an empty tmpfs costs bubblewrap less than a bind of what is shown
+// again. False, with nothing added, when it holds more, or anything else.
+constexpr std::size_t kClosedAroundEntries = 8;
+bool close_around(const fs::path& folder, const std::vector<fs::path>& shown, std::vector<fs::path>& closed) {
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+    if (entries.size() == kClosedAroundEntries || !entry->is_directory(ec) || entry->is_symlink(ec)) return false;
+    entries.push_back(entry->path());
+  }
+  if (ec) return false;
+  std::vector<fs::path> around;
+  for (const fs::path& entry : entries) {
+    if (std::find(shown.begin(), shown.end(), entry) != shown.end()) continue;
+    const bool holds_shown =
+        std::any_of(shown.begin(), shown.end(), [&](const fs::path& place) { return path_within(place, entry); });
+    if (!holds_shown || !close_around(entry, shown, around)) around.push_back(entry);
+  }
+  closed.insert(closed.end(), around.begin(), around.end());
+  return true;
+}
+
+// The closed folders that hold shown places, closed around them where close_around can.
+void close_around_shown(std::vector<fs::path>& dirs, const std::vector<fs::path>& shown) {
+  std::vector<fs::path> closed;
+  for (const fs::path& dir : dirs) {
+    const bool holds_shown = std::any_of(shown.begin(), shown.end(), [&](const fs::path& place) {
+      return place != dir && path_within(place, dir);
+    });
+    if (!holds_shown || !close_around(dir, shown, closed)) closed.push_back(dir);
+  }
+  dirs = std::move(closed);
+}
+
 // What the command does not see of the host: its temporary folders, the
 // home's private places, the configuration and its backups, the app's Codex
 // sign-in and the home's credential files; and what it sees again of them.
@@ -159,6 +195,11 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
       hide(place, layout.private_files, layout.private_dirs);
     }
     drop_covered(layout.private_dirs, layout.private_files);
+    std::vector<fs::path> shown;
+    for (const fs::path& own : reopened) {
+      if (const fs::path canonical = fs::canonical(own, ec); !ec && fs::is_directory(canonical, ec)) shown.push_back(canonical);
+    }
+    close_around_shown(layout.private_dirs, shown);
     add_covered(reopened, layout.private_dirs, layout.reopened_dirs);
   }
   std::vector<fs::path> sign_ins;

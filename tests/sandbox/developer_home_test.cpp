@@ -66,10 +66,9 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
       {"closed files read as empty files",
        "for f in .gitconfig .netrc .npmrc .cargo/credentials.toml; do test -f ~/$f && echo \"$f $(wc -c < ~/$f)\"; done",
        ".gitconfig 0\n.netrc 0\n.npmrc 0\n.cargo/credentials.toml 0\n"},
-      {"closed folders read as empty folders, and the store as absent",
-       "for d in .ssh .config .cache; do echo \"$d $(ls -A ~/$d | wc -l)\"; done && ls ~/.local/share && "
-       "test ! -e ~/.local/share/pnpm && echo no store",
-       ".ssh 0\n.config 0\n.cache 0\npipx\nno store\n"},
+      {"closed folders read as empty folders, pnpm's store among them",
+       "for d in .ssh .config .cache .local/share/pnpm; do echo \"$d $(ls -A ~/$d | wc -l)\"; done && ls ~/.local/share",
+       ".ssh 0\n.config 0\n.cache 0\n.local/share/pnpm 0\npipx\npnpm\n"},
       {"no sign-in anywhere in the hidden places",
        "grep -r -a -l -e -secret ~/.[a-z]* 2>/dev/null; echo \"grep: $?\"", "grep: 1\n"},
   };
@@ -85,7 +84,8 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
 
 // Every mount lies outside the home's visible part, so neither its size nor
 // its hard links change what the sandbox mounts; the toolchain folders that
-// are hidden entries of their own are not mounted at all.
+// are hidden entries of their own are not mounted at all, nor are the shown
+// places of a closed folder that holds only a few folders.
 TEST_F(SandboxOnADeveloperHome, MountsNothingOfTheVisibleHome) {
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
       state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt);
@@ -103,13 +103,13 @@ TEST_F(SandboxOnADeveloperHome, MountsNothingOfTheVisibleHome) {
     const fs::path below = place.lexically_relative(home().path());
     EXPECT_TRUE(!below.empty() && below.begin()->string().starts_with('.')) << place;
   }
-  const std::vector<fs::path> expected_private_dirs = {home() / ".cache", home() / ".config", home() / ".local",
-                                                       home() / ".ssh"};
+  // ~/.local, which holds a few folders only, is closed around what it shows.
+  const std::vector<fs::path> expected_private_dirs = {home() / ".cache", home() / ".config",
+                                                       home() / ".local/share/pnpm", home() / ".ssh"};
   std::vector<fs::path> private_dirs = layout->private_dirs;
   std::sort(private_dirs.begin(), private_dirs.end());
   EXPECT_EQ(private_dirs, expected_private_dirs);
-  const std::vector<fs::path> expected_reopened = {home() / ".local/bin", home() / ".local/share/pipx"};
-  EXPECT_EQ(layout->reopened_dirs, expected_reopened);
+  EXPECT_EQ(layout->reopened_dirs, std::vector<fs::path>{});
   const std::vector<fs::path> expected_hidden = {home() / ".cargo/credentials.toml"};
   EXPECT_EQ(layout->hidden_files, expected_hidden);
 }
