@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -75,11 +76,13 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
 }
 
-// A file (read as empty) or a folder (empty) where it exists, at its canonical place.
-void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs) {
+// A file (read as empty) or a folder (empty) where it exists, at its
+// canonical place, unless that is one of `left_open`.
+void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs,
+          const std::vector<fs::path>& left_open = {}) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(path, ec);
-  if (ec) return;
+  if (ec || std::find(left_open.begin(), left_open.end(), canonical) != left_open.end()) return;
   if (fs::is_directory(canonical, ec)) {
     dirs.push_back(canonical);
   } else if (fs::is_regular_file(canonical, ec)) {
@@ -186,21 +189,16 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     std::vector<fs::path> reopened = places.reopened;
     reopened.insert(reopened.end(), toolchains.folders.begin(), toolchains.folders.end());
     if (config_dir) reopened.push_back(*config_dir);
-    // A toolchain that is a hidden entry of its own is simply left open.
-    std::vector<fs::path> open_as_they_are;
-    for (const fs::path& own : reopened) open_as_they_are.push_back(fs::weakly_canonical(own, ec));
-    for (const fs::path& place : places.closed) {
-      const fs::path canonical = fs::weakly_canonical(place, ec);
-      if (std::find(open_as_they_are.begin(), open_as_they_are.end(), canonical) != open_as_they_are.end()) continue;
-      hide(place, layout.private_files, layout.private_dirs);
-    }
-    drop_covered(layout.private_dirs, layout.private_files);
     std::vector<fs::path> shown;
-    for (const fs::path& own : reopened) {
-      if (const fs::path canonical = fs::canonical(own, ec); !ec && fs::is_directory(canonical, ec)) shown.push_back(canonical);
-    }
+    add_covered(reopened, {fs::path("/")}, shown);
+    // A toolchain that is a hidden entry of its own is simply left open.
+    for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs, shown);
+    drop_covered(layout.private_dirs, layout.private_files);
     close_around_shown(layout.private_dirs, shown);
-    add_covered(reopened, layout.private_dirs, layout.reopened_dirs);
+    std::copy_if(shown.begin(), shown.end(), std::back_inserter(layout.reopened_dirs), [&](const fs::path& place) {
+      return std::any_of(layout.private_dirs.begin(), layout.private_dirs.end(),
+                         [&](const fs::path& dir) { return path_within(place, dir); });
+    });
   }
   std::vector<fs::path> sign_ins;
   if (config_dir) {
