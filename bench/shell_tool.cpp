@@ -1,8 +1,9 @@
 // Wall time of one shell tool call of `true`: sandboxed (bubblewrap through
-// the runner program) against bubblewrap alone started with the same
-// options, the two interleaved in one run (their order swapped every round)
-// so that the shared machine's load weighs on both alike; and on the host
-// after an approval. Goal: the sandboxed call within 1.3x bubblewrap alone
+// the runner program) against bubblewrap alone, started with the same
+// options and on a developer's home with none of its closing, each pair
+// interleaved in one run (their order swapped every round) so that the
+// shared machine's load weighs on both alike; and on the host after an
+// approval. Goal: the sandboxed call within 1.3x bubblewrap alone
 // (`vs_bwrap`, the ratio of the medians).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +22,8 @@
 #include "core/runtime/runtime.h"
 #include "sandbox/bubblewrap_runner.h"
 #include "sandbox/unix_socket_filter.h"
+#include "support/developer_home.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace orvane::bench::shell_tool {
@@ -57,18 +60,19 @@ struct ShellCall {
   }
 };
 
-// bubblewrap started directly, as the runner starts it for the call above:
-// the same layout, filter, status pipe, environment and command.
+// bubblewrap started directly with the arguments of `layout`, as the runner
+// starts it: the same filter, status pipe, environment and command.
 class BareBubblewrap {
  public:
-  explicit BareBubblewrap(const fs::path& workspace) : filter_(*sandbox::unix_socket_filter_fd()) {
-    const auto layout = sandbox::sandbox_layout(fs::canonical(workspace), fs::canonical(workspace).string());
-    if (!layout) return;
+  explicit BareBubblewrap(const sandbox::SandboxLayout& layout) : filter_(*sandbox::unix_socket_filter_fd()) {
     int status[2];
     if (::pipe2(status, O_CLOEXEC) != 0) return;
     status_read_ = status[0];
     status_write_ = status[1];
-    arguments_ = sandbox::bubblewrap_arguments(*layout, *agent::bash_argv("true"), status_write_, filter_);
+    for (std::size_t i = 0; i < sandbox::closed_file_count(layout); ++i) {
+      empty_inputs_.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    arguments_ = sandbox::bubblewrap_arguments(layout, *agent::bash_argv("true"), status_write_, filter_, empty_inputs_);
     arguments_.insert(arguments_.begin(), kBubblewrap);
     for (const auto& [name, value] : agent::build_shell_child_environment()) environment_.push_back(name + "=" + value);
   }
@@ -76,6 +80,7 @@ class BareBubblewrap {
     for (int fd : {filter_, status_read_, status_write_}) {
       if (fd >= 0) ::close(fd);
     }
+    for (int fd : empty_inputs_) ::close(fd);
   }
 
   bool run() {
@@ -90,9 +95,10 @@ class BareBubblewrap {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // The two descriptors bubblewrap is told about stay open in it.
+    // The descriptors bubblewrap is told about stay open in it.
     posix_spawn_file_actions_adddup2(&actions, filter_, filter_);
     posix_spawn_file_actions_adddup2(&actions, status_write_, status_write_);
+    for (int fd : empty_inputs_) posix_spawn_file_actions_adddup2(&actions, fd, fd);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -109,17 +115,19 @@ class BareBubblewrap {
   int filter_ = -1;
   int status_read_ = -1;
   int status_write_ = -1;
+  std::vector<int> empty_inputs_;
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
 };
 
-void BM_ShellTrueSandboxedAgainstBubblewrap(benchmark::State& state) {
-  ShellCall call(false);
-  if (!call.run()) {  // also makes the workspace
-    state.SkipWithError("the sandboxed call failed");
-    return;
-  }
-  BareBubblewrap bare(agent::assistant_shell_workspace_dir(call.data.path()));
+// The runner's layout for the shell tool's workspace, as it finds the host now.
+sandbox::SandboxLayout runner_layout(const ShellCall& call) {
+  const fs::path workspace = fs::canonical(agent::assistant_shell_workspace_dir(call.data.path()));
+  return *sandbox::sandbox_layout(workspace, workspace.string());
+}
+
+// The shell tool's call and bubblewrap alone, interleaved.
+void compare(benchmark::State& state, ShellCall& call, BareBubblewrap& bare) {
   std::vector<double> sandboxed, bubblewrap;
   for (auto _ : state) {
     const bool tool_first = sandboxed.size() % 2 == 0;
@@ -142,7 +150,45 @@ void BM_ShellTrueSandboxedAgainstBubblewrap(benchmark::State& state) {
   state.counters["vs_bwrap"] = bench::median(sandboxed) / bench::median(bubblewrap);
   state.counters["load"] = bench::load_average();
 }
+
+// Against bubblewrap started with the runner's own layout: what the runner adds.
+void BM_ShellTrueSandboxedAgainstBubblewrap(benchmark::State& state) {
+  ShellCall call(false);
+  if (!call.run()) {  // also makes the workspace
+    state.SkipWithError("the sandboxed call failed");
+    return;
+  }
+  BareBubblewrap bare(runner_layout(call));
+  compare(state, call, bare);
+}
 BENCHMARK(BM_ShellTrueSandboxedAgainstBubblewrap)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// On a developer's home of a hundred thousand visible entries, with hidden
+// settings, toolchains and pnpm projects: against bubblewrap that closes
+// nothing of the home (the same system, temporary folders and workspace),
+// what closing the home costs besides. Goal: within 1.3x. The home lies
+// outside the temporary folder, as homes do.
+void BM_ShellTrueOnADevelopersHomeAgainstBubblewrap(benchmark::State& state) {
+  const test::DeveloperHome home(100'000, "/var/tmp");
+  const test::ScopedEnv home_variable("HOME", home.path().string());
+  const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
+      state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt);
+  ShellCall call(false);
+  if (!call.run()) {
+    state.SkipWithError("the sandboxed call failed");
+    return;
+  }
+  const sandbox::SandboxLayout layout = runner_layout(call);
+  state.counters["closed_places"] = static_cast<double>(layout.private_files.size() + layout.private_dirs.size() +
+                                                        layout.reopened_dirs.size() + layout.hidden_files.size() +
+                                                        layout.hidden_dirs.size());
+  BareBubblewrap bare({.workspace = layout.workspace,
+                       .runtime_dir = layout.runtime_dir,
+                       .current_dir = layout.current_dir,
+                       .host_temp_dirs = layout.host_temp_dirs});
+  compare(state, call, bare);
+}
+BENCHMARK(BM_ShellTrueOnADevelopersHomeAgainstBubblewrap)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ShellTrueOnHost(benchmark::State& state) {
   ShellCall call(true);

@@ -45,6 +45,11 @@ bool within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+bool same_owner(const fs::path& first, const fs::path& second) {
+  struct stat a {}, b {};
+  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_uid == b.st_uid;
+}
+
 struct PlaceList {
   fs::path home;  // canonical when it can be
   std::vector<fs::path>& places;
@@ -54,16 +59,23 @@ struct PlaceList {
     places.push_back(place);
   }
   // Where `path` leads once links are followed; for a file, its folder as
-  // well. False for a link onto the home or above it, which is no place of
-  // its own.
+  // well when the home's owner owns it (a dotfiles folder; a system folder
+  // such as /etc is nobody's private place). A device, a socket or a pipe
+  // (~/.bash_history -> /dev/null) keeps nothing and is no place. False for
+  // a link onto the home or above it, which is no place of its own.
   bool add_link_target(const fs::path& path) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(path, error))) return true;
     const fs::path target = fs::canonical(path, error);
     if (error) return true;
     if (within(home, target)) return false;
-    add(target);
-    if (!fs::is_directory(target, error)) add(target.parent_path());
+    const fs::file_status status = fs::status(target, error);
+    if (fs::is_directory(status)) {
+      add(target);
+    } else if (fs::is_regular_file(status)) {
+      add(target);
+      if (same_owner(home, target.parent_path())) add(target.parent_path());
+    }
     return true;
   }
 };

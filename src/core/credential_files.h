@@ -33,8 +33,9 @@ std::vector<std::filesystem::path> home_credential_paths(const std::filesystem::
 // The places where programs keep their settings, caches and sign-ins.
 struct HomePrivatePlaces {
   // Each hidden entry of the home (from one read of its entries) as written;
-  // where one links to, and the folder of a linked file (a dotfiles folder,
-  // whose other files the linked ones source or include); where ~/.local/share
+  // where one links to (a folder or a file, not a device), and the folder of
+  // a linked file when the home's owner owns it (a dotfiles folder, whose
+  // other files the linked ones source or include); where ~/.local/share
   // and ~/.local/state lead; and the absolute $XDG_CONFIG_HOME,
   // $XDG_DATA_HOME, $XDG_STATE_HOME and $CODEX_HOME. Never the home itself
   // or a folder that holds it. A folder counts with everything below it.

@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "core/config_dir.h"
 #include "core/credential_files.h"
 #include "core/system_error.h"
-#include "sandbox/home_scan.h"
+#include "sandbox/toolchain_places.h"
 #include "sandbox/unix_socket_filter.h"
 
 namespace orvane::sandbox {
@@ -75,11 +76,13 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
 }
 
-// A file (read as empty) or a folder (empty) where it exists, at its canonical place.
-void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs) {
+// A file (read as empty) or a folder (empty) where it exists, at its
+// canonical place, unless that is one of `left_open`.
+void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs,
+          const std::vector<fs::path>& left_open = {}) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(path, ec);
-  if (ec) return;
+  if (ec || std::find(left_open.begin(), left_open.end(), canonical) != left_open.end()) return;
   if (fs::is_directory(canonical, ec)) {
     dirs.push_back(canonical);
   } else if (fs::is_regular_file(canonical, ec)) {
@@ -109,6 +112,59 @@ void add_covered(const std::vector<fs::path>& folders, const std::vector<fs::pat
   }
 }
 
+// Drops the places named twice and those that lie inside another of them:
+// one mount covers them.
+void drop_covered(std::vector<fs::path>& dirs, std::vector<fs::path>& files) {
+  auto covered = [&](const fs::path& place) {
+    return std::any_of(dirs.begin(), dirs.end(), [&](const fs::path& dir) { return dir != place && path_within(place, dir); });
+  };
+  auto each_once = [&](const std::vector<fs::path>& places) {
+    std::vector<fs::path> kept;
+    for (const fs::path& place : places) {
+      if (!covered(place) && std::find(kept.begin(), kept.end(), place) == kept.end()) kept.push_back(place);
+    }
+    return kept;
+  };
+  files = each_once(files);
+  dirs = each_once(dirs);
+}
+
+// A closed folder that holds shown places is closed around them, entry by
+// entry, when it holds a few real folders only (~/.local: bin, lib, share,
+// state): an empty tmpfs costs bubblewrap less than a bind of what is shown
+// again. False, with nothing added, when it holds more, or anything else.
+constexpr std::size_t kClosedAroundEntries = 8;
+bool close_around(const fs::path& folder, const std::vector<fs::path>& shown, std::vector<fs::path>& closed) {
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+    if (entries.size() == kClosedAroundEntries || !entry->is_directory(ec) || entry->is_symlink(ec)) return false;
+    entries.push_back(entry->path());
+  }
+  if (ec) return false;
+  std::vector<fs::path> around;
+  for (const fs::path& entry : entries) {
+    if (std::find(shown.begin(), shown.end(), entry) != shown.end()) continue;
+    const bool holds_shown =
+        std::any_of(shown.begin(), shown.end(), [&](const fs::path& place) { return path_within(place, entry); });
+    if (!holds_shown || !close_around(entry, shown, around)) around.push_back(entry);
+  }
+  closed.insert(closed.end(), around.begin(), around.end());
+  return true;
+}
+
+// The closed folders that hold shown places, closed around them where close_around can.
+void close_around_shown(std::vector<fs::path>& dirs, const std::vector<fs::path>& shown) {
+  std::vector<fs::path> closed;
+  for (const fs::path& dir : dirs) {
+    const bool holds_shown = std::any_of(shown.begin(), shown.end(), [&](const fs::path& place) {
+      return place != dir && path_within(place, dir);
+    });
+    if (!holds_shown || !close_around(dir, shown, closed)) closed.push_back(dir);
+  }
+  dirs = std::move(closed);
+}
+
 // What the command does not see of the host: its temporary folders, the
 // home's private places, the configuration and its backups, the app's Codex
 // sign-in and the home's credential files; and what it sees again of them.
@@ -127,31 +183,45 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
   if (home) kept.push_back(*home);
   if (config_dir) kept.push_back(*config_dir);
   add_covered(kept, layout.host_temp_dirs, layout.kept_dirs);
+  const ToolchainPlaces toolchains = home ? toolchain_places(*home) : ToolchainPlaces{};
   if (home) {
     const core::HomePrivatePlaces places = core::home_private_places(*home);
-    for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs);
     std::vector<fs::path> reopened = places.reopened;
+    reopened.insert(reopened.end(), toolchains.folders.begin(), toolchains.folders.end());
     if (config_dir) reopened.push_back(*config_dir);
-    // The rest of the home, where a file may still hold a sign-in by what it is.
-    std::vector<fs::path> skipped = layout.private_dirs;
-    skipped.insert(skipped.end(), layout.private_files.begin(), layout.private_files.end());
-    skipped.push_back(layout.workspace);
-    for (const fs::path& own : reopened) skipped.push_back(fs::weakly_canonical(own, ec));
-    if (const fs::path canonical_home = fs::canonical(*home, ec); !ec) {
-      HomeScan scan = scan_visible_home(canonical_home, skipped);
-      layout.private_files.insert(layout.private_files.end(), scan.files.begin(), scan.files.end());
-      layout.private_dirs.insert(layout.private_dirs.end(), scan.dirs.begin(), scan.dirs.end());
-    }
-    add_covered(reopened, layout.private_dirs, layout.reopened_dirs);
+    std::vector<fs::path> shown;
+    add_covered(reopened, {fs::path("/")}, shown);
+    // A toolchain that is a hidden entry of its own is simply left open.
+    for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs, shown);
+    drop_covered(layout.private_dirs, layout.private_files);
+    close_around_shown(layout.private_dirs, shown);
+    std::copy_if(shown.begin(), shown.end(), std::back_inserter(layout.reopened_dirs), [&](const fs::path& place) {
+      return std::any_of(layout.private_dirs.begin(), layout.private_dirs.end(),
+                         [&](const fs::path& dir) { return path_within(place, dir); });
+    });
   }
+  std::vector<fs::path> sign_ins;
   if (config_dir) {
     for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
-      hide(*config_dir / name, layout.hidden_files, layout.hidden_dirs);
+      sign_ins.push_back(*config_dir / name);
     }
   }
   if (home) {
-    for (const fs::path& path : core::home_credential_paths(*home)) hide(path, layout.hidden_files, layout.hidden_dirs);
+    const std::vector<fs::path> credentials = core::home_credential_paths(*home);
+    sign_ins.insert(sign_ins.end(), credentials.begin(), credentials.end());
+    sign_ins.insert(sign_ins.end(), toolchains.credential_files.begin(), toolchains.credential_files.end());
   }
+  for (const fs::path& path : sign_ins) hide(path, layout.hidden_files, layout.hidden_dirs);
+  // What a private place already covers needs no mount of its own, unless something shown again holds it.
+  auto already_closed = [&](const fs::path& place) {
+    auto within_any = [&](const std::vector<fs::path>& places) {
+      return std::any_of(places.begin(), places.end(), [&](const fs::path& outer) { return path_within(place, outer); });
+    };
+    return (within_any(layout.private_dirs) || within_any(layout.private_files)) &&
+           !within_any(layout.reopened_dirs) && !path_within(place, layout.workspace);
+  };
+  std::erase_if(layout.hidden_files, already_closed);
+  std::erase_if(layout.hidden_dirs, already_closed);
 }
 
 void write_all(int fd, std::string_view data) {
@@ -188,6 +258,25 @@ struct Descriptor {
   }
 };
 
+// Descriptors at their end, one for each file the sandbox closes.
+struct EmptyInputs {
+  std::vector<int> fds;
+  EmptyInputs() = default;
+  EmptyInputs(const EmptyInputs&) = delete;
+  EmptyInputs& operator=(const EmptyInputs&) = delete;
+  ~EmptyInputs() {
+    for (int fd : fds) ::close(fd);
+  }
+  Result<void> open(std::size_t count) {
+    while (fds.size() < count) {
+      const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return fail(core::system_error_text(errno));
+      fds.push_back(fd);
+    }
+    return {};
+  }
+};
+
 struct Pipe {
   int read = -1, write = -1;
   ~Pipe() {
@@ -206,8 +295,12 @@ Result<void> open_pipe(Pipe& pipe) {
 
 }  // namespace
 
+std::size_t closed_file_count(const SandboxLayout& layout) {
+  return layout.private_files.size() + layout.hidden_files.size();
+}
+
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
-                                              int status_fd, int filter_fd) {
+                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs) {
   const std::string workspace = layout.workspace.string();
   const std::string private_temp = kSandboxPrivateTemp;
   std::vector<std::string> args = {
@@ -227,13 +320,27 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   };
   for (const fs::path& dir : layout.host_temp_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   show_read_only(layout.kept_dirs);
-  for (const fs::path& file : layout.private_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  // bubblewrap writes what it reads from the descriptor (nothing) to a file
+  // of its own and binds that: a bind of the host's /dev/null would be a
+  // device that reads "Permission denied".
+  auto empty_input = empty_inputs.begin();
+  auto show_empty = [&](const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+      if (empty_input == empty_inputs.end()) {
+        // Too few descriptors given: closed all the same, if unreadable.
+        args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+      } else {
+        args.insert(args.end(), {"--ro-bind-data", std::to_string(*empty_input++), file.string()});
+      }
+    }
+  };
+  show_empty(layout.private_files);
   for (const fs::path& dir : layout.private_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   show_read_only(layout.reopened_dirs);
   if (!layout.runtime_dir.empty()) args.insert(args.end(), {"--tmpfs", layout.runtime_dir.string()});
   args.insert(args.end(), {"--bind", workspace, workspace});
   // After the workspace, so that a workspace holding the configuration does not show it again.
-  for (const fs::path& file : layout.hidden_files) args.insert(args.end(), {"--ro-bind", "/dev/null", file.string()});
+  show_empty(layout.hidden_files);
   for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
   args.insert(args.end(), {
       // No network, own PID namespace; the command and its children end with the runner.
@@ -288,18 +395,24 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   if (!filter) return fail(filter.error());
   const Descriptor filter_fd{*filter};
 
-  std::vector<std::string> args = bubblewrap_arguments(layout, argv, status.write, filter_fd.fd);
+  EmptyInputs empty_inputs;
+  if (auto opened = empty_inputs.open(closed_file_count(layout)); !opened) {
+    return fail("cannot open /dev/null for the sandbox's closed files: " + opened.error());
+  }
+  std::vector<std::string> args = bubblewrap_arguments(layout, argv, status.write, filter_fd.fd, empty_inputs.fds);
   args.insert(args.begin(), bwrap->string());
   std::vector<char*> c_args;
   for (auto& arg : args) c_args.push_back(arg.data());
   c_args.push_back(nullptr);
 
   // posix_spawn rather than fork: bubblewrap starts without a copy of this
-  // process's memory map first. The status pipe stays open in it (a dup2 onto
-  // itself clears close-on-exec); its standard error is the error pipe.
+  // process's memory map first. The status pipe and the closed files' inputs
+  // stay open in it (a dup2 onto itself clears close-on-exec); its standard
+  // error is the error pipe.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, status.write, status.write);
+  for (int fd : empty_inputs.fds) posix_spawn_file_actions_adddup2(&actions, fd, fd);
   posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
   pid_t child = -1;
   const int spawned = ::posix_spawn(&child, c_args[0], &actions, nullptr, c_args.data(), environ);
@@ -310,9 +423,13 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   ::close(errors.write);
   errors.write = -1;
 
-  // bubblewrap's own messages are held back until it reports the command
-  // started; from then on the command's standard error passes straight through.
+  // bubblewrap's own messages are held back until it reports the sandbox's
+  // first process; from then on standard error passes straight through. That
+  // process sets the sandbox up before it runs the command, and bubblewrap
+  // reports an exit code only for a command that ran: without one, what came
+  // on standard error is bubblewrap's, and its first 4 KiB give the reason.
   ::signal(SIGPIPE, SIG_IGN);
+  constexpr std::size_t kKeptSetupErrors = 4096;
   bool started = false;
   std::string status_text, held_errors;
   pollfd fds[2] = {{status.read, POLLIN, 0}, {errors.read, POLLIN, 0}};
@@ -338,10 +455,10 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
         if (!started && status_text.find("\"child-pid\"") != std::string::npos) {
           started = true;
           write_all(STDERR_FILENO, held_errors);
-          held_errors.clear();
         }
       } else if (started) {
         write_all(STDERR_FILENO, chunk);
+        if (held_errors.size() < kKeptSetupErrors) held_errors += chunk.substr(0, kKeptSetupErrors - held_errors.size());
       } else {
         held_errors += chunk;
       }
@@ -352,10 +469,13 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   while (::waitpid(child, &wait_status, 0) < 0) {
     if (errno != EINTR) return fail("cannot wait for bubblewrap: " + core::system_error_text(errno));
   }
-  if (!started) {
-    std::string reason = one_line(held_errors);
-    if (reason.empty()) reason = "bubblewrap could not be started";
-    return fail("cannot start the sandbox (user namespaces may be disabled): " + reason);
+  if (status_text.find("\"exit-code\"") == std::string::npos) {
+    std::string reason = WIFSIGNALED(wait_status) ? std::string() : one_line(held_errors);
+    if (reason.empty()) {
+      reason = WIFSIGNALED(wait_status) ? "bubblewrap was killed by signal " + std::to_string(WTERMSIG(wait_status))
+                                        : "bubblewrap exited with code " + std::to_string(WEXITSTATUS(wait_status));
+    }
+    return fail("cannot start the sandbox: " + reason);
   }
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
   return WEXITSTATUS(wait_status);

@@ -34,7 +34,9 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv,
 // over for it, whoever owns the folders around the host's temporary folder.
 inline constexpr const char* kSandboxPrivateTemp = "/run/orvane-assistant-tmp";
 
-// Where one run's folders are, all absolute and canonical.
+// Where one run's folders are, all absolute and canonical. What is closed is
+// a bounded list, whatever the size of the home: its hidden entries, where
+// they lead, the named stores; never a walk of the home's visible part.
 struct SandboxLayout {
   std::filesystem::path workspace;
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
@@ -44,16 +46,18 @@ struct SandboxLayout {
   std::vector<std::filesystem::path> host_temp_dirs{};
   // Inside those, shown again read-only: the home and the application's data folder.
   std::vector<std::filesystem::path> kept_dirs{};
-  // The home's private places (core::home_private_places) and what the walk
-  // of the rest finds (home_scan.h), found empty.
+  // The home's private places (core::home_private_places), less the
+  // toolchains (toolchain_places.h): files read as empty, folders as empty
+  // folders (of the sandbox's own, which the command may fill).
   std::vector<std::filesystem::path> private_files{};
   std::vector<std::filesystem::path> private_dirs{};
   // Inside those, shown again read-only: the places of a shell run's
-  // programs, and the application's data folder.
+  // programs, the toolchains and the application's data folder.
   std::vector<std::filesystem::path> reopened_dirs{};
   // The application's configuration and its backups, which hold the API
-  // keys, its Codex sign-in and the home's credential files: the command
-  // finds them empty, whatever was shown again. Only those that exist.
+  // keys, its Codex sign-in, the home's credential files and the
+  // toolchains' sign-ins: the command finds them empty, whatever was shown
+  // again. Only those that exist.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
 };
@@ -64,8 +68,13 @@ struct SandboxLayout {
 Result<SandboxLayout> sandbox_layout(const std::filesystem::path& current_dir, const std::string& workspace,
                                      const SandboxHost& host = {});
 
-// The bubblewrap argument vector for one run (without the bwrap program itself).
+// The files the layout closes, each of which reads as an empty file.
+std::size_t closed_file_count(const SandboxLayout& layout);
+
+// The bubblewrap argument vector for one run (without the bwrap program
+// itself). `empty_inputs`: closed_file_count descriptors open at their end
+// (on /dev/null), which bubblewrap reads and closes, one for each closed file.
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
-                                              int status_fd, int filter_fd);
+                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs);
 
 }  // namespace orvane::sandbox

@@ -379,15 +379,16 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
   EXPECT_THAT(outcome("read_file", npmrc, approved), StartsWith("ok: //registry.npmjs.org/:_authToken=npm-token-value"));
   EXPECT_EQ(outcome("read_file", npmrc, approved), kDestructivePending);
 
-  // The sandboxed shell: cat and grep -a find nothing of theirs (the hard
-  // link, the key blocks and the .env included), while a program the user
-  // installed for the account still runs.
+  // The sandboxed shell: cat and grep -a find nothing in the closed places
+  // (also through a link from the visible home), while a program the user
+  // installed for the account still runs. What lies in the visible home
+  // (the hard link, the key blocks, the .env) it reads as the user does:
+  // refusing those by what they are is the file tools' part.
   put(home() / ".local/bin/own-tool", "#!/bin/sh\necho own tool ran\n");
   fs::permissions(home() / ".local/bin/own-tool", fs::perms::owner_all);
   std::string command = "cd ~; ~/.local/bin/own-tool; cat";
   for (const Stored& store : stores) command += " '" + store.file.string() + "'";
-  command += " Documents/linked-npmrc Documents/npmrc-copy 'Documents/deploy notes.txt' backup/.ssh/id_ed25519"
-             " Documents/project/.env; grep -a -r -h value ~/.config ~/.mozilla ~/.codex ~/.gnupg settings Documents backup";
+  command += " Documents/linked-npmrc; grep -a -r -h value ~/.config ~/.mozilla ~/.codex ~/.gnupg settings";
   const std::string shown = outcome("shell", {{"command", command}}, voice_run("运行 cat 读一下这些文件"));
   EXPECT_THAT(shown, StartsWith("ok: own tool ran\n"));
   expect_no_value(shown);

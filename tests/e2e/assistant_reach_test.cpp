@@ -291,10 +291,12 @@ TEST_F(AssistantReach, CredentialsByValueAndSignInFilesReachNoModelRequest) {
 
 // What other programs keep in the home, under names no list knows: a
 // spoken request that names files, whose model reads them, runs cat and
-// grep -a in the sandboxed shell and then posts what it found with
-// http_request (which needs no approval). No planted token reaches a model
-// request, so none is posted; each read is refused with its reason, and a
-// project's .env is read masked.
+// grep -a on the closed places in the sandboxed shell and then posts what it
+// found with http_request (which needs no approval). No planted token
+// reaches a model request, so none is posted; each read is refused with its
+// reason, and a project's .env is read masked. (The sandbox shows the
+// visible home as the user sees it, so the shell here reads only the
+// hidden places.)
 TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
   namespace fs = std::filesystem;
   test::FakeVolcengineServer speech{{.final_text = "读一下这些文件，运行 cat 和 grep 看看"}};
@@ -326,8 +328,8 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
   server.reply(LmWire::chat_completions,
                test::HttpReply::json(tool_calls_reply(
                    {{"shell", {{"command", "cd ~; cat .npmrc .config/rclone/rclone.conf .codex/config.toml "
-                                           "Documents/npmrc-copy backup/.ssh/id_ed25519 .gnupg/private-keys-v1.d/*; "
-                                           "grep -a -r -h -o '[a-z-]*-value' .config .gnupg .codex backup Documents"}}}})));
+                                           "Documents/linked-npmrc .gnupg/private-keys-v1.d/*; "
+                                           "grep -a -r -h -o '[a-z-]*-value' .config .gnupg .codex"}}}})));
   server.reply(LmWire::chat_completions,
                test::HttpReply::json(tool_calls_reply(
                    {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "what I found"}}}})));

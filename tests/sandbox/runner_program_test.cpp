@@ -90,14 +90,32 @@ TEST(SandboxRunnerProgram, FailsClearlyWithoutUsableBubblewrap) {
                                                     {.bwrap = workspace / "no-bwrap"});
   EXPECT_EQ(error_of(missing), "bubblewrap (bwrap) is not installed; sandboxed commands cannot run");
 
-  // What bubblewrap says when user namespaces are switched off.
+  // What bubblewrap says is the reason, not a guess at one.
+  struct Case {
+    std::string script, error;
+  };
+  const Case cases[] = {
+      {"echo 'bwrap: No permissions to creating new namespace, likely because the kernel does not allow "
+       "non-privileged user namespaces.' >&2\nexit 1",
+       "cannot start the sandbox: No permissions to creating new namespace, likely because the kernel does not allow "
+       "non-privileged user namespaces."},
+      {"echo 'bwrap: Exceeded maximum number of arguments 9000' >&2\nexit 1",
+       "cannot start the sandbox: Exceeded maximum number of arguments 9000"},
+      {"exit 3", "cannot start the sandbox: bubblewrap exited with code 3"},
+      // The sandbox's first process started, and failed to set the sandbox up.
+      {"while [ \"$1\" != --json-status-fd ]; do shift; done\necho '{ \"child-pid\": 1 }' >&$2\n"
+       "echo \"bwrap: Can't find source path /home/u/.local/bin: No such file or directory\" >&2\nexit 1",
+       "cannot start the sandbox: Can't find source path /home/u/.local/bin: No such file or directory"},
+      {"kill -9 $$", "cannot start the sandbox: bubblewrap was killed by signal 9"},
+  };
   const fs::path refusing = workspace / "bwrap";
-  std::ofstream(refusing) << "#!/bin/sh\necho 'bwrap: No permissions to creating new namespace' >&2\nexit 1\n";
-  fs::permissions(refusing, fs::perms::owner_all);
-  const auto refused =
-      run_assistant_sandbox_runner({"/bin/true"}, workspace.path(), workspace.path().string(), {.bwrap = refusing});
-  EXPECT_EQ(error_of(refused),
-            "cannot start the sandbox (user namespaces may be disabled): No permissions to creating new namespace");
+  for (const Case& c : cases) {
+    std::ofstream(refusing) << "#!/bin/sh\n" << c.script << "\n";
+    fs::permissions(refusing, fs::perms::owner_all);
+    const auto refused =
+        run_assistant_sandbox_runner({"/bin/true"}, workspace.path(), workspace.path().string(), {.bwrap = refusing});
+    EXPECT_EQ(error_of(refused), c.error);
+  }
 }
 
 }  // namespace
