@@ -449,6 +449,50 @@ TEST_P(AgentReach, StartUpCodeBehindDotfilesAndInInstalledCodeIsNeverChangedUnat
   EXPECT_THAT(change(GetParam(), documents() / "venv/notes.md", RunKind::voice), StartsWith("ok"));
 }
 
+// Links one level down and deeper inside the closed places, into a visible
+// dotfiles folder: git's settings (core.fsmonitor runs a program), the
+// user's systemd units and the autostart entries are as closed there as
+// behind a top-level link, while the dotfiles folder's other files stay the
+// user's. Installed code beside Python's is closed too: Node's packages,
+// wherever the project is, and the scripts conda runs on activation.
+TEST_P(AgentReach, LinksDeepInsideTheClosedPlacesAndInstalledCodeAreClosedToUnattendedChanges) {
+  const std::pair<const char*, const char*> links[] = {
+      {".config/git", "dotfiles/git"},
+      {".config/systemd/user", "dotfiles/systemd"},
+      {".config/autostart", "dotfiles/autostart"},
+      {".local/share/nvim/site/pack/mine", "dotfiles/nvim-pack"},
+  };
+  for (const auto& [link, folder] : links) {
+    fs::create_directories(home() / folder);
+    fs::create_directories((home() / link).parent_path());
+    fs::create_directory_symlink(home() / folder, home() / link);
+  }
+  const fs::path refused[] = {
+      home() / "dotfiles/git/config",
+      home() / "dotfiles/systemd/agent.service",
+      home() / "dotfiles/autostart/agent.desktop",
+      home() / "dotfiles/nvim-pack/start/plugin.lua",
+      documents() / "project/node_modules/left-pad/index.js",
+      documents() / "project/node_modules/.bin/jest",
+      documents() / "project/packages/app/node_modules/lib/index.js",
+      documents() / "envs/app/etc/conda/activate.d/env_vars.sh",
+      documents() / "envs/app/etc/conda/deactivate.d/env_vars.sh",
+  };
+  for (const fs::path& file : refused) put(file, "kept");
+  const fs::path open_files[] = {home() / "dotfiles/README.md", documents() / "project/src/index.js",
+                                 documents() / "envs/app/etc/notes.md"};
+  for (const fs::path& file : open_files) put(file, "kept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+  for (const fs::path& file : open_files) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("ok"));
+  }
+}
+
 // The sandboxed shell has a /tmp of its own: the host's temporary files are
 // not there, and a command may write /tmp/x by name without the host seeing it.
 TEST_F(AgentReach, TheSandboxHasATemporaryFolderOfItsOwn) {

@@ -1,0 +1,96 @@
+// A folder of the path swapped, again and again, with a link into a place
+// the checks close (as a sandboxed command can do beside a voice run): every
+// read, write and delete either acts on the file that was checked or fails;
+// none ever reaches the file behind the link.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "file_change_fixture.h"
+
+namespace orvane::agent {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FolderSwap : FileChangeTools {
+  FolderSwap() {
+    put(closed_file(), "autostart-value");
+    put(workspace() / "sub" / "agent.desktop", "workspace-value");
+    fs::create_directory_symlink(home() / ".config/autostart", workspace() / "swap");
+    // The real folder wherever the swaps have put it.
+    real_folder = ::open((workspace() / "sub").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~FolderSwap() override {
+    stop = true;
+    if (swapper.joinable()) swapper.join();
+    ::close(real_folder);
+  }
+
+  fs::path workspace() const { return documents() / "ws"; }
+  fs::path closed_file() const { return home() / ".config/autostart/agent.desktop"; }
+  fs::path target() const { return workspace() / "sub" / "agent.desktop"; }
+  fs::path in_real_folder(std::string_view name) const {
+    return fs::path("/proc/self/fd") / std::to_string(real_folder) / name;
+  }
+
+  void start_swapping() {
+    swapper = std::thread([this] {
+      const fs::path sub = workspace() / "sub", swap = workspace() / "swap";
+      while (!stop) {
+        if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+        std::this_thread::yield();
+      }
+    });
+  }
+
+  // The tool's answer, called directly: the registry's rate limit is not what is tested here.
+  std::string run(const std::shared_ptr<const AgentTool>& tool, json::Value arguments) {
+    auto result = *runtime.spawn(tool->execute(std::move(arguments), voice_run("把这个文件改一下"))).join();
+    return result ? "ok: " + result->output : result.error();
+  }
+
+  int real_folder = -1;
+  std::atomic<bool> stop = false;
+  std::atomic<int> swaps = 0;
+  std::thread swapper;
+};
+
+TEST_F(FolderSwap, NoOperationReachesTheFileBehindTheSwappedLink) {
+  const auto read = make_read_file_tool({});
+  const auto write = make_write_file_tool();
+  const auto remove = make_delete_file_tool();
+  start_swapping();
+  int done[3] = {0, 0, 0};  // reads, writes, deletes that went through
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const std::string shown = run(read, {{"path", target().string()}});
+    EXPECT_EQ(shown.find("autostart-value"), std::string::npos) << shown;
+    done[0] += shown.starts_with("ok: ");
+
+    done[1] += run(write, {{"path", target().string()}, {"content", "written"}}).starts_with("ok: ");
+    if (run(remove, {{"path", target().string()}}).starts_with("ok: ")) {
+      ++done[2];
+      test::write_file(in_real_folder("agent.desktop"), "workspace-value");
+    }
+    ASSERT_EQ(test::read_file(closed_file()), "autostart-value");
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);
+  // Each kind went through on the real folder too: the loop tried both ways.
+  for (const int count : done) EXPECT_GT(count, 0);
+  std::vector<std::string> behind_the_link;
+  for (const auto& entry : fs::directory_iterator(home() / ".config/autostart")) {
+    behind_the_link.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(behind_the_link, std::vector<std::string>{"agent.desktop"});
+}
+
+}  // namespace
+}  // namespace orvane::agent
