@@ -10,6 +10,7 @@
 
 #include "agent/destructive_approval.h"
 #include "agent_tools/list_files.h"
+#include "agent_tools/open_url.h"
 #include "agent_tools/shell.h"
 #include "file_change_fixture.h"
 #include "support/running_child.h"
@@ -491,6 +492,34 @@ TEST_P(AgentReach, LinksDeepInsideTheClosedPlacesAndInstalledCodeAreClosedToUnat
     SCOPED_TRACE(file.string());
     EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("ok"));
   }
+}
+
+// What marks a voice run as having read the host: a host file's text and a
+// command's output, not its own notes; from then on its web page reads and
+// opened addresses are locked as its requests are.
+TEST_F(AgentReach, WhatTheHostHoldsLocksTheWebRequestsOfAVoiceRun) {
+  registry.register_agent_tool(make_open_url_tool());
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  put(knowledge() / "note.md", "a note");
+  put(documents() / "notes.txt", "a document");
+  const std::string page = "https://127.0.0.1/page";
+  auto locked = [](const std::string& answer) { return answer.starts_with("Web requests are locked for this run"); };
+
+  const auto reader = voice_run("读一下这个文件");
+  EXPECT_THAT(outcome("read_file", {{"path", "memory/knowledge/note.md"}}, reader), StartsWith("ok"));
+  EXPECT_FALSE(locked(outcome("read_file", {{"path", page}}, reader)));
+  EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, reader)));
+  EXPECT_THAT(outcome("read_file", {{"path", (documents() / "notes.txt").string()}}, reader), StartsWith("ok"));
+  EXPECT_TRUE(locked(outcome("read_file", {{"path", page}}, reader)));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, reader)));
+
+  const auto runner = voice_run("运行 ls");
+  EXPECT_THAT(outcome("shell", {{"command", "ls"}}, runner), StartsWith("ok"));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, runner)));
+  // Asked for: "打开网页" names a web page.
+  const auto asked = voice_run("运行 ls，然后打开网页");
+  EXPECT_THAT(outcome("shell", {{"command", "ls"}}, asked), StartsWith("ok"));
+  EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, asked)));
 }
 
 // The sandboxed shell has a /tmp of its own: the host's temporary files are
