@@ -204,7 +204,9 @@ Result<CheckedPath> admit_host_file_change(std::string_view tool, const std::fil
                                            const std::function<std::string(const SafeFileError&)>& failure) {
   auto normalized = normalize_safe_path(host_path);
   if (!normalized) return fail(failure(normalized.error()));
-  for (const std::filesystem::path& form : {host_path, *normalized}) {
+  std::vector<std::filesystem::path> forms = {host_path};
+  if (*normalized != host_path.lexically_normal()) forms.push_back(*normalized);
+  for (const std::filesystem::path& form : forms) {
     if (auto refused = file_change_support::host_change_refusal(form, context, texts)) return fail(std::move(*refused));
   }
   // The workspace exemption counts only where both forms lie in it.

@@ -179,7 +179,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     if (!normalized) unresolved = normalized.error();
     if (normalized) {
       checked = CheckedPath{*normalized};
-      checked_forms.push_back(checked->path);
+      if (*normalized != host->path.lexically_normal()) checked_forms.push_back(checked->path);
     }
   }
   auto forms_hold = [&](auto&& test) { return std::any_of(checked_forms.begin(), checked_forms.end(), test); };

@@ -47,7 +47,7 @@ struct HomePrivatePlaces {
 HomePrivatePlaces home_private_places(const std::filesystem::path& home);
 
 // Entries a walk of the private places looks at for the links inside them.
-inline constexpr std::size_t kPrivateLinkWalkLimit = 50'000;
+inline constexpr std::size_t kPrivateLinkWalkLimit = 20'000;
 // Where the links inside `places` lead (for a linked file, its folder as
 // well): a dotfiles folder behind ~/.config/git or ~/.config/autostart.
 // The walk goes breadth first, so the settings folders near the top come
