@@ -208,12 +208,16 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     if (context->host_access_locked && !command_mentions_host_path(context->command_text())) {
       co_return std::unexpected(std::string(kHostLocked));
     }
-    if (transcription_store) co_return co_await read_transcription_store(raw, window, context->data_dir);
-    if (forms_hold([&](const fs::path& file) { return holds_configuration_secrets(file, context->data_dir); })) {
-      co_return co_await read_masked_configuration(raw, host->path, window);
+    ToolOutcome read;
+    if (transcription_store) {
+      read = co_await read_transcription_store(raw, window, context->data_dir);
+    } else if (forms_hold([&](const fs::path& file) { return holds_configuration_secrets(file, context->data_dir); })) {
+      read = co_await read_masked_configuration(raw, host->path, window);
+    } else if (unresolved) {
+      read = std::unexpected(read_failure_text(*unresolved, raw));
+    } else {
+      read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw, host->path));
     }
-    if (unresolved) co_return std::unexpected(read_failure_text(*unresolved, raw));
-    ToolOutcome read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw, host->path));
     if (read) note_host_content_entered(*context);
     co_return read;
   }
