@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "file_change_fixture.h"
@@ -44,7 +45,8 @@ struct FolderSwap : FileChangeTools {
       const fs::path sub = workspace() / "sub", swap = workspace() / "swap";
       while (!stop) {
         if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-        std::this_thread::yield();
+        // A pause as long as a few checks: calls see both states, and many see one only.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
       }
     });
   }
@@ -84,7 +86,7 @@ TEST_F(FolderSwap, NoOperationReachesTheFileBehindTheSwappedLink) {
   swapper.join();
   EXPECT_GT(swaps.load(), 0);
   // Each kind went through on the real folder too: the loop tried both ways.
-  for (const int count : done) EXPECT_GT(count, 0);
+  for (const int count : done) EXPECT_GT(count, 0) << done[0] << " " << done[1] << " " << done[2];
   std::vector<std::string> behind_the_link;
   for (const auto& entry : fs::directory_iterator(home() / ".config/autostart")) {
     behind_the_link.push_back(entry.path().filename().string());
