@@ -114,8 +114,8 @@ bool lies_in_installed_code(const fs::path& path) {
   return false;
 }
 
-// Python's start-up files and installed code, by the path written or the one a link leads to.
-bool is_interpreter_code(const fs::path& path) {
+// Python's start-up files and installed code of any kind, by the path written or the one a link leads to.
+bool is_startup_or_installed_code(const fs::path& path) {
   const auto resolved = resolve_through_existing_ancestor(path);
   for (const fs::path& form : {path.lexically_normal(), resolved.value_or(path)}) {
     if (is_interpreter_startup_name(form.filename()) || lies_in_installed_code(form)) return true;
@@ -134,7 +134,7 @@ bool is_executable_file(const fs::path& path) {
 // in a private place of the home (its start-up files and settings, where
 // they link to, hard links of them), in a PATH folder or in an XDG folder.
 bool changes_what_the_session_runs(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
-  if (is_executable_file(path) || is_interpreter_code(path)) return true;
+  if (is_executable_file(path) || is_startup_or_installed_code(path)) return true;
   if (lies_in_private_place(path, data_dir, home, PrivatePlaceUse::write)) return true;
   const std::vector<fs::path> places = session_places(home);
   return std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); });
