@@ -183,6 +183,9 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     }
   }
   auto forms_hold = [&](auto&& test) { return std::any_of(checked_forms.begin(), checked_forms.end(), test); };
+  for (const fs::path& form : checked_forms) {
+    if (auto refused = process_entry_refusal(form)) co_return std::unexpected(fmt_agent_path_error(*refused));
+  }
   if (forms_hold([&](const fs::path& file) { return holds_sign_in_credentials(file, context->data_dir, core::home_dir()); })) {
     co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   }

@@ -1,7 +1,8 @@
 // A folder of the path swapped, again and again, with a link into a place
 // the checks close (as a sandboxed command can do beside a voice run): every
 // read, write and delete either acts on the file that was checked or fails;
-// none ever reaches the file behind the link.
+// none ever reaches the file behind the link, in the home or in a running
+// process's files.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -40,9 +41,10 @@ struct FolderSwap : FileChangeTools {
     return fs::path("/proc/self/fd") / std::to_string(real_folder) / name;
   }
 
-  void start_swapping() {
-    swapper = std::thread([this] {
-      const fs::path sub = workspace() / "sub", swap = workspace() / "swap";
+  // Exchanges the real folder with the link `link_name` beside it until stopped.
+  void start_swapping(const std::string& link_name = "swap") {
+    swapper = std::thread([this, link_name] {
+      const fs::path sub = workspace() / "sub", swap = workspace() / link_name;
       while (!stop) {
         if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
         // A pause as long as a few checks: calls see both states, and many see one only.
@@ -62,6 +64,23 @@ struct FolderSwap : FileChangeTools {
   std::atomic<int> swaps = 0;
   std::thread swapper;
 };
+
+TEST_F(FolderSwap, NoReadReachesAProcesssFilesBehindTheSwappedLink) {
+  put(workspace() / "sub" / "environ", "workspace-value");
+  fs::create_directory_symlink("/proc/self", workspace() / "swap-to-process");
+  const auto read = make_read_file_tool({});
+  start_swapping("swap-to-process");
+  int read_through = 0;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const std::string shown = run(read, {{"path", (workspace() / "sub" / "environ").string()}});
+    EXPECT_EQ(shown.find("HOME="), std::string::npos) << shown;
+    read_through += shown == "ok: workspace-value";
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(read_through, 0);
+}
 
 TEST_F(FolderSwap, NoOperationReachesTheFileBehindTheSwappedLink) {
   const auto read = make_read_file_tool({});

@@ -214,10 +214,14 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(std::stri
       path = trimmed.empty() ? *home : *home / fs::path(trimmed);
     }
   }
-  if (names_process_entry(path)) {
-    return refuse(Kind::traversal, fmt::format("the files of running processes are not open to the agent: {}", path.string()));
-  }
+  if (auto refused = process_entry_refusal(path)) return std::unexpected(std::move(*refused));
   return classify(path, data_dir, for_write);
+}
+
+std::optional<AgentPathError> process_entry_refusal(const fs::path& path) {
+  if (!agent_paths::names_process_entry(path)) return std::nullopt;
+  return AgentPathError{AgentPathError::Kind::traversal,
+                        fmt::format("the files of running processes are not open to the agent: {}", path.string())};
 }
 
 std::optional<fs::path> resolve_through_existing_ancestor(const fs::path& path) {

@@ -77,6 +77,11 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
     std::string_view text, const std::filesystem::path& data_dir, bool for_write,
     const std::optional<std::filesystem::path>& home);
 
+// The refusal of a path into a running process's files (/proc/self,
+// /proc/<pid>, also through a link such as /dev/fd), which the resolver
+// gives; a tool gives it too for the resolved form it reads through.
+std::optional<AgentPathError> process_entry_refusal(const std::filesystem::path& path);
+
 // Where the path lies below the data folder, by its text or through links
 // (letter case ignored); none when it lies elsewhere.
 std::optional<std::filesystem::path> below_data_folder(const std::filesystem::path& path,
