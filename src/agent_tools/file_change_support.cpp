@@ -170,14 +170,12 @@ std::optional<std::string> unattended_host_change_refusal(const std::filesystem:
 
 namespace file_change_support {
 
-// What a run with an approval card asks the user for the change.
-Result<void> approval_of(std::string_view tool, const std::filesystem::path* host_path, const json::Value& arguments,
+// What a run with an approval card asks the user for a change of a file,
+// which lies in the shell's workspace or not.
+Result<void> approval_of(std::string_view tool, bool in_shell_workspace, const json::Value& arguments,
                          const ToolContext& context, ApprovalScope scope) {
   if (!context.approval_store) return {};
-  if (scope == ApprovalScope::outside_shell_workspace && host_path != nullptr &&
-      is_in_assistant_shell_workspace(*host_path, context.data_dir)) {
-    return {};
-  }
+  if (scope == ApprovalScope::outside_shell_workspace && in_shell_workspace) return {};
   return require_destructive_approval(context.approval_store, tool, arguments);
 }
 
@@ -195,7 +193,8 @@ Result<void> admit_file_change(std::string_view tool, const std::filesystem::pat
   if (host_path != nullptr) {
     if (auto refused = file_change_support::host_change_refusal(*host_path, context, texts)) return fail(std::move(*refused));
   }
-  return file_change_support::approval_of(tool, host_path, arguments, context, scope);
+  const bool in_workspace = host_path != nullptr && is_in_assistant_shell_workspace(*host_path, context.data_dir);
+  return file_change_support::approval_of(tool, in_workspace, arguments, context, scope);
 }
 
 Result<CheckedPath> admit_host_file_change(std::string_view tool, const std::filesystem::path& host_path,
@@ -210,10 +209,10 @@ Result<CheckedPath> admit_host_file_change(std::string_view tool, const std::fil
     if (auto refused = file_change_support::host_change_refusal(form, context, texts)) return fail(std::move(*refused));
   }
   // The workspace exemption counts only where both forms lie in it.
-  const bool in_workspace = is_in_assistant_shell_workspace(host_path, context.data_dir) &&
-                            is_in_assistant_shell_workspace(*normalized, context.data_dir);
-  const std::filesystem::path* exempted = in_workspace ? &*normalized : nullptr;
-  if (auto approved = file_change_support::approval_of(tool, exempted, arguments, context, scope); !approved) {
+  const bool in_workspace = std::all_of(forms.begin(), forms.end(), [&](const std::filesystem::path& form) {
+    return is_in_assistant_shell_workspace(form, context.data_dir);
+  });
+  if (auto approved = file_change_support::approval_of(tool, in_workspace, arguments, context, scope); !approved) {
     return fail(std::move(approved.error()));
   }
   return CheckedPath{std::move(*normalized)};
