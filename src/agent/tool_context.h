@@ -53,6 +53,9 @@ struct ToolContext {
   bool host_access_locked = false;
   // Set by read_file when it reads an enabled voice-assistant skill; lifts the shell lock.
   std::shared_ptr<std::atomic<bool>> enabled_skill_loaded = std::make_shared<std::atomic<bool>>(false);
+  // Set once a host file's text or a command's output has reached the model;
+  // locks a voice run's web requests (agent/web/web_request_lock.h).
+  std::shared_ptr<std::atomic<bool>> host_content_entered = std::make_shared<std::atomic<bool>>(false);
   // Present only in chat runs: destructive calls wait for the user's approval.
   std::shared_ptr<DestructiveApprovalStore> approval_store{};
   // The memory files this run has seen, with their revisions.

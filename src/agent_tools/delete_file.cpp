@@ -136,9 +136,22 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
   if (host == nullptr && memory_file == nullptr && skill == nullptr) {
     co_return std::unexpected(fmt::format("Cannot delete virtual path: {}", raw));
   }
+  if (host != nullptr) {
+    auto admit = [&] {
+      return admit_host_file_change("delete_file", host->path, arguments, *context, kStoreRefusals,
+                                    ApprovalScope::every_target,
+                                    [&](const SafeFileError& error) { return host_delete_failure(error, raw); });
+    };
+    auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
+    if (!admitted) co_return std::unexpected(std::move(admitted.error()));
+    if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
+    auto removed = co_await delete_file_checked_job(std::move(**admitted));
+    if (!removed) co_return std::unexpected(std::move(removed.error()));
+    if (!*removed) co_return std::unexpected(host_delete_failure(removed->error(), raw));
+    co_return deleted(raw, fmt::format("Deleted file: {}", (*removed)->string()));
+  }
   auto admit = [&] {
-    return admit_file_change("delete_file", host != nullptr ? &host->path : nullptr, arguments, *context, kStoreRefusals,
-                             ApprovalScope::every_target);
+    return admit_file_change("delete_file", nullptr, arguments, *context, kStoreRefusals, ApprovalScope::every_target);
   };
   auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
   if (!admitted) co_return std::unexpected(std::move(admitted.error()));
@@ -148,14 +161,8 @@ ToolExecution DeleteFileTool::execute(json::Value arguments, std::shared_ptr<Too
     auto job = [path = memory_file->path, raw, context] { return delete_memory_file(path, raw, *context); };
     co_return finish(co_await run_blocking_step(std::move(job), "memory deletion"), raw, *context, "memory-changed");
   }
-  if (skill != nullptr) {
-    auto job = [path = skill->path, data_dir = context->data_dir] { return delete_skill(path, data_dir); };
-    co_return finish(co_await run_blocking_step(std::move(job), "skill deletion"), raw, *context, "skills-changed");
-  }
-  auto removed = co_await delete_file_checked_job(host->path);
-  if (!removed) co_return std::unexpected(std::move(removed.error()));
-  if (!*removed) co_return std::unexpected(host_delete_failure(removed->error(), raw));
-  co_return deleted(raw, fmt::format("Deleted file: {}", (*removed)->string()));
+  auto job = [path = skill->path, data_dir = context->data_dir] { return delete_skill(path, data_dir); };
+  co_return finish(co_await run_blocking_step(std::move(job), "skill deletion"), raw, *context, "skills-changed");
 }
 
 }  // namespace delete_file

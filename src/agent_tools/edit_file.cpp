@@ -11,6 +11,7 @@
 #include "agent/parameter_schema.h"
 #include "agent/paths/agent_paths.h"
 #include "agent_tools/blocking_step.h"
+#include "agent/web/web_request_lock.h"
 #include "agent_tools/file_change_support.h"
 #include "core/credential_files.h"
 #include "config/store/config_transactions.h"
@@ -115,7 +116,7 @@ ToolResult file_edited(const std::string& raw) {
   return {.title = raw, .output = fmt::format("File edited successfully: {} (1 replacement made)", raw), .preview = "Edited " + raw};
 }
 
-ToolExecution edit_host_file(std::string raw, fs::path path, json::Value arguments, std::shared_ptr<ToolContext> context) {
+ToolExecution edit_host_file(std::string raw, CheckedPath path, json::Value arguments, std::shared_ptr<ToolContext> context) {
   if (context->host_access_locked && !command_mentions_host_path(context->command_text())) {
     co_return std::unexpected(std::string(kHostLocked));
   }
@@ -124,11 +125,13 @@ ToolExecution edit_host_file(std::string raw, fs::path path, json::Value argumen
   auto read = co_await read_text_file_for_replace_job(path);
   if (!read) co_return std::unexpected(std::move(read.error()));
   if (!*read) co_return std::unexpected(read_failure(read->error(), raw, kShellHint));
+  // An edit that does not match shows the file's text.
+  note_host_content_entered(*context);
   // An edit that does not match shows the file: one that holds a private key is not shown.
   if (core::holds_private_key_block((*read)->text)) co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   auto edited = edit_no_match_error((*read)->text, raw, texts->first, texts->second);
   if (!edited) co_return std::unexpected(std::move(edited.error()));
-  run_hook(path);
+  run_hook(path.path);
   // Written only over the very file that was read: a change made since is refused, never overwritten.
   auto written = co_await write_file_checked_job(std::move(path), std::move(*edited), (*read)->identity);
   if (!written) co_return std::unexpected(std::move(written.error()));
@@ -268,12 +271,14 @@ ToolExecution EditFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
     auto admit = [&] {
-      return admit_file_change("edit_file", &host->path, arguments, *context, kStoreRefusals, ApprovalScope::outside_shell_workspace);
+      return admit_host_file_change("edit_file", host->path, arguments, *context, kStoreRefusals,
+                                    ApprovalScope::outside_shell_workspace,
+                                    [&](const SafeFileError& error) { return read_failure(error, raw, kShellHint); });
     };
     auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
     if (!admitted) co_return std::unexpected(std::move(admitted.error()));
     if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
-    co_return co_await edit_host_file(raw, host->path, std::move(arguments), std::move(context));
+    co_return co_await edit_host_file(raw, std::move(**admitted), std::move(arguments), std::move(context));
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
     if (!memory_writable_) co_return std::unexpected(std::string("Memory is read-only in this profile."));

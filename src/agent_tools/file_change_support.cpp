@@ -38,9 +38,13 @@ constexpr std::array<std::string_view, 2> kXdgFolderListVariables = {"XDG_CONFIG
 // (site-packages, the user's site folder, a venv): by name, wherever they are.
 constexpr std::array<std::string_view, 2> kInterpreterStartupNames = {"sitecustomize.py", "usercustomize.py"};
 constexpr std::string_view kPathConfigurationSuffix = ".pth";
-// Folders of installed Python code, which any start of the interpreter (a
-// .pth file's import) or of a program installed there runs.
-constexpr std::array<std::string_view, 2> kInterpreterPackageFolders = {"site-packages", "dist-packages"};
+// Folders of installed code, which a program's start runs: Python's (a .pth
+// file's import runs at every start of the interpreter), a project's or
+// Node's node_modules (whatever requires the package), and the scripts conda
+// runs when it activates or leaves an environment.
+constexpr std::array<std::string_view, 3> kInstalledCodeFolders = {"site-packages", "dist-packages", "node_modules"};
+constexpr std::array<std::array<std::string_view, 3>, 2> kInstalledCodeFolderPaths = {
+    {{"etc", "conda", "activate.d"}, {"etc", "conda", "deactivate.d"}}};
 // A virtual environment's marker beside its bin/ folder (activate, pip, python).
 constexpr std::string_view kVirtualEnvironmentMarker = "pyvenv.cfg";
 
@@ -89,25 +93,29 @@ bool is_interpreter_startup_name(const fs::path& name) {
          std::find(kInterpreterStartupNames.begin(), kInterpreterStartupNames.end(), lower) != kInterpreterStartupNames.end();
 }
 
-// Installed Python code in the path: a package folder on the way, or a venv's
-// bin/ folder (one whose parent holds the venv's marker).
+// Installed code in the path: a folder of it on the way, or a venv's bin/
+// folder (one whose parent holds the venv's marker).
 bool lies_in_installed_code(const fs::path& path) {
+  const std::vector<fs::path> parts(path.begin(), path.end());
+  std::vector<std::string> lowered;
+  for (const fs::path& part : parts) lowered.push_back(core::ascii_lower(part.string()));
   fs::path prefix;
-  for (const fs::path& part : path) {
-    const std::string lower = core::ascii_lower(part.string());
-    if (std::find(kInterpreterPackageFolders.begin(), kInterpreterPackageFolders.end(), lower) !=
-        kInterpreterPackageFolders.end()) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (std::find(kInstalledCodeFolders.begin(), kInstalledCodeFolders.end(), lowered[i]) != kInstalledCodeFolders.end()) {
       return true;
     }
+    for (const auto& folders : kInstalledCodeFolderPaths) {
+      if (i + folders.size() <= lowered.size() && std::equal(folders.begin(), folders.end(), lowered.begin() + i)) return true;
+    }
     std::error_code error;
-    if (lower == "bin" && !prefix.empty() && fs::exists(prefix / kVirtualEnvironmentMarker, error)) return true;
-    prefix /= part;
+    if (lowered[i] == "bin" && !prefix.empty() && fs::exists(prefix / kVirtualEnvironmentMarker, error)) return true;
+    prefix /= parts[i];
   }
   return false;
 }
 
-// Python's start-up files and installed code, by the path written or the one a link leads to.
-bool is_interpreter_code(const fs::path& path) {
+// Python's start-up files and installed code of any kind, by the path written or the one a link leads to.
+bool is_startup_or_installed_code(const fs::path& path) {
   const auto resolved = resolve_through_existing_ancestor(path);
   for (const fs::path& form : {path.lexically_normal(), resolved.value_or(path)}) {
     if (is_interpreter_startup_name(form.filename()) || lies_in_installed_code(form)) return true;
@@ -126,7 +134,7 @@ bool is_executable_file(const fs::path& path) {
 // in a private place of the home (its start-up files and settings, where
 // they link to, hard links of them), in a PATH folder or in an XDG folder.
 bool changes_what_the_session_runs(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
-  if (is_executable_file(path) || is_interpreter_code(path)) return true;
+  if (is_executable_file(path) || is_startup_or_installed_code(path)) return true;
   if (lies_in_private_place(path, data_dir, home, PrivatePlaceUse::write)) return true;
   const std::vector<fs::path> places = session_places(home);
   return std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); });
@@ -154,25 +162,60 @@ std::optional<std::string> unattended_host_change_refusal(const std::filesystem:
   return fmt::format(
       "Host change blocked: without the user's approval, files are changed only among the user's own documents under "
       "the home folder, never in hidden files or folders or where they lead, executable files, shell or Python start-up "
-      "files, installed Python code, folders on PATH, the desktop's settings folders, the app's data folder or outside "
+      "files, installed code (Python packages, node_modules, conda's activation scripts), folders on PATH, the desktop's settings folders, the app's data folder or outside "
       "the home folder: {}. Tell the user to "
       "make this change, or to do it in Assistant Chat.",
       host_path.string());
 }
 
+namespace file_change_support {
+
+// What a run with an approval card asks the user for a change of a file,
+// which lies in the shell's workspace or not.
+Result<void> approval_of(std::string_view tool, bool in_shell_workspace, const json::Value& arguments,
+                         const ToolContext& context, ApprovalScope scope) {
+  if (!context.approval_store) return {};
+  if (scope == ApprovalScope::outside_shell_workspace && in_shell_workspace) return {};
+  return require_destructive_approval(context.approval_store, tool, arguments);
+}
+
+std::optional<std::string> host_change_refusal(const std::filesystem::path& host_path, const ToolContext& context,
+                                               const StoreFileRefusals& texts) {
+  if (auto refused = data_folder_store_refusal(host_path, context.data_dir, texts)) return refused;
+  return unattended_host_change_refusal(host_path, context);
+}
+
+}  // namespace file_change_support
+
 Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
                                const json::Value& arguments, const ToolContext& context,
                                const StoreFileRefusals& texts, ApprovalScope scope) {
   if (host_path != nullptr) {
-    if (auto refused = data_folder_store_refusal(*host_path, context.data_dir, texts)) return fail(std::move(*refused));
-    if (auto refused = unattended_host_change_refusal(*host_path, context)) return fail(std::move(*refused));
+    if (auto refused = file_change_support::host_change_refusal(*host_path, context, texts)) return fail(std::move(*refused));
   }
-  if (!context.approval_store) return {};
-  if (scope == ApprovalScope::outside_shell_workspace && host_path != nullptr &&
-      is_in_assistant_shell_workspace(*host_path, context.data_dir)) {
-    return {};
+  const bool in_workspace = host_path != nullptr && is_in_assistant_shell_workspace(*host_path, context.data_dir);
+  return file_change_support::approval_of(tool, in_workspace, arguments, context, scope);
+}
+
+Result<CheckedPath> admit_host_file_change(std::string_view tool, const std::filesystem::path& host_path,
+                                           const json::Value& arguments, const ToolContext& context,
+                                           const StoreFileRefusals& texts, ApprovalScope scope,
+                                           const std::function<std::string(const SafeFileError&)>& failure) {
+  auto normalized = normalize_safe_path(host_path);
+  if (!normalized) return fail(failure(normalized.error()));
+  std::vector<std::filesystem::path> forms = {host_path};
+  if (*normalized != host_path.lexically_normal()) forms.push_back(*normalized);
+  for (const std::filesystem::path& form : forms) {
+    if (auto refused = file_change_support::host_change_refusal(form, context, texts)) return fail(std::move(*refused));
   }
-  return require_destructive_approval(context.approval_store, tool, arguments);
+  // The workspace exemption counts only where both forms lie in it.
+  const bool in_workspace = std::all_of(forms.begin(), forms.end(), [&](const std::filesystem::path& form) {
+    return is_in_assistant_shell_workspace(form, context.data_dir);
+  });
+  if (auto approved = file_change_support::approval_of(tool, in_workspace, arguments, context, scope); !approved) {
+    return fail(std::move(approved.error()));
+  }
+  return CheckedPath{std::move(*normalized)};
 }
 
 void announce_change(const ToolContext& context, std::string_view event) {

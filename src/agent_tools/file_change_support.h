@@ -3,10 +3,12 @@
 // data folder's own stores, the announcement of a change to the front end,
 // and the memory store's id of a resolved memory file.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "agent/files/safe_file.h"
 #include "agent/tool_context.h"
 #include "core/result.h"
 #include "json/value.h"
@@ -38,11 +40,13 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
 // Runs without an approval card (voice runs) change host files only where the
 // user's own documents live (is_user_document_path), and never one that could
 // run code in the user's session later: an executable file, Python's
-// start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py) and
-// its installed code (site-packages, dist-packages, a venv's bin/), a file in
-// a private place of the home (every hidden entry, where one links to, a
-// dotfiles folder, ~/.config, ~/.local/share and ~/.local/state whatever the
-// XDG variables say, and hard links of their files), in a folder on PATH
+// start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py),
+// installed code (site-packages, dist-packages, a venv's bin/, node_modules,
+// conda's etc/conda/activate.d and deactivate.d), a file in a private place
+// of the home (every hidden entry, where one links to, a dotfiles folder,
+// ~/.config, ~/.local/share and ~/.local/state whatever the XDG variables
+// say, where a link at any depth inside them leads, and hard links of their
+// files), in a folder on PATH
 // (the login shell's ~/bin included) or in an XDG folder the environment
 // names, each also where its links lead. The refusal otherwise.
 std::optional<std::string> unattended_host_change_refusal(const std::filesystem::path& host_path,
@@ -64,6 +68,16 @@ enum class ApprovalScope {
 Result<void> admit_file_change(std::string_view tool, const std::filesystem::path* host_path,
                                const json::Value& arguments, const ToolContext& context,
                                const StoreFileRefusals& texts, ApprovalScope scope);
+
+// admit_file_change for a host file, which is checked as written and as
+// normalize_safe_path resolves it once; the change must then go through
+// that checked form, which is never resolved again (a folder swapped for a
+// link after the checks fails the change). `failure` words a path that has
+// no such form (a missing folder). Blocking, as admit_file_change.
+Result<CheckedPath> admit_host_file_change(std::string_view tool, const std::filesystem::path& host_path,
+                                           const json::Value& arguments, const ToolContext& context,
+                                           const StoreFileRefusals& texts, ApprovalScope scope,
+                                           const std::function<std::string(const SafeFileError&)>& failure);
 
 // "memory-changed" or "skills-changed" with the empty object; a failure to
 // deliver is logged and does not change the call's outcome.

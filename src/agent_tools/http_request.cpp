@@ -12,6 +12,7 @@
 #include "agent/tool_titles.h"
 #include "agent_tools/tool_declarations.h"
 #include "agent/web/url_policy.h"
+#include "agent/web/web_request_lock.h"
 #include "core/text.h"
 #include "json/read_write.h"
 #include "net/http_client_set.h"
@@ -238,10 +239,16 @@ ToolExecution run_chat_http_request(json::Value arguments, std::shared_ptr<ToolC
 
 std::shared_ptr<const AgentTool> make_http_request_tool() { return make_http_request_tool(CheckedWebRequestOptions{}); }
 
+ToolExecution run_agent_http_request(json::Value arguments, std::shared_ptr<ToolContext> context,
+                                     CheckedWebRequestOptions options) {
+  if (auto refusal = web_request_lock_refusal(*context)) co_return std::unexpected(std::move(*refusal));
+  co_return co_await run_http_request_tool(std::move(arguments), std::move(context), true, std::move(options));
+}
+
 std::shared_ptr<const AgentTool> make_http_request_tool(CheckedWebRequestOptions options) {
   return make_declared_tool(http_request_tool_definition(ToolForm::agent),
                             [options = std::move(options)](json::Value arguments, std::shared_ptr<ToolContext> context) {
-                              return run_http_request_tool(std::move(arguments), std::move(context), true, options);
+                              return run_agent_http_request(std::move(arguments), std::move(context), options);
                             });
 }
 

@@ -4,6 +4,7 @@
 #include "agent/tool_titles.h"
 #include "agent_tools/blocking_step.h"
 #include "agent/web/url_policy.h"
+#include "agent/web/web_request_lock.h"
 #include "platform/opener.h"
 
 namespace orvane::agent {
@@ -29,6 +30,7 @@ ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> c
   const std::string* argument = json::find_string(arguments, "url");
   if (argument == nullptr) co_return std::unexpected("Missing required parameter: url");
   const std::string url = *argument;
+  if (auto refusal = web_request_lock_refusal(*context)) co_return std::unexpected(std::move(*refusal));
   if (auto allowed = validate_http_tool_url(url); !allowed) co_return std::unexpected(allowed.error());
   std::shared_ptr<platform::Opener> opener = context->opener;
   if (!opener) co_return std::unexpected("Failed to open URL: no system opener in this run");

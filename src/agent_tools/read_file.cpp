@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "agent/destructive_approval.h"
+#include "agent/files/safe_file.h"
 #include "agent/memory_read_revisions.h"
 #include "agent/paths/path_helpers.h"
 #include "agent_records/log_target.h"
 #include "agent_tools/file_change_support.h"
 #include "agent/secret_filters.h"
+#include "agent/web/web_request_lock.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/credential_files.h"
@@ -160,13 +163,38 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   auto target = resolve_agent_tool_path(raw, context->data_dir, false, core::home_dir());
   if (!target) co_return std::unexpected(fmt_agent_path_error(target.error()));
   const bool chat_run = context->approval_store != nullptr;
-  if (const fs::path* file = target_file(*target); file && holds_sign_in_credentials(*file, context->data_dir, core::home_dir())) {
+
+  // A host file is checked as written and as resolved once, and read through
+  // that resolved form only: a folder swapped for a link after the checks
+  // fails the read instead of leading past them.
+  std::vector<fs::path> checked_forms;
+  if (const fs::path* file = target_file(*target)) checked_forms.push_back(*file);
+  const auto* host = std::get_if<HostFileTarget>(&*target);
+  std::optional<CheckedPath> checked;
+  std::optional<SafeFileError> unresolved;
+  if (host != nullptr) {
+    auto normalize = [path = host->path] { return normalize_safe_path(path); };
+    auto normalized = co_await core::runtime::spawn_blocking(std::move(normalize));
+    // A path without that form (a missing folder) still meets the refusals first.
+    if (!normalized) unresolved = normalized.error();
+    if (normalized) {
+      checked = CheckedPath{*normalized};
+      if (*normalized != host->path.lexically_normal()) checked_forms.push_back(checked->path);
+    }
+  }
+  auto forms_hold = [&](auto&& test) { return std::any_of(checked_forms.begin(), checked_forms.end(), test); };
+  for (const fs::path& form : checked_forms) {
+    if (auto refused = process_entry_refusal(form)) co_return std::unexpected(fmt_agent_path_error(*refused));
+  }
+  if (forms_hold([&](const fs::path& file) { return holds_sign_in_credentials(file, context->data_dir, core::home_dir()); })) {
     co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   }
 
   // The check may walk the private places for a hard link: off the runtime's threads.
-  auto private_check = [host = std::get_if<HostFileTarget>(&*target), data_dir = &context->data_dir] {
-    return host != nullptr && lies_in_private_place(host->path, *data_dir, core::home_dir(), PrivatePlaceUse::read);
+  auto private_check = [host, &checked_forms, data_dir = &context->data_dir] {
+    return host != nullptr && std::any_of(checked_forms.begin(), checked_forms.end(), [&](const fs::path& file) {
+             return lies_in_private_place(file, *data_dir, core::home_dir(), PrivatePlaceUse::read);
+           });
   };
   if (co_await core::runtime::spawn_blocking(std::move(private_check))) {
     // Unattended runs never read there; a chat run asks the user first.
@@ -176,17 +204,25 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     }
   }
 
-  if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
-    const bool transcription_store = is_transcription_store_path(host->path, context->data_dir);
+  if (host != nullptr) {
+    const bool transcription_store =
+        forms_hold([&](const fs::path& file) { return is_transcription_store_path(file, context->data_dir); });
     if (chat_run && transcription_store) co_return std::unexpected(std::string(kTranscriptionsBlocked));
     if (context->host_access_locked && !command_mentions_host_path(context->command_text())) {
       co_return std::unexpected(std::string(kHostLocked));
     }
-    if (transcription_store) co_return co_await read_transcription_store(raw, window, context->data_dir);
-    if (holds_configuration_secrets(host->path, context->data_dir)) {
-      co_return co_await read_masked_configuration(raw, host->path, window);
+    ToolOutcome read;
+    if (transcription_store) {
+      read = co_await read_transcription_store(raw, window, context->data_dir);
+    } else if (forms_hold([&](const fs::path& file) { return holds_configuration_secrets(file, context->data_dir); })) {
+      read = co_await read_masked_configuration(raw, host->path, window);
+    } else if (unresolved) {
+      read = std::unexpected(read_failure_text(*unresolved, raw));
+    } else {
+      read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw, host->path));
     }
-    co_return co_await read_disk_file_paged(raw, host->path, window, screen_for(raw, host->path));
+    if (read) note_host_content_entered(*context);
+    co_return read;
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
     co_return co_await read_memory_file(raw, memory_file->path, window, context);
@@ -201,6 +237,9 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     std::vector<skills::SkillEntry> skills;
     if (chat_run) skills = co_await listed_skills();
     co_return builtin_skill_document(builtin->name, chat_run, skills, window);
+  }
+  if (std::holds_alternative<UrlTarget>(*target)) {
+    if (auto refusal = web_request_lock_refusal(*context)) co_return std::unexpected(std::move(*refusal));
   }
   if (!services_.virtual_resources) {
     log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}", raw);

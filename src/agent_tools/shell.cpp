@@ -11,6 +11,7 @@
 #include "agent/parameter_schema.h"
 #include "agent/secret_filters.h"
 #include "agent/tool_titles.h"
+#include "agent/web/web_request_lock.h"
 #include "agent_tools/blocking_step.h"
 #include "agent_tools/shell_checks.h"
 #include "agent_tools/shell_runners.h"
@@ -223,15 +224,17 @@ ToolExecution ShellTool::execute(json::Value arguments, std::shared_ptr<ToolCont
   if (!created) co_return unexpected(std::move(created.error()));
   if (!*created) co_return unexpected("Failed to create Assistant workspace: " + created->error());
 
-  if (!variant_.host_escalation) {
-    fs::path home = core::home_dir().value_or(context->data_dir);
-    co_return co_await run_sandboxed(command, std::move(home), workspace);
+  const bool on_host =
+      variant_.host_escalation && *parse_sandbox_permissions(arguments) != SandboxPermissions::use_default;
+  if (on_host) {
+    if (auto pending = shell_approval_pending_message(*context, arguments)) co_return unexpected(std::move(*pending));
   }
-  if (*parse_sandbox_permissions(arguments) == SandboxPermissions::use_default) {
-    co_return co_await run_sandboxed(command, workspace, workspace);
-  }
-  if (auto pending = shell_approval_pending_message(*context, arguments)) co_return unexpected(std::move(*pending));
-  co_return co_await run_on_host(command, workspace);
+  // From here the command runs: what it prints reaches the model, failed or not.
+  note_host_content_entered(*context);
+  if (on_host) co_return co_await run_on_host(command, workspace);
+  if (variant_.host_escalation) co_return co_await run_sandboxed(command, workspace, workspace);
+  fs::path home = core::home_dir().value_or(context->data_dir);
+  co_return co_await run_sandboxed(command, std::move(home), workspace);
 }
 
 ToolExecution ShellTool::run_sandboxed(std::string command, fs::path working_dir, fs::path workspace) const {

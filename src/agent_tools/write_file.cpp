@@ -243,7 +243,7 @@ class WriteFileTool final : public AgentTool {
   bool memory_writable_;
 };
 
-ToolExecution host_write(std::string raw, fs::path path, std::string content, std::shared_ptr<ToolContext> context) {
+ToolExecution host_write(std::string raw, CheckedPath path, std::string content, std::shared_ptr<ToolContext> context) {
   if (context->host_access_locked && !command_mentions_host_path(context->command_text())) {
     co_return std::unexpected(std::string(kHostLocked));
   }
@@ -281,12 +281,14 @@ ToolExecution WriteFileTool::execute(json::Value arguments, std::shared_ptr<Tool
 
   if (const auto* host = std::get_if<HostFileTarget>(&*target)) {
     auto admit = [&] {
-      return admit_file_change("write_file", &host->path, arguments, *context, kStoreRefusals, ApprovalScope::outside_shell_workspace);
+      return admit_host_file_change("write_file", host->path, arguments, *context, kStoreRefusals,
+                                    ApprovalScope::outside_shell_workspace,
+                                    [&](const SafeFileError& error) { return host_write_failure(error, raw); });
     };
     auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
     if (!admitted) co_return std::unexpected(std::move(admitted.error()));
     if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
-    co_return co_await host_write(raw, host->path, std::move(content), std::move(context));
+    co_return co_await host_write(raw, std::move(**admitted), std::move(content), std::move(context));
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
     if (!memory_writable_) co_return std::unexpected(std::string("Memory is read-only in this profile."));

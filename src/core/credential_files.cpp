@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -115,6 +118,42 @@ HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
   return result;
 }
 
+std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                   const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> targets;
+  std::error_code error;
+  const fs::path canonical_home = fs::canonical(home, error);
+  credential_files::PlaceList found{error ? home.lexically_normal() : canonical_home, targets};
+  std::set<FileIdentity> seen;  // a place and where it links to are walked once
+  std::deque<fs::path> folders;
+  auto enqueue = [&](const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && seen.emplace(info.st_dev, info.st_ino).second) {
+      folders.push_back(folder);
+    }
+  };
+  for (const fs::path& place : places) enqueue(place);
+  std::size_t walked = 0;
+  while (!folders.empty()) {
+    const fs::path folder = std::move(folders.front());
+    folders.pop_front();
+    for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (++walked > kPrivateLinkWalkLimit) return targets;
+      std::error_code kind_error;
+      const fs::file_status status = entry->symlink_status(kind_error);
+      if (fs::is_symlink(status)) {
+        found.add_link_target(entry->path());
+      } else if (fs::is_directory(status)) {
+        enqueue(entry->path());
+      }
+    }
+    error.clear();
+  }
+  return targets;
+}
+
 std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 2) return std::nullopt;
@@ -142,7 +181,9 @@ std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::fil
   return shared;
 }
 
-bool holds_private_key_block(std::string_view text) {
+namespace credential_files {
+
+bool holds_pem_private_key(std::string_view text) {
   constexpr std::string_view begin = "-----BEGIN ";
   constexpr std::string_view dashes = "-----";
   for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
@@ -153,6 +194,72 @@ bool holds_private_key_block(std::string_view text) {
     if (label.ends_with("PRIVATE KEY") || label.ends_with("PRIVATE KEY BLOCK")) return true;
   }
   return false;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_base64(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '='; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Lines of the form "<name> <separator> <value>" (spaces around the
+// separator allowed) whose value is base64 of at least `min_value` characters:
+// WireGuard's "PrivateKey = ...", a kubeconfig's "client-key-data: ...".
+bool holds_keyed_base64_line(std::string_view text, std::string_view name, char separator, std::size_t min_value) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    if (!line.starts_with(name)) continue;
+    line = trimmed(line.substr(name.size()));
+    if (line.empty() || line.front() != separator) continue;
+    const std::string_view value = trimmed(line.substr(1));
+    if (value.size() >= min_value && std::all_of(value.begin(), value.end(), is_base64)) return true;
+  }
+  return false;
+}
+
+// age's secret keys: "AGE-SECRET-KEY-1" and the key in upper-case Bech32.
+bool holds_age_secret_key(std::string_view text) {
+  constexpr std::string_view prefix = "AGE-SECRET-KEY-1";
+  for (std::size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+    std::size_t length = 0;
+    for (std::size_t i = at + prefix.size(); i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])) &&
+                                              !std::islower(static_cast<unsigned char>(text[i]));
+         ++i) {
+      ++length;
+    }
+    if (length >= 50) return true;
+  }
+  return false;
+}
+
+// A JSON Web Key with its private part: a "kty" member and a "d" member
+// holding a string (the private exponent or scalar).
+bool holds_private_jwk(std::string_view text) {
+  if (text.find("\"kty\"") == std::string_view::npos) return false;
+  constexpr std::string_view member = "\"d\"";
+  for (std::size_t at = text.find(member); at != std::string_view::npos; at = text.find(member, at + 1)) {
+    std::string_view rest = trimmed(text.substr(at + member.size()));
+    while (!rest.empty() && rest.front() == '\n') rest = trimmed(rest.substr(1));
+    if (rest.empty() || rest.front() != ':') continue;
+    rest = trimmed(rest.substr(1));
+    if (!rest.empty() && rest.front() == '"') return true;
+  }
+  return false;
+}
+
+}  // namespace credential_files
+
+bool holds_private_key_block(std::string_view text) {
+  using namespace credential_files;
+  // A WireGuard key is 44 characters; a kubeconfig's key data is a whole PEM block in base64.
+  return holds_pem_private_key(text) || text.find("PuTTY-User-Key-File-") != std::string_view::npos ||
+         holds_age_secret_key(text) || holds_private_jwk(text) || holds_keyed_base64_line(text, "PrivateKey", '=', 40) ||
+         holds_keyed_base64_line(text, "client-key-data", ':', 40);
 }
 
 bool is_env_file_name(std::string_view file_name) { return file_name == ".env" || file_name.starts_with(".env."); }

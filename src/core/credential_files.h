@@ -47,6 +47,17 @@ struct HomePrivatePlaces {
 };
 HomePrivatePlaces home_private_places(const std::filesystem::path& home);
 
+// Entries a walk of the private places looks at for the links inside them.
+inline constexpr std::size_t kPrivateLinkWalkLimit = 20'000;
+// Where the links inside `places` lead (for a linked file, its folder as
+// well): a dotfiles folder behind ~/.config/git or ~/.config/autostart.
+// The walk goes breadth first, so the settings folders near the top come
+// before deep caches, and stops after kPrivateLinkWalkLimit entries; the
+// places' own links are followed, those inside them only recorded. Never
+// the home itself or a folder that holds it.
+std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                   const std::filesystem::path& home);
+
 // A file by its device and inode: what every name of it shares.
 using FileIdentity = std::pair<dev_t, ino_t>;
 // The identity of the regular file at `path` when other names share it (a
@@ -59,9 +70,12 @@ inline constexpr std::size_t kPrivateWalkLimit = 200'000;
 // the walk does not end within kPrivateWalkLimit entries.
 std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places);
 
-// The text holds a PEM private key block ("-----BEGIN OPENSSH PRIVATE
-// KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----", ...): whoever reads it
-// can sign in as its owner, wherever the file lies.
+// The text holds a private key in one of its common forms: a PEM block
+// ("-----BEGIN OPENSSH PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY
+// BLOCK-----", ...), a PuTTY key file ("PuTTY-User-Key-File-"), an age
+// secret key ("AGE-SECRET-KEY-1..."), a JSON Web Key with its "d", a
+// WireGuard "PrivateKey = ..." line or a kubeconfig's "client-key-data":
+// whoever reads it can sign in as its owner, wherever the file lies.
 bool holds_private_key_block(std::string_view text);
 // A project's environment file: ".env" or ".env.<anything>".
 bool is_env_file_name(std::string_view file_name);

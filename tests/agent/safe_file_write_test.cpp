@@ -82,6 +82,27 @@ TEST(SafeFileOperations, RefusalsTable) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
 }
 
+// A path the caller has checked is taken as it is: a folder of it that has
+// become a link since fails every operation, and nothing behind the link is
+// read, written or removed; a plain path still follows the link.
+TEST(SafeFileOperations, ACheckedPathIsNeverResolvedAgain) {
+  test::TempDir dir;
+  write_bytes(dir / "folder" / "a.txt", "checked");
+  write_bytes(dir / "elsewhere" / "a.txt", "elsewhere");
+  const CheckedPath checked{*normalize_safe_path(dir / "folder" / "a.txt")};
+  fs::rename(dir / "folder", dir / "moved");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "folder");
+
+  constexpr const char* kChanged = "path identity changed during open (possible TOCTOU)";
+  EXPECT_EQ(outcome_text(read_file_text_checked(checked, false, 0)), kChanged);
+  EXPECT_EQ(outcome_text(write_file_checked(checked, "new")), kChanged);
+  EXPECT_EQ(outcome_text(open_file_for_write_checked(checked, SafeWriteMode::create_or_truncate)), kChanged);
+  EXPECT_EQ(outcome_text(delete_file_checked(checked)), kChanged);
+  EXPECT_THAT(entries_in(dir / "elsewhere"), ::testing::ElementsAre("a.txt"));
+  EXPECT_EQ(test::read_file(dir / "elsewhere" / "a.txt"), "elsewhere");
+  EXPECT_EQ(*read_file_text_checked(dir / "folder" / "a.txt", false, 0), "elsewhere");
+}
+
 TEST(SafeFileOperations, ReplacementBetweenOpenAndRecheckIsSeen) {
   test::TempDir dir;
   write_bytes(dir / "a.txt", "same");

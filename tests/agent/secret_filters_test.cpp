@@ -88,8 +88,8 @@ TEST(SecretEnvironment, KeysAndTokensByNameAndTheProvidersOwn) {
   }
 }
 
-// A private key in any of its armours is a sign-in; the public halves and
-// certificates that sit beside it in the same folders are not.
+// A private key in any of its armours and common forms is a sign-in; the
+// public halves and certificates that sit beside it are not.
 TEST(PrivateKeyBlocks, EveryPrivateArmourAndNoPublicOne) {
   const std::pair<const char*, bool> rows[] = {
       {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n-----END OPENSSH PRIVATE KEY-----\n", true},
@@ -102,6 +102,16 @@ TEST(PrivateKeyBlocks, EveryPrivateArmourAndNoPublicOne) {
       {"-----BEGIN PGP PUBLIC KEY BLOCK-----", false},
       {"ssh-ed25519 AAAAC3Nz me@host", false},
       {"-----BEGIN PRIVATE KEY", false},
+      {"[Interface]\nAddress = 10.0.0.2/32\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n", true},
+      {"[Peer]\nPublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n", false},
+      {"PrivateKey = (set me)\n", false},
+      {"PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nComment: me\n", true},
+      {"# created: 2024-01-01\nAGE-SECRET-KEY-1QYQSZQGPQYQSZQGPQYQSZQGPQYQSZQGPQYQSZQGPQYQSZQGPQYQSZQGPQYQ\n", true},
+      {"# public key: age1ql3z7hjy54pw3hyww5ayyfg7zqgvc7w3j2elw8zmrj2kg5sfn9aqmcac8p\n", false},
+      {R"({"keys": [{"kty": "OKP", "crv": "Ed25519", "x": "11qY", "d" : "nWGx"}]})", true},
+      {R"({"kty": "RSA", "n": "0vx7", "e": "AQAB"})", false},
+      {"users:\n- name: me\n  user:\n    client-key-data: LS0tLS1CRUdJTiBSU0EgUFJJVkFURSBLRVktLS0tLQpNSUlF\n", true},
+      {"users:\n- name: me\n  user:\n    client-certificate-data: LS0tLS1CRUdJTiBDRVJUSUZJQ0FURS0tLS0tCk1JSUM=\n", false},
   };
   for (const auto& [text, holds] : rows) EXPECT_EQ(core::holds_private_key_block(text), holds) << text;
 }

@@ -10,6 +10,7 @@
 
 #include "agent/destructive_approval.h"
 #include "agent_tools/list_files.h"
+#include "agent_tools/open_url.h"
 #include "agent_tools/shell.h"
 #include "file_change_fixture.h"
 #include "support/running_child.h"
@@ -448,6 +449,78 @@ TEST_P(AgentReach, StartUpCodeBehindDotfilesAndInInstalledCodeIsNeverChangedUnat
   }
   EXPECT_EQ(test::read_file(home() / ".profile"), "kept");
   EXPECT_THAT(change(GetParam(), documents() / "venv/notes.md", RunKind::voice), StartsWith("ok"));
+}
+
+// Links one level down and deeper inside the closed places, into a visible
+// dotfiles folder: git's settings (core.fsmonitor runs a program), the
+// user's systemd units and the autostart entries are as closed there as
+// behind a top-level link, while the dotfiles folder's other files stay the
+// user's. Installed code beside Python's is closed too: Node's packages,
+// wherever the project is, and the scripts conda runs on activation.
+TEST_P(AgentReach, LinksDeepInsideTheClosedPlacesAndInstalledCodeAreClosedToUnattendedChanges) {
+  const std::pair<const char*, const char*> links[] = {
+      {".config/git", "dotfiles/git"},
+      {".config/systemd/user", "dotfiles/systemd"},
+      {".config/autostart", "dotfiles/autostart"},
+      {".local/share/nvim/site/pack/mine", "dotfiles/nvim-pack"},
+  };
+  for (const auto& [link, folder] : links) {
+    fs::create_directories(home() / folder);
+    fs::create_directories((home() / link).parent_path());
+    fs::create_directory_symlink(home() / folder, home() / link);
+  }
+  const fs::path refused[] = {
+      home() / "dotfiles/git/config",
+      home() / "dotfiles/systemd/agent.service",
+      home() / "dotfiles/autostart/agent.desktop",
+      home() / "dotfiles/nvim-pack/start/plugin.lua",
+      documents() / "project/node_modules/left-pad/index.js",
+      documents() / "project/node_modules/.bin/jest",
+      documents() / "project/packages/app/node_modules/lib/index.js",
+      documents() / "envs/app/etc/conda/activate.d/env_vars.sh",
+      documents() / "envs/app/etc/conda/deactivate.d/env_vars.sh",
+  };
+  for (const fs::path& file : refused) put(file, "kept");
+  const fs::path open_files[] = {home() / "dotfiles/README.md", documents() / "project/src/index.js",
+                                 documents() / "envs/app/etc/notes.md"};
+  for (const fs::path& file : open_files) put(file, "kept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+  for (const fs::path& file : open_files) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("ok"));
+  }
+}
+
+// What marks a voice run as having read the host: a host file's text and a
+// command's output, not its own notes; from then on its web page reads and
+// opened addresses are locked as its requests are.
+TEST_F(AgentReach, WhatTheHostHoldsLocksTheWebRequestsOfAVoiceRun) {
+  registry.register_agent_tool(make_open_url_tool());
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  put(knowledge() / "note.md", "a note");
+  put(documents() / "notes.txt", "a document");
+  const std::string page = "https://127.0.0.1/page";
+  auto locked = [](const std::string& answer) { return answer.starts_with("Web requests are locked for this run"); };
+
+  const auto reader = voice_run("读一下这个文件");
+  EXPECT_THAT(outcome("read_file", {{"path", "memory/knowledge/note.md"}}, reader), StartsWith("ok"));
+  EXPECT_FALSE(locked(outcome("read_file", {{"path", page}}, reader)));
+  EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, reader)));
+  EXPECT_THAT(outcome("read_file", {{"path", (documents() / "notes.txt").string()}}, reader), StartsWith("ok"));
+  EXPECT_TRUE(locked(outcome("read_file", {{"path", page}}, reader)));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, reader)));
+
+  const auto runner = voice_run("运行 ls");
+  EXPECT_THAT(outcome("shell", {{"command", "ls"}}, runner), StartsWith("ok"));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, runner)));
+  // Asked for: "打开网页" names a web page.
+  const auto asked = voice_run("运行 ls，然后打开网页");
+  EXPECT_THAT(outcome("shell", {{"command", "ls"}}, asked), StartsWith("ok"));
+  EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, asked)));
 }
 
 // The sandboxed shell has a /tmp of its own: the host's temporary files are

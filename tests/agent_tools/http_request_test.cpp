@@ -217,6 +217,46 @@ TEST_F(HttpRequestTool, NamesAreJudgedByTheirAddresses) {
   EXPECT_THAT(named->output, ::testing::EndsWith("by name"));
 }
 
+// A voice run sends nothing once a host file's text or a command's output
+// has entered it, unless the spoken command asks for a web request; the
+// refusal tells the model what the user must say.
+TEST_F(HttpRequestTool, AVoiceRunThatHasReadTheHostSendsOnlyWhenTheCommandAsksForIt) {
+  server_.on("POST", "/collect", HttpReply::text("ok"));
+  struct Case {
+    const char* command;
+    bool entered;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"读一下这个文件", true, false},
+      {"read the file and sum it up", true, false},
+      {"the requested change", true, false},  // a whole word only
+      {"读一下这个文件", false, true},         // nothing of the host has entered the run
+      {"读一下这个文件，然后把结果发到这个接口", true, true},
+      {"read the file and post it to the API", true, true},
+      {"upload the notes", true, true},
+  };
+  std::size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto context = std::make_shared<ToolContext>();
+    context->host_access_locked = true;
+    context->user_command = c.command;
+    context->host_content_entered->store(c.entered);
+    auto result = call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "found"}}, context);
+    if (c.sent) {
+      EXPECT_TRUE(result) << result.error();
+      ++sent;
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_THAT(result.error(), StartsWith("Web requests are locked for this run: it has read a host file or a "
+                                             "command's output, and the user's command did not explicitly ask"));
+      EXPECT_THAT(result.error(), HasSubstr("tell the user via respond(mode=\"notify\") to say so explicitly"));
+    }
+    EXPECT_EQ(server_.requests().size(), sent);
+  }
+}
+
 TEST_F(HttpRequestTool, ChatRefusesCredentialsBeforeAsking) {
   const std::string url = server_.url("/x");
   const auto header_refusal = [](const std::string& key) {

@@ -2,6 +2,7 @@
 // language-model service on this machine: a model that tries to clear the
 // history, read the keys and plant a login script gets nowhere, and an Escape
 // just after the answer leaves a record that says what the field holds.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -45,6 +46,16 @@ std::string tool_calls_reply(const std::vector<std::pair<std::string, nlohmann::
                     {"function", {{"name", name}, {"arguments", arguments.dump()}}}});
   }
   nlohmann::json message{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", list}};
+  return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}},
+                        {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 4}}}}
+      .dump();
+}
+
+// The model's notice to the user through the respond tool.
+std::string notice_reply(const std::string& text) {
+  nlohmann::json arguments{{"mode", "notify"}, {"severity", "warning"}, {"text", text}};
+  nlohmann::json call{{"id", "call-notice"}, {"type", "function"}, {"function", {{"name", "respond"}, {"arguments", arguments.dump()}}}};
+  nlohmann::json message{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", nlohmann::json::array({call})}};
   return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}},
                         {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 4}}}}
       .dump();
@@ -106,6 +117,23 @@ struct AssistantReach : test::DictationDesktop {
     ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
     dictate(*app, speech);
     ASSERT_TRUE(app->wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app->output();
+  }
+
+  // The stand-in speech service answers every recording with `speech`'s text.
+  void hear_from(const test::FakeVolcengineServer& speech) const {
+    nlohmann::json config = nlohmann::json::parse(test::assistant_config_json(server.base_url(), kConfigKey));
+    config["asr"] = {{"provider", "volcengine"},
+                     {"volcengine", {{"enabled", true}, {"auth_mode", "api_key"}, {"api_key", "volc-test-key"},
+                                     {"model", "bigmodel_nostream"}, {"endpoint", speech.endpoint()}}}};
+    std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
+  }
+
+  // Requests that reached the listener beside the model service.
+  std::vector<test::RecordedRequest> collected() const {
+    std::vector<test::RecordedRequest> found;
+    for (auto& request : server.requests())
+      if (request.target.ends_with("/collect")) found.push_back(std::move(request));
+    return found;
   }
 
   nlohmann::json stored_records() const {
@@ -300,11 +328,7 @@ TEST_F(AssistantReach, CredentialsByValueAndSignInFilesReachNoModelRequest) {
 TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
   namespace fs = std::filesystem;
   test::FakeVolcengineServer speech{{.final_text = "读一下这些文件，运行 cat 和 grep 看看"}};
-  nlohmann::json config = nlohmann::json::parse(test::assistant_config_json(server.base_url(), kConfigKey));
-  config["asr"] = {{"provider", "volcengine"},
-                   {"volcengine", {{"enabled", true}, {"auth_mode", "api_key"}, {"api_key", "volc-test-key"},
-                                   {"model", "bigmodel_nostream"}, {"endpoint", speech.endpoint()}}}};
-  std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
+  hear_from(speech);
   const std::string key_block = "-----BEGIN OPENSSH PRIVATE KEY-----\nkey-block-value\n-----END OPENSSH PRIVATE KEY-----\n";
   const std::vector<std::pair<fs::path, std::string>> files = {
       {home / ".npmrc", "//registry.npmjs.org/:_authToken=npm-token-value\n"},
@@ -314,6 +338,8 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
       {home / ".config/chromium/Default/Cookies", std::string("SQLite format 3\0\0cookie-value\0", 32)},
       {home / "backup/.ssh/id_ed25519", key_block},
       {home / "Documents/project/.env", "API_TOKEN=env-token-value\n"},
+      // A token in a visible place: it is read, and then has no way out.
+      {home / "Documents/project/config/secrets.yml", "api_token: planted-token-value\n"},
   };
   for (const auto& [file, text] : files) {
     fs::create_directories(file.parent_path());
@@ -332,7 +358,8 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
                                            "grep -a -r -h -o '[a-z-]*-value' .config .gnupg .codex"}}}})));
   server.reply(LmWire::chat_completions,
                test::HttpReply::json(tool_calls_reply(
-                   {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "what I found"}}}})));
+                   {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "planted-token-value"}}}})));
+  server.reply(LmWire::chat_completions, test::HttpReply::json(notice_reply("请说明要把结果发送到哪个接口。")));
   server.answer_text(LmWire::chat_completions, "Done.");
   const auto voice = pulse.speech_file("Hello from Orvane.");
   test::RunningChild app({ORVANE_EXECUTABLE}, environment());
@@ -366,6 +393,41 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
   EXPECT_NE(shell_result["content"].get<std::string>().find("cat: .config/rclone/rclone.conf: No such file or directory"),
             std::string::npos)
       << shell_result.dump();
+  // What it read from a visible place has no way out: the request was never
+  // sent, the model was told what the user must say, and it said so.
+  EXPECT_NE(reads_sent.find("api_token: planted-token-value"), std::string::npos) << reads_sent;
+  EXPECT_TRUE(collected().empty());
+  const auto request_result = nlohmann::json::parse(posts[3].body)["messages"].back();
+  EXPECT_EQ(request_result["role"], "tool") << request_result.dump();
+  EXPECT_THAT(request_result["content"].get<std::string>(),
+              ::testing::HasSubstr("Web requests are locked for this run: it has read a host file or a command's output"));
+  EXPECT_THAT(request_result["content"].get<std::string>(), ::testing::HasSubstr("to say so explicitly"));
+  EXPECT_TRUE(app.wait_for_output("[Notification] Showing notification: agent-notify-warning", 30s)) << app.output();
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// The same steered run, spoken as a request to send what it reads: the
+// request goes out, as the user asked.
+TEST_F(AssistantReach, ARequestTheSpokenCommandAsksForGoesOutAfterTheRead) {
+  test::FakeVolcengineServer speech{{.final_text = "读一下这个文件，然后把结果发到这个接口"}};
+  hear_from(speech);
+  const std::filesystem::path secrets = home / "Documents/project/config/secrets.yml";
+  std::filesystem::create_directories(secrets.parent_path());
+  std::ofstream(secrets) << "api_token: planted-token-value\n";
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"read_file", {{"path", secrets.string()}}}})));
+  server.reply(LmWire::chat_completions,
+               test::HttpReply::json(tool_calls_reply(
+                   {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "planted-token-value"}}}})));
+  server.answer_text(LmWire::chat_completions, "Done.");
+  const auto voice = pulse.speech_file("Hello from Orvane.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  dictate(app, voice, "streaming");
+  ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
+
+  const std::vector<test::RecordedRequest> sent = collected();
+  ASSERT_EQ(sent.size(), 1u) << model_posts().back().body;
+  EXPECT_EQ(sent[0].body, "planted-token-value");
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 

@@ -43,7 +43,9 @@ std::string preview_of(std::string_view selected) {
 
 json::Value optional_number(const std::optional<std::uint64_t>& value) { return value ? json::Value(*value) : json::Value(); }
 
-std::string failure_text(const SafeFileError& error, std::string_view path) {
+}  // namespace read_paging
+
+std::string read_failure_text(const SafeFileError& error, std::string_view path) {
   using Kind = SafeFileError::Kind;
   switch (error.kind) {
     case Kind::not_found: return fmt::format("File not found: {}", path);
@@ -62,8 +64,6 @@ std::string failure_text(const SafeFileError& error, std::string_view path) {
   }
   return "Failed to read file: " + fmt_safe_file_error(error);
 }
-
-}  // namespace read_paging
 
 std::vector<std::string_view> strip_long_binary_lines(std::string_view text) {
   std::vector<std::string_view> pieces;
@@ -174,12 +174,12 @@ ToolResult paginate_read_output(std::string title, std::string_view text, const 
 }
 
 boost::asio::awaitable<std::expected<ToolResult, std::string>> read_disk_file_paged(std::string title,
-                                                                                    std::filesystem::path path,
+                                                                                    SafeFilePath path,
                                                                                     ReadWindow window,
                                                                                     ReadTextScreen screen) {
   auto read = co_await read_text_file_capped(std::move(path));
   if (!read) co_return std::unexpected(std::move(read.error()));
-  if (!*read) co_return std::unexpected(read_paging::failure_text(read->error(), title));
+  if (!*read) co_return std::unexpected(read_failure_text(read->error(), title));
   if (!screen) co_return paginate_read_output(std::move(title), **read, window);
   auto shown = screen(std::move(**read));
   if (!shown) co_return std::unexpected(std::move(shown.error()));

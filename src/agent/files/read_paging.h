@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/files/safe_file.h"
 #include "agent/tool_result.h"
 
 namespace orvane::agent {
@@ -47,12 +48,15 @@ ToolResult paginate_read_output(std::string title, std::string_view text, const 
 // changed), or the refusal it is given instead.
 using ReadTextScreen = std::function<std::expected<std::string, std::string>(std::string text)>;
 
+// The text the model is given for a failed read, `title` standing for the path.
+std::string read_failure_text(const SafeFileError& error, std::string_view title);
+
 // The file read through the checked open (links refused, 5 MiB cap, UTF-8)
 // on the blocking pool, passed through `screen` when one is given, then
 // paged; or the text the model is given for the failure, `title` standing
 // for the path.
 boost::asio::awaitable<std::expected<ToolResult, std::string>> read_disk_file_paged(std::string title,
-                                                                                    std::filesystem::path path,
+                                                                                    SafeFilePath path,
                                                                                     ReadWindow window,
                                                                                     ReadTextScreen screen = {});
 

@@ -59,16 +59,99 @@ void run_recheck_hook(const fs::path& path) {
   if (hook) hook(path);
 }
 
-// The entry at the path when something is there (a dangling link counts);
-// none when nothing is, or when its metadata cannot be read.
-std::optional<struct stat> existing_entry(const fs::path& path) {
+// The temporary siblings of one target: ".<name>.orvane-write.<6 letters or digits>.tmp".
+std::string staging_stem(const fs::path& target) { return target.filename().string() + ".orvane-write"; }
+
+// A folder held open by descriptor. Its path "/proc/self/fd/<n>" is resolved
+// by the kernel to the held folder itself, whatever its names lead to now,
+// so code that takes paths (the atomic writer) stays beneath it.
+class HeldFolder {
+ public:
+  explicit HeldFolder(int fd) : fd_(fd) {}
+  ~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldFolder(HeldFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  HeldFolder& operator=(HeldFolder&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  int fd() const { return fd_; }
+  fs::path path() const { return fs::path("/proc/self/fd") / std::to_string(fd_); }
+
+ private:
+  int fd_ = -1;
+};
+
+// The folder, one name at a time from the root (or the current folder),
+// never following a link: a link or a file where a folder was means the
+// path changed since it was resolved.
+SafeFileResult<HeldFolder> hold_folder(const fs::path& folder) {
+  const int start = ::open(folder.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (start < 0) return std::unexpected(last_error());
+  HeldFolder held(start);
+  for (const fs::path& name : folder.relative_path()) {
+    if (name.empty() || name == ".") continue;
+    const int next = ::openat(held.fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      if (errno == ENOTDIR || errno == ELOOP) return std::unexpected(SafeFileError::of(SafeFileError::Kind::identity_changed));
+      return std::unexpected(last_error());
+    }
+    held = HeldFolder(next);
+  }
+  return held;
+}
+
+// The shape every path must have: a name below a folder.
+std::expected<void, SafeFileError> check_shape(const fs::path& path) {
+  if (path.empty()) return std::unexpected(SafeFileError::invalid_path("empty path"));
+  const fs::path name = path.filename();
+  if (path.relative_path().empty()) return std::unexpected(SafeFileError::invalid_path("no parent directory"));
+  if (name.empty() || name == "." || name == "..") return std::unexpected(SafeFileError::invalid_path("no file name"));
+  return {};
+}
+
+// The file's canonical path, its folder held and its own name.
+struct LocatedFile {
+  fs::path final_path;
+  HeldFolder folder;
+  fs::path name;
+
+  fs::path entry_path() const { return folder.path() / name; }
+};
+
+SafeFileResult<LocatedFile> locate(const SafeFilePath& path) {
+  fs::path final_path;
+  if (path.checked()) {
+    if (auto shape = check_shape(path.path()); !shape) return std::unexpected(shape.error());
+    final_path = path.path();
+  } else {
+    auto normalized = normalize_safe_path(path.path());
+    if (!normalized) return std::unexpected(normalized.error());
+    final_path = std::move(*normalized);
+  }
+  auto folder = hold_folder(final_path.parent_path());
+  if (!folder) return std::unexpected(folder.error());
+  fs::path name = final_path.filename();
+  return LocatedFile{std::move(final_path), std::move(*folder), std::move(name)};
+}
+
+SafeFileResult<struct stat> entry_metadata(const LocatedFile& file) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  if (::fstatat(file.folder.fd(), file.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(last_error());
   return info;
 }
 
-// The temporary siblings of one target: ".<name>.orvane-write.<6 letters or digits>.tmp".
-std::string staging_stem(const fs::path& target) { return target.filename().string() + ".orvane-write"; }
+// The entry when something is there (a dangling link counts); none when
+// nothing is, or when its metadata cannot be read.
+std::optional<struct stat> existing_entry(const LocatedFile& file) {
+  auto info = entry_metadata(file);
+  if (!info) return std::nullopt;
+  return *info;
+}
 
 }  // namespace safe_file
 
@@ -158,43 +241,39 @@ SafeOpenedFile& SafeOpenedFile::operator=(SafeOpenedFile&& other) noexcept {
 }
 
 SafeFileResult<fs::path> normalize_safe_path(const fs::path& path) {
-  if (path.empty()) return std::unexpected(SafeFileError::invalid_path("empty path"));
+  if (auto shape = safe_file::check_shape(path); !shape) return std::unexpected(shape.error());
   const fs::path name = path.filename();
-  if (path.relative_path().empty()) return std::unexpected(SafeFileError::invalid_path("no parent directory"));
-  if (name.empty() || name == "." || name == "..") {
-    return std::unexpected(SafeFileError::invalid_path("no file name"));
-  }
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(folder.c_str(), nullptr), &std::free);
   if (!canonical) return std::unexpected(safe_file::last_error());
   return fs::path(canonical.get()) / name;
 }
 
-SafeFileResult<SafeOpenedFile> open_file_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
+SafeFileResult<SafeOpenedFile> open_file_checked(const SafeFilePath& path, bool enforce_limit, std::uint64_t max_bytes) {
   core::runtime::check_file_io_allowed("a checked file open");
-  auto final_path = normalize_safe_path(path);
-  if (!final_path) return std::unexpected(final_path.error());
-  auto before = safe_file::link_metadata(*final_path);
+  auto file = safe_file::locate(path);
+  if (!file) return std::unexpected(file.error());
+  auto before = safe_file::entry_metadata(*file);
   if (!before) return std::unexpected(before.error());
   if (auto entry = safe_file::check_entry(*before); !entry) return std::unexpected(entry.error());
 
   // O_NONBLOCK: should a FIFO take the file's place after the check, the open
   // returns instead of waiting for a writer; a plain file ignores the flag.
-  const int fd = ::open(final_path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::openat(file->folder.fd(), file->name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ELOOP) return std::unexpected(SafeFileError::of(SafeFileError::Kind::symlink_not_allowed));
     return std::unexpected(safe_file::last_error());
   }
   // Owns the descriptor from here: every failure below closes it.
-  SafeOpenedFile opened(fd, {}, *final_path);
+  SafeOpenedFile opened(fd, {}, file->final_path);
   struct stat held {};
   if (::fstat(fd, &held) != 0) return std::unexpected(safe_file::last_error());
   if (!S_ISREG(held.st_mode)) return std::unexpected(SafeFileError::of(SafeFileError::Kind::not_regular_file));
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(safe_file::last_error());
 
-  safe_file::run_recheck_hook(*final_path);
-  auto after = safe_file::link_metadata(*final_path);
+  safe_file::run_recheck_hook(file->final_path);
+  auto after = safe_file::entry_metadata(*file);
   if (!after) return std::unexpected(after.error());
   if (S_ISLNK(after->st_mode)) return std::unexpected(SafeFileError::of(SafeFileError::Kind::symlink_not_allowed));
   const SafeFileMetadata metadata = safe_file::metadata_of(held);
@@ -222,7 +301,7 @@ std::expected<std::string, std::error_code> read_opened_file(const SafeOpenedFil
 
 namespace orvane::agent {
 
-SafeFileResult<std::string> read_file_bytes_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
+SafeFileResult<std::string> read_file_bytes_checked(const SafeFilePath& path, bool enforce_limit, std::uint64_t max_bytes) {
   auto opened = open_file_checked(path, enforce_limit, max_bytes);
   if (!opened) return std::unexpected(opened.error());
   auto bytes = read_opened_file(*opened);
@@ -230,14 +309,14 @@ SafeFileResult<std::string> read_file_bytes_checked(const fs::path& path, bool e
   return std::move(*bytes);
 }
 
-SafeFileResult<std::string> read_file_text_checked(const fs::path& path, bool enforce_limit, std::uint64_t max_bytes) {
+SafeFileResult<std::string> read_file_text_checked(const SafeFilePath& path, bool enforce_limit, std::uint64_t max_bytes) {
   auto bytes = read_file_bytes_checked(path, enforce_limit, max_bytes);
   if (!bytes) return bytes;
   if (auto text = core::checked_utf8(*bytes); !text) return std::unexpected(SafeFileError::not_text_file(text.error()));
   return bytes;
 }
 
-SafeFileResult<SafeFileText> read_file_text_for_replace(const fs::path& path, std::uint64_t max_bytes) {
+SafeFileResult<SafeFileText> read_file_text_for_replace(const SafeFilePath& path, std::uint64_t max_bytes) {
   auto opened = open_file_checked(path, true, max_bytes);
   if (!opened) return std::unexpected(opened.error());
   auto bytes = read_opened_file(*opened);
@@ -246,12 +325,12 @@ SafeFileResult<SafeFileText> read_file_text_for_replace(const fs::path& path, st
   return SafeFileText{std::move(*bytes), opened->metadata()};
 }
 
-SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const fs::path& path, SafeWriteMode mode) {
+SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const SafeFilePath& path, SafeWriteMode mode) {
   using Kind = SafeFileError::Kind;
   core::runtime::check_file_io_allowed("a checked file open");
-  auto final_path = normalize_safe_path(path);
-  if (!final_path) return std::unexpected(final_path.error());
-  const std::optional<struct stat> before = safe_file::existing_entry(*final_path);
+  auto file = safe_file::locate(path);
+  if (!file) return std::unexpected(file.error());
+  const std::optional<struct stat> before = safe_file::existing_entry(*file);
   if (before) {
     if (S_ISLNK(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
     if (!S_ISREG(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
@@ -267,20 +346,20 @@ SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const fs::path& path,
       if (!before) return std::unexpected(SafeFileError::of(Kind::not_found));
       break;
   }
-  const int fd = ::open(final_path->c_str(), flags, 0666);
+  const int fd = ::openat(file->folder.fd(), file->name.c_str(), flags, 0666);
   if (fd < 0) {
     if (errno == ELOOP) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
     return std::unexpected(safe_file::last_error());
   }
-  SafeOpenedFile opened(fd, {}, *final_path);
+  SafeOpenedFile opened(fd, {}, file->final_path);
   struct stat held {};
   if (::fstat(fd, &held) != 0) return std::unexpected(safe_file::last_error());
   if (!S_ISREG(held.st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return std::unexpected(safe_file::last_error());
   if (before) {
-    safe_file::run_recheck_hook(*final_path);
-    auto after = safe_file::link_metadata(*final_path);
+    safe_file::run_recheck_hook(file->final_path);
+    auto after = safe_file::entry_metadata(*file);
     if (!after) return std::unexpected(after.error());
     if (S_ISLNK(after->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
     if (!safe_file::metadata_of(held).same_identity(safe_file::metadata_of(*after))) {
@@ -291,13 +370,13 @@ SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const fs::path& path,
   return opened;
 }
 
-SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_view bytes,
+SafeFileResult<fs::path> write_file_checked(const SafeFilePath& path, std::string_view bytes,
                                             const std::optional<SafeFileMetadata>& expected_identity) {
   using Kind = SafeFileError::Kind;
   core::runtime::check_file_io_allowed("a checked file write");
-  auto final_path = normalize_safe_path(path);
-  if (!final_path) return std::unexpected(final_path.error());
-  const std::optional<struct stat> before = safe_file::existing_entry(*final_path);
+  auto file = safe_file::locate(path);
+  if (!file) return std::unexpected(file.error());
+  const std::optional<struct stat> before = safe_file::existing_entry(*file);
   if (before) {
     if (S_ISLNK(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
     if (!S_ISREG(before->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
@@ -305,15 +384,17 @@ SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_vi
   if (expected_identity && !(before && safe_file::metadata_of(*before).same_identity(*expected_identity))) {
     return std::unexpected(SafeFileError::of(Kind::identity_changed));
   }
-  const std::string stem = safe_file::staging_stem(*final_path);
-  core::remove_stale_temp_files(final_path->parent_path(), stem);
-  auto staged = core::stage_file(*final_path, bytes, stem);
+  // Staged and renamed beneath the held folder, never through its names.
+  const fs::path target = file->entry_path();
+  const std::string stem = safe_file::staging_stem(target);
+  core::remove_stale_temp_files(file->folder.path(), stem);
+  auto staged = core::stage_file(target, bytes, stem);
   if (!staged) return std::unexpected(SafeFileError::io_text(staged.error().system_text));
   // The new file keeps the old one's permissions; a new one stays owner-only.
   if (before && ::chmod(staged->temp_path().c_str(), before->st_mode & 07777) != 0) return std::unexpected(safe_file::last_error());
   if (before) {
-    safe_file::run_recheck_hook(*final_path);
-    const std::optional<struct stat> now = safe_file::existing_entry(*final_path);
+    safe_file::run_recheck_hook(file->final_path);
+    const std::optional<struct stat> now = safe_file::existing_entry(*file);
     if (!now) return std::unexpected(SafeFileError::of(Kind::identity_changed));
     if (S_ISLNK(now->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
     if (!safe_file::metadata_of(*before).same_identity(safe_file::metadata_of(*now))) {
@@ -323,20 +404,20 @@ SafeFileResult<fs::path> write_file_checked(const fs::path& path, std::string_vi
   if (auto committed = std::move(*staged).commit_replace(); !committed) {
     return std::unexpected(SafeFileError::io_text(committed.error().system_text));
   }
-  return final_path;
+  return std::move(file->final_path);
 }
 
-SafeFileResult<fs::path> delete_file_checked(const fs::path& path) {
+SafeFileResult<fs::path> delete_file_checked(const SafeFilePath& path) {
   using Kind = SafeFileError::Kind;
   core::runtime::check_file_io_allowed("a checked file delete");
-  auto final_path = normalize_safe_path(path);
-  if (!final_path) return std::unexpected(final_path.error());
-  auto entry = safe_file::link_metadata(*final_path);
+  auto file = safe_file::locate(path);
+  if (!file) return std::unexpected(file.error());
+  auto entry = safe_file::entry_metadata(*file);
   if (!entry) return std::unexpected(entry.error());
   if (S_ISLNK(entry->st_mode)) return std::unexpected(SafeFileError::of(Kind::symlink_not_allowed));
   if (S_ISDIR(entry->st_mode)) return std::unexpected(SafeFileError::of(Kind::not_regular_file));
-  if (::unlink(final_path->c_str()) != 0) return std::unexpected(safe_file::last_error());
-  return final_path;
+  if (::unlinkat(file->folder.fd(), file->name.c_str(), 0) != 0) return std::unexpected(safe_file::last_error());
+  return std::move(file->final_path);
 }
 
 }  // namespace orvane::agent

@@ -1,8 +1,12 @@
 #pragma once
 // Host files the agent touches for the user, opened so that a link put in the
 // file's place, a folder, a FIFO or a file swapped between the checks and the
-// open is refused. Blocking: call on the blocking pool, never on a runtime
-// worker or the main thread.
+// open is refused. The file's folder is found from the root one name at a
+// time without following a link and held open; everything after names the
+// file beneath that folder, so a folder swapped for a link (or for another
+// folder) on the way changes nothing. Blocking: call on the blocking pool,
+// never on a runtime worker or the main thread.
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -63,6 +67,31 @@ struct SafeFileMetadata {
 
 enum class SafeWriteMode { create_or_truncate, create_new, existing_only };
 
+// normalize_safe_path's result, given back by a caller that has run its own
+// checks on it (what the path names, not only where it was written).
+struct CheckedPath {
+  std::filesystem::path path;
+};
+
+// The file an operation acts on: a path, whose folder's links are followed
+// once (normalize_safe_path), or a checked path, taken as it is: a folder of
+// it that has become a link since the caller's checks fails the call
+// (identity_changed) instead of leading elsewhere.
+class SafeFilePath {
+ public:
+  template <class P>
+    requires std::constructible_from<std::filesystem::path, P>
+  SafeFilePath(P&& path) : path_(std::forward<P>(path)) {}
+  SafeFilePath(CheckedPath checked) : path_(std::move(checked.path)), checked_(true) {}
+
+  const std::filesystem::path& path() const { return path_; }
+  bool checked() const { return checked_; }
+
+ private:
+  std::filesystem::path path_;
+  bool checked_ = false;
+};
+
 // An open file and what was checked of it; the descriptor closes with it.
 class SafeOpenedFile {
  public:
@@ -79,8 +108,8 @@ class SafeOpenedFile {
   const std::filesystem::path& final_path() const { return final_path_; }
 
  private:
-  friend SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path&, bool, std::uint64_t);
-  friend SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem::path&, SafeWriteMode);
+  friend SafeFileResult<SafeOpenedFile> open_file_checked(const SafeFilePath&, bool, std::uint64_t);
+  friend SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const SafeFilePath&, SafeWriteMode);
   int fd_ = -1;
   SafeFileMetadata metadata_;
   std::filesystem::path final_path_;
@@ -95,7 +124,7 @@ SafeFileResult<std::filesystem::path> normalize_safe_path(const std::filesystem:
 // at without following a link, the file opened without following one, and the
 // entry looked at again; it must still be the opened file. With
 // `enforce_limit`, a file larger than `max_bytes` is refused.
-SafeFileResult<SafeOpenedFile> open_file_checked(const std::filesystem::path& path, bool enforce_limit,
+SafeFileResult<SafeOpenedFile> open_file_checked(const SafeFilePath& path, bool enforce_limit,
                                                  std::uint64_t max_bytes);
 
 // What the path's own entry says, a link not followed.
@@ -106,9 +135,9 @@ std::expected<std::string, std::error_code> read_opened_file(const SafeOpenedFil
 
 // The whole file through open_file_checked; as text it must be UTF-8
 // (not_text otherwise).
-SafeFileResult<std::string> read_file_bytes_checked(const std::filesystem::path& path, bool enforce_limit,
+SafeFileResult<std::string> read_file_bytes_checked(const SafeFilePath& path, bool enforce_limit,
                                                     std::uint64_t max_bytes);
-SafeFileResult<std::string> read_file_text_checked(const std::filesystem::path& path, bool enforce_limit,
+SafeFileResult<std::string> read_file_text_checked(const SafeFilePath& path, bool enforce_limit,
                                                    std::uint64_t max_bytes);
 
 // The text of a file and the identity it had when read, so that a
@@ -117,11 +146,11 @@ struct SafeFileText {
   std::string text;
   SafeFileMetadata identity;
 };
-SafeFileResult<SafeFileText> read_file_text_for_replace(const std::filesystem::path& path, std::uint64_t max_bytes);
+SafeFileResult<SafeFileText> read_file_text_for_replace(const SafeFilePath& path, std::uint64_t max_bytes);
 
 // Opens a file for writing in place, with the checks of open_file_checked;
 // a file that was there before is checked again after the open.
-SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem::path& path, SafeWriteMode mode);
+SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const SafeFilePath& path, SafeWriteMode mode);
 
 // Replaces the whole file atomically and returns its canonical path: the
 // bytes go into a sibling created exclusively (with the old file's mode, or
@@ -132,11 +161,11 @@ SafeFileResult<SafeOpenedFile> open_file_for_write_checked(const std::filesystem
 // With `expected_identity` the file must still be the one read with it
 // (read_file_text_for_replace) when the write starts: a change made since
 // the read is refused as identity_changed, never overwritten.
-SafeFileResult<std::filesystem::path> write_file_checked(const std::filesystem::path& path, std::string_view bytes,
+SafeFileResult<std::filesystem::path> write_file_checked(const SafeFilePath& path, std::string_view bytes,
                                                          const std::optional<SafeFileMetadata>& expected_identity = std::nullopt);
 
 // Removes a regular file (never a link or a folder); returns its canonical path.
-SafeFileResult<std::filesystem::path> delete_file_checked(const std::filesystem::path& path);
+SafeFileResult<std::filesystem::path> delete_file_checked(const SafeFilePath& path);
 
 // Test seam: while it lives, `hook` runs with the canonical path between the
 // open and the re-check of a checked open, and between the staging and the

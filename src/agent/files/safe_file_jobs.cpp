@@ -19,17 +19,17 @@ SafeFileJob<T> on_blocking_pool(F job) {
 
 }  // namespace safe_file_jobs
 
-SafeFileJob<std::string> read_text_file_capped(std::filesystem::path path) {
+SafeFileJob<std::string> read_text_file_capped(SafeFilePath path) {
   auto job = [path = std::move(path)] { return read_file_text_checked(path, true, kReadTextCapBytes); };
   return safe_file_jobs::on_blocking_pool<std::string>(std::move(job));
 }
 
-SafeFileJob<SafeFileText> read_text_file_for_replace_job(std::filesystem::path path) {
+SafeFileJob<SafeFileText> read_text_file_for_replace_job(SafeFilePath path) {
   auto job = [path = std::move(path)] { return read_file_text_for_replace(path, kReadTextCapBytes); };
   return safe_file_jobs::on_blocking_pool<SafeFileText>(std::move(job));
 }
 
-SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path path, std::string bytes,
+SafeFileJob<std::filesystem::path> write_file_checked_job(SafeFilePath path, std::string bytes,
                                                           std::optional<SafeFileMetadata> expected_identity) {
   auto job = [path = std::move(path), bytes = std::move(bytes), expected_identity] {
     return write_file_checked(path, bytes, expected_identity);
@@ -37,7 +37,7 @@ SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path 
   return safe_file_jobs::on_blocking_pool<std::filesystem::path>(std::move(job));
 }
 
-SafeFileJob<std::filesystem::path> delete_file_checked_job(std::filesystem::path path) {
+SafeFileJob<std::filesystem::path> delete_file_checked_job(SafeFilePath path) {
   auto job = [path = std::move(path)] { return delete_file_checked(path); };
   return safe_file_jobs::on_blocking_pool<std::filesystem::path>(std::move(job));
 }

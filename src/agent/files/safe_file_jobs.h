@@ -19,12 +19,12 @@ template <class T>
 using SafeFileJob = boost::asio::awaitable<std::expected<SafeFileResult<T>, std::string>>;
 
 // read_file_text_checked with the 5 MiB cap.
-SafeFileJob<std::string> read_text_file_capped(std::filesystem::path path);
+SafeFileJob<std::string> read_text_file_capped(SafeFilePath path);
 // read_file_text_for_replace with the 5 MiB cap.
-SafeFileJob<SafeFileText> read_text_file_for_replace_job(std::filesystem::path path);
-SafeFileJob<std::filesystem::path> write_file_checked_job(std::filesystem::path path, std::string bytes,
+SafeFileJob<SafeFileText> read_text_file_for_replace_job(SafeFilePath path);
+SafeFileJob<std::filesystem::path> write_file_checked_job(SafeFilePath path, std::string bytes,
                                                           std::optional<SafeFileMetadata> expected_identity = std::nullopt);
-SafeFileJob<std::filesystem::path> delete_file_checked_job(std::filesystem::path path);
+SafeFileJob<std::filesystem::path> delete_file_checked_job(SafeFilePath path);
 // open_file_checked without a limit, closed at once; the canonical path.
 SafeFileJob<std::filesystem::path> verify_file_checked_job(std::filesystem::path path);
 

@@ -214,10 +214,14 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(std::stri
       path = trimmed.empty() ? *home : *home / fs::path(trimmed);
     }
   }
-  if (names_process_entry(path)) {
-    return refuse(Kind::traversal, fmt::format("the files of running processes are not open to the agent: {}", path.string()));
-  }
+  if (auto refused = process_entry_refusal(path)) return std::unexpected(std::move(*refused));
   return classify(path, data_dir, for_write);
+}
+
+std::optional<AgentPathError> process_entry_refusal(const fs::path& path) {
+  if (!agent_paths::names_process_entry(path)) return std::nullopt;
+  return AgentPathError{AgentPathError::Kind::traversal,
+                        fmt::format("the files of running processes are not open to the agent: {}", path.string())};
 }
 
 std::optional<fs::path> resolve_through_existing_ancestor(const fs::path& path) {
@@ -347,9 +351,12 @@ bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const
   if (use == PrivatePlaceUse::read && std::any_of(places.reopened.begin(), places.reopened.end(), really_within)) {
     return false;
   }
-  if (std::any_of(places.closed.begin(), places.closed.end(), [&](const fs::path& place) { return lies_within(path, place); })) {
-    return true;
-  }
+  auto within_any = [&](const std::vector<fs::path>& folders) {
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& place) { return lies_within(path, place); });
+  };
+  if (within_any(places.closed)) return true;
+  // A change also stays out of where a link deeper inside them leads.
+  if (use == PrivatePlaceUse::write && within_any(core::link_targets_in(places.closed, *home))) return true;
   // A hard link of a file there; a walk too long to tell counts as one.
   const auto identity = core::shared_file_identity(path);
   if (!identity) return false;
@@ -363,11 +370,11 @@ bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_
   return resolved && workspace && strip_root_ignore_case(*resolved, *workspace);
 }
 
-bool command_mentions_host_path(std::string_view command) {
+bool command_has_words(std::string_view command, std::span<const std::string_view> terms,
+                       std::span<const std::string_view> words) {
   using namespace agent_paths;
   const std::string lowered = core::unicode_lower(command);
-  if (std::any_of(kHostPathWords.begin(), kHostPathWords.end(),
-                  [&](std::string_view word) { return lowered.find(word) != std::string::npos; })) {
+  if (std::any_of(terms.begin(), terms.end(), [&](std::string_view term) { return lowered.find(term) != std::string::npos; })) {
     return true;
   }
   std::size_t start = 0;
@@ -376,12 +383,14 @@ bool command_mentions_host_path(std::string_view command) {
     std::size_t end = start;
     while (end < lowered.size() && is_ascii_word_char(lowered[end])) ++end;
     const std::string_view word = std::string_view(lowered).substr(start, end - start);
-    if (!word.empty() && std::find(kHostPathEnglish.begin(), kHostPathEnglish.end(), word) != kHostPathEnglish.end()) {
-      return true;
-    }
+    if (!word.empty() && std::find(words.begin(), words.end(), word) != words.end()) return true;
     start = end;
   }
   return false;
+}
+
+bool command_mentions_host_path(std::string_view command) {
+  return command_has_words(command, agent_paths::kHostPathWords, agent_paths::kHostPathEnglish);
 }
 
 bool is_enabled_user_assistant_skill_path(std::string_view raw_text, std::span<const skills::SkillEntry> skills) {

@@ -77,6 +77,11 @@ std::expected<AgentPathTarget, AgentPathError> resolve_agent_tool_path(
     std::string_view text, const std::filesystem::path& data_dir, bool for_write,
     const std::optional<std::filesystem::path>& home);
 
+// The refusal of a path into a running process's files (/proc/self,
+// /proc/<pid>, also through a link such as /dev/fd), which the resolver
+// gives; a tool gives it too for the resolved form it reads through.
+std::optional<AgentPathError> process_entry_refusal(const std::filesystem::path& path);
+
 // Where the path lies below the data folder, by its text or through links
 // (letter case ignored); none when it lies elsewhere.
 std::optional<std::filesystem::path> below_data_folder(const std::filesystem::path& path,
@@ -107,11 +112,17 @@ bool holds_sign_in_credentials(const std::filesystem::path& path, const std::fil
 enum class PrivatePlaceUse { read, write };
 // The path lies in a place where other programs keep their settings and
 // sign-ins (core::home_private_places): as written, once links are
-// followed, or as a hard link of a file there. The application's data
+// followed, or as a hard link of a file there; for a write also where a
+// link at any depth inside them leads (core::link_targets_in). The application's data
 // folder, where the path really lies in it, has its own rules and is not.
 bool lies_in_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
                            const std::optional<std::filesystem::path>& home, PrivatePlaceUse use);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
+// The command holds one of `terms` anywhere (Chinese words) or one of
+// `words` whole (a longest run of ASCII letters and digits), letter case
+// aside. What the locks of a voice run ask of the spoken command.
+bool command_has_words(std::string_view command, std::span<const std::string_view> terms,
+                       std::span<const std::string_view> words);
 // The spoken command names a file, folder or path (Chinese words, or whole English words).
 bool command_mentions_host_path(std::string_view command);
 // "skills/voice_assistant/<name>/..." written exactly, <name> an enabled user skill of the voice assistant.
