@@ -198,9 +198,18 @@ TEST_F(AgentLlmRetry, ThreeBusyAnswersThenTheAnswer) {
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(extract_agent_response_text(*answer), "recovered");
 
-  const std::string retrying = R"({"profile":"voice_assistant","run_id":"run_7","status":"retrying","type":"status_change"})";
-  EXPECT_EQ(delivery->delivered(), (std::vector<test::DeliveredEvent>(3, {"main", "agent-event", retrying})));
+  // Each retry tells the front end its number, its wait and why.
   const auto retries = lines_starting(capture, "[Agent LLM] Retry ");
+  const auto delivered = delivery->delivered();
+  ASSERT_EQ(delivered.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string wait = retries.at(k).substr(retries.at(k).find("delay ") + 6);
+    const std::string retrying =
+        R"({"profile":"voice_assistant","retry":{"attempt":)" + std::to_string(k + 1) + R"(,"delay_ms":)" +
+        wait.substr(0, wait.size() - 2) +
+        R"(,"max_retries":3,"reason":"server_busy"},"run_id":"run_7","status":"retrying","type":"status_change"})";
+    EXPECT_EQ(delivered[k], (test::DeliveredEvent{"main", "agent-event", retrying}));
+  }
   ASSERT_EQ(retries.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
     const std::uint64_t base = 500u << k;
