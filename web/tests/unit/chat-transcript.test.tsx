@@ -73,15 +73,15 @@ describe('transcript list', () => {
     expect(screen.queryByRole('status')).toBeNull();
   });
 
-  it('says why a model call waits to be tried again and counts the wait down to the retry', () => {
+  it('says why a model call waits to be tried again and counts the wait down to the retry', async () => {
     vi.useFakeTimers({ now: 100_000 });
     try {
       const retry = { notice: { attempt: 1, max_retries: 3, delay_ms: 20_000, reason: 'rate_limited' as const }, since: 100_000 };
       render(<TranscriptList {...props({ phase: 'thinking', retry })} />);
       expect(screen.getByRole('status').textContent).toBe('请求过于频繁，20 秒后重试（1/3）');
-      act(() => vi.advanceTimersByTime(5_000));
+      await act(() => vi.advanceTimersByTimeAsync(5_000));
       expect(screen.getByRole('status').textContent).toBe('请求过于频繁，15 秒后重试（1/3）');
-      act(() => vi.advanceTimersByTime(15_000));
+      await act(() => vi.advanceTimersByTimeAsync(15_000));
       expect(screen.getByRole('status').textContent).toBe('请求过于频繁，正在重试（1/3）');
     } finally {
       vi.useRealTimers();
