@@ -62,8 +62,12 @@ describe('overlay', () => {
     expect(container.textContent).toContain('思考中');
   });
 
-  it("says why the assistant's model call is tried again until its run moves on, and listens only while processing", async () => {
+  it("says why the assistant's model call is tried again until its run moves on, and listens only while it processes", async () => {
     const { container } = render(<OverlayWindow />);
+    await send('active-function-changed', { function: 'input', aiEnabled: true });
+    await send('recording-status-changed', 'processing');
+    expect(native.listeners('agent-event')).toBe(0);
+    await send('recording-status-changed', 'idle');
     await send('active-function-changed', { function: 'assistant', aiEnabled: false });
     await send('recording-status-changed', 'processing');
     const retrying = (reason: string, attempt: number) => ({

@@ -114,7 +114,7 @@ export function OverlayWindow() {
     return () => cancelAnimationFrame(frame);
   }, [status]);
 
-  const retry = useAssistantRetry(status === 'processing');
+  const retry = useAssistantRetry(status === 'processing' && activeFunction === 'assistant');
 
   const undo = () => {
     invoke('undo_cancel_task').catch((error: unknown) => console.warn('[Overlay] Failed to undo cancel:', error));

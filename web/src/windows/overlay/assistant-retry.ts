@@ -3,7 +3,7 @@ import { subscribeWhileOpen } from '../../bridge/bridge';
 import type { AgentRetryNotice } from '../../bridge/native.generated';
 import { t, type TranslationKey } from '../../i18n/translate';
 
-// While the capsule shows processing: the retry that the voice assistant's
+// While the capsule shows the assistant processing: the retry that its
 // model call waits for, until the run reports anything else.
 
 const REASONS: Record<AgentRetryNotice['reason'], TranslationKey> = {
