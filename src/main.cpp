@@ -23,7 +23,12 @@ int main(int argc, char** argv) {
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
   const auto outcome = orvane::app::startup::run(args, orvane::platform::front_end_assets());
-  // After an update the application is gone and the process becomes the new version.
+  // After an update the application is gone and the process becomes the new
+  // version; after a restart, itself again.
   if (outcome.replacement) orvane::update::replace_process(*outcome.replacement, args);
+  if (outcome.restart) {
+    orvane::update::restart_process(*outcome.restart, args);
+    return 1;
+  }
   return outcome.exit_code;
 }

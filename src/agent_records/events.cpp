@@ -65,10 +65,19 @@ struct RecordTraits<agent::ToolErrorEvent> {
 };
 
 template <>
+struct RecordTraits<agent::RetryNotice> {
+  using T = agent::RetryNotice;
+  static constexpr std::string_view name = "AgentRetryNotice";
+  static constexpr auto fields = std::tuple{field("attempt", &T::attempt), field("max_retries", &T::max_retries),
+                                            field("delay_ms", &T::delay_ms), field("reason", &T::reason)};
+};
+
+template <>
 struct RecordTraits<agent::StatusChangeEvent> {
   using T = agent::StatusChangeEvent;
   static constexpr std::string_view name = "AgentStatusChangeEvent";
-  static constexpr auto fields = std::tuple{field("status", &T::status)};
+  static constexpr auto fields =
+      std::tuple{field("status", &T::status), field("retry", &T::retry, defaulted, omit_when_absent)};
 };
 
 template <>
@@ -124,6 +133,7 @@ struct RecordTraits<agent::PlanUpdateEvent> {
 
 template struct RecordCodec<agent::SessionUsage>;
 template struct RecordCodec<agent::PlanStep>;
+template struct RecordCodec<agent::RetryNotice>;
 template struct RecordCodec<agent::ToolCallStartEvent>;
 template struct RecordCodec<agent::ToolExecutingEvent>;
 template struct RecordCodec<agent::ToolActivityEvent>;

@@ -74,8 +74,18 @@ struct ToolErrorEvent {
   std::string id{};
   std::string error{};
 };
+// Why a model call is tried again, as the front end says it.
+enum class RetryReason { rate_limited, server_busy, timed_out, connection };
+// A "retrying" status's why and when, so that a wait of many seconds says so.
+struct RetryNotice {
+  std::uint32_t attempt = 0;  // the retry's number, from 1
+  std::uint32_t max_retries = 0;
+  std::uint64_t delay_ms = 0;  // the wait before it
+  RetryReason reason = RetryReason::connection;
+};
 struct StatusChangeEvent {
   SessionStatus status = SessionStatus::idle;
+  std::optional<RetryNotice> retry{};  // "retrying" from the model call's retry only
 };
 struct UsageUpdateEvent {
   SessionUsage usage{};

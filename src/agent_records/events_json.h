@@ -23,6 +23,15 @@ struct EnumTraits<agent::SessionStatus> {
 };
 
 template <>
+struct EnumTraits<agent::RetryReason> {
+  using R = agent::RetryReason;
+  static constexpr std::pair<R, std::string_view> variants[] = {{R::rate_limited, "rate_limited"},
+                                                                {R::server_busy, "server_busy"},
+                                                                {R::timed_out, "timed_out"},
+                                                                {R::connection, "connection"}};
+};
+
+template <>
 struct EnumTraits<agent::AgentProfile> {
   using P = agent::AgentProfile;
   static constexpr std::pair<P, std::string_view> variants[] = {{P::voice_assistant, "voice_assistant"},
@@ -45,6 +54,7 @@ struct TaggedTraits<agent::AgentEvent> {
   extern template struct RecordCodec<agent::T>;
 ORVANE_AGENT_EVENT_CODEC(SessionUsage)
 ORVANE_AGENT_EVENT_CODEC(PlanStep)
+ORVANE_AGENT_EVENT_CODEC(RetryNotice)
 ORVANE_AGENT_EVENT_CODEC(ToolCallStartEvent)
 ORVANE_AGENT_EVENT_CODEC(ToolExecutingEvent)
 ORVANE_AGENT_EVENT_CODEC(ToolActivityEvent)

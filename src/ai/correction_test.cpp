@@ -80,7 +80,7 @@ constexpr net::FailureTextRow kFailureRows[] = {
     {{"401", "Unauthorized"}, "API Key 无效或无权限访问"},
     {{"403", ""}, "API Key 权限不足"},
     {{"404", ""}, "API 端点不存在或模型 ID 错误"},
-    {{"timeout", ""}, "请求超时，请检查网络或增加超时时间"},
+    {{"timeout", "timed out"}, "请求超时，请检查网络或增加超时时间"},
 };
 
 }  // namespace correction_test

@@ -40,8 +40,8 @@ struct ApplicationServices {
   std::filesystem::path window_state_file;
   // Ends the event loop; the process then exits with `code`. Also the framework's exit.
   std::function<void(int code)> request_exit;
-  // The framework's restart.
-  std::function<void()> restart;
+  // The framework's restart (FrameworkServices::restart).
+  std::function<Result<void>()> restart;
   // The install's hand-over to the new version (AppHandle::replace_process).
   std::function<void(update::ProcessReplacement)> replace_process;
 };

@@ -113,7 +113,7 @@ Result<json> FrameworkCommands::run(const CommandRequest& request) {
     if (command == "is_enabled") return as_json(services_.autostart.is_enabled());
   } else if (plugin == "plugin:process") {
     if (command == "restart" && services_.restart) {
-      services_.restart();
+      if (auto restarting = services_.restart(); !restarting) return fail(restarting.error());
       return json(nullptr);
     }
     if (command == "exit" && services_.exit) {

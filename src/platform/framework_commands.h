@@ -17,7 +17,9 @@ struct FrameworkServices {
   WindowSystem& windows;
   Opener& opener;
   Autostart& autostart;
-  std::function<void()> restart;  // restarts the application
+  // Restarts the application once this process has shut down; fails, and
+  // changes nothing, when it could not be started again.
+  std::function<Result<void>()> restart;
   std::function<void(int code)> exit;
 };
 

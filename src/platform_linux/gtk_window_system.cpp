@@ -233,6 +233,8 @@ struct GtkWindowSystem::Impl {
   // first (see reload_ended_pages). Main thread.
   void page_process_ended(GtkWindowHandle& handle, WebKitWebProcessTerminationReason reason);
   void reload_ended_pages();
+  // Loads the ended pages again, the first window's first; counts nothing.
+  void reload_pages_in_order();
   // `handle`'s page has loaded after its process ended.
   void page_reloaded(GtkWindowHandle& handle);
   // The page that reloaded first has loaded, or its window is closed.
@@ -783,6 +785,10 @@ void GtkWindowSystem::Impl::reload_ended_pages() {
     return;
   }
   page_reloads.push_back(now);
+  reload_pages_in_order();
+}
+
+void GtkWindowSystem::Impl::reload_pages_in_order() {
   // A page still waiting for the first one to load waits for the new first one.
   for (auto& waiting : std::exchange(reloading_after_first, {})) {
     if (std::ranges::find(ended_pages, waiting) == ended_pages.end()) ended_pages.push_back(std::move(waiting));
@@ -809,11 +815,12 @@ void GtkWindowSystem::Impl::present_stopped_message() {
 void GtkWindowSystem::Impl::reload_stopped_pages() {
   log::info(gtk_window_system::kLogTarget, "[Window] The pages load again at the user's request");
   pages_stopped = false;
+  // The user's reload is no crash: the pages get the whole allowance again.
   page_reloads.clear();
   for (auto& page : std::exchange(stopped_pages, {})) {
     if (std::ranges::find(ended_pages, page) == ended_pages.end()) ended_pages.push_back(std::move(page));
   }
-  reload_ended_pages();
+  reload_pages_in_order();
 }
 
 void GtkWindowSystem::Impl::page_reloaded(GtkWindowHandle& handle) {

@@ -20,8 +20,6 @@ Result<InstallLayout> install_layout_of(const std::filesystem::path& executable,
   return InstallLayout{root, version_dir.filename().string()};
 }
 
-namespace install_layout {
-
 Result<std::filesystem::path> own_executable() {
   std::error_code error;
   auto own = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -29,17 +27,15 @@ Result<std::filesystem::path> own_executable() {
   return own;
 }
 
-}  // namespace install_layout
-
 Result<InstallLayout> running_install_layout(const std::optional<std::filesystem::path>& executable) {
   if (executable) return install_layout_of(*executable, platform::linux_desktop::xdg_data_home());
-  auto own = install_layout::own_executable();
+  auto own = own_executable();
   if (!own) return fail(own.error());
   return install_layout_of(*own, platform::linux_desktop::xdg_data_home());
 }
 
 Result<std::filesystem::path> launcher_executable() {
-  auto own = install_layout::own_executable();
+  auto own = own_executable();
   if (!own) return own;
   auto layout = install_layout_of(*own, platform::linux_desktop::xdg_data_home());
   if (!layout) return own;

@@ -22,6 +22,9 @@ struct InstallLayout {
   std::filesystem::path executable(std::string_view version) const { return version_dir(version) / "bin" / "orvane"; }
 };
 
+// This process's executable, resolved (/proc/self/exe).
+Result<std::filesystem::path> own_executable();
+
 // The installation that `executable` (this process's, resolved) runs from,
 // or why it is none: a developer build or a distribution's package is not
 // updated in place.

@@ -37,6 +37,22 @@ std::vector<std::string> relaunch_arguments(const std::vector<std::string>& args
   return kept;
 }
 
+Result<std::filesystem::path> restart_executable() {
+  auto own = own_executable();
+  if (!own) return own;
+  if (::access(own->c_str(), X_OK) != 0) {
+    return fail("the running executable " + own->string() + " cannot be started again: " + std::strerror(errno));
+  }
+  return own;
+}
+
+void restart_process(const std::filesystem::path& executable, const std::vector<std::string>& args) {
+  log::info(kLogTarget, "[App] Restarting");
+  const std::string failed = process_replacement::exec(executable, relaunch_arguments(args));
+  log::error(kLogTarget, "[App] Cannot restart {}: {}", executable.string(), failed);
+  log::flush_logging();
+}
+
 void replace_process(const ProcessReplacement& replacement, const std::vector<std::string>& args) {
   const auto kept = relaunch_arguments(args);
   log::info(kLogTarget, "[Updater] Starting v{}", replacement.version);

@@ -1,11 +1,15 @@
 #pragma once
-// The last step of an install: once the application has shut down, the
-// process becomes the new version's executable with the same arguments
-// (login callback links left out: their token must not reach another
-// command line). Main thread, after the application is gone.
+// The last step of an install or a restart: once the application has shut
+// down, the process becomes the new version's executable, or its own again,
+// with the same arguments (login callback links left out: their token must
+// not reach another command line). Main thread, after the application is
+// gone: its windows, tray icon and single-instance socket are closed, so the
+// new start finds no instance to hand itself to.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "update/install_layout.h"
 
 namespace orvane::update {
@@ -19,6 +23,14 @@ struct ProcessReplacement {
 // again (and, finding the trial unsettled, says that the new one failed).
 // Returns (logged) only when neither could be started.
 void replace_process(const ProcessReplacement& replacement, const std::vector<std::string>& args);
+
+// This process's executable when it can be started again: checked while the
+// page that asks for a restart can still be told that it cannot.
+Result<std::filesystem::path> restart_executable();
+
+// execv of `executable` (restart_executable's). Returns (logged) only when it
+// could not be started.
+void restart_process(const std::filesystem::path& executable, const std::vector<std::string>& args);
 
 // `args` (program path first) without login callback links.
 std::vector<std::string> relaunch_arguments(const std::vector<std::string>& args);

@@ -198,9 +198,18 @@ TEST_F(AgentLlmRetry, ThreeBusyAnswersThenTheAnswer) {
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(extract_agent_response_text(*answer), "recovered");
 
-  const std::string retrying = R"({"profile":"voice_assistant","run_id":"run_7","status":"retrying","type":"status_change"})";
-  EXPECT_EQ(delivery->delivered(), (std::vector<test::DeliveredEvent>(3, {"main", "agent-event", retrying})));
+  // Each retry tells the front end its number, its wait and why.
   const auto retries = lines_starting(capture, "[Agent LLM] Retry ");
+  const auto delivered = delivery->delivered();
+  ASSERT_EQ(delivered.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string wait = retries.at(k).substr(retries.at(k).find("delay ") + 6);
+    const std::string retrying =
+        R"({"profile":"voice_assistant","retry":{"attempt":)" + std::to_string(k + 1) + R"(,"delay_ms":)" +
+        wait.substr(0, wait.size() - 2) +
+        R"(,"max_retries":3,"reason":"server_busy"},"run_id":"run_7","status":"retrying","type":"status_change"})";
+    EXPECT_EQ(delivered[k], (test::DeliveredEvent{"main", "agent-event", retrying}));
+  }
   ASSERT_EQ(retries.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
     const std::uint64_t base = 500u << k;
@@ -420,9 +429,11 @@ TEST_F(AgentLlmExchange, RetryAfterHintsSetTheWaitOnTheVirtualClock) {
     hinting.on("POST", "/v1/chat/completions", busy);
     hinting.on("POST", "/v1/chat/completions", test::HttpReply::json(R"({"choices":[{"message":{"content":"ok"}}]})"));
     traces.clear();
+    auto delivery = std::make_shared<test::FakeEventDelivery>(std::vector<std::string>{"main"});
+    core::EventBus bus{delivery};
     LlmRequest request{.messages = messages, .base_url = hinting.url("/v1"), .model = "m", .provider = "deepseek"};
     LlmTraceContext trace{.phase = "agent_loop", .llm_call_traces = &traces};
-    auto task = virtual_runtime.spawn(send_llm_request_with_retry(trace, request, nullptr, AgentProfile::voice_assistant, std::nullopt));
+    auto task = virtual_runtime.spawn(send_llm_request_with_retry(trace, request, &bus, AgentProfile::voice_assistant, std::nullopt));
     virtual_runtime.drive_until([&] { return !lines_starting(capture, fmt::format("[Agent LLM] Retry 1/3, delay {}ms", wait_ms)).empty(); });
     virtual_runtime.advance(std::chrono::milliseconds(wait_ms - 1));
     virtual_runtime.run_until_idle();
@@ -433,6 +444,11 @@ TEST_F(AgentLlmExchange, RetryAfterHintsSetTheWaitOnTheVirtualClock) {
     EXPECT_EQ(hinting.requests().size(), 2u);
     ASSERT_EQ(traces.size(), 2u);
     EXPECT_EQ(traces[0].retry_after_ms, std::min(std::stoull(hint), 60ull) * 1000);
+    // The front end hears the rate limit and the server's wait.
+    const std::string retrying = R"({"profile":"voice_assistant","retry":{"attempt":1,"delay_ms":)" +
+                                 std::to_string(wait_ms) +
+                                 R"(,"max_retries":3,"reason":"rate_limited"},"status":"retrying","type":"status_change"})";
+    EXPECT_EQ(delivery->delivered(), (std::vector<test::DeliveredEvent>{{"main", "agent-event", retrying}}));
   }
 }
 

@@ -30,6 +30,24 @@ TEST(LlmFailures, RetryableTexts) {
   for (const auto& c : cases) EXPECT_EQ(is_retryable_llm_error(c.error), c.retryable) << c.error;
 }
 
+TEST(LlmFailures, RetryReasons) {
+  struct Case {
+    const char* error;
+    RetryReason reason;
+  };
+  const Case cases[] = {
+      {"API error 429 Too Many Requests: {} [retry-after:20]", RetryReason::rate_limited},
+      {"API error 503 Service Unavailable: upstream timeout", RetryReason::server_busy},
+      {"API error 529 <unknown status code>: overloaded_error", RetryReason::server_busy},
+      {"Agent LLM request failed: operation timed out: no answer within 60 s", RetryReason::timed_out},
+      {"Response read error: Timeout was reached", RetryReason::timed_out},
+      {"Agent LLM request failed: error trying to connect: Couldn't connect to server", RetryReason::connection},
+      // Digits that are no status say nothing about the server.
+      {"Agent LLM request failed: connection reset after 429 bytes", RetryReason::connection},
+  };
+  for (const auto& c : cases) EXPECT_EQ(retry_reason(c.error), c.reason) << c.error;
+}
+
 TEST(LlmFailures, RetryAfterMarkers) {
   struct Case {
     const char* error;

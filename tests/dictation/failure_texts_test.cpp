@@ -42,6 +42,9 @@ const Failure kFailures[] = {
      "模型服务响应超时，请检查网络后重试", std::nullopt},
     {"TimedOut", "Agent LLM request failed: operation timeout after 30s", "请求超时，请检查网络或增加超时时间",
      "请求超时，请检查网络连接", "模型服务响应超时，请检查网络后重试", std::nullopt},
+    // The transport's own words for a request that ran out of time.
+    {"TransportTimedOut", "Agent LLM request failed: operation timed out: no answer within 60 s",
+     "请求超时，请检查网络或增加超时时间", "请求超时，请检查网络连接", "模型服务响应超时，请检查网络后重试", std::nullopt},
     // The status rows are case-sensitive: a capital T is none of them.
     {"CapitalTimeout", "Timeout", "测试失败: Timeout", "AI 处理失败: Timeout", "模型服务响应超时，请检查网络后重试",
      std::nullopt},

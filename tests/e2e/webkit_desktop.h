@@ -71,22 +71,23 @@ class WebKitDesktop {
 
   std::filesystem::path config_dir() const { return home_ / "Orvane"; }
 
-  // The value of `script` in the main window's page; a failed script gives its error as a string.
-  nlohmann::json read(const std::string& script) {
-    auto value = windows->evaluate_script("main", script, std::chrono::seconds(10));
+  // The value of `script` in the page of the window `label`; a failed script gives its error as a string.
+  nlohmann::json read(const std::string& script, const std::string& label = "main") {
+    auto value = windows->evaluate_script(label, script, std::chrono::seconds(10));
     if (!value) return "script failed: " + value.error();
     return nlohmann::json::parse(*value, nullptr, false);
   }
 
-  // Serves the windows until the script expression `condition` holds in the main page.
+  // Serves the windows until the script expression `condition` holds in the page of `label`.
   ::testing::AssertionResult wait_for(const std::string& condition,
-                                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                                      const std::string& label = "main") {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      if (read("Boolean(" + condition + ")") == true) return ::testing::AssertionSuccess();
+      if (read("Boolean(" + condition + ")", label) == true) return ::testing::AssertionSuccess();
       if (std::chrono::steady_clock::now() >= end) {
         return ::testing::AssertionFailure() << "still false: " << condition << "\nthe page shows: "
-                                             << read("document.body.innerText");
+                                             << read("document.body.innerText", label);
       }
       windows->run_until([] { return false; }, std::chrono::milliseconds(100));
     }

@@ -50,7 +50,7 @@ class FakeApplication {
                      .launch_args = std::move(launch_args),
                      .window_state_file = std::move(window_state_file),
                      .request_exit = [this](int code) { record_exit(code); },
-                     .restart = [this] { ++restarts; },
+                     .restart = [this] { ++restarts; return Result<void>{}; },
                      .replace_process = [this](update::ProcessReplacement next) { record_replacement(std::move(next)); }}) {
     // A fake application starts as a fresh process does: no configuration file seen yet.
     config::reset_config_file_state();

@@ -34,7 +34,12 @@ class FrameworkCommandsTest : public testing::Test {
   fake::FakeOpener opener;
   fake::FakeAutostart autostart;
   int restarts = 0;
-  FrameworkCommands commands{FrameworkServices{windows, opener, autostart, [this] { ++restarts; }, nullptr}};
+  Result<void> restart_answer;  // what the application says to a restart
+  FrameworkCommands commands{FrameworkServices{windows, opener, autostart, [this] {
+                                                 ++restarts;
+                                                 return restart_answer;
+                                               },
+                                               nullptr}};
 };
 
 TEST_F(FrameworkCommandsTest, PageEventsGoToAllWindowsOrTheTarget) {
@@ -104,6 +109,11 @@ TEST_F(FrameworkCommandsTest, IdentityAutostartAndRestart) {
   EXPECT_EQ(call("main", "plugin:autostart|is_enabled"), json(false));
   ASSERT_TRUE(call("main", "plugin:process|restart"));
   EXPECT_EQ(restarts, 1);
+  // A restart that cannot happen is the page's to report (its "restart" screen).
+  restart_answer = fail("the running executable cannot be found: No such file or directory");
+  const auto refused = call("main", "plugin:process|restart");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the running executable cannot be found: No such file or directory");
   EXPECT_FALSE(call("main", "plugin:process|exit")) << "no exit hook given";
   EXPECT_FALSE(call("main", "plugin:menu|new"));
 }

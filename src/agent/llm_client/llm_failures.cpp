@@ -61,6 +61,16 @@ bool is_retryable_llm_error(std::string_view error) {
   return std::ranges::any_of(kRetryablePhrases, [&](std::string_view phrase) { return contains(lowered, phrase); });
 }
 
+RetryReason retry_reason(std::string_view error) {
+  using namespace llm_failures_detail;
+  const std::string lowered = core::unicode_lower(error);
+  const std::string_view status = api_error_status(lowered);
+  if (status == "429") return RetryReason::rate_limited;
+  if (!status.empty()) return RetryReason::server_busy;
+  if (contains(lowered, "timed out") || contains(lowered, "timeout")) return RetryReason::timed_out;
+  return RetryReason::connection;
+}
+
 std::optional<std::uint64_t> parse_retry_after_marker(std::string_view error) {
   using namespace llm_failures_detail;
   constexpr std::string_view kMarker = "[retry-after:";

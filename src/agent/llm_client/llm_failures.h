@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent_records/events.h"
 #include "json/value.h"
 
 namespace orvane::agent {
@@ -19,6 +20,11 @@ inline constexpr std::uint64_t kMaxRetryAfterSecs = 60;
 // "Agent LLM request failed: ..." does). Digits elsewhere in the text, such
 // as a request id or a size in the body, do not count.
 bool is_retryable_llm_error(std::string_view error);
+
+// Why a retryable failure is tried again: a 429 is a rate limit, another
+// status the server's trouble, a time-out ("timed out", "timeout") a slow
+// answer, and anything else a broken connection.
+RetryReason retry_reason(std::string_view error);
 
 // The wait of the first "[retry-after:N]" in milliseconds, N capped at 60 s;
 // none when there is no marker or N is no unsigned decimal number.

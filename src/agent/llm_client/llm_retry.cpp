@@ -52,7 +52,10 @@ boost::asio::awaitable<Result<ModelAnswer>> send_llm_request_with_retry(std::opt
     if (attempt > 0) {
       const std::uint64_t delay = delay_ms(last_error, base);
       log::info(kLogTarget, "[Agent LLM] Retry {}/{}, delay {}ms", attempt, MAX_LLM_RETRIES, delay);
-      if (events) emit_agent_event_for_run(*events, StatusChangeEvent{SessionStatus::retrying}, profile, run_id);
+      if (events) {
+        const RetryNotice notice{attempt, MAX_LLM_RETRIES, delay, retry_reason(last_error)};
+        emit_agent_event_for_run(*events, StatusChangeEvent{SessionStatus::retrying, notice}, profile, run_id);
+      }
       co_await core::runtime::sleep(std::chrono::milliseconds(delay));
       base = std::min(base * 2, kMaxDelayMs);
     }

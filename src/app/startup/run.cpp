@@ -34,6 +34,7 @@
 #include "platform/window_table.h"
 #include "state/app_state.h"
 #include "update/install_layout.h"
+#include "update/process_replacement.h"
 
 namespace orvane::app::startup {
 
@@ -126,7 +127,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
 
   int exit_code = 0;
   std::optional<update::ProcessReplacement> replacement;
-  // The restart a page asks for ends this process as an exit with code 0.
+  std::optional<std::filesystem::path> restart;
   auto end_event_loop = [&exit_code, &windows](int code) {
     exit_code = code;
     windows->quit();
@@ -141,7 +142,14 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
                            .launch_args = args,
                            .window_state_file = platform::linux_desktop::default_window_state_file(),
                            .request_exit = end_event_loop,
-                           .restart = [end_event_loop] { end_event_loop(0); },
+                           // The page's restart: this process shuts down, then starts itself again.
+                           .restart = [&restart, end_event_loop]() -> Result<void> {
+                             auto executable = update::restart_executable();
+                             if (!executable) return fail(executable.error());
+                             restart = std::move(*executable);
+                             end_event_loop(0);
+                             return {};
+                           },
                            .replace_process =
                                [&replacement, end_event_loop](update::ProcessReplacement next) {
                                  replacement = std::move(next);
@@ -220,7 +228,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   tray.remove();
   log::info(kLogTarget, "[App] Exiting with code {}", exit_code);
   log::flush_logging();
-  return {exit_code, std::move(replacement)};
+  return {exit_code, std::move(replacement), std::move(restart)};
 }
 
 }  // namespace orvane::app::startup

@@ -4,7 +4,9 @@
 // setup sequence and hands the main thread to the event loop. Returns the
 // process exit code when the event loop ends (quit_app, the session's
 // SIGTERM, Ctrl+C) or when a later launch was handed to the running instance,
-// and the installed version the process is to become after an update.
+// and what the process is to become instead of exiting: the installed version
+// after an update, or its own executable again after a page's restart.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ namespace orvane::app::startup {
 struct RunOutcome {
   int exit_code = 0;
   std::optional<update::ProcessReplacement> replacement;  // set: execute it instead of exiting
+  std::optional<std::filesystem::path> restart;  // set: execute it again instead of exiting
 };
 
 // `assets`: the front end the windows load (the executable's asset table).

@@ -18,7 +18,7 @@ constexpr net::FailureTextRow kRows[] = {
     {{"401", "Unauthorized"}, "API Key 无效或无权限访问"},
     {{"403", ""}, "API Key 权限不足"},
     {{"404", ""}, "API 端点不存在或模型 ID 错误"},
-    {{"timeout", ""}, "请求超时，请检查网络连接"},
+    {{"timeout", "timed out"}, "请求超时，请检查网络连接"},
     {{"400", ""}, "请求格式错误，请检查模型配置"},
 };
 

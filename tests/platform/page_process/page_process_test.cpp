@@ -2,7 +2,7 @@
 // takes every window's page with it, as the windows share one: each page
 // loads again, calls and events reach it as before, and a process that keeps
 // ending is started three times, then no more: a native message says so and
-// loads them again when asked. Its own executable: each case
+// loads them again when asked, with the same allowance once more. Its own executable: each case
 // builds a window system of its own, which serves the application's scheme
 // while it lives.
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kWebProcess = "WebKitWebProces";
+constexpr const char* kStopped =
+    "[Window] The pages' web process ended 4 times within a minute; the pages are not loaded again";
 
 // How often each window's page reported each step.
 class CountedReports final : public CommandDispatcher {
@@ -164,7 +166,7 @@ TEST(PageProcess, AWebProcessThatKeepsEndingIsStoppedWithAMessageThatLoadsThePag
           << "kill " << kill;
     }
   }
-  ASSERT_TRUE(desktop.log_holds("[Window] The pages' web process ended 4 times within a minute; the pages are not loaded again"));
+  ASSERT_TRUE(desktop.log_holds(kStopped));
   EXPECT_TRUE(test::descendants_named(::getpid(), kWebProcess).empty());
 
   // The window system says so itself, and a window that takes the keyboard shows its message in its place.
@@ -190,8 +192,19 @@ TEST(PageProcess, AWebProcessThatKeepsEndingIsStoppedWithAMessageThatLoadsThePag
   }
   ASSERT_TRUE(tray_menu->show());
   EXPECT_EQ(tray_menu->is_visible(), true);
-  ASSERT_TRUE(desktop.kill_web_process());
-  EXPECT_TRUE(desktop.log_holds("[Window] The main page is loaded again", 5));
+
+  // The user's reload is not counted as a crash: three more kills load the pages again, the fourth stops them.
+  for (int kill = 1; kill <= 4; ++kill) {
+    ASSERT_TRUE(desktop.kill_web_process()) << "kill " << kill << " after the reload";
+    if (kill < 4) {
+      ASSERT_TRUE(desktop.log_holds("[Window] The main page is loaded again", static_cast<std::size_t>(4 + kill)))
+          << "kill " << kill << " after the reload";
+    }
+  }
+  ASSERT_TRUE(desktop.log_holds(kStopped, 2));
+  EXPECT_TRUE(desktop.windows->run_until([] { return shown_message() != nullptr; }, 10s));
+  const auto messages = desktop.log.messages();
+  EXPECT_EQ(std::ranges::count(messages, "[Window] The main page is loaded again"), 7);
 }
 
 }  // namespace

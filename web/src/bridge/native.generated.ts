@@ -946,6 +946,14 @@ export interface AgentToolErrorEvent {
 
 export interface AgentStatusChangeEvent {
   status: "idle" | "thinking" | "tool_running" | "retrying" | "compacting" | "cancelled" | "completed" | "error";
+  retry?: AgentRetryNotice | null;
+}
+
+export interface AgentRetryNotice {
+  attempt: number;
+  max_retries: number;
+  delay_ms: number;
+  reason: "rate_limited" | "server_busy" | "timed_out" | "connection";
 }
 
 export interface AgentUsageUpdateEvent {

@@ -131,6 +131,14 @@ export const zhCN = {
     progressSummary: "已完成 {completed}/{total} 步",
     reject: "拒绝",
     removeAttachment: "移除附件",
+    retryReasons: {
+      connection: "连接中断",
+      rateLimited: "请求过于频繁",
+      serverBusy: "模型服务繁忙",
+      timedOut: "模型服务响应超时",
+    },
+    retryRunning: "{reason}，正在重试（{attempt}/{total}）",
+    retryWaiting: "{reason}，{seconds} 秒后重试（{attempt}/{total}）",
     send: "发送",
     sendFailed: "发送失败",
     settling: "正在整理结果",
@@ -713,6 +721,13 @@ export const zhCN = {
   },
   overlay: {
     cancelTask: "取消任务",
+    retryReasons: {
+      connection: "断线",
+      rateLimited: "限流",
+      serverBusy: "繁忙",
+      timedOut: "超时",
+    },
+    retrying: "{reason}重试 {attempt}/{total}",
     thinking: "思考中",
     transcribing: "转写中",
     undo: "撤回",

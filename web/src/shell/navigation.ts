@@ -18,10 +18,14 @@ export function isShownPage(page: string): boolean {
   return page === 'settings' || (FRAME_PAGES as string[]).includes(page);
 }
 
+export function isSettingsSection(section: string): section is SettingsSection {
+  return SECTIONS.has(section);
+}
+
 // The payload of "navigate-to-page": a page id or {page, section}; other pages are ignored.
 export function readNavigationRequest(payload: NavigationPayload | null): NavigationRequest | null {
   const page = typeof payload === 'string' ? payload : payload?.page;
   if (typeof page !== 'string' || !NAVIGABLE.has(page)) return null;
   const section = typeof payload === 'object' && payload !== null ? payload.section : undefined;
-  return { page: page as PageId, section: section !== undefined && SECTIONS.has(section) ? (section as SettingsSection) : undefined };
+  return { page: page as PageId, section: section !== undefined && isSettingsSection(section) ? section : undefined };
 }

@@ -26,6 +26,12 @@ const FIXTURES = [
     match: { userMessage: 'flaky question', sequenceIndex }, response: { error: { message: 'the provider is down', type: 'invalid_request_error' }, status: 400 },
   })),
   { match: { userMessage: 'flaky question', sequenceIndex: 2 }, response: { content: 'Answered on the second try.' } },
+  // A rate limit on the streamed request and its plain fallback that asks for a wait of 3 s, then the answer.
+  ...[0, 1].map((sequenceIndex) => ({
+    match: { userMessage: 'a busy question', sequenceIndex },
+    response: { error: { message: 'slow down', type: 'rate_limit_error' }, status: 429, retryAfter: 3 },
+  })),
+  { match: { userMessage: 'a busy question', sequenceIndex: 2 }, response: { content: 'Answered after the wait.' } },
 ];
 
 async function start(files: Record<string, Buffer> = {}): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.launch>>['host']; model: Aimock }> {
@@ -137,6 +143,16 @@ describe('chat page with a real model peer', () => {
     expect(await page.getByRole('alert').count()).toBe(0);
     expect(await page.locator('.chat-message').filter({ hasText: 'flaky question' }).count()).toBe(1);
     expect((await model.journal()).filter((entry) => entry.path.endsWith('/chat/completions')).length).toBe(3);
+  });
+
+  it('says that a rate-limited answer waits for its retry, and why', async () => {
+    const { page, host } = await start();
+    await send(page, 'a busy question');
+    await page.getByRole('status').getByText(/^请求过于频繁，[1-3] 秒后重试（1\/3）$/).waitFor({ timeout: 20_000 });
+    // The host's clock passes the server's 3 s: the retry is answered.
+    await host.advance(3000);
+    await page.locator('.chat-message').filter({ hasText: 'Answered after the wait.' }).waitFor({ timeout: 20_000 });
+    expect(await page.getByRole('alert').count()).toBe(0);
   });
 
   it('shows the load-failure banner while the stored conversation cannot be loaded', async () => {

@@ -7,6 +7,7 @@ let native: FakeNative;
 
 beforeEach(() => {
   vi.useFakeTimers();
+  sessionStorage.clear();
   native = new FakeNative('agent-log').on('cancel_agent', () => new Promise(() => undefined)).on('hide_agent_log_window', () => null);
 });
 afterEach(() => {
@@ -22,6 +23,24 @@ async function send(event: string, payload?: unknown) {
 }
 
 describe('agent log window', () => {
+  it('comes back on the log it showed when its page loads again, and a cancelled run still closes', async () => {
+    render(<AgentLogWindow />);
+    await send('agent-event', { type: 'task_start', profile: 'voice_assistant', task: '查天气' });
+    await send('agent-event', { type: 'tool_activity', profile: 'voice_assistant', id: 't1', tool: 'http_request', title: '天气预报' });
+    cleanup();
+    render(<AgentLogWindow />);
+    expect(screen.getByText('查天气')).toBeTruthy();
+    expect(screen.getByText('思考中...')).toBeTruthy();
+
+    await send('agent-event', { type: 'status_change', profile: 'voice_assistant', status: 'cancelled' });
+    cleanup();
+    render(<AgentLogWindow />);
+    expect(screen.getByText('已取消')).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(1200));
+    expect(native.callsOf('hide_agent_log_window')).toHaveLength(1);
+    expect(screen.queryByText('查天气')).toBeNull();
+  });
+
   it('shows stopping at once when stop is pressed, before the native side confirms', async () => {
     render(<AgentLogWindow />);
     await send('agent-event', { type: 'task_start', profile: 'voice_assistant', task: '查天气' });

@@ -64,6 +64,18 @@ describe('chat page state', () => {
     expect(voice).toEqual(sent());
   });
 
+  it('a retry of the model call shows until the turn moves on; other profiles leave it', () => {
+    const notice = { attempt: 2, max_retries: 3, delay_ms: 1_000, reason: 'timed_out' };
+    const waiting = agent({ type: 'status_change', status: 'retrying', retry: notice });
+    expect(waiting.retry).toEqual({ notice, since: 9 });
+    const voice = chatReducer(waiting, { type: 'agent-event', event: { profile: 'voice_assistant', type: 'tool_activity', id: 't', tool: 'shell', title: 'x' } as never, now: 1 });
+    expect(voice.retry).toEqual({ notice, since: 9 });
+    expect(chat({ type: 'assistant_delta', text: 'He' }, waiting).retry).toBeNull();
+    expect(agent({ type: 'tool_activity', id: 't', tool: 'shell', title: 'ls' }, waiting).retry).toBeNull();
+    expect(agent({ type: 'status_change', status: 'thinking' }, waiting).retry).toBeNull();
+    expect(chatReducer(waiting, { type: 'finishing', kind: 'error', now: 3 }).retry).toBeNull();
+  });
+
   it.each(['done', 'cancelled', 'error'] as const)('finalising with %s flushes, clears the run and ends idle', (kind) => {
     const streaming = chat({ type: 'assistant_delta', text: 'partial' });
     const finishing = chatReducer(streaming, { type: 'finishing', kind, now: 3 });

@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatMessage } from '../../src/bridge/native.generated';
 import type { ContentBlock } from '../../src/pages/chat/message-text';
@@ -71,5 +71,20 @@ describe('transcript list', () => {
     expect(screen.queryByRole('button', { name: /已完成/ })).toBeNull();
     view.rerender(<TranscriptList {...props({ phase: 'awaiting_approval', pendingCalls: [{ id: 'c1', name: 'shell', args: {} }] })} />);
     expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it('says why a model call waits to be tried again and counts the wait down to the retry', async () => {
+    vi.useFakeTimers({ now: 100_000 });
+    try {
+      const retry = { notice: { attempt: 1, max_retries: 3, delay_ms: 20_000, reason: 'rate_limited' as const }, since: 100_000 };
+      render(<TranscriptList {...props({ phase: 'thinking', retry })} />);
+      expect(screen.getByRole('status').textContent).toBe('请求过于频繁，20 秒后重试（1/3）');
+      await act(() => vi.advanceTimersByTimeAsync(5_000));
+      expect(screen.getByRole('status').textContent).toBe('请求过于频繁，15 秒后重试（1/3）');
+      await act(() => vi.advanceTimersByTimeAsync(15_000));
+      expect(screen.getByRole('status').textContent).toBe('请求过于频繁，正在重试（1/3）');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

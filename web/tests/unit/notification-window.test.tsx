@@ -8,6 +8,7 @@ let native: FakeNative;
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
+  sessionStorage.clear();
   for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
   native = new FakeNative('notification')
     .on('hide_notification_window', () => null)
@@ -100,6 +101,65 @@ describe('notification window', () => {
     expect(screen.getByText('未配置大模型')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(hides()).toBe(0);
+  });
+});
+
+// A new load of the page in the same session, as after its web process ended.
+async function reload() {
+  cleanup();
+  await mount();
+}
+
+describe('notification window after its page loads again', () => {
+  it('comes back on the card it showed, with its retry and what a retry found', async () => {
+    native.on('retry_transcription', () => null);
+    await mount();
+    await send('show-asr-error-notification', JSON.stringify({ recordId: 'rec-1', errorMessage: '服务无响应' }));
+    await act(async () => screen.getByRole('button', { name: '重新转写' }).click());
+    await reload();
+    expect(screen.getByText('语音识别失败')).toBeTruthy();
+    expect(screen.getByText('服务无响应')).toBeTruthy();
+    // The retry under way went with the old page: it is offered again, and the card still waits for it.
+    expect(screen.getByRole('button', { name: '重新转写' })).toHaveProperty('disabled', false);
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(hides()).toBe(0);
+
+    await send('transcription-updated', { id: 'rec-1', status: 'success', text: '你好', error_message: null });
+    await reload();
+    expect(screen.getByText('转写成功')).toBeTruthy();
+    expect(screen.getByText('你好')).toBeTruthy();
+    // Closed, it stays closed across the next load.
+    await act(async () => screen.getByRole('button', { name: '关闭' }).click());
+    await act(() => settle());
+    await reload();
+    expect(screen.queryByText('转写成功')).toBeNull();
+  });
+
+  it('a card with a countdown starts it afresh; a page with nothing to show closes its window, a first load does not', async () => {
+    await mount();
+    expect(hides()).toBe(0);
+    await send('show-warning-notification');
+    await act(() => vi.advanceTimersByTimeAsync(4000));
+    await reload();
+    expect(screen.getByText('录音将在1分钟内结束')).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(4999));
+    expect(hides()).toBe(0);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(hides()).toBe(1);
+    await reload();
+    expect(hides()).toBe(2);
+  });
+
+  it('a permission card polls again', async () => {
+    native.on('open_accessibility_settings', () => null).on('check_accessibility_permission', () => false);
+    await mount();
+    await send('show-permission-required-notification');
+    const checks = native.callsOf('check_accessibility_permission').length;
+    await reload();
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(native.callsOf('check_accessibility_permission').length).toBeGreaterThan(checks);
+    expect(native.callsOf('open_accessibility_settings')).toHaveLength(1);
+    expect(screen.getByText('需要授予辅助功能权限')).toBeTruthy();
   });
 });
 

@@ -62,6 +62,27 @@ describe('overlay', () => {
     expect(container.textContent).toContain('思考中');
   });
 
+  it("says why the assistant's model call is tried again until its run moves on, and listens only while it processes", async () => {
+    const { container } = render(<OverlayWindow />);
+    await send('active-function-changed', { function: 'input', aiEnabled: true });
+    await send('recording-status-changed', 'processing');
+    expect(native.listeners('agent-event')).toBe(0);
+    await send('recording-status-changed', 'idle');
+    await send('active-function-changed', { function: 'assistant', aiEnabled: false });
+    await send('recording-status-changed', 'processing');
+    const retrying = (reason: string, attempt: number) => ({
+      type: 'status_change', status: 'retrying', profile: 'voice_assistant', retry: { attempt, max_retries: 3, delay_ms: 60_000, reason },
+    });
+    await send('agent-event', retrying('timed_out', 2));
+    expect(container.querySelector('.overlay-processing-text')?.textContent).toBe('超时重试 2/3');
+    await send('agent-event', { ...retrying('rate_limited', 1), profile: 'assistant_chat' });
+    expect(container.querySelector('.overlay-processing-text')?.textContent).toBe('超时重试 2/3');
+    await send('agent-event', { type: 'thinking_complete', duration_ms: 10, profile: 'voice_assistant' });
+    expect(container.querySelector('.overlay-processing-text')?.textContent).toBe('思考中');
+    await send('recording-status-changed', 'idle');
+    expect(native.listeners('agent-event')).toBe(0);
+  });
+
   it('asks for the ended notification at the limit, and finishes the recording only when that worked', async () => {
     render(<OverlayWindow />);
     await send('recording-limit-reached');

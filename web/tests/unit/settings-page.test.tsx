@@ -16,6 +16,7 @@ beforeEach(() => {
   vi.spyOn(console, 'log').mockImplementation(() => undefined);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   saved = [];
+  sessionStorage.clear();
   native = new FakeNative('main')
     .on('get_available_ai_providers', () => ['openai'])
     .on('get_config', () => ({}))
@@ -32,7 +33,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function Page({ initial, section }: { initial: AppConfig; section: SettingsSection }) {
+function Page({ initial, section }: { initial: AppConfig; section: SettingsSection | null }) {
   const [config, setConfig] = useState<AppConfig>(() => rememberReadConfig(initial));
   return (
     <ThemeProvider configTheme="light" onSaveTheme={async () => undefined}>
@@ -56,14 +57,29 @@ const BASE: AppConfig = {
   corrector_kimi_endpoint: 'a', corrector_openai_compatible_endpoint: 'a',
 };
 
-async function show(section: SettingsSection, config: AppConfig = {}) {
+async function show(section: SettingsSection | null, config: AppConfig = {}) {
   render(<Page initial={{ ...BASE, ...config }} section={section} />);
   await act(() => settle());
 }
 const memory = () => JSON.parse(screen.getByTestId('memory').textContent) as AppConfig;
 const banner = () => screen.queryByRole('status')?.textContent ?? '';
 
+const shownSection = () => document.querySelector('.settings-page')?.getAttribute('data-section');
+
 describe('settings page', () => {
+  it('comes back on the section it showed when its page loads again; a requested section goes first', async () => {
+    await show(null);
+    expect(shownSection()).toBe('hotkey');
+    await act(async () => screen.getByRole('button', { name: '麦克风' }).click());
+    expect(shownSection()).toBe('recording');
+    cleanup();
+    await show(null);
+    expect(shownSection()).toBe('recording');
+    cleanup();
+    await show('system');
+    expect(shownSection()).toBe('system');
+  });
+
   it('typing a manual proxy: invalid keystrokes show the error and save nothing, the last valid one saves 500 ms later', async () => {
     await show('system', { network: { proxy_mode: 'manual', proxy_url: '' } });
     const field = screen.getByPlaceholderText('http://127.0.0.1:7890');

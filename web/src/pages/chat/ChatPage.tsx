@@ -174,7 +174,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
         ) : (
           <TranscriptList messages={state.messages} visible={isActive} initialising={initialising} transientMessages={state.transientMessages}
             streamingText={state.streamingText} pendingCalls={state.pendingCalls} planSteps={state.planSteps} planExplanation={state.planExplanation}
-            activity={state.activity} phase={state.phase} hideTrailingUsage={state.phase !== 'idle' || !state.trailingUsageVisible}
+            activity={state.activity} phase={state.phase} retry={state.retry} hideTrailingUsage={state.phase !== 'idle' || !state.trailingUsageVisible}
             onKnowledgeLink={openPreview} onPositioned={onPositioned} />
         )}
         {initialising && (

@@ -1,22 +1,39 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import { Icon, ICON_PATHS } from '../../shell/LineIcon';
+import { retrySecondsLeft, retryText, type ShownRetry } from './retry-text';
 import { phaseLabel, toolIcon, type ChatActivityItem, type ChatRunPhase } from './tools';
 
 const PROGRESS_FROM_STEPS = 3;
 
-// The running turn's progress: the tool in use, else the phase and the step in
-// progress; a plan of three steps or more adds a collapsible step list.
-export function StatusLine({ activity, phase, steps, explanation }: {
+// The time, anew each second while a retry's wait is counted down.
+function useRetryClock(retry: ShownRetry | null): number {
+  const [now, setNow] = useState(() => Date.now());
+  const counting = retry !== null && retrySecondsLeft(retry, now) > 0;
+  useEffect(() => {
+    setNow(Date.now());
+    if (!counting) return undefined;
+    const timer = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(timer);
+  }, [retry, counting]);
+  return now;
+}
+
+// The running turn's progress: the tool in use, else a model call waiting to be
+// tried again, else the phase and the step in progress; a plan of three steps
+// or more adds a collapsible step list.
+export function StatusLine({ activity, phase, retry, steps, explanation }: {
   activity: ChatActivityItem | null;
   phase: ChatRunPhase;
+  retry: ShownRetry | null;
   steps: PlanStep[];
   explanation: string | null;
 }) {
   const [expanded, setExpanded] = useState(false);
+  const now = useRetryClock(retry);
   const current = steps.find((step) => step.status === 'in_progress');
-  const label = phaseLabel(phase);
+  const label = retry ? retryText(retry, now) : phaseLabel(phase);
   const completed = steps.filter((step) => step.status === 'completed').length;
   return (
     <div className="chat-status" role="status" aria-live="polite" aria-label={t('chat.progress')}>

@@ -4,6 +4,7 @@ import type { ChatMessage, PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
 import type { KnowledgeLinkHandler } from './ChatMarkdown';
 import { ChatMessageBubble } from './ChatMessageBubble';
+import type { ShownRetry } from './retry-text';
 import { StatusLine } from './StatusLine';
 import { ConversationPieces, ParsedPieces } from './parsed-markdown';
 import { displayedMessages } from './transcript-rows';
@@ -35,6 +36,7 @@ export interface TranscriptListProps {
   planExplanation: string | null;
   activity: ChatActivityItem[];
   phase: ChatRunPhase;
+  retry?: ShownRetry | null;
   hideTrailingUsage: boolean;
   onKnowledgeLink?: KnowledgeLinkHandler;
   onPositioned?: () => void;
@@ -288,7 +290,7 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
                             onKnowledgeLink={onKnowledgeLink} />
                         );
                       })}
-                      {row.kind === 'active-turn' && statusShown && <StatusLine activity={activity} phase={phase} steps={planSteps} explanation={planExplanation} />}
+                      {row.kind === 'active-turn' && statusShown && <StatusLine activity={activity} phase={phase} retry={props.retry ?? null} steps={planSteps} explanation={planExplanation} />}
                     </div>
                   )}
                 </div>

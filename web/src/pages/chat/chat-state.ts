@@ -1,5 +1,6 @@
 import type { Attachment, ChatMessage, Events, PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
+import type { ShownRetry } from './retry-text';
 import { toolLabel, type ChatActivityItem, type ChatRunPhase, type PendingToolCall } from './tools';
 
 // The chat page's state and its transitions: every event of a running turn,
@@ -43,6 +44,8 @@ export interface ChatState {
   planSteps: PlanStep[];
   planExplanation: string | null;
   activity: ChatActivityItem[];
+  // A model call of the turn waiting to be tried again, until the turn moves on.
+  retry: ShownRetry | null;
   runError: ChatRunError | null;
   loadError: string | null;
   trailingUsageVisible: boolean;
@@ -52,8 +55,8 @@ export interface ChatState {
 
 export const INITIAL_CHAT_STATE: ChatState = {
   messages: [], busy: false, cancelling: false, phase: 'idle', streamingText: '', transientMessages: [], pendingCalls: [],
-  approval: null, approvalInFlight: false, planSteps: [], planExplanation: null, activity: [], runError: null, loadError: null,
-  trailingUsageVisible: true, lastRequest: null, outputSeen: false,
+  approval: null, approvalInFlight: false, planSteps: [], planExplanation: null, activity: [], retry: null, runError: null,
+  loadError: null, trailingUsageVisible: true, lastRequest: null, outputSeen: false,
 };
 
 export type ChatEvent = Events['chat-event'];
@@ -169,6 +172,8 @@ function onAgentEvent(state: ChatState, event: AgentEvent, now: number): ChatSta
       return { ...state, phase: 'continuing', activity: [activityItem({ id: event.id, tool: null, title: null }, now, true, event.error || t('chat.toolFailed'))] };
     case 'plan_update':
       return planOf(state, event);
+    case 'status_change':
+      return { ...state, retry: event.status === 'retrying' && event.retry ? { notice: event.retry, since: now } : null };
     default:
       return state;
   }
@@ -181,7 +186,7 @@ export function chatReducer(state: ChatState, action: ChatAction): ChatState {
       const next: ChatState = {
         ...state, runError: null, lastRequest: { ...request, attachments: [...request.attachments] }, outputSeen: false, busy: true, phase: 'thinking',
         trailingUsageVisible: false, cancelling: false, streamingText: '', transientMessages: [], pendingCalls: [], approval: null,
-        approvalInFlight: false, planSteps: [], planExplanation: null, activity: [],
+        approvalInFlight: false, planSteps: [], planExplanation: null, activity: [], retry: null,
       };
       if (action.retry) return next;
       const content: ChatMessage['content'] = [
@@ -196,13 +201,18 @@ export function chatReducer(state: ChatState, action: ChatAction): ChatState {
         runError: { message: textOf(action.error, t('chat.sendFailed')), providerId: state.lastRequest?.providerId, modelId: state.lastRequest?.modelId, retryable: false },
       };
     case 'chat-event':
-      return onChatEvent(state, action.event, action.now);
-    case 'agent-event':
-      return onAgentEvent(state, action.event, action.now);
+      // The call answered (or the turn ended): no retry is waiting any more.
+      return { ...onChatEvent(state, action.event, action.now), retry: null };
+    case 'agent-event': {
+      // Tool progress of the turn means its model call was answered.
+      const next = onAgentEvent(state, action.event, action.now);
+      return next === state || action.event.type === 'status_change' ? next : { ...next, retry: null };
+    }
     case 'finishing': {
       const flushed = flush(state, action.now);
       return {
         ...flushed, pendingCalls: [], approval: null, approvalInFlight: false, phase: action.kind === 'done' ? 'settling' : 'finalizing', busy: false, cancelling: false,
+        retry: null,
       };
     }
     case 'finished':

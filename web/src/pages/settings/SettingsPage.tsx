@@ -4,6 +4,8 @@ import { useHotkey } from '../../hotkey/HotkeyContext';
 import type { TranslationKey } from '../../i18n/translate';
 import { t } from '../../i18n/translate';
 import { useLayer } from '../../shell/layers';
+import { isSettingsSection } from '../../shell/navigation';
+import { keepInSession, keptInSession } from '../../shell/session-keep';
 import { SaveStatusBanner } from '../common/SaveStatusBanner';
 import { useConfigEditor } from '../common/use-autosave';
 import type { SettingsPageProps, SettingsSection } from '../page-props';
@@ -18,6 +20,8 @@ import './settings.css';
 // The settings page: its navigation with the way back to the application, the
 // save status and the chosen section.
 
+const SHOWN_SECTION_KEY = 'orvane-settings-section';
+
 const SECTIONS: { id: SettingsSection; label: TranslationKey; titled: boolean }[] = [
   { id: 'hotkey', label: 'settings.hotkey.title', titled: false },
   { id: 'recording', label: 'settings.recording.title', titled: true },
@@ -30,7 +34,11 @@ export function SettingsPage(props: SettingsPageProps) {
   const { isActive, initialSection, showUpdateBadge, onUpdateBadgeDismiss, onExit } = props;
   const hotkey = useHotkey();
   const editor = useConfigEditor(props.config, props.setConfig, props.onSave, () => void hotkey.refreshHotkey());
-  const [section, setSection] = useState<SettingsSection>(initialSection ?? 'hotkey');
+  // A page that loads again (its web process ended) comes back on the section it showed.
+  const [section, setSection] = useState<SettingsSection>(
+    () => initialSection ?? (keptInSession(SHOWN_SECTION_KEY, isSettingsSection) as SettingsSection | null) ?? 'hotkey',
+  );
+  useEffect(() => keepInSession(SHOWN_SECTION_KEY, section), [section]);
   const [providers, setProviders] = useState<string[] | null>(null);
   const [channelChanges, setChannelChanges] = useState(0);
   useEffect(() => {

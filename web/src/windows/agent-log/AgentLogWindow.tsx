@@ -3,10 +3,12 @@ import { invoke } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
 import { t, type TranslationKey } from '../../i18n/translate';
 import { Icon, ICON_PATHS } from '../../shell/LineIcon';
-import { applyAgentEvent, isBusy, seconds, type AgentEvent, type LogEntry, type LogState } from './agent-log-state';
+import { keepInSession, keptInSession } from '../../shell/session-keep';
+import { applyAgentEvent, EMPTY_LOG, isBusy, restoredLog, seconds, type AgentEvent, type LogState } from './agent-log-state';
 import './agent-log.css';
 
 const CLOSE_AFTER_CANCEL_MS = 1200;
+const KEPT_LOG_KEY = 'orvane-agent-log';
 
 const STATUS_LABELS: Partial<Record<string, TranslationKey>> = {
   cancelling: 'agentLog.status.cancelling',
@@ -89,7 +91,9 @@ function EntryView({ event }: { event: AgentEvent }) {
 
 // The voice assistant's live log. Events of other agent profiles are ignored.
 export function AgentLogWindow() {
-  const [log, setLog] = useState<LogState>({ entries: [], status: 'idle' });
+  // A page that loads again (its web process ended) comes back on the log it showed.
+  const [log, setLog] = useState<LogState>(() => restoredLog(keptInSession(KEPT_LOG_KEY)));
+  useEffect(() => keepInSession(KEPT_LOG_KEY, JSON.stringify(log)), [log]);
   const logRef = useRef(log);
   logRef.current = log;
   const closeTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
@@ -100,13 +104,16 @@ export function AgentLogWindow() {
     closeTimer.current = undefined;
   };
   const reset = () => {
-    const cleared = { entries: [] as LogEntry[], status: 'idle' };
-    logRef.current = cleared;
-    setLog(cleared);
+    logRef.current = EMPTY_LOG;
+    setLog(EMPTY_LOG);
     invoke('hide_agent_log_window').catch(() => undefined);
   };
 
-  useEffect(() => () => clearTimeout(closeTimer.current), []);
+  // A cancelled run that came back closes as it would have.
+  useEffect(() => {
+    if (logRef.current.status === 'cancelled') closeTimer.current = setTimeout(reset, CLOSE_AFTER_CANCEL_MS);
+    return () => clearTimeout(closeTimer.current);
+  }, []);
   useEffect(() => {
     const list = listRef.current;
     if (list) list.scrollTop = list.scrollHeight;

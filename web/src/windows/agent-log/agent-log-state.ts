@@ -65,6 +65,29 @@ export function applyAgentEvent(state: LogState, event: AgentEvent, now: number)
   return { state: { entries, status }, closeTimer };
 }
 
+export const EMPTY_LOG: LogState = { entries: [], status: 'idle' };
+
+function isEntry(value: unknown): value is LogEntry {
+  if (value === null || typeof value !== 'object') return false;
+  const { timestamp, event } = value as { timestamp?: unknown; event?: unknown };
+  return typeof timestamp === 'number' && event !== null && typeof event === 'object' && typeof (event as { type?: unknown }).type === 'string';
+}
+
+// The log a new load of the page (after its web process ended) comes back
+// with: `kept`, the JSON text of the log it showed; the empty log for
+// anything else.
+export function restoredLog(kept: string | null): LogState {
+  try {
+    const value: unknown = JSON.parse(kept ?? 'null');
+    if (value === null || typeof value !== 'object') return EMPTY_LOG;
+    const { entries, status } = value as { entries?: unknown; status?: unknown };
+    if (!Array.isArray(entries) || typeof status !== 'string') return EMPTY_LOG;
+    return { entries: entries.filter(isEntry), status };
+  } catch {
+    return EMPTY_LOG;
+  }
+}
+
 export function seconds(durationMs: unknown): string {
   return `${((typeof durationMs === 'number' ? durationMs : 0) / 1000).toFixed(1)}s`;
 }

@@ -1,16 +1,18 @@
-import { useCallback, useEffect, useReducer, useRef } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { emit, errorText, invoke } from '../../bridge/bridge';
 import type { NavigationPayload } from '../../bridge/framework';
 import { useBridgeEvents } from '../../bridge/use-bridge-event';
 import { keyDisplayName } from '../../hotkey/key-names';
 import { t } from '../../i18n/translate';
 import { isMacPlatform } from '../../platform/platform';
+import { keepInSession, keptInSession } from '../../shell/session-keep';
 import { ALERT_KINDS, COMPACT_ACTION_KINDS, COMPACT_TOAST_KINDS, DEFAULT_MESSAGES, TITLES, type NotificationKind } from './kinds';
-import { INITIAL_STATE, notificationReducer, type CardFields } from './notification-state';
+import { keptCard, notificationReducer, restoredCard, type CardFields } from './notification-state';
 import { normaliseAgentMessage, quotedDeviceName, readAsrFailure } from './payloads';
 import './notification.css';
 
 const POLL_INTERVAL_MS = 1000;
+const KEPT_CARD_KEY = 'orvane-notification-card';
 type PollKind = 'microphone' | 'accessibility';
 
 function logFailure(what: string) {
@@ -26,7 +28,11 @@ function onboardingCompleted(): boolean {
 }
 
 export function NotificationWindow() {
-  const [card, dispatch] = useReducer(notificationReducer, INITIAL_STATE);
+  // A page that loads again (its web process ended) comes back on the card it showed.
+  const [kept] = useState(() => keptInSession(KEPT_CARD_KEY));
+  const [card, dispatch] = useReducer(notificationReducer, kept, restoredCard);
+  const cardText = keptCard(card);
+  useEffect(() => keepInSession(KEPT_CARD_KEY, cardText), [cardText]);
   // Handlers registered once read the latest card through this reference.
   const cardRef = useRef(card);
   cardRef.current = card;
@@ -86,6 +92,15 @@ export function NotificationWindow() {
   );
 
   useEffect(() => stopPolling, [stopPolling]);
+
+  // Once at mount: a card that came back polls again for its permission, and a
+  // window that comes back with no card closes (its page had nothing to draw).
+  useEffect(() => {
+    const { kind } = cardRef.current;
+    if (kind === 'permission-required') startPolling('accessibility');
+    else if (kind === 'microphone-permission-required') startPolling('microphone');
+    else if (kind === null && kept !== null) void close();
+  }, [kept, startPolling, close]);
 
   const show = (kind: NotificationKind, fields?: CardFields) => dispatch({ type: 'show', kind, fields });
 

@@ -1,4 +1,4 @@
-import { AUTO_HIDE_MS, type NotificationKind } from './kinds';
+import { AUTO_HIDE_MS, TITLES, type NotificationKind } from './kinds';
 
 // The notification window's state and every way it changes, as one reducer;
 // the window component only turns events, answers and clicks into actions and
@@ -94,4 +94,47 @@ export function notificationReducer(state: NotificationState, action: Notificati
     case 'closed':
       return { ...state, kind: null, retrySucceeded: false, retryText: null, errorMessage: '' };
   }
+}
+
+// What a new load of the page (after its web process ended) brings back: the
+// card and what its retry found, as JSON text; "null" when no card showed.
+// Its timers start afresh, and a retry that was under way is offered again.
+export function keptCard(state: NotificationState): string {
+  if (state.kind === null) return 'null';
+  const { kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage } = state;
+  return JSON.stringify({ kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage });
+}
+
+function isKind(value: unknown): value is NotificationKind {
+  return typeof value === 'string' && Object.hasOwn(TITLES, value);
+}
+
+// The state `kept` (keptCard's text, or nothing) stands for; a text that is
+// none of keptCard's shows no card.
+export function restoredCard(kept: string | null): NotificationState {
+  let value: unknown = null;
+  try {
+    value = kept === null ? null : JSON.parse(kept);
+  } catch {
+    return INITIAL_STATE;
+  }
+  if (value === null || typeof value !== 'object' || !isKind((value as { kind?: unknown }).kind)) return INITIAL_STATE;
+  const fields = value as Record<string, unknown>;
+  const text = (key: string) => {
+    const field = fields[key];
+    return typeof field === 'string' ? field : null;
+  };
+  const kind = fields.kind as NotificationKind;
+  const card: NotificationState = {
+    ...INITIAL_STATE,
+    kind,
+    deviceName: text('deviceName'),
+    retryRecordId: text('retryRecordId'),
+    errorMessage: text('errorMessage') ?? '',
+    retrySucceeded: fields.retrySucceeded === true,
+    retryText: text('retryText'),
+    hotkeyLabel: text('hotkeyLabel') ?? '',
+    agentMessage: text('agentMessage') ?? '',
+  };
+  return withCountdown(card, kind, kind !== 'asr-error' || card.retryRecordId === null);
 }

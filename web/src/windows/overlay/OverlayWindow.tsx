@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react'
 import { invoke, subscribeWhileOpen } from '../../bridge/bridge';
 import { useBridgeEvent } from '../../bridge/use-bridge-event';
 import { t } from '../../i18n/translate';
+import { assistantRetryText, useAssistantRetry } from './assistant-retry';
 import { processingBackground, processingProgress } from './processing-progress';
 import { VolumeMonitor } from './volume-monitor';
 import './overlay.css';
@@ -113,6 +114,8 @@ export function OverlayWindow() {
     return () => cancelAnimationFrame(frame);
   }, [status]);
 
+  const retry = useAssistantRetry(status === 'processing' && activeFunction === 'assistant');
+
   const undo = () => {
     invoke('undo_cancel_task').catch((error: unknown) => console.warn('[Overlay] Failed to undo cancel:', error));
   };
@@ -153,7 +156,7 @@ export function OverlayWindow() {
             )}
             {processing && (
               <span className="overlay-processing-text">
-                {activeFunction === 'assistant' || aiEnabled ? t('overlay.thinking') : t('overlay.transcribing')}
+                {retry ? assistantRetryText(retry) : activeFunction === 'assistant' || aiEnabled ? t('overlay.thinking') : t('overlay.transcribing')}
               </span>
             )}
             {shown === 'cancelled' && (

@@ -1,0 +1,72 @@
+// A damaged config.json met as a user meets it: the real executable shows the
+// repair screen, and 修复并重启, pressed by keyboard, restores the newest
+// backup and brings the application up again in the same process (the
+// launch's arguments kept), on the restored configuration.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/dictation_desktop.h"
+#include "e2e/onboarding_walk.h"
+#include "support/process_state.h"
+
+namespace orvane {
+namespace config_repair_restart_test {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kRepairScreen = "[FrontendConfig] source=app.config_bootstrap event=get_config_failed_no_default";
+constexpr const char* kBackendReady = "[Setup] Emitted backend-ready after managed state registration";
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ConfigRepairRestart : test::DictationDesktop {
+  void SetUp() override {
+    prepare("{ \"config_version\": 3, \"audio_device\": ");
+    std::filesystem::create_directories(config_dir() / ".backups");
+    std::ofstream(config_dir() / ".backups" / "config.v3.20260101_090000.backup.json", std::ios::binary)
+        << R"({"config_version": 3, "language": "zh", "audio_device": "USB Mic"})";
+  }
+};
+
+TEST_F(ConfigRepairRestart, RepairAndRestartBringsTheAppBackOnTheRestoredConfiguration) {
+  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
+  ASSERT_TRUE(app.wait_for_output(kRepairScreen, 60s)) << app.output();
+  ASSERT_EQ(app.output().find("| mic=USB Mic"), std::string::npos) << "the backup was read before the repair";
+  const auto web_processes_before = test::descendants_named(app.pid(), "WebKitWebProces");
+
+  // The screen's one action, the repair button, is the last control (after the title bar's).
+  ASSERT_NO_FATAL_FAILURE(test::activate_main_window(app));
+  test::press_keys("shift+Tab Return");
+  ASSERT_TRUE(app.wait_for_output("[ConfigBootstrap] Config repair completed: restored_backup", 30s)) << app.output();
+  ASSERT_TRUE(app.wait_for_output("[App] Exiting with code 0", 30s)) << app.output();
+
+  // The same process starts again, with its launch's arguments, and finds no instance left to hand itself to.
+  ASSERT_TRUE(app.wait_for_output(kBackendReady, 2, 60s)) << app.output();
+  const std::string second_start = app.output().substr(app.output().find("[App] Restarting"));
+  EXPECT_NE(second_start.find("| mic=USB Mic"), std::string::npos) << second_start;
+  EXPECT_NE(test::command_line_of(app.pid()).find("--autostart"), std::string::npos);
+  // Its main window loads the restored configuration: the first start's flow, not the repair screen.
+  ASSERT_TRUE(app.wait_for_output("[Onboarding] Step 0 (welcome) shown", 60s)) << app.output();
+  EXPECT_EQ(app.output().find(kRepairScreen, app.output().find("[App] Restarting")), std::string::npos) << second_start;
+  // The first start's web process went with it.
+  for (pid_t pid : web_processes_before) EXPECT_TRUE(test::eventually([pid] { return test::process_gone(pid); })) << pid;
+
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+  const std::string repaired = read_file(config_dir() / "config.json");
+  EXPECT_NE(repaired.find("\"audio_device\": \"USB Mic\""), std::string::npos) << repaired;
+}
+
+}  // namespace config_repair_restart_test
+}  // namespace orvane
