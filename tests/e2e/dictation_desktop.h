@@ -37,11 +37,12 @@ inline void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system((kBoundedXdotool + arguments).c_str()), 0) << arguments;
 }
 
-// Polls something another process changes, until `done` or a few seconds pass.
+// Polls something another process changes, until `done` or `limit` has passed.
 template <class F>
-bool eventually(F done) {
+bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   using namespace std::chrono_literals;
-  for (int i = 0; i < 500; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(10ms);
   }
