@@ -37,12 +37,11 @@ inline void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system((kBoundedXdotool + arguments).c_str()), 0) << arguments;
 }
 
-// Polls something another process changes, until `done` or `limit` has passed.
+// Polls something another process changes, until `done` or a few seconds pass.
 template <class F>
-bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+bool eventually(F done) {
   using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (int i = 0; i < 500; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(10ms);
   }
