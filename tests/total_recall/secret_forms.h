@@ -78,6 +78,8 @@ inline constexpr TextCase kTextCases[] = {
     {"a password read from the request", "const password = req.body.password;", kNamed},
     {"a password's schema", "password: z.string().min(8)", kNamed},
     {"a token from a call", "token = jwt.sign(payload)", kNamed},
+    {"variables given to curl", "curl -u \"$USER:$TOKEN\" https://api.example.com/v1/me", kNamed},
+    {"a code's length", "验证码 6 位数字", kNamed},
     {"changeme", "password: \"changeme\"", kNamed},
     {"an environment reference", "DB_PASSWORD=${DB_PASSWORD}", kNamed},
     {"a workflow's secret reference", "token: ${{ secrets.GITHUB_TOKEN }}", kNamed},
@@ -227,7 +229,9 @@ inline constexpr TextCase kTextCases[] = {
     {"a labelled seed phrase",
      "助记词：abandon ability able about above absent absorb abstract absurd abuse access accident", kSecret},
     {"a seed phrase alone",
-     "witch collapse practice feed shame open despair creek road again ice least", kSecret},
+     "witch collapse practice feed shame open despair creek road again ice least "
+     "abandon ability able about above absent absorb abstract absurd abuse access accident",
+     kSecret},
     {"a numbered seed phrase",
      "1. witch 2. collapse 3. practice 4. feed 5. shame 6. open 7. despair 8. creek 9. road 10. again 11. ice 12. least",
      kSecret},
@@ -294,6 +298,9 @@ inline constexpr TextCase kTextCases[] = {
     {"a pinned package", "pin numpy==1.26.4", kOrdinary},
     {"a sort key", "sort_key: created_at", kOrdinary},
     {"an English sentence of twelve words", "please check these logs after lunch and then ping me with results", kOrdinary},
+    {"twelve package names", "pip install numpy pandas scipy torch keras flask django fastapi uvicorn pydantic", kOrdinary},
+    {"a mysql login that asks for the password", "用户在终端运行 mysql -u root -p shop 登录数据库", kOrdinary},
+    {"cookies of no session", "Cookie: theme=dark; lang=zh-CN", kOrdinary},
     {"a Wi-Fi standard", "Wi-Fi 6 / Wi-Fi 7 路由器对比", kOrdinary},
 
     // Numbers that are not a person's.

@@ -105,7 +105,7 @@ bool cookie_secret(std::string_view text) {
 
 // Twelve to twenty-four words of three to eight small letters (the lengths
 // of the wallets' word list), maybe numbered: after a seed phrase's label,
-// or alone on a line of exactly a phrase's length.
+// or alone on a line.
 const RE2& seed_label() {
   static const RE2 pattern(
       R"((?i)(?:seed phrase|recovery phrase|secret recovery phrase|mnemonic(?: phrase| words)?|wallet words|助记词|恢复短语|恢复词|种子短语|钱包短语))");
@@ -139,7 +139,10 @@ std::size_t phrase_words(std::string_view text, bool one_line) {
   return words;
 }
 
-bool is_phrase_length(std::size_t words) { return words >= 12 && words <= 24 && words % 3 == 0; }
+// A line that numbers its words from one ("1. witch 2. collapse …").
+bool is_numbered(std::string_view line) {
+  return line.starts_with("1.") || line.starts_with("1)") || line.starts_with("1 ");
+}
 
 bool seed_phrase(std::string_view text) {
   const bool labelled = secret_scan::any_match(text, seed_label(), [&](const re2::StringPiece* groups) {
@@ -147,19 +150,21 @@ bool seed_phrase(std::string_view text) {
     return phrase_words(text.substr(end), /*one_line=*/false) >= 12;
   });
   if (labelled) return true;
+  // Alone on a line, the phrase is all the line holds, numbered as wallets
+  // show it or of the longest length: twelve small words unnumbered are as
+  // often a list of names ("pip install numpy pandas …").
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     const std::string_view line = core::trim_white_space(text.substr(start, end - start));
     start = end + 1;
     if (line.empty()) continue;
     const std::size_t words = phrase_words(line, /*one_line=*/true);
-    if (!is_phrase_length(words)) continue;
-    // The whole line is the phrase: nothing but its words and numbering.
-    std::size_t letters = 0;
-    for (const char c : line) letters += c >= 'a' && c <= 'z' ? 1 : 0;
-    const auto other = std::ranges::count_if(
-        line, [](char c) { return !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && std::string_view(" \t.,)").find(c) == std::string_view::npos; });
-    if (other == 0 && letters > 0) return true;
+    const bool numbered = is_numbered(line);
+    if (!(numbered ? words >= 12 && words <= 24 && words % 3 == 0 : words == 24)) continue;
+    const auto other = std::ranges::count_if(line, [](char c) {
+      return !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && std::string_view(" \t.,)").find(c) == std::string_view::npos;
+    });
+    if (other == 0) return true;
   }
   return false;
 }
