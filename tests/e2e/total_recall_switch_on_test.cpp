@@ -119,9 +119,9 @@ struct TotalRecallSwitchedOnAfterRestart : test::TotalRecallLearning {
 // off, switches it on on the home page and goes back to the chat: the
 // capture opens an episode of its own, which the start after that learns
 // under its own id, and the episode left open is closed and joined by
-// nothing. (The learning waits for that start: the page may still save a
-// copy of its configuration from before the switch once the capture is
-// announced.)
+// nothing. (The learning waits for that start: half a second after the
+// switch, the page may still send a delayed save of a copy of its
+// configuration from before it, which switches Total Recall off again.)
 TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAgainOpensItsOwnEpisode) {
   script_a_summary();
   nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
