@@ -343,7 +343,8 @@ TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
 
 // Each form of credential is refused wherever learning would write it (a
 // note section, a summary, a dictionary term) and is stored nowhere; texts of
-// ordinary work that name tokens or passwords are learned.
+// ordinary work that name tokens or passwords are learned into notes and
+// summaries, but are no dictionary terms.
 TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
   const std::string original = "# 工作\n\n开头。\n";
   put_note("工作.md", original);
@@ -372,17 +373,23 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
     return call_json(dictionary_tool, {{"segment_id", "seg/1"}, {"ops", {op}}}).at("candidates")[0].at("status");
   };
   const std::string refused_summary = "summary 含有疑似密码或密钥的内容，请去掉后重写";
+  const auto one_dictionary_line = [](std::string_view text) {
+    return text.find('\n') == std::string_view::npos && core::count_chars(text) <= 40;
+  };
   std::vector<std::string_view> secrets;
-  std::vector<std::string_view> ordinary;
-  for (const auto& [kind, text, secret] : total_recall::fixture::kTextCases) {
-    if (!secret) {
-      ordinary.push_back(text);
+  std::vector<std::string_view> learned;  // into notes and summaries
+  for (const auto& [kind, text, verdict] : total_recall::fixture::kTextCases) {
+    if (verdict != total_recall::fixture::Verdict::secret) {
+      // What fits on one line of the dictionary is also tried as a term.
+      if (verdict == total_recall::fixture::Verdict::named && one_dictionary_line(text)) {
+        EXPECT_EQ(learn_term(text), "rejected") << kind;
+      }
+      learned.push_back(text);
       continue;
     }
     EXPECT_EQ(append(text), "rejected_sensitive_content") << kind;
     EXPECT_EQ(summarize(text), refused_summary) << kind;
-    // What fits on one line of the dictionary is also tried as a term.
-    if (text.find('\n') == std::string_view::npos && core::count_chars(text) <= 40) {
+    if (one_dictionary_line(text)) {
       EXPECT_EQ(learn_term(text), "rejected") << kind;
     }
     secrets.push_back(text);
@@ -400,15 +407,15 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
     }
   }
 
-  for (const std::string_view text : ordinary) {
+  for (const std::string_view text : learned) {
     EXPECT_EQ(append(text), "applied") << text;
     EXPECT_EQ(summarize(text), "written") << text;
   }
-  for (const char* term : {"按 token 计费", "Secret Manager", "password 输入框", "新的 tokenizer", "tokenizer"}) {
+  for (const char* term : {"Tokio", "pin the tab", "TotalRecallLearningCandidateV2Handler"}) {
     EXPECT_EQ(learn_term(term), "applied") << term;
   }
   const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
-  for (const std::string_view text : ordinary) EXPECT_NE(note.find(text), std::string::npos) << text;
+  for (const std::string_view text : learned) EXPECT_NE(note.find(text), std::string::npos) << text;
 }
 
 // A refusal keeps no text of the model's, whichever rule refused it first: a

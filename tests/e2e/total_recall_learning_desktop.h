@@ -47,13 +47,15 @@ struct TotalRecallLearning : TotalRecallNestedDesktop {
     model.on("POST", "/v1/chat/completions", HttpReply::json(agent_reply("学习完成")));
   }
 
-  // Every episode by id, as its files hold it now (one a line; the open one
-  // also in current.json).
+  // Every episode by id, as its day files hold it now (one a line). The open
+  // one is also in current.json, written after its day file: a quit between
+  // the two writes leaves it there a frame behind.
   std::map<std::string, json> episodes() const {
     std::map<std::string, json> found;
     const auto folder = root() / "episodes";
     if (!std::filesystem::exists(folder)) return found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename() == "current.json") continue;
       std::istringstream lines(read_file(entry.path()));
       for (std::string line; std::getline(lines, line);) {
         const json episode = json::parse(line, nullptr, false);

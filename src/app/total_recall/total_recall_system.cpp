@@ -26,15 +26,23 @@ TotalRecallSystem::TotalRecallSystem(core::runtime::Runtime& runtime, core::Even
                core::app_config_dir, runtime.clock()} {}
 
 void TotalRecallSystem::queue_episodes_left_open() {
-  if (!switched_on_()) return;
   auto dir = core::app_config_dir();
   if (!dir) return;
+  // Closed whatever the switch says: an episode left open would take the
+  // first capture after Total Recall is switched on, under a segment of the
+  // capture's own id that no stored episode has.
   auto segments = total_recall::learning_run::close_episodes_left_open(*dir);
   if (!segments) {
-    log::warn(kLogTarget, "[TotalRecall][AutoLearning] episodes left open were not queued: {}", segments.error());
+    log::warn(kLogTarget, "[TotalRecall][AutoLearning] episodes left open were not closed: {}", segments.error());
     return;
   }
+  const bool learning = switched_on_();
   for (auto& segment : *segments) {
+    if (!learning) {
+      log::info(kLogTarget, "[TotalRecall][AutoLearning] segment {} left open at the last exit, closed (Total Recall is off)",
+                segment.id);
+      continue;
+    }
     log::info(kLogTarget, "[TotalRecall][AutoLearning] segment {} left open at the last exit, queued", segment.id);
     segments_->enqueue(std::move(segment), total_recall::learning_run::kRestartCloseReason);
   }

@@ -41,9 +41,9 @@ class TotalRecallSystem {
   // The store was cleared.
   void reset_learning_segments() { segments_->reset(); }
 
-  // With Total Recall on, closes the episodes the last process left open and
-  // queues them for learning, as that process never got to. Call at start-up,
-  // before the observer; blocking.
+  // Closes the episodes the last process left open and, with Total Recall
+  // on, queues them for learning, as that process never got to. Call at
+  // start-up, before the observer; blocking.
   void queue_episodes_left_open();
   // Starts the observer task once per process; a second call does nothing.
   void start_observer(std::shared_ptr<screenshot::CaptureFacility> facility);

@@ -19,7 +19,7 @@ bool longer_than(const std::optional<std::string>& text, std::size_t limit) {
 void keep_bounded(std::optional<std::string>& text, std::size_t limit) {
   if (!text) return;
   if (core::count_chars(*text) > limit) text = core::truncate_chars(*text, limit);
-  if (contains_sensitive_text(*text)) text.reset();
+  if (holds_secret_value(*text)) text.reset();
 }
 
 }  // namespace candidate_bounds
@@ -39,7 +39,7 @@ void bound_kept_fields(TotalRecallLearningCandidate& candidate) {
   std::vector<std::string>& ids = candidate.evidence_ids;
   if (ids.size() > kMostEvidenceIds) ids.resize(kMostEvidenceIds);
   for (std::string& id : ids) id = core::truncate_chars(id, kLongestEvidenceId);
-  std::erase_if(ids, [](const std::string& id) { return contains_sensitive_text(id); });
+  std::erase_if(ids, [](const std::string& id) { return holds_secret_value(id); });
   keep_bounded(candidate.risk, kLongestRisk);
   keep_bounded(candidate.target_document, kLongestName);
   keep_bounded(candidate.title, kLongestName);

@@ -68,7 +68,7 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
   if (core::is_absent_or_blank(candidate.new_content)) return reject("rejected_mode_args_mismatch");
   const std::string content = core::trimmed(*candidate.new_content);
   if (core::count_chars(content) > kLearnedNoteLimit) return reject("rejected_too_long");
-  if (contains_sensitive_text(content) || contains_sensitive_text(*candidate.reason))
+  if (holds_secret_value(content) || holds_secret_value(*candidate.reason))
     return reject("rejected_sensitive_content");
   PlannedWrite write{.note = std::move(note), .mark = content};
   if (mode == "append") {

@@ -55,7 +55,7 @@ Result<std::string> write_learning_summary(const std::filesystem::path& config_d
   if (body.empty()) return fail("summary 不能为空");
   if (core::count_chars(body) > kLongestLearningSummary)
     return fail("summary 超过 " + std::to_string(kLongestLearningSummary) + " 字，请缩短后重写");
-  if (contains_sensitive_text(body)) return fail("summary 含有疑似密码或密钥的内容，请去掉后重写");
+  if (holds_secret_value(body)) return fail("summary 含有疑似密码或密钥的内容，请去掉后重写");
   const std::string stem = total_recall_file_stem(key);
   std::string file = "---\nepisode_id: " + learning_summary::quoted(key) + "\nrun_id: " +
                      learning_summary::quoted(run_id) + "\n---\n\n";

@@ -28,32 +28,55 @@ struct NamedKind {
   std::string_view word;
   SecretKind kind;
 };
-constexpr std::array<NamedKind, 13> kSecretWords = {{
+constexpr std::array<NamedKind, 18> kSecretWords = {{
     {"password", SecretKind::password}, {"passwd", SecretKind::password},   {"pwd", SecretKind::password},
     {"pass", SecretKind::password},     {"passphrase", SecretKind::password}, {"passcode", SecretKind::password},
-    {"pin", SecretKind::password},      {"token", SecretKind::token},       {"secret", SecretKind::token},
-    {"credential", SecretKind::token},  {"credentials", SecretKind::token}, {"apikey", SecretKind::token},
-    {"key", SecretKind::key},
+    {"pin", SecretKind::password},      {"pw", SecretKind::password},       {"psk", SecretKind::password},
+    {"token", SecretKind::token},       {"secret", SecretKind::token},      {"credential", SecretKind::token},
+    {"credentials", SecretKind::token}, {"apikey", SecretKind::token},      {"key", SecretKind::key},
+    {"otp", SecretKind::code},          {"totp", SecretKind::code},         {"2fa", SecretKind::code},
 }};
+
+// Words a name ends in after its own letters, with no break ("PGPASSWORD",
+// "clientsecret"); shorter words end too many other names ("bypass").
+constexpr std::array<NamedKind, 6> kSecretEndings = {{
+    {"password", SecretKind::password}, {"passwd", SecretKind::password}, {"passphrase", SecretKind::password},
+    {"secret", SecretKind::token},      {"token", SecretKind::token},     {"apikey", SecretKind::token},
+}};
+
+// What a code is for, in "<what> code(s)": "verification code", "backup codes".
+constexpr std::array<std::string_view, 16> kCodePurposes = {
+    "verification", "security", "confirmation", "time",   "login", "signin", "in",  "auth",
+    "authentication", "2fa",    "mfa",          "backup", "recovery", "access", "sms", "otp"};
+
+// A name holding one of these words names what is published: "PublicKey", "STRIPE_PUBLISHABLE_KEY".
+constexpr std::array<std::string_view, 3> kPublicWords = {"public", "publishable", "pub"};
 
 // Labels of Chinese text, which has no word boundaries: "邮箱密码" and "服务器口令" end in one.
 struct ChineseLabel {
   std::string_view text;
   SecretKind kind;
 };
-constexpr std::array<ChineseLabel, 16> kChineseLabels = {{
+constexpr std::array<ChineseLabel, 30> kChineseLabels = {{
     {"密码", SecretKind::password},     {"密碼", SecretKind::password},     {"口令", SecretKind::password},
     {"PIN码", SecretKind::password},    {"PIN碼", SecretKind::password},    {"密钥", SecretKind::token},
     {"密鑰", SecretKind::token},        {"秘钥", SecretKind::token},        {"秘鑰", SecretKind::token},
     {"私钥", SecretKind::token},        {"私鑰", SecretKind::token},        {"令牌", SecretKind::token},
-    {"账号凭证", SecretKind::token},    {"帳號憑證", SecretKind::token},    {"验证码", SecretKind::code},
-    {"驗證碼", SecretKind::code},
+    {"账号凭证", SecretKind::token},    {"帳號憑證", SecretKind::token},    {"授权码", SecretKind::token},
+    {"验证码", SecretKind::code},       {"驗證碼", SecretKind::code},       {"校验码", SecretKind::code},
+    {"动态码", SecretKind::code},       {"短信码", SecretKind::code},       {"登录码", SecretKind::code},
+    {"登入码", SecretKind::code},       {"确认码", SecretKind::code},       {"安全码", SecretKind::code},
+    {"认证码", SecretKind::code},       {"备用码", SecretKind::code},       {"备份码", SecretKind::code},
+    {"恢复码", SecretKind::code},       {"恢复代码", SecretKind::code},     {"一次性码", SecretKind::code},
 }};
 
-// A name ending in a secret word, or two words naming a key ("API key").
+// A name ending in a secret word, two words naming a key ("API key") or a
+// code ("verification code", "one-time password").
 const RE2& english_label() {
   static const RE2 pattern(
-      R"((?i)((?:api|access|secret|private|auth|app) key|[A-Za-z0-9_.-]*(?:password|passwd|pwd|pass|passphrase|passcode|pin|secret|token|credentials?|apikey|key))\b)");
+      R"((?i)((?:api|access|secret|private|auth|app|recovery) key|one[ -]time (?:password|passcode|code)|)"
+      R"((?:verification|security|confirmation|login|sign[ -]in|auth|authentication|2fa|mfa|backup|recovery|access|sms) codes?|)"
+      R"([A-Za-z0-9_.-]*(?:password|passwd|pwd|pass|passphrase|passcode|pin|pw|psk|secret|token|credentials?|apikey|key|otp|totp|2fa))\b)");
   return pattern;
 }
 
@@ -68,13 +91,6 @@ const RE2& chinese_label() {
   return pattern;
 }
 
-// "WiFi：Office-5G / 88886666qq": the network's name, then its password.
-const RE2& wifi_line() {
-  static const RE2 pattern(
-      R"((?i)(?:wi-?fi|wlan|无线网络|无线)[ \t]*[:：][ \t]*[!-~]+?[ \t]*(?:/|\||／|｜)[ \t]*([!-~]+))");
-  return pattern;
-}
-
 std::vector<std::string> name_words(std::string_view name) {
   std::vector<std::string> words{""};
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -83,10 +99,12 @@ std::vector<std::string> name_words(std::string_view name) {
       if (!words.back().empty()) words.emplace_back();
       continue;
     }
-    // A capital starts a word after a small letter or digit, and ends a run
-    // of capitals when a small letter follows it ("APIKey": api, key).
+    // A capital starts a word after a small letter or a digit that ends a
+    // word of letters ("Key2Secret"; not "2FA"), and ends a run of capitals
+    // when a small letter follows it ("APIKey": api, key).
     const bool starts_word = is_upper(c) && i > 0 &&
-                             (is_lower(name[i - 1]) || is_digit(name[i - 1]) ||
+                             (is_lower(name[i - 1]) ||
+                              (is_digit(name[i - 1]) && std::ranges::any_of(words.back(), is_lower)) ||
                               (is_upper(name[i - 1]) && i + 1 < name.size() && is_lower(name[i + 1])));
     if (starts_word && !words.back().empty()) words.emplace_back();
     words.back() += is_upper(c) ? static_cast<char>(c + 32) : c;
@@ -186,8 +204,8 @@ std::string_view after(std::string_view text, std::size_t at) {
   return text.substr(at);
 }
 
-// A value written with blanks only must end its clause: "Wi-Fi 密码 sunflower",
-// not "密码 SHA-256 加盐存储".
+// A value written with blanks only ends its clause ("Wi-Fi 密码 sunflower"),
+// or stands inside Chinese text as a value does ("门禁密码 4829 按完井号").
 bool ends_clause(std::string_view rest) {
   if (rest.empty() || rest.front() == '\n' || rest.front() == '\r') return true;
   for (const std::string_view mark : {"，", "。", "；", "、", "！", "？", "）", "】"}) {
@@ -200,10 +218,26 @@ bool ends_clause(std::string_view rest) {
 bool is_length_rule(std::string_view value, std::string_view rest) {
   if (value.empty() || !std::ranges::all_of(value, [](char c) { return is_digit(c) || c == '-' || c == '~'; }))
     return false;
-  for (const std::string_view unit : {"位", "个", "字符", "char", "digit", "letter"}) {
+  for (const std::string_view unit : {"位", "个", "字符", "字", "char", "digit", "letter", "年", "月", "日", "天", "次",
+                                       "分钟", "秒", "小时", "条", "元", "岁", "%"}) {
     if (rest.starts_with(unit)) return true;
   }
   return false;
+}
+
+// What a sentence about passwords names after the label: an algorithm or
+// standard ("SHA-256", "bcrypt", "AES-256-GCM") or a version ("2.0").
+const RE2& named_thing() {
+  static const RE2 pattern(
+      R"([A-Z][A-Z0-9]*(?:[-_][A-Z0-9]+)*|(?i:bcrypt|scrypt|argon2(?:id|i|d)?|pbkdf2|md5|sha[0-9-]*|aes[0-9-]*|rsa[0-9-]*)|[vV]?[0-9]+(?:\.[0-9]+)+)");
+  return pattern;
+}
+
+// Inside a Chinese sentence, a value is no word of the sentence: it holds a
+// digit and names nothing.
+bool is_value_inside_chinese(std::string_view value, std::string_view rest) {
+  return !rest.empty() && static_cast<unsigned char>(rest.front()) >= 0x80 && std::ranges::any_of(value, is_digit) &&
+         !RE2::FullMatch(value, named_thing());
 }
 
 bool value_follows(std::string_view text, std::size_t label_end, SecretKind kind, bool chinese) {
@@ -214,10 +248,11 @@ bool value_follows(std::string_view text, std::size_t label_end, SecretKind kind
   const std::string_view rest = after(text, tie->value_at + run.size());
   if (value.empty() || is_length_rule(value, rest)) return false;
   if (tie->bare) {
-    if (!is_alnum(value.front()) || !ends_clause(rest)) return false;
-    // In English only a PIN goes without a colon, and it is digits.
-    if (!chinese && !(kind == SecretKind::password && std::ranges::all_of(value, is_digit) && value.size() <= 8))
-      return false;
+    if (!is_alnum(value.front())) return false;
+    if (!ends_clause(rest) && !(chinese && is_value_inside_chinese(value, rest))) return false;
+    // In English only a PIN ("PIN 4829") or a code ("OTP 384912") goes without a colon.
+    const bool pin = kind == SecretKind::password && std::ranges::all_of(value, is_digit) && value.size() <= 8;
+    if (!chinese && !pin && kind != SecretKind::code) return false;
   }
   return is_secret_value(kind, value);
 }
@@ -311,10 +346,14 @@ bool table_holds_secret(std::string_view text) {
   return false;
 }
 
-bool wifi_password(std::string_view text) {
-  return secret_scan::any_match(text, wifi_line(), [](const re2::StringPiece* groups) {
-    return is_secret_value(SecretKind::password, without_closing_marks(view(groups[1])));
-  });
+// Four to eight letters and digits with a digit, or groups of them joined by
+// hyphens as backup codes are printed ("4829-1734").
+bool is_code_value(std::string_view value) {
+  if (value.starts_with('-') || value.ends_with('-') || value.find("--") != std::string_view::npos) return false;
+  const auto alnum = static_cast<std::size_t>(std::ranges::count_if(value, is_alnum));
+  const bool grouped = value.find('-') != std::string_view::npos;
+  return std::ranges::all_of(value, [](char c) { return is_alnum(c) || c == '-'; }) &&
+         std::ranges::any_of(value, is_digit) && alnum >= 4 && alnum <= (grouped ? 16u : 8u);
 }
 
 }  // namespace
@@ -322,12 +361,30 @@ bool wifi_password(std::string_view text) {
 std::optional<SecretKind> secret_kind_of_name(std::string_view name) {
   const std::vector<std::string> words = name_words(name);
   if (words.empty()) return std::nullopt;
+  if (std::ranges::any_of(words, [](const std::string& word) {
+        return std::ranges::find(kPublicWords, word) != kPublicWords.end();
+      }))
+    return std::nullopt;
+  const std::string& last = words.back();
   for (const NamedKind& known : kSecretWords) {
-    if (words.back() != known.word) continue;
+    if (last != known.word) continue;
     if (known.kind == SecretKind::key && words.size() < 2) return std::nullopt;  // "key" alone names anything
     return known.kind;
   }
+  if ((last == "code" || last == "codes") && words.size() >= 2 &&
+      std::ranges::find(kCodePurposes, words[words.size() - 2]) != kCodePurposes.end())
+    return SecretKind::code;
+  for (const NamedKind& known : kSecretEndings) {
+    if (last.size() > known.word.size() && last.ends_with(known.word)) return known.kind;
+  }
   return std::nullopt;
+}
+
+bool is_given_password(std::string_view value) {
+  value = without_closing_marks(value);
+  constexpr std::array<std::string_view, 4> kStandIns = {"pass", "pwd", "pw", "user"};
+  return value.size() >= 4 && !secret_values::is_placeholder(value) &&
+         std::ranges::find(kStandIns, core::ascii_lower(value)) == kStandIns.end();
 }
 
 bool is_secret_value(SecretKind kind, std::string_view value) {
@@ -342,14 +399,13 @@ bool is_secret_value(SecretKind kind, std::string_view value) {
     case SecretKind::key:
       return secret_values::looks_like_key(value);
     case SecretKind::code:
-      return value.size() >= 4 && value.size() <= 8 && std::ranges::all_of(value, is_alnum) &&
-             std::ranges::any_of(value, is_digit);
+      return is_code_value(value);
   }
   return false;
 }
 
 bool holds_labelled_secret(std::string_view text) {
-  return english_label_value(text) || chinese_label_value(text) || table_holds_secret(text) || wifi_password(text);
+  return english_label_value(text) || chinese_label_value(text) || table_holds_secret(text);
 }
 
 }  // namespace orvane::total_recall::learning::secret_labels

@@ -1,9 +1,10 @@
 #pragma once
 // Labelled secrets: a value given after a label that names a password, a
-// token or key, or a verification code ("邮箱密码是：…", "password is …",
-// "DB_PASSWORD=…", "验证码 384912"), in a column or row of a Markdown table
-// that such a label heads, and the password of a Wi-Fi line. The label
-// alone ("忘记密码的找回流程", "按 token 计费") is no secret. Pure.
+// token or key, or a one-time, login, backup or recovery code ("邮箱密码是：…",
+// "password is …", "DB_PASSWORD=…", "验证码 384912 五分钟内有效", "backup
+// codes: 4829-1734"), or in a column or row of a Markdown table that such a
+// label heads. The label alone ("忘记密码的找回流程", "按 token 计费") holds
+// no secret. Pure.
 #include <optional>
 #include <string_view>
 
@@ -13,17 +14,23 @@ enum class SecretKind {
   password,  // passwords, passphrases, PINs: four characters make one
   token,     // tokens, secrets, credentials: six or more
   key,       // "<something> key" names: only a value shaped like a key
-  code,      // verification codes: four to eight letters and digits with a digit
+  code,      // one-time and backup codes: four to eight letters and digits with a digit, maybe grouped
 };
 
 // The kind a setting, field or column named `name` holds, by the last word
-// of the name ("DB_PASSWORD", "AppSecret", "api key"; not "tokenizer",
-// "secretName" or "max_tokens"); nothing for any other name.
+// of the name ("DB_PASSWORD", "AppSecret", "api key", "PGPASSWORD",
+// "backup codes"; not "tokenizer", "secretName", "max_tokens" or a public
+// key's "PublicKey"); nothing for any other name.
 std::optional<SecretKind> secret_kind_of_name(std::string_view name);
 
 // Whether `value`, written for a label of `kind`, is one rather than a
 // placeholder, a describing word or too short for its kind.
 bool is_secret_value(SecretKind kind, std::string_view value);
+
+// Whether `value`, where only a password goes (a link's user information,
+// a command's password flag), is one rather than a placeholder: no word or
+// code reading is left to it.
+bool is_given_password(std::string_view value);
 
 bool holds_labelled_secret(std::string_view text);
 

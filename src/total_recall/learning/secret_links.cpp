@@ -2,7 +2,10 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <array>
+
+#include "core/text.h"
 
 #include "total_recall/learning/secret_labels.h"
 #include "total_recall/learning/secret_scan.h"
@@ -17,7 +20,10 @@ struct Webhook {
   std::string_view service;
   std::string_view pattern;  // after the scheme
 };
-constexpr std::array<Webhook, 6> kWebhooks = {{
+constexpr std::array<Webhook, 9> kWebhooks = {{
+    {"Telegram bot", R"(api\.telegram\.org/(?:file/)?bot[0-9]{5,}:[A-Za-z0-9_-]{30,})"},
+    {"ServerChan", R"(sctapi\.ftqq\.com/SCT[A-Za-z0-9]{16,}\.send)"},
+    {"Bark", R"(api\.day\.app/[A-Za-z0-9]{16,}/)"},
     {"WeCom group bot", R"(qyapi\.weixin\.qq\.com/cgi-bin/webhook/send\?(?:[^#]*&)?key=[A-Za-z0-9-]{16,})"},
     {"Feishu bot", R"(open\.feishu\.cn/open-apis/bot/v2/hook/[A-Za-z0-9-]{16,})"},
     {"Lark bot", R"(open\.larksuite\.com/open-apis/bot/v2/hook/[A-Za-z0-9-]{16,})"},
@@ -37,7 +43,7 @@ const RE2& webhook() {
 
 // The characters a link is written with (RFC 3986), less the brackets and
 // quotes that close it in prose.
-constexpr std::string_view kLinkCharacters = R"([A-Za-z0-9\-._~:/?#@!$&*+,;=%\[\]])";
+constexpr std::string_view kLinkCharacters = R"([A-Za-z0-9\-._~:/?#@!$&*+,;=%^\[\]])";
 
 const RE2& link() {
   static const RE2 pattern(std::string(R"((?i)\b[a-z][a-z0-9+.-]{1,15}://)") + std::string(kLinkCharacters) +
@@ -46,18 +52,34 @@ const RE2& link() {
   return pattern;
 }
 
-// The password of "scheme://user:password@host".
+// The password of "scheme://user:password@host". People paste passwords
+// unescaped, so one holding "/", "?" or "#" still ends at the "@" before
+// the host, unless what stands there reads as a port and a path.
 bool has_password(std::string_view link) {
   const std::size_t scheme_end = link.find("://");
   if (scheme_end == std::string_view::npos) return false;
-  std::string_view authority = link.substr(scheme_end + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  const std::size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return false;
-  const std::string_view user_info = authority.substr(0, at);
+  const std::string_view rest = link.substr(scheme_end + 3);
+  std::string_view user_info;
+  if (const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+      authority.find('@') != std::string_view::npos) {
+    user_info = authority.substr(0, authority.rfind('@'));
+  } else if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+    user_info = rest.substr(0, at);
+    if (!RE2::PartialMatch(rest.substr(at + 1), R"(^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?:[:/?#]|$))")) return false;
+  }
   const std::size_t colon = user_info.find(':');
   if (colon == std::string_view::npos) return false;
-  return secret_labels::is_secret_value(secret_labels::SecretKind::password, user_info.substr(colon + 1));
+  const std::string_view user = user_info.substr(0, colon), password = user_info.substr(colon + 1);
+  if (user.find_first_of("/?#") != std::string_view::npos || RE2::PartialMatch(password, R"(^[0-9]+/)")) return false;
+  return secret_labels::is_given_password(password);
+}
+
+// Signed links' signatures: whoever has the link has the object until it expires.
+constexpr std::array<std::string_view, 7> kSignatureParameters = {
+    "signature", "sig", "sign", "x-amz-signature", "x-goog-signature", "q-signature", "x-oss-signature"};
+
+bool is_signature_parameter(std::string_view name) {
+  return std::ranges::find(kSignatureParameters, core::ascii_lower(name)) != kSignatureParameters.end();
 }
 
 bool has_secret_parameter(std::string_view link) {
@@ -71,8 +93,9 @@ bool has_secret_parameter(std::string_view link) {
     start = end + 1;
     const std::size_t equals = parameter.find('=');
     if (equals == std::string_view::npos) continue;
-    const auto kind = secret_labels::secret_kind_of_name(parameter.substr(0, equals));
-    if (kind && secret_labels::is_secret_value(*kind, parameter.substr(equals + 1))) return true;
+    const std::string_view name = parameter.substr(0, equals), value = parameter.substr(equals + 1);
+    const auto kind = is_signature_parameter(name) ? secret_labels::SecretKind::token : secret_labels::secret_kind_of_name(name);
+    if (kind && secret_labels::is_secret_value(*kind, value)) return true;
   }
   return false;
 }

@@ -70,7 +70,7 @@ struct CardRange {
 };
 
 constexpr std::array<CardRange, 12> kCardRanges = {{
-    {"4", "4", 13, 19},          // Visa
+    {"4", "4", 16, 19},          // Visa (its 13-digit numbers are long retired)
     {"51", "55", 16, 16},        // Mastercard
     {"2221", "2720", 16, 16},    // Mastercard's 2-series
     {"34", "34", 15, 15},        // American Express

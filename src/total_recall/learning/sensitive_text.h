@@ -1,23 +1,30 @@
 #pragma once
-// The one test every text learning would write passes first (a note's new
-// content, an episode summary, a dictionary term): does it hold a credential?
-// It judges values by their shape and their place, not words nearby:
-// "按 token 计费", "忘记密码的找回流程" or a Feishu document's link is ordinary
-// work, "密碼：Tw2024!x" or a key is not. Pure; linear in the text.
+// The tests every text learning would write passes first. Pure; linear in
+// the text.
+//
+// The dictionary's terms, claims, reasons and contents must neither name a
+// credential nor hold one (`contains_sensitive_text`). A note's new content,
+// an episode summary and the fields a candidates file keeps must hold no
+// credential's value (`holds_secret_value`): "按 token 计费" or
+// "忘记密码的找回流程" is ordinary work there, "密碼：Tw2024!x" or a key is not.
 #include <string_view>
 
 namespace orvane::total_recall::learning {
 
-// True for: a token or key in a known issuer's format (model and payment API
-// keys, code-hosting and chat-workspace tokens, cloud access keys, JWTs, a
-// "Bearer" credential, a private key block); a value after a label of a
-// password, PIN, token, secret, key or verification code, in prose, in an
-// assignment or in a table (secret_labels.h); a link's password, a bot
-// webhook's key or a secret query parameter; a card number of an issuer's
-// range or a mainland ID number, unless the line calls it an order number or
-// a date; a long random-looking string outside links and published keys.
-// Also when any of these appears inside a base64 run, or in a known format
-// once the lines are joined (a key broken over two lines).
+// The dictionary's rule (credential_words.h), and a value below beside it.
 bool contains_sensitive_text(std::string_view text);
+
+// True for: a token or key in an issuer's format (secret_issuers.h); a value
+// after a label of a password, PIN, token, secret, key or code, in prose, in
+// an assignment or in a table (secret_labels.h); a password handed to a
+// command (secret_commands.h); a link's password, a bot's key in its path, a
+// secret or signature query parameter (secret_links.h); Wi-Fi joining text,
+// an XML password element, a session cookie, a seed phrase (secret_shapes.h);
+// a person's card, ID, social security, passport or bank account number
+// (secret_numbers.h); a long random-looking string outside links and
+// published material. Also when any of these appears inside base64 of text,
+// or in an issuer's format once the lines are joined (a key broken over two
+// lines).
+bool holds_secret_value(std::string_view text);
 
 }  // namespace orvane::total_recall::learning
