@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "support/child_process.h"
@@ -14,6 +17,20 @@
 namespace orvane::test {
 
 namespace developer_home {
+
+// The folder of the Node the tests run on (the project's own, first on the
+// test's PATH), which a fresh machine has nowhere in /usr/bin.
+std::optional<std::filesystem::path> node_folder() {
+  const char* search = std::getenv("PATH");
+  std::string_view rest = search == nullptr ? "" : search;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::filesystem::path folder(std::string(rest.substr(0, colon)));
+    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    if (!folder.empty() && ::access((folder / "node").c_str(), X_OK) == 0) return folder;
+  }
+  return std::nullopt;
+}
 
 namespace fs = std::filesystem;
 
@@ -96,6 +113,7 @@ std::string DeveloperHome::path_variable() const {
   for (const char* folder : {".cargo/bin", ".local/bin", ".nvm/versions/node/v20.0.0/bin", ".pyenv/shims"}) {
     path += (home_ / folder).string() + ":";
   }
+  if (const auto node = developer_home::node_folder()) path += node->string() + ":";
   return path + "/usr/bin:/bin";
 }
 
