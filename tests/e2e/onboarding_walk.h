@@ -36,7 +36,9 @@ inline void press_keys(const std::string& keys) {
 
 // xdotool's --sync waits have no end of their own: a main window that never
 // comes on screen would hold the test until CTest's timeout, with nothing said.
-inline constexpr const char* kBoundedXdotool = "timeout 60 xdotool ";
+// Ahead of the load where the test may raise it (as the test display's X
+// server is), so that a key held 120 ms reaches the server as 120 ms.
+inline constexpr const char* kBoundedXdotool = "timeout 60 nice -n -10 xdotool ";
 
 // The main window, once it is on screen and the window manager has managed
 // it, given the keyboard as a click on it would.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 namespace orvane::test {
 
 namespace {
+
+constexpr int kServerNice = -10;
 
 pid_t spawn(const std::function<void()>& exec) {
   const pid_t pid = fork();
@@ -152,6 +155,11 @@ void XDisplay::start(std::vector<std::string> server, bool with_window_manager) 
   server.insert(server.end(), {"-displayfd", std::to_string(pipe_fds[1]), "-nolisten", "tcp", "-noreset"});
   xvfb_ = spawn([&] {
     close(pipe_fds[0]);
+    // The X server stamps each key event when it reads it: starved by a busy
+    // machine's tests, it stamped a 120 ms tap's release a second after its
+    // press. Ahead of the load (where the test may raise it), its time
+    // stamps follow the input a test sends, as a desktop's follow the hands.
+    (void)setpriority(PRIO_PROCESS, 0, kServerNice);
     std::vector<char*> argv;
     for (auto& argument : server) argv.push_back(argument.data());
     argv.push_back(nullptr);
