@@ -8,12 +8,18 @@
 // the same text at the same pace: the machine is shared, so the goals are
 // ratios against that floor, with the load average beside them.
 //
+// Each runs on a display with a compositing manager (xcompmgr, WebKit then
+// draws accelerated) and without one (WebKit draws plain); a brief run only
+// without.
+//
 // BM_LongAnswerInTheAppsWindow: four turns of two long answers, a plain one of
 // 112,888 characters (about 150 KB of paragraphs) and a rich one of 150,000
 // (a 1,500-line code block, a block of 800 functions, a 300-row table and 40
 // images among paragraphs), fast and brisk. BM_OrdinaryTurnsInTheAppsWindow:
-// 50 turns of 1 and 5 KB at a real pace and 20 KB brisk, plain and with
-// Markdown (a 60-line code block, a 10-row table, a list).
+// 100 turns of 1 and 5 KB at a real pace and 20 KB brisk, plain and with
+// Markdown (a 60-line code block, a 10-row table, a list); the tree's memory
+// after 10, 50 and 100 turns, a minute after the last and a minute after the
+// window was closed to the tray.
 // A probe in the main page (tests/e2e/chat_app_desktop.h) measures each turn
 // from the send to the answer shown whole: the frames (median, longest, over
 // 33 and 50 ms), the time from the stream's first chunk to the first streamed
@@ -35,6 +41,7 @@
 #include <cstdio>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -165,6 +172,32 @@ double resident_mb(pid_t pid, bool children) {
 // The app's process tree: the app and its web processes.
 double tree_mb(pid_t pid) { return resident_mb(pid, false) + resident_mb(pid, true); }
 
+// Each process of the tree with its memory by kind (/proc/<pid>/smaps_rollup,
+// in MB), printed under `when`: what grew, in which process.
+void print_tree_memory(pid_t pid, const std::string& when) {
+  std::string line = when + ":";
+  std::vector<pid_t> pending{pid};
+  while (!pending.empty()) {
+    const pid_t one = pending.back();
+    pending.pop_back();
+    std::string name;
+    std::ifstream("/proc/" + std::to_string(one) + "/comm") >> name;
+    std::ifstream rollup("/proc/" + std::to_string(one) + "/smaps_rollup");
+    std::map<std::string, double> kb;
+    for (std::string key; rollup >> key;) {
+      if (key.ends_with(":")) rollup >> kb[key.substr(0, key.size() - 1)];
+      else rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    if (kb["Rss"] > 10 * 1024) {
+      line += fmt::format(" {}[{}] rss {:.0f} anon {:.0f} file {:.0f} shmem {:.0f};", name, one, kb["Rss"] / 1024, kb["Pss_Anon"] / 1024,
+                          kb["Pss_File"] / 1024, kb["Pss_Shmem"] / 1024);
+    }
+    std::ifstream children("/proc/" + std::to_string(one) + "/task/" + std::to_string(one) + "/children");
+    for (pid_t child; children >> child;) pending.push_back(child);
+  }
+  std::fprintf(stderr, "tree memory %s\n", line.c_str());
+}
+
 // The highest resident memory of the app's process tree while it lives.
 class PeakSampler {
  public:
@@ -193,6 +226,8 @@ double epoch_ms(std::chrono::system_clock::time_point at) {
 
 // The app started and at its chat page, with the model server it talks to.
 struct Session {
+  // On a display with a compositing manager.
+  bool composited = false;
   orvane::test::HttpTestServer model;
   orvane::test::ChatAppDesktop desktop{"Paragraph 1 of the long answer", orvane::test::WebDrawing::kAsUsersRunIt};
   pid_t pid = -1;
@@ -200,6 +235,11 @@ struct Session {
   double peak_mb = 0;
 
   bool start(benchmark::State& state) {
+    composited = state.range(0) == 1;
+    if (composited && !desktop.start_compositing_manager()) {
+      state.SkipWithError("xcompmgr did not start on the display");
+      return false;
+    }
     desktop.write_config(model.url("/v1"));
     std::string why;
     if (!desktop.start(why)) {
@@ -210,6 +250,7 @@ struct Session {
     pid = desktop.app->pid();
     std::this_thread::sleep_for(5s);  // the other pages load after the first
     start_mb = peak_mb = tree_mb(pid);
+    print_tree_memory(pid, "at the start");
     state.counters["load_average"] = orvane::bench::load_average();
     state.counters["tree_rss_start_mb"] = start_mb;
     return true;
@@ -261,15 +302,31 @@ struct Session {
     return json::parse(output.substr(at, output.find('\n', at) - at), nullptr, false);
   }
 
-  // Memory a minute after the last turn.
-  void settle(benchmark::State& state) {
-    std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kSettle);
+  // The tree's memory now, as counter `name`.
+  void count_memory(benchmark::State& state, const std::string& name) {
+    state.counters[name] = tree_mb(pid);
+    print_tree_memory(pid, name);
+  }
+
+  // Memory a minute after the last turn, and a minute after the window was
+  // closed to the tray (brief: a second).
+  bool settle(benchmark::State& state) {
+    const auto rest = orvane::bench::brief_run() ? 1s : kSettle;
+    std::this_thread::sleep_for(rest);
     const double after = tree_mb(pid);
+    print_tree_memory(pid, "a minute after the last turn");
     state.counters["tree_rss_peak_mb"] = peak_mb;
     state.counters["tree_rss_60s_after_mb"] = after;
     state.counters["tree_rss_60s_after_over_start_mb"] = after - start_mb;
     state.counters["rss_app_60s_after_mb"] = resident_mb(pid, false);
+    if (!orvane::test::ChatAppDesktop::close_to_tray()) {
+      state.SkipWithError("the main window did not close to the tray");
+      return false;
+    }
+    std::this_thread::sleep_for(rest);
+    count_memory(state, "tree_rss_closed_to_tray_60s_mb");
     state.counters["load_average_end"] = orvane::bench::load_average();
+    return true;
   }
 
   // The app started again on the same home and the stored conversation opened:
@@ -289,7 +346,7 @@ struct Session {
     std::fprintf(stderr, "reopen slow frames %s\n", r["slow"].dump().c_str());
     pid = desktop.app->pid();
     std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kSettle);
-    state.counters["tree_rss_reopened_60s_after_mb"] = tree_mb(pid);
+    count_memory(state, "tree_rss_reopened_60s_after_mb");
     return true;
   }
 };
@@ -310,6 +367,12 @@ void count_bare(benchmark::State& state, const std::string& name, const json& r)
   state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
   const double frames = r["frames"].get<double>();
   state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
+}
+
+// Without a compositing manager (0) and with one (1); a brief run only without.
+void drawings(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("compositing_manager")->Arg(0);
+  if (!orvane::bench::brief_run()) benchmark->Arg(1);
 }
 
 const AnswerKind kPlainLong{"plain", "", kPlainCharacters, 0ms};
@@ -337,7 +400,7 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       if (paced) (&kind == &kPlainLong ? plain_paced : rich_paced) = report;
       std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kBetweenTurns);
     }
-    session.settle(state);
+    if (!session.settle(state)) return;
     if (plain_paced && rich_paced) {
       state.counters["rich_vs_plain_paced_median"] = (*rich_paced)["median_frame_ms"].get<double>() / (*plain_paced)["median_frame_ms"].get<double>();
       state.counters["rich_vs_plain_paced_longest"] = (*rich_paced)["longest_frame_ms"].get<double>() / (*plain_paced)["longest_frame_ms"].get<double>();
@@ -359,7 +422,7 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
     if (!session.reopen(state, bare_longest)) return;
   }
 }
-BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongAnswerInTheAppsWindow)->Apply(drawings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
   Session session;
@@ -368,7 +431,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
   const AnswerKind kinds[] = {{"1kb_plain", "", 1'000, kRealPace},   {"5kb_markdown", markdown, 5'000, kRealPace},
                               {"20kb_plain", "", 20'000, kBrisk},    {"1kb_markdown", markdown, 1'000, kRealPace},
                               {"5kb_plain", "", 5'000, kRealPace},   {"20kb_markdown", markdown, 20'000, kBrisk}};
-  const int turns = orvane::bench::brief_run() ? 3 : 50;
+  const int turns = orvane::bench::brief_run() ? 3 : 100;
   for (auto _ : state) {
     std::map<std::string, std::vector<double>> medians, longest;
     for (int number = 1; number <= turns; ++number) {
@@ -378,8 +441,10 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
       if (number == 1) count_turn(state, "first_turn_", *report);
       medians[kind.name].push_back((*report)["median_frame_ms"].get<double>());
       longest[kind.name].push_back((*report)["longest_frame_ms"].get<double>());
+      if (number == 10 || number == 50 || number == 100) session.count_memory(state, fmt::format("tree_rss_after_turn_{}_mb", number));
+      else if (number % 10 == 0) print_tree_memory(session.pid, fmt::format("after turn {}", number));
     }
-    session.settle(state);
+    if (!session.settle(state)) return;
     for (const auto& [name, values] : medians) {
       state.counters[name + "_median_frame_ms"] = orvane::bench::median(values);
       state.counters[name + "_longest_frame_ms"] = *std::max_element(longest[name].begin(), longest[name].end());
@@ -399,6 +464,6 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
     if (!session.reopen(state, bare_longest)) return;
   }
 }
-BENCHMARK(BM_OrdinaryTurnsInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrdinaryTurnsInTheAppsWindow)->Apply(drawings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace orvane::bench::chat_long_answer_webkit

@@ -50,7 +50,20 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   let attachments = '[]';
   let composer = '';
   let turn = null;
+  // Turns are numbered by the row the page gives the question: a turn is a
+  // question and its answer, so the question of turn N is row 2(N-1). The
+  // rows are virtualised, so counting the questions in the page stops at the
+  // few it holds. Only a question sent with Return since the last report
+  // starts a turn: a conversation opened after a restart is no new turn.
   let sent = 0;
+  let sending = false;
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') sending = true;
+  }, true);
+  const questionNumber = (question) => {
+    const index = Number(question?.closest('.chat-row')?.dataset.index);
+    return Number.isInteger(index) ? Math.floor(index / 2) + 1 : 0;
+  };
   let last = performance.now();
   // Live lists, which the page keeps and recounts only after a change: a
   // query over the whole page each frame costs milliseconds once it holds
@@ -136,9 +149,10 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       log('attachments', JSON.parse(heads));
     }
     const answer = seen(assistants).at(-1);
-    const asked = seen(users).length;
-    if (!turn && asked > sent) {
+    const asked = questionNumber(seen(users).at(-1));
+    if (!turn && sending && asked > sent) {
       sent = asked;
+      sending = false;
       turn = { turn: sent, sent_at: Date.now(), frames: 0, gaps: [], longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
                first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
     }
@@ -229,6 +243,20 @@ class ChatAppDesktop {
     const std::string head = "[Probe] opening ";
     if (!app->wait_for_output(head, 90s)) return std::nullopt;
     return line_json(app->output().find(head) + head.size());
+  }
+
+  // A compositing manager on the display, started before the app: its web
+  // views then draw as they do on such a desktop.
+  bool start_compositing_manager() { return display_.start_compositing_manager(); }
+
+  // The main window closed to the tray with a click on its title bar's close
+  // button (the rightmost, 44 px wide, of the 36 px bar); true once it is hidden.
+  static bool close_to_tray() {
+    const std::string xdotool = kBoundedXdotool;
+    const std::string click = "eval \"$(" + xdotool + "search --sync --onlyvisible --name '^Orvane$' getwindowgeometry --shell)\" && " +
+                              xdotool + "mousemove --window \"$WINDOW\" $((WIDTH - 22)) 18 click 1 >/dev/null";
+    const char* hidden = "for i in $(seq 100); do xdotool search --onlyvisible --name '^Orvane$' >/dev/null || exit 0; sleep 0.1; done; exit 1";
+    return std::system(click.c_str()) == 0 && std::system(hidden) == 0;
   }
 
   // The main window given the keyboard, as a click on it does.

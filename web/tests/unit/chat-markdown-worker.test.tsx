@@ -101,6 +101,32 @@ describe('answers parsed in a worker', () => {
     expect(codeColours(container)).toEqual(whole);
   });
 
+  // The frame in which a streamed long block closes would highlight the whole
+  // block on the page: the growing end shows as it reads alone at once and
+  // takes the whole block's colours from a worker.
+  it('shows a streaming end that carries a long closed code block at once, and the whole block\'s colours once a worker has them', async () => {
+    const docstring = Array.from({ length: 80 }, (_, index) => `    Line ${index} of the docstring, with words.`).join('\n');
+    const code = Array.from({ length: 80 }, (_, index) => `    value_${index} = compute(${index})  # step ${index}`).join('\n');
+    const open = `Before.\n\n\`\`\`python\ndef handler(event):\n    """Handle it.\n${docstring}\n    """\n${code}`;
+    const closed = `${open}\n\`\`\`\n\nAfter the block, with **bold**.`;
+    const whole = codeColours(render(<Markdown remarkPlugins={[remarkGfm]} rehypePlugins={[[rehypeHighlight, { detect: false }]]}>{closed}</Markdown>).container);
+    cleanup();
+    vi.stubGlobal('Worker', FakeWorker);
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const { container, rerender } = render(<ChatMarkdown text={open} links={false} streaming />);
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    held = [];
+    // A stream's growth reaches the page at the start of a frame, with the frame's parse budget.
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    rerender(<ChatMarkdown text={closed} links={false} streaming />);
+    expect([...container.querySelectorAll('strong')].at(-1)?.textContent).toBe('bold');
+    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    await vi.waitFor(() => expect(sent.some((source) => source.startsWith('```python') && source.endsWith('**bold**.'))).toBe(true));
+    for (const answer of held.splice(0)) answer();
+    held = null;
+    await vi.waitFor(() => expect(codeColours(container)).toEqual(whole), { timeout: 5000 });
+  });
+
   it('ends the workers once they had nothing to parse for a while, and starts them again for the next text', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     vi.stubGlobal('Worker', FakeWorker);

@@ -4,7 +4,7 @@ import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
 import { fitsFrameBudget, spendFrameBudget } from './frame-budget';
 import { isOwnAddress, isWebAddress, knowledgeLinkTarget, type KnowledgeLinkTarget } from './links';
-import { grownPieces, markdownPieces, type CutText } from './markdown-blocks';
+import { grownPieces, markdownPieces, type CodeParts, type CutText } from './markdown-blocks';
 import { hasTree, parsesInWorker, takeTree, type PieceToParse } from './markdown-trees';
 import {
   filledGaps, FIRST_FRAME_PIECES, frameShareLeft, gapsCost, grownGaps, isMounted, SOURCE_PIECE_COST, spendFrameShare, type Gaps,
@@ -142,6 +142,9 @@ class TextPieces {
   }
 }
 
+// The characters of the whole code blocks a piece has parts of.
+const codePartChars = ({ first, last }: CodeParts) => (first?.code.length ?? 0) + (last?.code.length ?? 0);
+
 // The keys a text's pieces are found under: a piece with parts of closed code
 // blocks shows as it was parsed before its block closed until it is parsed again.
 const shownKeys = (pieces: readonly PieceToParse[]) => pieces.flatMap((piece) => (piece.code ? [piece.key, piece.source] : [piece.key]));
@@ -176,7 +179,12 @@ function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces
     if (shownBefore) store.keep(source, shownBefore, false);
     const growingEnd = endOnPage && at === pieces.length - 1;
     const wanted = (!anyParsed || growingEnd) && source.length <= PAGE_PIECE_CHARS;
-    const onPage = wanted || !parsesInWorker(piece);
+    // A piece with parts of a long closed code block takes the highlighting of
+    // the whole block, hundreds of milliseconds for a long one (the frame in
+    // which a streamed block closes): the page reads the piece alone and
+    // leaves the whole block's colours to a worker.
+    const alone = wanted && code !== undefined && codePartChars(code) > PAGE_PIECE_CHARS && parsesInWorker(piece);
+    const onPage = (wanted && !alone) || (!wanted && !parsesInWorker(piece));
     if (parsed[at] === undefined) continue;
     if (onPage) {
       if (anyParsed && !fitsFrameBudget(PARSE_BUDGET_MS, source.length)) {
@@ -195,6 +203,13 @@ function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces
       store.keep(key, built, true);
       parsed[at] = built;
     } else if (shownBefore) {
+      stale = true;
+    } else if (alone && (!anyParsed || fitsFrameBudget(PARSE_BUDGET_MS, source.length))) {
+      // Shown as it reads alone, as it was before its block closed, until the worker's tree is built.
+      const made = spendFrameBudget(source.length, () => parseMarkdown(source, store.components));
+      store.keep(source, made, false);
+      parsed[at] = made;
+      anyParsed = true;
       stale = true;
     } else {
       lastInWorker = Math.max(lastInWorker, at);

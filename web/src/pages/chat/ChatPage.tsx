@@ -2,6 +2,7 @@ import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { errorText, invoke } from '../../bridge/bridge';
 import type { Attachment } from '../../bridge/native.generated';
 import { useBridgeEvents } from '../../bridge/use-bridge-event';
+import { usePageVisible } from '../common/use-page-visible';
 import { t } from '../../i18n/translate';
 import type { ChatPageProps } from '../page-props';
 import { chatReducer, INITIAL_CHAT_STATE, type ChatEvent, type ChatSendRequest, type FinishKind } from './chat-state';
@@ -17,6 +18,9 @@ import './chat.css';
 // The chat page: the stored session, the running turn from its events, approvals,
 // stop, retry, errors and the knowledge-file preview. Mounted once by the frame.
 export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeNote }: ChatPageProps) {
+  // The chat is out of sight on another page and as much in a window closed
+  // to the tray or minimised: what it keeps only for showing goes either way.
+  const shown = usePageVisible() && isActive;
   const [state, dispatch] = useReducer(chatReducer, INITIAL_CHAT_STATE);
   const [firstLoad, setFirstLoad] = useState(false);
   const [positioned, setPositioned] = useState(false);
@@ -40,7 +44,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
   }, []);
   useEffect(() => {
     // The pieces of a conversation no longer shown are not parsed for it.
-    if (!isActive) {
+    if (!shown) {
       forgetWaitingPieces();
       return;
     }
@@ -48,7 +52,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
     // with the page, ahead of the first long answer.
     startParsingWorkers();
     void load().finally(() => setFirstLoad(true));
-  }, [isActive, load]);
+  }, [shown, load]);
 
   // A delta carries the whole text so far, and many may arrive within a
   // frame: each only replaces the one waiting, and the newest reaches the
@@ -172,7 +176,7 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
             <p>{t('chat.emptyDescription')}</p>
           </div>
         ) : (
-          <TranscriptList messages={state.messages} visible={isActive} initialising={initialising} transientMessages={state.transientMessages}
+          <TranscriptList messages={state.messages} visible={shown} initialising={initialising} transientMessages={state.transientMessages}
             streamingText={state.streamingText} pendingCalls={state.pendingCalls} planSteps={state.planSteps} planExplanation={state.planExplanation}
             activity={state.activity} phase={state.phase} retry={state.retry} hideTrailingUsage={state.phase !== 'idle' || !state.trailingUsageVisible}
             onKnowledgeLink={openPreview} onPositioned={onPositioned} />

@@ -1,0 +1,46 @@
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ChatPage } from '../../src/pages/chat/ChatPage';
+import type { TranscriptListProps } from '../../src/pages/chat/TranscriptList';
+import { FakeNative, settle } from './fake-transport';
+
+// Whether the transcript counts as shown, as the page last told it.
+const shownAsVisible = vi.hoisted(() => ({ last: null as boolean | null }));
+vi.mock('../../src/pages/chat/TranscriptList', () => ({
+  TranscriptList: ({ visible }: TranscriptListProps) => {
+    shownAsVisible.last = visible;
+    return null;
+  },
+}));
+
+const setVisibility = (state: DocumentVisibilityState) => {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+  document.dispatchEvent(new Event('visibilitychange'));
+};
+
+afterEach(() => {
+  cleanup();
+  setVisibility('visible');
+});
+
+describe('chat page', () => {
+  // A window closed to the tray hides the chat as another page does: the
+  // transcript lets go of what it keeps for showing, and the conversation is
+  // read again once the window shows.
+  it('counts the chat hidden while its window is hidden, and reloads the conversation when it shows again', async () => {
+    const native = new FakeNative().on('load_chat_session', () => ({
+      messages: [{ id: 'u1', role: 'user', content: [{ type: 'text', text: 'question' }], timestamp: 1 }],
+    }));
+    render(<ChatPage config={{}} setConfig={() => undefined} onSave={async () => undefined} isActive onOpenKnowledgeNote={() => undefined} />);
+    await act(() => settle());
+    expect(shownAsVisible.last).toBe(true);
+    expect(native.callsOf('load_chat_session').length).toBe(1);
+
+    act(() => setVisibility('hidden'));
+    expect(shownAsVisible.last).toBe(false);
+    act(() => setVisibility('visible'));
+    await act(() => settle());
+    expect(shownAsVisible.last).toBe(true);
+    expect(native.callsOf('load_chat_session').length).toBe(2);
+  });
+});
