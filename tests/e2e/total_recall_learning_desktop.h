@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "e2e/total_recall_desktop.h"
+#include "total_recall/episodes/episode_operations.h"
+#include "total_recall/event_store.h"
 #include "support/http_test_server.h"
 
 namespace orvane::test {
@@ -45,6 +47,37 @@ struct TotalRecallLearning : TotalRecallNestedDesktop {
                                                 {"run_id", "this run"},
                                                 {"summary", "用户在测试窗口里发了一条消息。"}})));
     model.on("POST", "/v1/chat/completions", HttpReply::json(agent_reply("学习完成")));
+  }
+
+  // A frame of the test window (`jpeg`, `width` x `height`), stored as the
+  // capture stores it, with its episode. `number` makes its id and hash its own.
+  struct OwnFrame {
+    std::int64_t timestamp_ms = 0;
+    int number = 0;
+    total_recall::CaptureTrigger trigger = total_recall::CaptureTrigger::click;
+    std::string capture_role = "interaction";
+    int width = 0;
+    int height = 0;
+  };
+  void store_own_frame(const std::string& jpeg, const OwnFrame& frame) {
+    total_recall::TotalRecallEvent event;
+    event.timestamp_ms = frame.timestamp_ms;
+    event.id = "tr_" + std::to_string(frame.timestamp_ms) + "_0000" + std::to_string(frame.number);
+    event.trigger = frame.trigger;
+    event.app = own_name;
+    event.window = "Orvane paste target";
+    event.conversation_key = own_name + ":Orvane paste target";
+    event.screenshot_path = "memory/.total-recall/assets/frames/" + event.id + ".jpg";
+    event.thumb_path = "memory/.total-recall/thumbs/frames/" + event.id + ".jpg";
+    event.width = frame.width;
+    event.height = frame.height;
+    event.file_size = jpeg.size();
+    event.frame_hash = static_cast<std::uint64_t>(frame.number);
+    event.capture_role = frame.capture_role;
+    write_file(config_dir() / event.screenshot_path, jpeg);
+    write_file(config_dir() / event.thumb_path, jpeg);
+    ASSERT_TRUE(total_recall::append_total_recall_event(config_dir(), event));
+    ASSERT_TRUE(total_recall::record_event_in_episode(config_dir(), event));
   }
 
   // Every episode by id, as its day files hold it now (one a line). The open

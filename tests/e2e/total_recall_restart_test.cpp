@@ -68,24 +68,13 @@ TEST_F(TotalRecallRestart, SixteenFullHdFramesAreLearnedOnAModelOfUnknownWindow)
     }
     const auto jpeg = screenshot::scale_and_encode_jpeg(std::move(frame), {1920, 0, 82});
     ASSERT_TRUE(jpeg) << jpeg.error();
-    total_recall::TotalRecallEvent event;
-    event.timestamp_ms = start + i * 5000;
-    event.id = "tr_" + std::to_string(event.timestamp_ms) + "_0000" + std::to_string(1000 + i);
-    event.trigger = i == 0 ? total_recall::CaptureTrigger::app_switch : total_recall::CaptureTrigger::click;
-    event.app = own_name;
-    event.window = "Orvane paste target";
-    event.conversation_key = own_name + ":Orvane paste target";
-    event.screenshot_path = "memory/.total-recall/assets/frames/" + event.id + ".jpg";
-    event.thumb_path = "memory/.total-recall/thumbs/frames/" + event.id + ".jpg";
-    event.width = 1920;
-    event.height = 1080;
-    event.file_size = jpeg->size();
-    event.frame_hash = 1000 + i;
-    event.capture_role = i == 0 ? "anchor" : "interaction";
-    test::write_file(config_dir() / event.screenshot_path, *jpeg);
-    test::write_file(config_dir() / event.thumb_path, *jpeg);
-    ASSERT_TRUE(total_recall::append_total_recall_event(config_dir(), event));
-    ASSERT_TRUE(total_recall::record_event_in_episode(config_dir(), event));
+    ASSERT_NO_FATAL_FAILURE(store_own_frame(
+        *jpeg, {.timestamp_ms = start + i * 5000,
+                .number = 1000 + i,
+                .trigger = i == 0 ? total_recall::CaptureTrigger::app_switch : total_recall::CaptureTrigger::click,
+                .capture_role = i == 0 ? "anchor" : "interaction",
+                .width = 1920,
+                .height = 1080}));
   }
   const std::string id = own_name + ":" + std::to_string(start);
 

@@ -34,24 +34,7 @@ struct TotalRecallSwitchedOnAfterRestart : test::TotalRecallLearning {
     screenshot::RgbaImage white{64, 48, std::vector<std::uint8_t>(64u * 48u * 4u, 255)};
     const auto jpeg = screenshot::scale_and_encode_jpeg(std::move(white), {64, 0, 82});
     ASSERT_TRUE(jpeg) << jpeg.error();
-    total_recall::TotalRecallEvent event;
-    event.timestamp_ms = timestamp_ms;
-    event.id = "tr_" + std::to_string(timestamp_ms) + "_00009999";
-    event.trigger = total_recall::CaptureTrigger::click;
-    event.app = own_name;
-    event.window = "Orvane paste target";
-    event.conversation_key = own_name + ":Orvane paste target";
-    event.screenshot_path = "memory/.total-recall/assets/frames/" + event.id + ".jpg";
-    event.thumb_path = "memory/.total-recall/thumbs/frames/" + event.id + ".jpg";
-    event.width = 64;
-    event.height = 48;
-    event.file_size = jpeg->size();
-    event.frame_hash = 9999;
-    event.capture_role = "interaction";
-    test::write_file(config_dir() / event.screenshot_path, *jpeg);
-    test::write_file(config_dir() / event.thumb_path, *jpeg);
-    ASSERT_TRUE(total_recall::append_total_recall_event(config_dir(), event));
-    ASSERT_TRUE(total_recall::record_event_in_episode(config_dir(), event));
+    ASSERT_NO_FATAL_FAILURE(store_own_frame(*jpeg, {.timestamp_ms = timestamp_ms, .number = 9999, .width = 64, .height = 48}));
   }
 
   // The switch in the configuration file, as the next start reads it; the
