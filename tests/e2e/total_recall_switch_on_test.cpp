@@ -102,9 +102,10 @@ struct TotalRecallSwitchedOnAfterRestart : test::TotalRecallLearning {
 // off, switches it on on the home page and goes back to the chat: the
 // capture opens an episode of its own, which the start after that learns
 // under its own id, and the episode left open is closed and joined by
-// nothing. (The learning waits for that start: half a second after the
-// switch, the page may still send a delayed save of a copy of its
-// configuration from before it, which switches Total Recall off again.)
+// nothing. The switch is clicked as soon as the home page shows, while the
+// pages' first edits of the configuration are still on their way: Total
+// Recall stays on through the quit, or that start would close the episode
+// rather than learn it.
 TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAgainOpensItsOwnEpisode) {
   script_a_summary();
   nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
@@ -153,7 +154,6 @@ TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAg
   EXPECT_EQ(again.stop(SIGTERM, 30s), 0) << again.output();
 
   // Learned at the next start, as an episode left open at quit is.
-  set_total_recall(true);
   test::RunningChild last({ORVANE_EXECUTABLE}, nested_environment());
   ASSERT_TRUE(last.wait_for_output("[TotalRecall][AutoLearning] segment " + own + " learned", 60s))
       << stored_text() << last.output();

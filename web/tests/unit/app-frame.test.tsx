@@ -77,6 +77,19 @@ describe('settings layer', () => {
     expect(document.querySelector('.settings-page')?.getAttribute('data-section')).toBe('lab');
   });
 
+  it('an edit left within its half second of waiting is saved all the same, and the home page keeps it', async () => {
+    await mountFrame();
+    fireEvent.keyDown(window, { key: ',', ctrlKey: true });
+    fireEvent.click(screen.getByRole('button', { name: '实验室' }));
+    fireEvent.click(screen.getByRole('switch', { name: '全面回忆' }));
+    fireEvent.click(screen.getByRole('button', { name: '返回应用' }));
+    expect(document.querySelector('.recall-card')).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    const saves = native.callsOf('save_config') as { config: { ai?: { memory_learning?: { recall_homepage_visible?: boolean } } } }[];
+    expect(saves.at(-1)?.config.ai?.memory_learning?.recall_homepage_visible).toBe(false);
+    expect(document.querySelector('.recall-card')).toBeNull();
+  });
+
   it('Escape does nothing while the settings layer is closed', async () => {
     await mountFrame();
     fireEvent.click(screen.getByRole('button', { name: '模型' }));

@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import { lastStoredConfig } from '../../shell/config-save';
+import { NewestConfig } from '../../shell/held-config';
 import type { AppConfig, ConfigSetter, SaveConfig } from '../../shell/config';
 import { Autosave, type SaveStatus } from './autosave';
 
@@ -26,12 +27,16 @@ export function useConfigEditor(
   onSaved?: () => void,
 ): ConfigEditor {
   const [status, setStatus] = useState<SaveStatus>('idle');
-  const latest = useRef(config);
+  // Under the shell, the newest configuration of the window, with every
+  // page's edits; a page shown alone has its own edits on its last render.
+  const newest = useContext(NewestConfig);
+  const own = useRef(config);
   const rendered = useRef(config);
   if (rendered.current !== config) {
     rendered.current = config;
-    latest.current = config;
+    own.current = config;
   }
+  const latest = useCallback(() => newest?.() ?? own.current, [newest]);
   const savedHook = useRef(onSaved);
   savedHook.current = onSaved;
   const saveHook = useRef(onSave);
@@ -39,7 +44,7 @@ export function useConfigEditor(
 
   const apply = useCallback(
     (next: AppConfig) => {
-      latest.current = next;
+      own.current = next;
       setConfig(next);
     },
     [setConfig],
@@ -49,12 +54,9 @@ export function useConfigEditor(
     () =>
       new Autosave({
         save: (next) => saveHook.current(next),
-        current: () => latest.current,
+        current: latest,
         lastStored: lastStoredConfig,
-        replace: (next) => {
-          latest.current = next;
-          setConfig(next);
-        },
+        replace: apply,
         onStatus: setStatus,
         onSaved: () => savedHook.current?.(),
       }),
@@ -64,7 +66,7 @@ export function useConfigEditor(
   return useMemo(
     () => ({
       status,
-      latest: () => latest.current,
+      latest,
       apply,
       applyNow: (next: AppConfig) => {
         apply(next);
@@ -78,6 +80,6 @@ export function useConfigEditor(
       cancelPending: () => autosave.cancel(),
       refuse: () => autosave.refuse(),
     }),
-    [status, apply, autosave],
+    [status, latest, apply, autosave],
   );
 }
