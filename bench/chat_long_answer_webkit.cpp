@@ -13,7 +13,8 @@
 // (a 1,500-line code block, a block of 800 functions, a 300-row table and 40
 // images among paragraphs), fast and brisk. BM_OrdinaryTurnsInTheAppsWindow:
 // 50 turns of 1 and 5 KB at a real pace and 20 KB brisk, plain and with
-// Markdown (a 60-line code block, a 10-row table, a list).
+// Markdown (a 60-line code block, a 10-row table, a list); and 100 of them
+// with a compositing manager (xcompmgr) on the display.
 // A probe in the main page (tests/e2e/chat_app_desktop.h) measures each turn
 // from the send to the answer shown whole: the frames (median, longest, over
 // 33 and 50 ms), the time from the stream's first chunk to the first streamed
@@ -48,6 +49,7 @@
 #include "e2e/chat_app_desktop.h"
 #include "run_figures.h"
 #include "support/app_environment.h"
+#include "support/desktop/compositing_manager.h"
 #include "support/http_test_server.h"
 #include "support/running_child.h"
 
@@ -191,15 +193,25 @@ double epoch_ms(std::chrono::system_clock::time_point at) {
   return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
-// The app started and at its chat page, with the model server it talks to.
+// The app started and at its chat page, with the model server it talks to;
+// with `composited`, on a display that a compositing manager composes.
 struct Session {
+  explicit Session(bool composited = false) {
+    if (composited) compositor.emplace(desktop.display_name());
+  }
+
   orvane::test::HttpTestServer model;
   orvane::test::ChatAppDesktop desktop{"Paragraph 1 of the long answer", orvane::test::WebDrawing::kAsUsersRunIt};
+  std::optional<orvane::test::CompositingManager> compositor;
   pid_t pid = -1;
   double start_mb = 0;
   double peak_mb = 0;
 
   bool start(benchmark::State& state) {
+    if (compositor && !compositor->start()) {
+      state.SkipWithError("xcompmgr took no hold of the screen");
+      return false;
+    }
     desktop.write_config(model.url("/v1"));
     std::string why;
     if (!desktop.start(why)) {
@@ -305,6 +317,12 @@ void count_turn(benchmark::State& state, const std::string& name, const json& r)
                r["stream_from_send_ms"].get<double>(), r["stream_s"].get<double>());
 }
 
+double count_lines(const std::string& output, const std::string& text) {
+  double found = 0;
+  for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++found;
+  return found;
+}
+
 void count_bare(benchmark::State& state, const std::string& name, const json& r) {
   state.counters[name + "median_frame_ms"] = r["median_frame_ms"].get<double>();
   state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
@@ -361,14 +379,17 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LongAnswerInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
-  Session session;
+// `composited`: a compositing manager runs, as on most desktops; on this
+// machine's software GL the app's pages then draw plain, the bare view as
+// WebKit chooses. Its web processes must last every turn.
+void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state, bool composited) {
+  Session session(composited);
   if (!session.start(state)) return;
   const std::string markdown = ordinary_markdown();
   const AnswerKind kinds[] = {{"1kb_plain", "", 1'000, kRealPace},   {"5kb_markdown", markdown, 5'000, kRealPace},
                               {"20kb_plain", "", 20'000, kBrisk},    {"1kb_markdown", markdown, 1'000, kRealPace},
                               {"5kb_plain", "", 5'000, kRealPace},   {"20kb_markdown", markdown, 20'000, kBrisk}};
-  const int turns = orvane::bench::brief_run() ? 3 : 50;
+  const int turns = orvane::bench::brief_run() ? 3 : composited ? 100 : 50;
   for (auto _ : state) {
     std::map<std::string, std::vector<double>> medians, longest;
     for (int number = 1; number <= turns; ++number) {
@@ -380,6 +401,8 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
       longest[kind.name].push_back((*report)["longest_frame_ms"].get<double>());
     }
     session.settle(state);
+    state.counters["web_process_ends"] = count_lines(session.desktop.app->output(), "[Window] The web process of the main page");
+    state.counters["pages_draw_plain_on_software_gl"] = count_lines(session.desktop.app->output(), "the pages draw plain");
     for (const auto& [name, values] : medians) {
       state.counters[name + "_median_frame_ms"] = orvane::bench::median(values);
       state.counters[name + "_longest_frame_ms"] = *std::max_element(longest[name].begin(), longest[name].end());
@@ -399,6 +422,11 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
     if (!session.reopen(state, bare_longest)) return;
   }
 }
-BENCHMARK(BM_OrdinaryTurnsInTheAppsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrdinaryTurnsInTheAppsWindow, without_a_compositing_manager, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrdinaryTurnsInTheAppsWindow, with_a_compositing_manager, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace orvane::bench::chat_long_answer_webkit

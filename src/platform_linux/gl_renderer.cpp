@@ -89,6 +89,7 @@ std::optional<std::string> query_gl_renderer(const std::string& display_name) {
 
 void learn_gl_renderer(const std::string& display_name, std::function<void(GlRenderer)> learned) {
   if (software_rendering_forced(g_getenv("LIBGL_ALWAYS_SOFTWARE"))) {
+    log::info(gl_renderer::kLogTarget, "[Window] OpenGL renderer: LIBGL_ALWAYS_SOFTWARE is set, in software: the pages draw plain");
     learned(GlRenderer::software);
     return;
   }
@@ -108,9 +109,10 @@ void learn_gl_renderer(const std::string& display_name, std::function<void(GlRen
                        [](gpointer data) { delete static_cast<Learning*>(data); });
   g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
     const auto renderer = query_gl_renderer(static_cast<Learning*>(data)->display_name);
-    log::info(gl_renderer::kLogTarget, "[Window] OpenGL renderer: {}", renderer.value_or("none (no EGL context)"));
     // No context at all: WebKit could not draw accelerated either.
     const GlRenderer kind = renderer ? renderer_kind(*renderer) : GlRenderer::software;
+    log::info(gl_renderer::kLogTarget, "[Window] OpenGL renderer: {}{}", renderer.value_or("none (no EGL context)"),
+              kind == GlRenderer::software ? ", in software: the pages draw plain" : "");
     g_task_return_int(running, static_cast<gssize>(kind));
   });
   g_object_unref(task);
