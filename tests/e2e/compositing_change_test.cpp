@@ -29,7 +29,7 @@ namespace compositing_change_test {
 
 using namespace std::chrono_literals;
 
-// Serves nothing: polls what the executable draws, every 50 ms until `limit`.
+// Polls what the executable draws, every 50 ms, until `done` or `limit` passes.
 bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -39,65 +39,89 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
   return true;
 }
 
-// The screen in `area` once it has stayed the same for a second: the
-// page's parts fade in one after the other.
-std::vector<std::uint32_t> settled(const test::ScreenArea& area) {
-  std::vector<std::uint32_t> last;
+// The main window's page as the screen shows it, and its pixels in a part of it.
+struct Page {
+  test::ScreenArea frame;
+  std::vector<std::uint32_t> pixels;  // of the frame, row by row
+
+  // The page under `area`, cut to the frame.
+  test::ScreenArea part(const test::ScreenArea& area) const {
+    const int left = std::max(area.x, frame.x);
+    const int top = std::max(area.y, frame.y);
+    const int right = std::min(area.x + area.width, frame.x + frame.width);
+    const int bottom = std::min(area.y + area.height, frame.y + frame.height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+  }
+  // `of` (the frame's pixels, now or before) in `part`.
+  std::vector<std::uint32_t> cut(const std::vector<std::uint32_t>& of, const test::ScreenArea& part) const {
+    std::vector<std::uint32_t> pixels;
+    for (int row = part.y - frame.y; row < part.y - frame.y + part.height; ++row) {
+      const auto begin = of.begin() + row * frame.width + (part.x - frame.x);
+      pixels.insert(pixels.end(), begin, begin + part.width);
+    }
+    return pixels;
+  }
+  // How many pixels under `area` the screen shows otherwise than the page did.
+  std::size_t changed_under(const test::ScreenArea& area) const {
+    const test::ScreenArea under = part(area);
+    return test::differing(cut(test::screen_pixels(frame), under), cut(pixels, under));
+  }
+};
+
+// The main window's page once it has stayed the same for a second: its
+// parts fade in one after the other.
+Page settled_page() {
+  Page page;
+  if (const auto window = test::named_window("Orvane")) page.frame = window->area;
   int same = 0;
   (void)within(20s, [&] {
-    auto now = test::screen_pixels(area);
-    same = !now.empty() && now == last ? same + 1 : 0;
-    last = std::move(now);
+    auto now = test::screen_pixels(page.frame);
+    same = !now.empty() && now == page.pixels ? same + 1 : 0;
+    page.pixels = std::move(now);
     if (same < 10) std::this_thread::sleep_for(100ms);
     return same >= 10;
   });
-  return last;
+  return page;
 }
 
-// `inner` cut to `outer`.
-test::ScreenArea within_area(const test::ScreenArea& inner, const test::ScreenArea& outer) {
-  const int left = std::max(inner.x, outer.x);
-  const int top = std::max(inner.y, outer.y);
-  const int right = std::min(inner.x + inner.width, outer.x + outer.width);
-  const int bottom = std::min(inner.y + inner.height, outer.y + outer.height);
-  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+// Some of `window` lies on the 1280 x 800 screen.
+bool on_screen(const std::optional<test::ShownWindow>& window) {
+  if (!window || !window->viewable) return false;
+  const auto& at = window->area;
+  return at.x + at.width > 0 && at.y + at.height > 0 && at.x < 1280 && at.y < 800;
 }
 
-// How a small window showed: where, and whether its page was drawn in it and on the screen.
+// How a small window showed: where, and what was wrong with its drawing.
 struct Showing {
   test::ScreenArea area;
   std::string fault;  // empty when it drew
 };
 
-// The window titled `title`, once it is viewable on the screen with its
-// page drawn: its own pixels more than one colour with some opaque, and the
-// screen where it lies more than one colour too.
-Showing drawn(const std::string& title) {
-  Showing showing;
+// The window titled `title` drawn over `page`: its own pixels hold its page
+// (more than one colour, some opaque), and the screen shows them over the
+// main window's page.
+Showing drawn(const std::string& title, const Page& page) {
   std::optional<test::ShownWindow> last;
+  const auto over_the_page = [&] { return page.changed_under(last->area) > static_cast<std::size_t>(last->area.width); };
   const bool done = within(20s, [&] {
     last = test::named_window(title);
-    if (!last || !last->viewable || last->area.x + last->area.width <= 0 || last->area.x >= 1280) return false;
-    return last->opaque() > 0 && test::distinct(last->pixels) > 1 && test::distinct(test::screen_pixels(last->area)) > 1;
+    return on_screen(last) && last->opaque() > 0 && test::distinct(last->pixels) > 1 && over_the_page();
   });
+  Showing showing;
   if (last) showing.area = last->area;
   if (!done) {
-    showing.fault = !last ? "no window titled " + title
-                    : !last->viewable ? title + " is not viewable"
-                                      : title + " at " + last->area.text() + " reads " +
-                                            std::to_string(test::distinct(last->pixels)) + " colours, " +
-                                            std::to_string(last->opaque()) + " pixels opaque, the screen there " +
-                                            std::to_string(test::distinct(test::screen_pixels(last->area))) +
-                                            " colours";
+    showing.fault = !on_screen(last) ? title + " is not on the screen"
+                                     : title + " at " + last->area.text() + " reads " +
+                                           std::to_string(test::distinct(last->pixels)) + " colours, " +
+                                           std::to_string(last->opaque()) + " pixels opaque, " +
+                                           std::to_string(page.changed_under(last->area)) +
+                                           " pixels over the page's";
   }
   return showing;
 }
 
 bool gone(const std::string& title) {
-  return within(20s, [&] {
-    const auto window = test::named_window(title);
-    return !window || !window->viewable || window->area.x + window->area.width <= 0 || window->area.x >= 1280;
-  });
+  return within(20s, [&] { return !on_screen(test::named_window(title)); });
 }
 
 // A dictation's speech service needs the account, and nobody has signed in: it ends in a failure notification.
@@ -121,72 +145,48 @@ struct CompositingChange : test::DictationDesktop {
     return env;
   }
 
-  // The main window's area on the screen.
-  static test::ScreenArea main_window() {
-    const auto window = test::named_window("Orvane");
-    return window ? window->area : test::ScreenArea{};
-  }
-
-  // The overlay, the notification and the tray menu each draw, and the main
-  // window's page shows again where they were. `state`: the compositing, for the messages.
+  // The overlay, the notification and the tray menu each draw over the main
+  // window's page, which shows again where they were. `state`: the
+  // compositing, for the messages and the screenshots.
   void each_window_draws(test::RunningChild& app, const std::filesystem::path& speech, const std::string& state) {
     SCOPED_TRACE(state);
-    const test::ScreenArea frame = main_window();
-    ASSERT_FALSE(frame.empty()) << "the main window is not on the screen";
-    const auto page = settled(frame);
-    ASSERT_FALSE(page.empty());
-    std::vector<test::ScreenArea> covered;
+    const Page page = settled_page();
+    ASSERT_FALSE(page.pixels.empty()) << "the main window is not on the screen";
     const auto shot = [&](const std::string& name) {
       const std::filesystem::path folder = ORVANE_WEB_TEST_RESULTS;
       std::filesystem::create_directories(folder);
       EXPECT_EQ(std::system(("import -window root " + (folder / ("compositing-" + name + ".png")).string()).c_str()), 0);
     };
+    std::vector<test::ScreenArea> covered;
+    const auto expect_drawn = [&](const std::string& title, const std::string& name) {
+      const Showing showing = drawn(title, page);
+      shot(state + "-" + name);
+      EXPECT_EQ(showing.fault, "");
+      covered.push_back(showing.area);
+    };
 
-    const std::size_t dictations = app.output().size();
+    const std::size_t before = app.output().size();
     test::xdotool("keydown Alt_R");
-    ASSERT_TRUE(app.wait_for_output("[Recording] Started in batch mode", 30s)) << app.output().substr(dictations);
+    ASSERT_TRUE(app.wait_for_output("[Recording] Started in batch mode", 30s)) << app.output().substr(before);
     EXPECT_TRUE(pulse.play(speech));
-    const Showing overlay = drawn("Recording");
-    shot(state + "-overlay");
+    expect_drawn("Recording", "overlay");
     test::xdotool("keyup Alt_R");
-    EXPECT_EQ(overlay.fault, "");
-    covered.push_back(overlay.area);
 
-    ASSERT_TRUE(app.wait_for_output("[Notification] Showing notification: asr-error", 30s)) << app.output().substr(dictations);
-    const Showing notification = drawn("Notification");
-    shot(state + "-notification");
-    EXPECT_EQ(notification.fault, "");
-    covered.push_back(notification.area);
+    ASSERT_TRUE(app.wait_for_output("[Notification] Showing notification: asr-error", 30s)) << app.output().substr(before);
+    expect_drawn("Notification", "notification");
     // Its card closes by itself.
     EXPECT_TRUE(gone("Notification"));
     EXPECT_TRUE(gone("Recording"));
 
     // A right click on the tray icon over the middle of the main window, as the panel reports it.
-    panel.click("ContextMenu", frame.x + frame.width / 2, frame.y + frame.height / 2);
-    const Showing menu = drawn("Tray Menu");
-    shot(state + "-tray-menu");
-    EXPECT_EQ(menu.fault, "");
-    covered.push_back(menu.area);
+    panel.click("ContextMenu", page.frame.x + page.frame.width / 2, page.frame.y + page.frame.height / 2);
+    expect_drawn("Tray Menu", "tray-menu");
     test::xdotool("key Escape");
     EXPECT_TRUE(gone("Tray Menu"));
 
-    // Where each window was, the page as it was before.
     for (const test::ScreenArea& area : covered) {
-      const test::ScreenArea part = within_area(area, frame);
-      if (part.empty()) continue;
-      const auto crop = [&](const std::vector<std::uint32_t>& pixels) {
-        std::vector<std::uint32_t> cut;
-        for (int row = part.y - frame.y; row < part.y - frame.y + part.height; ++row) {
-          const auto begin = pixels.begin() + row * frame.width + (part.x - frame.x);
-          cut.insert(cut.end(), begin, begin + part.width);
-        }
-        return cut;
-      };
-      const auto before = crop(page);
-      const bool same = within(10s, [&] { return test::differing(crop(test::screen_pixels(frame)), before) == 0; });
-      EXPECT_TRUE(same)
-          << test::differing(crop(test::screen_pixels(frame)), before) << " pixels of " << part.text()
-          << " still differ from the page's";
+      EXPECT_TRUE(within(10s, [&] { return page.changed_under(area) == 0; }))
+          << page.changed_under(area) << " pixels of " << page.part(area).text() << " still differ from the page's";
     }
     shot(state + "-after");
   }
