@@ -2,9 +2,10 @@
 // its web views drawing as a user's desktop starts them, as when the app's
 // autostart entry runs before the desktop's compositor at login or
 // compositing is switched on and off in the desktop's settings. In each
-// state, the recording overlay, a failure notification and the tray menu
-// draw their pages, and where they covered the main window its page shows
-// again once they have gone, read from the screen's own pixels.
+// state the main window's page is drawn (the first time opened from the tray
+// after the compositor came), the recording overlay, a failure notification
+// and the tray menu draw their pages, and where they covered the main window
+// its page shows again once they have gone, read from the screen's own pixels.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -152,6 +153,7 @@ struct CompositingChange : test::DictationDesktop {
     SCOPED_TRACE(state);
     const Page page = settled_page();
     ASSERT_FALSE(page.pixels.empty()) << "the main window is not on the screen";
+    ASSERT_GT(test::distinct(page.pixels), 100u) << "the main window's page is not drawn";
     const auto shot = [&](const std::string& name) {
       const std::filesystem::path folder = ORVANE_WEB_TEST_RESULTS;
       std::filesystem::create_directories(folder);
@@ -203,7 +205,12 @@ TEST_F(CompositingChange, EveryWindowDrawsAsACompositingManagerStartsStopsAndSta
   ASSERT_TRUE(test::eventually([&] { return !panel.registered().empty(); })) << "the tray icon did not register";
   ASSERT_NO_FATAL_FAILURE(each_window_draws(app, speech, "none"));
 
+  // Closed to the tray, as at a start with the desktop before its compositor, and opened from the tray icon.
+  ASSERT_TRUE(test::ask_to_close("Orvane"));
+  ASSERT_TRUE(gone("Orvane"));
   ASSERT_TRUE(compositor.start()) << "xcompmgr took no hold of the screen";
+  panel.click("Activate", 1200, 790);
+  ASSERT_TRUE(within(20s, [] { return on_screen(test::named_window("Orvane")); })) << "the main window did not open";
   ASSERT_NO_FATAL_FAILURE(each_window_draws(app, speech, "started"));
   ASSERT_TRUE(compositor.stop()) << "xcompmgr kept its hold of the screen";
   ASSERT_NO_FATAL_FAILURE(each_window_draws(app, speech, "stopped"));

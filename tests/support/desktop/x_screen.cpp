@@ -32,19 +32,25 @@ std::vector<std::uint32_t> read_pixels(Display* display, Window drawable, int x,
   return pixels;
 }
 
-Window find_titled(Display* display, Window window, const std::string& title) {
+bool viewable(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// With `only_viewable`, the first of them that is viewable.
+Window find_titled(Display* display, Window window, const std::string& title, bool only_viewable = false) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
     const bool same = title == name;
     XFree(name);
-    if (same) return window;
+    if (same && (!only_viewable || viewable(display, window))) return window;
   }
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
   Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) found = find_titled(display, children[i], title);
+  for (unsigned i = 0; i < count && found == 0; ++i) found = find_titled(display, children[i], title, only_viewable);
   if (children != nullptr) XFree(children);
   return found;
 }
@@ -105,6 +111,23 @@ std::optional<ShownWindow> named_window(const std::string& title) {
   XSync(display.get(), False);
   XSetErrorHandler(previous);
   return shown;
+}
+
+bool ask_to_close(const std::string& title) {
+  auto display = x_screen::connect();
+  if (!display) return false;
+  const Window window = x_screen::find_titled(display.get(), DefaultRootWindow(display.get()), title, true);
+  if (window == 0) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+  XSync(display.get(), False);
+  return sent;
 }
 
 }  // namespace orvane::test

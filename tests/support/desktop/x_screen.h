@@ -1,7 +1,8 @@
 #pragma once
 // What the X server shows, read over a connection of the caller's own: the
 // screen's pixels in a rectangle, and a top-level window found by its title,
-// with its place on the screen and its own pixels. With a compositing
+// with its place on the screen and its own pixels; and the desktop's request
+// to close a window. With a compositing
 // manager the screen is what it composed, and a window's own pixels are
 // those it drew off the screen.
 #include <cstddef>
@@ -42,5 +43,9 @@ struct ShownWindow {
 
 // The first window titled `title`, searching the whole tree; none when there is none.
 std::optional<ShownWindow> named_window(const std::string& title);
+
+// Asks the viewable window titled `title` to close as the desktop does
+// (Alt+F4, a taskbar's close): WM_DELETE_WINDOW. False when none is viewable.
+bool ask_to_close(const std::string& title);
 
 }  // namespace orvane::test
