@@ -31,7 +31,8 @@ bool draws_accelerated(bool composited, std::optional<GlRenderer> renderer);
 void learn_web_view_renderer(GdkScreen* screen);
 
 // The view of an opaque window draws as draws_accelerated says for its
-// screen, for its whole life; the view of a transparent one draws plain.
+// screen, for its whole life, changing only while it is shown (a hidden one
+// changes as it is shown); the view of a transparent one draws plain.
 void draw_for_screen_compositing(WebKitWebView* view, bool transparent_window);
 
 }  // namespace orvane::platform::linux_desktop
