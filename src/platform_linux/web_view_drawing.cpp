@@ -5,6 +5,7 @@
 #include "platform_linux/webkit_library.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace orvane::platform::linux_desktop {
@@ -49,9 +50,7 @@ bool draws_accelerated(bool composited, std::optional<GlRenderer> renderer) {
 }
 
 void learn_web_view_renderer(GdkScreen* screen) {
-  auto& all = web_view_drawing::views();
-  if (all.learning || all.renderer) return;
-  all.learning = true;
+  if (std::exchange(web_view_drawing::views().learning, true)) return;
   learn_gl_renderer(gdk_display_get_name(gdk_screen_get_display(screen)), [](GlRenderer renderer) {
     web_view_drawing::views().renderer = renderer;
     web_view_drawing::apply_to_all();
