@@ -55,6 +55,7 @@
 #include "e2e/chat_app_desktop.h"
 #include "run_figures.h"
 #include "support/app_environment.h"
+#include "support/desktop/compositing_manager.h"
 #include "support/http_test_server.h"
 #include "support/running_child.h"
 
@@ -224,20 +225,23 @@ double epoch_ms(std::chrono::system_clock::time_point at) {
   return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
-// The app started and at its chat page, with the model server it talks to.
+// The app started and at its chat page, with the model server it talks to;
+// with `composited`, on a display that a compositing manager composes.
 struct Session {
-  // On a display with a compositing manager.
+  // On a display with a compositing manager (started before the app).
   bool composited = false;
   orvane::test::HttpTestServer model;
   orvane::test::ChatAppDesktop desktop{"Paragraph 1 of the long answer", orvane::test::WebDrawing::kAsUsersRunIt};
+  std::optional<orvane::test::CompositingManager> compositor;
   pid_t pid = -1;
   double start_mb = 0;
   double peak_mb = 0;
 
   bool start(benchmark::State& state) {
     composited = state.range(0) == 1;
-    if (composited && !desktop.start_compositing_manager()) {
-      state.SkipWithError("xcompmgr did not start on the display");
+    if (composited) compositor.emplace(desktop.display_name());
+    if (compositor && !compositor->start()) {
+      state.SkipWithError("xcompmgr took no hold of the screen");
       return false;
     }
     desktop.write_config(model.url("/v1"));
@@ -362,6 +366,12 @@ void count_turn(benchmark::State& state, const std::string& name, const json& r)
                r["stream_from_send_ms"].get<double>(), r["stream_s"].get<double>());
 }
 
+double count_lines(const std::string& output, const std::string& text) {
+  double found = 0;
+  for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++found;
+  return found;
+}
+
 void count_bare(benchmark::State& state, const std::string& name, const json& r) {
   state.counters[name + "median_frame_ms"] = r["median_frame_ms"].get<double>();
   state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
@@ -424,6 +434,9 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LongAnswerInTheAppsWindow)->Apply(drawings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// With a compositing manager (range 1), as on most desktops: on this
+// machine's software GL the app's pages then draw plain, the bare view as
+// WebKit chooses. Its web processes must last every turn.
 void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
   Session session;
   if (!session.start(state)) return;
@@ -445,6 +458,8 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
       else if (number % 10 == 0) print_tree_memory(session.pid, fmt::format("after turn {}", number));
     }
     if (!session.settle(state)) return;
+    state.counters["web_process_ends"] = count_lines(session.desktop.app->output(), "[Window] The web process of the main page");
+    state.counters["pages_draw_plain_on_software_gl"] = count_lines(session.desktop.app->output(), "the pages draw plain");
     for (const auto& [name, values] : medians) {
       state.counters[name + "_median_frame_ms"] = orvane::bench::median(values);
       state.counters[name + "_longest_frame_ms"] = *std::max_element(longest[name].begin(), longest[name].end());

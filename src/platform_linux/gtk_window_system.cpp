@@ -588,6 +588,9 @@ void GtkWindowHandle::build(IpcRouter& router) {
   gtk_window_set_focus_on_map(window, spec_.focusable);
   if (spec_.skip_taskbar) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
   if (spec_.transparent) {
+    // Whether or not a compositing manager runs now: a window's visual is
+    // fixed once it is realised, and one that starts later must find the
+    // window's alpha to compose it with.
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
       gtk_widget_set_visual(window_, rgba);
     }
@@ -634,7 +637,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   WebKitSettings* settings = webkit().webkit_web_view_get_settings(view_);
   webkit().webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit().webkit_settings_set_enable_developer_extras(settings, FALSE);
-  draw_for_screen_compositing(view_);
+  draw_for_screen_compositing(view_, spec_.transparent);
   if (g_getenv("ORVANE_WEBVIEW_CONSOLE") != nullptr) {
     webkit().webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
@@ -1141,6 +1144,8 @@ Result<void> GtkWindowSystem::Impl::open_display() {
   // Wayland does not allow.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  // Learnt while WebKit loads and the first pages start; they draw plain until then.
+  learn_web_view_renderer(gdk_screen_get_default());
   if (auto loaded = load_webkit_library(); !loaded) return loaded;
   const std::string scheme(kAppScheme);
   static std::once_flag registered;

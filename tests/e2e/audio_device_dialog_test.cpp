@@ -5,7 +5,6 @@
 // closed to the tray with the dialog open holds no microphone.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <chrono>
@@ -16,31 +15,12 @@
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
+#include "support/desktop/x_screen.h"
 
 namespace orvane {
 namespace audio_device_dialog_test {
 
 using namespace std::chrono_literals;
-
-// Asks the main window to close as the desktop does (Alt+F4, a taskbar's
-// close): WM_DELETE_WINDOW to the visible window titled "Orvane".
-bool close_main_window_from_the_desktop() {
-  const std::string found = test::run_command("xdotool search --onlyvisible --name '^Orvane$'");
-  const Window window = std::strtoul(found.c_str(), nullptr, 10);
-  if (window == 0) return false;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
-  XCloseDisplay(display);
-  return sent;
-}
 
 struct AudioDeviceDialog : test::DictationDesktop {
   void SetUp() override { prepare(std::nullopt); }
@@ -95,7 +75,7 @@ TEST_F(AudioDeviceDialog, EscapeClosesOnlyTheDialogAndEndsItsCapture) {
 
   // Closed to the tray with the dialog open, the window's meter lets go of the
   // microphone; launched again, the window shows the dialog measuring again.
-  ASSERT_TRUE(close_main_window_from_the_desktop());
+  ASSERT_TRUE(test::ask_to_close("Orvane"));
   EXPECT_TRUE(stopped()) << test::run_command("pactl list source-outputs");
   test::RunningChild second({ORVANE_EXECUTABLE}, environment());
   EXPECT_EQ(second.stop(0, 30s), 0) << second.output();

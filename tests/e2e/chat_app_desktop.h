@@ -245,10 +245,6 @@ class ChatAppDesktop {
     return line_json(app->output().find(head) + head.size());
   }
 
-  // A compositing manager on the display, started before the app: its web
-  // views then draw as they do on such a desktop.
-  bool start_compositing_manager() { return display_.start_compositing_manager(); }
-
   // The main window closed to the tray with a click on its title bar's close
   // button (the rightmost, 44 px wide, of the 36 px bar); true once it is hidden.
   static bool close_to_tray() {

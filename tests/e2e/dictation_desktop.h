@@ -90,8 +90,9 @@ struct DictationDesktop : ::testing::Test {
     ASSERT_TRUE(started) << app.output();
   }
 
-  std::vector<std::string> environment() const {
-    std::vector<std::string> env = app_environment(display.name(), home.path());
+  // `drawing`: how the executable's web views draw.
+  std::vector<std::string> environment(WebDrawing drawing = WebDrawing::kWithoutCompositing) const {
+    std::vector<std::string> env = app_environment(display.name(), home.path(), drawing);
     env.push_back("PULSE_SERVER=" + pulse.address());
     return env;
   }

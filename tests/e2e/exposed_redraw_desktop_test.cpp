@@ -16,10 +16,7 @@
 #include "core/events.h"
 #include "e2e/webkit_desktop.h"
 #include "platform/window_table.h"
-
-// Last: Xlib's macros (None, Status) would rename the application's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/desktop/x_screen.h"
 
 namespace orvane {
 namespace exposed_redraw_desktop_test {
@@ -31,25 +28,11 @@ constexpr std::uint32_t kWindowBackground = 0xF2F3F5;
 
 // The screen's pixels in a rectangle, as the X server holds them (RGB).
 std::vector<std::uint32_t> screen_pixels(const platform::PhysicalRect& area) {
-  std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-  std::vector<std::uint32_t> pixels;
-  if (!display) return pixels;
-  XImage* image = XGetImage(display.get(), DefaultRootWindow(display.get()), area.position.x, area.position.y,
-                            area.size.width, area.size.height, AllPlanes, ZPixmap);
-  if (image == nullptr) return pixels;
-  for (int row = 0; row < image->height; ++row) {
-    for (int column = 0; column < image->width; ++column) pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
-  }
-  XDestroyImage(image);
-  return pixels;
+  return test::screen_pixels({area.position.x, area.position.y, static_cast<int>(area.size.width),
+                              static_cast<int>(area.size.height)});
 }
 
-std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  if (a.size() != b.size()) return std::max(a.size(), b.size());
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
-  return count;
-}
+using test::differing;
 
 struct ExposedRedraw : ::testing::Test {
   test::WebKitDesktop desktop{"1280x800x24", test::WebDrawing::kAsUsersRunIt};

@@ -12,67 +12,17 @@
 #include "app/windows/overlay_window.h"
 #include "core/events.h"
 #include "e2e/webkit_desktop.h"
-
-// Last: Xlib's macros (None, Status) would rename the application's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/desktop/x_screen.h"
 
 namespace orvane {
 namespace overlay_desktop_test {
 
 using namespace std::chrono_literals;
 
-// What the X server shows of the top-level window named `name`.
-struct XWindowView {
-  bool viewable = false;
-  int x = 0;  // on the root window
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  long drawn = 0;  // pixels with any opacity, when viewable
-};
-
-Window find_named(Display* display, Window window, const std::string& name) {
-  char* title = nullptr;
-  if (XFetchName(display, window, &title) != 0 && title != nullptr) {
-    const bool same = name == title;
-    XFree(title);
-    if (same) return window;
-  }
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) found = find_named(display, children[i], name);
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
-std::optional<XWindowView> x_window(const std::string& name) {
-  std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-  if (!display) return std::nullopt;
-  const Window window = find_named(display.get(), DefaultRootWindow(display.get()), name);
-  if (window == 0) return std::nullopt;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display.get(), window, &attributes) == 0) return std::nullopt;
-  XWindowView view{.viewable = attributes.map_state == IsViewable, .width = attributes.width, .height = attributes.height};
-  Window child = 0;
-  XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &view.x, &view.y, &child);
-  if (view.viewable && attributes.depth == 32) {
-    if (XImage* image = XGetImage(display.get(), window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)) {
-      for (int row = 0; row < image->height; ++row) {
-        for (int column = 0; column < image->width; ++column) view.drawn += (XGetPixel(image, column, row) >> 24) != 0;
-      }
-      XDestroyImage(image);
-    }
-  }
-  return view;
-}
-
 // Nothing of the window is on the 1280 x 800 screen.
-bool off_screen(const XWindowView& view) {
-  return !view.viewable || view.x + view.width <= 0 || view.y + view.height <= 0 || view.x >= 1280 || view.y >= 800;
+bool off_screen(const test::ShownWindow& view) {
+  const auto& at = view.area;
+  return !view.viewable || at.x + at.width <= 0 || at.y + at.height <= 0 || at.x >= 1280 || at.y >= 800;
 }
 
 TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
@@ -86,22 +36,22 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
         30s);
   };
   ASSERT_TRUE(overlay_reads("document.body.classList.contains('overlay-window')"));
-  const auto shown = [&] { return x_window("Recording"); };
+  const auto shown = [&] { return test::named_window("Recording"); };
   const auto eventually = [&](auto done) { return desktop.windows->run_until([&] { return done(); }, 60s); };
 
   // Start-up parks the overlay; openbox would keep a corner of a placed window in view.
-  ASSERT_TRUE(eventually([&] { return shown() && off_screen(*shown()); })) << shown()->x << "," << shown()->y;
+  ASSERT_TRUE(eventually([&] { return shown() && off_screen(*shown()); })) << shown()->area.x << "," << shown()->area.y;
   EXPECT_EQ(overlay->is_visible().value_or(false), true) << "parked, the overlay stays shown";
 
   // Placed for a dictation, it is back where it was asked to be and draws its capsule.
   ASSERT_TRUE(overlay->set_position({560, 700}));
-  ASSERT_TRUE(eventually([&] { return shown() && shown()->viewable && shown()->x == 560 && shown()->y == 700; }))
-      << shown()->viewable << " " << shown()->x << "," << shown()->y;
+  ASSERT_TRUE(eventually([&] { return shown() && shown()->viewable && shown()->area.x == 560 && shown()->area.y == 700; }))
+      << shown()->viewable << " " << shown()->area.x << "," << shown()->area.y;
 
   // Status events as the recording session sends them, through the application's events.
   const auto status = [&](const char* text) { (void)core::emit_event_str(desktop.app->events, "recording-status-changed", text); };
   status("processing");
-  ASSERT_TRUE(eventually([&] { return shown()->drawn > 1000; })) << shown()->drawn;
+  ASSERT_TRUE(eventually([&] { return shown()->opaque() > 1000; })) << shown()->opaque();
 
   // Idle, the page draws nothing on a transparent document, and once the
   // capsule has faded the overlay leaves the screen by itself: without a
@@ -114,7 +64,7 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
                                              60s)
                 .value_or(""),
             R"x(["rgba(0, 0, 0, 0)","rgba(0, 0, 0, 0)"])x");
-  EXPECT_TRUE(eventually([&] { return off_screen(*shown()); })) << shown()->x << "," << shown()->y;
+  EXPECT_TRUE(eventually([&] { return off_screen(*shown()); })) << shown()->area.x << "," << shown()->area.y;
   EXPECT_EQ(overlay->is_visible().value_or(false), true);
   ASSERT_TRUE(desktop.screenshot("overlay-after-dictation"));
 
@@ -122,7 +72,7 @@ TEST(OverlayDesktop, TheIdleOverlayDrawsNothingAndWaitsWhollyOffTheScreen) {
   ASSERT_TRUE(overlay->set_position({560, 700}));
   ASSERT_TRUE(eventually([&] { return shown()->viewable; }));
   app::windows::move_overlay_offscreen(*overlay);
-  EXPECT_TRUE(eventually([&] { return off_screen(*shown()); })) << shown()->x << "," << shown()->y;
+  EXPECT_TRUE(eventually([&] { return off_screen(*shown()); })) << shown()->area.x << "," << shown()->area.y;
 }
 
 }  // namespace overlay_desktop_test

@@ -10,7 +10,7 @@ set_tests_properties(screenshot PROPERTIES TIMEOUT 600)
 
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/desktop/*.cpp)
 add_executable(orvane_screenshot_desktop_tests ${desktop_sources})
-target_link_libraries(orvane_screenshot_desktop_tests PRIVATE orvane_screenshot orvane_test_support PkgConfig::X11LIBS
+target_link_libraries(orvane_screenshot_desktop_tests PRIVATE orvane_screenshot orvane_test_support orvane_test_desktop PkgConfig::X11LIBS
   GTest::gmock GTest::gtest)
 add_test(NAME screenshot_desktop COMMAND orvane_screenshot_desktop_tests)
 set_tests_properties(screenshot_desktop PROPERTIES TIMEOUT 600)

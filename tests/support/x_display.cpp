@@ -187,23 +187,6 @@ void XDisplay::start(std::vector<std::string> server, bool with_window_manager) 
   ready_ = true;
 }
 
-bool XDisplay::start_compositing_manager(std::chrono::milliseconds limit) {
-  if (!ready_ || compositing_manager_ > 0) return ready_;
-  const std::string display_name = name_;
-  compositing_manager_ = spawn([&] { execlp("xcompmgr", "xcompmgr", "-d", display_name.c_str(), static_cast<char*>(nullptr)); });
-  Display* display = XOpenDisplay(name_.c_str());
-  if (display == nullptr) return false;
-  const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-  const auto deadline = Clock::now() + limit;
-  bool owned = XGetSelectionOwner(display, selection) != 0;
-  while (!owned && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    owned = XGetSelectionOwner(display, selection) != 0;
-  }
-  XCloseDisplay(display);
-  return owned;
-}
-
 bool managed_by_window_manager(unsigned long window, std::chrono::milliseconds limit) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
@@ -214,7 +197,6 @@ bool managed_by_window_manager(unsigned long window, std::chrono::milliseconds l
 }
 
 XDisplay::~XDisplay() {
-  stop(compositing_manager_);
   stop(window_manager_);
   stop(xvfb_);
 }

@@ -32,9 +32,6 @@ class XDisplay {
   bool ready() const { return ready_; }
   const std::string& name() const { return name_; }
 
-  // Starts xcompmgr on this display, as a desktop with a compositing manager
-  // has; true once it owns the display's compositing selection, before `limit`.
-  bool start_compositing_manager(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
  private:
   void start(std::vector<std::string> server, bool with_window_manager);
@@ -42,7 +39,6 @@ class XDisplay {
   std::string name_;
   pid_t xvfb_ = -1;
   pid_t window_manager_ = -1;
-  pid_t compositing_manager_ = -1;
   bool ready_ = false;
 };
 

@@ -15,7 +15,7 @@
 
 #include "screenshot/window_matching.h"
 #include "screenshot/x11/x11_capture_facility.h"
-#include "support/running_child.h"
+#include "support/desktop/compositing_manager.h"
 
 namespace orvane::screenshot {
 namespace {
@@ -152,13 +152,8 @@ TEST_F(X11Capture, ACoveredWindowNeedsACompositingManagerForStrictCapture) {
   ASSERT_TRUE(seen) << seen.error();
   EXPECT_GT(mean_colour(*seen)[0], 60) << "lenient capture shows what the screen shows, the window above included";
 
-  test::RunningChild compositor({"/usr/bin/xcompmgr"}, {"DISPLAY=" + std::string(std::getenv("DISPLAY"))});
-  bool composited = false;
-  for (int i = 0; i < 300 && !composited; ++i) {
-    composited = XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
-    if (!composited) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(composited) << "xcompmgr took the compositing selection";
+  test::CompositingManager compositor(std::getenv("DISPLAY"));
+  ASSERT_TRUE(compositor.start()) << "xcompmgr took no hold of the screen";
   std::this_thread::sleep_for(300ms);  // the windows redirected and redrawn
   auto own = facility->capture_window(*window, /*strict=*/true);
   ASSERT_TRUE(own) << own.error();
