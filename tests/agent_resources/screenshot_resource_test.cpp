@@ -15,6 +15,7 @@
 #include "core/runtime/runtime.h"
 #include "log/log.h"
 #include "screenshot/fake_capture_facility.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace orvane::agent {
@@ -141,10 +142,11 @@ TEST_F(SlowScreenshot, AFocusedCaptureOverTheLimitWarnsAndTakesTheScreen) {
   facility_->stalls = true;
   log::Capture logs;
   auto task = start();
-  for (int i = 0; i < 5000 && !facility_->stalled_once(); ++i) std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(facility_->stalled_once());
+  // The capture's time limit is moved past only once it is armed: moved
+  // while the capture was still arming it, the limit never came.
+  ASSERT_TRUE(test::eventually([&] { return facility_->stalled_once() && runtime_.virtual_timers()->armed() > 0; }));
   runtime_.advance(1800ms);
-  for (int i = 0; i < 5000 && !task.is_finished(); ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(test::eventually([&] { return task.is_finished(); }));
   auto result = *std::move(task).join();
   facility_->release();
   ASSERT_TRUE(result) << result.error();
