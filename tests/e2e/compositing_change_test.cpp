@@ -30,16 +30,6 @@ namespace compositing_change_test {
 
 using namespace std::chrono_literals;
 
-// Polls what the executable draws, every 50 ms, until `done` or `limit` passes.
-bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 // The main window's page as the screen shows it, and its pixels in a part of it.
 struct Page {
   test::ScreenArea frame;
@@ -75,7 +65,7 @@ Page settled_page() {
   Page page;
   if (const auto window = test::named_window("Orvane")) page.frame = window->area;
   int same = 0;
-  (void)within(20s, [&] {
+  (void)test::eventually([&] {
     auto now = test::screen_pixels(page.frame);
     same = !now.empty() && now == page.pixels ? same + 1 : 0;
     page.pixels = std::move(now);
@@ -104,7 +94,7 @@ struct Showing {
 Showing drawn(const std::string& title, const Page& page) {
   std::optional<test::ShownWindow> last;
   const auto over_the_page = [&] { return page.changed_under(last->area) > static_cast<std::size_t>(last->area.width); };
-  const bool done = within(20s, [&] {
+  const bool done = test::eventually([&] {
     last = test::named_window(title);
     return on_screen(last) && last->opaque() > 0 && test::distinct(last->pixels) > 1 && over_the_page();
   });
@@ -122,7 +112,7 @@ Showing drawn(const std::string& title, const Page& page) {
 }
 
 bool gone(const std::string& title) {
-  return within(20s, [&] { return !on_screen(test::named_window(title)); });
+  return test::eventually([&] { return !on_screen(test::named_window(title)); });
 }
 
 // A dictation's speech service needs the account, and nobody has signed in: it ends in a failure notification.
@@ -186,8 +176,12 @@ struct CompositingChange : test::DictationDesktop {
     test::xdotool("key Escape");
     EXPECT_TRUE(gone("Tray Menu"));
 
+    // A region left unpainted differs in most of its pixels; the page's own
+    // live parts (a provider's status dot) may change a few between the
+    // page's capture and this one, as they did once (6 pixels of 84,000).
     for (const test::ScreenArea& area : covered) {
-      EXPECT_TRUE(within(10s, [&] { return page.changed_under(area) == 0; }))
+      const auto few = static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) / 1000;
+      EXPECT_TRUE(test::eventually([&] { return page.changed_under(area) <= few; }))
           << page.changed_under(area) << " pixels of " << page.part(area).text() << " still differ from the page's";
     }
     shot(state + "-after");
@@ -210,7 +204,7 @@ TEST_F(CompositingChange, EveryWindowDrawsAsACompositingManagerStartsStopsAndSta
   ASSERT_TRUE(gone("Orvane"));
   ASSERT_TRUE(compositor.start()) << "xcompmgr took no hold of the screen";
   panel.click("Activate", 1200, 790);
-  ASSERT_TRUE(within(20s, [] { return on_screen(test::named_window("Orvane")); })) << "the main window did not open";
+  ASSERT_TRUE(test::eventually([] { return on_screen(test::named_window("Orvane")); })) << "the main window did not open";
   ASSERT_NO_FATAL_FAILURE(each_window_draws(app, speech, "started"));
   ASSERT_TRUE(compositor.stop()) << "xcompmgr kept its hold of the screen";
   ASSERT_NO_FATAL_FAILURE(each_window_draws(app, speech, "stopped"));
