@@ -17,6 +17,15 @@ vi.mock('../../src/pages/registry', async (original) => ({
 
 let native: FakeNative;
 
+// jsdom lays nothing out and has no boxes for a range, which the composer's
+// cursor asks for whenever the selection moves (here, as timers run on).
+if (!('getClientRects' in Range.prototype)) {
+  Object.assign(Range.prototype, {
+    getClientRects: () => Object.assign([], { item: () => null }),
+    getBoundingClientRect: () => new DOMRect(),
+  });
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
