@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "e2e/onboarding_walk.h"
 #include "e2e/total_recall_desktop.h"
+#include "support/desktop/gtk_text_field.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/event_store.h"
 #include "support/http_test_server.h"
@@ -47,6 +50,18 @@ struct TotalRecallLearning : TotalRecallNestedDesktop {
                                                 {"run_id", "this run"},
                                                 {"summary", "用户在测试窗口里发了一条消息。"}})));
     model.on("POST", "/v1/chat/completions", HttpReply::json(agent_reply("学习完成")));
+  }
+
+  // The app on the nested desktop (Xephyr with openbox) past onboarding,
+  // beside the test window, whose focused field it has stored.
+  void start_beside_test_window(std::unique_ptr<RunningChild>& app) {
+    nested = std::make_unique<XDisplay>(XDisplay::NestedIn{display});
+    ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";
+    app = std::make_unique<RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, nested_environment());
+    ASSERT_NO_FATAL_FAILURE(finish_onboarding(*app));
+    field.emplace();
+    ASSERT_TRUE(field->focused());
+    ASSERT_TRUE(stored("window_focus")) << app->output();
   }
 
   // A frame of the test window (`jpeg`, `width` x `height`), stored as the
@@ -143,6 +158,9 @@ struct TotalRecallLearning : TotalRecallNestedDesktop {
   }
 
   HttpTestServer model;
+
+  // The test window (a GTK text field), once `start_beside_test_window` made it.
+  std::optional<GtkTextField> field;
 };
 
 }  // namespace orvane::test

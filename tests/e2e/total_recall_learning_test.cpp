@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include "e2e/total_recall_learning_desktop.h"
-#include "support/desktop/gtk_text_field.h"
 
 namespace orvane {
 namespace total_recall_learning_test {
@@ -22,13 +21,8 @@ using test::agent_reply;
 TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRunFailsAtTheNextStart) {
   script_a_summary();
   const std::string outer = display.name();
-  nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
-  ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";
-  auto app = std::make_unique<test::RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, nested_environment());
-  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
-  test::GtkTextField field;
-  ASSERT_TRUE(field.focused());
-  ASSERT_TRUE(stored("window_focus")) << app->output();
+  std::unique_ptr<test::RunningChild> app;
+  ASSERT_NO_FATAL_FAILURE(start_beside_test_window(app));
 
   setenv("DISPLAY", outer.c_str(), 1);  // xdotool now types into the Xephyr window
   ASSERT_NO_FATAL_FAILURE(type_and_send("see you at nine"));

@@ -7,7 +7,6 @@
 
 #include "e2e/total_recall_learning_desktop.h"
 #include "screenshot/jpeg_encoding.h"
-#include "support/desktop/gtk_text_field.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/event_store.h"
 
@@ -23,13 +22,8 @@ using TotalRecallRestart = test::TotalRecallLearning;
 TEST_F(TotalRecallRestart, AnEpisodeOpenAtQuitIsLearnedAfterTheNextStart) {
   script_a_summary();
   const std::string outer = display.name();
-  nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
-  ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";
-  auto app = std::make_unique<test::RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, nested_environment());
-  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
-  test::GtkTextField field;
-  ASSERT_TRUE(field.focused());
-  ASSERT_TRUE(stored("window_focus")) << app->output();
+  std::unique_ptr<test::RunningChild> app;
+  ASSERT_NO_FATAL_FAILURE(start_beside_test_window(app));
   setenv("DISPLAY", outer.c_str(), 1);
   ASSERT_NO_FATAL_FAILURE(type_and_send("see you at nine"));
   ASSERT_TRUE(stored("enter_send")) << events_text() << app->output();

@@ -13,7 +13,6 @@
 
 #include "e2e/total_recall_learning_desktop.h"
 #include "screenshot/jpeg_encoding.h"
-#include "support/desktop/gtk_text_field.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/event_store.h"
 
@@ -108,13 +107,8 @@ struct TotalRecallSwitchedOnAfterRestart : test::TotalRecallLearning {
 // rather than learn it.
 TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAgainOpensItsOwnEpisode) {
   script_a_summary();
-  nested = std::make_unique<test::XDisplay>(test::XDisplay::NestedIn{display});
-  ASSERT_TRUE(nested->ready()) << "cannot start Xephyr with openbox";
-  auto app = std::make_unique<test::RunningChild>(std::vector<std::string>{ORVANE_EXECUTABLE}, nested_environment());
-  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
-  test::GtkTextField field;
-  ASSERT_TRUE(field.focused());
-  ASSERT_TRUE(stored("window_focus")) << app->output();
+  std::unique_ptr<test::RunningChild> app;
+  ASSERT_NO_FATAL_FAILURE(start_beside_test_window(app));
   const auto open = episode_with_status("open", 20s);
   ASSERT_TRUE(open) << stored_text();
   EXPECT_EQ(app->stop(SIGTERM, 30s), 0) << app->output();
@@ -130,7 +124,7 @@ TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAg
   test::RunningChild again({ORVANE_EXECUTABLE}, nested_environment());
   ASSERT_TRUE(again.wait_for_output("[App] Completing initialization", 60s)) << again.output();
   ASSERT_NO_FATAL_FAILURE(switch_total_recall_on(again));
-  ASSERT_TRUE(field.focused());
+  ASSERT_TRUE(field->focused());
   const auto captured = [&]() -> std::optional<json> {
     for (const auto& event : events()) {
       const auto& ids = at_quit["event_ids"];
