@@ -9,8 +9,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "file_change_fixture.h"
@@ -29,8 +31,7 @@ struct FolderSwap : FileChangeTools {
     real_folder = ::open((workspace() / "sub").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
   ~FolderSwap() override {
-    stop = true;
-    if (swapper.joinable()) swapper.join();
+    stop_swapping();
     ::close(real_folder);
   }
 
@@ -41,17 +42,53 @@ struct FolderSwap : FileChangeTools {
     return fs::path("/proc/self/fd") / std::to_string(real_folder) / name;
   }
 
-  // Exchanges the real folder with the link `link_name` beside it until stopped.
+  // Exchanges the real folder with the link `link_name` beside it until
+  // stopped; between two exchanges it holds the real folder in place while a
+  // quiet round asks it to.
   void start_swapping(const std::string& link_name = "swap") {
     swapper = std::thread([this, link_name] {
       const fs::path sub = workspace() / "sub", swap = workspace() / link_name;
+      std::unique_lock lock(state);
       while (!stop) {
-        if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+        if (hold_real && swaps % 2 == 0) {
+          held = true;
+          changed.notify_all();
+          changed.wait(lock, [&] { return !hold_real || stop; });
+          held = false;
+          continue;
+        }
+        lock.unlock();
+        const bool exchanged = ::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0;
         // A pause as long as a few checks: calls see both states, and many see one only.
         std::this_thread::sleep_for(std::chrono::microseconds(50));
+        lock.lock();
+        swaps += exchanged;
       }
     });
   }
+  void stop_swapping() {
+    {
+      std::lock_guard lock(state);
+      stop = true;
+    }
+    changed.notify_all();
+    if (swapper.joinable()) swapper.join();
+  }
+  // Runs `round` with the real folder held in place: what the racing rounds
+  // refuse must go through there, or they proved nothing.
+  template <class Round>
+  void quietly(Round round) {
+    std::unique_lock lock(state);
+    hold_real = true;
+    changed.wait(lock, [&] { return held; });
+    lock.unlock();
+    round();
+    lock.lock();
+    hold_real = false;
+    changed.notify_all();
+  }
+  // Every tenth round is a quiet one.
+  static bool quiet(int round) { return round % 10 == 9; }
 
   // The tool's answer, called directly: the registry's rate limit is not what is tested here.
   std::string run(const std::shared_ptr<const AgentTool>& tool, json::Value arguments) {
@@ -60,8 +97,12 @@ struct FolderSwap : FileChangeTools {
   }
 
   int real_folder = -1;
-  std::atomic<bool> stop = false;
-  std::atomic<int> swaps = 0;
+  std::mutex state;  // guards the four below
+  std::condition_variable changed;
+  bool stop = false;
+  bool hold_real = false;
+  bool held = false;
+  int swaps = 0;  // even while the real folder stands at its own name
   std::thread swapper;
 };
 
@@ -70,16 +111,17 @@ TEST_F(FolderSwap, NoReadReachesAProcesssFilesBehindTheSwappedLink) {
   fs::create_directory_symlink("/proc/self", workspace() / "swap-to-process");
   const auto read = make_read_file_tool({});
   start_swapping("swap-to-process");
-  int read_through = 0;
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(round);
-    const std::string shown = run(read, {{"path", (workspace() / "sub" / "environ").string()}});
+    const auto read_environ = [&] { return run(read, {{"path", (workspace() / "sub" / "environ").string()}}); };
+    if (quiet(round)) {
+      quietly([&] { EXPECT_EQ(read_environ(), "ok: workspace-value"); });
+      continue;
+    }
+    const std::string shown = read_environ();
     EXPECT_EQ(shown.find("HOME="), std::string::npos) << shown;
-    read_through += shown == "ok: workspace-value";
   }
-  stop = true;
-  swapper.join();
-  EXPECT_GT(read_through, 0);
+  stop_swapping();
 }
 
 TEST_F(FolderSwap, NoOperationReachesTheFileBehindTheSwappedLink) {
@@ -87,25 +129,26 @@ TEST_F(FolderSwap, NoOperationReachesTheFileBehindTheSwappedLink) {
   const auto write = make_write_file_tool();
   const auto remove = make_delete_file_tool();
   start_swapping();
-  int done[3] = {0, 0, 0};  // reads, writes, deletes that went through
-  for (int round = 0; round < 150; ++round) {
-    SCOPED_TRACE(round);
+  const auto each_operation = [&] {
     const std::string shown = run(read, {{"path", target().string()}});
     EXPECT_EQ(shown.find("autostart-value"), std::string::npos) << shown;
-    done[0] += shown.starts_with("ok: ");
-
-    done[1] += run(write, {{"path", target().string()}, {"content", "written"}}).starts_with("ok: ");
-    if (run(remove, {{"path", target().string()}}).starts_with("ok: ")) {
-      ++done[2];
-      test::write_file(in_real_folder("agent.desktop"), "workspace-value");
+    const bool read_through = shown.starts_with("ok: ");
+    const bool written = run(write, {{"path", target().string()}, {"content", "written"}}).starts_with("ok: ");
+    const bool deleted = run(remove, {{"path", target().string()}}).starts_with("ok: ");
+    if (deleted) test::write_file(in_real_folder("agent.desktop"), "workspace-value");
+    return std::array{read_through, written, deleted};
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    if (quiet(round)) {
+      quietly([&] { EXPECT_EQ(each_operation(), (std::array{true, true, true})); });
+    } else {
+      (void)each_operation();
     }
     ASSERT_EQ(test::read_file(closed_file()), "autostart-value");
   }
-  stop = true;
-  swapper.join();
-  EXPECT_GT(swaps.load(), 0);
-  // Each kind went through on the real folder too: the loop tried both ways.
-  for (const int count : done) EXPECT_GT(count, 0) << done[0] << " " << done[1] << " " << done[2];
+  stop_swapping();
+  EXPECT_GT(swaps, 0);
   std::vector<std::string> behind_the_link;
   for (const auto& entry : fs::directory_iterator(home() / ".config/autostart")) {
     behind_the_link.push_back(entry.path().filename().string());
