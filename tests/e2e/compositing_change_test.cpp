@@ -179,12 +179,21 @@ struct CompositingChange : test::DictationDesktop {
     // A region left unpainted differs in most of its pixels; the page's own
     // live parts (a provider's status dot) may change a few between the
     // page's capture and this one, as they did once (6 pixels of 84,000).
+    bool shows_again = true;
     for (const test::ScreenArea& area : covered) {
       const auto few = static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) / 1000;
-      EXPECT_TRUE(test::eventually([&] { return page.changed_under(area) <= few; }))
-          << page.changed_under(area) << " pixels of " << page.part(area).text() << " still differ from the page's";
+      const bool same = test::eventually([&] { return page.changed_under(area) <= few; });
+      EXPECT_TRUE(same) << page.changed_under(area) << " pixels of " << page.part(area).text()
+                        << " still differ from the page's";
+      shows_again = shows_again && same;
     }
     shot(state + "-after");
+    if (!shows_again) {
+      // What the page was compared against, beside the screen after.
+      const std::filesystem::path folder = ORVANE_WEB_TEST_RESULTS;
+      EXPECT_TRUE(test::save_ppm((folder / ("compositing-" + state + "-page.ppm")).string(), page.pixels, page.frame.width));
+      ADD_FAILURE() << "page at " << page.frame.text() << "; the app's output:\n" << app.output();
+    }
   }
 
   test::PrivateSessionBus bus;

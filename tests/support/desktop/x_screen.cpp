@@ -1,6 +1,7 @@
 #include "support/desktop/x_screen.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <unordered_set>
 
@@ -76,6 +77,17 @@ std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std
   std::size_t count = 0;
   for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
   return count;
+}
+
+bool save_ppm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width) {
+  if (width <= 0 || pixels.size() % static_cast<std::size_t>(width) != 0) return false;
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << width << ' ' << pixels.size() / static_cast<std::size_t>(width) << "\n255\n";
+  for (const std::uint32_t pixel : pixels) {
+    const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out);
 }
 
 std::size_t distinct(const std::vector<std::uint32_t>& pixels) {

@@ -28,6 +28,10 @@ std::vector<std::uint32_t> screen_pixels(const ScreenArea& area);
 // How many pixels differ; all of them when the sizes differ.
 std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
 
+// Writes RGB `pixels` (`width` to a row) as a binary PPM picture, for a
+// failing comparison to leave what it compared against.
+bool save_ppm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width);
+
 // How many different values `pixels` holds.
 std::size_t distinct(const std::vector<std::uint32_t>& pixels);
 
