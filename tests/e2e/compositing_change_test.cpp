@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -59,19 +58,11 @@ struct Page {
   }
 };
 
-// The main window's page once it has stayed the same for a second: its
-// parts fade in one after the other.
+// The main window's page once it has settled.
 Page settled_page() {
   Page page;
   if (const auto window = test::named_window("Orvane")) page.frame = window->area;
-  int same = 0;
-  (void)test::eventually([&] {
-    auto now = test::screen_pixels(page.frame);
-    same = !now.empty() && now == page.pixels ? same + 1 : 0;
-    page.pixels = std::move(now);
-    if (same < 10) std::this_thread::sleep_for(100ms);
-    return same >= 10;
-  });
+  page.pixels = test::settled_screen_pixels(page.frame);
   return page;
 }
 

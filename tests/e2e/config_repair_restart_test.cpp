@@ -14,6 +14,7 @@
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
+#include "support/desktop/page_controls.h"
 #include "support/process_state.h"
 
 namespace orvane {
@@ -41,14 +42,21 @@ struct ConfigRepairRestart : test::DictationDesktop {
 };
 
 TEST_F(ConfigRepairRestart, RepairAndRestartBringsTheAppBackOnTheRestoredConfiguration) {
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
+  std::vector<std::string> env = environment();
+  test::watch_page_controls(env, home.path());
+  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, env);
   ASSERT_TRUE(app.wait_for_output(kRepairScreen, 60s)) << app.output();
   ASSERT_EQ(app.output().find("| mic=USB Mic"), std::string::npos) << "the backup was read before the repair";
   const auto web_processes_before = test::descendants_named(app.pid(), "WebKitWebProces");
 
-  // The screen's one action, the repair button, is the last control (after the title bar's).
+  // The screen's one action, the repair button, is the last control (after
+  // the title bar's): pressed once it is drawn and has the keyboard.
   ASSERT_NO_FATAL_FAILURE(test::activate_main_window(app));
-  test::press_keys("shift+Tab Return");
+  ASSERT_TRUE(test::wait_for_control(app, "repair-config")) << "the repair button never showed\n" << app.output();
+  test::press_keys("shift+Tab");
+  ASSERT_TRUE(test::wait_for_control(app, "repair-config", 0, /*focused=*/true))
+      << "shift+Tab did not reach the repair button\n" << app.output();
+  test::press_keys("Return");
   ASSERT_TRUE(app.wait_for_output("[ConfigBootstrap] Config repair completed: restored_backup", 30s)) << app.output();
   ASSERT_TRUE(app.wait_for_output("[App] Exiting with code 0", 30s)) << app.output();
 

@@ -41,17 +41,9 @@ struct ExposedRedraw : ::testing::Test {
   // The page under `area` as it stays: its animations ended and its pixels the same over a few frames.
   std::vector<std::uint32_t> settled(const platform::PhysicalRect& area) {
     EXPECT_TRUE(desktop.wait_for("document.getAnimations().every((animation) => animation.playState !== 'running')"));
-    std::vector<std::uint32_t> last;
-    desktop.windows->run_until(
-        [&] {
-          auto now = screen_pixels(area);
-          const bool same = !now.empty() && now == last;
-          last = std::move(now);
-          if (!same) desktop.windows->run_until([] { return false; }, 100ms);
-          return same;
-        },
-        60s);
-    return last;
+    return test::settled_screen_pixels(
+        {area.position.x, area.position.y, static_cast<int>(area.size.width), static_cast<int>(area.size.height)}, 100ms,
+        [&](std::chrono::milliseconds apart) { desktop.windows->run_until([] { return false; }, apart); });
   }
 
   // The chat page, shown in the main window, as a new user who chose their own model services reaches it.

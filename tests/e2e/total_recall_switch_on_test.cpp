@@ -13,6 +13,7 @@
 
 #include "e2e/total_recall_learning_desktop.h"
 #include "screenshot/jpeg_encoding.h"
+#include "support/desktop/page_controls.h"
 #include "total_recall/episodes/episode_operations.h"
 #include "total_recall/event_store.h"
 
@@ -45,38 +46,21 @@ struct TotalRecallSwitchedOnAfterRestart : test::TotalRecallLearning {
     std::ofstream(config_dir() / "config.json", std::ios::binary) << config.dump();
   }
 
-  // Polls `done` until `limit` has passed, reading the program's output
-  // meanwhile: a program whose output nobody reads stops at its next log
-  // line once the pipe is full.
-  template <class F>
-  static bool while_reading(test::RunningChild& app, F done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      (void)app.wait_for_output("\x01", 100ms);  // no line holds it: reads for 100 ms
-    }
-    return true;
-  }
-
-  // The home page's Total Recall switch, clicked as the user clicks it
-  // (right-aligned in its card, below the hotkey tip and the day's figures),
-  // until the configuration file says Total Recall is on.
+  // The home page's Total Recall switch, clicked as the user clicks it once
+  // the page has drawn it, until the configuration file says Total Recall is on.
   void switch_total_recall_on(test::RunningChild& app) {
-    const std::string query = "DISPLAY=" + nested->name() + " " + test::kBoundedXdotool +
-                              "search --sync --onlyvisible --name '^Orvane$' getwindowgeometry --shell";
-    const std::string geometry = test::run_command(query);
-    const std::size_t at = geometry.find("\nWIDTH=");
-    ASSERT_NE(at, std::string::npos) << geometry;
-    const int width = std::atoi(geometry.c_str() + at + 7);
+    const auto control = test::wait_for_control(app, "total-recall-switch");
+    ASSERT_TRUE(control) << "the home page never showed its Total Recall switch\n" << app.output();
     const std::string outer = display.name();
     setenv("DISPLAY", outer.c_str(), 1);
-    ASSERT_NO_FATAL_FAILURE(click_outside("Orvane", width - 82, 185));
+    ASSERT_NO_FATAL_FAILURE(
+        click_outside("Orvane", control->area.x + control->area.width / 2, control->area.y + control->area.height / 2));
     const auto switched_on = [&] {
       const json config = json::parse(test::read_file(config_dir() / "config.json"), nullptr, false);
       return config.is_object() && config["ai"]["memory_learning"].value("total_recall_enabled", false);
     };
-    ASSERT_TRUE(while_reading(app, switched_on, 20s)) << "the switch was not where the home page shows it\n"
-                                                      << app.output();
+    ASSERT_TRUE(app.wait_until(switched_on, 60s)) << "the click on the switch did not switch Total Recall on\n"
+                                                  << app.output();
     setenv("DISPLAY", nested->name().c_str(), 1);
   }
 
@@ -121,8 +105,9 @@ TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAg
   ASSERT_EQ(at_quit.value("status", ""), "open") << stored_text();
   set_total_recall(false);
 
-  test::RunningChild again({ORVANE_EXECUTABLE}, nested_environment());
-  ASSERT_TRUE(again.wait_for_output("[App] Completing initialization", 60s)) << again.output();
+  std::vector<std::string> env = nested_environment();
+  test::watch_page_controls(env, home.path());
+  test::RunningChild again({ORVANE_EXECUTABLE}, env);
   ASSERT_NO_FATAL_FAILURE(switch_total_recall_on(again));
   ASSERT_TRUE(field->focused());
   const auto captured = [&]() -> std::optional<json> {
@@ -132,7 +117,7 @@ TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAg
     }
     return std::nullopt;
   };
-  ASSERT_TRUE(while_reading(again, [&] { return captured().has_value(); }, 20s)) << events_text() << again.output();
+  ASSERT_TRUE(again.wait_until([&] { return captured().has_value(); }, 20s)) << events_text() << again.output();
   const std::string event_id = (*captured())["id"];
   const auto episode_holding = [&]() -> std::optional<std::string> {
     for (const auto& [id, episode] : episodes()) {
@@ -141,7 +126,7 @@ TEST_F(TotalRecallSwitchedOnAfterRestart, ACaptureAfterTotalRecallIsSwitchedOnAg
     }
     return std::nullopt;
   };
-  ASSERT_TRUE(while_reading(again, [&] { return episode_holding().has_value(); }, 5s)) << stored_text();
+  ASSERT_TRUE(again.wait_until([&] { return episode_holding().has_value(); }, 5s)) << stored_text();
   ASSERT_NE(*episode_holding(), at_quit["id"].get<std::string>()) << "the capture joined the episode left open at quit\n"
                                                                   << stored_text();
   const std::string own = *episode_holding();

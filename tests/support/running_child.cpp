@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/child_process.h"
@@ -80,6 +81,17 @@ bool RunningChild::wait_for_output(const std::string& text, std::size_t times, s
   while (count() < times) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !read_some(left)) return count() >= times;
+  }
+  return true;
+}
+
+bool RunningChild::wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return done();
+    const bool open = out_ >= 0;
+    if (!read_some(std::min(left, std::chrono::milliseconds(100))) && !open) ::poll(nullptr, 0, 20);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class RunningChild {
   bool wait_for_output(const std::string& text, std::chrono::milliseconds limit);
   // As above, until the output holds `text` `times` times.
   bool wait_for_output(const std::string& text, std::size_t times, std::chrono::milliseconds limit);
+  // Reads output until `done` holds (asked again at least every 100 ms) or
+  // `limit` passes; whether it holds. A program whose output nobody reads
+  // stops at its next line once the pipe is full.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
   // Sends `signal_number` and waits for the end; the exit code (128 + signal when killed).
   int stop(int signal_number, std::chrono::milliseconds limit);
   const std::string& output() const { return output_; }

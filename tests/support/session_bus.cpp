@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace orvane::test {
@@ -17,8 +19,37 @@ struct StartedBus {
   std::string address;  // empty when it did not start
 };
 
-// Starts dbus-daemon on a private address; it ends with the test program at the latest.
-StartedBus start_private_bus() {
+// A session bus that starts no service on demand: only what the test runs
+// on it is there.
+constexpr const char* kBusWithoutActivation = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+// Starts dbus-daemon on a private address, with the session's own
+// configuration or `config` (a file's text); it ends with the test program
+// at the latest.
+StartedBus start_private_bus(const std::string& config = {}) {
+  std::string config_path;
+  if (!config.empty()) {
+    char path[] = "/tmp/orvane-bus-XXXXXX.conf";
+    const int fd = mkstemps(path, 5);
+    if (fd < 0) return {};
+    close(fd);
+    std::ofstream(path) << config;
+    config_path = path;
+  }
+  const std::string config_option = config_path.empty() ? "--session" : "--config-file=" + config_path;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
   const std::string print = "--print-address=" + std::to_string(pipe_fds[1]);
@@ -26,7 +57,7 @@ StartedBus start_private_bus() {
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(pipe_fds[0]);
-    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", print.c_str(), static_cast<char*>(nullptr));
+    execlp("dbus-daemon", "dbus-daemon", config_option.c_str(), "--nofork", print.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -34,6 +65,8 @@ StartedBus start_private_bus() {
   char c;
   while (pid > 0 && read(pipe_fds[0], &c, 1) == 1 && c != '\n') bus.address += c;
   close(pipe_fds[0]);
+  // Read by now: the daemon printed its address after it.
+  if (!config_path.empty()) std::remove(config_path.c_str());
   return bus;
 }
 
@@ -50,7 +83,7 @@ bool ensure_session_bus() {
 }
 
 PrivateSessionBus::PrivateSessionBus() {
-  auto started = session_bus::start_private_bus();
+  auto started = session_bus::start_private_bus(session_bus::kBusWithoutActivation);
   pid_ = started.pid;
   address_ = std::move(started.address);
 }

@@ -18,7 +18,10 @@ bool ensure_session_bus();
 
 // A dbus-daemon of a test's own for its life, for what must see no other
 // test's programs: the run's bus is shared by every test that runs at once,
-// so a stand-in panel there would take the tray items of their apps too.
+// so a stand-in panel there would take the tray items of their apps too. It
+// starts no service on demand, as a desktop without them: the run's keyring,
+// started there again, attached to the run's own and never took its name, so
+// each secret lookup waited 25 s and the pages changed when it gave up.
 class PrivateSessionBus {
  public:
   PrivateSessionBus();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 
 // Last: Xlib's macros (None, Status) would rename names of ours.
@@ -77,6 +78,27 @@ std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std
   std::size_t count = 0;
   for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
   return count;
+}
+
+std::vector<std::uint32_t> settled_screen_pixels(const ScreenArea& area, std::chrono::milliseconds steady,
+                                                 const std::function<void(std::chrono::milliseconds)>& pause,
+                                                 std::chrono::milliseconds guard) {
+  constexpr std::chrono::milliseconds kApart(100);
+  const auto deadline = std::chrono::steady_clock::now() + guard;
+  std::vector<std::uint32_t> last = screen_pixels(area);
+  std::chrono::milliseconds same(0);
+  while (same < steady) {
+    if (std::chrono::steady_clock::now() >= deadline) return {};
+    if (pause) {
+      pause(kApart);
+    } else {
+      std::this_thread::sleep_for(kApart);
+    }
+    auto now = screen_pixels(area);
+    same = !now.empty() && now == last ? same + kApart : std::chrono::milliseconds(0);
+    last = std::move(now);
+  }
+  return last;
 }
 
 bool save_ppm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width) {

@@ -5,8 +5,10 @@
 // to close a window. With a compositing
 // manager the screen is what it composed, and a window's own pixels are
 // those it drew off the screen.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,15 @@ struct ScreenArea {
 
 // The pixels in `area` as RGB, row by row; empty when they cannot be read.
 std::vector<std::uint32_t> screen_pixels(const ScreenArea& area);
+
+// The pixels in `area` once the page there has settled: captures 100 ms
+// apart agree for `steady` (its parts fade in one after another); empty when
+// they never do within `guard`. `pause` waits between captures (a test
+// whose windows are its own serves their events there); a sleep by default.
+std::vector<std::uint32_t> settled_screen_pixels(
+    const ScreenArea& area, std::chrono::milliseconds steady = std::chrono::seconds(1),
+    const std::function<void(std::chrono::milliseconds)>& pause = {},
+    std::chrono::milliseconds guard = std::chrono::minutes(1));
 
 // How many pixels differ; all of them when the sizes differ.
 std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);

@@ -1,0 +1,51 @@
+#pragma once
+// The main page's controls as a real-window test waits for them: a probe
+// script in the page (ORVANE_MAIN_PAGE_PROBE) logs a control once it is
+// drawn and can take input — in the page, enabled, nothing over it, nothing
+// about it fading or moving for three frames — and again when that changes.
+// A test clicks or types only after that line, never after a moment or a
+// line that says a screen is about to show.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/desktop/x_screen.h"
+#include "support/running_child.h"
+
+namespace orvane::test {
+
+// The controls the probe watches, by name: what a test asks for.
+struct PageControlSelector {
+  std::string_view name;
+  std::string_view selector;  // CSS, the first match counts
+};
+inline constexpr PageControlSelector kPageControls[] = {
+    // The repair screen's 修复并重启.
+    {"repair-config", ".loading-screen-actions .button-primary"},
+    // The home page's Total Recall switch.
+    {"total-recall-switch", ".recall-card button[role=\"switch\"]"},
+};
+
+// Adds the probe to an executable's environment `env`, its script written
+// into `folder`; `own_script` (a test's or benchmark's own probe) runs after it.
+void watch_page_controls(std::vector<std::string>& env, const std::filesystem::path& folder,
+                         std::string_view own_script = {});
+
+// A control as the probe last saw it ready.
+struct ReadyControl {
+  ScreenArea area;       // in the page, in the window's pixels
+  bool focused = false;  // it has the page's keyboard focus
+};
+
+// The control named `name` once the probe says it is ready (and, with
+// `focused`, has the keyboard focus) in what `app` printed from `from` on;
+// none when it is not by `guard`, which guards against a hang.
+std::optional<ReadyControl> wait_for_control(RunningChild& app, std::string_view name, std::size_t from = 0,
+                                             bool focused = false,
+                                             std::chrono::milliseconds guard = std::chrono::minutes(1));
+
+}  // namespace orvane::test
