@@ -110,16 +110,10 @@ TEST(PageLooks, AboutMeThemeAndAFailedZovDetailInTheDarkLook) {
 
   // The failed zov record's own detail.
   // Leaving the settings goes back to the page before them; from there, 首页.
+  ASSERT_TRUE(page.click("document.querySelector('.settings-back')"));
   ASSERT_TRUE(page.click(test::WebKitDesktop::button(".sidebar-nav", "首页")));
-  if (!page.wait_for("document.querySelector('.page[data-page=\"home\"] .history-card')?.getBoundingClientRect().width > 0", 3s)) {
-    ASSERT_TRUE(page.click(test::WebKitDesktop::button(".sidebar-nav", "首页")));
-  }
-  // Under load the list can still move after the page shows, so a click that opened nothing is made again.
-  const std::string zov_card = "document.querySelector('.history-card[data-record-id=\"zov-failed\"] .history-text')";
-  ASSERT_TRUE(page.click(zov_card));
-  if (!page.wait_for("document.querySelector('.record-detail')", 3s)) {
-    ASSERT_TRUE(page.click(zov_card));
-  }
+  ASSERT_TRUE(page.click("document.querySelector('.history-card[data-record-id=\"zov-failed\"] .history-text')"));
+  ASSERT_TRUE(page.wait_for("document.querySelector('.record-detail')"));
   ASSERT_TRUE(page.wait_for("document.querySelector('.record-detail .history-screenshots img')?.naturalWidth > 0 &&"
                             " !document.querySelector('.record-detail').innerText.includes('正在加载输出附件')"));
   const auto detail = page.read("document.querySelector('.record-detail').innerText");

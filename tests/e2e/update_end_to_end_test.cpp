@@ -21,6 +21,7 @@
 
 #include "core/base64.h"
 #include "e2e/dictation_desktop.h"
+#include "support/desktop/page_controls.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
@@ -111,6 +112,13 @@ struct UpdateEndToEnd : test::DictationDesktop {
     next_version = first_line(fs::path(ORVANE_BUILD_DIR) / "src" / "NEXT_VERSION");
   }
 
+  // Every start's environment, with the probe of the page's buttons the test clicks.
+  std::vector<std::string> app_environment() const {
+    std::vector<std::string> env = environment();
+    test::watch_page_controls(env, home.path());
+    return env;
+  }
+
   fs::path data_root() const { return home / "data" / "orvane"; }
   fs::path version_dir(const std::string& version) const { return data_root() / "versions" / version; }
 
@@ -159,18 +167,21 @@ struct UpdateEndToEnd : test::DictationDesktop {
 
 // The first start walks the onboarding; its window gaining focus checks for
 // updates, and the toast leads to the about page's dialog, whose "update now"
-// installs. Each button is clicked once the page says it shows it (its
-// console line): a click before that lands on the page beneath. Positions are
-// those of the main window at its first size.
+// installs. Each button is clicked once the page has drawn it and it can
+// take the click: one before that lands on the page beneath.
 void update_through_the_pages(test::RunningChild& app, const std::string& version) {
   ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
   ASSERT_TRUE(app.wait_for_output("[App] New version " + version + " available", 60s)) << app.output();
-  ASSERT_TRUE(app.wait_for_output("[App] Update toast shown: v" + version, 60s)) << app.output();
-  test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 1030 144 click 1");
-  // The about page opens with the dialog once the settings have loaded; its
-  // "update now" sits below the release's date and notes.
+  const auto click = [&](const std::string& name) {
+    const auto control = test::wait_for_control(app, name);
+    ASSERT_TRUE(control) << name << " never showed\n" << app.output();
+    test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 " +
+                  std::to_string(control->area.x + control->area.width / 2) + " " +
+                  std::to_string(control->area.y + control->area.height / 2) + " click 1");
+  };
+  ASSERT_NO_FATAL_FAILURE(click("update-toast-go"));
   ASSERT_TRUE(app.wait_for_output("[About] Update dialog shown: v" + version, 60s)) << app.output();
-  test::xdotool("search --onlyvisible --name '^Orvane$' mousemove --window %1 842 235 click 1");
+  ASSERT_NO_FATAL_FAILURE(click("update-now"));
   ASSERT_TRUE(app.wait_for_output("[Updater] Starting update download: v" + version, 60s)) << app.output();
 }
 
@@ -179,7 +190,7 @@ TEST_F(UpdateEndToEnd, TheInstalledReleaseChecksInstallsAndBecomesTheNewVersion)
   offer(source->next, next_version, core::base64_encode(test::read_file(source->next.string() + ".minisig")));
 
   const fs::path started_as = data_root() / "current" / "bin" / "orvane";
-  test::RunningChild app({started_as.string(), "--autostart"}, environment());
+  test::RunningChild app({started_as.string(), "--autostart"}, app_environment());
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
   ASSERT_NO_FATAL_FAILURE(update_through_the_pages(app, next_version));
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + next_version, 60s)) << app.output();
@@ -204,7 +215,7 @@ TEST_F(UpdateEndToEnd, WhenTheNewVersionCannotRunThePreviousOneStartsAgain) {
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
   }));
 
-  test::RunningChild app({(data_root() / "current" / "bin" / "orvane").string(), "--autostart"}, environment());
+  test::RunningChild app({(data_root() / "current" / "bin" / "orvane").string(), "--autostart"}, app_environment());
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
   ASSERT_NO_FATAL_FAILURE(update_through_the_pages(app, next_version));
   ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 2, 60s)) << app.output();
@@ -227,7 +238,7 @@ TEST_F(UpdateEndToEnd, ANewVersionThatDiesAtItsStartIsRolledBackOnTheNextLaunch)
 
   const fs::path launcher = data_root() / "current" / "bin" / "orvane";
   {
-    test::RunningChild app({launcher.string(), "--autostart"}, environment());
+    test::RunningChild app({launcher.string(), "--autostart"}, app_environment());
     ASSERT_TRUE(app.wait_for_output("[App] Orvane v" + running_version, 60s)) << app.output();
     ASSERT_NO_FATAL_FAILURE(update_through_the_pages(app, next_version));
     ASSERT_TRUE(app.wait_for_output("[Updater] Starting v" + next_version, 60s)) << app.output();
@@ -236,11 +247,11 @@ TEST_F(UpdateEndToEnd, ANewVersionThatDiesAtItsStartIsRolledBackOnTheNextLaunch)
   EXPECT_EQ(fs::read_symlink(data_root() / "current"), fs::path("versions") / running_version);
 
   const std::string stayed = "[Updater] v" + next_version + " did not start properly; staying on v" + running_version;
-  test::RunningChild next_launch({launcher.string(), "--autostart"}, environment());
+  test::RunningChild next_launch({launcher.string(), "--autostart"}, app_environment());
   ASSERT_TRUE(next_launch.wait_for_output(stayed, 60s)) << next_launch.output();
   EXPECT_EQ(next_launch.stop(SIGTERM, 30s), 0) << next_launch.output();
 
-  test::RunningChild third({launcher.string(), "--autostart"}, environment());
+  test::RunningChild third({launcher.string(), "--autostart"}, app_environment());
   ASSERT_TRUE(third.wait_for_output("[App] Orvane v" + running_version, 60s)) << third.output();
   EXPECT_EQ(third.stop(SIGTERM, 30s), 0) << third.output();
   EXPECT_EQ(third.output().find("did not start properly"), std::string::npos) << third.output();

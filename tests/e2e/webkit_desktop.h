@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@
 #include "platform_linux/x11_clipboard.h"
 #include "platform/window_table.h"
 #include "support/app_environment.h"
+#include "support/desktop/page_controls.h"
 #include "support/pulse_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -137,17 +139,41 @@ class WebKitDesktop {
   }
 
   // A mouse click in the middle of the element the script expression `element`
-  // gives, once it is shown (every page stays mounted, the others hidden).
+  // gives, as a user makes it: the pointer goes to the element once it is
+  // laid out (which shows what shows on hover), and clicks once the element
+  // can take it, the same state read three times 100 ms apart.
   ::testing::AssertionResult click(const std::string& element) {
     const std::string box = "(" + element + ")?.getBoundingClientRect()";
     if (auto shown = wait_for(box + "?.width > 0 && " + box + ".height > 0"); !shown) return shown;
+    const std::string window = main_window();
+    if (window.empty()) return ::testing::AssertionFailure() << "no window named Orvane is shown";
     const auto middle = read("(() => { const r = " + box +
                              "; return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()");
     if (!middle.is_array()) return ::testing::AssertionFailure() << element << ": " << middle.dump();
-    const std::string window = main_window();
-    if (window.empty()) return ::testing::AssertionFailure() << "no window named Orvane is shown";
-    return xdotool("mousemove --window " + window + " " + std::to_string(middle[0].get<int>()) + " " +
-                   std::to_string(middle[1].get<int>()) + " click 1");
+    if (auto moved = xdotool("mousemove --window " + window + " " + std::to_string(middle[0].get<int>()) + " " +
+                             std::to_string(middle[1].get<int>()));
+        !moved) {
+      return moved;
+    }
+    const std::string state = control_state_expression(element);
+    nlohmann::json last;
+    int same = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (same < 3) {
+      if (std::chrono::steady_clock::now() >= end) {
+        return ::testing::AssertionFailure() << element << " never took a click: " << last.dump()
+                                             << "\nthe page shows: " << read("document.body.innerText");
+      }
+      windows->run_until([] { return false; }, std::chrono::milliseconds(100));
+      nlohmann::json now = read(state);
+      const bool ready = now.is_string() && !now.get<std::string>().starts_with("not ");
+      same = ready && now == last ? same + 1 : ready ? 1 : 0;
+      last = std::move(now);
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    std::istringstream(last.get<std::string>()) >> x >> y >> width >> height;
+    return xdotool("mousemove --window " + window + " " + std::to_string(x + width / 2) + " " +
+                   std::to_string(y + height / 2) + " click 1");
   }
 
   // The main window's X id, found once: it is one window for the test's whole

@@ -2,7 +2,8 @@
 // The main page's controls as a real-window test waits for them: a probe
 // script in the page (ORVANE_MAIN_PAGE_PROBE) logs a control once it is
 // drawn and can take input — in the page, enabled, nothing over it, nothing
-// about it fading or moving for three frames — and again when that changes.
+// about it fading or moving for three frames — and again when that changes,
+// with the reason while it cannot.
 // A test clicks or types only after that line, never after a moment or a
 // line that says a screen is about to show.
 #include <chrono>
@@ -28,12 +29,20 @@ inline constexpr PageControlSelector kPageControls[] = {
     {"repair-config", ".loading-screen-actions .button-primary"},
     // The home page's Total Recall switch.
     {"total-recall-switch", ".recall-card button[role=\"switch\"]"},
+    // The update toast's 前往更新, and the update dialog's 立即更新.
+    {"update-toast-go", ".update-toast > .button-primary"},
+    {"update-now", ".update-dialog .modal-footer .button-primary"},
 };
 
 // Adds the probe to an executable's environment `env`, its script written
 // into `folder`; `own_script` (a test's or benchmark's own probe) runs after it.
 void watch_page_controls(std::vector<std::string>& env, const std::filesystem::path& folder,
                          std::string_view own_script = {});
+
+// A script expression for what the element the script expression `element`
+// gives shows: "x y width height focused" while it can take input, else
+// "not ready: " and why; for a test that reads its page itself.
+std::string control_state_expression(std::string_view element);
 
 // A control as the probe last saw it ready.
 struct ReadyControl {
