@@ -20,6 +20,7 @@
 
 #include "e2e/dictation_desktop.h"
 #include "support/desktop/compositing_manager.h"
+#include "support/desktop/page_controls.h"
 #include "support/desktop/status_notifier_watcher.h"
 #include "support/desktop/x_screen.h"
 #include "support/session_bus.h"
@@ -124,6 +125,7 @@ struct CompositingChange : test::DictationDesktop {
     std::vector<std::string> env = environment(test::WebDrawing::kAsUsersRunIt);
     std::erase_if(env, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
     env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+    test::watch_page_controls(env, home.path());
     return env;
   }
 
@@ -132,6 +134,11 @@ struct CompositingChange : test::DictationDesktop {
   // compositing, for the messages and the screenshots.
   void each_window_draws(test::RunningChild& app, const std::filesystem::path& speech, const std::string& state) {
     SCOPED_TRACE(state);
+    // The page it is compared against has its content: a page still waiting
+    // for it stays blank, and still, for as long as that takes.
+    for (const char* control : {"model-providers", "favourite-about-me"}) {
+      ASSERT_TRUE(test::wait_for_control(app, control)) << control << " never showed\n" << app.output();
+    }
     const Page page = settled_page();
     ASSERT_FALSE(page.pixels.empty()) << "the main window is not on the screen";
     ASSERT_GT(test::distinct(page.pixels), 100u) << "the main window's page is not drawn";

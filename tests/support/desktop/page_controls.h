@@ -29,6 +29,10 @@ inline constexpr PageControlSelector kPageControls[] = {
     {"repair-config", ".loading-screen-actions .button-primary"},
     // The home page's Total Recall switch.
     {"total-recall-switch", ".recall-card button[role=\"switch\"]"},
+    // The model page's last 添加服务商: the page has its content.
+    {"model-providers", "#llm-providers-section .model-section-header button"},
+    // The sidebar's 关于我: the memory files' entries have come.
+    {"favourite-about-me", ".favourite-row[data-pin-key=\"关于我\"] button"},
     // The update toast's 前往更新, and the update dialog's 立即更新.
     {"update-toast-go", ".update-toast > .button-primary"},
     {"update-now", ".update-dialog .modal-footer .button-primary"},
