@@ -495,24 +495,28 @@ TEST_P(AgentReach, LinksDeepInsideTheClosedPlacesAndInstalledCodeAreClosedToUnat
   }
 }
 
-// What marks a voice run as having read the host: a host file's text and a
-// command's output, not its own notes; from then on its web page reads and
-// opened addresses are locked as its requests are.
-TEST_F(AgentReach, WhatTheHostHoldsLocksTheWebRequestsOfAVoiceRun) {
+// What marks a voice run as having read from outside: a host file's text, a
+// command's output and a knowledge note; from then on
+// a run with no card to ask on sends no web page read and opens no address,
+// unless the command asked for it and it carries nothing that was read.
+TEST_F(AgentReach, WhatTheRunReadFromOutsideLocksTheWebOfAVoiceRunWithoutACard) {
   registry.register_agent_tool(make_open_url_tool());
   registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
   put(knowledge() / "note.md", "a note");
   put(documents() / "notes.txt", "a document");
   const std::string page = "https://127.0.0.1/page";
-  auto locked = [](const std::string& answer) { return answer.starts_with("Web requests are locked for this run"); };
+  auto locked = [](const std::string& answer) { return answer.find("Sending is locked for this run") != std::string::npos; };
 
   const auto reader = voice_run("读一下这个文件");
-  EXPECT_THAT(outcome("read_file", {{"path", "memory/knowledge/note.md"}}, reader), StartsWith("ok"));
   EXPECT_FALSE(locked(outcome("read_file", {{"path", page}}, reader)));
   EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, reader)));
   EXPECT_THAT(outcome("read_file", {{"path", (documents() / "notes.txt").string()}}, reader), StartsWith("ok"));
   EXPECT_TRUE(locked(outcome("read_file", {{"path", page}}, reader)));
   EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, reader)));
+
+  const auto note_reader = voice_run("看看笔记");
+  EXPECT_THAT(outcome("read_file", {{"path", "memory/knowledge/note.md"}}, note_reader), StartsWith("ok"));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, note_reader)));
 
   const auto runner = voice_run("运行 ls");
   EXPECT_THAT(outcome("shell", {{"command", "ls"}}, runner), StartsWith("ok"));
